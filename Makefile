@@ -1,0 +1,34 @@
+# Set-up, build and test in one command each, on a fresh Debian 12 machine.
+BUILD_DIR ?= build
+SANITIZE ?= OFF
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARQUIL_SANITIZE=$(SANITIZE)
+
+.PHONY: deps configure build test bench run format clean
+
+deps:
+	@./scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARQUIL_BUILD_TESTS=OFF -DTARQUIL_BUILD_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+
+run: build
+	@echo "Tarquil has no window yet: the application shell is still to come."
+
+format:
+	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR) build-bench

@@ -1,0 +1,21 @@
+# tq_library(<folder> SOURCES ... DEPENDS ...): one static library per source folder.
+function(tq_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(tq_${name} STATIC ${ARG_SOURCES})
+    target_include_directories(tq_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tq_${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# tq_test_suite(<folder> SOURCES ... DEPENDS ...): one test executable per source
+# folder, labelled with the folder's name so that `ctest -L <folder>` runs it.
+function(tq_test_suite name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(test_${name} ${ARG_SOURCES})
+    target_link_libraries(test_${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    add_dependencies(test_${name} tarquil_resources)
+    add_test(NAME ${name} COMMAND test_${name} WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    set_tests_properties(${name} PROPERTIES
+        LABELS ${name}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARQUIL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Installs the Debian packages the build, tests and benchmarks need, skipping
+# those already present. Runs as root or through sudo.
+set -eu
+
+PACKAGES="
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libgmp-dev libmpfr-dev
+  libboost-dev libboost-serialization-dev libboost-iostreams-dev
+  libpugixml-dev
+  qt6-base-dev qt6-base-dev-tools
+  libcurl4-openssl-dev
+  fonts-liberation fonts-dejavu-core fontconfig
+"
+
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+echo "Installing:$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -q --no-install-recommends $missing

@@ -1,0 +1,33 @@
+#pragma once
+// Holds one reference to a reference-counted process-wide service (anything
+// with a static GetInstance() and a Release()) for the holder's lifetime.
+
+#include <utility>
+
+namespace tq {
+
+template <typename Service>
+class InstanceRef {
+public:
+    InstanceRef() : service_(Service::GetInstance()) {}
+    ~InstanceRef() {
+        if (service_)
+            service_->Release();
+    }
+    InstanceRef(const InstanceRef&) = delete;
+    InstanceRef& operator=(const InstanceRef&) = delete;
+    InstanceRef(InstanceRef&& other) noexcept : service_(std::exchange(other.service_, nullptr)) {}
+    InstanceRef& operator=(InstanceRef&& other) noexcept {
+        std::swap(service_, other.service_);
+        return *this;
+    }
+
+    Service* operator->() const { return service_; }
+    Service& operator*() const { return *service_; }
+    Service* get() const { return service_; }
+
+private:
+    Service* service_;
+};
+
+}  // namespace tq

@@ -1,0 +1,139 @@
+#include "platform/Profile.h"
+
+#include <QSettings>
+#include <QString>
+#include <cstdlib>
+#include <limits>
+
+namespace tq {
+namespace {
+
+QString Key(std::u16string_view section, std::u16string_view key) {
+    // QSettings reads '/' and '\' as group separators; keys never contain
+    // them, and sections are single names.
+    return QString::fromStdU16String(std::u16string(section)) + u'/' +
+           QString::fromStdU16String(std::u16string(key));
+}
+
+QString Section(std::u16string_view section) {
+    return QString::fromStdU16String(std::u16string(section));
+}
+
+struct ApplicationSlot {
+    std::mutex mutex;
+    std::shared_ptr<Profile> profile;
+};
+
+ApplicationSlot& Slot() {
+    static ApplicationSlot slot;
+    return slot;
+}
+
+}  // namespace
+
+void Profile::SelectApplicationProfile(const std::filesystem::path& file) {
+    auto profile = std::make_shared<Profile>(file);
+    std::lock_guard lock(Slot().mutex);
+    Slot().profile = std::move(profile);
+}
+
+std::shared_ptr<Profile> Profile::Application() {
+    std::lock_guard lock(Slot().mutex);
+    if (!Slot().profile)
+        Slot().profile = std::make_shared<Profile>(DefaultFile());
+    return Slot().profile;
+}
+
+Profile::Profile(const std::filesystem::path& file)
+    : file_(file),
+      settings_(std::make_unique<QSettings>(QString::fromStdString(file.string()),
+                                            QSettings::IniFormat)) {}
+
+Profile::~Profile() {
+    std::lock_guard lock(mutex_);
+    settings_->sync();
+}
+
+std::int32_t Profile::GetInt(std::u16string_view section, std::u16string_view key,
+                             std::int32_t fallback) const {
+    std::lock_guard lock(mutex_);
+    QVariant value = settings_->value(Key(section, key));
+    if (!value.isValid())
+        return fallback;
+    bool ok = false;
+    qlonglong number = value.toString().trimmed().toLongLong(&ok);
+    if (!ok || number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::uint32_t>::max())
+        return fallback;
+    // A DWORD written as unsigned reads back as the same 32 bits.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
+}
+
+void Profile::WriteInt(std::u16string_view section, std::u16string_view key, std::int32_t value) {
+    std::lock_guard lock(mutex_);
+    settings_->setValue(Key(section, key), value);
+}
+
+std::u16string Profile::GetString(std::u16string_view section, std::u16string_view key,
+                                  std::u16string_view fallback) const {
+    std::lock_guard lock(mutex_);
+    QVariant value = settings_->value(Key(section, key));
+    if (!value.isValid())
+        return std::u16string(fallback);
+    // An INI value with an unquoted comma reads as a list; join it back.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(u',').toStdU16String();
+    return value.toString().toStdU16String();
+}
+
+void Profile::WriteString(std::u16string_view section, std::u16string_view key,
+                          std::u16string_view value) {
+    std::lock_guard lock(mutex_);
+    settings_->setValue(Key(section, key), QString::fromStdU16String(std::u16string(value)));
+}
+
+bool Profile::HasKey(std::u16string_view section, std::u16string_view key) const {
+    std::lock_guard lock(mutex_);
+    return settings_->contains(Key(section, key));
+}
+
+std::vector<std::u16string> Profile::Keys(std::u16string_view section) const {
+    std::lock_guard lock(mutex_);
+    settings_->beginGroup(Section(section));
+    QStringList keys = settings_->childKeys();
+    settings_->endGroup();
+    std::vector<std::u16string> result;
+    result.reserve(keys.size());
+    for (const QString& k : keys)
+        result.push_back(k.toStdU16String());
+    return result;
+}
+
+void Profile::DeleteKey(std::u16string_view section, std::u16string_view key) {
+    std::lock_guard lock(mutex_);
+    settings_->remove(Key(section, key));
+}
+
+void Profile::DeleteSection(std::u16string_view section) {
+    std::lock_guard lock(mutex_);
+    settings_->remove(Section(section));
+}
+
+bool Profile::Flush() {
+    std::lock_guard lock(mutex_);
+    settings_->sync();
+    return settings_->status() == QSettings::NoError;
+}
+
+std::filesystem::path Profile::DefaultFile() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".config";
+    else
+        base = std::filesystem::current_path();
+    return base / "Tarquil" / "Tarquil.ini";
+}
+
+}  // namespace tq

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/RecordingMessageTarget.h"
+#include "platform/Thread.h"
+
+namespace tq {
+namespace {
+
+TEST(PostWindowMessage, ReachesALiveWindowAndFailsQuietlyForADeadOne) {
+    WindowHandle handle;
+    {
+        RecordingMessageTarget target;
+        handle = target.Handle();
+        EXPECT_TRUE(IsWindowAlive(handle));
+        EXPECT_TRUE(PostWindowMessage(handle, 0x46E, 7, 0x100));
+        ASSERT_EQ(target.Messages().size(), 1u);
+        EXPECT_EQ(target.Messages()[0], (WindowMessage{0x46E, 7, 0x100}));
+    }
+    EXPECT_FALSE(IsWindowAlive(handle));
+    EXPECT_FALSE(PostWindowMessage(handle, 0x46E, 7, 0x100));
+    EXPECT_FALSE(PostWindowMessage(WindowHandle{}, 0x46E, 0, 0));
+}
+
+TEST(PostWindowMessage, HandlesAreNeverReused) {
+    auto first = std::make_unique<RecordingMessageTarget>();
+    WindowHandle old = first->Handle();
+    first.reset();
+    RecordingMessageTarget second;
+    EXPECT_NE(second.Handle(), old);
+    EXPECT_FALSE(PostWindowMessage(old, 1, 0, 0));
+    EXPECT_TRUE(second.Messages().empty());
+}
+
+TEST(PostWindowMessage, ConcurrentPostersAllArriveInPerThreadOrder) {
+    RecordingMessageTarget target;
+    constexpr int kPerThread = 2000;
+    {
+        std::vector<Thread> posters;
+        for (int t = 0; t < 4; ++t)
+            posters.emplace_back([&, t] {
+                for (int i = 0; i < kPerThread; ++i)
+                    PostWindowMessage(target.Handle(), 100 + t, static_cast<WParam>(i), 0);
+            });
+    }
+    auto messages = target.Take();
+    ASSERT_EQ(messages.size(), 4u * kPerThread);
+    std::vector<WParam> next(4, 0);
+    for (const auto& m : messages) {
+        ASSERT_EQ(m.wParam, next[m.id - 100]++);
+    }
+    EXPECT_TRUE(target.Messages().empty());
+}
+
+}  // namespace
+}  // namespace tq
