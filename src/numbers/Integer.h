@@ -1,0 +1,105 @@
+#pragma once
+// Integer: the exact whole number of the Integer result type, a GMP integer.
+// It carries a units field like every number type, but its own operations
+// never fill it: copies and results are always dimensionless.
+
+#include <gmp.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tq {
+
+// Notations of an Integer result and of the literals read for it.
+inline constexpr std::int32_t kNotationBinary = 0;
+inline constexpr std::int32_t kNotationOctal = 1;
+inline constexpr std::int32_t kNotationDecimal = 2;
+inline constexpr std::int32_t kNotationHex = 3;
+
+class Integer {
+public:
+    Integer();
+    explicit Integer(std::int32_t n);
+    // The construction form shared by all number types; integers have no
+    // precision, so the bit count is ignored.
+    Integer(std::int32_t bits, std::int32_t n);
+    // A base-10 text; MathException 131 when it is not one.
+    explicit Integer(std::u16string_view decimalText);
+
+    // Copies and moves take the value only; the units of the result are empty.
+    Integer(const Integer& other);
+    Integer(Integer&& other) noexcept;
+    Integer& operator=(const Integer& other);
+    Integer& operator=(Integer&& other) noexcept;
+    Integer& operator=(mpz_srcptr value);
+    ~Integer();
+
+    Integer& operator+=(const Integer& y);
+    Integer& operator-=(const Integer& y);
+    Integer& operator*=(const Integer& y);
+    Integer& operator/=(const Integer& y);
+
+    // MathException 388 when the value does not fit 32 bits.
+    std::int32_t ToLong() const;
+
+    std::u16string ToDecimalText() const;
+    // Digits in base 2, 8, 10 or 16 for the notations 0 to 3 (lower-case
+    // letters, "-" before a negative value, no prefix); empty for any other.
+    std::u16string ToText(std::int32_t notation) const;
+    // Reads a literal in the base of the notation (131 on a bad text, the value
+    // then unchanged); any other notation leaves the value as it is.
+    void Parse(std::u16string_view text, std::int32_t notation);
+    // The document reader: the form ToDecimalText writes. A text that is not
+    // one fails with 131 and leaves the value unchanged.
+    void SetFromDecimalText(std::u16string_view text);
+
+    mpz_srcptr Get() const { return value_; }
+    mpz_ptr Get() { return value_; }
+
+private:
+    mpz_t value_;
+};
+
+Integer MakeZero(const Integer&);
+
+Integer operator-(const Integer& x);
+Integer operator+(const Integer& x, const Integer& y);
+Integer operator+(const Integer& x, std::int32_t n);
+Integer operator-(const Integer& x, const Integer& y);
+Integer operator*(const Integer& x, const Integer& y);
+// Euclidean division: the remainder r always has 0 <= r < |y|, and
+// x == (x / y) * y + x % y. For a positive divisor the quotient is rounded
+// toward minus infinity. Both fail with 157 for y = 0.
+Integer operator/(const Integer& x, const Integer& y);
+Integer operator%(const Integer& x, const Integer& y);
+
+bool operator==(const Integer& x, std::int32_t n);
+bool operator!=(const Integer& x, std::int32_t n);
+bool operator>(const Integer& x, const Integer& y);
+bool operator<(const Integer& x, const Integer& y);
+bool operator<(const Integer& x, std::int32_t n);
+bool operator<=(const Integer& x, const Integer& y);
+
+Integer Abs(const Integer& x);
+// x^n; 157 when the result would pass the exact-size ceiling.
+Integer Pow(const Integer& x, std::uint32_t n);
+// y must fit 32 bits (388). A negative y has an integer result only for x = 1
+// and x = -1; 0 fails as a division by zero and every other x with 157.
+Integer Pow(const Integer& x, const Integer& y);
+// x must fit 32 bits (388) and not be negative (157); 157 beyond the ceiling.
+Integer Factorial(const Integer& x);
+// Two's complement meaning for negative values (an endless string of sign bits).
+Integer BitAnd(const Integer& x, const Integer& y);
+Integer BitOr(const Integer& x, const Integer& y);
+Integer BitXor(const Integer& x, const Integer& y);
+Integer BitNot(const Integer& x);
+
+// Optional "-" and digits of the base (both letter cases in base 16; white
+// space is skipped); MathException 131 for any other text.
+Integer ParseBinaryInteger(std::u16string_view text);
+Integer ParseOctalInteger(std::u16string_view text);
+Integer ParseDecimalInteger(std::u16string_view text);
+Integer ParseHexInteger(std::u16string_view text);
+
+}  // namespace tq

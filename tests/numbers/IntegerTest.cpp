@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "numbers/Integer.h"
+#include "numbers/ThrownCode.h"
+#include "text/StringHelpers.h"
+
+namespace tq {
+namespace {
+
+using test::ThrownCode;
+
+struct IntegerPowCase {
+    std::int32_t base;
+    std::uint32_t exponent;
+    const char* expected;
+};
+struct IntegerArithmeticCase {
+    const char16_t* x;
+    const char16_t* y;
+    const char* sum;
+    const char* difference;
+    const char* product;
+};
+struct IntegerFactorialCase {
+    std::int32_t count;
+    const char* expected;
+};
+#include "numbers/ExactExpected.inc"
+
+std::string Dec(const Integer& x) {
+    return Utf16ToUtf8(x.ToDecimalText());
+}
+
+TEST(IntegerTest, TextInEveryNotation) {
+    struct Case {
+        std::int32_t value;
+        std::int32_t notation;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {255, kNotationBinary, u"11111111"},
+        {255, kNotationOctal, u"377"},
+        {255, kNotationDecimal, u"255"},
+        {255, kNotationHex, u"ff"},
+        {-10, kNotationHex, u"-a"},
+        {-5, kNotationBinary, u"-101"},
+        {0, kNotationOctal, u"0"},
+        {255, 7, u""},
+        {255, -1, u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Integer(c.value).ToText(c.notation), c.text) << c.value << " in " << c.notation;
+}
+
+TEST(IntegerTest, ParsersAcceptTheirBaseOnly) {
+    struct Case {
+        Integer (*parse)(std::u16string_view);
+        std::u16string text;
+        std::int32_t expected;  // ignored when code is set
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {ParseHexInteger, u"FF", 255, -1},
+        {ParseHexInteger, u"ff", 255, -1},
+        {ParseHexInteger, u"-a", -10, -1},
+        {ParseBinaryInteger, u"1010", 10, -1},
+        {ParseOctalInteger, u"777", 511, -1},
+        {ParseDecimalInteger, u"-2147483648", std::numeric_limits<std::int32_t>::min(), -1},
+        {ParseBinaryInteger, u"102", 0, 131},
+        {ParseOctalInteger, u"8", 0, 131},
+        {ParseDecimalInteger, u"", 0, 131},
+        {ParseDecimalInteger, u"1e5", 0, 131},
+        {ParseDecimalInteger, u"+5", 0, 131},
+        {ParseDecimalInteger, u"12\u03A9", 0, 131},
+        // A zero code unit must not cut the text short.
+        {ParseDecimalInteger,
+         std::u16string(u"12\0"
+                        u"99",
+                        5),
+         0, 131},
+    };
+    for (const auto& c : cases) {
+        const std::string label = Utf16ToUtf8(c.text);
+        if (c.code == -1)
+            EXPECT_EQ(c.parse(c.text).ToLong(), c.expected) << label;
+        else
+            EXPECT_EQ(ThrownCode([&] { c.parse(c.text); }), c.code) << label;
+    }
+}
+
+TEST(IntegerTest, ParseKeepsTheValueOnFailureAndIgnoresUnknownNotations) {
+    Integer x(42);
+    EXPECT_EQ(ThrownCode([&] { x.Parse(u"12z", kNotationDecimal); }), 131);
+    EXPECT_EQ(x, 42);
+    x.Parse(u"101", 9);
+    EXPECT_EQ(x, 42);
+    x.Parse(u"101", kNotationBinary);
+    EXPECT_EQ(x, 5);
+
+    EXPECT_EQ(ThrownCode([&] { x.SetFromDecimalText(u"7/2"); }), 131);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(ThrownCode([] { Integer(u"abc"); }), 131);
+}
+
+TEST(IntegerTest, LongValuesSurviveEveryNotation) {
+    const Integer big = Pow(Integer(-7), 45u);
+    for (std::int32_t notation = kNotationBinary; notation <= kNotationHex; ++notation) {
+        Integer back;
+        back.Parse(big.ToText(notation), notation);
+        EXPECT_EQ(Dec(back), Dec(big)) << notation;
+    }
+    Integer read;
+    read.SetFromDecimalText(big.ToDecimalText());
+    EXPECT_EQ(Dec(read), Dec(big));
+}
+
+// The remainder is never negative and the quotient matches it, so the display
+// can split any fraction into a whole part and a proper remainder.
+TEST(IntegerTest, DivisionAndRemainderAgreeForEverySign) {
+    struct Case {
+        std::int32_t x, y, quotient, remainder;
+    };
+    const Case cases[] = {
+        {12, 4, 3, 0},  {12, -4, -3, 0}, {7, 3, 2, 1}, {-7, 3, -3, 2}, {7, -3, -2, 1},
+        {-7, -3, 3, 2}, {0, 5, 0, 0},    {1, 2, 0, 1}, {-1, 2, -1, 1},
+    };
+    for (const auto& c : cases) {
+        const Integer x(c.x), y(c.y);
+        const Integer q = x / y;
+        const Integer r = x % y;
+        EXPECT_EQ(q, c.quotient) << c.x << " / " << c.y;
+        EXPECT_EQ(r, c.remainder) << c.x << " % " << c.y;
+        EXPECT_EQ(Dec(q * y + r), Dec(x)) << c.x << ", " << c.y;
+    }
+    // INT_MIN / -1 leaves the 32-bit range without harm.
+    EXPECT_EQ(Dec(Integer(std::numeric_limits<std::int32_t>::min()) / Integer(-1)), "2147483648");
+}
+
+TEST(IntegerTest, DivisionByZeroFailsAndLeavesTheTarget) {
+    Integer x(7);
+    EXPECT_EQ(ThrownCode([&] { x /= Integer(0); }), 157);
+    EXPECT_EQ(ThrownCode([&] { (void)(x % Integer()); }), 157);
+    EXPECT_EQ(x, 7);
+}
+
+TEST(IntegerTest, ArithmeticAgreesWithTheReference) {
+    for (const auto& c : kIntegerArithmeticCases) {
+        const Integer x(c.x), y(c.y);
+        const std::string label = Dec(x) + ", " + Dec(y);
+        EXPECT_EQ(Dec(x + y), c.sum) << label;
+        EXPECT_EQ(Dec(x - y), c.difference) << label;
+        EXPECT_EQ(Dec(x * y), c.product) << label;
+        Integer z = x;
+        z *= y;
+        z -= y;
+        z += y;
+        EXPECT_EQ(Dec(z), c.product) << label;
+        EXPECT_EQ(Dec(-(x * y)), Dec(Integer() - z)) << label;
+        EXPECT_EQ(Dec(Abs(x * y)), Dec(Abs(Integer() - z))) << label;
+    }
+    EXPECT_EQ(Dec(Integer(2147483647) + 1), "2147483648");
+}
+
+TEST(IntegerTest, Comparisons) {
+    const Integer a(-3), b(5);
+    EXPECT_TRUE(a < b);
+    EXPECT_FALSE(b < a);
+    EXPECT_TRUE(b > a);
+    EXPECT_TRUE(a <= a);
+    EXPECT_FALSE(b <= a);
+    EXPECT_TRUE(a < 0);
+    EXPECT_FALSE(b < 5);
+    EXPECT_TRUE(b == 5);
+    EXPECT_TRUE(b != 6);
+}
+
+TEST(IntegerTest, PowersAgreeWithTheReference) {
+    for (const auto& c : kIntegerPowCases) {
+        EXPECT_EQ(Dec(Pow(Integer(c.base), c.exponent)), c.expected) << c.base << "^" << c.exponent;
+        EXPECT_EQ(Dec(Pow(Integer(c.base), Integer(static_cast<std::int32_t>(c.exponent)))),
+                  c.expected);
+    }
+    EXPECT_EQ(Pow(Integer(0), Integer(0)), 1);
+}
+
+TEST(IntegerTest, PowersThatCannotBeIntegersOrAreTooLargeFail) {
+    const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        Integer base;
+        Integer exponent;
+        std::int32_t result;  // when code is -1
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {Integer(2), Pow(Integer(2), 40u), 0, 388},
+        {Integer(2), Integer(-1), 0, 157},
+        {Integer(0), Integer(-1), 0, 157},
+        {Integer(2), Integer(kMin), 0, 157},
+        {Integer(1), Integer(-5), 1, -1},
+        {Integer(-1), Integer(-3), -1, -1},
+        {Integer(-1), Integer(kMin), 1, -1},
+        {Integer(-1), Integer(2147483647), -1, -1},
+        {Integer(0), Integer(2147483647), 0, -1},
+        // Far beyond the size ceiling: refused at once, not computed.
+        {Integer(2), Integer(2147483647), 0, 157},
+        {Integer(3), Integer(20000000), 0, 157},
+    };
+    for (const auto& c : cases) {
+        const std::string label = Dec(c.base) + "^" + Dec(c.exponent);
+        if (c.code == -1)
+            EXPECT_EQ(Pow(c.base, c.exponent), c.result) << label;
+        else
+            EXPECT_EQ(ThrownCode([&] { Pow(c.base, c.exponent); }), c.code) << label;
+    }
+    EXPECT_EQ(ThrownCode([] { Pow(Integer(3), 4000000000u); }), 157);
+}
+
+TEST(IntegerTest, ProductsBeyondTheCeilingFail) {
+    const Integer big = Pow(Integer(2), 1u << 23);
+    EXPECT_EQ(ThrownCode([&] { (void)(big * big); }), 157);
+    EXPECT_EQ(Dec((big * Integer(3)) / big), "3");
+}
+
+TEST(IntegerTest, Factorials) {
+    for (const auto& c : kIntegerFactorialCases)
+        EXPECT_EQ(Dec(Factorial(Integer(c.count))), c.expected) << c.count << "!";
+    struct Case {
+        Integer x;
+        std::int32_t code;
+    };
+    const Case failures[] = {
+        {Integer(-1), 157},
+        {Integer(std::numeric_limits<std::int32_t>::min()), 157},
+        {Integer(2147483647), 157},
+        {Pow(Integer(2), 31u), 388},
+    };
+    for (const auto& c : failures)
+        EXPECT_EQ(ThrownCode([&] { Factorial(c.x); }), c.code) << Dec(c.x);
+}
+
+TEST(IntegerTest, BitOperationsUseTwosComplement) {
+    struct Case {
+        Integer (*op)(const Integer&, const Integer&);
+        std::int32_t x, y, result;
+    };
+    const Case cases[] = {
+        {BitAnd, 12, 10, 8}, {BitAnd, 12, 0, 0}, {BitAnd, -1, 77, 77}, {BitAnd, -8, 13, 8},
+        {BitOr, 12, 10, 14}, {BitOr, -8, 3, -5}, {BitXor, 12, 10, 6},  {BitXor, -1, 5, -6},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.op(Integer(c.x), Integer(c.y)), c.result) << c.x << ", " << c.y;
+    EXPECT_EQ(BitNot(Integer(0)), -1);
+    EXPECT_EQ(BitNot(Integer(5)), -6);
+    EXPECT_EQ(BitNot(Integer(-6)), 5);
+}
+
+TEST(IntegerTest, ToLongChecksTheRange) {
+    EXPECT_EQ(Integer(u"2147483647").ToLong(), 2147483647);
+    EXPECT_EQ(Integer(u"-2147483648").ToLong(), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(ThrownCode([] { Integer(u"2147483648").ToLong(); }), 388);
+    EXPECT_EQ(ThrownCode([] { Integer(u"-2147483649").ToLong(); }), 388);
+}
+
+TEST(IntegerTest, CopiesAndMovesOwnTheirValue) {
+    Integer a(u"123456789012345678901234567890");
+    Integer b = a;
+    b += Integer(1);
+    EXPECT_EQ(Dec(a), "123456789012345678901234567890");
+    Integer c = std::move(b);
+    EXPECT_EQ(Dec(c), "123456789012345678901234567891");
+    a = c;
+    c = Integer(5);
+    EXPECT_EQ(Dec(a), "123456789012345678901234567891");
+    const Integer& self = a;
+    a = self;
+    EXPECT_EQ(Dec(a), "123456789012345678901234567891");
+    a = std::move(c);
+    EXPECT_EQ(a, 5);
+    EXPECT_EQ(MakeZero(a), 0);
+}
+
+}  // namespace
+}  // namespace tq
