@@ -1,0 +1,270 @@
+#include "numbers/NumberMeasure.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "numbers/ParserException.h"
+
+namespace tq {
+
+namespace {
+
+constexpr std::int32_t kUnitPowerOverflow = 292;
+constexpr std::int32_t kUnitsMismatch = 389;
+constexpr std::int32_t kOutOfRange = 157;
+
+// Every power that arithmetic produces must stay negatable and must not be
+// the largest 32-bit value; anything else is an overflow of the unit power.
+std::int32_t CheckedPower(std::int64_t power) {
+    if (power >= kMaxUnitPower || power < -static_cast<std::int64_t>(kMaxUnitPower))
+        throw MathException(kUnitPowerOverflow);
+    return static_cast<std::int32_t>(power);
+}
+
+}  // namespace
+
+CompoundNumberMeasure::CompoundNumberMeasure(std::u16string name, std::int32_t power) {
+    units_.emplace_back(std::move(name), power);
+}
+
+void CompoundNumberMeasure::InsertSorted(NumberMeasure factor) {
+    auto at = std::upper_bound(
+        units_.begin(), units_.end(), factor.name,
+        [](const std::u16string& name, const NumberMeasure& unit) { return name < unit.name; });
+    units_.insert(at, std::move(factor));
+}
+
+void CompoundNumberMeasure::InsertSorted(std::u16string name, std::int32_t power) {
+    InsertSorted(NumberMeasure(std::move(name), power));
+}
+
+void CompoundNumberMeasure::InsertAtFront(NumberMeasure factor) {
+    units_.insert(units_.begin(), std::move(factor));
+}
+
+void CompoundNumberMeasure::InsertAll(const CompoundNumberMeasure& other) {
+    if (&other == this) {
+        const CompoundNumberMeasure copy = other;
+        InsertAll(copy);
+        return;
+    }
+    for (const NumberMeasure& unit : other.units_)
+        InsertSorted(unit);
+}
+
+void CompoundNumberMeasure::EraseAt(std::size_t index) {
+    if (index < units_.size())
+        units_.erase(units_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void CompoundNumberMeasure::ReducePower(const std::u16string& name, std::int32_t n) {
+    const std::int32_t index = FindUnit(name);
+    if (index < 0)
+        return;
+    NumberMeasure& unit = units_[static_cast<std::size_t>(index)];
+    const std::int64_t p = unit.power;
+    if (p >= 1 ? p == n : p == -static_cast<std::int64_t>(n)) {
+        EraseAt(static_cast<std::size_t>(index));
+        return;
+    }
+    unit.power = CheckedPower(p >= 1 ? p - n : p + n);
+}
+
+void CompoundNumberMeasure::ScalePowers(std::int32_t n) {
+    if (n == 0)
+        throw MathException(kOutOfRange);
+    for (NumberMeasure& unit : units_) {
+        const std::int64_t p = unit.power;
+        unit.power = CheckedPower(n >= 1 ? p * n : p / -static_cast<std::int64_t>(n));
+    }
+}
+
+void CompoundNumberMeasure::NegatePowers() {
+    for (NumberMeasure& unit : units_)
+        unit.power = CheckedPower(-static_cast<std::int64_t>(unit.power));
+}
+
+CompoundNumberMeasure CompoundNumberMeasure::DividePowers(std::int32_t n) const {
+    if (n == 0)
+        throw MathException(kOutOfRange);
+    CompoundNumberMeasure result = *this;
+    for (NumberMeasure& unit : result.units_)
+        unit.power = CheckedPower(static_cast<std::int64_t>(unit.power) / n);
+    return result;
+}
+
+std::int32_t CompoundNumberMeasure::FindUnit(const std::u16string& name) const {
+    for (std::size_t i = 0; i < units_.size(); ++i) {
+        if (units_[i].name == name)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+std::int32_t CompoundNumberMeasure::FindFactor(const NumberMeasure& factor) const {
+    for (std::size_t i = 0; i < units_.size(); ++i) {
+        if (units_[i] == factor)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+std::int32_t CompoundNumberMeasure::GetPowerGcd() const {
+    std::int64_t gcd = 0;
+    for (const NumberMeasure& unit : units_)
+        gcd = std::gcd(gcd, static_cast<std::int64_t>(unit.power));
+    if (gcd > kMaxUnitPower)
+        throw MathException(kUnitPowerOverflow);
+    return static_cast<std::int32_t>(gcd);
+}
+
+bool CompoundNumberMeasure::FitsInto(const CompoundNumberMeasure& other) const {
+    int missing = 0;
+    for (const NumberMeasure& u : units_) {
+        const bool found =
+            std::any_of(other.units_.begin(), other.units_.end(), [&](const auto& v) {
+                if (v.name != u.name)
+                    return false;
+                if (u.power > 0)
+                    return v.power >= u.power;
+                if (u.power < 0)
+                    return v.power <= u.power;
+                return v.power == 0;
+            });
+        if (!found && ++missing == 2)
+            return false;
+    }
+    return missing == 0 || (units_.size() >= 2 && other.units_.size() >= 2);
+}
+
+bool CompoundNumberMeasure::operator==(const CompoundNumberMeasure& other) const {
+    if (units_.size() != other.units_.size())
+        return false;
+    return std::all_of(other.units_.begin(), other.units_.end(),
+                       [this](const NumberMeasure& unit) { return FindFactor(unit) >= 0; });
+}
+
+bool CompoundNumberMeasure::operator<(const CompoundNumberMeasure& other) const {
+    if (units_.size() != other.units_.size())
+        return units_.size() < other.units_.size();
+    for (std::size_t i = 0; i < units_.size(); ++i) {
+        const NumberMeasure& a = units_[i];
+        const NumberMeasure& b = other.units_[i];
+        if (a.power != b.power)
+            return a.power > b.power;
+        if (a.name != b.name)
+            return a.name < b.name;
+    }
+    return false;
+}
+
+CompoundNumberMeasure MeasureSum(const CompoundNumberMeasure& a, const CompoundNumberMeasure& b) {
+    if (a != b)
+        throw MathException(kUnitsMismatch);
+    return a;
+}
+
+CompoundNumberMeasure MeasureSum(const CompoundNumberMeasure& a, PlainNumber) {
+    if (!IsDimensionless(a))
+        throw MathException(kUnitsMismatch);
+    return {};
+}
+
+CompoundNumberMeasure MeasureSum(PlainNumber n, const CompoundNumberMeasure& b) {
+    return MeasureSum(b, n);
+}
+
+CompoundNumberMeasure MeasureDifference(const CompoundNumberMeasure& a,
+                                        const CompoundNumberMeasure& b) {
+    return MeasureSum(a, b);
+}
+
+CompoundNumberMeasure MeasureDifference(const CompoundNumberMeasure& a, PlainNumber n) {
+    return MeasureSum(a, n);
+}
+
+CompoundNumberMeasure MeasureDifference(PlainNumber n, const CompoundNumberMeasure& b) {
+    return MeasureSum(b, n);
+}
+
+CompoundNumberMeasure MeasureProduct(const CompoundNumberMeasure& a,
+                                     const CompoundNumberMeasure& b) {
+    if (a.IsEmpty() && b.IsEmpty())
+        return {};
+    CompoundNumberMeasure result;
+    CompoundNumberMeasure rest = b;
+    for (const NumberMeasure& u : a) {
+        const std::int32_t i = rest.FindUnit(u.name);
+        if (i < 0) {
+            result.InsertSorted(u);
+            continue;
+        }
+        const std::int32_t sum = CheckedPower(static_cast<std::int64_t>(u.power) +
+                                              rest[static_cast<std::size_t>(i)].power);
+        if (sum != 0)
+            result.InsertSorted(u.name, sum);
+        rest.EraseAt(static_cast<std::size_t>(i));
+    }
+    result.InsertAll(rest);
+    return result;
+}
+
+CompoundNumberMeasure MeasureProduct(const CompoundNumberMeasure& a, PlainNumber) {
+    return a;
+}
+
+CompoundNumberMeasure MeasureProduct(PlainNumber, const CompoundNumberMeasure& b) {
+    return b;
+}
+
+CompoundNumberMeasure MeasureQuotient(const CompoundNumberMeasure& a,
+                                      const CompoundNumberMeasure& b) {
+    if (a.IsEmpty() && b.IsEmpty())
+        return {};
+    CompoundNumberMeasure result;
+    CompoundNumberMeasure rest = b;
+    for (const NumberMeasure& u : a) {
+        const std::int32_t i = rest.FindUnit(u.name);
+        if (i < 0) {
+            result.InsertSorted(u);
+            continue;
+        }
+        const std::int32_t difference = CheckedPower(static_cast<std::int64_t>(u.power) -
+                                                     rest[static_cast<std::size_t>(i)].power);
+        if (difference != 0)
+            result.InsertSorted(u.name, difference);
+        rest.EraseAt(static_cast<std::size_t>(i));
+    }
+    rest.NegatePowers();
+    result.InsertAll(rest);
+    return result;
+}
+
+CompoundNumberMeasure MeasureQuotient(const CompoundNumberMeasure& a, PlainNumber) {
+    return a;
+}
+
+CompoundNumberMeasure MeasureQuotient(PlainNumber, const CompoundNumberMeasure& b) {
+    return MeasureQuotient(CompoundNumberMeasure(), b);
+}
+
+CompoundNumberMeasure MeasurePower(const CompoundNumberMeasure& m, std::int32_t n) {
+    if (n == 0)
+        return {};
+    CompoundNumberMeasure result = m;
+    for (NumberMeasure& unit : result.units_)
+        unit.power = CheckedPower(static_cast<std::int64_t>(unit.power) * n);
+    return result;
+}
+
+CompoundNumberMeasure MeasureSquareRoot(const CompoundNumberMeasure& m) {
+    if (m.IsEmpty())
+        return {};
+    if (m.GetPowerGcd() % 2 != 0)
+        throw MathException(kUnitsMismatch);
+    CompoundNumberMeasure result = m;
+    result.ScalePowers(-2);
+    return result;
+}
+
+}  // namespace tq
