@@ -80,16 +80,19 @@ Integer::Integer(Integer&& other) noexcept {
 
 Integer& Integer::operator=(const Integer& other) {
     mpz_set(value_, other.value_);
+    units_ = CompoundNumberMeasure();
     return *this;
 }
 
 Integer& Integer::operator=(Integer&& other) noexcept {
     mpz_swap(value_, other.value_);
+    units_ = CompoundNumberMeasure();
     return *this;
 }
 
 Integer& Integer::operator=(mpz_srcptr value) {
     mpz_set(value_, value);
+    units_ = CompoundNumberMeasure();
     return *this;
 }
 
@@ -140,6 +143,7 @@ void Integer::Parse(std::u16string_view text, std::int32_t notation) {
 
 void Integer::SetFromDecimalText(std::u16string_view text) {
     ReadOrThrow(value_, text, 10);
+    units_ = CompoundNumberMeasure();
 }
 
 Integer MakeZero(const Integer&) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "numbers/NumberMeasure.h"
+
 namespace tq {
 
 // Notations of an Integer result and of the literals read for it.
@@ -54,11 +56,16 @@ public:
     // one fails with 131 and leaves the value unchanged.
     void SetFromDecimalText(std::u16string_view text);
 
+    // Only the engine sets units, where it computes Integers with them.
+    const CompoundNumberMeasure& GetMeasure() const { return units_; }
+    void SetMeasure(CompoundNumberMeasure units) { units_ = std::move(units); }
+
     mpz_srcptr Get() const { return value_; }
     mpz_ptr Get() { return value_; }
 
 private:
     mpz_t value_;
+    CompoundNumberMeasure units_;
 };
 
 Integer MakeZero(const Integer&);

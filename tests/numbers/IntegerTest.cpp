@@ -29,7 +29,7 @@ struct IntegerFactorialCase {
     std::int32_t count;
     const char* expected;
 };
-#include "numbers/ExactExpected.inc"
+#include "numbers/IntegerExpected.inc"
 
 std::string Dec(const Integer& x) {
     return Utf16ToUtf8(x.ToDecimalText());
@@ -281,6 +281,24 @@ TEST(IntegerTest, CopiesAndMovesOwnTheirValue) {
     a = std::move(c);
     EXPECT_EQ(a, 5);
     EXPECT_EQ(MakeZero(a), 0);
+}
+
+// The engine sets units on Integers it computes with; no copy, move or
+// operation of the type itself passes them on.
+TEST(IntegerTest, UnitsNeverTravelWithTheValue) {
+    Integer x(6);
+    x.SetMeasure(CompoundNumberMeasure(u"m", 1));
+    ASSERT_FALSE(IsDimensionless(x.GetMeasure()));
+    const Integer copy = x;
+    EXPECT_TRUE(IsDimensionless(copy.GetMeasure()));
+    Integer assigned(1);
+    assigned = x;
+    EXPECT_TRUE(IsDimensionless(assigned.GetMeasure()));
+    Integer moved = std::move(assigned);
+    EXPECT_TRUE(IsDimensionless(moved.GetMeasure()));
+    EXPECT_TRUE(IsDimensionless((x * x).GetMeasure()));
+    x.SetFromDecimalText(u"12");
+    EXPECT_TRUE(IsDimensionless(x.GetMeasure()));
 }
 
 }  // namespace

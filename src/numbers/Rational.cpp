@@ -1,0 +1,303 @@
+#include "numbers/Rational.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "numbers/ExactLimits.h"
+#include "numbers/ParserException.h"
+#include "text/StringHelpers.h"
+
+namespace tq {
+
+namespace {
+
+double SizeInBits(mpq_srcptr q) {
+    return static_cast<double>(mpz_sizeinbase(mpq_numref(q), 2)) +
+           static_cast<double>(mpz_sizeinbase(mpq_denref(q), 2));
+}
+
+// Refuses a result of two operands beyond the ceiling before GMP builds it.
+void CheckOperandSizes(const Rational& x, const Rational& y) {
+    CheckExactResultBits(SizeInBits(x.Get()) + SizeInBits(y.Get()));
+}
+
+bool IsZero(const Rational& x) { return mpq_sgn(x.Get()) == 0; }
+
+bool AllDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Reads "n/d" or "n" as GMP does into out, in lowest terms. Documents are
+// outside input: a zero denominator must not reach GMP's arithmetic.
+void ReadFraction(mpq_ptr out, const std::string& narrow) {
+    if (narrow.find('\0') != std::string::npos)
+        throw MathException(131);
+    Rational read;
+    if (mpq_set_str(read.Get(), narrow.c_str(), 10) != 0)
+        throw MathException(131);
+    if (mpz_sgn(mpq_denref(read.Get())) == 0)
+        throw MathException(157);
+    mpq_canonicalize(read.Get());
+    mpq_swap(out, read.Get());
+}
+
+// Reads "[-]digits.digits" exactly: 2.25 is 225/100 = 9/4.
+void ReadDecimal(mpq_ptr out, std::string_view narrow) {
+    const bool negative = !narrow.empty() && narrow.front() == '-';
+    if (negative)
+        narrow.remove_prefix(1);
+    const std::size_t dot = narrow.find('.');
+    const std::string_view whole = narrow.substr(0, dot);
+    const std::string_view fraction = narrow.substr(dot + 1);
+    if (!AllDigits(whole) || !AllDigits(fraction) || (whole.empty() && fraction.empty()))
+        throw MathException(131);
+
+    Rational read;
+    mpz_ptr num = mpq_numref(read.Get());
+    mpz_ptr den = mpq_denref(read.Get());
+    const std::string digits = std::string(whole) + std::string(fraction);
+    if (mpz_set_str(num, digits.empty() ? "0" : digits.c_str(), 10) != 0)
+        throw MathException(131);
+    mpz_ui_pow_ui(den, 10, fraction.size());
+    mpq_canonicalize(read.Get());
+    if (negative)
+        mpq_neg(read.Get(), read.Get());
+    mpq_swap(out, read.Get());
+}
+
+Rational WithValue(const Rational& source, CompoundNumberMeasure units) {
+    Rational r;
+    mpq_set(r.Get(), source.Get());
+    r.SetMeasure(std::move(units));
+    return r;
+}
+
+}  // namespace
+
+Rational::Rational() { mpq_init(value_); }
+
+Rational::Rational(std::int32_t n) : Rational() { mpq_set_si(value_, n, 1); }
+
+Rational::Rational(std::int32_t /*bits*/, std::int32_t n) : Rational(n) {}
+
+Rational::Rational(std::int32_t n, CompoundNumberMeasure units) : Rational(n) {
+    units_ = std::move(units);
+}
+
+Rational::Rational(std::u16string_view text) : Rational() {
+    ReadFraction(value_, NarrowString(text));
+}
+
+Rational::Rational(const Rational& other) : units_(other.units_) {
+    mpq_init(value_);
+    mpq_set(value_, other.value_);
+}
+
+Rational::Rational(Rational&& other) noexcept : units_(std::move(other.units_)) {
+    mpq_init(value_);
+    mpq_swap(value_, other.value_);
+}
+
+Rational& Rational::operator=(const Rational& other) {
+    if (this != &other) {
+        units_ = other.units_;
+        mpq_set(value_, other.value_);
+    }
+    return *this;
+}
+
+Rational& Rational::operator=(Rational&& other) noexcept {
+    units_ = std::move(other.units_);
+    mpq_swap(value_, other.value_);
+    return *this;
+}
+
+Rational& Rational::operator=(std::int32_t n) {
+    mpq_set_si(value_, n, 1);
+    units_ = CompoundNumberMeasure();
+    return *this;
+}
+
+Rational::~Rational() { mpq_clear(value_); }
+
+Rational& Rational::operator+=(const Rational& y) { return *this = *this + y; }
+Rational& Rational::operator-=(const Rational& y) { return *this = *this - y; }
+Rational& Rational::operator*=(const Rational& y) { return *this = *this * y; }
+Rational& Rational::operator/=(const Rational& y) { return *this = *this / y; }
+
+Rational Rational::WithoutMeasure() const { return WithValue(*this, {}); }
+
+Integer Rational::GetNumerator() const {
+    Integer r;
+    r = mpq_numref(value_);
+    return r;
+}
+
+Integer Rational::GetDenominator() const {
+    Integer r;
+    r = mpq_denref(value_);
+    return r;
+}
+
+std::u16string Rational::ToText() const {
+    // Room for both digit strings, the sign, the "/" and the terminating zero.
+    std::string text(mpz_sizeinbase(mpq_numref(value_), 10) +
+                         mpz_sizeinbase(mpq_denref(value_), 10) + 3,
+                     '\0');
+    mpq_get_str(text.data(), 10, value_);
+    text.resize(std::strlen(text.c_str()));
+    return WidenString(text);
+}
+
+void Rational::SetFromText(std::u16string_view text) {
+    const std::string narrow = NarrowString(text);
+    if (narrow.find('.') != std::string::npos)
+        ReadDecimal(value_, narrow);
+    else
+        ReadFraction(value_, narrow);
+    units_ = CompoundNumberMeasure();
+}
+
+Rational MakeZero(const Rational&) { return Rational(); }
+
+Rational operator-(const Rational& x) {
+    Rational r = x;
+    mpq_neg(r.Get(), r.Get());
+    return r;
+}
+
+Rational operator+(const Rational& x, const Rational& y) {
+    Rational r;
+    r.SetMeasure(MeasureSum(x.GetMeasure(), y.GetMeasure()));
+    CheckOperandSizes(x, y);
+    mpq_add(r.Get(), x.Get(), y.Get());
+    return r;
+}
+
+Rational operator-(const Rational& x, const Rational& y) {
+    Rational r;
+    r.SetMeasure(MeasureDifference(x.GetMeasure(), y.GetMeasure()));
+    CheckOperandSizes(x, y);
+    mpq_sub(r.Get(), x.Get(), y.Get());
+    return r;
+}
+
+Rational operator+(const Rational& x, std::int32_t n) {
+    Rational r;
+    r.SetMeasure(MeasureSum(x.GetMeasure(), n));
+    mpq_set_si(r.Get(), n, 1);
+    mpq_add(r.Get(), x.Get(), r.Get());
+    return r;
+}
+
+Rational operator-(std::int32_t n, const Rational& x) {
+    Rational r;
+    r.SetMeasure(MeasureDifference(n, x.GetMeasure()));
+    mpq_set_si(r.Get(), n, 1);
+    mpq_sub(r.Get(), r.Get(), x.Get());
+    return r;
+}
+
+Rational operator*(const Rational& x, const Rational& y) {
+    Rational r;
+    r.SetMeasure(MeasureProduct(x.GetMeasure(), y.GetMeasure()));
+    CheckOperandSizes(x, y);
+    mpq_mul(r.Get(), x.Get(), y.Get());
+    return r;
+}
+
+Rational operator*(const Rational& x, std::int32_t n) {
+    Rational r = x;
+    mpq_mul(r.Get(), x.Get(), Rational(n).Get());
+    return r;
+}
+
+Rational operator/(const Rational& x, const Rational& y) {
+    if (IsZero(y))
+        throw MathException(157);
+    Rational r;
+    r.SetMeasure(MeasureQuotient(x.GetMeasure(), y.GetMeasure()));
+    CheckOperandSizes(x, y);
+    mpq_div(r.Get(), x.Get(), y.Get());
+    return r;
+}
+
+Rational operator/(const Rational& x, std::int32_t n) {
+    if (n == 0)
+        throw MathException(157);
+    Rational r = x;
+    mpq_div(r.Get(), x.Get(), Rational(n).Get());
+    return r;
+}
+
+Rational operator/(std::int32_t n, const Rational& x) {
+    if (IsZero(x))
+        throw MathException(157);
+    Rational r(n);
+    r.SetMeasure(MeasureQuotient(n, x.GetMeasure()));
+    mpq_div(r.Get(), r.Get(), x.Get());
+    return r;
+}
+
+bool operator==(const Rational& x, std::int32_t n) {
+    return IsDimensionless(x.GetMeasure()) && mpq_cmp_si(x.Get(), n, 1) == 0;
+}
+
+bool operator>(const Rational& x, const Rational& y) {
+    return x.GetMeasure() == y.GetMeasure() && mpq_cmp(x.Get(), y.Get()) > 0;
+}
+
+bool operator>=(const Rational& x, const Rational& y) {
+    return x.GetMeasure() == y.GetMeasure() && mpq_cmp(x.Get(), y.Get()) >= 0;
+}
+
+bool operator<(const Rational& x, const Rational& y) {
+    return x.GetMeasure() == y.GetMeasure() && mpq_cmp(x.Get(), y.Get()) < 0;
+}
+
+bool operator<=(const Rational& x, const Rational& y) {
+    return x.GetMeasure() == y.GetMeasure() && mpq_cmp(x.Get(), y.Get()) <= 0;
+}
+
+bool operator<(const Rational& x, std::int32_t n) {
+    return (n == 0 || IsDimensionless(x.GetMeasure())) && mpq_cmp_si(x.Get(), n, 1) < 0;
+}
+
+Rational Pow(const Rational& x, std::int32_t n) {
+    if (n == 0)
+        return Rational(1);
+    if (IsZero(x) && IsDimensionless(x.GetMeasure()) && n > 0)
+        return Rational();
+    // Widened first: |INT_MIN| does not fit 32 bits.
+    std::int64_t e = std::abs(static_cast<std::int64_t>(n));
+    // 0, 1 and -1 keep their size whatever the exponent.
+    if (mpz_cmpabs_ui(mpq_numref(x.Get()), 1) > 0 || mpz_cmp_ui(mpq_denref(x.Get()), 1) > 0)
+        CheckExactResultBits(SizeInBits(x.Get()) * static_cast<double>(e));
+    Rational result(1);
+    Rational b = x;
+    while (e > 0) {
+        if (e % 2 == 1) {
+            result *= b;
+            --e;
+        } else {
+            b *= b;
+            e /= 2;
+        }
+    }
+    return n < 0 ? 1 / result : result;
+}
+
+Rational Pow(const Rational& x, const Rational& y) {
+    if (mpz_cmp_ui(mpq_denref(y.Get()), 1) != 0 || !IsDimensionless(y.GetMeasure()))
+        throw MathException(161);
+    return Pow(x, y.GetNumerator().ToLong());
+}
+
+Rational Abs(const Rational& x) {
+    Rational r;
+    mpq_abs(r.Get(), x.Get());
+    return r;
+}
+
+}  // namespace tq

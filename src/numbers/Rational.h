@@ -1,0 +1,98 @@
+#pragma once
+// Rational: the exact fraction of the Rational result type, a GMP fraction
+// kept in lowest terms with a positive denominator, carrying units of measure.
+// Every operation is exact; only units, zero divisors and the exact-size
+// ceiling can make one fail.
+
+#include <gmp.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "numbers/Integer.h"
+#include "numbers/NumberMeasure.h"
+
+namespace tq {
+
+class Rational {
+public:
+    Rational();
+    explicit Rational(std::int32_t n);
+    // The construction form shared by all number types; the bit count is ignored.
+    Rational(std::int32_t bits, std::int32_t n);
+    Rational(std::int32_t n, CompoundNumberMeasure units);
+    // A base-10 fraction ("-3/4") or integer: MathException 131 for any other
+    // text, 157 for a zero denominator. The value is reduced to lowest terms.
+    explicit Rational(std::u16string_view text);
+
+    Rational(const Rational& other);
+    Rational(Rational&& other) noexcept;
+    Rational& operator=(const Rational& other);
+    Rational& operator=(Rational&& other) noexcept;
+    // n/1 without units.
+    Rational& operator=(std::int32_t n);
+    ~Rational();
+
+    Rational& operator+=(const Rational& y);
+    Rational& operator-=(const Rational& y);
+    Rational& operator*=(const Rational& y);
+    Rational& operator/=(const Rational& y);
+
+    Rational WithoutMeasure() const;
+    Integer GetNumerator() const;
+    Integer GetDenominator() const;
+
+    // "n/d", or "n" when the denominator is 1; units are not written.
+    std::u16string ToText() const;
+    // Reads a decimal literal ("2.25" gives 9/4) or the fraction form ToText
+    // writes; empties the units. A text of neither form fails with 131 and a
+    // zero denominator with 157, leaving value and units as they were.
+    void SetFromText(std::u16string_view text);
+
+    const CompoundNumberMeasure& GetMeasure() const { return units_; }
+    void SetMeasure(CompoundNumberMeasure units) { units_ = std::move(units); }
+
+    mpq_srcptr Get() const { return value_; }
+    mpq_ptr Get() { return value_; }
+
+private:
+    mpq_t value_;
+    CompoundNumberMeasure units_;
+};
+
+Rational MakeZero(const Rational&);
+
+Rational operator-(const Rational& x);
+// Units must be equal (389); the result has x's.
+Rational operator+(const Rational& x, const Rational& y);
+Rational operator-(const Rational& x, const Rational& y);
+// x must be dimensionless (389).
+Rational operator+(const Rational& x, std::int32_t n);
+Rational operator-(std::int32_t n, const Rational& x);
+Rational operator*(const Rational& x, const Rational& y);
+Rational operator*(const Rational& x, std::int32_t n);
+// 157 for a zero divisor, with or without units.
+Rational operator/(const Rational& x, const Rational& y);
+Rational operator/(const Rational& x, std::int32_t n);
+Rational operator/(std::int32_t n, const Rational& x);
+
+// True when the values are equal and x has no units.
+bool operator==(const Rational& x, std::int32_t n);
+// Values with different units compare false in every direction.
+bool operator>(const Rational& x, const Rational& y);
+bool operator>=(const Rational& x, const Rational& y);
+bool operator<(const Rational& x, const Rational& y);
+bool operator<=(const Rational& x, const Rational& y);
+// x's value is less than n, and n is 0 or x has no units.
+bool operator<(const Rational& x, std::int32_t n);
+
+// Square and multiply, units raised with the value; 0^0 = 1, 0^-n fails with
+// 157, and so does a result beyond the exact-size ceiling.
+Rational Pow(const Rational& x, std::int32_t n);
+// y must be a whole number without units (161) that fits 32 bits (388).
+Rational Pow(const Rational& x, const Rational& y);
+// |x| without units.
+Rational Abs(const Rational& x);
+
+}  // namespace tq

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "numbers/Rational.h"
+#include "numbers/ThrownCode.h"
+#include "text/StringHelpers.h"
+
+namespace tq {
+namespace {
+
+using test::ThrownCode;
+
+struct RationalArithmeticCase {
+    const char16_t *x, *y, *sum, *difference, *product, *quotient;
+};
+struct RationalPowCase {
+    const char16_t* x;
+    std::int32_t n;
+    const char16_t* expected;
+};
+#include "numbers/RationalExpected.inc"
+
+const CompoundNumberMeasure kNone;
+const CompoundNumberMeasure kMetre(u"m", 1);
+const CompoundNumberMeasure kSecond(u"s", 1);
+
+Rational Q(std::u16string_view text, const CompoundNumberMeasure& units = kNone) {
+    Rational r(text);
+    r.SetMeasure(units);
+    return r;
+}
+
+std::string Text(const Rational& x) {
+    return Utf16ToUtf8(x.ToText());
+}
+
+TEST(RationalTest, SetFromTextReadsLiteralsAndDocumentForms) {
+    struct Case {
+        std::u16string text;
+        const char* value;
+    };
+    const Case cases[] = {
+        {u"2.25", "9/4"},    {u"0.5", "1/2"},
+        {u"10", "10"},       {u"3/8", "3/8"},
+        {u"007.50", "15/2"}, {u"-2.25", "-9/4"},
+        {u"1.", "1"},        {u".5", "1/2"},
+        {u"6/4", "3/2"},     {u"3/-4", "-3/4"},
+        {u"-1/3", "-1/3"},   {u"0/5", "0"},
+        {u"0.000", "0"},     {u"123456789.000000001", "123456789000000001/1000000000"},
+    };
+    for (const auto& c : cases) {
+        Rational x(7, kMetre);
+        x.SetFromText(c.text);
+        EXPECT_EQ(Text(x), c.value) << Utf16ToUtf8(c.text);
+        EXPECT_TRUE(IsDimensionless(x.GetMeasure())) << Utf16ToUtf8(c.text);
+    }
+}
+
+// Documents are outside input: bad text is an error, never a GMP abort, and
+// the value read into stays as it was.
+TEST(RationalTest, BadTextFailsAndLeavesTheValue) {
+    struct Case {
+        std::u16string text;
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {u"3/0", 157},
+        {u"0/0", 157},
+        {u"abc", 131},
+        {u"", 131},
+        {u"2.2.5", 131},
+        {u"2.-5", 131},
+        {u"1/2/3", 131},
+        {u".", 131},
+        {u"1e5", 131},
+        {u"- 2.5", 131},
+        {u"2,5", 131},
+        {std::u16string(u"1\0"
+                        u"5",
+                        3),
+         131},
+    };
+    for (const auto& c : cases) {
+        Rational x(7, kMetre);
+        EXPECT_EQ(ThrownCode([&] { x.SetFromText(c.text); }), c.code) << Utf16ToUtf8(c.text);
+        EXPECT_EQ(Text(x), "7");
+        EXPECT_EQ(x.GetMeasure(), kMetre);
+    }
+    EXPECT_EQ(ThrownCode([] { Rational(u"5/0"); }), 157);
+    EXPECT_EQ(ThrownCode([] { Rational(u"2.5"); }), 131);
+}
+
+TEST(RationalTest, ArithmeticAgreesWithTheReference) {
+    for (const auto& c : kRationalArithmeticCases) {
+        const Rational x(c.x), y(c.y);
+        const std::string label = Utf16ToUtf8(c.x) + ", " + Utf16ToUtf8(c.y);
+        EXPECT_EQ((x + y).ToText(), c.sum) << label;
+        EXPECT_EQ((x - y).ToText(), c.difference) << label;
+        EXPECT_EQ((x * y).ToText(), c.product) << label;
+        EXPECT_EQ((x / y).ToText(), c.quotient) << label;
+        Rational z = x;
+        z += y;
+        z -= y;
+        z *= y;
+        z /= y;
+        EXPECT_EQ(z.ToText(), x.ToText()) << label;
+    }
+}
+
+TEST(RationalTest, MixedIntegerOperations) {
+    const Rational half(u"1/2");
+    EXPECT_EQ(Text(half + 3), "7/2");
+    EXPECT_EQ(Text(3 - half), "5/2");
+    EXPECT_EQ(Text(half * -4), "-2");
+    EXPECT_EQ(Text(half / 3), "1/6");
+    EXPECT_EQ(Text(3 / half), "6");
+    EXPECT_EQ(Text(-half), "-1/2");
+    EXPECT_EQ(ThrownCode([&] { half / 0; }), 157);
+    EXPECT_EQ(ThrownCode([&] { 1 / Rational(); }), 157);
+}
+
+TEST(RationalTest, UnitsOfResults) {
+    struct Case {
+        const char* name;
+        Rational (*op)();
+        const char* value;
+        CompoundNumberMeasure units;
+    };
+    CompoundNumberMeasure metreSecond = kMetre;
+    metreSecond.InsertSorted(u"s", 1);
+    const Case cases[] = {
+        {"1/2 m + 1/3 m", [] { return Q(u"1/2", kMetre) + Q(u"1/3", kMetre); }, "5/6", kMetre},
+        {"1/2 m * 2", [] { return Q(u"1/2", kMetre) * 2; }, "1", kMetre},
+        {"1/2 m * 3 s", [] { return Q(u"1/2", kMetre) * Q(u"3", kSecond); }, "3/2", metreSecond},
+        {"3 m / 2 m", [] { return Q(u"3", kMetre) / Q(u"2", kMetre); }, "3/2", kNone},
+        {"2 / 4 s", [] { return 2 / Q(u"4", kSecond); }, "1/2", CompoundNumberMeasure(u"s", -1)},
+        {"-(2 m)", [] { return -Q(u"2", kMetre); }, "-2", kMetre},
+        {"6 m / 4", [] { return Q(u"6", kMetre) / 4; }, "3/2", kMetre},
+    };
+    for (const auto& c : cases) {
+        const Rational r = c.op();
+        EXPECT_EQ(Text(r), c.value) << c.name;
+        EXPECT_EQ(r.GetMeasure(), c.units) << c.name;
+    }
+}
+
+TEST(RationalTest, UnitFailures) {
+    struct Case {
+        const char* name;
+        void (*op)();
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {"1/2 m + 1/3 s", [] { Q(u"1/2", kMetre) + Q(u"1/3", kSecond); }, 389},
+        {"1/2 m - 1/3 s", [] { Q(u"1/2", kMetre) - Q(u"1/3", kSecond); }, 389},
+        {"1/2 m + 1", [] { Q(u"1/2", kMetre) + 1; }, 389},
+        {"1 - 1/2 m", [] { 1 - Q(u"1/2", kMetre); }, 389},
+        {"1 / 0 m", [] { 1 / Q(u"0", kMetre); }, 157},
+        {"1 m / 0 m", [] { Q(u"1", kMetre) / Q(u"0", kMetre); }, 157},
+        {"m^2147483646 * m",
+         [] { Q(u"1", CompoundNumberMeasure(u"m", 2147483646)) * Q(u"1", kMetre); }, 292},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ThrownCode(c.op), c.code) << c.name;
+
+    Rational x = Q(u"1/2", kMetre);
+    EXPECT_EQ(ThrownCode([&] { x += Q(u"1", kSecond); }), 389);
+    EXPECT_EQ(Text(x), "1/2");
+    EXPECT_EQ(x.GetMeasure(), kMetre);
+}
+
+TEST(RationalTest, ComparisonsNeedEqualUnits) {
+    const Rational twoM = Q(u"2", kMetre), oneM = Q(u"1", kMetre), oneS = Q(u"1", kSecond);
+    EXPECT_TRUE(twoM > oneM);
+    EXPECT_TRUE(twoM >= oneM);
+    EXPECT_TRUE(oneM < twoM);
+    EXPECT_TRUE(oneM <= oneM);
+    EXPECT_FALSE(twoM > oneS);
+    EXPECT_FALSE(twoM < oneS);
+    EXPECT_FALSE(twoM >= oneS);
+    EXPECT_FALSE(oneS <= twoM);
+    EXPECT_FALSE(Q(u"0", kMetre) == 0);
+    EXPECT_TRUE(Rational(u"0") == 0);
+    EXPECT_TRUE(Rational(u"-4/2") == -2);
+    EXPECT_TRUE(Q(u"-1", kMetre) < 0);
+    EXPECT_FALSE(Q(u"1", kMetre) < 2);
+    EXPECT_TRUE(Rational(u"3/2") < 2);
+}
+
+TEST(RationalTest, PowersAgreeWithTheReference) {
+    for (const auto& c : kRationalPowCases) {
+        EXPECT_EQ(Pow(Rational(c.x), c.n).ToText(), c.expected) << Utf16ToUtf8(c.x) << "^" << c.n;
+        EXPECT_EQ(Pow(Rational(c.x), Rational(c.n)).ToText(), c.expected);
+    }
+}
+
+TEST(RationalTest, PowerEdgeCases) {
+    const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    EXPECT_EQ(Text(Pow(Rational(), 0)), "1");
+    EXPECT_EQ(Text(Pow(Rational(u"-1"), kMin)), "1");
+    EXPECT_EQ(Text(Pow(Rational(u"1"), kMin)), "1");
+    const Rational zeroM2 = Pow(Q(u"0", kMetre), 2);
+    EXPECT_EQ(Text(zeroM2), "0");
+    EXPECT_EQ(zeroM2.GetMeasure(), CompoundNumberMeasure(u"m", 2));
+    const Rational invM2 = Pow(Q(u"2", kMetre), -2);
+    EXPECT_EQ(Text(invM2), "1/4");
+    EXPECT_EQ(invM2.GetMeasure(), CompoundNumberMeasure(u"m", -2));
+    EXPECT_TRUE(IsDimensionless(Pow(Q(u"5", kMetre), 0).GetMeasure()));
+
+    struct Case {
+        const char* name;
+        void (*op)();
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {"0^-1", [] { Pow(Rational(), -1); }, 157},
+        {"0^INT_MIN", [] { Pow(Rational(), std::numeric_limits<std::int32_t>::min()); }, 157},
+        {"(3/2)^2^24", [] { Pow(Rational(u"3/2"), 1 << 24); }, 157},
+        {"(1 m)^INT_MIN", [] { Pow(Q(u"1", kMetre), std::numeric_limits<std::int32_t>::min()); },
+         292},
+        {"x^(1/2)", [] { Pow(Rational(u"4"), Rational(u"1/2")); }, 161},
+        {"x^(2 m)", [] { Pow(Rational(u"4"), Q(u"2", kMetre)); }, 161},
+        {"x^(2^40)", [] { Pow(Rational(u"1"), Rational(u"1099511627776")); }, 388},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ThrownCode(c.op), c.code) << c.name;
+}
+
+TEST(RationalTest, PartsAndCopies) {
+    const Rational x = Q(u"-6/4", kMetre);
+    EXPECT_EQ(Utf16ToUtf8(x.GetNumerator().ToDecimalText()), "-3");
+    EXPECT_EQ(Utf16ToUtf8(x.GetDenominator().ToDecimalText()), "2");
+    EXPECT_TRUE(IsDimensionless(x.GetNumerator().GetMeasure()));
+    const Rational a = Abs(x);
+    EXPECT_EQ(Text(a), "3/2");
+    EXPECT_TRUE(IsDimensionless(a.GetMeasure()));
+    EXPECT_TRUE(IsDimensionless(x.WithoutMeasure().GetMeasure()));
+    EXPECT_EQ(Text(x.WithoutMeasure()), "-3/2");
+
+    Rational copy = x;
+    EXPECT_EQ(copy.GetMeasure(), kMetre);
+    copy *= Rational(2);
+    EXPECT_EQ(Text(x), "-3/2");
+    Rational moved = std::move(copy);
+    EXPECT_EQ(Text(moved), "-3");
+    EXPECT_EQ(moved.GetMeasure(), kMetre);
+    const Rational& self = moved;
+    moved = self;
+    EXPECT_EQ(Text(moved), "-3");
+    moved = 4;
+    EXPECT_EQ(Text(moved), "4");
+    EXPECT_TRUE(IsDimensionless(moved.GetMeasure()));
+    EXPECT_EQ(Text(MakeZero(moved)), "0");
+    EXPECT_EQ(Text(Rational(9, 5)), "5");
+    EXPECT_EQ(Rational(2, kMetre).GetMeasure(), kMetre);
+}
+
+}  // namespace
+}  // namespace tq
