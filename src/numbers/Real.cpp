@@ -1,0 +1,528 @@
+#include "numbers/Real.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "numbers/ParserException.h"
+#include "text/StringHelpers.h"
+
+namespace tq {
+
+namespace {
+
+constexpr std::int32_t kOutOfRange = 157;
+constexpr std::int32_t kNotALong = 388;
+
+static_assert(sizeof(int) == sizeof(std::int32_t), "mpfr_fits_sint_p must test 32 bits");
+
+struct MpfrStringFree {
+    void operator()(char* text) const { mpfr_free_str(text); }
+};
+using MpfrString = std::unique_ptr<char, MpfrStringFree>;
+
+std::int64_t Bits(const Real& x) {
+    return mpfr_get_prec(x.Mpfr());
+}
+
+using BinaryOp = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
+// r holds op(x, y) rounded at its start precision and was inexact; `need` bits
+// surely hold the exact result. The exact result is computed once and kept at
+// the first precision start + 5k that holds it: the same value and precision
+// as recomputing in steps of 5 bits, without the steps.
+void FinishExact(mpfr_ptr r, BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int64_t need) {
+    const std::int64_t start = mpfr_get_prec(r);
+    const std::int64_t ceiling = ExactGrowthCeiling(start);
+    // The exact result never has fewer than need - 2 significant bits here.
+    if (need - 2 >= ceiling)
+        throw MathException(kOutOfRange);
+    mpfr_set_prec(r, static_cast<mpfr_prec_t>(need));
+    if (op(r, x, y, MPFR_RNDN) != 0) {
+        // Beyond the exponent range: no precision makes it exact.
+        mpfr_set_prec(r, static_cast<mpfr_prec_t>(start));
+        op(r, x, y, MPFR_RNDN);
+        return;
+    }
+    const std::int64_t used = mpfr_min_prec(r);
+    const std::int64_t bits = used <= start ? start : start + (used - start + 4) / 5 * 5;
+    if (bits >= ceiling)
+        throw MathException(kOutOfRange);
+    mpfr_prec_round(r, static_cast<mpfr_prec_t>(bits), MPFR_RNDN);
+}
+
+// r = x + y exactly, r arriving at its start precision.
+void ExactSum(mpfr_ptr r, mpfr_srcptr x, mpfr_srcptr y) {
+    if (mpfr_add(r, x, y, MPFR_RNDN) == 0 || !mpfr_number_p(r))
+        return;
+    std::int64_t need;
+    if (mpfr_zero_p(x)) {
+        need = mpfr_min_prec(y);
+    } else if (mpfr_zero_p(y)) {
+        need = mpfr_min_prec(x);
+    } else {
+        const std::int64_t topX = mpfr_get_exp(x), topY = mpfr_get_exp(y);
+        const std::int64_t bottom =
+            std::min(topX - mpfr_min_prec(x), topY - static_cast<std::int64_t>(mpfr_min_prec(y)));
+        need = std::max(topX, topY) + 1 - bottom;
+    }
+    FinishExact(r, mpfr_add, x, y, need);
+}
+
+// r = x * y exactly, r arriving at its start precision.
+void ExactProduct(mpfr_ptr r, mpfr_srcptr x, mpfr_srcptr y) {
+    if (mpfr_mul(r, x, y, MPFR_RNDN) == 0 || !mpfr_regular_p(r))
+        return;
+    FinishExact(r, mpfr_mul, x, y, static_cast<std::int64_t>(mpfr_min_prec(x)) + mpfr_min_prec(y));
+}
+
+void CheckQuotient(const Real& r) {
+    if (r.IsNaN() || r.IsInf())
+        throw MathException(kOutOfRange);
+}
+
+void CheckNotNaN(const Real& x) {
+    if (x.IsNaN())
+        throw MathException(kOutOfRange);
+}
+
+void CheckNotNaN(const Real& x, const Real& y) {
+    if (x.IsNaN() || y.IsNaN())
+        throw MathException(kOutOfRange);
+}
+
+// MPFR's digits of the value, rounded to nearest to `count` digits (0: as many
+// as reading back needs), with e such that the value is 0.digits * 10^e.
+std::string DecimalDigits(mpfr_srcptr value, std::int64_t count, std::int64_t& exponent) {
+    mpfr_exp_t e = 0;
+    MpfrString text(
+        mpfr_get_str(nullptr, &e, 10, static_cast<std::size_t>(count), value, MPFR_RNDN));
+    exponent = e;
+    return text ? std::string(text.get()) : std::string();
+}
+
+std::u16string DecimalNumber(std::int64_t n) {
+    return WidenString(std::to_string(n));
+}
+
+}  // namespace
+
+// --- construction and assignment ---
+
+Real::Real() {
+    mpfr_init2(value_, kDefaultPrecisionBits);
+    mpfr_set_zero(value_, 1);
+}
+
+Real::Real(std::int32_t bits) {
+    mpfr_init2(value_, CheckedPrecisionBits(bits));
+    mpfr_set_zero(value_, 1);
+}
+
+Real::Real(std::int32_t bits, std::int32_t n) {
+    mpfr_init2(value_, CheckedPrecisionBits(bits));
+    mpfr_set_si(value_, n, MPFR_RNDN);
+}
+
+Real::Real(std::int32_t bits, double d) {
+    mpfr_init2(value_, CheckedPrecisionBits(bits));
+    mpfr_set_d(value_, d, MPFR_RNDN);
+}
+
+Real::Real(std::int32_t bits, std::int32_t n, CompoundNumberMeasure units)
+    : units_(std::move(units)) {
+    mpfr_init2(value_, CheckedPrecisionBits(bits));
+    mpfr_set_si(value_, n, MPFR_RNDN);
+}
+
+Real::Real(const Real& other) : units_(other.units_) {
+    mpfr_init2(value_, mpfr_get_prec(other.value_));
+    mpfr_set(value_, other.value_, MPFR_RNDN);
+}
+
+// The moved-from value keeps a small valid number (NaN at the least precision).
+Real::Real(Real&& other) noexcept : units_(std::move(other.units_)) {
+    mpfr_init2(value_, MPFR_PREC_MIN);
+    mpfr_swap(value_, other.value_);
+}
+
+Real::~Real() {
+    mpfr_clear(value_);
+}
+
+Real& Real::operator=(const Real& other) {
+    if (this == &other)
+        return *this;
+    CompoundNumberMeasure units = other.units_;
+    if (mpfr_get_prec(value_) != mpfr_get_prec(other.value_))
+        mpfr_set_prec(value_, mpfr_get_prec(other.value_));
+    mpfr_set(value_, other.value_, MPFR_RNDN);
+    units_ = std::move(units);
+    return *this;
+}
+
+Real& Real::operator=(Real&& other) noexcept {
+    mpfr_swap(value_, other.value_);
+    std::swap(units_, other.units_);
+    return *this;
+}
+
+Real& Real::operator=(std::int32_t n) {
+    mpfr_set_si(value_, n, MPFR_RNDN);
+    units_ = {};
+    return *this;
+}
+
+Real& Real::operator=(double d) {
+    mpfr_set_d(value_, d, MPFR_RNDN);
+    units_ = {};
+    return *this;
+}
+
+// --- precision ---
+
+std::int32_t Real::GetPrecisionBits() const {
+    return static_cast<std::int32_t>(mpfr_get_prec(value_));
+}
+
+void Real::SetPrecisionBits(std::int32_t bits) {
+    mpfr_prec_round(value_, CheckedPrecisionBits(bits), MPFR_RNDN);
+}
+
+std::int32_t Real::GetPrecisionDigits() const {
+    return BitsToDigits(GetPrecisionBits());
+}
+
+void Real::SetPrecisionDigits(std::int32_t digits) {
+    SetPrecisionBits(DigitsToBits(digits));
+}
+
+void Real::IncreasePrecisionDigit() {
+    SetPrecisionDigits(GetPrecisionDigits() + 1);
+}
+
+void Real::DecreasePrecisionDigit() {
+    SetPrecisionDigits(GetPrecisionDigits() - 1);
+}
+
+void Real::LimitPrecisionDigits(std::int32_t digits) {
+    const std::int32_t bits = DigitsToBits(digits);
+    if (bits < GetPrecisionBits())
+        SetPrecisionBits(bits);
+}
+
+Real Real::WithoutMeasure() const {
+    Real copy(*this);
+    copy.units_ = {};
+    return copy;
+}
+
+std::int32_t Real::ToLong() const {
+    if (!mpfr_integer_p(value_) || !mpfr_fits_sint_p(value_, MPFR_RNDN))
+        throw MathException(kNotALong);
+    return static_cast<std::int32_t>(mpfr_get_si(value_, MPFR_RNDN));
+}
+
+// --- text ---
+
+std::u16string Real::ToText() const {
+    std::int64_t e = 0;
+    std::string text = DecimalDigits(value_, 0, e);
+    if (text.empty() || !mpfr_number_p(value_))
+        return WidenString(text);
+    text.insert(text[0] == '-' ? 2 : 1, 1, '.');
+    if (mpfr_regular_p(value_)) {
+        const std::int64_t shown = e - 1;
+        const std::string digits = std::to_string(shown < 0 ? -shown : shown);
+        text += shown < 0 ? "e-" : "e+";
+        if (digits.size() < 2)
+            text += '0';
+        text += digits;
+    }
+    return WidenString(text);
+}
+
+void Real::SetFromText(std::u16string_view text) {
+    const std::int64_t digits =
+        std::min<std::int64_t>(static_cast<std::int64_t>(text.size()) + 1, kMaxPrecisionDigits);
+    if (GetPrecisionDigits() < digits)
+        SetPrecisionDigits(static_cast<std::int32_t>(digits));
+    units_ = {};
+    // A code unit beyond 8 bits is never part of a number; narrowed, it would
+    // become MPFR's exponent mark '@' and "1?2" would read as 100.
+    if (text.empty() || std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; }))
+        return;
+    const std::string narrow = NarrowString(text);
+    Real read(GetPrecisionBits());
+    char* end = nullptr;
+    mpfr_strtofr(read.value_, narrow.c_str(), &end, 10, MPFR_RNDN);
+    if (end == narrow.c_str() + narrow.size())
+        mpfr_swap(value_, read.value_);
+}
+
+void Real::SetFromCString(std::string_view text) {
+    const std::string narrow(text);
+    units_ = {};
+    if (narrow.empty())
+        return;
+    // Read one bit finer first: a text that is exact there but not at the
+    // value's precision lies halfway between two values, and goes away from 0.
+    Real finer(CheckedPrecisionBits(Bits(*this) + 1));
+    char* end = nullptr;
+    const int rounded = mpfr_strtofr(finer.value_, narrow.c_str(), &end, 10, MPFR_RNDN);
+    if (end != narrow.c_str() + narrow.size())
+        return;
+    if (rounded == 0)
+        mpfr_set(value_, finer.value_, MPFR_RNDA);
+    else
+        mpfr_strtofr(value_, narrow.c_str(), nullptr, 10, MPFR_RNDN);
+}
+
+void Real::SplitForDisplay(std::int32_t expCount, std::int32_t digits,
+                           RealDisplayParts& parts) const {
+    parts.negative = IsNegative();
+    parts.exponentNegative = false;
+    if (!mpfr_number_p(value_))
+        return;
+    const std::int64_t a = expCount;
+    const std::int64_t b = std::max<std::int32_t>(digits, 1);
+    std::int64_t e = 0;
+    std::string d = DecimalDigits(value_, b + 1, e);
+    if (e >= 0 && e <= a)
+        d = DecimalDigits(value_, b + e, e);
+    else if ((e < 0 ? -e : e) < a)
+        d = DecimalDigits(value_, b, e);
+    if (!d.empty() && d[0] == '-')
+        d.erase(0, 1);
+
+    std::string mantissa;
+    std::u16string exponent;
+    const auto pointAfterFirst = [&d] { return d.substr(0, 1) + "." + d.substr(1); };
+    if (mpfr_cmpabs_ui(value_, 1) >= 0) {
+        if (e > a) {
+            mantissa = pointAfterFirst();
+            exponent = DecimalNumber(e - 1);
+        } else {
+            const auto cut = static_cast<std::size_t>(e);
+            mantissa = d.substr(0, cut) + "." + d.substr(cut);
+        }
+    } else if (IsZero()) {
+        parts.mantissa = u"0.";
+        parts.exponent.clear();
+        return;
+    } else if (e > 0) {
+        mantissa = pointAfterFirst();
+        if (e - 1 != 0)
+            exponent = DecimalNumber(e - 1);
+    } else if (-e < a) {
+        mantissa = "0." + std::string(static_cast<std::size_t>(-e), '0') + d;
+    } else {
+        mantissa = pointAfterFirst();
+        parts.exponentNegative = true;
+        exponent = DecimalNumber(1 - e);
+    }
+    while (!mantissa.empty() && mantissa.back() == '0')
+        mantissa.pop_back();
+    parts.mantissa = WidenString(mantissa);
+    parts.exponent = std::move(exponent);
+}
+
+// --- compound assignment ---
+
+Real& Real::operator+=(const Real& y) {
+    return *this = *this + y;
+}
+
+Real& Real::operator-=(const Real& y) {
+    return *this = *this - y;
+}
+
+Real& Real::operator*=(const Real& y) {
+    return *this = *this * y;
+}
+
+Real& Real::operator/=(const Real& y) {
+    return *this = *this / y;
+}
+
+Real& Real::operator/=(std::int32_t n) {
+    return *this = *this / n;
+}
+
+Real& Real::operator*=(double f) {
+    return *this = *this * f;
+}
+
+Real& Real::operator/=(double f) {
+    return *this = *this / f;
+}
+
+// --- arithmetic ---
+
+Real operator-(const Real& x) {
+    Real r(x);
+    mpfr_neg(r.Mpfr(), r.Mpfr(), MPFR_RNDN);
+    return r;
+}
+
+Real operator+(const Real& x, const Real& y) {
+    Real r(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 1));
+    ExactSum(r.Mpfr(), x.Mpfr(), y.Mpfr());
+    r.SetMeasure(MeasureSum(x.GetMeasure(), y.GetMeasure()));
+    return r;
+}
+
+Real operator+(const Real& x, std::int32_t n) {
+    MPFR_DECL_INIT(plain, 64);
+    mpfr_set_si(plain, n, MPFR_RNDN);
+    Real r(static_cast<std::int32_t>(Bits(x)));
+    ExactSum(r.Mpfr(), x.Mpfr(), plain);
+    r.SetMeasure(MeasureSum(x.GetMeasure(), n));
+    return r;
+}
+
+Real operator-(const Real& x, const Real& y) {
+    Real r(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 1));
+    mpfr_sub(r.Mpfr(), x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+    r.SetMeasure(MeasureDifference(x.GetMeasure(), y.GetMeasure()));
+    return r;
+}
+
+Real operator-(std::int32_t n, const Real& x) {
+    Real r(static_cast<std::int32_t>(Bits(x)));
+    mpfr_si_sub(r.Mpfr(), n, x.Mpfr(), MPFR_RNDN);
+    r.SetMeasure(MeasureDifference(n, x.GetMeasure()));
+    return r;
+}
+
+Real operator*(const Real& x, const Real& y) {
+    Real r(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 2));
+    ExactProduct(r.Mpfr(), x.Mpfr(), y.Mpfr());
+    r.SetMeasure(MeasureProduct(x.GetMeasure(), y.GetMeasure()));
+    return r;
+}
+
+Real operator*(const Real& x, std::int32_t n) {
+    MPFR_DECL_INIT(plain, 64);
+    mpfr_set_si(plain, n, MPFR_RNDN);
+    Real r(static_cast<std::int32_t>(Bits(x)));
+    ExactProduct(r.Mpfr(), x.Mpfr(), plain);
+    r.SetMeasure(x.GetMeasure());
+    return r;
+}
+
+Real operator*(std::int32_t n, const Real& x) {
+    return x * n;
+}
+
+Real operator*(const Real& x, double f) {
+    MPFR_DECL_INIT(plain, 64);
+    mpfr_set_d(plain, f, MPFR_RNDN);
+    Real r(static_cast<std::int32_t>(Bits(x)));
+    ExactProduct(r.Mpfr(), x.Mpfr(), plain);
+    r.SetMeasure(x.GetMeasure());
+    return r;
+}
+
+Real operator*(double f, const Real& x) {
+    return x * f;
+}
+
+Real operator/(const Real& x, const Real& y) {
+    Real r(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 2));
+    mpfr_div(r.Mpfr(), x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+    CheckQuotient(r);
+    r.SetMeasure(MeasureQuotient(x.GetMeasure(), y.GetMeasure()));
+    return r;
+}
+
+Real operator/(const Real& x, std::int32_t n) {
+    Real r(static_cast<std::int32_t>(Bits(x)));
+    mpfr_div_si(r.Mpfr(), x.Mpfr(), n, MPFR_RNDN);
+    CheckQuotient(r);
+    r.SetMeasure(x.GetMeasure());
+    return r;
+}
+
+Real operator/(const Real& x, double f) {
+    Real r(static_cast<std::int32_t>(Bits(x)));
+    mpfr_div_d(r.Mpfr(), x.Mpfr(), f, MPFR_RNDN);
+    CheckQuotient(r);
+    r.SetMeasure(x.GetMeasure());
+    return r;
+}
+
+Real operator/(std::int32_t n, const Real& x) {
+    Real r(static_cast<std::int32_t>(Bits(x)));
+    mpfr_si_div(r.Mpfr(), n, x.Mpfr(), MPFR_RNDN);
+    CheckQuotient(r);
+    r.SetMeasure(MeasureQuotient(n, x.GetMeasure()));
+    return r;
+}
+
+// --- comparison ---
+
+bool operator==(const Real& x, const Real& y) {
+    CheckNotNaN(x, y);
+    return mpfr_equal_p(x.Mpfr(), y.Mpfr()) && x.GetMeasure() == y.GetMeasure();
+}
+
+bool operator==(const Real& x, std::int32_t n) {
+    CheckNotNaN(x);
+    return mpfr_cmp_si(x.Mpfr(), n) == 0 && (n == 0 || IsDimensionless(x.GetMeasure()));
+}
+
+bool operator!=(const Real& x, const Real& y) {
+    return !(x == y);
+}
+
+bool operator!=(const Real& x, std::int32_t n) {
+    return !(x == n);
+}
+
+bool operator>(const Real& x, const Real& y) {
+    CheckNotNaN(x, y);
+    return mpfr_greater_p(x.Mpfr(), y.Mpfr()) &&
+           (x.IsZero() || y.IsZero() || x.GetMeasure() == y.GetMeasure());
+}
+
+bool operator>(const Real& x, std::int32_t n) {
+    CheckNotNaN(x);
+    return mpfr_cmp_si(x.Mpfr(), n) > 0 && (n == 0 || IsDimensionless(x.GetMeasure()));
+}
+
+bool operator>=(const Real& x, const Real& y) {
+    CheckNotNaN(x, y);
+    return mpfr_greaterequal_p(x.Mpfr(), y.Mpfr()) && x.GetMeasure() == y.GetMeasure();
+}
+
+bool operator>=(const Real& x, std::int32_t n) {
+    return x > n || x == n;
+}
+
+bool operator<(const Real& x, const Real& y) {
+    CheckNotNaN(x, y);
+    return mpfr_less_p(x.Mpfr(), y.Mpfr()) && x.GetMeasure() == y.GetMeasure();
+}
+
+bool operator<(const Real& x, std::int32_t n) {
+    CheckNotNaN(x);
+    return mpfr_cmp_si(x.Mpfr(), n) < 0 && (n == 0 || IsDimensionless(x.GetMeasure()));
+}
+
+bool operator<=(const Real& x, const Real& y) {
+    CheckNotNaN(x, y);
+    return mpfr_lessequal_p(x.Mpfr(), y.Mpfr()) && x.GetMeasure() == y.GetMeasure();
+}
+
+CompoundNumberMeasure MeasureRealPower(const CompoundNumberMeasure& m, const Real& y) {
+    if (IsDimensionless(m) && IsDimensionless(y.GetMeasure()))
+        return {};
+    if (!y.IsInteger() || !IsDimensionless(y.GetMeasure()))
+        throw MathException(389);
+    return MeasurePower(m, y.ToLong());
+}
+
+}  // namespace tq

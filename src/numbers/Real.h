@@ -1,0 +1,143 @@
+#pragma once
+// Real: the binary floating-point number of the Real result type and the part
+// type of Complex. An MPFR number whose precision in bits belongs to the value,
+// together with its units. Sums and products grow their precision until they
+// are exact; comparisons and sums respect the units.
+
+#include <mpfr.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "numbers/NumberMeasure.h"
+#include "numbers/Precision.h"
+
+namespace tq {
+
+// The display form of a value (Real::SplitForDisplay): sign, mantissa digits
+// with their ".", and the decimal exponent.
+struct RealDisplayParts {
+    bool negative = false;
+    std::u16string mantissa;
+    bool exponentNegative = false;
+    std::u16string exponent;
+};
+
+class Real {
+public:
+    // 0 at 53 bits, no units.
+    Real();
+    // 0 at `bits`; every constructor fails with MathException 157 for a
+    // precision outside 1 to kPrecisionLimitBits - 1.
+    explicit Real(std::int32_t bits);
+    // The number at `bits`, rounded to nearest when it does not fit.
+    Real(std::int32_t bits, std::int32_t n);
+    Real(std::int32_t bits, double d);
+    Real(std::int32_t bits, std::int32_t n, CompoundNumberMeasure units);
+    Real(const Real& other);
+    Real(Real&& other) noexcept;
+    ~Real();
+
+    // Takes the source's precision, value and units.
+    Real& operator=(const Real& other);
+    Real& operator=(Real&& other) noexcept;
+    // The number rounded at the precision the value already has; no units.
+    Real& operator=(std::int32_t n);
+    Real& operator=(double d);
+
+    std::int32_t GetPrecisionBits() const;
+    // Rounds to nearest at `bits` (more or fewer than before).
+    void SetPrecisionBits(std::int32_t bits);
+    std::int32_t GetPrecisionDigits() const;
+    void SetPrecisionDigits(std::int32_t digits);
+    void IncreasePrecisionDigit();
+    void DecreasePrecisionDigit();
+    // Rounds to `digits` only when that holds fewer bits than the value has.
+    void LimitPrecisionDigits(std::int32_t digits);
+
+    const CompoundNumberMeasure& GetMeasure() const { return units_; }
+    void SetMeasure(CompoundNumberMeasure units) { units_ = std::move(units); }
+    Real WithoutMeasure() const;
+
+    bool IsNaN() const { return mpfr_nan_p(value_) != 0; }
+    bool IsInf() const { return mpfr_inf_p(value_) != 0; }
+    // Zero of either sign.
+    bool IsZero() const { return mpfr_zero_p(value_) != 0; }
+    bool IsInteger() const { return mpfr_integer_p(value_) != 0; }
+    // The sign bit, also for -0 and -inf.
+    bool IsNegative() const { return mpfr_signbit(value_) != 0; }
+
+    // The value as a 32-bit integer; MathException 388 when it is not a whole
+    // number in that range.
+    std::int32_t ToLong() const;
+
+    // The exact document form, e.g. 1.2345000000000000e+03; units not written.
+    std::u16string ToText() const;
+    // Reads a decimal text (raising the precision so that all its digits
+    // count); a text that is not a number leaves the value. Units emptied.
+    void SetFromText(std::u16string_view text);
+    // Reads an 8-bit decimal text at the current precision, ties away from
+    // zero; a text that is not a number leaves the value. Units emptied.
+    void SetFromCString(std::string_view text);
+    // Splits the value, rounded to `digits` significant digits, into the
+    // parts the result display shows; exponent form only beyond `expCount`.
+    // For NaN and infinities only the sign flags are set.
+    void SplitForDisplay(std::int32_t expCount, std::int32_t digits, RealDisplayParts& parts) const;
+
+    Real& operator+=(const Real& y);
+    Real& operator-=(const Real& y);
+    Real& operator*=(const Real& y);
+    Real& operator/=(const Real& y);
+    Real& operator/=(std::int32_t n);
+    Real& operator*=(double f);
+    Real& operator/=(double f);
+
+    // The MPFR number, for the function bodies and the Complex type.
+    mpfr_srcptr Mpfr() const { return value_; }
+    mpfr_ptr Mpfr() { return value_; }
+
+private:
+    mpfr_t value_;
+    CompoundNumberMeasure units_;
+};
+
+// Arithmetic. Sums and products (also with an int or a double) start at
+// max(px, py) + 1 or + 2 (px for the mixed forms) and grow in steps of 5 bits
+// until exact; differences and quotients are rounded once. Units combine by
+// the Measure* rules; 157 for a quotient that is NaN or infinite.
+Real operator-(const Real& x);
+Real operator+(const Real& x, const Real& y);
+Real operator+(const Real& x, std::int32_t n);
+Real operator-(const Real& x, const Real& y);
+Real operator-(std::int32_t n, const Real& x);
+Real operator*(const Real& x, const Real& y);
+Real operator*(const Real& x, std::int32_t n);
+Real operator*(std::int32_t n, const Real& x);
+Real operator*(const Real& x, double f);
+Real operator*(double f, const Real& x);
+Real operator/(const Real& x, const Real& y);
+Real operator/(const Real& x, std::int32_t n);
+Real operator/(const Real& x, double f);
+Real operator/(std::int32_t n, const Real& x);
+
+// Comparisons; MathException 157 when an operand is NaN. Values with
+// different units compare false, except that a zero compares with anything
+// in operator> and a plain 0 in the integer forms.
+bool operator==(const Real& x, const Real& y);
+bool operator==(const Real& x, std::int32_t n);
+bool operator!=(const Real& x, const Real& y);
+bool operator!=(const Real& x, std::int32_t n);
+bool operator>(const Real& x, const Real& y);
+bool operator>(const Real& x, std::int32_t n);
+bool operator>=(const Real& x, const Real& y);
+bool operator>=(const Real& x, std::int32_t n);
+bool operator<(const Real& x, const Real& y);
+bool operator<(const Real& x, std::int32_t n);
+bool operator<=(const Real& x, const Real& y);
+
+// Units of m raised to the Real y: any y for a plain m and plain y, else y
+// must be a whole plain number (389; 388 beyond 32 bits).
+CompoundNumberMeasure MeasureRealPower(const CompoundNumberMeasure& m, const Real& y);
+
+}  // namespace tq

@@ -1,0 +1,60 @@
+#include "numbers/Precision.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "numbers/ThrownCode.h"
+
+namespace tq {
+namespace {
+
+using test::ThrownCode;
+
+struct DigitsBitsCase {
+    std::int32_t digits;
+    std::int32_t bits;
+};
+
+#include "PrecisionExpected.inc"
+
+TEST(PrecisionTest, DigitsToBitsUsesTheTrueBitsPerDigit) {
+    for (const DigitsBitsCase& c : kDigitsToBitsCases)
+        EXPECT_EQ(DigitsToBits(c.digits), c.bits) << c.digits << " digits";
+}
+
+TEST(PrecisionTest, BitsToDigitsCountsOnlyDigitsThatAreTrue) {
+    for (const DigitsBitsCase& c : kBitsToDigitsCases)
+        EXPECT_EQ(BitsToDigits(c.bits), c.digits) << c.bits << " bits";
+    EXPECT_EQ(BitsToDigits(0), 0);
+    EXPECT_EQ(BitsToDigits(-5), 0);
+}
+
+TEST(PrecisionTest, DigitsSurviveTheRoundTripThroughBits) {
+    for (std::int32_t d = 0; d <= 20000; ++d)
+        ASSERT_EQ(BitsToDigits(DigitsToBits(d)), d);
+    for (std::int32_t d = kMaxPrecisionDigits; d > 20000; d -= 7919 * 131)
+        ASSERT_EQ(BitsToDigits(DigitsToBits(d)), d);
+    // One bit fewer loses the last digit.
+    for (std::int32_t d = 1; d <= 2000; ++d)
+        ASSERT_EQ(BitsToDigits(DigitsToBits(d) - 1), d - 1);
+}
+
+TEST(PrecisionTest, DigitCountsOutsideTheRangeFail) {
+    EXPECT_EQ(ThrownCode([] { DigitsToBits(-1); }), 157);
+    EXPECT_EQ(ThrownCode([] { DigitsToBits(kMaxPrecisionDigits + 1); }), 157);
+    EXPECT_LT(DigitsToBits(kMaxPrecisionDigits), kPrecisionLimitBits);
+    EXPECT_EQ(ThrownCode([] { CheckedPrecisionBits(0); }), 157);
+    EXPECT_EQ(ThrownCode([] { CheckedPrecisionBits(kPrecisionLimitBits); }), 157);
+    EXPECT_EQ(CheckedPrecisionBits(kPrecisionLimitBits - 1), kPrecisionLimitBits - 1);
+}
+
+TEST(PrecisionTest, GrowthCeilingsStayBelowTheLimit) {
+    EXPECT_EQ(ExactGrowthCeiling(53), 53 + kExactGrowthHeadroomBits);
+    EXPECT_EQ(FunctionGrowthCeiling(53), 53 + kFunctionGrowthHeadroomBits);
+    EXPECT_EQ(ExactGrowthCeiling(kPrecisionLimitBits - 10), kPrecisionLimitBits);
+    EXPECT_EQ(FunctionGrowthCeiling(kPrecisionLimitBits - 10), kPrecisionLimitBits);
+}
+
+}  // namespace
+}  // namespace tq

@@ -1,0 +1,401 @@
+#include "numbers/Real.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "numbers/ThrownCode.h"
+
+namespace tq {
+namespace {
+
+using test::ThrownCode;
+
+struct TextCase {
+    const char* text;
+    std::int32_t bits;
+    const char16_t* written;
+};
+
+struct ArithmeticCase {
+    const char* op;
+    const char* x;
+    std::int32_t xBits;
+    const char* y;
+    std::int32_t yBits;
+    std::int32_t bits;
+    const char16_t* result;
+};
+
+#include "RealExpected.inc"
+
+// A value read by MPFR itself, so that the operands do not depend on our reader.
+Real Read(const char* text, std::int32_t bits) {
+    Real x(bits);
+    EXPECT_EQ(mpfr_set_str(x.Mpfr(), text, 10, MPFR_RNDN), 0) << text;
+    return x;
+}
+
+std::u16string U(const char* ascii) {
+    return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii));
+}
+
+Real Meters(std::int32_t n) {
+    return Real(53, n, CompoundNumberMeasure(u"m", 1));
+}
+
+Real Seconds(std::int32_t n) {
+    return Real(53, n, CompoundNumberMeasure(u"s", 1));
+}
+
+TEST(RealTest, ConstructionSetsPrecisionValueAndUnits) {
+    EXPECT_EQ(Real().GetPrecisionBits(), 53);
+    EXPECT_TRUE(Real().IsZero());
+    EXPECT_FALSE(Real().IsNegative());
+    EXPECT_EQ(Real(200).GetPrecisionBits(), 200);
+    EXPECT_EQ(Real(3, 7).ToLong(), 7);
+    EXPECT_EQ(Real(2, 7).ToLong(), 8);  // rounded to nearest at 2 bits
+    EXPECT_EQ(Real(53, 0.1).ToText(), u"1.0000000000000001e-01");
+    EXPECT_EQ(Real(53, 2.5f).ToText(), u"2.5000000000000000e+00");
+    EXPECT_EQ(Meters(4).GetMeasure(), CompoundNumberMeasure(u"m", 1));
+    EXPECT_EQ(ThrownCode([] { Real x(0); }), 157);
+    EXPECT_EQ(ThrownCode([] { Real x(-3, 1); }), 157);
+}
+
+TEST(RealTest, CopiesAndMovesOwnTheirValue) {
+    Real a = Read("1.25", 80);
+    a.SetMeasure(CompoundNumberMeasure(u"m", 2));
+    Real copy = a;
+    EXPECT_EQ(copy.GetPrecisionBits(), 80);
+    EXPECT_EQ(copy.GetMeasure(), CompoundNumberMeasure(u"m", 2));
+    a = 3;  // assigning a number keeps the precision and drops the units
+    EXPECT_EQ(a.GetPrecisionBits(), 80);
+    EXPECT_TRUE(IsDimensionless(a.GetMeasure()));
+    EXPECT_EQ(copy.ToText(), Read("1.25", 80).ToText());
+
+    Real target(20, 9);
+    target = copy;
+    EXPECT_EQ(target.GetPrecisionBits(), 80);
+    EXPECT_TRUE(target == copy);
+    target = target;  // self-assignment changes nothing
+    EXPECT_TRUE(target == copy);
+
+    Real moved = std::move(target);
+    EXPECT_TRUE(moved == copy);
+    target = Real(10, 1);  // a moved-from value can be assigned again
+    EXPECT_EQ(target.GetPrecisionBits(), 10);
+
+    Real other(7, -2);
+    other = std::move(moved);
+    EXPECT_EQ(other.GetPrecisionBits(), 80);
+    EXPECT_EQ(other.GetMeasure(), CompoundNumberMeasure(u"m", 2));
+
+    Real negative(53, -0.0);
+    Real sign = negative;
+    EXPECT_TRUE(sign.IsNegative());
+    a = 0.5;
+    EXPECT_EQ(a.ToText(), Read("0.5", 80).ToText());
+}
+
+TEST(RealTest, PrecisionInDigits) {
+    Real x = Read("3.14159265358979323846264338327950288", 200);
+    x.LimitPrecisionDigits(10);
+    EXPECT_EQ(x.GetPrecisionBits(), DigitsToBits(10));
+    EXPECT_EQ(x.GetPrecisionBits(), 38);
+    Real y = Read("3.14159265358979323846264338327950288", 20);
+    y.LimitPrecisionDigits(10);
+    EXPECT_EQ(y.GetPrecisionBits(), 20);
+
+    y.SetPrecisionDigits(30);
+    EXPECT_EQ(y.GetPrecisionDigits(), 30);
+    y.IncreasePrecisionDigit();
+    EXPECT_EQ(y.GetPrecisionDigits(), 31);
+    y.DecreasePrecisionDigit();
+    y.DecreasePrecisionDigit();
+    EXPECT_EQ(y.GetPrecisionDigits(), 29);
+    EXPECT_EQ(Real(53).GetPrecisionDigits(), 14);
+    Real tiny(4);
+    EXPECT_EQ(tiny.GetPrecisionDigits(), 0);
+    EXPECT_EQ(ThrownCode([&] { tiny.DecreasePrecisionDigit(); }), 157);
+    EXPECT_EQ(tiny.GetPrecisionBits(), 4);
+}
+
+TEST(RealTest, ToLongAcceptsOnlyWholeNumbersOf32Bits) {
+    EXPECT_EQ(Read("-7", 53).ToLong(), -7);
+    EXPECT_EQ(Read("2147483647", 53).ToLong(), 2147483647);
+    EXPECT_EQ(Read("-2147483648", 53).ToLong(), -2147483647 - 1);
+    for (const char* bad : {"3.5", "1e20", "2147483648", "-2147483649", "nan", "inf"})
+        EXPECT_EQ(ThrownCode([&] { Read(bad, 53).ToLong(); }), 388) << bad;
+}
+
+TEST(RealTest, ToTextWritesEveryDigitNeededToReadTheValueBack) {
+    for (const TextCase& c : kTextCases)
+        EXPECT_EQ(Read(c.text, c.bits).ToText(), c.written) << c.text;
+    EXPECT_EQ(Read("nan", 53).ToText(), u"@NaN@");
+    EXPECT_EQ(Read("-inf", 53).ToText(), u"-@Inf@");
+    EXPECT_EQ(Real(53, -0.0).ToText(), u"-0.0000000000000000");
+}
+
+TEST(RealTest, SetFromTextRaisesThePrecisionForLongTexts) {
+    Real x(53, 1, CompoundNumberMeasure(u"m", 1));
+    x.SetFromText(U(kThirtyCharacterText.text));
+    EXPECT_EQ(x.GetPrecisionBits(), kThirtyCharacterText.bits);
+    EXPECT_EQ(x.ToText(), kThirtyCharacterText.written);
+    EXPECT_TRUE(IsDimensionless(x.GetMeasure()));
+
+    Real tenth(53, 0.1);
+    Real back;
+    back.SetFromText(tenth.ToText());
+    EXPECT_EQ(tenth.ToText(), U(kTenthReadBack.text));
+    EXPECT_EQ(back.GetPrecisionBits(), kTenthReadBack.bits);
+    EXPECT_EQ(back.ToText(), kTenthReadBack.written);
+
+    Real shortText(53, 5);
+    shortText.SetFromText(u"2.5");
+    EXPECT_EQ(shortText.GetPrecisionBits(), 53);
+    EXPECT_EQ(shortText.ToText(), u"2.5000000000000000e+00");
+}
+
+TEST(RealTest, SetFromTextLeavesTheValueWhenTheTextIsNoNumber) {
+    for (const char16_t* bad : {u"abc", u"", u"1.5x", u"1,5", u"--1", u"1e"}) {
+        Real x(53, 7, CompoundNumberMeasure(u"m", 1));
+        x.SetFromText(bad);
+        EXPECT_EQ(x.ToText(), u"7.0000000000000000e+00");
+        EXPECT_TRUE(IsDimensionless(x.GetMeasure()));
+    }
+    Real wide(53, 7);
+    wide.SetFromText(u"1\u03A92");  // not read as 1e2 through a narrowed '@'
+    EXPECT_EQ(wide.ToLong(), 7);
+}
+
+TEST(RealTest, SetFromCStringRoundsTiesAwayFromZero) {
+    struct Case {
+        const char* text;
+        std::int32_t expected;
+    };
+    // At 2 bits the neighbours of 5 are 4 and 6; ties to even would give 4.
+    const Case cases[] = {{"5", 6}, {"-5", -6}, {"4.9", 4}, {"5.1", 6}, {"7", 8}, {"3", 3}};
+    for (const Case& c : cases) {
+        Real x(2, 1, CompoundNumberMeasure(u"m", 1));
+        x.SetFromCString(c.text);
+        EXPECT_EQ(x.GetPrecisionBits(), 2);
+        EXPECT_EQ(x.ToLong(), c.expected) << c.text;
+        EXPECT_TRUE(IsDimensionless(x.GetMeasure()));
+    }
+    Real x(53, 7);
+    x.SetFromCString("1.5x");
+    EXPECT_EQ(x.ToLong(), 7);
+    x.SetFromCString("0.1");
+    EXPECT_EQ(x.ToText(), u"1.0000000000000001e-01");
+}
+
+TEST(RealTest, SplitForDisplay) {
+    struct Case {
+        const char* value;
+        std::int32_t expCount, digits;
+        bool negative;
+        const char16_t* mantissa;
+        bool exponentNegative;
+        const char16_t* exponent;
+    };
+    const Case cases[] = {
+        {"1234.5678", 5, 10, false, u"1234.5678", false, u""},
+        {"123456.7", 5, 10, false, u"1.234567", false, u"5"},
+        {"0.00123", 5, 10, false, u"0.00123", false, u""},
+        {"0.0000012", 5, 10, false, u"1.2", true, u"6"},
+        {"100", 5, 10, false, u"100.", false, u""},
+        {"0", 5, 10, false, u"0.", false, u""},
+        {"-0", 5, 10, true, u"0.", false, u""},
+        {"0.05", 5, 10, false, u"0.05", false, u""},
+        {"0.99999999999999", 5, 10, false, u"1.", false, u""},
+        {"-2", 5, 10, true, u"2.", false, u""},
+        {"9999.96", 5, 3, false, u"9999.96", false, u""},
+        {"99999.7", 5, 3, false, u"1.", false, u"5"},
+        {"0.333333", 3, 2, false, u"0.33", false, u""},
+        {"-12345678", 3, 4, true, u"1.2346", false, u"7"},
+        {"0.0005", 3, 4, false, u"5.", true, u"4"},
+    };
+    for (const Case& c : cases) {
+        RealDisplayParts parts;
+        Read(c.value, 53).SplitForDisplay(c.expCount, c.digits, parts);
+        EXPECT_EQ(parts.negative, c.negative) << c.value;
+        EXPECT_EQ(parts.mantissa, c.mantissa) << c.value;
+        EXPECT_EQ(parts.exponentNegative, c.exponentNegative) << c.value;
+        EXPECT_EQ(parts.exponent, c.exponent) << c.value;
+    }
+
+    RealDisplayParts kept{false, u"keep", true, u"this"};
+    Read("-inf", 53).SplitForDisplay(5, 10, kept);
+    EXPECT_TRUE(kept.negative);
+    EXPECT_FALSE(kept.exponentNegative);
+    EXPECT_EQ(kept.mantissa, u"keep");
+    EXPECT_EQ(kept.exponent, u"this");
+}
+
+TEST(RealTest, ArithmeticIsExactWhereItGrowsAndRoundedOnceElsewhere) {
+    for (const ArithmeticCase& c : kArithmeticCases) {
+        const std::string op = c.op;
+        const Real x = Read(c.x, c.xBits);
+        Real r;
+        if (op == "+")
+            r = x + Read(c.y, c.yBits);
+        else if (op == "-")
+            r = x - Read(c.y, c.yBits);
+        else if (op == "*")
+            r = x * Read(c.y, c.yBits);
+        else if (op == "/")
+            r = x / Read(c.y, c.yBits);
+        else if (op == "+n")
+            r = x + std::stoi(c.y);
+        else if (op == "n-")
+            r = std::stoi(c.y) - x;
+        else if (op == "*n")
+            r = std::stoi(c.y) * x;
+        else if (op == "/n")
+            r = x / std::stoi(c.y);
+        else if (op == "n/")
+            r = std::stoi(c.y) / x;
+        else if (op == "*f")
+            r = x * std::stod(c.y);
+        else if (op == "/f")
+            r = x / std::stod(c.y);
+        EXPECT_EQ(r.GetPrecisionBits(), c.bits) << c.x << ' ' << op << ' ' << c.y;
+        EXPECT_EQ(r.ToText(), c.result) << c.x << ' ' << op << ' ' << c.y;
+    }
+}
+
+TEST(RealTest, CompoundAssignmentTakesTheResultsPrecision) {
+    Real x = Read("0.1", 53);
+    x += Read("0.2", 53);
+    EXPECT_EQ(x.GetPrecisionBits(), 54);
+    x -= Read("0.2", 53);
+    EXPECT_EQ(x.GetPrecisionBits(), 55);
+    x *= Read("3", 53);
+    x /= 3;
+    x *= 0.5;
+    x /= 0.5;
+    x /= Read("2", 10);
+    EXPECT_EQ(x.GetPrecisionBits(), 57 + 2);
+}
+
+TEST(RealTest, GrowthBeyondTheCeilingFailsInsteadOfHanging) {
+    const Real huge = Read("1e100000", 53);
+    EXPECT_EQ(ThrownCode([&] { huge + Read("1", 53); }), 157);
+    EXPECT_EQ(ThrownCode([&] { huge + 1; }), 157);
+    // Within the ceiling the sum is exact even across thousands of bits.
+    const Real r = Read("1e3000", 53) + 1;
+    EXPECT_TRUE(r - Read("1e3000", 53) == 1);
+    EXPECT_GT(r.GetPrecisionBits(), 9900);
+    // Products grow to at most the sum of the operands' bits.
+    const Real wide = Read("3.14159265358979323846264338327950288", 40000);
+    EXPECT_GT((wide * wide).GetPrecisionBits(), 79990);
+}
+
+TEST(RealTest, QuotientsThatAreNotNumbersFail) {
+    const Real one(53, 1), zero(53, 0);
+    EXPECT_EQ(ThrownCode([&] { one / zero; }), 157);
+    EXPECT_EQ(ThrownCode([&] { zero / zero; }), 157);
+    EXPECT_EQ(ThrownCode([&] { one / 0; }), 157);
+    EXPECT_EQ(ThrownCode([&] { one / 0.0; }), 157);
+    EXPECT_EQ(ThrownCode([&] { 1 / zero; }), 157);
+    EXPECT_EQ(ThrownCode([&] { Meters(1) / Real(53, 0, CompoundNumberMeasure(u"s", 1)); }), 157);
+    // NaN operands of other operators pass on.
+    EXPECT_TRUE((Read("nan", 53) + one).IsNaN());
+    EXPECT_TRUE((Read("inf", 53) - Read("inf", 53)).IsNaN());
+}
+
+TEST(RealTest, UnitsOfArithmetic) {
+    EXPECT_TRUE(Meters(2) + Meters(3) == Meters(5));
+    EXPECT_EQ(ThrownCode([] { Meters(2) + Seconds(3); }), 389);
+    EXPECT_EQ(ThrownCode([] { Meters(2) + 1; }), 389);
+    EXPECT_EQ(ThrownCode([] { Meters(2) - Seconds(3); }), 389);
+    EXPECT_EQ(ThrownCode([] { 1 - Meters(2); }), 389);
+
+    const Real product = Meters(2) * Seconds(3);
+    EXPECT_TRUE(product == 6 * Real(53, 1,
+                                    MeasureProduct(CompoundNumberMeasure(u"m", 1),
+                                                   CompoundNumberMeasure(u"s", 1))));
+    EXPECT_TRUE(Meters(6) / 2 == Meters(3));
+    EXPECT_TRUE(Meters(6) * 0.5 == Meters(3));
+    const Real perSecond = 2 / Seconds(4);
+    EXPECT_EQ(perSecond.GetMeasure(), CompoundNumberMeasure(u"s", -1));
+    EXPECT_EQ(perSecond.WithoutMeasure().ToText(), u"5.0000000000000000e-01");
+    EXPECT_TRUE(IsDimensionless((Meters(6) / Meters(2)).GetMeasure()));
+    EXPECT_EQ((-Meters(2)).GetMeasure(), CompoundNumberMeasure(u"m", 1));
+    EXPECT_TRUE((-Meters(2)) == Meters(-2));
+
+    Real x = Meters(2);
+    EXPECT_EQ(ThrownCode([&] { x += Seconds(1); }), 389);
+    EXPECT_TRUE(x == Meters(2));  // a failed compound assignment leaves the operand
+    EXPECT_EQ(ThrownCode([&] {
+                  Real big(53, 1, CompoundNumberMeasure(u"m", 2147483646));
+                  big *= Meters(1);
+              }),
+              292);
+}
+
+TEST(RealTest, ComparisonsRespectUnits) {
+    struct Case {
+        Real x, y;
+        bool eq, ne, gt, ge, lt, le;
+    };
+    const Real zeroSeconds = Seconds(0);
+    const Case cases[] = {
+        {Meters(5), Meters(5), true, false, false, true, false, true},
+        {Meters(5), Meters(3), false, true, true, true, false, false},
+        {Meters(5), zeroSeconds, false, true, true, false, false, false},
+        {Meters(5), Seconds(1), false, true, false, false, false, false},
+        {Meters(2), Seconds(3), false, true, false, false, false, false},
+        {Meters(0), Real(53, 0), false, true, false, false, false, false},
+        {Real(53, 1), Real(80, 2), false, true, false, false, true, true},
+        {Read("-inf", 53), Real(53, 2), false, true, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.x == c.y, c.eq);
+        EXPECT_EQ(c.x != c.y, c.ne);
+        EXPECT_EQ(c.x > c.y, c.gt);
+        EXPECT_EQ(c.x >= c.y, c.ge);
+        EXPECT_EQ(c.x < c.y, c.lt);
+        EXPECT_EQ(c.x <= c.y, c.le);
+    }
+
+    struct LongCase {
+        Real x;
+        std::int32_t n;
+        bool eq, gt, ge, lt;
+    };
+    const LongCase longCases[] = {
+        {Meters(5), 0, false, true, true, false},       {Meters(5), 1, false, false, false, false},
+        {Meters(0), 0, true, false, true, false},       {Meters(-1), 0, false, false, false, true},
+        {Real(53, 5), 5, true, false, true, false},     {Real(53, 5), 6, false, false, false, true},
+        {Read("5.5", 53), 5, false, true, true, false},
+    };
+    for (const LongCase& c : longCases) {
+        EXPECT_EQ(c.x == c.n, c.eq);
+        EXPECT_EQ(c.x != c.n, !c.eq);
+        EXPECT_EQ(c.x > c.n, c.gt);
+        EXPECT_EQ(c.x >= c.n, c.ge);
+        EXPECT_EQ(c.x < c.n, c.lt);
+    }
+
+    const Real nan = Read("nan", 53);
+    EXPECT_EQ(ThrownCode([&] { (void)(nan == nan); }), 157);
+    EXPECT_EQ(ThrownCode([&] { (void)(nan != Real()); }), 157);
+    EXPECT_EQ(ThrownCode([&] { (void)(Real() < nan); }), 157);
+    EXPECT_EQ(ThrownCode([&] { (void)(nan >= 0); }), 157);
+    EXPECT_EQ(ThrownCode([&] { (void)(nan <= nan); }), 157);
+}
+
+TEST(RealTest, UnitsOfRealPowers) {
+    const CompoundNumberMeasure m(u"m", 1);
+    EXPECT_EQ(MeasureRealPower(m, Real(53, 2)), CompoundNumberMeasure(u"m", 2));
+    EXPECT_TRUE(IsDimensionless(MeasureRealPower({}, Read("0.5", 53))));
+    EXPECT_EQ(ThrownCode([&] { MeasureRealPower(m, Read("2.5", 53)); }), 389);
+    EXPECT_EQ(ThrownCode([&] { MeasureRealPower({}, Seconds(2)); }), 389);
+    EXPECT_EQ(ThrownCode([&] { MeasureRealPower(m, Read("1e10", 53)); }), 388);
+}
+
+}  // namespace
+}  // namespace tq
