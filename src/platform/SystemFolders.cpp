@@ -1,0 +1,37 @@
+#include "platform/SystemFolders.h"
+
+#include <QStandardPaths>
+#include <QString>
+#include <cstdlib>
+
+namespace tq {
+
+std::filesystem::path ProgramFile() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return exe;
+}
+
+std::optional<std::filesystem::path> UserConfigFolder() {
+    // The base directory specification ignores relative values.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        return std::filesystem::path(xdg);
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".config";
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> DocumentsFolder() {
+    QString location = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (location.isEmpty())
+        return std::nullopt;
+    std::filesystem::path folder(location.toStdString());
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        return std::nullopt;
+    return folder;
+}
+
+}  // namespace tq

@@ -1,0 +1,20 @@
+#pragma once
+// Where things are on the desktop system: the running program's own file, the
+// user's configuration folder and the user's documents folder.
+
+#include <filesystem>
+#include <optional>
+
+namespace tq {
+
+// The full path of the running executable; empty when it cannot be found.
+std::filesystem::path ProgramFile();
+
+// $XDG_CONFIG_HOME when set to an absolute path, else $HOME/.config; nothing
+// when neither can be had.
+std::optional<std::filesystem::path> UserConfigFolder();
+
+// The user's documents folder when it exists as a folder; nothing otherwise.
+std::optional<std::filesystem::path> DocumentsFolder();
+
+}  // namespace tq

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <cstdint>
+#include <vector>
+
+#include "platform/ImageList.h"
+
+namespace tq {
+namespace {
+
+std::vector<std::uint8_t> Png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {bytes.begin(), bytes.end()};
+}
+
+// Three 4x3 cells (red, green, blue) with a white pixel in each, and a 2-pixel
+// rest at the right that makes no cell.
+QImage Strip() {
+    QImage image(14, 3, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    image.fill(qRgb(9, 9, 9));
+    for (int cell = 0; cell < 3; ++cell) {
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 3; ++y)
+                image.setPixel(cell * 4 + x, y, colours[cell]);
+        image.setPixel(cell * 4 + 1, 1, qRgb(255, 255, 255));
+    }
+    return image;
+}
+
+TEST(ImageList, CutsTheStripIntoCellsAndMasksTheKeyColour) {
+    ImageList list;
+    ASSERT_TRUE(list.Create(Png(Strip()), 4, Rgb(255, 255, 255)));
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.CellWidth(), 4);
+    EXPECT_EQ(list.CellHeight(), 3);
+
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    for (int cell = 0; cell < 3; ++cell) {
+        QImage image = list.Image(cell);
+        ASSERT_EQ(image.size(), QSize(4, 3)) << cell;
+        EXPECT_EQ(image.pixel(0, 0), colours[cell]) << cell;
+        EXPECT_EQ(image.pixel(3, 2), colours[cell]) << cell;
+        EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0) << "the mask colour is transparent";
+    }
+    EXPECT_TRUE(list.Image(3).isNull());
+    EXPECT_TRUE(list.Image(-1).isNull());
+}
+
+TEST(ImageList, MaskColourIsGivenAsColorRef) {
+    // 0x00BBGGRR: blue is the high byte.
+    ImageList list;
+    ASSERT_TRUE(list.Create(Png(Strip()), 4, 0xFF0000));
+    EXPECT_EQ(qAlpha(list.Image(2).pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(list.Image(0).pixel(0, 0)), 255);
+}
+
+TEST(ImageList, BadInputLeavesTheListEmpty) {
+    const std::vector<std::uint8_t> png = Png(Strip());
+    const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'g'};
+    struct Case {
+        const char* what;
+        const std::vector<std::uint8_t>* data;
+        int cellWidth;
+    } cases[] = {
+        {"no data", nullptr, 4},           {"not an image", &garbage, 4},
+        {"truncated image", nullptr, 4},   {"zero cell width", &png, 0},
+        {"negative cell width", &png, -4}, {"cell wider than the bitmap", &png, 15},
+    };
+    const std::vector<std::uint8_t> truncated(png.begin(), png.begin() + png.size() / 2);
+    cases[2].data = &truncated;
+    for (const Case& c : cases) {
+        ImageList list;
+        ASSERT_TRUE(list.Create(png, 4, 0xFFFFFF));
+        std::span<const std::uint8_t> data;
+        if (c.data)
+            data = *c.data;
+        EXPECT_FALSE(list.Create(data, c.cellWidth, 0xFFFFFF)) << c.what;
+        EXPECT_TRUE(list.IsEmpty()) << c.what;
+        EXPECT_EQ(list.CellWidth(), 0) << c.what;
+        EXPECT_TRUE(list.Image(0).isNull()) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace tq
