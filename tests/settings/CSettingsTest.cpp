@@ -1,0 +1,724 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/AutostartEntry.h"
+#include "platform/Profile.h"
+#include "platform/ResourceLibrary.h"
+#include "platform/SystemFolders.h"
+#include "settings/CSettings.h"
+#include "settings/ScopedUserConfig.h"
+#include "text/StringHelpers.h"
+
+namespace tq {
+namespace {
+
+using Getter = std::function<std::int64_t(const CSettings&)>;
+
+#define FIELD(expr) [](const CSettings& s) -> std::int64_t { return s.expr; }
+
+struct IntCase {
+    const char* name;
+    Getter get;
+    std::int64_t expected;
+};
+
+std::u16string ProgramFolderText() {
+    return Utf8ToUtf16(ResourceLibrary::ProgramFolder().string());
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    Profile& Raw() { return *Profile::Application(); }
+    void WriteAutostartEntry() {
+        ASSERT_TRUE(AutostartEntry(user_.ConfigFolder() / "autostart").Write("/x", "/autorun"));
+    }
+
+    test::ScopedUserConfig user_;
+};
+
+TEST_F(SettingsTest, EmptyProfileGivesEveryDefault) {
+    SettingsRef settings;
+    const IntCase cases[] = {
+        {"NodeColor", FIELD(NodeColor), 0},
+        // Without an autostart entry the program does not start with the session.
+        {"LoadAtWindowsStartup", FIELD(LoadAtWindowsStartup), 0},
+        {"TrayIcon", FIELD(TrayIcon), 1},
+        {"MinimizeToTray", FIELD(MinimizeToTray), 1},
+        {"CheckForUpdates", FIELD(CheckForUpdates), 1},
+        {"LoadLastDocument", FIELD(LoadLastDocument), 1},
+        {"RecentFilesCount", FIELD(RecentFilesCount), 5},
+        {"BasicPanel", FIELD(BasicPanel), 1},
+        {"MathPanel", FIELD(MathPanel), 1},
+        {"LettersPanel", FIELD(LettersPanel), 0},
+        {"TasksPanel", FIELD(TasksPanel), 1},
+        {"SymbolsPanel", FIELD(SymbolsPanel), 1},
+        {"UnitConversionPanel", FIELD(UnitConversionPanel), 1},
+        {"UseSuggestWnd", FIELD(UseSuggestWnd), 1},
+        {"ShowMainWnd", FIELD(ShowMainWnd), 1},
+        {"ShowSingleFormulaWnd", FIELD(ShowSingleFormulaWnd), 0},
+        {"SaveSingleFormula", FIELD(SaveSingleFormula), 1},
+        {"LeftPosSingleFormula", FIELD(LeftPosSingleFormula), -1},
+        {"TopPosSingleFormula", FIELD(TopPosSingleFormula), -1},
+        {"ManualCalc", FIELD(ManualCalc), 0},
+        {"AutoCalc", FIELD(AutoCalc), 1},
+        {"AutoCalcDelay", FIELD(AutoCalcDelay), 2000},
+        {"ShowError", FIELD(ShowError), 1},
+        {"ErrorColor", FIELD(ErrorColor), 0xFF},
+        {"CursorColor", FIELD(CursorColor), 0},
+        {"MouseCursorColor", FIELD(MouseCursorColor), 0xC0C0C0},
+        {"ShowMouseCursor", FIELD(ShowMouseCursor), 1},
+        {"FullRound", FIELD(FullRound), 1},
+        {"SolvingColor", FIELD(SolvingColor), 0x2068FF},
+        {"BackgroundColor", FIELD(BackgroundColor), 0xFFFFFF},
+        {"TextNodeColor", FIELD(TextNodeColor), 0x787878},
+        {"VariablesColor", FIELD(VariablesColor), 0x8B0000},
+        {"FunctionsColor", FIELD(FunctionsColor), 0x2068FF},
+        {"MeasuresColor", FIELD(MeasuresColor), 0x9300},
+        {"NumberSpacesShow", FIELD(NumberSpacesShow), 1},
+        {"BinNumberSpacesCount", FIELD(BinNumberSpacesCount), 4},
+        {"OctNumberSpacesCount", FIELD(OctNumberSpacesCount), 3},
+        {"DecNumberSpacesCount", FIELD(DecNumberSpacesCount), 3},
+        {"HexNumberSpacesCount", FIELD(HexNumberSpacesCount), 4},
+        {"AutoAdvance", FIELD(AutoAdvance), 1},
+        {"CalcUseResultToolTip", FIELD(CalcUseResultToolTip), 1},
+        {"CalcResultToolTipDelay", FIELD(CalcResultToolTipDelay), 1000},
+        {"BrowseFromDocumentsFolder", FIELD(BrowseFromDocumentsFolder), 1},
+        {"Size", FIELD(Format.Size), 12},
+        {"SubSize", FIELD(Format.SubSize), 10},
+        {"SubSubSize", FIELD(Format.SubSubSize), 8},
+        {"TextColor", FIELD(Format.TextColor), 0xFF0000},
+        {"Bold", FIELD(Format.Bold), 0},
+        {"Italic", FIELD(Format.Italic), 0},
+        {"Underline", FIELD(Format.Underline), 0},
+        {"Charset", FIELD(Format.Charset), 204},
+    };
+    for (const IntCase& c : cases)
+        EXPECT_EQ(c.get(*settings), c.expected) << c.name;
+
+    EXPECT_EQ(settings->Format.FontName, u"Times New Roman");
+    EXPECT_EQ(settings->DocumentsFolder, ProgramFolderText()) << "no documents folder here";
+    EXPECT_TRUE(settings->RecentFiles.empty());
+    EXPECT_TRUE(settings->IncludeFiles.empty());
+    EXPECT_TRUE(settings->UseIncludeFiles.empty());
+
+    RealResultTypeParams real;
+    real.AutoUse = 1;
+    real.OrderPos = 0;
+    real.Precision = 3;
+    real.ExpCount = 3;
+    EXPECT_EQ(settings->GetRealParams(), real);
+    IntegerResultTypeParams integer;
+    integer.AutoUse = 1;
+    integer.OrderPos = 1;
+    EXPECT_EQ(settings->GetIntegerParams(), integer);
+    RationalResultTypeParams rational;
+    rational.AutoUse = 1;
+    rational.OrderPos = 2;
+    EXPECT_EQ(settings->GetRationalParams(), rational);
+    ComplexResultTypeParams complex;
+    complex.AutoUse = 1;
+    complex.OrderPos = 3;
+    complex.Precision = 3;
+    complex.ExpCount = 3;
+    EXPECT_EQ(settings->GetComplexParams(), complex);
+}
+
+TEST_F(SettingsTest, DocumentsFolderDefaultsToTheUsersDocuments) {
+    std::filesystem::create_directory(user_.Home() / "Documents");
+    SettingsRef settings;
+    EXPECT_EQ(settings->DocumentsFolder, Utf8ToUtf16((user_.Home() / "Documents").string()));
+}
+
+TEST_F(SettingsTest, NewProgramIdIsWrittenAtOnceAndKept) {
+    std::u16string first;
+    {
+        SettingsRef settings;
+        first = settings->ProgramId;
+        const std::regex form(
+            R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\})");
+        EXPECT_TRUE(std::regex_match(Utf16ToUtf8(first), form)) << Utf16ToUtf8(first);
+
+        // Already on disk while the settings still live.
+        Profile onDisk(user_.ProfileFile());
+        EXPECT_EQ(onDisk.GetString(u"System", u"ProgramId"), first);
+    }
+    SettingsRef again;
+    EXPECT_EQ(again->ProgramId, first);
+}
+
+TEST_F(SettingsTest, ValuesOutsideTheirChecksTakeTheirDefaults) {
+    struct Case {
+        const char16_t* section;
+        const char16_t* key;
+        std::int32_t stored;
+        const char* name;
+        Getter get;
+        std::int64_t expected;
+    } cases[] = {
+        {u"StringFont", u"Size", 0, "Size 0", FIELD(Format.Size), 12},
+        {u"StringFont", u"SubSize", 101, "SubSize 101", FIELD(Format.SubSize), 10},
+        {u"StringFont", u"SubSubSize", 100, "SubSubSize 100", FIELD(Format.SubSubSize), 100},
+        {u"Calc", u"AutoCalcDelay", 60001, "AutoCalcDelay 60001", FIELD(AutoCalcDelay), 2000},
+        {u"Calc", u"CalcResultToolTipDelay", 0, "CalcResultToolTipDelay 0",
+         FIELD(CalcResultToolTipDelay), 1000},
+        {u"ExpResultType", u"Precision", 101, "Real Precision 101",
+         FIELD(GetRealParams().Precision), 3},
+        {u"ExpResultType", u"ExpCount", 1, "Real ExpCount 1", FIELD(GetRealParams().ExpCount), 1},
+        {u"ExpComplexResultType", u"ExpCount", 0, "Complex ExpCount 0",
+         FIELD(GetComplexParams().ExpCount), 3},
+        {u"ExpComplexResultType", u"ResultsCount", 0, "ResultsCount 0",
+         FIELD(GetComplexParams().ResultsCount), 10},
+        {u"ExpComplexResultType", u"Precision", 100, "Complex Precision 100",
+         FIELD(GetComplexParams().Precision), 100},
+        // Digit groups: only values above 100 are replaced.
+        {u"StringFont", u"BinNumberSpacesCount", 500, "Bin 500", FIELD(BinNumberSpacesCount), 4},
+        {u"StringFont", u"DecNumberSpacesCount", -3, "Dec -3", FIELD(DecNumberSpacesCount), -3},
+        {u"StringFont", u"OctNumberSpacesCount", 101, "Oct 101", FIELD(OctNumberSpacesCount), 3},
+        {u"StringFont", u"HexNumberSpacesCount", 100, "Hex 100", FIELD(HexNumberSpacesCount), 100},
+        // Unchecked values are taken as they are.
+        {u"System", u"RecentFilesCount", -2, "RecentFilesCount -2", FIELD(RecentFilesCount), -2},
+        {u"ExpResultType", u"OrderPos", 9, "Real OrderPos 9", FIELD(GetRealParams().OrderPos), 9},
+    };
+    for (const Case& c : cases)
+        Raw().WriteInt(c.section, c.key, c.stored);
+    SettingsRef settings;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.get(*settings), c.expected) << c.name;
+}
+
+TEST_F(SettingsTest, AutomaticResultAlwaysKeepsOneType) {
+    struct Case {
+        std::int32_t real, integer, rational, complex;
+        std::int32_t expectedReal;
+    } cases[] = {
+        {0, 0, 0, 0, 1},
+        {0, 0, 0, 1, 0},
+        {0, 7, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Raw().WriteInt(u"ExpResultType", u"AutoUse", c.real);
+        Raw().WriteInt(u"IntResultType", u"AutoUse", c.integer);
+        Raw().WriteInt(u"FractResultType", u"AutoUse", c.rational);
+        Raw().WriteInt(u"ExpComplexResultType", u"AutoUse", c.complex);
+        SettingsRef settings;
+        EXPECT_EQ(settings->GetRealParams().AutoUse, c.expectedReal);
+        EXPECT_EQ(settings->GetIntegerParams().AutoUse, c.integer);
+        EXPECT_EQ(settings->GetRationalParams().AutoUse, c.rational);
+        EXPECT_EQ(settings->GetComplexParams().AutoUse, c.complex);
+    }
+}
+
+// Every option that the profile keeps, away from its default.
+SettingsValues Changed(SettingsValues values) {
+    values.Format.FontName = u"Liberation Serif Ω";
+    values.Format.Size = 20;
+    values.Format.SubSize = 15;
+    values.Format.SubSubSize = 11;
+    values.Format.TextColor = 0x123456;
+    values.Format.Bold = 1;
+    values.Format.Italic = 1;
+    values.Format.Underline = 1;
+    values.NodeColor = 0x010203;
+    values.LoadAtWindowsStartup = 0;
+    values.TrayIcon = 0;
+    values.MinimizeToTray = 0;
+    values.CheckForUpdates = 0;
+    values.LoadLastDocument = 0;
+    values.DocumentsFolder = u"/data/документы";
+    values.RecentFilesCount = 3;
+    values.RecentFiles = {u"/a/one.tqx", u"/b/two.tqx", u"/c/three.tqx"};
+    values.BasicPanel = 0;
+    values.MathPanel = 0;
+    values.LettersPanel = 1;
+    values.TasksPanel = 0;
+    values.SymbolsPanel = 0;
+    values.UnitConversionPanel = 0;
+    values.UseSuggestWnd = 0;
+    values.ShowMainWnd = 0;
+    values.ShowSingleFormulaWnd = 1;
+    values.SaveSingleFormula = 0;
+    values.LeftPosSingleFormula = 640;
+    values.TopPosSingleFormula = -20;
+    values.AutoCalc = 0;
+    values.ManualCalc = 1;
+    values.AutoCalcDelay = 60000;
+    values.CalcUseResultToolTip = 0;
+    values.CalcResultToolTipDelay = 100000;
+    values.ShowError = 0;
+    values.ErrorColor = 0x00FF00;
+    values.CursorColor = 0x0000FF;
+    values.MouseCursorColor = 0x111111;
+    values.ShowMouseCursor = 0;
+    values.FullRound = 0;
+    values.SolvingColor = 0x222222;
+    values.BackgroundColor = 0x333333;
+    values.TextNodeColor = 0x444444;
+    values.VariablesColor = 0x555555;
+    values.FunctionsColor = 0x666666;
+    values.MeasuresColor = 0x777777;
+    values.NumberSpacesShow = 0;
+    values.BinNumberSpacesCount = 8;
+    values.OctNumberSpacesCount = 2;
+    values.DecNumberSpacesCount = 0;
+    values.HexNumberSpacesCount = 2;
+    values.AutoAdvance = 0;
+    values.RealParams.AutoUse = 0;
+    values.RealParams.OrderPos = 3;
+    values.RealParams.Precision = 50;
+    values.RealParams.ExpCount = 7;
+    values.RealParams.AngleMeasure = 2;
+    values.RealParams.ShowMeasure = 1;
+    values.IntegerParams.AutoUse = 1;
+    values.IntegerParams.OrderPos = 2;
+    values.IntegerParams.Notation = 3;
+    values.IntegerParams.ShowMeasure = 0;
+    values.RationalParams.AutoUse = 0;
+    values.RationalParams.OrderPos = 1;
+    values.RationalParams.FractionType = 1;
+    values.ComplexParams.AutoUse = 1;
+    values.ComplexParams.OrderPos = 0;
+    values.ComplexParams.Precision = 99;
+    values.ComplexParams.ExpCount = 100;
+    values.ComplexParams.AngleMeasure = 1;
+    values.ComplexParams.ShowMeasure = 1;
+    values.ComplexParams.ResultsCount = 1;
+    values.IncludeFiles = {u"/inc/a.tqx", u"/inc/b.tqx"};
+    values.UseIncludeFiles = {0, 1};
+    return values;
+}
+
+TEST_F(SettingsTest, EveryOptionSurvivesSaveAndLoad) {
+    SettingsValues saved;
+    {
+        SettingsRef settings;
+        saved = Changed(settings->GetValues());
+        settings->SetValues(saved);
+    }
+    SettingsRef settings;
+    SettingsValues loaded = settings->GetValues();
+    // Not kept in the profile: the dialog's first-browse flag starts set again.
+    EXPECT_EQ(loaded.BrowseFromDocumentsFolder, 1);
+    loaded.BrowseFromDocumentsFolder = saved.BrowseFromDocumentsFolder;
+    EXPECT_EQ(loaded, saved);
+    // Field by field, to name what differs.
+    EXPECT_EQ(loaded.Format, saved.Format);
+    EXPECT_EQ(loaded.RecentFiles, saved.RecentFiles);
+    EXPECT_EQ(loaded.RealParams, saved.RealParams);
+    EXPECT_EQ(loaded.IntegerParams, saved.IntegerParams);
+    EXPECT_EQ(loaded.RationalParams, saved.RationalParams);
+    EXPECT_EQ(loaded.ComplexParams, saved.ComplexParams);
+    EXPECT_EQ(loaded.IncludeFiles, saved.IncludeFiles);
+    EXPECT_EQ(loaded.UseIncludeFiles, saved.UseIncludeFiles);
+}
+
+TEST_F(SettingsTest, AutoUseChosenByTheUserSurvivesARestart) {
+    {
+        SettingsRef settings;
+        SettingsValues values = settings->GetValues();
+        values.IntegerParams.AutoUse = 0;
+        values.ComplexParams.AutoUse = 0;
+        settings->SetValues(values);
+    }
+    SettingsRef settings;
+    EXPECT_EQ(settings->GetRealParams().AutoUse, 1);
+    EXPECT_EQ(settings->GetIntegerParams().AutoUse, 0);
+    EXPECT_EQ(settings->GetRationalParams().AutoUse, 1);
+    EXPECT_EQ(settings->GetComplexParams().AutoUse, 0);
+}
+
+TEST_F(SettingsTest, SaveReplacesTheListSectionsWhole) {
+    for (int i = 1; i <= 4; ++i)
+        Raw().WriteString(u"RecentFiles", u"File" + std::u16string(1, u'0' + i), u"/old.tqx");
+    Raw().WriteInt(u"System", u"RecentFilesCount", 4);
+    Raw().WriteInt(u"IncludeFiles", u"IncludeFilesCount", 3);
+    for (int i = 0; i < 3; ++i) {
+        std::u16string key = u"IncludeFileName" + std::u16string(1, u'0' + i);
+        Raw().WriteString(u"IncludeFiles", key, u"/inc.tqx");
+        Raw().WriteInt(u"UseIncludeFiles", key, 1);
+    }
+    {
+        SettingsRef settings;
+        ASSERT_EQ(settings->RecentFiles.size(), 4u);
+        settings->RecentFiles = {u"/new.tqx"};
+        settings->IncludeFiles = {u"/only.tqx"};
+        settings->UseIncludeFiles = {0};
+    }
+    Profile onDisk(user_.ProfileFile());
+    EXPECT_EQ(onDisk.Keys(u"RecentFiles"), std::vector<std::u16string>{u"File1"});
+    EXPECT_EQ(onDisk.GetString(u"RecentFiles", u"File1"), u"/new.tqx");
+    EXPECT_EQ(onDisk.GetInt(u"IncludeFiles", u"IncludeFilesCount", -1), 1);
+    EXPECT_EQ(onDisk.Keys(u"UseIncludeFiles"), std::vector<std::u16string>{u"IncludeFileName0"});
+    EXPECT_FALSE(onDisk.HasKey(u"IncludeFiles", u"IncludeFileName1"));
+}
+
+TEST_F(SettingsTest, RecentFilesStopAtTheFirstGapAndAtTheCount) {
+    struct Case {
+        std::int32_t count;
+        std::vector<std::u16string> stored;  // File1, File2, ...
+        std::vector<std::u16string> expected;
+    } cases[] = {
+        {5, {u"/a", u"", u"/c"}, {u"/a"}},
+        {2, {u"/a", u"/b", u"/c"}, {u"/a", u"/b"}},
+        {0, {u"/a"}, {}},
+        {5, {u"", u"/b"}, {}},
+    };
+    for (const Case& c : cases) {
+        Raw().DeleteSection(u"RecentFiles");
+        Raw().WriteInt(u"System", u"RecentFilesCount", c.count);
+        for (std::size_t i = 0; i < c.stored.size(); ++i)
+            Raw().WriteString(u"RecentFiles", u"File" + std::u16string(1, u'1' + i), c.stored[i]);
+        SettingsRef settings;
+        EXPECT_EQ(settings->RecentFiles, c.expected) << "count " << c.count;
+        settings->RecentFiles = c.expected;  // what the release saves
+    }
+}
+
+TEST_F(SettingsTest, AddRecentFileKeepsOrderCaseAndCount) {
+    struct Case {
+        const char* what;
+        std::int32_t count;
+        std::vector<std::u16string> before;
+        std::u16string added;
+        std::vector<std::u16string> after;
+    } cases[] = {
+        {"new path goes first", 5, {u"/a", u"/b"}, u"/c", {u"/c", u"/a", u"/b"}},
+        {"known path moves to the front", 5, {u"/a", u"/b", u"/c"}, u"/c", {u"/c", u"/a", u"/b"}},
+        {"other letter case is another path",
+         5,
+         {u"/a/X.tqx"},
+         u"/a/x.tqx",
+         {u"/a/x.tqx", u"/a/X.tqx"}},
+        {"sixth path drops the oldest",
+         5,
+         {u"/1", u"/2", u"/3", u"/4", u"/5"},
+         u"/6",
+         {u"/6", u"/1", u"/2", u"/3", u"/4"}},
+        {"count 0 keeps nothing", 0, {}, u"/a", {}},
+        {"negative count keeps nothing", -1, {u"/a"}, u"/b", {}},
+        {"a smaller count cuts the list", 2, {u"/1", u"/2", u"/3"}, u"/4", {u"/4", u"/1"}},
+    };
+    SettingsRef settings;
+    for (const Case& c : cases) {
+        settings->RecentFilesCount = c.count;
+        settings->RecentFiles = c.before;
+        settings->AddRecentFile(c.added);
+        EXPECT_EQ(settings->RecentFiles, c.after) << c.what;
+    }
+}
+
+TEST_F(SettingsTest, IncludeFilesAndTheirUseFlagsArePaired) {
+    struct Case {
+        const char* what;
+        std::int32_t count;
+        std::vector<std::u16string> names;  // IncludeFileName0, 1, ...
+        std::vector<std::int32_t> flags;
+        std::vector<std::u16string> files;
+        std::vector<std::int32_t> use;
+    } cases[] = {
+        {"a gap in the names ends the list; flags past it belong to nothing",
+         3,
+         {u"/a", u"", u"/c"},
+         {0, 1, 0},
+         {u"/a"},
+         {0}},
+        {"a missing flag means in use",
+         3,
+         {u"/a", u"/b", u"/c"},
+         {0},
+         {u"/a", u"/b", u"/c"},
+         {0, 1, 1}},
+        {"no flags at all", 2, {u"/a", u"/b"}, {}, {u"/a", u"/b"}, {1, 1}},
+        {"names beyond the count are not read", 1, {u"/a", u"/b"}, {0, 0}, {u"/a"}, {0}},
+        {"a negative count reads nothing", -4, {u"/a"}, {1}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        Raw().DeleteSection(u"IncludeFiles");
+        Raw().DeleteSection(u"UseIncludeFiles");
+        Raw().WriteInt(u"IncludeFiles", u"IncludeFilesCount", c.count);
+        for (std::size_t i = 0; i < c.names.size(); ++i)
+            Raw().WriteString(u"IncludeFiles", u"IncludeFileName" + std::u16string(1, u'0' + i),
+                              c.names[i]);
+        for (std::size_t i = 0; i < c.flags.size(); ++i)
+            Raw().WriteInt(u"UseIncludeFiles", u"IncludeFileName" + std::u16string(1, u'0' + i),
+                           c.flags[i]);
+        {
+            SettingsRef settings;
+            EXPECT_EQ(settings->IncludeFiles, c.files) << c.what;
+            EXPECT_EQ(settings->UseIncludeFiles, c.use) << c.what;
+        }
+        SettingsRef reloaded;
+        EXPECT_EQ(reloaded->IncludeFiles, c.files) << c.what << " (after a save)";
+        EXPECT_EQ(reloaded->UseIncludeFiles, c.use) << c.what << " (after a save)";
+    }
+}
+
+TEST_F(SettingsTest, SaveGivesUnflaggedIncludeFilesAFlag) {
+    {
+        SettingsRef settings;
+        settings->IncludeFiles = {u"/a", u"/b", u"/c"};
+        settings->UseIncludeFiles = {0};
+        settings->Save();
+        EXPECT_EQ(settings->UseIncludeFiles, (std::vector<std::int32_t>{0, 1, 1}));
+        settings->UseIncludeFiles = {0, 1, 1, 0, 0};
+        settings->Save();
+        EXPECT_EQ(settings->UseIncludeFiles, (std::vector<std::int32_t>{0, 1, 1}));
+    }
+    Profile onDisk(user_.ProfileFile());
+    EXPECT_EQ(onDisk.Keys(u"UseIncludeFiles").size(), 3u);
+}
+
+TEST_F(SettingsTest, AutostartEntryDecidesLoadAtStartup) {
+    struct Case {
+        const char* what;
+        bool entry;
+        std::int32_t storedLoad, storedTray;
+        std::int32_t load, tray;
+    } cases[] = {
+        // The tray icon is forced on by the stored choice, not by the entry.
+        {"entry present, profile says no", true, 0, 0, 1, 0},
+        {"entry present, profile says yes", true, 1, 0, 1, 1},
+        {"no entry, profile says yes", false, 1, 0, 0, 1},
+        {"no entry, profile says no", false, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(user_.AutostartFile());
+        if (c.entry)
+            WriteAutostartEntry();
+        Raw().WriteInt(u"System", u"LoadAtWindowsStartup", c.storedLoad);
+        Raw().WriteInt(u"System", u"TrayIcon", c.storedTray);
+        SettingsRef settings;
+        EXPECT_EQ(settings->LoadAtWindowsStartup, c.load) << c.what;
+        EXPECT_EQ(settings->TrayIcon, c.tray) << c.what;
+    }
+}
+
+TEST_F(SettingsTest, SaveWritesOrRemovesTheAutostartEntry) {
+    SettingsRef settings;
+    settings->LoadAtWindowsStartup = 1;
+    settings->Save();
+    ASSERT_TRUE(std::filesystem::exists(user_.AutostartFile()));
+    std::string text = ReadAll(user_.AutostartFile());
+    const std::string exec =
+        "\nExec=" + DesktopExecValue(ProgramFile().string(), "/autorun") + "\n";
+    EXPECT_NE(text.find(exec), std::string::npos) << text;
+    EXPECT_NE(text.find("Exec=\"/"), std::string::npos) << "the program path is quoted: " << text;
+
+    settings->LoadAtWindowsStartup = 0;
+    settings->Save();
+    EXPECT_FALSE(std::filesystem::exists(user_.AutostartFile()));
+}
+
+TEST_F(SettingsTest, WithoutAConfigFolderTheStoredChoiceStays) {
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    Raw().WriteInt(u"System", u"LoadAtWindowsStartup", 1);
+    {
+        SettingsRef settings;
+        EXPECT_EQ(settings->LoadAtWindowsStartup, 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(user_.AutostartFile()));
+}
+
+TEST_F(SettingsTest, DataFoldersLieInTheProgramFolder) {
+    SettingsRef settings;
+    const std::u16string install = ProgramFolderText() + u"/";
+    EXPECT_EQ(settings->InstallDir, install);
+    EXPECT_EQ(settings->IncludeFolder, install + u"include");
+    EXPECT_EQ(settings->TasksFolder, install + u"tasks");
+    EXPECT_EQ(settings->ValuesFolder, install + u"values");
+}
+
+TEST_F(SettingsTest, DataFolderTestComparesWholePathElements) {
+    SettingsRef settings;
+    const std::u16string install = settings->InstallDir;
+    struct Case {
+        std::u16string path;
+        bool inside;
+    } cases[] = {
+        {install + u"include/constants.tqx", true},
+        {install + u"tasks/geometry/circle.tqx", true},
+        {install + u"values/", true},
+        {install + u"values", true},
+        {install + u"include/../include/a.tqx", true},
+        {install + u"include2/a.tqx", false},
+        {install + u"valuesX", false},
+        {install + u"include/../mine.tqx", false},
+        {install + u"document.tqx", false},
+        {u"/home/me" + install + u"include/a.tqx", false},
+        {u"/home/me/notes" + install.substr(0, install.size() - 1) + u"/tasks/a.tqx", false},
+        {u"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settings->IsInDataFolders(c.path), c.inside) << Utf16ToUtf8(c.path);
+}
+
+TEST_F(SettingsTest, InsertIncludeFileTakesOnlyValueFiles) {
+    SettingsRef settings;
+    const std::u16string values = settings->ValuesFolder + u"/";
+    settings->IncludeFiles = {u"/mine/a.tqx", u"/mine/b.tqx"};
+    settings->UseIncludeFiles = {0, 0};
+
+    settings->InsertIncludeFile(values + u"rates.tqx", 1);
+    settings->InsertIncludeFile(settings->IncludeFolder + u"/x.tqx", 0);
+    settings->InsertIncludeFile(settings->ValuesFolder + u"2/x.tqx", 0);
+    settings->InsertIncludeFile(u"/elsewhere" + values + u"x.tqx", 0);
+    settings->InsertIncludeFile(values + u"first.tqx", 0);
+    settings->InsertIncludeFile(values + u"far.tqx", 99);
+    settings->InsertIncludeFile(values + u"before.tqx", -5);
+
+    EXPECT_EQ(
+        settings->IncludeFiles,
+        (std::vector<std::u16string>{values + u"before.tqx", values + u"first.tqx", u"/mine/a.tqx",
+                                     values + u"rates.tqx", u"/mine/b.tqx", values + u"far.tqx"}));
+    EXPECT_EQ(settings->UseIncludeFiles, (std::vector<std::int32_t>{1, 1, 0, 1, 0, 1}));
+}
+
+TEST_F(SettingsTest, NodeFontFollowsTheSizeLevel) {
+    SettingsRef settings;
+    settings->Format.FontName = u"Liberation Serif";
+    settings->Format.Size = 14;
+    settings->Format.SubSize = 11;
+    settings->Format.SubSubSize = 9;
+    settings->Format.TextColor = 0x0000FF;
+    settings->NodeColor = 0x00AA00;
+    struct Case {
+        std::int32_t level;
+        std::int32_t points;
+    } cases[] = {{0, 14}, {1, 11}, {2, 9}, {3, 9}, {-1, 9}};
+    for (const Case& c : cases) {
+        FontDescription font;
+        ColorRef text = 1, node = 1;
+        settings->GetNodeFont(font, text, node, c.level);
+        EXPECT_EQ(font.pointSize, c.points) << "level " << c.level;
+        EXPECT_EQ(font.face, u"Liberation Serif");
+        EXPECT_EQ(font.charset, 204);
+        EXPECT_EQ(text, 0x0000FFu);
+        EXPECT_EQ(node, 0x00AA00u);
+    }
+}
+
+TEST_F(SettingsTest, NodeFontStyleAndStyleBits) {
+    struct Case {
+        std::int32_t bold, italic, underline;
+        std::int32_t weight;
+        std::int32_t bits;
+    } cases[] = {
+        {0, 0, 0, 400, 0}, {1, 0, 0, 700, 1}, {0, 5, 0, 400, 2},
+        {0, 0, 1, 400, 4}, {1, 1, 1, 700, 7}, {-1, 0, 1, 700, 5},
+    };
+    SettingsRef settings;
+    for (const Case& c : cases) {
+        settings->Format.Bold = c.bold;
+        settings->Format.Italic = c.italic;
+        settings->Format.Underline = c.underline;
+        FontDescription font;
+        ColorRef text, node;
+        settings->GetNodeFont(font, text, node, 0);
+        EXPECT_EQ(font.weight, c.weight);
+        EXPECT_EQ(font.italic, c.italic != 0);
+        EXPECT_EQ(font.underline, c.underline != 0);
+        EXPECT_FALSE(font.strikeOut);
+        EXPECT_EQ(settings->GetFontStyleBits(), c.bits);
+    }
+}
+
+TEST_F(SettingsTest, LongFontNameIsCutToTheFaceField) {
+    const std::u16string forty(40, u'x');
+    // A character outside the basic plane across the cut is left out whole.
+    const std::u16string pairAtCut = std::u16string(30, u'y') + u"\U0001D49Czz";
+    struct Case {
+        std::u16string stored;
+        std::u16string face;
+    } cases[] = {
+        {forty, std::u16string(31, u'x')},
+        {pairAtCut, std::u16string(30, u'y')},
+        {std::u16string(29, u'y') + u"\U0001D49Czz", std::u16string(29, u'y') + u"\U0001D49C"},
+        {std::u16string(31, u'w'), std::u16string(31, u'w')},
+    };
+    for (const Case& c : cases) {
+        Raw().WriteString(u"StringFont", u"FontName", c.stored);
+        SettingsRef settings;
+        EXPECT_EQ(settings->Format.FontName, c.stored) << "the option itself is kept whole";
+        FontDescription font;
+        ColorRef text, node;
+        settings->GetNodeFont(font, text, node, 0);
+        EXPECT_EQ(font.face, c.face);
+    }
+}
+
+TEST_F(SettingsTest, ResultTypeOrderQueries) {
+    SettingsRef settings;
+    SettingsValues values = settings->GetValues();
+    values.RealParams.OrderPos = 2;
+    values.IntegerParams.OrderPos = 0;
+    values.RationalParams.OrderPos = 3;
+    values.ComplexParams.OrderPos = 1;
+    values.RealParams.AutoUse = 1;
+    values.IntegerParams.AutoUse = 0;
+    values.RationalParams.AutoUse = 1;
+    values.ComplexParams.AutoUse = 0;
+    settings->SetValues(values);
+
+    const std::int32_t typeAt[] = {RESULT_TYPE_INTEGER, RESULT_TYPE_COMPLEX, RESULT_TYPE_REAL,
+                                   RESULT_TYPE_RATIONAL};
+    for (std::int32_t position = 0; position < 4; ++position)
+        EXPECT_EQ(settings->GetResultTypeAtOrder(position), typeAt[position]) << position;
+    EXPECT_EQ(settings->GetResultTypeAtOrder(-1), RESULT_TYPE_COMPLEX) << "nobody holds it";
+
+    EXPECT_EQ(settings->IsResultTypeEnabled(RESULT_TYPE_REAL), 1);
+    EXPECT_EQ(settings->IsResultTypeEnabled(RESULT_TYPE_INTEGER), 0);
+    EXPECT_EQ(settings->IsResultTypeEnabled(RESULT_TYPE_AUTO), 0);
+    EXPECT_EQ(settings->IsResultTypeEnabled(6), 0);
+    EXPECT_EQ(settings->GetFirstEnabledOrderPos(), 2) << "Integer and Complex are off";
+
+    values.RealParams.AutoUse = 0;
+    values.RationalParams.AutoUse = 0;
+    settings->SetValues(values);
+    EXPECT_EQ(settings->GetFirstEnabledOrderPos(), -1);
+}
+
+TEST_F(SettingsTest, ManualCalcAlwaysFollowsAutoCalc) {
+    SettingsRef settings;
+    SettingsValues values = settings->GetValues();
+    EXPECT_EQ(values.ManualCalc, 0);
+    values.AutoCalc = 0;
+    values.ManualCalc = 0;  // not read
+    settings->SetValues(values);
+    EXPECT_EQ(settings->ManualCalc, 1);
+    EXPECT_EQ(settings->GetValues().ManualCalc, 1);
+    values.AutoCalc = 1;
+    values.ManualCalc = 1;
+    settings->SetValues(values);
+    EXPECT_EQ(settings->ManualCalc, 0);
+}
+
+TEST_F(SettingsTest, LastReleaseSavesAndTheNextInstanceLoads) {
+    {
+        SettingsRef first;
+        SettingsRef second;
+        EXPECT_EQ(first.get(), second.get());
+        first->AutoCalcDelay = 1234;
+        first->ShowMainWnd = 0;
+    }
+    Profile onDisk(user_.ProfileFile());
+    EXPECT_EQ(onDisk.GetInt(u"Calc", u"AutoCalcDelay", 0), 1234);
+    SettingsRef fresh;
+    EXPECT_EQ(fresh->AutoCalcDelay, 1234);
+    EXPECT_EQ(fresh->ShowMainWnd, 0);
+}
+
+}  // namespace
+}  // namespace tq
