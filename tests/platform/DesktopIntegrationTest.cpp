@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -40,6 +39,19 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+// The 38-character braced form with upper-case hexadecimal digits.
+bool IsGuidText(std::u16string_view text) {
+    if (text.size() != 38 || text.front() != u'{' || text.back() != u'}')
+        return false;
+    for (std::size_t i = 1; i < 37; ++i) {
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        const char16_t c = text[i];
+        if (dash ? c != u'-' : !((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')))
+            return false;
+    }
+    return true;
+}
 
 std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -134,12 +146,12 @@ TEST(SystemFolders, ProgramFileIsThisExecutable) {
 }
 
 TEST(Guid, TextHas38UpperCaseCharactersInBraces) {
-    const std::regex form(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\})");
     std::set<std::u16string> seen;
+    EXPECT_FALSE(IsGuidText(u"{0123456789AB-CDEF-0123-4567-89ABCDEF0123}"));
+    EXPECT_FALSE(IsGuidText(u"{01234567-89ab-CDEF-0123-456789ABCDEF}"));
     for (int i = 0; i < 20; ++i) {
         std::u16string id = NewGuidText();
-        std::string narrow(id.begin(), id.end());
-        EXPECT_TRUE(std::regex_match(narrow, form)) << narrow;
+        EXPECT_TRUE(IsGuidText(id)) << std::string(id.begin(), id.end());
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 20u);

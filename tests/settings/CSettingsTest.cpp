@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,9 +146,9 @@ TEST_F(SettingsTest, NewProgramIdIsWrittenAtOnceAndKept) {
     {
         SettingsRef settings;
         first = settings->ProgramId;
-        const std::regex form(
-            R"(\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\})");
-        EXPECT_TRUE(std::regex_match(Utf16ToUtf8(first), form)) << Utf16ToUtf8(first);
+        // The GUID text itself is the platform's (tested there).
+        EXPECT_EQ(first.size(), 38u) << Utf16ToUtf8(first);
+        EXPECT_EQ(first.front(), u'{');
 
         // Already on disk while the settings still live.
         Profile onDisk(user_.ProfileFile());
