@@ -4,6 +4,7 @@ RealFunctionsExpected.inc: the expected precisions and exact texts of the Real t
 and exact Python fractions, so that they do not come from MPFR. Run once from
 the repository root; the output is committed."""
 
+import math
 import os
 import sys
 from fractions import Fraction
@@ -100,8 +101,8 @@ def to_text(v, bits):
 
 def frac(mpf_value):
     """An mpmath number as an exact fraction."""
-    man, exp = mpmath.mpf(mpf_value).man_exp
-    return Fraction(man) * Fraction(2) ** exp
+    sign, man, exp, _ = mpmath.mpf(mpf_value)._mpf_
+    return (-1 if sign else 1) * Fraction(man) * Fraction(2) ** exp
 
 
 def exact_decimal(text):
@@ -240,6 +241,251 @@ def text_and_arithmetic_tables():
     return out
 
 
+# --- functions: the precision rules of the Real operations, simulated ---
+
+
+
+class R:
+    """A Real: precision in bits and exact binary value."""
+
+    def __init__(self, bits, value):
+        self.bits, self.value = bits, Fraction(value)
+
+
+def read(text, bits):
+    return R(bits, round_bin(Fraction(text), bits))
+
+
+def grow_exact(start, exact):
+    m = min_bits(exact)
+    return R(start if m <= start else start + (m - start + 4) // 5 * 5, exact)
+
+
+def mul(a, b):
+    return grow_exact(max(a.bits, b.bits) + 2, a.value * b.value)
+
+
+def mul_n(a, n):
+    return grow_exact(a.bits, a.value * n)
+
+
+def div(a, b):
+    bits = max(a.bits, b.bits) + 2
+    return R(bits, round_bin(a.value / b.value, bits))
+
+
+def div_n(a, n):
+    return R(a.bits, round_bin(a.value / n, a.bits))
+
+
+def n_div(n, a):
+    return R(a.bits, round_bin(n / a.value, a.bits))
+
+
+def sub(a, b):
+    bits = max(a.bits, b.bits) + 1
+    return R(bits, round_bin(a.value - b.value, bits))
+
+
+def mpf_of(v):
+    return mpmath.mpf(v.numerator) / mpmath.mpf(v.denominator)
+
+
+def high(fn, *args, extra=600):
+    """fn of the exact arguments, as a fraction accurate far beyond every step."""
+    bits = max(a.bits for a in args)
+    with mpmath.workprec(bits + extra):
+        return frac(fn(*[mpf_of(a.value) for a in args]))
+
+
+def pi(bits):
+    return R(bits, round_bin(high(lambda _: +mpmath.pi, R(bits, 0)), bits))
+
+
+def grow(fn, *args, start=None):
+    """Growth: the first precision start + 5k at which rounding to nearest does
+    not fall below the exact value."""
+    start = start or args[0].bits
+    exact = high(fn, *args)
+    q = start
+    while True:
+        r = round_bin(exact, q)
+        if r >= exact:
+            return R(q, r)
+        q += 5
+        assert q < start + 500, "beyond the accuracy of the reference value"
+
+
+def once(fn, x):
+    return R(x.bits, round_bin(high(fn, x), x.bits))
+
+
+def deg_to_rad(x):
+    return mul(div_n(pi(x.bits), 180), x)
+
+
+def rad_to_deg(x):
+    return mul(n_div(180, pi(x.bits)), x)
+
+
+def grad_to_rad(x):
+    return div_n(mul_n(deg_to_rad(x), 9), 10)
+
+
+def rad_to_grad(x):
+    return div_n(mul_n(rad_to_deg(x), 10), 9)
+
+
+def to_rad(x, m):
+    return deg_to_rad(x) if m == 1 else grad_to_rad(x) if m == 2 else x
+
+
+def from_rad(x, m):
+    return rad_to_deg(x) if m == 1 else rad_to_grad(x) if m == 2 else x
+
+
+def pow_real(x, y):
+    bits = max(x.bits, y.bits)
+    r = grow(mpmath.power, x, y, start=bits)
+    return R(bits, round_bin(r.value, bits))
+
+
+def round_half_away(v):
+    n = abs(v)
+    whole = n.numerator // n.denominator
+    if n - whole >= Fraction(1, 2):
+        whole += 1
+    return whole if v >= 0 else -whole
+
+
+def trunc(v):
+    n = abs(v)
+    whole = n.numerator // n.denominator
+    return whole if v >= 0 else -whole
+
+
+def factorial(x):
+    n = int(x.value)
+    return R(x.bits, round_bin(Fraction(math.factorial(n)), x.bits))
+
+
+def arccot(x, m):
+    quarter = div_n(pi(x.bits), 2) if m == 0 else R(x.bits, 90 if m == 1 else 100)
+    return sub(quarter, from_rad(grow(mpmath.atan, x), m))
+
+
+FUNCTIONS = {
+    # name: (arguments, function of (x, y, m))
+    "Exp": lambda x, y, m: grow(mpmath.exp, x),
+    "Ln": lambda x, y, m: grow(mpmath.ln, x),
+    "Log10": lambda x, y, m: div(grow(mpmath.ln, x), grow(mpmath.ln, read("10", x.bits))),
+    "LogBase": lambda x, y, m: div(grow(mpmath.ln, y), grow(mpmath.ln, x)),
+    "Pow": lambda x, y, m: pow_real(x, y),
+    "PowLong": lambda x, y, m: grow(lambda a: mpmath.power(a, int(y.value)), x),
+    "Sqrt": lambda x, y, m: grow(mpmath.sqrt, x),
+    "Root": lambda x, y, m: pow_real(x, n_div(1, y)),
+    "Abs": lambda x, y, m: R(x.bits, abs(x.value)),
+    "Trunc": lambda x, y, m: R(x.bits, trunc(x.value)),
+    "Frac": lambda x, y, m: R(x.bits, round_bin(x.value - trunc(x.value), x.bits)),
+    "Round": lambda x, y, m: R(x.bits, round_half_away(x.value)),
+    "Factorial": lambda x, y, m: factorial(x),
+    "ConstPi": lambda x, y, m: pi(x.bits),
+    "ConstE": lambda x, y, m: grow(mpmath.exp, R(x.bits, 1)),
+    "DegToRad": lambda x, y, m: deg_to_rad(x),
+    "RadToDeg": lambda x, y, m: rad_to_deg(x),
+    "GradToRad": lambda x, y, m: grad_to_rad(x),
+    "RadToGrad": lambda x, y, m: rad_to_grad(x),
+    "DegToGrad": lambda x, y, m: div_n(mul_n(x, 10), 9),
+    "GradToDeg": lambda x, y, m: div_n(mul_n(x, 9), 10),
+    "AngleFromMinutes": lambda x, y, m: from_rad(deg_to_rad(div_n(x, 60)), 0) if m == 0
+    else div_n(x, 60) if m == 1 else div_n(mul_n(div_n(x, 60), 10), 9),
+    "AngleFromSeconds": lambda x, y, m: deg_to_rad(div_n(x, 3600)) if m == 0
+    else div_n(x, 3600) if m == 1 else div_n(mul_n(div_n(x, 3600), 10), 9),
+    "AngleFromRadians": lambda x, y, m: from_rad(x, m),
+    "AngleFromDegrees": lambda x, y, m: deg_to_rad(x) if m == 0
+    else x if m == 1 else div_n(mul_n(x, 10), 9),
+    "AngleFromGrads": lambda x, y, m: grad_to_rad(x) if m == 0
+    else div_n(mul_n(x, 9), 10) if m == 1 else x,
+    "Sin": lambda x, y, m: grow(mpmath.sin, to_rad(x, m)),
+    "Cos": lambda x, y, m: grow(mpmath.cos, to_rad(x, m)),
+    "Tan": lambda x, y, m: grow(mpmath.tan, to_rad(x, m)),
+    "Cot": lambda x, y, m: grow(mpmath.cot, to_rad(x, m)),
+    "Sec": lambda x, y, m: grow(mpmath.sec, to_rad(x, m)),
+    "Csc": lambda x, y, m: grow(mpmath.csc, to_rad(x, m)),
+    "ArcSin": lambda x, y, m: from_rad(grow(mpmath.asin, x), m),
+    "ArcCos": lambda x, y, m: from_rad(grow(mpmath.acos, x), m),
+    "ArcTan": lambda x, y, m: from_rad(grow(mpmath.atan, x), m),
+    "ArcCot": lambda x, y, m: arccot(x, m),
+    "ArcSec": lambda x, y, m: from_rad(grow(mpmath.acos, n_div(1, x)), m),
+    "ArcCsc": lambda x, y, m: from_rad(grow(mpmath.asin, n_div(1, x)), m),
+    "Sinh": lambda x, y, m: grow(mpmath.sinh, x),
+    "Cosh": lambda x, y, m: grow(mpmath.cosh, x),
+    "Tanh": lambda x, y, m: grow(mpmath.tanh, x),
+    "Coth": lambda x, y, m: grow(mpmath.coth, x),
+    "Sech": lambda x, y, m: grow(mpmath.sech, x),
+    "Csch": lambda x, y, m: grow(mpmath.csch, x),
+    "ArSinh": lambda x, y, m: once(mpmath.asinh, x),
+    "ArCosh": lambda x, y, m: once(mpmath.acosh, x),
+    "ArTanh": lambda x, y, m: once(mpmath.atanh, x),
+    "ArCoth": lambda x, y, m: once(mpmath.atanh, n_div(1, x)),
+    "ArSech": lambda x, y, m: once(mpmath.acosh, n_div(1, x)),
+    "ArCsch": lambda x, y, m: once(mpmath.asinh, n_div(1, x)),
+}
+
+# (function, x, y, angle measure); every case runs at 53 and at 333 bits.
+FUNCTION_CASES = [
+    ("Exp", "0.7", "", 0), ("Exp", "-12.5", "", 0), ("Exp", "1e-30", "", 0),
+    ("Exp", "0", "", 0), ("Ln", "0.7", "", 0), ("Ln", "12345.678", "", 0),
+    ("Ln", "1", "", 0), ("Log10", "1000", "", 0), ("Log10", "0.002", "", 0),
+    ("LogBase", "2", "8", 0), ("LogBase", "3.5", "100", 0),
+    ("Pow", "2.5", "1.7", 0), ("Pow", "-2", "3", 0), ("Pow", "10", "-0.5", 0),
+    ("Pow", "0", "0", 0), ("PowLong", "1.1", "7", 0), ("PowLong", "-3", "-3", 0),
+    ("Sqrt", "2", "", 0), ("Sqrt", "6.25", "", 0), ("Root", "27", "3", 0),
+    ("Root", "10", "-4", 0), ("Abs", "-2.75", "", 0), ("Trunc", "-2.7", "", 0),
+    ("Trunc", "2.7", "", 0), ("Frac", "-2.75", "", 0), ("Frac", "123.456", "", 0),
+    ("Round", "2.5", "", 0), ("Round", "-2.5", "", 0), ("Round", "-2.4", "", 0),
+    ("Factorial", "5", "", 0), ("Factorial", "30", "", 0), ("Factorial", "0", "", 0),
+    ("ConstPi", "0", "", 0), ("ConstE", "0", "", 0),
+    ("DegToRad", "30", "", 0), ("RadToDeg", "1", "", 0), ("GradToRad", "50", "", 0),
+    ("RadToGrad", "1", "", 0), ("DegToGrad", "45", "", 0), ("GradToDeg", "150", "", 0),
+    ("AngleFromMinutes", "30", "", 1), ("AngleFromMinutes", "30", "", 0),
+    ("AngleFromSeconds", "90", "", 2), ("AngleFromRadians", "1", "", 2),
+    ("AngleFromDegrees", "200", "", 0), ("AngleFromGrads", "100", "", 1),
+    ("Sin", "0.5", "", 0), ("Sin", "-2", "", 0), ("Sin", "100", "", 0),
+    ("Sin", "30", "", 1), ("Sin", "50", "", 2),
+    ("Cos", "0.5", "", 0), ("Cos", "-2", "", 0), ("Cos", "1e-10", "", 0),
+    ("Cos", "60", "", 1), ("Tan", "0.5", "", 0), ("Tan", "1.5", "", 0),
+    ("Tan", "45", "", 1), ("Cot", "0.5", "", 0), ("Cot", "-3", "", 0),
+    ("Sec", "0.5", "", 0), ("Sec", "120", "", 1), ("Csc", "0.5", "", 0), ("Csc", "-1", "", 0),
+    ("ArcSin", "0.3", "", 0), ("ArcSin", "-1", "", 0), ("ArcSin", "0.5", "", 1),
+    ("ArcCos", "0.3", "", 0), ("ArcCos", "-0.5", "", 2), ("ArcTan", "0.3", "", 0),
+    ("ArcTan", "-40", "", 1), ("ArcCot", "0.3", "", 0), ("ArcCot", "-2", "", 1),
+    ("ArcCot", "0", "", 2), ("ArcSec", "2", "", 0), ("ArcSec", "-3", "", 1),
+    ("ArcCsc", "2", "", 0), ("ArcCsc", "-1.5", "", 2),
+    ("Sinh", "1", "", 0), ("Sinh", "1", "", 1), ("Sinh", "-0.25", "", 2),
+    ("Cosh", "1", "", 1), ("Cosh", "-3", "", 0), ("Tanh", "0.5", "", 0),
+    ("Tanh", "-50", "", 0), ("Coth", "0.5", "", 2), ("Sech", "2", "", 0),
+    ("Csch", "-2", "", 1), ("ArSinh", "1", "", 1), ("ArSinh", "-7", "", 0),
+    ("ArCosh", "2", "", 0), ("ArCosh", "10", "", 2), ("ArTanh", "0.5", "", 0),
+    ("ArTanh", "-0.9", "", 1), ("ArCoth", "2", "", 1), ("ArCoth", "-3", "", 0),
+    ("ArSech", "0.5", "", 0), ("ArCsch", "2", "", 0), ("ArCsch", "-0.1", "", 2),
+]
+
+
+def function_table():
+    out = ["// Functions: name, x, y, angle measure, bits of x and y, result bits and text.",
+           "inline const FunctionCase kFunctionCases[] = {"]
+    for bits in (53, 333):
+        for name, xt, yt, m in FUNCTION_CASES:
+            x = read(xt, bits)
+            y = read(yt, bits) if yt else None
+            r = FUNCTIONS[name](x, y, m)
+            out.append(f'    {{"{name}", "{xt}", "{yt}", {m}, {bits}, {r.bits}, '
+                       f'u"{to_text(r.value, r.bits)}"}},')
+    out.append("};")
+    return out
+
+
 def write(path, lines, what):
     header = [f"// Generated by tools/gen_real_expected.py ({what}); do not edit.", ""]
     with open(path, "w") as f:
@@ -253,6 +499,8 @@ def main():
           "mpmath")
     write(os.path.join(root, "tests/numbers/RealExpected.inc"), text_and_arithmetic_tables(),
           "mpmath and exact fractions")
+    write(os.path.join(root, "tests/numbers/RealFunctionsExpected.inc"), function_table(),
+          "mpmath")
 
 
 if __name__ == "__main__":

@@ -15,13 +15,12 @@ inline constexpr std::int32_t kPrecisionLimitBits = 2147483647;
 // The most digits DigitsToBits accepts: its result stays below the limit.
 inline constexpr std::int32_t kMaxPrecisionDigits = 646456991;
 
-// Exact sums and products grow their precision until the result is exact, but
-// never to this many bits beyond their start precision; the functions that
-// grow while their result is rounded down stop this many bits beyond theirs.
-// Past a ceiling the operation fails with MathException 157, so no input can
-// hang the engine or exhaust memory.
-inline constexpr std::int32_t kExactGrowthHeadroomBits = 65536;
-inline constexpr std::int32_t kFunctionGrowthHeadroomBits = 1024;
+// Sums and products grow their precision until the result is exact, and some
+// functions while their result is rounded below the exact value; neither ever
+// grows this many bits beyond its start precision. Past that ceiling the
+// operation fails with MathException 157, so that no input can hang the
+// engine or exhaust memory.
+inline constexpr std::int32_t kGrowthHeadroomBits = 65536;
 
 // 4 guard bits plus ceil(digits * log2 10): every digit shown is then true.
 // MathException 157 for a negative count or one above kMaxPrecisionDigits.
@@ -31,8 +30,7 @@ std::int32_t DigitsToBits(std::int32_t digits);
 std::int32_t BitsToDigits(std::int32_t bits);
 
 // The first precision an operation starting at startBits may not reach.
-std::int32_t ExactGrowthCeiling(std::int64_t startBits);
-std::int32_t FunctionGrowthCeiling(std::int64_t startBits);
+std::int32_t GrowthCeiling(std::int64_t startBits);
 // MathException 157 unless 1 <= bits < kPrecisionLimitBits.
 std::int32_t CheckedPrecisionBits(std::int64_t bits);
 

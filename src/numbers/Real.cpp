@@ -35,7 +35,7 @@ using BinaryOp = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 // as recomputing in steps of 5 bits, without the steps.
 void FinishExact(mpfr_ptr r, BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int64_t need) {
     const std::int64_t start = mpfr_get_prec(r);
-    const std::int64_t ceiling = ExactGrowthCeiling(start);
+    const std::int64_t ceiling = GrowthCeiling(start);
     // The exact result never has fewer than need - 2 significant bits here.
     if (need - 2 >= ceiling)
         throw MathException(kOutOfRange);

@@ -49,11 +49,9 @@ TEST(PrecisionTest, DigitCountsOutsideTheRangeFail) {
     EXPECT_EQ(CheckedPrecisionBits(kPrecisionLimitBits - 1), kPrecisionLimitBits - 1);
 }
 
-TEST(PrecisionTest, GrowthCeilingsStayBelowTheLimit) {
-    EXPECT_EQ(ExactGrowthCeiling(53), 53 + kExactGrowthHeadroomBits);
-    EXPECT_EQ(FunctionGrowthCeiling(53), 53 + kFunctionGrowthHeadroomBits);
-    EXPECT_EQ(ExactGrowthCeiling(kPrecisionLimitBits - 10), kPrecisionLimitBits);
-    EXPECT_EQ(FunctionGrowthCeiling(kPrecisionLimitBits - 10), kPrecisionLimitBits);
+TEST(PrecisionTest, GrowthCeilingStaysBelowTheLimit) {
+    EXPECT_EQ(GrowthCeiling(53), 53 + kGrowthHeadroomBits);
+    EXPECT_EQ(GrowthCeiling(kPrecisionLimitBits - 10), kPrecisionLimitBits);
 }
 
 }  // namespace

@@ -1,0 +1,312 @@
+#include "numbers/RealFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "numbers/ThrownCode.h"
+
+namespace tq {
+namespace {
+
+using test::ThrownCode;
+
+struct FunctionCase {
+    const char* name;
+    const char* x;
+    const char* y;
+    std::int32_t angle;
+    std::int32_t bits;
+    std::int32_t resultBits;
+    const char16_t* result;
+};
+
+#include "RealFunctionsExpected.inc"
+
+Real Read(const char* text, std::int32_t bits) {
+    Real x(bits);
+    EXPECT_EQ(mpfr_set_str(x.Mpfr(), text, 10, MPFR_RNDN), 0) << text;
+    return x;
+}
+
+Real Pi(std::int32_t bits) {
+    Real pi;
+    ConstPi(pi, bits);
+    return pi;
+}
+
+Real Meters(std::int32_t n, std::int32_t power = 1) {
+    return Real(53, n, CompoundNumberMeasure(u"m", power));
+}
+
+using Function = std::function<Real(const Real& x, const Real& y, AngleMeasure m)>;
+
+Function Unary(Real (*f)(const Real&)) {
+    return [f](const Real& x, const Real&, AngleMeasure) { return f(x); };
+}
+
+Function Angle(Real (*f)(const Real&, AngleMeasure)) {
+    return [f](const Real& x, const Real&, AngleMeasure m) { return f(x, m); };
+}
+
+const std::map<std::string, Function>& Functions() {
+    static const std::map<std::string, Function> functions = {
+        {"Exp", Unary(Exp)},
+        {"Ln", Unary(Ln)},
+        {"Log10", Unary(Log10)},
+        {"LogBase", [](const Real& x, const Real& y, AngleMeasure) { return LogBase(x, y); }},
+        {"Pow", [](const Real& x, const Real& y, AngleMeasure) { return Pow(x, y); }},
+        {"PowLong", [](const Real& x, const Real& y, AngleMeasure) { return Pow(x, y.ToLong()); }},
+        {"Sqrt", Unary(Sqrt)},
+        {"Root", [](const Real& x, const Real& y, AngleMeasure) { return Root(x, y); }},
+        {"Abs", Unary(Abs)},
+        {"Trunc", Unary(Trunc)},
+        {"Frac", Unary(Frac)},
+        {"Round", Unary(Round)},
+        {"Factorial", Unary(Factorial)},
+        {"ConstPi",
+         [](const Real& x, const Real&, AngleMeasure) { return Pi(x.GetPrecisionBits()); }},
+        {"ConstE",
+         [](const Real& x, const Real&, AngleMeasure) {
+             Real e;
+             ConstE(e, x.GetPrecisionBits());
+             return e;
+         }},
+        {"DegToRad", Unary(DegToRad)},
+        {"RadToDeg", Unary(RadToDeg)},
+        {"GradToRad", Unary(GradToRad)},
+        {"RadToGrad", Unary(RadToGrad)},
+        {"DegToGrad", Unary(DegToGrad)},
+        {"GradToDeg", Unary(GradToDeg)},
+        {"AngleFromRadians", Angle(AngleFromRadians)},
+        {"AngleFromDegrees", Angle(AngleFromDegrees)},
+        {"AngleFromMinutes", Angle(AngleFromMinutes)},
+        {"AngleFromSeconds", Angle(AngleFromSeconds)},
+        {"AngleFromGrads", Angle(AngleFromGrads)},
+        {"Sin", Angle(Sin)},
+        {"Cos", Angle(Cos)},
+        {"Tan", Angle(Tan)},
+        {"Cot", Angle(Cot)},
+        {"Sec", Angle(Sec)},
+        {"Csc", Angle(Csc)},
+        {"ArcSin", Angle(ArcSin)},
+        {"ArcCos", Angle(ArcCos)},
+        {"ArcTan", Angle(ArcTan)},
+        {"ArcCot", Angle(ArcCot)},
+        {"ArcSec", Angle(ArcSec)},
+        {"ArcCsc", Angle(ArcCsc)},
+        {"Sinh", Angle(Sinh)},
+        {"Cosh", Angle(Cosh)},
+        {"Tanh", Angle(Tanh)},
+        {"Coth", Angle(Coth)},
+        {"Sech", Angle(Sech)},
+        {"Csch", Angle(Csch)},
+        {"ArSinh", Angle(ArSinh)},
+        {"ArCosh", Angle(ArCosh)},
+        {"ArTanh", Angle(ArTanh)},
+        {"ArCoth", Angle(ArCoth)},
+        {"ArSech", Angle(ArSech)},
+        {"ArCsch", Angle(ArCsch)},
+    };
+    return functions;
+}
+
+// |a - b| <= 2^-bits relative to b (b not 0), for values "to the working precision".
+bool Close(const Real& a, const Real& b, std::int32_t bits) {
+    MPFR_DECL_INIT(difference, 64);
+    mpfr_sub(difference, a.Mpfr(), b.Mpfr(), MPFR_RNDN);
+    return mpfr_zero_p(difference) ||
+           mpfr_get_exp(difference) <= mpfr_get_exp(b.Mpfr()) - static_cast<mpfr_exp_t>(bits);
+}
+
+TEST(RealFunctionsTest, EveryFunctionAgreesWithTheReferenceDigitForDigit) {
+    for (const FunctionCase& c : kFunctionCases) {
+        const auto found = Functions().find(c.name);
+        ASSERT_NE(found, Functions().end()) << c.name;
+        const Real x = Read(c.x, c.bits);
+        const Real y = *c.y ? Read(c.y, c.bits) : Real(c.bits);
+        const Real r = found->second(x, y, static_cast<AngleMeasure>(c.angle));
+        EXPECT_EQ(r.GetPrecisionBits(), c.resultBits)
+            << c.name << '(' << c.x << ' ' << c.y << ") at " << c.bits << " bits, mode " << c.angle;
+        EXPECT_EQ(r.ToText(), c.result)
+            << c.name << '(' << c.x << ' ' << c.y << ") at " << c.bits << " bits, mode " << c.angle;
+    }
+}
+
+TEST(RealFunctionsTest, SineAndCosineOfMultiplesOfPiAreExactInRadians) {
+    for (std::int32_t bits : {8, 20, 53, 54, 60, 64, 113, 200, 333, 1000, 3322}) {
+        // pi as it may arrive: at the argument's precision, rounded at a
+        // neighbouring precision, or as a multiple computed from it.
+        std::vector<Real> nearPi = {Pi(bits), Pi(bits - 1), Pi(bits + 1)};
+        nearPi.back().SetPrecisionBits(bits);
+        Real widened = Pi(bits - 1);
+        widened.SetPrecisionBits(bits);
+        nearPi.push_back(widened);
+        for (const Real& pi : nearPi) {
+            SCOPED_TRACE(bits);
+            const Real sinPi = Sin(pi, ANGLE_RADIANS);
+            EXPECT_TRUE(sinPi.IsZero());
+            EXPECT_TRUE(Sin(-pi, ANGLE_RADIANS).IsZero());
+            EXPECT_TRUE(Sin(pi * 2, ANGLE_RADIANS).IsZero());
+            EXPECT_TRUE(Sin(pi * 1001, ANGLE_RADIANS).IsZero());
+            EXPECT_TRUE(Cos(pi, ANGLE_RADIANS) == -1);
+            EXPECT_TRUE(Cos(pi * -3, ANGLE_RADIANS) == -1);
+            EXPECT_TRUE(Cos(pi * 2, ANGLE_RADIANS) == 1);
+            EXPECT_TRUE(Cos(pi / 2, ANGLE_RADIANS).IsZero());
+            EXPECT_TRUE(Cos(pi * 3 / 2, ANGLE_RADIANS).IsZero());
+            EXPECT_TRUE(Cos(pi * -7 / 2, ANGLE_RADIANS).IsZero());
+        }
+        EXPECT_TRUE(Cos(Real(bits, 0), ANGLE_RADIANS) == 1);
+        EXPECT_TRUE(Sin(Real(bits, 0), ANGLE_RADIANS).IsZero());
+    }
+}
+
+TEST(RealFunctionsTest, SnappingNeedsTheArgumentToBeAMultipleOfPiAtItsPrecision) {
+    // A small argument is not a multiple of pi: its sine is itself.
+    const Real tiny = Read("1e-20", 53);
+    EXPECT_TRUE(Close(Sin(tiny, ANGLE_RADIANS), tiny, 50));
+    // pi from a much coarser precision is another number at this one.
+    Real coarse = Pi(30);
+    coarse.SetPrecisionBits(333);
+    EXPECT_FALSE(Sin(coarse, ANGLE_RADIANS).IsZero());
+    EXPECT_FALSE(Cos(coarse / 2, ANGLE_RADIANS).IsZero());
+    // Near but not at pi, at a precision that tells them apart.
+    const Real offset = Pi(333) + Read("1e-60", 333);
+    EXPECT_TRUE(Close(Sin(offset, ANGLE_RADIANS), -Read("1e-60", 333), 100));
+    // No snapping in degrees and grads.
+    EXPECT_FALSE(Sin(Real(53, 180), ANGLE_DEGREES).IsZero());
+    EXPECT_FALSE(Cos(Real(53, 100), ANGLE_GRADS).IsZero());
+    // Cosine of a NaN fails, sine passes it on.
+    EXPECT_EQ(ThrownCode([] { Cos(Read("nan", 53), ANGLE_RADIANS); }), 157);
+    EXPECT_TRUE(Sin(Read("nan", 53), ANGLE_RADIANS).IsNaN());
+}
+
+TEST(RealFunctionsTest, HyperbolicFunctionsTakePlainNumbersInEveryAngleMeasure) {
+    const Real one = Read("1", 53);
+    for (auto f : {Sinh, Cosh, Tanh, Coth, Sech, Csch, ArSinh, ArTanh, ArCsch, ArCoth}) {
+        const Real x = f == ArTanh ? Read("0.5", 53) : f == ArCoth ? Read("2", 53) : one;
+        const Real radians = f(x, ANGLE_RADIANS);
+        EXPECT_TRUE(f(x, ANGLE_DEGREES) == radians);
+        EXPECT_TRUE(f(x, ANGLE_GRADS) == radians);
+    }
+    EXPECT_TRUE(Close(Sinh(one, ANGLE_DEGREES), Read("1.1752011936438014568823818505956", 53), 52));
+    EXPECT_TRUE(
+        Close(ArSinh(one, ANGLE_DEGREES), Read("0.88137358701954302523260932497979", 53), 52));
+}
+
+TEST(RealFunctionsTest, AnglesInEveryMeasure) {
+    const std::int32_t bits = 64;
+    EXPECT_TRUE(Close(ArcSin(Real(bits, 1), ANGLE_DEGREES), Real(bits, 90), 60));
+    EXPECT_TRUE(Close(ArcCot(Real(bits, 0), ANGLE_GRADS), Real(bits, 100), 60));
+    EXPECT_TRUE(ArcCot(Real(bits, 0), ANGLE_GRADS) == Real(bits + 1, 100));
+    EXPECT_TRUE(AngleFromGrads(Real(bits, 100), ANGLE_DEGREES) == 90);
+    EXPECT_TRUE(Close(AngleFromRadians(Pi(bits), ANGLE_GRADS), Real(bits, 200), 60));
+    EXPECT_TRUE(AngleFromMinutes(Real(bits, 30), ANGLE_DEGREES) == Real(bits, 0.5));
+    const Real kept = AngleFromDegrees(Meters(5), ANGLE_RADIANS);
+    EXPECT_EQ(kept.GetMeasure(), CompoundNumberMeasure(u"m", 1));
+    EXPECT_TRUE(
+        Close(ArCoth(Real(bits, 2), ANGLE_DEGREES), ArTanh(Real(bits, 0.5), ANGLE_RADIANS), 60));
+}
+
+TEST(RealFunctionsTest, ArgumentsOutsideTheDomainFail) {
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        std::int32_t code;
+    };
+    const Real two(53, 2), zero(53, 0), one(53, 1), nan = Read("nan", 53);
+    const Case cases[] = {
+        {"ArcSin 2", [&] { ArcSin(two, ANGLE_RADIANS); }, 157},
+        {"ArcCos -2", [&] { ArcCos(-two, ANGLE_DEGREES); }, 157},
+        {"ArcSin NaN", [&] { ArcSin(nan, ANGLE_RADIANS); }, 157},
+        {"ArcSec 0", [&] { ArcSec(zero, ANGLE_RADIANS); }, 157},
+        {"ArcSec 0.5", [&] { ArcSec(Read("0.5", 53), ANGLE_RADIANS); }, 157},
+        {"ArCoth 0", [&] { ArCoth(zero, ANGLE_RADIANS); }, 157},
+        {"ArTanh 1", [&] { ArTanh(one, ANGLE_RADIANS); }, 157},
+        {"ArCosh 0.5", [&] { ArCosh(Read("0.5", 53), ANGLE_GRADS); }, 157},
+        {"Coth 0", [&] { Coth(zero, ANGLE_DEGREES); }, 157},
+        {"Sinh huge", [&] { Sinh(Read("1e20", 53), ANGLE_RADIANS); }, 157},
+        {"Cot 0", [&] { Cot(zero, ANGLE_RADIANS); }, 157},
+        {"Log10 0", [&] { Log10(zero); }, 157},
+        {"Log10 -1", [&] { Log10(-one); }, 157},
+        {"LogBase 1 8", [&] { LogBase(one, Real(53, 8)); }, 157},
+        {"Pow -8 1/3", [&] { Pow(Real(53, -8), one / 3); }, 157},
+        {"Pow 0 -1", [&] { Pow(zero, -one); }, 157},
+        {"Root 8 0", [&] { Root(Real(53, 8), zero); }, 157},
+        {"Factorial 2.5", [&] { Factorial(Read("2.5", 53)); }, 161},
+        {"Factorial NaN", [&] { Factorial(nan); }, 161},
+        {"Factorial -3", [&] { Factorial(Real(53, -3)); }, 388},
+        {"Factorial 2^31", [&] { Factorial(Read("2147483648", 53)); }, 388},
+        {"Factorial 2^32 - 1", [&] { Factorial(Read("4294967295", 53)); }, 388},
+        {"Factorial above the bound", [&] { Factorial(Real(53, kMaxFactorialArgument + 1)); }, 388},
+        {"Exp of metres", [&] { Exp(Meters(1)); }, 389},
+        {"Ln of metres", [&] { Ln(Meters(1)); }, 389},
+        {"Sin of NaN metres", [&] { Sin(Real(nan).WithoutMeasure() * Meters(1), ANGLE_DEGREES); },
+         389},
+        {"ArSech of metres", [&] { ArSech(Meters(0), ANGLE_RADIANS); }, 389},
+        {"Pow 2m 0.5", [&] { Pow(Meters(2), Read("0.5", 53)); }, 389},
+        {"Pow 2 1m", [&] { Pow(two, Meters(1)); }, 389},
+        {"Root 4m^2 2", [&] { Root(Meters(4, 2), two); }, 389},
+        {"Sqrt m^3", [&] { Sqrt(Meters(4, 3)); }, 389},
+        {"Pow 1m 1e10", [&] { Pow(Meters(1), Read("1e10", 53)); }, 388},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ThrownCode(c.call), c.code) << c.what;
+
+    EXPECT_TRUE(Ln(zero).IsInf());
+    EXPECT_TRUE(Sqrt(-one).IsNaN());
+    EXPECT_TRUE(Exp(Read("1e20", 53)).IsInf());
+}
+
+TEST(RealFunctionsTest, UnitsOfPowersRootsAndRounding) {
+    const Real cube = Pow(Meters(2), Real(53, 3));
+    EXPECT_TRUE(cube == Real(53, 8, CompoundNumberMeasure(u"m", 3)));
+    EXPECT_TRUE(Pow(Meters(2), -2) == Real(53, 1, CompoundNumberMeasure(u"m", -2)) / 4);
+    EXPECT_TRUE(Sqrt(Meters(4, 2)) == Meters(2));
+    EXPECT_TRUE(Root(Meters(4), Real(53, 1)) == Meters(4));
+    EXPECT_TRUE(Round(Read("2.5", 53) * Meters(1)) == Meters(3));
+    EXPECT_TRUE(Trunc(Meters(-3) / 2) == Meters(-1));
+    EXPECT_TRUE(Abs(Meters(-3)) == Meters(3));
+    const Real count = Factorial(Meters(5));
+    EXPECT_TRUE(count == 120);
+    EXPECT_TRUE(IsDimensionless(count.GetMeasure()));
+}
+
+TEST(RealFunctionsTest, GrowthStopsAtTheCeilingInsteadOfHanging) {
+    // tanh(-x) = -1 + 2e^-2x lies just above -1: growth needs about 2.9x bits.
+    EXPECT_EQ(Tanh(Read("-50", 53), ANGLE_RADIANS).GetPrecisionBits(), 143);
+    EXPECT_GT(Tanh(Read("-20000", 53), ANGLE_RADIANS).GetPrecisionBits(), 57700);
+    EXPECT_EQ(ThrownCode([] { Tanh(Read("-100000", 53), ANGLE_RADIANS); }), 157);
+    EXPECT_EQ(ThrownCode([] { Tanh(Read("-1e9", 3322), ANGLE_RADIANS); }), 157);
+    EXPECT_EQ(ThrownCode([] { Exp(Read("1e-30000", 53)); }), 157);
+    // Rounded upward at once: no growth at all.
+    EXPECT_EQ(Tanh(Read("50", 53), ANGLE_RADIANS).GetPrecisionBits(), 53);
+}
+
+TEST(RealFunctionsTest, EpsilonIsCachedPerPrecisionAndSharedByThreads) {
+    const Real a = Read("2", 53), b = Read("7", 53);
+    const Real first = Epsilon(a);
+    EXPECT_EQ(first.GetPrecisionBits(), 53);
+    EXPECT_TRUE(first == Epsilon(b));
+    EXPECT_TRUE(Close(first, Read("1e-12", 53), 50));
+    // 0.1 is the double nearest to it, so the tolerance is good to about 49 bits.
+    EXPECT_TRUE(Close(Epsilon(Real(DigitsToBits(30))), Read("1e-28", 200), 45));
+
+    std::vector<Real> seen(8);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back(
+                [&seen, i] { seen[i] = Epsilon(Real(static_cast<std::int32_t>(90 + i % 3))); });
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_TRUE(seen[i] == Epsilon(Real(static_cast<std::int32_t>(90 + i % 3))));
+}
+
+}  // namespace
+}  // namespace tq
