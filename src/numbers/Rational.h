@@ -90,6 +90,11 @@ bool operator<(const Rational& x, std::int32_t n);
 // Square and multiply, units raised with the value; 0^0 = 1, 0^-n fails with
 // 157, and so does a result beyond the exact-size ceiling.
 Rational Pow(const Rational& x, std::int32_t n);
+// The form the unit converter calls with an argument it does not need.
+template <typename Unused>
+Rational Pow(const Rational& x, std::int32_t n, const Unused&) {
+    return Pow(x, n);
+}
 // y must be a whole number without units (161) that fits 32 bits (388).
 Rational Pow(const Rational& x, const Rational& y);
 // |x| without units.

@@ -200,6 +200,7 @@ TEST(RationalTest, PowersAgreeWithTheReference) {
 TEST(RationalTest, PowerEdgeCases) {
     const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     EXPECT_EQ(Text(Pow(Rational(), 0)), "1");
+    EXPECT_EQ(Text(Pow(Rational(u"2/3"), -2, 0)), "9/4");
     EXPECT_EQ(Text(Pow(Rational(u"-1"), kMin)), "1");
     EXPECT_EQ(Text(Pow(Rational(u"1"), kMin)), "1");
     const Rational zeroM2 = Pow(Q(u"0", kMetre), 2);

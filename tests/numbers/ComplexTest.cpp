@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "numbers/Complex.h"
+#include "numbers/NearValue.h"
+#include "numbers/ThrownCode.h"
+#include "text/StringHelpers.h"
+
+namespace tq {
+namespace {
+
+using test::NearValue;
+using test::ThrownCode;
+
+struct ComplexFunctionCase {
+    const char* function;
+    std::int32_t measure;
+    const char *zr, *zi, *wr, *wi;
+    std::uint32_t counter;
+    const char *er, *ei;
+    std::uint32_t counterAfter;
+};
+struct ComplexArithmeticCase {
+    const char* operation;
+    const char *zr, *zi, *wr, *wi, *er, *ei;
+};
+#include "numbers/ComplexExpected.inc"
+
+constexpr std::int32_t kBits = 128;
+constexpr double kTolerance = 1e-33;
+
+Real R(const char* text, std::int32_t bits = kBits) {
+    Real r(bits);
+    r.SetFromText(WidenCString(text));
+    return r;
+}
+
+Complex C(const char* re, const char* im, std::int32_t bits = kBits) {
+    return Complex(R(re, bits), R(im, bits));
+}
+
+bool IsExactly(const Complex& z, std::int32_t re, std::int32_t im) {
+    return mpfr_cmp_si(z.RealPart().Mpfr(), re) == 0 && mpfr_cmp_si(z.ImagPart().Mpfr(), im) == 0;
+}
+
+const CompoundNumberMeasure kMetre(u"m", 1);
+const CompoundNumberMeasure kSecond(u"s", 1);
+
+Complex WithUnits(Complex z, const CompoundNumberMeasure& units) {
+    z.RealPart().SetMeasure(units);
+    z.ImagPart().SetMeasure(units);
+    return z;
+}
+
+TEST(ComplexTest, ArithmeticAgreesWithTheReference) {
+    for (const auto& c : kComplexArithmeticCases) {
+        const std::string op = c.operation;
+        const Complex z = C(c.zr, c.zi), w = C(c.wr, c.wi);
+        Complex r;
+        if (op == "Add")
+            r = z + w;
+        else if (op == "Sub")
+            r = z - w;
+        else if (op == "Mul")
+            r = z * w;
+        else if (op == "Div")
+            r = z / w;
+        else if (op == "Abs")
+            r = AbsAsComplex(z);
+        else if (op == "PowN")
+            r = Pow(z, w.RealPart().ToLong());
+        else
+            FAIL() << "unknown operation " << op;
+        const std::string label = op + " " + c.zr + "," + c.zi + " " + c.wr + "," + c.wi;
+        EXPECT_TRUE(NearValue(r.RealPart(), c.er, kTolerance)) << label;
+        EXPECT_TRUE(NearValue(r.ImagPart(), c.ei, kTolerance)) << label;
+    }
+}
+
+TEST(ComplexTest, ExactOperandsGiveExactResults) {
+    EXPECT_TRUE(IsExactly(Complex(53, 1, 2) * Complex(53, 3, 4), -5, 10));
+    EXPECT_TRUE(IsExactly(Pow(Complex(53, 0, 1), 2), -1, 0));
+    EXPECT_TRUE(IsExactly(Pow(Complex(53, 0, 1), 3), 0, -1));
+    EXPECT_TRUE(IsExactly(Pow(Complex(53, 1, 1), 1), 1, 1));
+    EXPECT_TRUE(IsExactly(Pow(Complex(53, 7, -3), 0), 1, 0));
+    EXPECT_TRUE(IsExactly(Complex(53, 6, 3) / 3, 2, 1));
+    EXPECT_TRUE(IsExactly(1 - Complex(53, 6, 3), -5, -3));
+    EXPECT_TRUE(IsExactly(2 * Complex(53, 6, 3) + 1, 13, 6));
+    const Complex halved = Complex(53, 6, 3) * 0.5;
+    EXPECT_EQ(mpfr_cmp_si(halved.RealPart().Mpfr(), 3), 0);
+    EXPECT_EQ(mpfr_cmp_d(halved.ImagPart().Mpfr(), 1.5), 0);
+}
+
+TEST(ComplexTest, ExtremeIntegerPowersAreSafe) {
+    const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    EXPECT_TRUE(IsExactly(Pow(Complex(53, -1), kMin), 1, 0));
+    EXPECT_TRUE(IsExactly(Pow(Complex(53, 0, 1), kMin), 1, 0));
+    EXPECT_TRUE(IsExactly(Pow(Complex(53, 1), std::numeric_limits<std::int32_t>::max()), 1, 0));
+}
+
+TEST(ComplexTest, Failures) {
+    struct Case {
+        const char* name;
+        void (*op)();
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {"(1 + j) / 0", [] { Complex(53, 1, 1) / Complex(53); }, 157},
+        {"(1 + j) / 0 as int", [] { Complex(53, 1, 1) / 0; }, 157},
+        {"0^-1", [] { Pow(Complex(53), -1); }, 157},
+        {"2 m + 1 s",
+         [] { WithUnits(Complex(53, 2), kMetre) + WithUnits(Complex(53, 1), kSecond); }, 389},
+        {"2 m + 1", [] { WithUnits(Complex(53, 2), kMetre) + 1; }, 389},
+        {"|3 m + j4 s|", [] { Abs(Complex(Real(53, 3, kMetre), Real(53, 4, kSecond))); }, 389},
+        {"NaN < 1", [] { (void)(Complex(Real(53, std::nan("")), Real(53)) < 1); }, 157},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ThrownCode(c.op), c.code) << c.name;
+}
+
+TEST(ComplexTest, LexicographicComparisons) {
+    const Complex three(53, 3), threePlusJ(53, 3, 1), twoPlusJ5(53, 2, 5), twoPlusJ100(53, 2, 100);
+    EXPECT_TRUE(three < threePlusJ);
+    EXPECT_FALSE(threePlusJ < three);
+    EXPECT_TRUE(twoPlusJ5 < 3);
+    EXPECT_TRUE(three > twoPlusJ100);
+    EXPECT_TRUE(threePlusJ >= three);
+    EXPECT_TRUE(three >= three);
+    EXPECT_TRUE(three <= three);
+    EXPECT_FALSE(threePlusJ <= three);
+    EXPECT_TRUE(Complex(53, 2) == 2);
+    EXPECT_FALSE(Complex(53, 2, 1) == 2);
+    EXPECT_FALSE(Complex(53, 2, kMetre) == 2);
+    // Different units compare false in every direction.
+    const Complex twoM(53, 2, kMetre), oneS(53, 1, kSecond);
+    EXPECT_FALSE(twoM < oneS);
+    EXPECT_FALSE(twoM > oneS);
+}
+
+TEST(ComplexTest, ModulusKeepsUnits) {
+    const Real five = Abs(Complex(53, 3, 4));
+    EXPECT_EQ(mpfr_cmp_si(five.Mpfr(), 5), 0);
+    const Real fiveM = Abs(Complex(Real(53, 3, kMetre), Real(53, 4, kMetre)));
+    EXPECT_EQ(mpfr_cmp_si(fiveM.Mpfr(), 5), 0);
+    EXPECT_EQ(fiveM.GetMeasure(), kMetre);
+    const Complex asComplex = AbsAsComplex(Complex(Real(53, 3, kMetre), Real(53, 4, kMetre)));
+    EXPECT_EQ(asComplex.RealPart().GetMeasure(), kMetre);
+    EXPECT_TRUE(asComplex.ImagPart().IsZero());
+    EXPECT_TRUE(IsDimensionless(asComplex.ImagPart().GetMeasure()));
+}
+
+TEST(ComplexTest, Construction) {
+    const Complex plain;
+    EXPECT_EQ(plain.GetPrecisionBits(), 53);
+    EXPECT_TRUE(IsExactly(plain, 0, 0));
+    EXPECT_EQ(Complex(80).ImagPart().GetPrecisionBits(), 80);
+    EXPECT_TRUE(IsExactly(Complex(80, -7), -7, 0));
+    EXPECT_TRUE(IsExactly(Complex(80, -7, 9), -7, 9));
+    EXPECT_EQ(mpfr_cmp_d(Complex(80, 0.25).RealPart().Mpfr(), 0.25), 0);
+    const Complex metres(60, 4, kMetre);
+    EXPECT_EQ(metres.RealPart().GetMeasure(), kMetre);
+    EXPECT_EQ(metres.ImagPart().GetMeasure(), kMetre);
+    EXPECT_TRUE(IsDimensionless(metres.WithoutMeasure().ImagPart().GetMeasure()));
+    EXPECT_TRUE(IsDimensionless(metres.WithoutMeasure().RealPart().GetMeasure()));
+
+    const Complex fromReal(Real(70, 5, kMetre));
+    EXPECT_EQ(fromReal.RealPart().GetMeasure(), kMetre);
+    EXPECT_EQ(fromReal.ImagPart().GetPrecisionBits(), 70);
+    EXPECT_TRUE(IsDimensionless(fromReal.ImagPart().GetMeasure()));
+
+    Complex assigned(Real(90, 5, kMetre), Real(40, 6, kMetre));
+    assigned = 3;
+    EXPECT_TRUE(IsExactly(assigned, 3, 0));
+    EXPECT_EQ(assigned.RealPart().GetPrecisionBits(), 90);
+    EXPECT_EQ(assigned.ImagPart().GetPrecisionBits(), 40);
+    EXPECT_TRUE(IsDimensionless(assigned.RealPart().GetMeasure()));
+
+    EXPECT_FALSE(plain.IsNaN());
+    EXPECT_TRUE(Complex(Real(53), Real(53, std::nan(""))).IsNaN());
+}
+
+TEST(ComplexTest, PrecisionInDigits) {
+    Complex z(Real(DigitsToBits(10), 1), Real(DigitsToBits(20), 2));
+    EXPECT_EQ(z.GetPrecisionDigits(), 10);
+    EXPECT_EQ(z.GetPrecisionBits(), DigitsToBits(20));
+    z.IncreasePrecisionDigit();
+    EXPECT_EQ(z.RealPart().GetPrecisionDigits(), 11);
+    EXPECT_EQ(z.ImagPart().GetPrecisionDigits(), 11);
+    z.DecreasePrecisionDigit();
+    EXPECT_EQ(z.ImagPart().GetPrecisionDigits(), 10);
+
+    Complex w(Real(DigitsToBits(30), 1), Real(DigitsToBits(5), 2));
+    w.LimitPrecisionDigits(12);
+    EXPECT_EQ(w.RealPart().GetPrecisionDigits(), 12);
+    EXPECT_EQ(w.ImagPart().GetPrecisionDigits(), 5);
+    w.SetPrecisionDigits(40);
+    EXPECT_EQ(w.RealPart().GetPrecisionDigits(), 40);
+    EXPECT_EQ(w.ImagPart().GetPrecisionDigits(), 40);
+}
+
+TEST(ComplexTest, ToleranceUsesTheSmallerDigitsUnderTheLargerPrecision) {
+    const Complex z(Real(DigitsToBits(10), 1), Real(DigitsToBits(20), 2));
+    const Complex eps = Epsilon(z);
+    EXPECT_EQ(eps.RealPart().GetPrecisionBits(), DigitsToBits(20));
+    EXPECT_TRUE(NearValue(eps.RealPart(), "1e-8", 1e-20));
+    EXPECT_TRUE(eps.ImagPart().IsZero());
+}
+
+TEST(ComplexTest, SetFromTextKeepsEveryDigitOfTheText) {
+    Complex z(Real(53, 1, kMetre), Real(53, 7, kMetre));
+    z.SetFromText(u"2.5");
+    EXPECT_EQ(mpfr_cmp_d(z.RealPart().Mpfr(), 2.5), 0);
+    EXPECT_TRUE(z.ImagPart().IsZero());
+    EXPECT_TRUE(IsDimensionless(z.RealPart().GetMeasure()));
+    EXPECT_TRUE(IsDimensionless(z.ImagPart().GetMeasure()));
+
+    // A literal longer than the working precision must not lose its digits.
+    Complex low;
+    low.SetPrecisionDigits(3);
+    low.SetFromText(u"1.0000000001");
+    const Real excess = low.RealPart() - Real(53, 1);
+    EXPECT_TRUE(NearValue(excess, "1e-10", 1e-14));
+    EXPECT_EQ(low.ImagPart().GetPrecisionBits(), low.RealPart().GetPrecisionBits());
+
+    Complex kept(53, 4);
+    kept.SetFromText(u"abc");
+    EXPECT_TRUE(IsExactly(kept, 4, 0));
+}
+
+}  // namespace
+}  // namespace tq

@@ -1,0 +1,207 @@
+#!/usr/bin/python3
+"""Writes tests/numbers/ComplexExpected.inc: expected values of the complex
+functions, computed with mpmath. Run once from the repository root; the output
+is committed.
+
+Angle measures: 0 radians, 1 degrees, 2 grads; c is the size of one unit of the
+measure in radians. Only angles follow the measure: the imaginary part of the
+argument of exp, the imaginary part of ln (the argument of z), the real part
+of the argument of the trigonometric functions and the real part of the results
+of their inverses. Moduli, powers and logarithms to a base do not depend on it.
+Multi-valued functions take their branch from the counter: a square root its
+lowest bit, an n-th root the counter modulo |n|."""
+
+from mpmath import mp, mpc, mpf
+
+mp.dps = 60
+DIGITS = 45
+J = mpc(0, 1)
+
+
+def unit(measure):
+    return [mpf(1), mp.pi / 180, mp.pi / 200][measure]
+
+
+def L(u, m):
+    """ln with the argument in the measure."""
+    return mpc(mp.log(abs(u)), mp.arg(u) / unit(m))
+
+
+def E(z, m):
+    """exp with the imaginary part read in the measure."""
+    return mp.exp(mpc(z.real, z.imag * unit(m)))
+
+
+def sqrt_branch(u, counter):
+    if u == 0:
+        return mpc(0), counter
+    root = mp.sqrt(u)
+    return (root if counter % 2 == 0 else -root), counter // 2
+
+
+def root_branch(z, n, counter):
+    """The n-th root (n a nonzero integer) with the branch counter mod |n|."""
+    if z == 0:
+        return mpc(0), counter
+    k = counter % abs(n)
+    value = abs(z) ** (mpf(1) / n) * mp.exp(J * (mp.arg(z) + 2 * mp.pi * k) / n)
+    return value, counter // abs(n)
+
+
+def arcsin(z, m, counter):
+    s, counter = sqrt_branch(1 - z * z, counter)
+    return -J * L(J * z + s, m), counter
+
+
+def arccos(z, m, counter):
+    s, counter = sqrt_branch(z * z - 1, counter)
+    return J * L(z + s, m), counter
+
+
+def arctan(z, m):
+    return J / 2 * (L(1 - J * z, m) - L(1 + J * z, m))
+
+
+def single(f):
+    return lambda z, w, m, k: (f(z, m), k)
+
+
+def pow_(z, w, m, k):
+    if w.imag == 0 and w.real != 0:
+        n = mp.nint(1 / w.real)
+        if abs(n) >= 2 and 1 / w.real == n:
+            return root_branch(z, int(n), k)
+    return mp.power(z, w), k
+
+
+FUNCTIONS = {
+    "Exp": single(E),
+    "Ln": single(L),
+    "Log10": single(lambda z, m: mp.log(z) / mp.log(10)),
+    "LogBase": lambda z, w, m, k: (mp.log(w) / mp.log(z), k),
+    "Pow": pow_,
+    "Sqrt": lambda z, w, m, k: sqrt_branch(z, k),
+    "Root": lambda z, w, m, k: root_branch(z, int(w.real), k)
+    if w.imag == 0 and w.real == int(w.real) else (mp.power(z, 1 / w), k),
+    "Sin": single(lambda z, m: mp.sin(mpc(z.real * unit(m), z.imag))),
+    "Cos": single(lambda z, m: mp.cos(mpc(z.real * unit(m), z.imag))),
+    "Tan": single(lambda z, m: mp.tan(mpc(z.real * unit(m), z.imag))),
+    "Cot": single(lambda z, m: mp.cot(mpc(z.real * unit(m), z.imag))),
+    "Sec": single(lambda z, m: mp.sec(mpc(z.real * unit(m), z.imag))),
+    "Csc": single(lambda z, m: mp.csc(mpc(z.real * unit(m), z.imag))),
+    "Sinh": single(lambda z, m: mp.sinh(mpc(z.real, z.imag * unit(m)))),
+    "Cosh": single(lambda z, m: mp.cosh(mpc(z.real, z.imag * unit(m)))),
+    "Tanh": single(lambda z, m: mp.tanh(mpc(z.real, z.imag * unit(m)))),
+    "Coth": single(lambda z, m: mp.coth(mpc(z.real, z.imag * unit(m)))),
+    "Sech": single(lambda z, m: mp.sech(mpc(z.real, z.imag * unit(m)))),
+    "Csch": single(lambda z, m: mp.csch(mpc(z.real, z.imag * unit(m)))),
+    "ArcSin": lambda z, w, m, k: arcsin(z, m, k),
+    "ArcCos": lambda z, w, m, k: arccos(z, m, k),
+    "ArcTan": single(arctan),
+    "ArcCot": single(lambda z, m: arctan(1 / z, m)),
+    "ArcSec": lambda z, w, m, k: arccos(1 / z, m, k),
+    "ArcCsc": lambda z, w, m, k: arcsin(1 / z, m, k),
+    "ArSinh": lambda z, w, m, k: (lambda v: (J * v[0], v[1]))(arcsin(-J * z, m, k)),
+    "ArCosh": lambda z, w, m, k: (lambda v: (J * v[0], v[1]))(arccos(z, m, k)),
+    "ArTanh": single(lambda z, m: J * arctan(-J * z, m)),
+    "ArCoth": single(lambda z, m: J * arctan(-J / z, m)),
+    "ArSech": lambda z, w, m, k: (lambda v: (J * v[0], v[1]))(arccos(1 / z, m, k)),
+    "ArCsch": lambda z, w, m, k: (lambda v: (J * v[0], v[1]))(arcsin(-J / z, m, k)),
+    "Arg": single(lambda z, m: mpc(mp.arg(z) / unit(m), 0)),
+}
+
+# (function, measure, z, w, counter); z and w as (re, im) decimal texts.
+A = ("0.75", "0.5")
+B = ("-1.25", "2")
+C = ("0.3", "-0.8")
+R0 = ("0", "0")
+CASES = [
+    ("Exp", 0, A, R0, 0), ("Exp", 1, B, R0, 0), ("Exp", 2, C, R0, 0), ("Exp", 1, ("1", "0"), R0, 0),
+    ("Ln", 0, A, R0, 0), ("Ln", 1, B, R0, 0), ("Ln", 2, ("-3", "0"), R0, 0),
+    ("Log10", 1, ("100", "0"), R0, 0), ("Log10", 1, B, R0, 0), ("Log10", 2, ("-1", "0"), R0, 0),
+    ("LogBase", 0, ("2", "1"), C, 0), ("LogBase", 1, ("10", "0"), ("-1", "0"), 0),
+    ("Pow", 0, ("1", "2"), ("0.5", "-1.5"), 0), ("Pow", 1, ("1", "2"), ("0.5", "-1.5"), 0),
+    ("Pow", 1, ("0", "1"), ("0", "1"), 0), ("Pow", 2, ("0", "1"), ("2", "0"), 0),
+    ("Pow", 0, ("-8", "0"), ("0.25", "0"), 5), ("Pow", 1, ("-2", "0"), ("0.3", "0"), 0),
+    ("Pow", 0, ("-8", "0"), ("0.5", "0"), 1),
+    ("Sqrt", 1, A, R0, 0), ("Sqrt", 1, A, R0, 1), ("Sqrt", 2, B, R0, 6),
+    ("Root", 0, A, ("5", "0"), 3), ("Root", 2, B, ("-3", "0"), 7), ("Root", 0, A, ("2.5", "0"), 4),
+    ("Root", 0, B, ("1", "1"), 4), ("Root", 0, ("8", "0"), ("3", "0"), 1),
+    ("Root", 0, ("-8", "0"), ("3", "0"), 0), ("Root", 1, ("-8", "0"), ("3", "0"), 1),
+    ("Root", 2, ("-8", "0"), ("3", "0"), 2), ("Root", 0, ("16", "0"), ("-4", "0"), 6),
+    ("Sin", 0, A, R0, 0), ("Sin", 1, ("30", "0.5"), R0, 0), ("Sin", 2, ("50", "-0.2"), R0, 0),
+    ("Cos", 0, A, R0, 0), ("Cos", 1, ("30", "0.5"), R0, 0), ("Cos", 2, ("50", "-0.2"), R0, 0),
+    ("Tan", 0, A, R0, 0), ("Tan", 1, ("30", "0.5"), R0, 0), ("Cot", 2, ("50", "-0.2"), R0, 0),
+    ("Cot", 0, A, R0, 0), ("Sec", 1, ("30", "0.5"), R0, 0), ("Csc", 0, A, R0, 0),
+    ("Sinh", 0, A, R0, 0), ("Sinh", 1, ("0.5", "30"), R0, 0), ("Sinh", 1, ("1", "0"), R0, 0),
+    ("Cosh", 0, A, R0, 0), ("Cosh", 2, ("0.5", "30"), R0, 0), ("Tanh", 0, A, R0, 0),
+    ("Tanh", 1, ("0.5", "30"), R0, 0), ("Coth", 0, A, R0, 0), ("Sech", 1, ("0.5", "30"), R0, 0),
+    ("Csch", 0, A, R0, 0),
+    ("ArcSin", 1, ("0.5", "0"), R0, 0), ("ArcSin", 1, ("0.5", "0"), R0, 1),
+    ("ArcSin", 0, C, R0, 0), ("ArcSin", 0, C, R0, 3), ("ArcSin", 0, ("2", "0"), R0, 0),
+    ("ArcSin", 2, ("1.5", "0.5"), R0, 1),
+    ("ArcCos", 1, ("0.5", "0"), R0, 0), ("ArcCos", 0, C, R0, 1), ("ArcCos", 2, ("2", "0"), R0, 0),
+    ("ArcTan", 0, A, R0, 0), ("ArcTan", 1, ("0.5", "0"), R0, 0), ("ArcTan", 2, ("2", "-1"), R0, 0),
+    ("ArcCot", 0, A, R0, 0), ("ArcCot", 1, ("0.5", "0"), R0, 0),
+    ("ArcSec", 0, ("2", "1"), R0, 0), ("ArcSec", 1, ("2", "0"), R0, 1),
+    ("ArcCsc", 0, ("2", "1"), R0, 1), ("ArcCsc", 1, ("2", "0"), R0, 0),
+    ("ArSinh", 0, A, R0, 0), ("ArSinh", 1, ("2", "0"), R0, 0), ("ArSinh", 1, ("2", "0"), R0, 1),
+    ("ArCosh", 0, A, R0, 1), ("ArCosh", 1, ("2", "0"), R0, 0),
+    ("ArTanh", 1, ("0.5", "0"), R0, 0), ("ArTanh", 0, C, R0, 0),
+    ("ArCoth", 0, C, R0, 0), ("ArCoth", 2, ("2", "0"), R0, 0),
+    ("ArSech", 0, A, R0, 0), ("ArSech", 1, ("0.5", "0"), R0, 1),
+    ("ArCsch", 0, A, R0, 1), ("ArCsch", 2, ("2", "0"), R0, 0),
+    ("Arg", 1, ("-1", "0"), R0, 0), ("Arg", 1, ("0", "1"), R0, 0), ("Arg", 0, ("0", "-1"), R0, 0),
+    ("Arg", 1, ("-1", "-0.0001"), R0, 0), ("Arg", 2, ("3", "4"), R0, 0),
+]
+
+
+# Arithmetic of Complex values: (operation, z, w); PowN raises z to the whole w.
+ARITHMETIC = [
+    ("Mul", ("1", "2"), ("3", "4")), ("Div", ("1", "2"), ("3", "4")),
+    ("Mul", ("-0.1", "0.7"), ("2.5", "-3.3")), ("Div", ("-0.1", "0.7"), ("2.5", "-3.3")),
+    ("Add", ("-0.1", "0.7"), ("2.5", "-3.3")), ("Sub", ("-0.1", "0.7"), ("2.5", "-3.3")),
+    ("Div", ("7", "0"), ("0", "3")), ("Abs", ("3", "4"), R0), ("Abs", ("-0.1", "0.7"), R0),
+    ("PowN", ("0.5", "-1.5"), ("7", "0")), ("PowN", ("0.5", "-1.5"), ("-3", "0")),
+    ("PowN", ("2", "0"), ("-1", "0")),
+]
+ARITHMETIC_OPS = {
+    "Add": lambda z, w: z + w, "Sub": lambda z, w: z - w, "Mul": lambda z, w: z * w,
+    "Div": lambda z, w: z / w, "Abs": lambda z, w: mpc(abs(z)),
+    "PowN": lambda z, w: z ** int(w.real),
+}
+
+
+def text(x):
+    # Residues of the 60-digit working precision stand for exact zeros.
+    if abs(x) < mpf(10) ** -40:
+        return "0"
+    return mp.nstr(x, DIGITS, min_fixed=-5, max_fixed=5)
+
+
+def main():
+    lines = ["// Generated by tools/gen_complex_expected.py from mpmath; do not edit.",
+             "// function, angle measure, z (re, im), w (re, im), counter,",
+             "// expected value (re, im), counter afterwards.",
+             "inline const ComplexFunctionCase kComplexFunctionCases[] = {"]
+    for name, m, z, w, k in CASES:
+        zc = mpc(mpf(z[0]), mpf(z[1]))
+        wc = mpc(mpf(w[0]), mpf(w[1]))
+        value, after = FUNCTIONS[name](zc, wc, m, k)
+        value = mpc(value)
+        lines.append(f'    {{"{name}", {m}, "{z[0]}", "{z[1]}", "{w[0]}", "{w[1]}", {k}u, '
+                     f'"{text(value.real)}", "{text(value.imag)}", {after}u}},')
+    lines.append("};")
+    lines.append("// operation, z (re, im), w (re, im), expected value (re, im).")
+    lines.append("inline const ComplexArithmeticCase kComplexArithmeticCases[] = {")
+    for name, z, w in ARITHMETIC:
+        value = mpc(ARITHMETIC_OPS[name](mpc(mpf(z[0]), mpf(z[1])), mpc(mpf(w[0]), mpf(w[1]))))
+        lines.append(f'    {{"{name}", "{z[0]}", "{z[1]}", "{w[0]}", "{w[1]}", '
+                     f'"{text(value.real)}", "{text(value.imag)}"}},')
+    lines.append("};")
+    with open("tests/numbers/ComplexExpected.inc", "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
