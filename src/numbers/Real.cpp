@@ -29,14 +29,18 @@ std::int64_t Bits(const Real& x) {
 
 using BinaryOp = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 
-// r holds op(x, y) rounded at its start precision and was inexact; `need` bits
-// surely hold the exact result. The exact result is computed once and kept at
-// the first precision start + 5k that holds it: the same value and precision
-// as recomputing in steps of 5 bits, without the steps.
-void FinishExact(mpfr_ptr r, BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int64_t need) {
+// r arrives at its start precision; `need` bits surely hold the exact result
+// of op(x, y), which is computed once and kept at the first precision
+// start + 5k that holds it: the value and precision that recomputing in steps
+// of 5 bits would reach, without the steps.
+void ExactResult(mpfr_ptr r, BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int64_t need) {
     const std::int64_t start = mpfr_get_prec(r);
+    if (need <= start) {
+        op(r, x, y, MPFR_RNDN);
+        return;
+    }
     const std::int64_t ceiling = GrowthCeiling(start);
-    // The exact result never has fewer than need - 2 significant bits here.
+    // Where need exceeds the start, the exact result has at least need - 2 bits.
     if (need - 2 >= ceiling)
         throw MathException(kOutOfRange);
     mpfr_set_prec(r, static_cast<mpfr_prec_t>(need));
@@ -55,27 +59,26 @@ void FinishExact(mpfr_ptr r, BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int
 
 // r = x + y exactly, r arriving at its start precision.
 void ExactSum(mpfr_ptr r, mpfr_srcptr x, mpfr_srcptr y) {
-    if (mpfr_add(r, x, y, MPFR_RNDN) == 0 || !mpfr_number_p(r))
-        return;
-    std::int64_t need;
-    if (mpfr_zero_p(x)) {
-        need = mpfr_min_prec(y);
-    } else if (mpfr_zero_p(y)) {
-        need = mpfr_min_prec(x);
-    } else {
+    std::int64_t need = 0;
+    if (mpfr_regular_p(x) && mpfr_regular_p(y)) {
         const std::int64_t topX = mpfr_get_exp(x), topY = mpfr_get_exp(y);
         const std::int64_t bottom =
             std::min(topX - mpfr_min_prec(x), topY - static_cast<std::int64_t>(mpfr_min_prec(y)));
         need = std::max(topX, topY) + 1 - bottom;
+    } else if (mpfr_zero_p(x) && mpfr_regular_p(y)) {
+        need = mpfr_min_prec(y);
+    } else if (mpfr_zero_p(y) && mpfr_regular_p(x)) {
+        need = mpfr_min_prec(x);
     }
-    FinishExact(r, mpfr_add, x, y, need);
+    ExactResult(r, mpfr_add, x, y, need);
 }
 
 // r = x * y exactly, r arriving at its start precision.
 void ExactProduct(mpfr_ptr r, mpfr_srcptr x, mpfr_srcptr y) {
-    if (mpfr_mul(r, x, y, MPFR_RNDN) == 0 || !mpfr_regular_p(r))
-        return;
-    FinishExact(r, mpfr_mul, x, y, static_cast<std::int64_t>(mpfr_min_prec(x)) + mpfr_min_prec(y));
+    std::int64_t need = 0;
+    if (mpfr_regular_p(x) && mpfr_regular_p(y))
+        need = static_cast<std::int64_t>(mpfr_min_prec(x)) + mpfr_min_prec(y);
+    ExactResult(r, mpfr_mul, x, y, need);
 }
 
 void CheckQuotient(const Real& r) {

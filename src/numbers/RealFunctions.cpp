@@ -154,8 +154,10 @@ bool MayBeNearMultipleOfHalfPi(const Real& x) {
     const double halfPi = std::numbers::pi / 2;
     const double quotient = value / halfPi;
     const double distance = std::fabs(quotient - std::nearbyint(quotient)) * halfPi;
-    // Above the tolerance: 0.1^(digits - 2), at most 1/8, per unit of |x|.
-    const double epsilon = std::min(std::pow(10.0, 2.0 - x.GetPrecisionDigits()), 0.125);
+    // Above the tolerance 0.1^(digits - 2), at most 1/8, per unit of |x|: with
+    // digits > (bits - 4) / log2(10) - 1 that is below 2^(14 - bits).
+    const double epsilon = std::min(
+        std::ldexp(1.0, static_cast<int>(std::max<std::int64_t>(14 - Bits(x), -1100))), 0.125);
     const double tolerance = 2 * epsilon * std::max(1.0, std::fabs(value));
     return distance <= tolerance + std::fabs(value) * 0x1p-45 + 0x1p-1000;
 }

@@ -1,0 +1,153 @@
+// Times the Real operations against the bare MPFR calls on the same operands,
+// at 53, 333 and 3,322 bits (about 15, 100 and 1,000 digits).
+
+#include <benchmark/benchmark.h>
+#include <mpfr.h>
+
+#include <cstdint>
+
+#include "numbers/Real.h"
+#include "numbers/RealFunctions.h"
+
+namespace {
+
+using tq::Real;
+
+// pi and e at full precision: sums need one bit more, products twice the bits.
+Real Operand(std::int32_t bits, bool first) {
+    Real x(bits);
+    if (first) {
+        mpfr_const_pi(x.Mpfr(), MPFR_RNDN);
+    } else {
+        mpfr_set_ui(x.Mpfr(), 1, MPFR_RNDN);
+        mpfr_exp(x.Mpfr(), x.Mpfr(), MPFR_RNDN);
+    }
+    return x;
+}
+
+// Decimal-like operands of few significant bits, as literals give them.
+Real ShortOperand(std::int32_t bits, bool first) {
+    return Real(bits, first ? 1.5 : 2.25);
+}
+
+enum class Op { Add, Mul, Div, Sin, Exp, Ln, Pow };
+
+template <Op op, bool shortOperands = false>
+void BM_Real(benchmark::State& state) {
+    const auto bits = static_cast<std::int32_t>(state.range(0));
+    const Real x = shortOperands ? ShortOperand(bits, true) : Operand(bits, true);
+    const Real y = shortOperands ? ShortOperand(bits, false) : Operand(bits, false);
+    const Real small = y / 4;
+    for (auto _ : state) {
+        switch (op) {
+            case Op::Add:
+                benchmark::DoNotOptimize(x + y);
+                break;
+            case Op::Mul:
+                benchmark::DoNotOptimize(x * y);
+                break;
+            case Op::Div:
+                benchmark::DoNotOptimize(x / y);
+                break;
+            case Op::Sin:
+                benchmark::DoNotOptimize(tq::Sin(small, tq::ANGLE_RADIANS));
+                break;
+            case Op::Exp:
+                benchmark::DoNotOptimize(tq::Exp(small));
+                break;
+            case Op::Ln:
+                benchmark::DoNotOptimize(tq::Ln(x));
+                break;
+            case Op::Pow:
+                benchmark::DoNotOptimize(tq::Pow(x, y));
+                break;
+        }
+    }
+}
+
+template <Op op, bool shortOperands = false>
+void BM_Mpfr(benchmark::State& state) {
+    const auto bits = static_cast<std::int32_t>(state.range(0));
+    const Real x = shortOperands ? ShortOperand(bits, true) : Operand(bits, true);
+    const Real y = shortOperands ? ShortOperand(bits, false) : Operand(bits, false);
+    const Real small = y / 4;
+    mpfr_t r;
+    mpfr_init2(r, bits);
+    for (auto _ : state) {
+        switch (op) {
+            case Op::Add:
+                mpfr_add(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+                break;
+            case Op::Mul:
+                mpfr_mul(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+                break;
+            case Op::Div:
+                mpfr_div(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+                break;
+            case Op::Sin:
+                mpfr_sin(r, small.Mpfr(), MPFR_RNDN);
+                break;
+            case Op::Exp:
+                mpfr_exp(r, small.Mpfr(), MPFR_RNDN);
+                break;
+            case Op::Ln:
+                mpfr_log(r, x.Mpfr(), MPFR_RNDN);
+                break;
+            case Op::Pow:
+                mpfr_pow(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+                break;
+        }
+        benchmark::DoNotOptimize(r);
+        benchmark::ClobberMemory();
+    }
+    mpfr_clear(r);
+}
+
+// The bare calls again, each into a freshly allocated result as a value type
+// needs: the part of the difference that allocation alone accounts for.
+template <Op op>
+void BM_MpfrFresh(benchmark::State& state) {
+    const auto bits = static_cast<std::int32_t>(state.range(0));
+    const Real x = Operand(bits, true);
+    const Real y = Operand(bits, false);
+    for (auto _ : state) {
+        mpfr_t r;
+        mpfr_init2(r, bits);
+        switch (op) {
+            case Op::Add:
+                mpfr_add(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+                break;
+            case Op::Mul:
+                mpfr_mul(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+                break;
+            default:
+                mpfr_div(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+                break;
+        }
+        benchmark::DoNotOptimize(r);
+        benchmark::ClobberMemory();
+        mpfr_clear(r);
+    }
+}
+
+BENCHMARK(BM_MpfrFresh<Op::Add>)->Name("MpfrFresh/add")->Arg(53)->Arg(333)->Arg(3322);
+BENCHMARK(BM_MpfrFresh<Op::Mul>)->Name("MpfrFresh/mul")->Arg(53)->Arg(333)->Arg(3322);
+BENCHMARK(BM_MpfrFresh<Op::Div>)->Name("MpfrFresh/div")->Arg(53)->Arg(333)->Arg(3322);
+
+#define TQ_BENCH_PAIR(name, op, shortOperands)                                               \
+    BENCHMARK(BM_Real<op, shortOperands>)->Name("Real/" name)->Arg(53)->Arg(333)->Arg(3322); \
+    BENCHMARK(BM_Mpfr<op, shortOperands>)->Name("Mpfr/" name)->Arg(53)->Arg(333)->Arg(3322)
+
+TQ_BENCH_PAIR("add", Op::Add, false);
+TQ_BENCH_PAIR("mul", Op::Mul, false);
+TQ_BENCH_PAIR("div", Op::Div, false);
+TQ_BENCH_PAIR("sin", Op::Sin, false);
+TQ_BENCH_PAIR("exp", Op::Exp, false);
+TQ_BENCH_PAIR("ln", Op::Ln, false);
+TQ_BENCH_PAIR("pow", Op::Pow, false);
+TQ_BENCH_PAIR("add_short", Op::Add, true);
+TQ_BENCH_PAIR("mul_short", Op::Mul, true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
