@@ -52,9 +52,9 @@ Real ToRadians(const Real& angle, AngleMeasure a) {
     return angle;
 }
 
-// The quadrant (0 to 3) of the multiple of a quarter turn that the angle
-// lies at, within 16 units in the last place of the precision the angle was
-// computed from; -1 when it lies at none. Turns rounded at a neighbouring
+// The quadrant (0 to 3) of the nonzero multiple of a quarter turn that the
+// angle lies at, within 16 units in the last place of the precision the angle
+// was computed from; -1 when it lies at none. Turns rounded at a neighbouring
 // precision, or multiplied and divided on the way, stay within it.
 int QuarterTurnQuadrant(const Real& angle, AngleMeasure a, std::int32_t sourceBits) {
     if (angle.IsNaN() || angle.IsInf() || !IsDimensionless(angle.GetMeasure()))
@@ -64,10 +64,12 @@ int QuarterTurnQuadrant(const Real& angle, AngleMeasure a, std::int32_t sourceBi
     if (!mpfr_fits_slong_p(nearest.Mpfr(), MPFR_RNDN))
         return -1;
     const long n = mpfr_get_si(nearest.Mpfr(), MPFR_RNDN);
+    // Near 0 a small angle is a value of its own (sin x = x), not a residue.
+    if (n == 0)
+        return -1;
     const Real distance = Abs(quarters - nearest);
-    const long magnitude = n == 0 ? 0 : static_cast<long>(mpfr_get_exp(nearest.Mpfr()));
     MPFR_DECL_INIT(tolerance, 2);
-    mpfr_set_ui_2exp(tolerance, 1, 4 - sourceBits + magnitude, MPFR_RNDN);
+    mpfr_set_ui_2exp(tolerance, 1, 4 - sourceBits + mpfr_get_exp(nearest.Mpfr()), MPFR_RNDN);
     if (mpfr_cmp(distance.Mpfr(), tolerance) > 0)
         return -1;
     return static_cast<int>(((n % 4) + 4) % 4);

@@ -22,7 +22,9 @@ void CheckOperandSizes(const Rational& x, const Rational& y) {
     CheckExactResultBits(SizeInBits(x.Get()) + SizeInBits(y.Get()));
 }
 
-bool IsZero(const Rational& x) { return mpq_sgn(x.Get()) == 0; }
+bool IsZero(const Rational& x) {
+    return mpq_sgn(x.Get()) == 0;
+}
 
 bool AllDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -75,9 +77,13 @@ Rational WithValue(const Rational& source, CompoundNumberMeasure units) {
 
 }  // namespace
 
-Rational::Rational() { mpq_init(value_); }
+Rational::Rational() {
+    mpq_init(value_);
+}
 
-Rational::Rational(std::int32_t n) : Rational() { mpq_set_si(value_, n, 1); }
+Rational::Rational(std::int32_t n) : Rational() {
+    mpq_set_si(value_, n, 1);
+}
 
 Rational::Rational(std::int32_t /*bits*/, std::int32_t n) : Rational(n) {}
 
@@ -119,14 +125,26 @@ Rational& Rational::operator=(std::int32_t n) {
     return *this;
 }
 
-Rational::~Rational() { mpq_clear(value_); }
+Rational::~Rational() {
+    mpq_clear(value_);
+}
 
-Rational& Rational::operator+=(const Rational& y) { return *this = *this + y; }
-Rational& Rational::operator-=(const Rational& y) { return *this = *this - y; }
-Rational& Rational::operator*=(const Rational& y) { return *this = *this * y; }
-Rational& Rational::operator/=(const Rational& y) { return *this = *this / y; }
+Rational& Rational::operator+=(const Rational& y) {
+    return *this = *this + y;
+}
+Rational& Rational::operator-=(const Rational& y) {
+    return *this = *this - y;
+}
+Rational& Rational::operator*=(const Rational& y) {
+    return *this = *this * y;
+}
+Rational& Rational::operator/=(const Rational& y) {
+    return *this = *this / y;
+}
 
-Rational Rational::WithoutMeasure() const { return WithValue(*this, {}); }
+Rational Rational::WithoutMeasure() const {
+    return WithValue(*this, {});
+}
 
 Integer Rational::GetNumerator() const {
     Integer r;
@@ -142,9 +160,8 @@ Integer Rational::GetDenominator() const {
 
 std::u16string Rational::ToText() const {
     // Room for both digit strings, the sign, the "/" and the terminating zero.
-    std::string text(mpz_sizeinbase(mpq_numref(value_), 10) +
-                         mpz_sizeinbase(mpq_denref(value_), 10) + 3,
-                     '\0');
+    std::string text(
+        mpz_sizeinbase(mpq_numref(value_), 10) + mpz_sizeinbase(mpq_denref(value_), 10) + 3, '\0');
     mpq_get_str(text.data(), 10, value_);
     text.resize(std::strlen(text.c_str()));
     return WidenString(text);
@@ -159,7 +176,9 @@ void Rational::SetFromText(std::u16string_view text) {
     units_ = CompoundNumberMeasure();
 }
 
-Rational MakeZero(const Rational&) { return Rational(); }
+Rational MakeZero(const Rational&) {
+    return Rational();
+}
 
 Rational operator-(const Rational& x) {
     Rational r = x;

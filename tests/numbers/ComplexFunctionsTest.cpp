@@ -287,6 +287,9 @@ TEST(ComplexFunctionsTest, AngleMeasureScalesAnglesOnly) {
     EXPECT_TRUE(NearValue(arcSin.ImagPart(), "0", 1e-15));
     EXPECT_TRUE(IsExactly(ArgAsComplex(Complex(53, -1), ANGLE_DEGREES), 180, 0));
     EXPECT_TRUE(IsExactly(ArgAsComplex(Complex(53, 0, 1), ANGLE_GRADS), 100, 0));
+    // A small angle is not a residue of a turn: exp(j 1e-20) keeps its sine.
+    const Complex nearOne = Exp(C("0", "1e-20", 53), ANGLE_RADIANS);
+    EXPECT_TRUE(NearValue(nearOne.ImagPart(), "1e-20", 1e-35));
     const Complex sin30 = Sin(Complex(53, 30), ANGLE_DEGREES);
     EXPECT_TRUE(NearValue(sin30.RealPart(), "0.5", 1e-15));
     // ln and exp are inverse in every measure.
