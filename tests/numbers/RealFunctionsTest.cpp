@@ -301,8 +301,11 @@ TEST(RealFunctionsTest, EpsilonIsCachedPerPrecisionAndSharedByThreads) {
     {
         std::vector<std::jthread> threads;
         for (std::size_t i = 0; i < seen.size(); ++i)
-            threads.emplace_back(
-                [&seen, i] { seen[i] = Epsilon(Real(static_cast<std::int32_t>(90 + i % 3))); });
+            threads.emplace_back([&seen, i] {
+                seen[i] = Epsilon(Real(static_cast<std::int32_t>(90 + i % 3)));
+                // MPFR keeps its constants per thread until the thread frees them.
+                mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);
+            });
     }
     for (std::size_t i = 0; i < seen.size(); ++i)
         EXPECT_TRUE(seen[i] == Epsilon(Real(static_cast<std::int32_t>(90 + i % 3))));
