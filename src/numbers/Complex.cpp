@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "numbers/ParserException.h"
 #include "numbers/Precision.h"
 #include "numbers/RealFunctions.h"
 
