@@ -187,8 +187,12 @@ CompoundNumberMeasure MeasureDifference(PlainNumber n, const CompoundNumberMeasu
     return MeasureSum(b, n);
 }
 
-CompoundNumberMeasure MeasureProduct(const CompoundNumberMeasure& a,
-                                     const CompoundNumberMeasure& b) {
+namespace {
+
+// a times b raised to `sign` (+1 for a product, -1 for a quotient), unit by
+// unit; units whose powers cancel drop out.
+CompoundNumberMeasure CombineMeasures(const CompoundNumberMeasure& a,
+                                      const CompoundNumberMeasure& b, int sign) {
     if (a.IsEmpty() && b.IsEmpty())
         return {};
     CompoundNumberMeasure result;
@@ -199,14 +203,24 @@ CompoundNumberMeasure MeasureProduct(const CompoundNumberMeasure& a,
             result.InsertSorted(u);
             continue;
         }
-        const std::int32_t sum = CheckedPower(static_cast<std::int64_t>(u.power) +
-                                              rest[static_cast<std::size_t>(i)].power);
-        if (sum != 0)
-            result.InsertSorted(u.name, sum);
+        const std::int32_t power =
+            CheckedPower(static_cast<std::int64_t>(u.power) +
+                         static_cast<std::int64_t>(sign) * rest[static_cast<std::size_t>(i)].power);
+        if (power != 0)
+            result.InsertSorted(u.name, power);
         rest.EraseAt(static_cast<std::size_t>(i));
     }
+    if (sign < 0)
+        rest.NegatePowers();
     result.InsertAll(rest);
     return result;
+}
+
+}  // namespace
+
+CompoundNumberMeasure MeasureProduct(const CompoundNumberMeasure& a,
+                                     const CompoundNumberMeasure& b) {
+    return CombineMeasures(a, b, +1);
 }
 
 CompoundNumberMeasure MeasureProduct(const CompoundNumberMeasure& a, PlainNumber) {
@@ -219,25 +233,7 @@ CompoundNumberMeasure MeasureProduct(PlainNumber, const CompoundNumberMeasure& b
 
 CompoundNumberMeasure MeasureQuotient(const CompoundNumberMeasure& a,
                                       const CompoundNumberMeasure& b) {
-    if (a.IsEmpty() && b.IsEmpty())
-        return {};
-    CompoundNumberMeasure result;
-    CompoundNumberMeasure rest = b;
-    for (const NumberMeasure& u : a) {
-        const std::int32_t i = rest.FindUnit(u.name);
-        if (i < 0) {
-            result.InsertSorted(u);
-            continue;
-        }
-        const std::int32_t difference = CheckedPower(static_cast<std::int64_t>(u.power) -
-                                                     rest[static_cast<std::size_t>(i)].power);
-        if (difference != 0)
-            result.InsertSorted(u.name, difference);
-        rest.EraseAt(static_cast<std::size_t>(i));
-    }
-    rest.NegatePowers();
-    result.InsertAll(rest);
-    return result;
+    return CombineMeasures(a, b, -1);
 }
 
 CompoundNumberMeasure MeasureQuotient(const CompoundNumberMeasure& a, PlainNumber) {

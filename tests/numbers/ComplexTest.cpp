@@ -5,6 +5,7 @@
 #include <string>
 
 #include "numbers/Complex.h"
+#include "numbers/ComplexCases.h"
 #include "numbers/NearValue.h"
 #include "numbers/ThrownCode.h"
 #include "text/StringHelpers.h"
@@ -15,19 +16,8 @@ namespace {
 using test::NearValue;
 using test::ThrownCode;
 
-struct ComplexFunctionCase {
-    const char* function;
-    std::int32_t measure;
-    const char *zr, *zi, *wr, *wi;
-    std::uint32_t counter;
-    const char *er, *ei;
-    std::uint32_t counterAfter;
-};
-struct ComplexArithmeticCase {
-    const char* operation;
-    const char *zr, *zi, *wr, *wi, *er, *ei;
-};
-#include "numbers/ComplexExpected.inc"
+using test::kComplexArithmeticCases;
+using test::kComplexFunctionCases;
 
 constexpr std::int32_t kBits = 128;
 constexpr double kTolerance = 1e-33;
