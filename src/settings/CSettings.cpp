@@ -605,10 +605,13 @@ bool CSettings::IsInDataFolders(std::u16string_view path) const {
 }
 
 void CSettings::AddRecentFile(std::u16string_view path) {
-    auto same = std::find(RecentFiles.begin(), RecentFiles.end(), path);
+    // The path may be a view of an entry of the list itself, which the erase
+    // below moves or frees.
+    std::u16string file(path);
+    auto same = std::find(RecentFiles.begin(), RecentFiles.end(), file);
     if (same != RecentFiles.end())
         RecentFiles.erase(same);
-    RecentFiles.insert(RecentFiles.begin(), std::u16string(path));
+    RecentFiles.insert(RecentFiles.begin(), std::move(file));
     const std::size_t limit = RecentFilesCount > 0 ? static_cast<std::size_t>(RecentFilesCount) : 0;
     if (RecentFiles.size() > limit)
         RecentFiles.resize(limit);

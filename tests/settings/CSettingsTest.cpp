@@ -418,6 +418,32 @@ TEST_F(SettingsTest, AddRecentFileKeepsOrderCaseAndCount) {
     }
 }
 
+TEST_F(SettingsTest, AddRecentFileTakesAnEntryOfItsOwnList) {
+    // Callers pass an entry of the list itself, as the recent-files menu does;
+    // short paths sit inside the list's own storage, long ones do not.
+    const std::u16string longDir = u"/home/somebody/documents/";
+    struct Case {
+        std::vector<std::u16string> before;
+        std::size_t index;
+        std::vector<std::u16string> after;
+    } cases[] = {
+        {{u"/a", u"/b", u"/c"}, 0, {u"/a", u"/b", u"/c"}},
+        {{u"/a", u"/b", u"/c"}, 1, {u"/b", u"/a", u"/c"}},
+        {{u"/a", u"/b", u"/c"}, 2, {u"/c", u"/a", u"/b"}},
+        {{longDir + u"a", longDir + u"b", longDir + u"c"},
+         1,
+         {longDir + u"b", longDir + u"a", longDir + u"c"}},
+        {{longDir + u"a", longDir + u"b"}, 0, {longDir + u"a", longDir + u"b"}},
+    };
+    SettingsRef settings;
+    settings->RecentFilesCount = 5;
+    for (const Case& c : cases) {
+        settings->RecentFiles = c.before;
+        settings->AddRecentFile(settings->RecentFiles[c.index]);
+        EXPECT_EQ(settings->RecentFiles, c.after) << "index " << c.index;
+    }
+}
+
 TEST_F(SettingsTest, IncludeFilesAndTheirUseFlagsArePaired) {
     struct Case {
         const char* what;
