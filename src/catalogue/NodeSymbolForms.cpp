@@ -1,6 +1,8 @@
 #include "catalogue/NodeSymbolForms.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "catalogue/NodeSymbol.h"
 
@@ -11,6 +13,32 @@ constexpr std::size_t kPlaceholderLength = 3;
 
 std::int32_t ArgumentNumber(char16_t c) {
     return c >= u'1' && c <= u'9' ? c - u'0' : 0;
+}
+
+struct Placeholder {
+    std::int32_t argument;
+    std::int32_t at;
+};
+
+// Takes every placeholder out of the text in one pass, left to right: the same
+// outcome as ExtractPlaceholder until it finds none, without the cost that
+// grows with the square of the length of a form read from the profile. The
+// text before a placeholder holds no quote, so each search goes on where the
+// last one stopped.
+std::vector<Placeholder> ExtractAllPlaceholders(std::u16string& text) {
+    std::vector<Placeholder> found;
+    std::size_t kept = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == u'"' && i + 1 < text.size()) {
+            found.push_back({ArgumentNumber(text[i + 1]), static_cast<std::int32_t>(kept)});
+            i += std::min(kPlaceholderLength, text.size() - i);
+            continue;
+        }
+        text[kept++] = text[i++];
+    }
+    text.resize(kept);
+    return found;
 }
 
 }  // namespace
@@ -75,9 +103,8 @@ void NodeSymbol::SetInputForm(std::u16string_view text) {
 
     for (std::u16string& alternative : inputAlternatives_) {
         std::map<std::int32_t, std::int32_t> byArgument;  // the leftmost place wins
-        std::int32_t n = 0;
-        for (std::int32_t at; (at = ExtractPlaceholder(alternative, n)) != -1;)
-            byArgument.emplace(n, at);
+        for (const Placeholder& placeholder : ExtractAllPlaceholders(alternative))
+            byArgument.emplace(placeholder.argument, placeholder.at);
         std::vector<std::int32_t> positions;
         positions.reserve(byArgument.size());
         for (const auto& [argument, at] : byArgument)

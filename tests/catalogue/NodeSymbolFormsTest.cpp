@@ -16,6 +16,13 @@ std::string Show(std::u16string_view text) {
     return Utf16ToUtf8(text);
 }
 
+std::u16string Repeated(std::u16string_view piece, std::size_t times) {
+    std::u16string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 TEST(FormHelpers, RemoveSpacesTakesOnlyTheSpaceCharacter) {
     EXPECT_EQ(RemoveSpaces(u" a b\tc\r\n d "), u"ab\tc\r\nd");
     EXPECT_EQ(RemoveSpaces(u"   "), u"");
@@ -147,6 +154,14 @@ TEST(InputForm, AlternativesAndTheirArgumentPositions) {
         {"CR LF at the end adds nothing", u"a\r\n", {u"a"}, {{}}},
         {"empty form", u"", {}, {}},
         {"a CR without LF keeps the next character", u"a\rb", {u"a", u"b"}, {{}, {}}},
+        {"a quote that ends the text stays", u"a\"1\"b\"", {u"ab\""}, {{1}}},
+        {"a placeholder cut short by the end", u"x\"2", {u"x"}, {{1}}},
+        {"a lone quote is no placeholder", u"\"", {u"\""}, {{}}},
+        {"quotes right after a placeholder start the next one", u"\"1\"\"\"2\"c", {u""}, {{0, 0}}},
+        {"a long form from the profile",
+         Repeated(u"a\"1\"", 100000) + u"\"2\"",
+         {std::u16string(100000, u'a')},
+         {{1, 100000}}},
     };
     for (const Case& c : cases) {
         NodeSymbol symbol(u"s", 0);
