@@ -8,15 +8,59 @@
 namespace tq {
 namespace {
 
-QString Key(std::u16string_view section, std::u16string_view key) {
-    // QSettings reads '/' and '\' as group separators; keys never contain
-    // them, and sections are single names.
-    return QString::fromStdU16String(std::u16string(section)) + u'/' +
-           QString::fromStdU16String(std::u16string(key));
+// QSettings reads '/' and '\' in a key as group separators and drops an empty
+// key into the general section, while the callers' keys may be any text
+// (catalogue forms are keyed by a symbol's name). Keys are therefore escaped:
+// '%' '/' '\' as %25 %2F %5C, and the empty key as "%E", which no other key
+// escapes to.
+QString EscapeKey(std::u16string_view key) {
+    if (key.empty())
+        return QStringLiteral("%E");
+    QString out;
+    out.reserve(static_cast<qsizetype>(key.size()));
+    for (char16_t c : key) {
+        switch (c) {
+            case u'%':
+                out += QStringLiteral("%25");
+                break;
+            case u'/':
+                out += QStringLiteral("%2F");
+                break;
+            case u'\\':
+                out += QStringLiteral("%5C");
+                break;
+            default:
+                out += QChar(c);
+        }
+    }
+    return out;
+}
+
+std::u16string UnescapeKey(const QString& escaped) {
+    if (escaped == QStringLiteral("%E"))
+        return {};
+    std::u16string out;
+    const std::u16string text = escaped.toStdU16String();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'%' && i + 2 < text.size()) {
+            const std::u16string code = text.substr(i + 1, 2);
+            if (code == u"25" || code == u"2F" || code == u"5C") {
+                out += code == u"25" ? u'%' : code == u"2F" ? u'/' : u'\\';
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
 }
 
 QString Section(std::u16string_view section) {
     return QString::fromStdU16String(std::u16string(section));
+}
+
+QString Key(std::u16string_view section, std::u16string_view key) {
+    return Section(section) + u'/' + EscapeKey(key);
 }
 
 struct ApplicationSlot {
@@ -105,7 +149,7 @@ std::vector<std::u16string> Profile::Keys(std::u16string_view section) const {
     std::vector<std::u16string> result;
     result.reserve(keys.size());
     for (const QString& k : keys)
-        result.push_back(k.toStdU16String());
+        result.push_back(UnescapeKey(k));
     return result;
 }
 

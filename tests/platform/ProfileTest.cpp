@@ -70,6 +70,32 @@ TEST_F(ProfileTest, DeletingASectionRemovesOnlyIt) {
     EXPECT_EQ(reread.GetInt(u"UseIncludeFiles", u"File0", 0), 1);
 }
 
+TEST_F(ProfileTest, AnyKeyTextRoundTripsInsideItsSection) {
+    // Catalogue forms are keyed by symbol names, which may be empty or hold
+    // separators; each must stay a key of its own section.
+    const std::u16string keys[] = {u"", u"a/b", u"a\\b", u"%", u"%2F", u"%E", u"x y", u"Ωμ"};
+    {
+        Profile profile(File());
+        for (size_t i = 0; i < std::size(keys); ++i)
+            profile.WriteString(u"NodeSymbolInput", keys[i], u"form" + std::u16string(1, u'0' + i));
+        profile.Flush();
+    }
+    Profile reread(File());
+    for (size_t i = 0; i < std::size(keys); ++i)
+        EXPECT_EQ(reread.GetString(u"NodeSymbolInput", keys[i]),
+                  u"form" + std::u16string(1, u'0' + i))
+            << i;
+    auto listed = reread.Keys(u"NodeSymbolInput");
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::u16string> expected(std::begin(keys), std::end(keys));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    reread.DeleteSection(u"NodeSymbolInput");
+    EXPECT_TRUE(reread.Keys(u"NodeSymbolInput").empty());
+    EXPECT_FALSE(reread.HasKey(u"NodeSymbolInput", u""));
+    EXPECT_TRUE(reread.Keys(u"General").empty());
+}
+
 TEST_F(ProfileTest, NonNumericValueGivesTheFallback) {
     std::filesystem::create_directories(File().parent_path());
     std::ofstream(File()) << "[Calc]\nAutoCalcDelay=soon\nPrecision=15\nHuge=99999999999\n";
