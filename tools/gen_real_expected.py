@@ -369,9 +369,116 @@ def factorial(x):
     return R(x.bits, round_bin(Fraction(math.factorial(n)), x.bits))
 
 
+# Trigonometric functions in degrees and grads are those of the angle itself:
+# exact at the whole angles where the value is rational, and grown from the
+# precision that the conversion of x to radians has.
+TURN = {1: 360, 2: 400}
+# sin of t full turns where it is rational.
+SIN_OF_TURNS = {Fraction(0): 0, Fraction(1, 12): Fraction(1, 2), Fraction(1, 4): 1,
+                Fraction(5, 12): Fraction(1, 2), Fraction(1, 2): 0,
+                Fraction(7, 12): Fraction(-1, 2), Fraction(3, 4): -1,
+                Fraction(11, 12): Fraction(-1, 2)}
+
+
+def exact_in_turns(name, x, m):
+    """The function of x read in the measure m as an exact fraction, or None
+    where it is irrational."""
+    t = (x.value / TURN[m]) % 1
+    s = SIN_OF_TURNS.get(t)
+    c = SIN_OF_TURNS.get((t + Fraction(1, 4)) % 1)
+    tan = {Fraction(1, 8): 1, Fraction(3, 8): -1, Fraction(5, 8): 1, Fraction(7, 8): -1}
+    if name in ("Tan", "Cot") and t in tan:
+        return Fraction(tan[t])
+    num, den = {"Sin": (s, 1), "Cos": (c, 1), "Tan": (s, c), "Cot": (c, s), "Sec": (1, c),
+                "Csc": (1, s)}[name]
+    if num is None or den is None or den == 0:
+        return None
+    return Fraction(num) / den
+
+
+def in_turns(name, fn, x, m):
+    start = to_rad(x, m).bits
+    exact = exact_in_turns(name, x, m)
+    if exact is None:
+        with mpmath.workprec(start + 600):
+            exact = frac(fn(mpf_of(x.value) * mpmath.pi * 2 / TURN[m]))
+    q = start
+    while True:
+        r = round_bin(exact, q)
+        if r >= exact:
+            return R(q, r)
+        q += 5
+
+
+def trigonometric(name, fn):
+    return lambda x, y, m: grow(fn, x) if m == 0 else in_turns(name, fn, x, m)
+
+
+# Inverse functions in degrees and grads: the precision of the radians
+# converted, the value of the angle itself (asin 0.5 is exactly 30 degrees).
+# u is the exact argument; start the precision growth begins at.
+EXACT_ANGLES = {  # turns of asin, acos and atan at their rational angles
+    "asin": {Fraction(0): Fraction(0), Fraction(1, 2): Fraction(1, 12), Fraction(1): Fraction(1, 4)},
+    "acos": {Fraction(1): Fraction(0), Fraction(1, 2): Fraction(1, 6), Fraction(0): Fraction(1, 4),
+             Fraction(-1, 2): Fraction(1, 3), Fraction(-1): Fraction(1, 2)},
+    "atan": {Fraction(0): Fraction(0), Fraction(1): Fraction(1, 8)},
+}
+INVERSE = {"asin": mpmath.asin, "acos": mpmath.acos, "atan": mpmath.atan}
+
+
+def inverse_circular(kind, u, start, m):
+    with mpmath.workprec(start + 600):
+        radians = frac(INVERSE[kind](mpf_of(u)))
+    q = start
+    while round_bin(radians, q) < radians:
+        q += 5
+    rad = R(q, round_bin(radians, q))
+    if m == 0:
+        return rad
+    bits = from_rad(rad, m).bits
+    table = EXACT_ANGLES[kind]
+    if kind != "acos" and -u in table:
+        turns = -table[-u]
+    else:
+        turns = table.get(u)
+    if turns is None:
+        with mpmath.workprec(bits + 600):
+            value = frac(INVERSE[kind](mpf_of(u)) * TURN[m] / (2 * mpmath.pi))
+    else:
+        value = turns * TURN[m]
+    return R(bits, round_bin(value, bits))
+
+
 def arccot(x, m):
+    """The precision of the quarter turn minus ArcTan, the value of the angle
+    of (x, 1) itself."""
     quarter = div_n(pi(x.bits), 2) if m == 0 else R(x.bits, 90 if m == 1 else 100)
-    return sub(quarter, from_rad(grow(mpmath.atan, x), m))
+    bits = sub(quarter, inverse_circular("atan", x.value, x.bits, m)).bits
+    if m != 0 and x.value in (0, 1, -1):
+        value = (Fraction(1, 4) - Fraction(x.value, 8)) * TURN[m]
+    else:
+        with mpmath.workprec(bits + 600):
+            angle = mpmath.pi / 2 - mpmath.atan(mpf_of(x.value))
+            value = frac(angle if m == 0 else angle * TURN[m] / (2 * mpmath.pi))
+    return R(bits, round_bin(value, bits))
+
+
+def root(x, n):
+    """A whole index and a positive x: the correctly rounded root at the
+    precision of the power."""
+    inverse = n_div(1, n)
+    if x.value <= 0 or n.value.denominator != 1:
+        return pow_real(x, inverse)
+    bits = max(x.bits, inverse.bits)
+    with mpmath.workprec(bits + 600):
+        value = frac(mpmath.root(mpf_of(x.value), int(n.value)))
+    return R(bits, round_bin(value, bits))
+
+
+def of_reciprocal(fn, x):
+    """fn once at x's precision of the exact 1 / x."""
+    with mpmath.workprec(x.bits + 600):
+        return R(x.bits, round_bin(frac(fn(1 / mpf_of(x.value))), x.bits))
 
 
 FUNCTIONS = {
@@ -383,7 +490,7 @@ FUNCTIONS = {
     "Pow": lambda x, y, m: pow_real(x, y),
     "PowLong": lambda x, y, m: grow(lambda a: mpmath.power(a, int(y.value)), x),
     "Sqrt": lambda x, y, m: grow(mpmath.sqrt, x),
-    "Root": lambda x, y, m: pow_real(x, n_div(1, y)),
+    "Root": lambda x, y, m: root(x, y),
     "Abs": lambda x, y, m: R(x.bits, abs(x.value)),
     "Trunc": lambda x, y, m: R(x.bits, trunc(x.value)),
     "Frac": lambda x, y, m: R(x.bits, round_bin(x.value - trunc(x.value), x.bits)),
@@ -406,18 +513,18 @@ FUNCTIONS = {
     else x if m == 1 else div_n(mul_n(x, 10), 9),
     "AngleFromGrads": lambda x, y, m: grad_to_rad(x) if m == 0
     else div_n(mul_n(x, 9), 10) if m == 1 else x,
-    "Sin": lambda x, y, m: grow(mpmath.sin, to_rad(x, m)),
-    "Cos": lambda x, y, m: grow(mpmath.cos, to_rad(x, m)),
-    "Tan": lambda x, y, m: grow(mpmath.tan, to_rad(x, m)),
-    "Cot": lambda x, y, m: grow(mpmath.cot, to_rad(x, m)),
-    "Sec": lambda x, y, m: grow(mpmath.sec, to_rad(x, m)),
-    "Csc": lambda x, y, m: grow(mpmath.csc, to_rad(x, m)),
-    "ArcSin": lambda x, y, m: from_rad(grow(mpmath.asin, x), m),
-    "ArcCos": lambda x, y, m: from_rad(grow(mpmath.acos, x), m),
-    "ArcTan": lambda x, y, m: from_rad(grow(mpmath.atan, x), m),
+    "Sin": trigonometric("Sin", mpmath.sin),
+    "Cos": trigonometric("Cos", mpmath.cos),
+    "Tan": trigonometric("Tan", mpmath.tan),
+    "Cot": trigonometric("Cot", mpmath.cot),
+    "Sec": trigonometric("Sec", mpmath.sec),
+    "Csc": trigonometric("Csc", mpmath.csc),
+    "ArcSin": lambda x, y, m: inverse_circular("asin", x.value, x.bits, m),
+    "ArcCos": lambda x, y, m: inverse_circular("acos", x.value, x.bits, m),
+    "ArcTan": lambda x, y, m: inverse_circular("atan", x.value, x.bits, m),
     "ArcCot": lambda x, y, m: arccot(x, m),
-    "ArcSec": lambda x, y, m: from_rad(grow(mpmath.acos, n_div(1, x)), m),
-    "ArcCsc": lambda x, y, m: from_rad(grow(mpmath.asin, n_div(1, x)), m),
+    "ArcSec": lambda x, y, m: inverse_circular("acos", 1 / x.value, x.bits, m),
+    "ArcCsc": lambda x, y, m: inverse_circular("asin", 1 / x.value, x.bits, m),
     "Sinh": lambda x, y, m: grow(mpmath.sinh, x),
     "Cosh": lambda x, y, m: grow(mpmath.cosh, x),
     "Tanh": lambda x, y, m: grow(mpmath.tanh, x),
@@ -427,9 +534,9 @@ FUNCTIONS = {
     "ArSinh": lambda x, y, m: once(mpmath.asinh, x),
     "ArCosh": lambda x, y, m: once(mpmath.acosh, x),
     "ArTanh": lambda x, y, m: once(mpmath.atanh, x),
-    "ArCoth": lambda x, y, m: once(mpmath.atanh, n_div(1, x)),
-    "ArSech": lambda x, y, m: once(mpmath.acosh, n_div(1, x)),
-    "ArCsch": lambda x, y, m: once(mpmath.asinh, n_div(1, x)),
+    "ArCoth": lambda x, y, m: of_reciprocal(mpmath.atanh, x),
+    "ArSech": lambda x, y, m: of_reciprocal(mpmath.acosh, x),
+    "ArCsch": lambda x, y, m: of_reciprocal(mpmath.asinh, x),
 }
 
 # (function, x, y, angle measure); every case runs at 53 and at 333 bits.

@@ -93,13 +93,6 @@ Real GrowUnary(UnaryFunction f, const Real& x) {
     return Grow(Bits(x), [&](mpfr_ptr out) { return f(out, x.Mpfr(), MPFR_RNDN); });
 }
 
-// The function once at x's precision, without growth.
-Real Once(UnaryFunction f, const Real& x) {
-    Real r(static_cast<std::int32_t>(Bits(x)));
-    f(r.Mpfr(), x.Mpfr(), MPFR_RNDN);
-    return r;
-}
-
 Real Pi(std::int64_t bits) {
     Real pi(CheckedPrecisionBits(bits));
     mpfr_const_pi(pi.Mpfr(), MPFR_RNDN);
@@ -135,14 +128,17 @@ enum class Snap { None, Zero, One, MinusOne };
 // The snapping tolerance: the comparison tolerance of the argument's
 // precision, scaled by the argument's size (the error of a multiple of pi
 // grows with the multiple), and never above an eighth per unit of it, which
-// only matters for values of a digit or two.
-Real SnapTolerance(const Real& x) {
-    Real tolerance = Epsilon(x);
+// only matters for values of a digit or two. False when the tolerance itself
+// passes an eighth: a good part of all numbers would then lie within it of
+// some multiple of pi/2, and a huge argument such as 1e20 (whose sine is a
+// definite number) would always come out as 0, 1 or -1.
+bool SnapTolerance(const Real& x, Real& tolerance) {
+    tolerance = Epsilon(x);
     if (mpfr_cmp_d(tolerance.Mpfr(), 0.125) > 0)
         tolerance = Real(tolerance.GetPrecisionBits(), 0.125);
     if (mpfr_cmpabs_ui(x.Mpfr(), 1) > 0)
         tolerance = tolerance * Abs(x);
-    return tolerance;
+    return mpfr_cmp_d(tolerance.Mpfr(), 0.125) <= 0;
 }
 
 // A cheap estimate in double precision that rules out the exact test for
@@ -176,9 +172,9 @@ Real DistanceFromTurns(const Real& x, const Real& pi, bool& wholeTurnsNonZero) {
 }
 
 Snap SineSnap(const Real& x) {
-    if (!mpfr_number_p(x.Mpfr()) || !MayBeNearMultipleOfHalfPi(x))
+    Real tolerance;
+    if (!mpfr_number_p(x.Mpfr()) || !MayBeNearMultipleOfHalfPi(x) || !SnapTolerance(x, tolerance))
         return Snap::None;
-    const Real tolerance = SnapTolerance(x);
     const Real pi = Pi(Bits(x));
     bool wholeTurns = false;
     const Real r = DistanceFromTurns(x, pi, wholeTurns);
@@ -191,9 +187,9 @@ Snap SineSnap(const Real& x) {
 Snap CosineSnap(const Real& x) {
     if (!mpfr_number_p(x.Mpfr()))
         throw MathException(kOutOfRange);
-    if (!MayBeNearMultipleOfHalfPi(x))
+    Real tolerance;
+    if (!MayBeNearMultipleOfHalfPi(x) || !SnapTolerance(x, tolerance))
         return Snap::None;
-    const Real tolerance = SnapTolerance(x);
     const Real pi = Pi(Bits(x));
     bool wholeTurns = false;
     const Real r = DistanceFromTurns(x, pi, wholeTurns);
@@ -212,15 +208,105 @@ Real SnappedValue(Snap snap, const Real& x) {
     return Real(bits, snap == Snap::One ? 1 : snap == Snap::MinusOne ? -1 : 0);
 }
 
-// The trigonometric functions other than sine and cosine.
-Real Trigonometric(UnaryFunction f, const Real& x, AngleMeasure m, bool requireNumber) {
+// --- trigonometric functions in degrees and grads ---
+
+using TurnFunction = int (*)(mpfr_ptr, mpfr_srcptr, unsigned long, mpfr_rnd_t);
+
+unsigned long FullTurn(AngleMeasure m) {
+    return m == ANGLE_DEGREES ? 360 : 400;
+}
+
+// 1 / f(x, turn) rounded to nearest in `out`, with its ternary value. f is
+// correctly rounded; where its value is exact (0, 1/2, 1 and the like at whole
+// angles) MPFR's quotient is the correctly rounded reciprocal at once.
+int ReciprocalOf(TurnFunction f, mpfr_ptr out, mpfr_srcptr x, unsigned long turn) {
+    const std::int64_t target = mpfr_get_prec(out);
+    const std::int64_t ceiling = GrowthCeiling(target);
+    for (std::int64_t working = target + 32;; working += working / 2) {
+        if (working >= ceiling)
+            throw MathException(kOutOfRange);
+        Real v(static_cast<std::int32_t>(working));
+        if (f(v.Mpfr(), x, turn, MPFR_RNDN) == 0 || !mpfr_regular_p(v.Mpfr()))
+            return mpfr_ui_div(out, 1, v.Mpfr(), MPFR_RNDN);
+        // Two roundings: within 2^-(working - 2) of 1 / f relative to it.
+        mpfr_ui_div(v.Mpfr(), 1, v.Mpfr(), MPFR_RNDN);
+        if (mpfr_can_round(v.Mpfr(), static_cast<mpfr_exp_t>(working - 2), MPFR_RNDN, MPFR_RNDZ,
+                           static_cast<mpfr_prec_t>(target + 1)))
+            return mpfr_set(out, v.Mpfr(), MPFR_RNDN);
+    }
+}
+
+// f of x read in degrees or grads. The result starts at the precision of x
+// converted to radians, as the conversion would give it, but is computed from
+// x itself in its measure: whole angles such as 30, 90 or 180 degrees give the
+// exact 0.5, 0 or 1, and a large angle keeps all its digits, where the
+// radians of a rounded pi/180 would be off by its rounding times the angle.
+template <typename Compute>
+Real InTurns(const Real& x, AngleMeasure m, const Compute& compute) {
+    const std::int64_t start = Bits(ToRadians(x, m));
+    Real r = Grow(start, [&](mpfr_ptr out) { return compute(out, FullTurn(m)); });
+    // tan 180 degrees is exactly 0, whatever side MPFR gives its zero.
+    if (r.IsZero() && !x.IsZero())
+        mpfr_set_zero(r.Mpfr(), 1);
+    return r;
+}
+
+Real DirectInTurns(TurnFunction f, const Real& x, AngleMeasure m) {
+    return InTurns(
+        x, m, [&](mpfr_ptr out, unsigned long turn) { return f(out, x.Mpfr(), turn, MPFR_RNDN); });
+}
+
+Real ReciprocalInTurns(TurnFunction f, const Real& x, AngleMeasure m) {
+    return InTurns(x, m, [&](mpfr_ptr out, unsigned long turn) {
+        return ReciprocalOf(f, out, x.Mpfr(), turn);
+    });
+}
+
+// The trigonometric functions other than sine and cosine; f in radians, turnF
+// in degrees and grads, reciprocal telling whether the latter is 1 / turnF.
+Real Trigonometric(UnaryFunction f, TurnFunction turnF, bool reciprocal, const Real& x,
+                   AngleMeasure m, bool requireNumber) {
     RequireDimensionless(x);
     if (!IsRadians(m))
-        return GrowUnary(f, ToRadians(x, m));
+        return reciprocal ? ReciprocalInTurns(turnF, x, m) : DirectInTurns(turnF, x, m);
     Real r = GrowUnary(f, x);
     if (requireNumber)
         RequireNumber(r);
     return r;
+}
+
+// --- inverse functions ---
+
+// 1 / x for the functions of a reciprocal, at twice x's precision and more:
+// close to 1, where acos, acosh and atanh magnify an error of their argument by
+// up to 2^bits, the reciprocal rounded at x's precision would cost as many of
+// the result's bits. 157 for x = 0.
+Real FineReciprocal(const Real& x) {
+    Real u(CheckedPrecisionBits(2 * Bits(x) + 64));
+    mpfr_ui_div(u.Mpfr(), 1, x.Mpfr(), MPFR_RNDN);
+    RequireNumber(u);
+    return u;
+}
+
+// asin, acos or atan of u with growth from `start`, as an angle in the measure
+// m. In degrees and grads the value is that of the angle function in the
+// measure (asin 0.5 is exactly 30 degrees) at the precision the conversion of
+// the radians would give.
+Real InverseCircular(UnaryFunction f, TurnFunction turnF, const Real& u, std::int64_t start,
+                     AngleMeasure m) {
+    Real radians = Grow(start, [&](mpfr_ptr out) { return f(out, u.Mpfr(), MPFR_RNDN); });
+    if (IsRadians(m))
+        return radians;
+    Real r(FromRadians(std::move(radians), m).GetPrecisionBits());
+    turnF(r.Mpfr(), u.Mpfr(), FullTurn(m), MPFR_RNDN);
+    return r;
+}
+
+Real CheckedArcSinOrArcCos(UnaryFunction f, TurnFunction turnF, const Real& u, std::int64_t start,
+                           AngleMeasure m) {
+    if (u.IsNaN() || mpfr_cmpabs_ui(u.Mpfr(), 1) > 0)
+        throw MathException(kOutOfRange);
+    return InverseCircular(f, turnF, u, start, m);
 }
 
 Real Hyperbolic(UnaryFunction f, const Real& x, bool requireNumber) {
@@ -231,9 +317,10 @@ Real Hyperbolic(UnaryFunction f, const Real& x, bool requireNumber) {
     return r;
 }
 
-Real InverseHyperbolic(UnaryFunction f, const Real& x) {
-    RequireDimensionless(x);
-    Real r = Once(f, x);
+// f of u once at `bits` bits.
+Real InverseHyperbolic(UnaryFunction f, const Real& u, std::int64_t bits) {
+    Real r(CheckedPrecisionBits(bits));
+    f(r.Mpfr(), u.Mpfr(), MPFR_RNDN);
     RequireNumber(r);
     return r;
 }
@@ -284,8 +371,20 @@ Real Sqrt(const Real& x) {
     return r;
 }
 
+// For a whole index and a positive x the value is MPFR's correctly rounded
+// root: x^(1/n) with 1/n rounded first is off by ln(x) times that rounding,
+// hundreds of units in the last place for x = 1e500. Precision, units and
+// failures stay those of the power.
 Real Root(const Real& x, const Real& n) {
-    return Pow(x, 1 / n);
+    const Real inverse = 1 / n;
+    if (!mpfr_regular_p(x.Mpfr()) || mpfr_sgn(x.Mpfr()) < 0 || !mpfr_integer_p(n.Mpfr()) ||
+        !mpfr_fits_slong_p(n.Mpfr(), MPFR_RNDN))
+        return Pow(x, inverse);
+    CompoundNumberMeasure units = MeasureRealPower(x.GetMeasure(), inverse);
+    Real r(CheckedPrecisionBits(std::max(Bits(x), Bits(inverse))));
+    mpfr_rootn_si(r.Mpfr(), x.Mpfr(), mpfr_get_si(n.Mpfr(), MPFR_RNDN), MPFR_RNDN);
+    r.SetMeasure(std::move(units));
+    return r;
 }
 
 // --- rounding ---
@@ -387,7 +486,7 @@ Real AngleFromGrads(const Real& x, AngleMeasure m) {
 Real Sin(const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
     if (!IsRadians(m))
-        return GrowUnary(mpfr_sin, ToRadians(x, m));
+        return DirectInTurns(mpfr_sinu, x, m);
     const Snap snap = SineSnap(x);
     if (snap != Snap::None)
         return SnappedValue(snap, x);
@@ -397,7 +496,7 @@ Real Sin(const Real& x, AngleMeasure m) {
 Real Cos(const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
     if (!IsRadians(m))
-        return GrowUnary(mpfr_cos, ToRadians(x, m));
+        return DirectInTurns(mpfr_cosu, x, m);
     const Snap snap = CosineSnap(x);
     if (snap != Snap::None)
         return SnappedValue(snap, x);
@@ -405,57 +504,63 @@ Real Cos(const Real& x, AngleMeasure m) {
 }
 
 Real Tan(const Real& x, AngleMeasure m) {
-    return Trigonometric(mpfr_tan, x, m, true);
+    return Trigonometric(mpfr_tan, mpfr_tanu, false, x, m, true);
 }
 
 Real Cot(const Real& x, AngleMeasure m) {
-    return Trigonometric(mpfr_cot, x, m, true);
+    return Trigonometric(mpfr_cot, mpfr_tanu, true, x, m, true);
 }
 
 Real Sec(const Real& x, AngleMeasure m) {
-    return Trigonometric(mpfr_sec, x, m, false);
+    return Trigonometric(mpfr_sec, mpfr_cosu, true, x, m, false);
 }
 
 Real Csc(const Real& x, AngleMeasure m) {
-    return Trigonometric(mpfr_csc, x, m, false);
+    return Trigonometric(mpfr_csc, mpfr_sinu, true, x, m, false);
 }
 
 Real ArcSin(const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
-    if (x.IsNaN() || mpfr_cmpabs_ui(x.Mpfr(), 1) > 0)
-        throw MathException(kOutOfRange);
-    return FromRadians(GrowUnary(mpfr_asin, x), m);
+    return CheckedArcSinOrArcCos(mpfr_asin, mpfr_asinu, x, Bits(x), m);
 }
 
 Real ArcCos(const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
-    if (x.IsNaN() || mpfr_cmpabs_ui(x.Mpfr(), 1) > 0)
-        throw MathException(kOutOfRange);
-    return FromRadians(GrowUnary(mpfr_acos, x), m);
+    return CheckedArcSinOrArcCos(mpfr_acos, mpfr_acosu, x, Bits(x), m);
 }
 
 Real ArcTan(const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
-    return FromRadians(GrowUnary(mpfr_atan, x), m);
+    return InverseCircular(mpfr_atan, mpfr_atanu, x, Bits(x), m);
 }
 
+// The precision is that of the quarter turn minus ArcTan(x); the value is the
+// angle of the point (x, 1) itself, since for a large x that difference would
+// cancel down to the rounding errors of its two terms.
 Real ArcCot(const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
     const auto bits = static_cast<std::int32_t>(Bits(x));
     const Real quarterTurn = m == ANGLE_DEGREES ? Real(bits, 90)
                              : m == ANGLE_GRADS ? Real(bits, 100)
                                                 : Pi(bits) / 2;
-    return quarterTurn - ArcTan(x, m);
+    const Real arcTan = ArcTan(x, m);
+    Real r(CheckedPrecisionBits(std::max(Bits(quarterTurn), Bits(arcTan)) + 1));
+    const Real one(2, 1);
+    if (IsRadians(m))
+        mpfr_atan2(r.Mpfr(), one.Mpfr(), x.Mpfr(), MPFR_RNDN);
+    else
+        mpfr_atan2u(r.Mpfr(), one.Mpfr(), x.Mpfr(), FullTurn(m), MPFR_RNDN);
+    return r;
 }
 
 Real ArcSec(const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
-    return ArcCos(1 / x, m);
+    return CheckedArcSinOrArcCos(mpfr_acos, mpfr_acosu, FineReciprocal(x), Bits(x), m);
 }
 
 Real ArcCsc(const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
-    return ArcSin(1 / x, m);
+    return CheckedArcSinOrArcCos(mpfr_asin, mpfr_asinu, FineReciprocal(x), Bits(x), m);
 }
 
 // --- hyperbolic functions ---
@@ -485,30 +590,33 @@ Real Csch(const Real& x, AngleMeasure) {
 }
 
 Real ArSinh(const Real& x, AngleMeasure) {
-    return InverseHyperbolic(mpfr_asinh, x);
+    RequireDimensionless(x);
+    return InverseHyperbolic(mpfr_asinh, x, Bits(x));
 }
 
 Real ArCosh(const Real& x, AngleMeasure) {
-    return InverseHyperbolic(mpfr_acosh, x);
+    RequireDimensionless(x);
+    return InverseHyperbolic(mpfr_acosh, x, Bits(x));
 }
 
 Real ArTanh(const Real& x, AngleMeasure) {
-    return InverseHyperbolic(mpfr_atanh, x);
+    RequireDimensionless(x);
+    return InverseHyperbolic(mpfr_atanh, x, Bits(x));
 }
 
-Real ArCoth(const Real& x, AngleMeasure m) {
+Real ArCoth(const Real& x, AngleMeasure) {
     RequireDimensionless(x);
-    return ArTanh(1 / x, m);
+    return InverseHyperbolic(mpfr_atanh, FineReciprocal(x), Bits(x));
 }
 
-Real ArSech(const Real& x, AngleMeasure m) {
+Real ArSech(const Real& x, AngleMeasure) {
     RequireDimensionless(x);
-    return ArCosh(1 / x, m);
+    return InverseHyperbolic(mpfr_acosh, FineReciprocal(x), Bits(x));
 }
 
-Real ArCsch(const Real& x, AngleMeasure m) {
+Real ArCsch(const Real& x, AngleMeasure) {
     RequireDimensionless(x);
-    return ArSinh(1 / x, m);
+    return InverseHyperbolic(mpfr_asinh, FineReciprocal(x), Bits(x));
 }
 
 }  // namespace tq

@@ -139,7 +139,7 @@ TEST(RealFunctionsTest, EveryFunctionAgreesWithTheReferenceDigitForDigit) {
 }
 
 TEST(RealFunctionsTest, SineAndCosineOfMultiplesOfPiAreExactInRadians) {
-    for (std::int32_t bits : {8, 20, 53, 54, 60, 64, 113, 200, 333, 1000, 3322}) {
+    for (std::int32_t bits : {20, 53, 54, 60, 64, 113, 200, 333, 1000, 3322}) {
         // pi as it may arrive: at the argument's precision, rounded at a
         // neighbouring precision, or as a multiple computed from it.
         std::vector<Real> nearPi = {Pi(bits), Pi(bits - 1), Pi(bits + 1)};
@@ -178,12 +178,82 @@ TEST(RealFunctionsTest, SnappingNeedsTheArgumentToBeAMultipleOfPiAtItsPrecision)
     // Near but not at pi, at a precision that tells them apart.
     const Real offset = Pi(333) + Read("1e-60", 333);
     EXPECT_TRUE(Close(Sin(offset, ANGLE_RADIANS), -Read("1e-60", 333), 100));
-    // No snapping in degrees and grads.
-    EXPECT_FALSE(Sin(Real(53, 180), ANGLE_DEGREES).IsZero());
-    EXPECT_FALSE(Cos(Real(53, 100), ANGLE_GRADS).IsZero());
+    // Near but not at a half turn in degrees.
+    EXPECT_TRUE(Close(Sin(Read("180.0000000001", 53), ANGLE_DEGREES),
+                      Read("-1.74511237347475442095899922124e-12", 200), 50));
+    // A huge argument is a definite number, not a multiple of pi; nor is an
+    // argument of one digit (8 bits), whose tolerance would take in most numbers.
+    struct Case {
+        Real (*f)(const Real&, AngleMeasure);
+        const char* x;
+        std::int32_t bits;
+        const char* expected;  // mpmath, of x rounded to bits
+    };
+    const Case unsnapped[] = {
+        {Sin, "1e20", 53, "-0.645251285265780844205811711313"},
+        {Cos, "1e20", 53, "0.763970404441728300400146802738"},
+        {Sin, "3", 8, "0.141120008059867222100744802808"},
+        {Cos, "3.5", 8, "-0.936456687290796337698657626672"},
+    };
+    for (const Case& c : unsnapped)
+        EXPECT_TRUE(Close(c.f(Read(c.x, c.bits), ANGLE_RADIANS), Read(c.expected, 200), c.bits - 1))
+            << c.x << " at " << c.bits << " bits";
     // Cosine of a NaN fails, sine passes it on.
     EXPECT_EQ(ThrownCode([] { Cos(Read("nan", 53), ANGLE_RADIANS); }), 157);
     EXPECT_TRUE(Sin(Read("nan", 53), ANGLE_RADIANS).IsNaN());
+}
+
+// Degrees and grads are read as such, not through a rounded pi/180: whole
+// angles give exact values and large angles keep their digits. The inverse
+// functions and those of a reciprocal keep theirs where a difference or a
+// rounded reciprocal would cancel them away.
+TEST(RealFunctionsTest, AnglesAndReciprocalsKeepTheirDigits) {
+    struct Exact {
+        Real (*f)(const Real&, AngleMeasure);
+        std::int32_t x;
+        AngleMeasure m;
+        std::int32_t expected;
+    };
+    const Exact exact[] = {
+        {Sin, 180, ANGLE_DEGREES, 0},  {Cos, 90, ANGLE_DEGREES, 0},   {Cos, 100, ANGLE_GRADS, 0},
+        {Sin, -360, ANGLE_DEGREES, 0}, {Tan, 45, ANGLE_DEGREES, 1},   {Cot, 225, ANGLE_DEGREES, 1},
+        {Sec, 60, ANGLE_DEGREES, 2},   {Csc, -30, ANGLE_DEGREES, -2}, {Tan, 200, ANGLE_GRADS, 0},
+    };
+    for (const Exact& c : exact) {
+        const Real r = c.f(Real(53, c.x), c.m);
+        EXPECT_TRUE(r == c.expected && (c.expected != 0 || !r.IsNegative()))
+            << c.x << " in measure " << c.m;
+    }
+    EXPECT_TRUE(Tan(Real(53, 90), ANGLE_DEGREES).IsInf());
+    EXPECT_TRUE(Trunc(ArcSin(Read("0.5", 53), ANGLE_DEGREES)) == 30);
+
+    struct Case {
+        Real (*f)(const Real&, AngleMeasure);
+        const char* x;
+        AngleMeasure m;
+        const char* expected;  // mpmath, of x rounded to 53 bits
+    };
+    const Case cases[] = {
+        {Sin, "1e20", ANGLE_DEGREES, "-0.98480775301220805936674302459"},
+        {Tan, "1e25", ANGLE_GRADS, "1.57574785996865108688647782239"},
+        {ArcCot, "1e30", ANGLE_RADIANS, "9.99999999999999980115375161344e-31"},
+        {ArcCot, "-1e30", ANGLE_DEGREES, "179.9999999999999999999999999999427042205"},
+        {ArcSec, "1.0000000000009094947017729282379150390625", ANGLE_RADIANS,
+         "0.00000134869915234809791937744615241"},
+        {ArCoth, "1.0000000000009094947017729282379150390625", ANGLE_RADIANS,
+         "14.2095172014791062167287016703"},
+        {ArSech, "0.9999999999990905052982270717620849609375", ANGLE_GRADS,
+         "0.0000013486991523491201149885684018"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(Close(c.f(Read(c.x, 53), c.m), Read(c.expected, 200), 51))
+            << c.x << " in measure " << c.m;
+
+    // A root of a whole index is MPFR's, not a power to a rounded 1/n.
+    EXPECT_TRUE(Close(Root(Read("1e500", 53), Real(53, 3)),
+                      Read("4.64158883361277893992443152195e+166", 200), 52));
+    EXPECT_TRUE(Close(Root(Read("1e500", 53), Real(53, -7)),
+                      Read("3.7275937203149401498190190804e-72", 200), 52));
 }
 
 TEST(RealFunctionsTest, HyperbolicFunctionsTakePlainNumbersInEveryAngleMeasure) {
