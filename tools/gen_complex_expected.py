@@ -9,7 +9,8 @@ argument of exp, the imaginary part of ln (the argument of z), the real part
 of the argument of the trigonometric functions and the real part of the results
 of their inverses. Moduli, powers and logarithms to a base do not depend on it.
 Multi-valued functions take their branch from the counter: a square root its
-lowest bit, an n-th root the counter modulo |n|."""
+lowest bit, an n-th root the counter modulo |n|; counter 0 gives the principal
+value."""
 
 from mpmath import mp, mpc, mpf
 
@@ -54,8 +55,20 @@ def arcsin(z, m, counter):
 
 
 def arccos(z, m, counter):
-    s, counter = sqrt_branch(z * z - 1, counter)
-    return J * L(z + s, m), counter
+    """-j ln(z + j sqrt(1 - z^2)): the principal value (acos 0.5 = 60 degrees)
+    for counter 0."""
+    s, counter = sqrt_branch(1 - z * z, counter)
+    return -J * L(z + J * s, m), counter
+
+
+def arcosh(z, m, counter):
+    """The principal inverse hyperbolic cosine (real part >= 0), its negative
+    for the other branch of the square root, the angle in the measure."""
+    u = 1 - z * z
+    _, after = sqrt_branch(u, counter)
+    v = mp.acosh(z)
+    v = mpc(v.real, v.imag / unit(m))
+    return (-v if u != 0 and counter % 2 == 1 else v), after
 
 
 def arctan(z, m):
@@ -102,10 +115,10 @@ FUNCTIONS = {
     "ArcSec": lambda z, w, m, k: arccos(1 / z, m, k),
     "ArcCsc": lambda z, w, m, k: arcsin(1 / z, m, k),
     "ArSinh": lambda z, w, m, k: (lambda v: (J * v[0], v[1]))(arcsin(-J * z, m, k)),
-    "ArCosh": lambda z, w, m, k: (lambda v: (J * v[0], v[1]))(arccos(z, m, k)),
+    "ArCosh": lambda z, w, m, k: arcosh(z, m, k),
     "ArTanh": single(lambda z, m: J * arctan(-J * z, m)),
     "ArCoth": single(lambda z, m: J * arctan(-J / z, m)),
-    "ArSech": lambda z, w, m, k: (lambda v: (J * v[0], v[1]))(arccos(1 / z, m, k)),
+    "ArSech": lambda z, w, m, k: arcosh(1 / z, m, k),
     "ArCsch": lambda z, w, m, k: (lambda v: (J * v[0], v[1]))(arcsin(-J / z, m, k)),
     "Arg": single(lambda z, m: mpc(mp.arg(z) / unit(m), 0)),
 }
@@ -172,6 +185,38 @@ ARITHMETIC_OPS = {
 }
 
 
+# Parts far smaller than the value's modulus, at 53 bits: (function, measure,
+# z). The test wants each part to its own relative precision, which forms
+# such as (exp(z) - exp(-z)) / 2 lose to cancellation; a zero part exactly 0.
+SMALL_PARTS = [
+    ("Sinh", 0, ("1e-20", "0")), ("Sinh", 0, ("-5.2e-7", "-2.3e-11")),
+    ("Sin", 0, ("2.5e-17", "5e-15")), ("Cos", 0, ("1e-10", "1e-12")),
+    ("Tanh", 2, ("1e-25", "0.5")), ("Tan", 0, ("1.5707963", "1e-12")),
+    ("Ln", 0, ("1", "1e-20")), ("ArcTan", 0, ("5e-11", "-3.2e-15")),
+    ("ArcSin", 0, ("-7.45e-19", "9.16e-18")), ("ArcSin", 2, ("2.36e-8", "4.4e-19")),
+    ("ArcSin", 1, ("0.5", "0")), ("ArcCos", 0, ("0.25", "0")),
+    ("ArTanh", 0, ("0.99999999999999999", "0")), ("ArCosh", 0, ("0.636", "-5.8e-11")),
+    ("ArSinh", 0, ("1e-18", "1e-19")), ("Sqrt", 0, ("-1e-30", "1e-40")),
+    ("ArcSec", 0, ("1.0000000001", "1e-15")),
+]
+
+
+def digits_to_bits(d):
+    return 4 + int(mp.ceil(d * mp.log(10, 2)))
+
+
+def read_part(t):
+    """The part as Real::SetFromText reads it into a 53-bit value: a text of
+    14 characters or more raises the precision to hold its digits."""
+    bits = 53 if len(t) + 1 <= 14 else digits_to_bits(len(t) + 1)
+    with mp.workprec(bits):
+        return +mpf(t)
+
+
+def relative_text(x):
+    return "0" if x == 0 else mp.nstr(x, 30, min_fixed=-5, max_fixed=5)
+
+
 def text(x):
     # Residues of the 60-digit working precision stand for exact zeros.
     if abs(x) < mpf(10) ** -40:
@@ -191,6 +236,14 @@ def main():
         value = mpc(value)
         lines.append(f'    {{"{name}", {m}, "{z[0]}", "{z[1]}", "{w[0]}", "{w[1]}", {k}u, '
                      f'"{text(value.real)}", "{text(value.imag)}", {after}u}},')
+    lines.append("};")
+    lines.append("// Small parts at 53 bits: function, measure, z, w, counter, value, counter.")
+    lines.append("inline const ComplexFunctionCase kComplexSmallPartCases[] = {")
+    for name, m, z in SMALL_PARTS:
+        zc = mpc(read_part(z[0]), read_part(z[1]))
+        value = mpc(FUNCTIONS[name](zc, mpc(0), m, 0)[0])
+        lines.append(f'    {{"{name}", {m}, "{z[0]}", "{z[1]}", "0", "0", 0u, '
+                     f'"{relative_text(value.real)}", "{relative_text(value.imag)}", 0u}},')
     lines.append("};")
     lines.append("// operation, z (re, im), w (re, im), expected value (re, im).")
     lines.append("inline const ComplexArithmeticCase kComplexArithmeticCases[] = {")

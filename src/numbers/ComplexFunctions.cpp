@@ -44,14 +44,6 @@ Real Turns(std::int32_t quarters, AngleMeasure a, std::int32_t bits) {
     return pi * quarters / 2;
 }
 
-Real ToRadians(const Real& angle, AngleMeasure a) {
-    if (a == ANGLE_DEGREES)
-        return DegToRad(angle);
-    if (a == ANGLE_GRADS)
-        return GradToRad(angle);
-    return angle;
-}
-
 // The quadrant (0 to 3) of the nonzero multiple of a quarter turn that the
 // angle lies at, within 16 units in the last place of the precision the angle
 // was computed from; -1 when it lies at none. Turns rounded at a neighbouring
@@ -70,7 +62,9 @@ int QuarterTurnQuadrant(const Real& angle, AngleMeasure a, std::int32_t sourceBi
     const Real distance = Abs(quarters - nearest);
     MPFR_DECL_INIT(tolerance, 2);
     mpfr_set_ui_2exp(tolerance, 1, 4 - sourceBits + mpfr_get_exp(nearest.Mpfr()), MPFR_RNDN);
-    if (mpfr_cmp(distance.Mpfr(), tolerance) > 0)
+    // A tolerance of a sixteenth of a quarter turn or more (a precision of a
+    // digit or two, or a huge angle) would take in angles that are no turns.
+    if (mpfr_cmp(distance.Mpfr(), tolerance) > 0 || mpfr_cmp_d(tolerance, 1.0 / 16) >= 0)
         return -1;
     return static_cast<int>(((n % 4) + 4) % 4);
 }
@@ -86,8 +80,7 @@ std::pair<Real, Real> CosSin(const Real& angle, AngleMeasure a, std::int32_t sou
         const std::int32_t bits = angle.GetPrecisionBits();
         return {Real(bits, kCos[quadrant]), Real(bits, kSin[quadrant])};
     }
-    const Real radians = ToRadians(angle, a);
-    return {Cos(radians, ANGLE_RADIANS), Sin(radians, ANGLE_RADIANS)};
+    return {Cos(angle, a), Sin(angle, a)};
 }
 
 // modulus (cos angle + j sin angle)
@@ -140,27 +133,300 @@ std::int32_t ReciprocalWholeNumber(const Real& x) {
     return nearest.ToLong();
 }
 
-Complex Half(const Complex& z) {
-    return z * 0.5;
+// --- accurate evaluation ---
+//
+// The functions are evaluated from the Real functions of the parts by
+// formulas without cancellation: sums and products of Reals are exact, so
+// only the Real functions and the final quotients round. The textbook forms
+// (exp(jz) - exp(-jz)) / 2j and the like would leave nothing but rounding
+// errors where their terms cancel: sinh(1e-20) would be 0. Results are
+// rounded to the precision of the argument, the larger of its parts'.
+
+void RequireDimensionless(const Complex& z) {
+    if (!IsDimensionless(z.RealPart().GetMeasure()) || !IsDimensionless(z.ImagPart().GetMeasure()))
+        throw MathException(kUnitsNotAllowed);
+}
+
+void RequireNumber(const Real& x) {
+    if (x.IsNaN() || x.IsInf())
+        throw MathException(kOutOfRange);
+}
+
+// x rounded to `bits`, a zero always positive: -0 is no value of its own here.
+Real RoundedPart(Real x, std::int32_t bits) {
+    x.SetPrecisionBits(bits);
+    if (x.IsZero())
+        mpfr_set_zero(x.Mpfr(), 1);
+    return x;
+}
+
+Complex Rounded(const Complex& z, std::int32_t bits) {
+    return Complex(RoundedPart(z.RealPart(), bits), RoundedPart(z.ImagPart(), bits));
+}
+
+Real Square(const Real& x) {
+    return x * x;
+}
+
+// z^2 = x^2 - y^2 + j 2xy, exactly: sums and products of Reals are exact,
+// differences rounded, so a - b is written a + (-b).
+Complex ExactSquare(const Complex& z) {
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    return Complex(Square(x) + (-Square(y)), x * y * 2);
+}
+
+// 1 - z^2, exactly.
+Complex OneMinusSquare(const Complex& z) {
+    return 1 + (-ExactSquare(z));
+}
+
+// The quotient of each part by a positive Real d.
+Complex DividedBy(const Complex& z, const Real& d) {
+    return Complex(z.RealPart() / d, z.ImagPart() / d);
+}
+
+// z at `bits`, both parts (widening is exact).
+Complex Widened(const Complex& z, std::int32_t bits) {
+    Complex w = z;
+    if (w.RealPart().GetPrecisionBits() < bits)
+        w.RealPart().SetPrecisionBits(bits);
+    if (w.ImagPart().GetPrecisionBits() < bits)
+        w.ImagPart().SetPrecisionBits(bits);
+    return w;
+}
+
+// Guard bits of the evaluations that round a few times on the way.
+constexpr std::int32_t kGuardBits = 32;
+
+// ln|z| = ln(x^2 + y^2) / 2 from the exact squares: a rounded modulus close to
+// 1 would leave a logarithm made of its rounding error.
+Real LnModulus(const Complex& z, std::int32_t bits) {
+    const mpfr_prec_t working = bits + kGuardBits;
+    const Real x2 = Square(z.RealPart().WithoutMeasure());
+    const Real y2 = Square(z.ImagPart().WithoutMeasure());
+    const mpfr_ptr squares[] = {const_cast<mpfr_ptr>(x2.Mpfr()), const_cast<mpfr_ptr>(y2.Mpfr())};
+    Real sum(static_cast<std::int32_t>(working));
+    mpfr_sum(sum.Mpfr(), squares, 2, MPFR_RNDN);
+    Real r(static_cast<std::int32_t>(working));
+    if (mpfr_cmp_d(sum.Mpfr(), 0.5) >= 0 && mpfr_cmp_ui(sum.Mpfr(), 2) <= 0) {
+        // Near the unit circle: log1p of x^2 + y^2 - 1, rounded once.
+        Real minusOne(2, -1);
+        const mpfr_ptr terms[] = {squares[0], squares[1], minusOne.Mpfr()};
+        Real difference(static_cast<std::int32_t>(working));
+        mpfr_sum(difference.Mpfr(), terms, 3, MPFR_RNDN);
+        mpfr_log1p(r.Mpfr(), difference.Mpfr(), MPFR_RNDN);
+    } else {
+        mpfr_log(r.Mpfr(), sum.Mpfr(), MPFR_RNDN);
+    }
+    mpfr_div_2ui(r.Mpfr(), r.Mpfr(), 1, MPFR_RNDN);
+    return RoundedPart(std::move(r), bits);
+}
+
+// The principal square root (real part >= 0, the imaginary part's sign where
+// it is 0), from the modulus without cancellation, exact for exact roots:
+// sqrt(-4) = j2, sqrt(3 + j4) = 2 + j. Units not handled here.
+Complex PrincipalSqrt(const Complex& z, std::int32_t bits) {
+    const std::int32_t working = bits + kGuardBits;
+    if (IsZero(z))
+        return Complex(bits);
+    const Real x = z.RealPart().WithoutMeasure();
+    const Real y = z.ImagPart().WithoutMeasure();
+    Real m(working), t(working), other(working);
+    mpfr_hypot(m.Mpfr(), x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+    // t = sqrt((m + |x|) / 2), the larger part; the other is y / 2t.
+    mpfr_set(t.Mpfr(), x.Mpfr(), MPFR_RNDN);
+    mpfr_abs(t.Mpfr(), t.Mpfr(), MPFR_RNDN);
+    mpfr_add(t.Mpfr(), t.Mpfr(), m.Mpfr(), MPFR_RNDN);
+    mpfr_div_2ui(t.Mpfr(), t.Mpfr(), 1, MPFR_RNDN);
+    mpfr_sqrt(t.Mpfr(), t.Mpfr(), MPFR_RNDN);
+    mpfr_div(other.Mpfr(), y.Mpfr(), t.Mpfr(), MPFR_RNDN);
+    mpfr_div_2ui(other.Mpfr(), other.Mpfr(), 1, MPFR_RNDN);
+    if (!x.IsNegative() || x.IsZero())
+        return Rounded(Complex(std::move(t), std::move(other)), bits);
+    // x < 0: the imaginary part is the larger one, with y's sign (+ for 0).
+    if (y.IsNegative() && !y.IsZero())
+        mpfr_neg(t.Mpfr(), t.Mpfr(), MPFR_RNDN);
+    mpfr_abs(other.Mpfr(), other.Mpfr(), MPFR_RNDN);
+    return Rounded(Complex(std::move(other), std::move(t)), bits);
+}
+
+// The lowest bit of the selector for a square root of u, which takes none
+// when u is 0 (its two roots agree).
+std::uint32_t TakeSquareRootBranch(BranchSelector* selector, const Complex& u) {
+    if (IsZero(u))
+        return 0;
+    return TakeBranch(selector, 2);
+}
+
+// The inverse sine, cosine and hyperbolic cosine by their forms in two square
+// roots, sqrt(1 - z) and sqrt(1 + z): each part is one Real function of
+// products that do not cancel, so that even a tiny part keeps its digits,
+// where -j ln(jz + sqrt(1 - z^2)) leaves a small imaginary part to the
+// rounding of the square root. Their values are the principal ones of that
+// logarithmic form, on the cuts too; k = 1 gives the other branch of its
+// square root.
+
+Real AngleOf(const Real& y, const Real& x, AngleMeasure a, std::int32_t bits) {
+    Real r(bits);
+    if (a == ANGLE_DEGREES || a == ANGLE_GRADS)
+        mpfr_atan2u(r.Mpfr(), y.Mpfr(), x.Mpfr(), a == ANGLE_DEGREES ? 360 : 400, MPFR_RNDN);
+    else
+        mpfr_atan2(r.Mpfr(), y.Mpfr(), x.Mpfr(), MPFR_RNDN);
+    return r;
+}
+
+Real ArSinhOf(const Real& x, std::int32_t bits) {
+    Real r(bits);
+    mpfr_asinh(r.Mpfr(), x.Mpfr(), MPFR_RNDN);
+    return r;
+}
+
+// sqrt(1 + sign z) to guard bits, from the exact 1 + sign z.
+Complex SqrtOfOnePlus(const Complex& z, int sign, std::int32_t bits) {
+    return PrincipalSqrt(1 + (sign > 0 ? z : -z), bits + kGuardBits);
+}
+
+// Re: the angle of (x, Re(s1 s2)); Im: asinh Im(conj(s1) s2), with
+// s1 = sqrt(1 - z), s2 = sqrt(1 + z).
+Complex ArcSinBranch(const Complex& z, AngleMeasure a, std::uint32_t k) {
+    const std::int32_t bits = z.GetPrecisionBits();
+    const Real& x = z.RealPart();
+    Complex r;
+    if (z.ImagPart().IsZero() && mpfr_cmpabs_ui(x.Mpfr(), 1) <= 0) {
+        // A real value: the Real inverse sine, exact at whole angles.
+        r = Complex(ArcSin(x, a), Real(bits));
+    } else {
+        const std::int32_t working = bits + kGuardBits;
+        const Complex s1 = SqrtOfOnePlus(z, -1, bits), s2 = SqrtOfOnePlus(z, 1, bits);
+        const Real& p = s1.RealPart();
+        const Real& q = s1.ImagPart();
+        const Real& u = s2.RealPart();
+        const Real& v = s2.ImagPart();
+        Real xPlain = x.WithoutMeasure();
+        if (xPlain.IsZero())
+            mpfr_set_zero(xPlain.Mpfr(), 1);
+        r = Complex(AngleOf(xPlain, p * u + (-(q * v)), a, working),
+                    ArSinhOf(p * v + (-(q * u)), working));
+    }
+    if (k == 1) {
+        // The other root: half a turn minus the value, the half turn on the
+        // side of the real part.
+        const Real& re = r.RealPart();
+        r = Complex(Turns(re.IsNegative() && !re.IsZero() ? -2 : 2, a, bits), Real(bits)) - r;
+    }
+    return Rounded(r, bits);
+}
+
+// Re: twice the angle of (Re s2, Re s1); Im: asinh Im(conj(s2) s1).
+Complex ArcCosBranch(const Complex& z, AngleMeasure a, std::uint32_t k) {
+    const std::int32_t bits = z.GetPrecisionBits();
+    const Real& x = z.RealPart();
+    Complex r;
+    if (z.ImagPart().IsZero() && mpfr_cmpabs_ui(x.Mpfr(), 1) <= 0) {
+        r = Complex(ArcCos(x, a), Real(bits));
+    } else {
+        const std::int32_t working = bits + kGuardBits;
+        const Complex s1 = SqrtOfOnePlus(z, -1, bits), s2 = SqrtOfOnePlus(z, 1, bits);
+        const Real& p = s1.RealPart();
+        const Real& q = s1.ImagPart();
+        const Real& u = s2.RealPart();
+        const Real& v = s2.ImagPart();
+        r = Complex(AngleOf(p, u, a, working) * 2, ArSinhOf(u * q + (-(v * p)), working));
+    }
+    if (k == 1) {
+        // The negative, but where the value lies on the half turn (z real,
+        // below -1) the logarithm's other angle gives a full turn minus it.
+        r = -r;
+        if (z.ImagPart().IsZero() && mpfr_cmp_si(x.Mpfr(), -1) < 0)
+            r = r + Complex(Turns(4, a, bits), Real(bits));
+    }
+    return Rounded(r, bits);
+}
+
+// Re: asinh Re(conj(s3) s4); Im: twice the angle of (Re s4, Im s3), with
+// s3 = sqrt(z - 1), s4 = sqrt(z + 1): real part >= 0. k = 1 the negative.
+Complex ArCoshBranch(const Complex& z, AngleMeasure a, std::uint32_t k) {
+    const std::int32_t bits = z.GetPrecisionBits();
+    const std::int32_t working = bits + kGuardBits;
+    const Complex s3 = PrincipalSqrt(z + (-1), working), s4 = PrincipalSqrt(z + 1, working);
+    const Real& e = s3.RealPart();
+    const Real& f = s3.ImagPart();
+    const Real& g = s4.RealPart();
+    const Real& h = s4.ImagPart();
+    Complex r(ArSinhOf(e * g + f * h, working), AngleOf(f, g, a, working) * 2);
+    if (k == 1)
+        r = -r;
+    return Rounded(r, bits);
+}
+
+// (j/2)(ln(1 - jz) - ln(1 + jz)): the real part is half the angle of
+// (1 - x^2 - y^2, 2x), the imaginary part a quarter of
+// log1p(4y / ((1 - y)^2 + x^2)); neither cancels. On the cut (x = 0,
+// |y| > 1) the real part is a quarter turn with y's sign, as the principal
+// logarithms give it. 157 at z = j and -j.
+Complex ArcTanValue(const Complex& z, AngleMeasure a) {
+    RequireDimensionless(z);
+    const std::int32_t bits = z.GetPrecisionBits();
+    const std::int32_t working = bits + kGuardBits;
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    Real twoX = x * 2;
+    if (twoX.IsZero())
+        mpfr_set_zero(twoX.Mpfr(), y.IsNegative() ? -1 : 1);
+    const Real denominator = -Square(x) + (-Square(y)) + 1;
+    Real re(working);
+    if (a == ANGLE_RADIANS)
+        mpfr_atan2(re.Mpfr(), twoX.Mpfr(), denominator.Mpfr(), MPFR_RNDN);
+    else
+        mpfr_atan2u(re.Mpfr(), twoX.Mpfr(), denominator.Mpfr(), a == ANGLE_DEGREES ? 360 : 400,
+                    MPFR_RNDN);
+    mpfr_div_2ui(re.Mpfr(), re.Mpfr(), 1, MPFR_RNDN);
+    // |1 + jz|^2 and |1 - jz|^2: the imaginary part is ln(above / below) / 4.
+    const Real below = Square(-y + 1) + Square(x);
+    const Real above = Square(y + 1) + Square(x);
+    if (below.IsZero() || above.IsZero())
+        throw MathException(kOutOfRange);
+    Real im(working);
+    const Real ratio = y * 4 / below;  // above / below - 1
+    if (mpfr_cmp_d(ratio.Mpfr(), -0.5) >= 0 && mpfr_cmp_d(ratio.Mpfr(), 0.5) <= 0) {
+        mpfr_log1p(im.Mpfr(), ratio.Mpfr(), MPFR_RNDN);
+    } else {
+        const Real quotient = above / below;
+        mpfr_log(im.Mpfr(), quotient.Mpfr(), MPFR_RNDN);
+    }
+    mpfr_div_2ui(im.Mpfr(), im.Mpfr(), 2, MPFR_RNDN);
+    RequireNumber(im);
+    return Rounded(Complex(std::move(re), std::move(im)), bits);
+}
+
+// 1/z = conj z / |z|^2 with the exact |z|^2, so that the quotients carry the
+// bits of both parts: near the branch points of acos, acosh and atanh their
+// errors are magnified. 157 for 0.
+Complex Reciprocal(const Complex& z) {
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    const Real m2 = Square(x) + Square(y);
+    return Complex(x / m2, -y / m2);
 }
 
 }  // namespace
 
 Complex Exp(const Complex& z, AngleMeasure a) {
+    RequireDimensionless(z);
     const std::int32_t p = z.GetPrecisionBits();
     Complex w = z;
     w.RealPart().SetPrecisionBits(p + 1);
     w.ImagPart().SetPrecisionBits(p + 1);
     const Real r = Exp(w.RealPart());
-    Complex result = Polar(r, w.ImagPart(), a, p);
-    result.RealPart().SetPrecisionBits(p);
-    result.ImagPart().SetPrecisionBits(p);
-    return result;
+    return Rounded(Polar(r, w.ImagPart(), a, p), p);
 }
 
 Complex Ln(const Complex& z, AngleMeasure a) {
     Real t = Arg(z, a);
-    return Complex(Ln(Abs(z)), std::move(t));
+    RequireDimensionless(z);
+    const std::int32_t p = z.GetPrecisionBits();
+    return Complex(LnModulus(z, p), RoundedPart(std::move(t), p));
 }
 
 Complex Log10(const Complex& z, AngleMeasure) {
@@ -184,18 +450,26 @@ Complex Pow(const Complex& z, const Complex& w, AngleMeasure a, BranchSelector* 
         im.SetMeasure(re.GetMeasure());
         return Complex(std::move(re), std::move(im));
     }
-    return Exp(w * Ln(z, ANGLE_RADIANS), ANGLE_RADIANS);
+    // exp(w ln z), with ln z to guard bits: its error times |w ln z| becomes
+    // the relative error of the power.
+    const std::int32_t p = std::max(z.GetPrecisionBits(), w.GetPrecisionBits());
+    const Complex lnZ = Ln(Widened(z, p + kGuardBits), ANGLE_RADIANS);
+    return Rounded(Exp(w * lnZ, ANGLE_RADIANS), p);
 }
 
-Complex Sqrt(const Complex& z, AngleMeasure a, BranchSelector* selector) {
+Complex Sqrt(const Complex& z, AngleMeasure, BranchSelector* selector) {
     if (IsZero(z))
         return Complex(z.GetPrecisionBits());
+    // The units of the modulus (the parts' units, 389 unless equal), halved.
+    const CompoundNumberMeasure units = MeasureSquareRoot(MeasureSquareRoot(MeasureSum(
+        MeasurePower(z.RealPart().GetMeasure(), 2), MeasurePower(z.ImagPart().GetMeasure(), 2))));
     const std::uint32_t k = TakeBranch(selector, 2);
-    const Real m = Abs(z);
-    const Real t = Arg(z, a);
-    const Real s = Sqrt(m);
-    const Real angle = k == 0 ? t / 2 : (t + Turns(4, a, t.GetPrecisionBits())) / 2;
-    return Polar(s, angle, a, z.GetPrecisionBits());
+    Complex r = PrincipalSqrt(z, z.GetPrecisionBits());
+    if (k == 1)
+        r = Rounded(-r, z.GetPrecisionBits());
+    r.RealPart().SetMeasure(units);
+    r.ImagPart().SetMeasure(units);
+    return r;
 }
 
 Complex Root(const Complex& z, const Complex& n, AngleMeasure a, BranchSelector* selector) {
@@ -220,127 +494,179 @@ Complex Root(const Complex& z, const Complex& n, AngleMeasure a, BranchSelector*
     return Polar(e, angle, a, z.GetPrecisionBits());
 }
 
+// sin(x + jy) = sin x cosh y + j cos x sinh y, x read in the measure.
 Complex Sin(const Complex& z, AngleMeasure a) {
-    const Complex d = Exp(TimesJ(z), a) - Exp(TimesMinusJ(z), a);
-    // d / 2j = -j d / 2
-    return Half(TimesMinusJ(d));
+    RequireDimensionless(z);
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    return Rounded(Complex(Sin(x, a) * Cosh(y, a), Cos(x, a) * Sinh(y, a)), z.GetPrecisionBits());
 }
 
+// cos(x + jy) = cos x cosh y - j sin x sinh y
 Complex Cos(const Complex& z, AngleMeasure a) {
-    return Half(Exp(TimesJ(z), a) + Exp(TimesMinusJ(z), a));
+    RequireDimensionless(z);
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    return Rounded(Complex(Cos(x, a) * Cosh(y, a), -(Sin(x, a) * Sinh(y, a))),
+                   z.GetPrecisionBits());
 }
 
+// tan(x + jy) = (sin x cos x + j sinh y cosh y) / (cos^2 x + sinh^2 y)
 Complex Tan(const Complex& z, AngleMeasure a) {
-    const Complex e1 = Exp(TimesJ(z), a), e2 = Exp(TimesMinusJ(z), a);
-    return (e1 - e2) / TimesJ(e1 + e2);
+    RequireDimensionless(z);
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    const Real s = Sin(x, a), c = Cos(x, a), sh = Sinh(y, a), ch = Cosh(y, a);
+    const Complex numerator(s * c, sh * ch);
+    return Rounded(DividedBy(numerator, Square(c) + Square(sh)), z.GetPrecisionBits());
 }
 
+// cot(x + jy) = (sin x cos x - j sinh y cosh y) / (sin^2 x + sinh^2 y)
 Complex Cot(const Complex& z, AngleMeasure a) {
-    const Complex e1 = Exp(TimesJ(z), a), e2 = Exp(TimesMinusJ(z), a);
-    return TimesJ(e1 + e2) / (e1 - e2);
+    RequireDimensionless(z);
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    const Real s = Sin(x, a), c = Cos(x, a), sh = Sinh(y, a), ch = Cosh(y, a);
+    const Complex numerator(s * c, -(sh * ch));
+    return Rounded(DividedBy(numerator, Square(s) + Square(sh)), z.GetPrecisionBits());
 }
 
 Complex Sec(const Complex& z, AngleMeasure a) {
-    return 1 / Cos(z, a);
+    return Rounded(Reciprocal(Cos(z, a)), z.GetPrecisionBits());
 }
 
 Complex Csc(const Complex& z, AngleMeasure a) {
-    return 1 / Sin(z, a);
+    return Rounded(Reciprocal(Sin(z, a)), z.GetPrecisionBits());
 }
 
+// sinh(x + jy) = sinh x cos y + j cosh x sin y, y read in the measure.
 Complex Sinh(const Complex& z, AngleMeasure a) {
-    return Half(Exp(z, a) - Exp(-z, a));
+    RequireDimensionless(z);
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    return Rounded(Complex(Sinh(x, a) * Cos(y, a), Cosh(x, a) * Sin(y, a)), z.GetPrecisionBits());
 }
 
+// cosh(x + jy) = cosh x cos y + j sinh x sin y
 Complex Cosh(const Complex& z, AngleMeasure a) {
-    return Half(Exp(z, a) + Exp(-z, a));
+    RequireDimensionless(z);
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    return Rounded(Complex(Cosh(x, a) * Cos(y, a), Sinh(x, a) * Sin(y, a)), z.GetPrecisionBits());
 }
 
+// tanh(x + jy) = (sinh x cosh x + j sin y cos y) / (sinh^2 x + cos^2 y)
 Complex Tanh(const Complex& z, AngleMeasure a) {
-    const Complex e1 = Exp(z, a), e2 = Exp(-z, a);
-    return (e1 - e2) / (e1 + e2);
+    RequireDimensionless(z);
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    const Real sh = Sinh(x, a), ch = Cosh(x, a), s = Sin(y, a), c = Cos(y, a);
+    const Complex numerator(sh * ch, s * c);
+    return Rounded(DividedBy(numerator, Square(sh) + Square(c)), z.GetPrecisionBits());
 }
 
+// coth(x + jy) = (sinh x cosh x - j sin y cos y) / (sinh^2 x + sin^2 y)
 Complex Coth(const Complex& z, AngleMeasure a) {
-    const Complex e1 = Exp(z, a), e2 = Exp(-z, a);
-    return (e1 + e2) / (e1 - e2);
+    RequireDimensionless(z);
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    const Real sh = Sinh(x, a), ch = Cosh(x, a), s = Sin(y, a), c = Cos(y, a);
+    const Complex numerator(sh * ch, -(s * c));
+    return Rounded(DividedBy(numerator, Square(sh) + Square(s)), z.GetPrecisionBits());
 }
 
 Complex Sech(const Complex& z, AngleMeasure a) {
-    return 1 / Cosh(z, a);
+    return Rounded(Reciprocal(Cosh(z, a)), z.GetPrecisionBits());
 }
 
 Complex Csch(const Complex& z, AngleMeasure a) {
-    return 1 / Sinh(z, a);
+    return Rounded(Reciprocal(Sinh(z, a)), z.GetPrecisionBits());
 }
 
 Complex ArcSin(const Complex& z, AngleMeasure a, BranchSelector* selector) {
-    const Complex u = TimesJ(z) + Sqrt(1 - Pow(z, 2), a, selector);
-    return TimesMinusJ(Ln(u, a));
+    RequireDimensionless(z);
+    const std::uint32_t k = TakeSquareRootBranch(selector, OneMinusSquare(z));
+    return ArcSinBranch(z, a, k);
 }
 
+// The principal value comes first: -j ln(z + j sqrt(1 - z^2)), which is
+// acos 0.5 = 60 degrees, where j ln(z + sqrt(z^2 - 1)) would give -60.
 Complex ArcCos(const Complex& z, AngleMeasure a, BranchSelector* selector) {
-    const Complex u = z + Sqrt(Pow(z, 2) - 1, a, selector);
-    return TimesJ(Ln(u, a));
+    RequireDimensionless(z);
+    const std::uint32_t k = TakeSquareRootBranch(selector, OneMinusSquare(z));
+    return ArcCosBranch(z, a, k);
 }
 
 Complex ArcTan(const Complex& z, AngleMeasure a) {
-    const Complex jz = TimesJ(z);
-    return Half(TimesJ(Ln(1 - jz, a) - Ln(1 + jz, a)));
+    return ArcTanValue(z, a);
 }
 
 Complex ArcCot(const Complex& z, AngleMeasure a) {
-    const Complex jOverZ = TimesJ(1 / z);
-    return Half(TimesJ(Ln(1 - jOverZ, a) - Ln(1 + jOverZ, a)));
+    RequireDimensionless(z);
+    return Rounded(ArcTanValue(Reciprocal(z), a), z.GetPrecisionBits());
 }
 
 Complex ArcSec(const Complex& z, AngleMeasure a, BranchSelector* selector) {
-    return ArcCos(1 / z, a, selector);
+    RequireDimensionless(z);
+    return Rounded(ArcCos(Reciprocal(z), a, selector), z.GetPrecisionBits());
 }
 
 Complex ArcCsc(const Complex& z, AngleMeasure a, BranchSelector* selector) {
-    return ArcSin(1 / z, a, selector);
+    RequireDimensionless(z);
+    return Rounded(ArcSin(Reciprocal(z), a, selector), z.GetPrecisionBits());
 }
 
 Complex ArSinh(const Complex& z, AngleMeasure a, BranchSelector* selector) {
     return TimesJ(ArcSin(TimesMinusJ(z), a, selector));
 }
 
+// The principal value (real part >= 0) first: acosh 2 = 1.317, where j acos 2
+// would be -1.317.
 Complex ArCosh(const Complex& z, AngleMeasure a, BranchSelector* selector) {
-    return TimesJ(ArcCos(z, a, selector));
+    RequireDimensionless(z);
+    const std::uint32_t k = TakeSquareRootBranch(selector, OneMinusSquare(z));
+    return ArCoshBranch(z, a, k);
 }
 
 Complex ArTanh(const Complex& z, AngleMeasure a) {
-    return TimesJ(ArcTan(TimesMinusJ(z), a));
+    return TimesJ(ArcTanValue(TimesMinusJ(z), a));
 }
 
 Complex ArCoth(const Complex& z, AngleMeasure a) {
-    return ArTanh(1 / z, a);
+    RequireDimensionless(z);
+    return Rounded(ArTanh(Reciprocal(z), a), z.GetPrecisionBits());
 }
 
 Complex ArSech(const Complex& z, AngleMeasure a, BranchSelector* selector) {
-    return ArCosh(1 / z, a, selector);
+    RequireDimensionless(z);
+    return Rounded(ArCosh(Reciprocal(z), a, selector), z.GetPrecisionBits());
 }
 
 Complex ArCsch(const Complex& z, AngleMeasure a, BranchSelector* selector) {
-    return ArSinh(1 / z, a, selector);
+    RequireDimensionless(z);
+    return Rounded(ArSinh(Reciprocal(z), a, selector), z.GetPrecisionBits());
 }
 
+// atan2 of the parts in the measure: exact at whole angles (180 degrees for
+// -1). A zero imaginary part counts as +0 (a half turn, not minus one).
 Real Arg(const Complex& z, AngleMeasure a) {
     const Real& re = z.RealPart();
     const Real& im = z.ImagPart();
-    if (re > 0)
-        return ArcTan(im / re, a);
-    if (re < 0) {
-        const Real t = ArcTan(im / re, a);
-        const Real halfTurn = Turns(2, a, t.GetPrecisionBits());
-        return im >= 0 ? t + halfTurn : t - halfTurn;
-    }
-    if (im > 0)
-        return Turns(1, a, z.GetPrecisionBits());
-    if (im < 0)
-        return Turns(-1, a, z.GetPrecisionBits());
-    throw MathException(kOutOfRange);
+    if (re.IsNaN() || im.IsNaN())
+        throw MathException(kOutOfRange);
+    if (re.IsZero() && im.IsZero())
+        throw MathException(kOutOfRange);
+    if (!re.IsZero() && re.GetMeasure() != im.GetMeasure())
+        throw MathException(kUnitsNotAllowed);
+    Real y = im.WithoutMeasure();
+    if (y.IsZero())
+        mpfr_set_zero(y.Mpfr(), 1);
+    Real r(z.GetPrecisionBits());
+    if (a == ANGLE_DEGREES || a == ANGLE_GRADS)
+        mpfr_atan2u(r.Mpfr(), y.Mpfr(), re.Mpfr(), a == ANGLE_DEGREES ? 360 : 400, MPFR_RNDN);
+    else
+        mpfr_atan2(r.Mpfr(), y.Mpfr(), re.Mpfr(), MPFR_RNDN);
+    return r;
 }
 
 Complex ArgAsComplex(const Complex& z, AngleMeasure a) {

@@ -62,8 +62,9 @@ Complex Coth(const Complex& z, AngleMeasure a);
 Complex Sech(const Complex& z, AngleMeasure a);
 Complex Csch(const Complex& z, AngleMeasure a);
 
-// -j ln(jz + sqrt(1 - z^2)) and j ln(z + sqrt(z^2 - 1)), the square root's
-// branch from the selector.
+// -j ln(jz + sqrt(1 - z^2)) and -j ln(z + j sqrt(1 - z^2)), the square
+// root's branch from the selector: counter 0 gives the principal values
+// (acos 0.5 = 60 degrees).
 Complex ArcSin(const Complex& z, AngleMeasure a, BranchSelector* selector);
 Complex ArcCos(const Complex& z, AngleMeasure a, BranchSelector* selector);
 // (j/2)(ln(1 - jz) - ln(1 + jz)), and the same of 1/z.
@@ -71,7 +72,8 @@ Complex ArcTan(const Complex& z, AngleMeasure a);
 Complex ArcCot(const Complex& z, AngleMeasure a);
 Complex ArcSec(const Complex& z, AngleMeasure a, BranchSelector* selector);
 Complex ArcCsc(const Complex& z, AngleMeasure a, BranchSelector* selector);
-// j ArcSin(-jz), j ArcCos(z), j ArcTan(-jz), and those of 1/z.
+// j ArcSin(-jz), +-j ArcCos(z) with a real part >= 0 for counter 0 (the
+// principal acosh 2 = 1.317), j ArcTan(-jz), and those of 1/z.
 Complex ArSinh(const Complex& z, AngleMeasure a, BranchSelector* selector);
 Complex ArCosh(const Complex& z, AngleMeasure a, BranchSelector* selector);
 Complex ArTanh(const Complex& z, AngleMeasure a);

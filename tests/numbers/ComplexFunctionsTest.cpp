@@ -23,6 +23,7 @@ using test::ThrownCode;
 
 using test::kComplexArithmeticCases;
 using test::kComplexFunctionCases;
+using test::kComplexSmallPartCases;
 
 constexpr std::int32_t kBits = 128;
 constexpr double kTolerance = 1e-32;
@@ -116,6 +117,37 @@ TEST(ComplexFunctionsTest, ValuesAndBranchesAgreeWithTheReference) {
         EXPECT_TRUE(NearValue(r.RealPart(), c.er, kTolerance)) << label;
         EXPECT_TRUE(NearValue(r.ImagPart(), c.ei, kTolerance)) << label;
         EXPECT_EQ(counter, c.counterAfter) << label;
+    }
+}
+
+// x within 2^-48 of the expected value relative to that value itself; an
+// expected 0 exactly.
+::testing::AssertionResult RelativelyNear(const Real& x, const char* expected) {
+    mpfr_t e, d;
+    mpfr_inits2(512, e, d, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_str(e, expected, 10, MPFR_RNDN);
+    mpfr_sub(d, x.Mpfr(), e, MPFR_RNDN);
+    mpfr_abs(d, d, MPFR_RNDN);
+    mpfr_mul_2si(d, d, 48, MPFR_RNDN);
+    const bool near = mpfr_zero_p(e) ? x.IsZero() : mpfr_cmpabs(d, e) <= 0;
+    mpfr_clears(e, d, static_cast<mpfr_ptr>(nullptr));
+    if (near)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << mpfr_get_d(x.Mpfr(), MPFR_RNDN) << " is not " << expected;
+}
+
+// A part far smaller than the modulus keeps its own digits: the textbook
+// forms leave it to the cancellation of their terms (sinh 1e-20 would be 0).
+TEST(ComplexFunctionsTest, SmallPartsKeepTheirOwnDigits) {
+    for (const auto& c : kComplexSmallPartCases) {
+        const std::string label = std::string(c.function) + " measure " +
+                                  std::to_string(c.measure) + " z " + c.zr + "," + c.zi;
+        BranchSelector counter = 0;
+        const Complex r = Functions().at(c.function)(
+            C(c.zr, c.zi, 53), Complex(53), static_cast<AngleMeasure>(c.measure), &counter);
+        EXPECT_TRUE(RelativelyNear(r.RealPart(), c.er)) << label;
+        EXPECT_TRUE(RelativelyNear(r.ImagPart(), c.ei)) << label;
     }
 }
 
@@ -280,6 +312,11 @@ TEST(ComplexFunctionsTest, AngleMeasureScalesAnglesOnly) {
     // A small angle is not a residue of a turn: exp(j 1e-20) keeps its sine.
     const Complex nearOne = Exp(C("0", "1e-20", 53), ANGLE_RADIANS);
     EXPECT_TRUE(NearValue(nearOne.ImagPart(), "1e-20", 1e-35));
+    // Nor is an angle of one digit (8 bits) a turn because it lies within its
+    // precision's 16 units of one: they are half a quarter turn there.
+    const Complex oneDigit = Exp(Complex(Real(8), Real(8, -6.90625)), ANGLE_RADIANS);
+    EXPECT_TRUE(NearValue(oneDigit.RealPart(), "0.81209394305566", 1.0 / 64));
+    EXPECT_TRUE(NearValue(oneDigit.ImagPart(), "-0.583526715457237", 1.0 / 64));
     const Complex sin30 = Sin(Complex(53, 30), ANGLE_DEGREES);
     EXPECT_TRUE(NearValue(sin30.RealPart(), "0.5", 1e-15));
     // ln and exp are inverse in every measure.
