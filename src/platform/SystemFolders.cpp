@@ -15,7 +15,7 @@ std::filesystem::path ProgramFile() {
 }
 
 std::optional<std::filesystem::path> UserConfigFolder() {
-    // The base directory specification ignores relative values.
+    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
         return std::filesystem::path(xdg);
     if (const char* home = std::getenv("HOME"); home && *home)
