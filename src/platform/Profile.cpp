@@ -2,8 +2,9 @@
 
 #include <QSettings>
 #include <QString>
-#include <cstdlib>
 #include <limits>
+
+#include "platform/SystemFolders.h"
 
 namespace tq {
 namespace {
@@ -170,13 +171,7 @@ bool Profile::Flush() {
 }
 
 std::filesystem::path Profile::DefaultFile() {
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".config";
-    else
-        base = std::filesystem::current_path();
+    const std::filesystem::path base = UserConfigFolder().value_or(std::filesystem::current_path());
     return base / "Tarquil" / "Tarquil.ini";
 }
 

@@ -44,7 +44,7 @@ public:
 
     const std::filesystem::path& File() const { return file_; }
 
-    // $XDG_CONFIG_HOME/Tarquil/Tarquil.ini, or ~/.config/Tarquil/Tarquil.ini.
+    // Tarquil/Tarquil.ini in the user's config folder ($XDG_CONFIG_HOME or ~/.config).
     static std::filesystem::path DefaultFile();
 
     // The profile that start-up selects before any option is read; every
