@@ -11,6 +11,7 @@
 #include "numbers/ComplexFunctions.h"
 #include "numbers/ComplexList.h"
 #include "numbers/NearValue.h"
+#include "numbers/NumberReaders.h"
 #include "numbers/Precision.h"
 #include "numbers/ThrownCode.h"
 #include "text/StringHelpers.h"
@@ -29,14 +30,8 @@ constexpr std::int32_t kBits = 128;
 constexpr double kTolerance = 1e-32;
 constexpr AngleMeasure kMeasures[] = {ANGLE_RADIANS, ANGLE_DEGREES, ANGLE_GRADS};
 
-Real R(const char* text, std::int32_t bits = kBits) {
-    Real r(bits);
-    r.SetFromText(WidenCString(text));
-    return r;
-}
-
 Complex C(const char* re, const char* im, std::int32_t bits = kBits) {
-    return Complex(R(re, bits), R(im, bits));
+    return test::ReadComplex(re, im, bits);
 }
 
 ::testing::AssertionResult IsExactly(const Complex& z, double re, double im) {

@@ -7,6 +7,7 @@
 #include "numbers/Complex.h"
 #include "numbers/ComplexCases.h"
 #include "numbers/NearValue.h"
+#include "numbers/NumberReaders.h"
 #include "numbers/ThrownCode.h"
 #include "text/StringHelpers.h"
 
@@ -22,14 +23,8 @@ using test::kComplexFunctionCases;
 constexpr std::int32_t kBits = 128;
 constexpr double kTolerance = 1e-33;
 
-Real R(const char* text, std::int32_t bits = kBits) {
-    Real r(bits);
-    r.SetFromText(WidenCString(text));
-    return r;
-}
-
 Complex C(const char* re, const char* im, std::int32_t bits = kBits) {
-    return Complex(R(re, bits), R(im, bits));
+    return test::ReadComplex(re, im, bits);
 }
 
 bool IsExactly(const Complex& z, std::int32_t re, std::int32_t im) {

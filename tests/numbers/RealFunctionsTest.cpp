@@ -11,6 +11,8 @@
 
 #include "numbers/ThrownCode.h"
 
+#include "numbers/NumberReaders.h"
+
 namespace tq {
 namespace {
 
@@ -28,11 +30,7 @@ struct FunctionCase {
 
 #include "RealFunctionsExpected.inc"
 
-Real Read(const char* text, std::int32_t bits) {
-    Real x(bits);
-    EXPECT_EQ(mpfr_set_str(x.Mpfr(), text, 10, MPFR_RNDN), 0) << text;
-    return x;
-}
+using test::Read;
 
 Real Pi(std::int32_t bits) {
     Real pi;

@@ -8,6 +8,8 @@
 
 #include "numbers/ThrownCode.h"
 
+#include "numbers/NumberReaders.h"
+
 namespace tq {
 namespace {
 
@@ -31,12 +33,7 @@ struct ArithmeticCase {
 
 #include "RealExpected.inc"
 
-// A value read by MPFR itself, so that the operands do not depend on our reader.
-Real Read(const char* text, std::int32_t bits) {
-    Real x(bits);
-    EXPECT_EQ(mpfr_set_str(x.Mpfr(), text, 10, MPFR_RNDN), 0) << text;
-    return x;
-}
+using test::Read;
 
 std::u16string U(const char* ascii) {
     return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii));
