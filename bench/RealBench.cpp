@@ -65,6 +65,33 @@ void BM_Real(benchmark::State& state) {
     }
 }
 
+// The bare MPFR call of an operation, into `r`.
+void BareCall(Op op, mpfr_ptr r, const Real& x, const Real& y, const Real& small) {
+    switch (op) {
+        case Op::Add:
+            mpfr_add(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+            break;
+        case Op::Mul:
+            mpfr_mul(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+            break;
+        case Op::Div:
+            mpfr_div(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+            break;
+        case Op::Sin:
+            mpfr_sin(r, small.Mpfr(), MPFR_RNDN);
+            break;
+        case Op::Exp:
+            mpfr_exp(r, small.Mpfr(), MPFR_RNDN);
+            break;
+        case Op::Ln:
+            mpfr_log(r, x.Mpfr(), MPFR_RNDN);
+            break;
+        case Op::Pow:
+            mpfr_pow(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+            break;
+    }
+}
+
 template <Op op, bool shortOperands = false>
 void BM_Mpfr(benchmark::State& state) {
     const auto bits = static_cast<std::int32_t>(state.range(0));
@@ -74,29 +101,7 @@ void BM_Mpfr(benchmark::State& state) {
     mpfr_t r;
     mpfr_init2(r, bits);
     for (auto _ : state) {
-        switch (op) {
-            case Op::Add:
-                mpfr_add(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
-                break;
-            case Op::Mul:
-                mpfr_mul(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
-                break;
-            case Op::Div:
-                mpfr_div(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
-                break;
-            case Op::Sin:
-                mpfr_sin(r, small.Mpfr(), MPFR_RNDN);
-                break;
-            case Op::Exp:
-                mpfr_exp(r, small.Mpfr(), MPFR_RNDN);
-                break;
-            case Op::Ln:
-                mpfr_log(r, x.Mpfr(), MPFR_RNDN);
-                break;
-            case Op::Pow:
-                mpfr_pow(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
-                break;
-        }
+        BareCall(op, r, x, y, small);
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }
@@ -113,17 +118,7 @@ void BM_MpfrFresh(benchmark::State& state) {
     for (auto _ : state) {
         mpfr_t r;
         mpfr_init2(r, bits);
-        switch (op) {
-            case Op::Add:
-                mpfr_add(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
-                break;
-            case Op::Mul:
-                mpfr_mul(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
-                break;
-            default:
-                mpfr_div(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
-                break;
-        }
+        BareCall(op, r, x, y, y);
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
         mpfr_clear(r);
