@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 #include "numbers/Precision.h"
 #include "numbers/RealFunctions.h"
@@ -12,9 +13,6 @@ namespace tq {
 
 namespace {
 
-constexpr std::int32_t kOutOfRange = 157;
-constexpr std::int32_t kNotWhole = 161;
-constexpr std::int32_t kUnitsNotAllowed = 389;
 
 bool IsZero(const Complex& z) {
     return z.RealPart().IsZero() && z.ImagPart().IsZero();
@@ -106,7 +104,7 @@ Real ModulusRoot(const Real& m, std::int32_t n, std::int32_t indexBits) {
     CompoundNumberMeasure units;
     if (!IsDimensionless(m.GetMeasure())) {
         if (n != 1 && n != -1)
-            throw MathException(kUnitsNotAllowed);
+            throw MathException(err::kUnitsMismatch);
         units = MeasurePower(m.GetMeasure(), n);
     }
     const std::uint64_t count = static_cast<std::uint64_t>(std::llabs(n));
@@ -144,12 +142,12 @@ std::int32_t ReciprocalWholeNumber(const Real& x) {
 
 void RequireDimensionless(const Complex& z) {
     if (!IsDimensionless(z.RealPart().GetMeasure()) || !IsDimensionless(z.ImagPart().GetMeasure()))
-        throw MathException(kUnitsNotAllowed);
+        throw MathException(err::kUnitsMismatch);
 }
 
 void RequireNumber(const Real& x) {
     if (x.IsNaN() || x.IsInf())
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
 }
 
 // x rounded to `bits`, a zero always positive: -0 is no value of its own here.
@@ -386,7 +384,7 @@ Complex ArcTanValue(const Complex& z, AngleMeasure a) {
     const Real below = Square(-y + 1) + Square(x);
     const Real above = Square(y + 1) + Square(x);
     if (below.IsZero() || above.IsZero())
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
     Real im(working);
     const Real ratio = y * 4 / below;  // above / below - 1
     if (mpfr_cmp_d(ratio.Mpfr(), -0.5) >= 0 && mpfr_cmp_d(ratio.Mpfr(), 0.5) <= 0) {
@@ -476,14 +474,14 @@ Complex Root(const Complex& z, const Complex& n, AngleMeasure a, BranchSelector*
     if (IsZero(z)) {
         // A root of negative index divides by the root of 0.
         if (n.ImagPart().IsZero() && n.RealPart() < 0)
-            throw MathException(kOutOfRange);
+            throw MathException(err::kOutOfRange);
         return Complex(z.GetPrecisionBits());
     }
     if (!n.ImagPart().IsZero() || !n.RealPart().IsInteger())
         return Pow(z, 1 / n, a, nullptr);
     const std::int32_t index = n.RealPart().ToLong();
     if (index == 0)
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
     // Widened: |INT_MIN| does not fit 32 bits.
     const auto k = static_cast<std::int32_t>(
         TakeBranch(selector, static_cast<std::uint64_t>(std::llabs(index))));
@@ -653,11 +651,11 @@ Real Arg(const Complex& z, AngleMeasure a) {
     const Real& re = z.RealPart();
     const Real& im = z.ImagPart();
     if (re.IsNaN() || im.IsNaN())
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
     if (re.IsZero() && im.IsZero())
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
     if (!re.IsZero() && re.GetMeasure() != im.GetMeasure())
-        throw MathException(kUnitsNotAllowed);
+        throw MathException(err::kUnitsMismatch);
     Real y = im.WithoutMeasure();
     if (y.IsZero())
         mpfr_set_zero(y.Mpfr(), 1);
@@ -675,7 +673,7 @@ Complex ArgAsComplex(const Complex& z, AngleMeasure a) {
 
 Complex Factorial(const Complex& z) {
     if (!(z.ImagPart() == 0) || !z.RealPart().IsInteger())
-        throw MathException(kNotWhole);
+        throw MathException(err::kNotWhole);
     return Complex(Factorial(z.RealPart()));
 }
 

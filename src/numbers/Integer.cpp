@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "numbers/ExactLimits.h"
+#include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 #include "text/StringHelpers.h"
 
@@ -32,10 +33,10 @@ void ReadOrThrow(mpz_ptr out, std::u16string_view text, int base) {
     const std::string narrow = NarrowString(text);
     // GMP stops at a zero byte and would accept whatever came before it.
     if (narrow.find('\0') != std::string::npos)
-        throw MathException(131);
+        throw MathException(err::kBadNumberText);
     Integer read;
     if (mpz_set_str(read.Get(), narrow.c_str(), base) != 0)
-        throw MathException(131);
+        throw MathException(err::kBadNumberText);
     mpz_swap(out, read.Get());
 }
 
@@ -116,7 +117,7 @@ Integer& Integer::operator/=(const Integer& y) {
 std::int32_t Integer::ToLong() const {
     static_assert(sizeof(int) == sizeof(std::int32_t));
     if (!mpz_fits_sint_p(value_))
-        throw MathException(388);
+        throw MathException(err::kNotALong);
     return static_cast<std::int32_t>(mpz_get_si(value_));
 }
 
@@ -183,7 +184,7 @@ Integer operator*(const Integer& x, const Integer& y) {
 Integer operator/(const Integer& x, const Integer& y) {
     const int sign = mpz_sgn(y.Get());
     if (sign == 0)
-        throw MathException(157);
+        throw MathException(err::kOutOfRange);
     Integer r;
     if (sign > 0)
         mpz_fdiv_q(r.Get(), x.Get(), y.Get());
@@ -194,7 +195,7 @@ Integer operator/(const Integer& x, const Integer& y) {
 
 Integer operator%(const Integer& x, const Integer& y) {
     if (mpz_sgn(y.Get()) == 0)
-        throw MathException(157);
+        throw MathException(err::kOutOfRange);
     Integer r;
     mpz_mod(r.Get(), x.Get(), y.Get());
     return r;
@@ -243,13 +244,13 @@ Integer Pow(const Integer& x, const Integer& y) {
     if (x == -1)
         return Integer(n % 2 == 0 ? 1 : -1);
     // 0^-n divides by zero; any other base has a fraction as its result.
-    throw MathException(157);
+    throw MathException(err::kOutOfRange);
 }
 
 Integer Factorial(const Integer& x) {
     const std::int32_t n = x.ToLong();
     if (n < 0)
-        throw MathException(157);
+        throw MathException(err::kOutOfRange);
     CheckExactResultBits(FactorialBits(n));
     Integer r;
     mpz_fac_ui(r.Get(), static_cast<unsigned long>(n));

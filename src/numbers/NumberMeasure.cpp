@@ -3,21 +3,19 @@
 #include <algorithm>
 #include <numeric>
 
+#include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 
 namespace tq {
 
 namespace {
 
-constexpr std::int32_t kUnitPowerOverflow = 292;
-constexpr std::int32_t kUnitsMismatch = 389;
-constexpr std::int32_t kOutOfRange = 157;
 
 // Every power that arithmetic produces must stay negatable and must not be
 // the largest 32-bit value; anything else is an overflow of the unit power.
 std::int32_t CheckedPower(std::int64_t power) {
     if (power >= kMaxUnitPower || power < -static_cast<std::int64_t>(kMaxUnitPower))
-        throw MathException(kUnitPowerOverflow);
+        throw MathException(err::kUnitPowerOverflow);
     return static_cast<std::int32_t>(power);
 }
 
@@ -72,7 +70,7 @@ void CompoundNumberMeasure::ReducePower(const std::u16string& name, std::int32_t
 
 void CompoundNumberMeasure::ScalePowers(std::int32_t n) {
     if (n == 0)
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
     for (NumberMeasure& unit : units_) {
         const std::int64_t p = unit.power;
         unit.power = CheckedPower(n >= 1 ? p * n : p / -static_cast<std::int64_t>(n));
@@ -86,7 +84,7 @@ void CompoundNumberMeasure::NegatePowers() {
 
 CompoundNumberMeasure CompoundNumberMeasure::DividePowers(std::int32_t n) const {
     if (n == 0)
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
     CompoundNumberMeasure result = *this;
     for (NumberMeasure& unit : result.units_)
         unit.power = CheckedPower(static_cast<std::int64_t>(unit.power) / n);
@@ -114,7 +112,7 @@ std::int32_t CompoundNumberMeasure::GetPowerGcd() const {
     for (const NumberMeasure& unit : units_)
         gcd = std::gcd(gcd, static_cast<std::int64_t>(unit.power));
     if (gcd > kMaxUnitPower)
-        throw MathException(kUnitPowerOverflow);
+        throw MathException(err::kUnitPowerOverflow);
     return static_cast<std::int32_t>(gcd);
 }
 
@@ -160,13 +158,13 @@ bool CompoundNumberMeasure::operator<(const CompoundNumberMeasure& other) const 
 
 CompoundNumberMeasure MeasureSum(const CompoundNumberMeasure& a, const CompoundNumberMeasure& b) {
     if (a != b)
-        throw MathException(kUnitsMismatch);
+        throw MathException(err::kUnitsMismatch);
     return a;
 }
 
 CompoundNumberMeasure MeasureSum(const CompoundNumberMeasure& a, PlainNumber) {
     if (!IsDimensionless(a))
-        throw MathException(kUnitsMismatch);
+        throw MathException(err::kUnitsMismatch);
     return {};
 }
 
@@ -257,7 +255,7 @@ CompoundNumberMeasure MeasureSquareRoot(const CompoundNumberMeasure& m) {
     if (m.IsEmpty())
         return {};
     if (m.GetPowerGcd() % 2 != 0)
-        throw MathException(kUnitsMismatch);
+        throw MathException(err::kUnitsMismatch);
     CompoundNumberMeasure result = m;
     result.ScalePowers(-2);
     return result;

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 #include "numbers/Real.h"
 #include "numbers/RealFunctions.h"
@@ -12,7 +13,6 @@ namespace tq {
 
 namespace {
 
-constexpr std::int32_t kOutOfRange = 157;
 
 // floor(log2(10) * 2^62). With it, d * log2(10) is known to within d * 2^-62,
 // which for every d up to kMaxPrecisionDigits never straddles an integer, so
@@ -30,7 +30,7 @@ std::int32_t DigitsToBitsUnchecked(std::int32_t digits) {
 
 std::int32_t DigitsToBits(std::int32_t digits) {
     if (digits < 0 || digits > kMaxPrecisionDigits)
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
     return DigitsToBitsUnchecked(digits);
 }
 
@@ -54,7 +54,7 @@ std::int32_t GrowthCeiling(std::int64_t startBits) {
 
 std::int32_t CheckedPrecisionBits(std::int64_t bits) {
     if (bits < 1 || bits >= kPrecisionLimitBits)
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
     return static_cast<std::int32_t>(bits);
 }
 

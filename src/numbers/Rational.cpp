@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "numbers/ExactLimits.h"
+#include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 #include "text/StringHelpers.h"
 
@@ -34,12 +35,12 @@ bool AllDigits(std::string_view text) {
 // outside input: a zero denominator must not reach GMP's arithmetic.
 void ReadFraction(mpq_ptr out, const std::string& narrow) {
     if (narrow.find('\0') != std::string::npos)
-        throw MathException(131);
+        throw MathException(err::kBadNumberText);
     Rational read;
     if (mpq_set_str(read.Get(), narrow.c_str(), 10) != 0)
-        throw MathException(131);
+        throw MathException(err::kBadNumberText);
     if (mpz_sgn(mpq_denref(read.Get())) == 0)
-        throw MathException(157);
+        throw MathException(err::kOutOfRange);
     mpq_canonicalize(read.Get());
     mpq_swap(out, read.Get());
 }
@@ -53,14 +54,14 @@ void ReadDecimal(mpq_ptr out, std::string_view narrow) {
     const std::string_view whole = narrow.substr(0, dot);
     const std::string_view fraction = narrow.substr(dot + 1);
     if (!AllDigits(whole) || !AllDigits(fraction) || (whole.empty() && fraction.empty()))
-        throw MathException(131);
+        throw MathException(err::kBadNumberText);
 
     Rational read;
     mpz_ptr num = mpq_numref(read.Get());
     mpz_ptr den = mpq_denref(read.Get());
     const std::string digits = std::string(whole) + std::string(fraction);
     if (mpz_set_str(num, digits.empty() ? "0" : digits.c_str(), 10) != 0)
-        throw MathException(131);
+        throw MathException(err::kBadNumberText);
     mpz_ui_pow_ui(den, 10, fraction.size());
     mpq_canonicalize(read.Get());
     if (negative)
@@ -234,7 +235,7 @@ Rational operator*(const Rational& x, std::int32_t n) {
 
 Rational operator/(const Rational& x, const Rational& y) {
     if (IsZero(y))
-        throw MathException(157);
+        throw MathException(err::kOutOfRange);
     Rational r;
     r.SetMeasure(MeasureQuotient(x.GetMeasure(), y.GetMeasure()));
     CheckOperandSizes(x, y);
@@ -244,7 +245,7 @@ Rational operator/(const Rational& x, const Rational& y) {
 
 Rational operator/(const Rational& x, std::int32_t n) {
     if (n == 0)
-        throw MathException(157);
+        throw MathException(err::kOutOfRange);
     Rational r = x;
     mpq_div(r.Get(), x.Get(), Rational(n).Get());
     return r;
@@ -252,7 +253,7 @@ Rational operator/(const Rational& x, std::int32_t n) {
 
 Rational operator/(std::int32_t n, const Rational& x) {
     if (IsZero(x))
-        throw MathException(157);
+        throw MathException(err::kOutOfRange);
     Rational r(n);
     r.SetMeasure(MeasureQuotient(n, x.GetMeasure()));
     mpq_div(r.Get(), r.Get(), x.Get());
@@ -309,7 +310,7 @@ Rational Pow(const Rational& x, std::int32_t n) {
 
 Rational Pow(const Rational& x, const Rational& y) {
     if (mpz_cmp_ui(mpq_denref(y.Get()), 1) != 0 || !IsDimensionless(y.GetMeasure()))
-        throw MathException(161);
+        throw MathException(err::kNotWhole);
     return Pow(x, y.GetNumerator().ToLong());
 }
 

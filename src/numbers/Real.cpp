@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 #include "text/StringHelpers.h"
 
@@ -13,8 +14,6 @@ namespace tq {
 
 namespace {
 
-constexpr std::int32_t kOutOfRange = 157;
-constexpr std::int32_t kNotALong = 388;
 
 static_assert(sizeof(int) == sizeof(std::int32_t), "mpfr_fits_sint_p must test 32 bits");
 
@@ -42,7 +41,7 @@ void ExactResult(mpfr_ptr r, BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int
     const std::int64_t ceiling = GrowthCeiling(start);
     // Where need exceeds the start, the exact result has at least need - 2 bits.
     if (need - 2 >= ceiling)
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
     mpfr_set_prec(r, static_cast<mpfr_prec_t>(need));
     if (op(r, x, y, MPFR_RNDN) != 0) {
         // Beyond the exponent range: no precision makes it exact.
@@ -53,7 +52,7 @@ void ExactResult(mpfr_ptr r, BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int
     const std::int64_t used = mpfr_min_prec(r);
     const std::int64_t bits = used <= start ? start : start + (used - start + 4) / 5 * 5;
     if (bits >= ceiling)
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
     mpfr_prec_round(r, static_cast<mpfr_prec_t>(bits), MPFR_RNDN);
 }
 
@@ -83,17 +82,17 @@ void ExactProduct(mpfr_ptr r, mpfr_srcptr x, mpfr_srcptr y) {
 
 void CheckQuotient(const Real& r) {
     if (r.IsNaN() || r.IsInf())
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
 }
 
 void CheckNotNaN(const Real& x) {
     if (x.IsNaN())
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
 }
 
 void CheckNotNaN(const Real& x, const Real& y) {
     if (x.IsNaN() || y.IsNaN())
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
 }
 
 // MPFR's digits of the value, rounded to nearest to `count` digits (0: as many
@@ -224,7 +223,7 @@ Real Real::WithoutMeasure() const {
 
 std::int32_t Real::ToLong() const {
     if (!mpfr_integer_p(value_) || !mpfr_fits_sint_p(value_, MPFR_RNDN))
-        throw MathException(kNotALong);
+        throw MathException(err::kNotALong);
     return static_cast<std::int32_t>(mpfr_get_si(value_, MPFR_RNDN));
 }
 
@@ -524,7 +523,7 @@ CompoundNumberMeasure MeasureRealPower(const CompoundNumberMeasure& m, const Rea
     if (IsDimensionless(m) && IsDimensionless(y.GetMeasure()))
         return {};
     if (!y.IsInteger() || !IsDimensionless(y.GetMeasure()))
-        throw MathException(389);
+        throw MathException(err::kUnitsMismatch);
     return MeasurePower(m, y.ToLong());
 }
 

@@ -4,16 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 
 namespace tq {
 
 namespace {
 
-constexpr std::int32_t kOutOfRange = 157;
-constexpr std::int32_t kNotWhole = 161;
-constexpr std::int32_t kNotALong = 388;
-constexpr std::int32_t kUnitsMismatch = 389;
 
 // Extra bits of the one evaluation from which the first few growth steps are
 // taken; rounded up to whole limbs, they rarely cost anything.
@@ -30,12 +27,12 @@ std::int64_t RoundUpToLimb(std::int64_t bits) {
 
 void RequireDimensionless(const Real& x) {
     if (!IsDimensionless(x.GetMeasure()))
-        throw MathException(kUnitsMismatch);
+        throw MathException(err::kUnitsMismatch);
 }
 
 void RequireNumber(const Real& r) {
     if (r.IsNaN() || r.IsInf())
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
 }
 
 bool IsRadians(AngleMeasure m) {
@@ -81,7 +78,7 @@ Real Grow(std::int64_t start, const Compute& compute) {
             if (RoundTowardExact(r, fine, fineTernary) >= 0)
                 return r;
             if (candidate + 5 >= ceiling)
-                throw MathException(kOutOfRange);
+                throw MathException(err::kOutOfRange);
         }
         working = RoundUpToLimb(working + (working - start));
     }
@@ -186,7 +183,7 @@ Snap SineSnap(const Real& x) {
 
 Snap CosineSnap(const Real& x) {
     if (!mpfr_number_p(x.Mpfr()))
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
     Real tolerance;
     if (!MayBeNearMultipleOfHalfPi(x) || !SnapTolerance(x, tolerance))
         return Snap::None;
@@ -224,7 +221,7 @@ int ReciprocalOf(TurnFunction f, mpfr_ptr out, mpfr_srcptr x, unsigned long turn
     const std::int64_t ceiling = GrowthCeiling(target);
     for (std::int64_t working = target + 32;; working += working / 2) {
         if (working >= ceiling)
-            throw MathException(kOutOfRange);
+            throw MathException(err::kOutOfRange);
         Real v(static_cast<std::int32_t>(working));
         if (f(v.Mpfr(), x, turn, MPFR_RNDN) == 0 || !mpfr_regular_p(v.Mpfr()))
             return mpfr_ui_div(out, 1, v.Mpfr(), MPFR_RNDN);
@@ -305,7 +302,7 @@ Real InverseCircular(UnaryFunction f, TurnFunction turnF, const Real& u, std::in
 Real CheckedArcSinOrArcCos(UnaryFunction f, TurnFunction turnF, const Real& u, std::int64_t start,
                            AngleMeasure m) {
     if (u.IsNaN() || mpfr_cmpabs_ui(u.Mpfr(), 1) > 0)
-        throw MathException(kOutOfRange);
+        throw MathException(err::kOutOfRange);
     return InverseCircular(f, turnF, u, start, m);
 }
 
@@ -415,11 +412,11 @@ Real Round(const Real& x) {
 
 Real Factorial(const Real& x) {
     if (!x.IsInteger())
-        throw MathException(kNotWhole);
+        throw MathException(err::kNotWhole);
     const std::int32_t count = x.ToLong();
     // A negative count is no factorial; a huge one would run for minutes.
     if (count < 0 || count > kMaxFactorialArgument)
-        throw MathException(kNotALong);
+        throw MathException(err::kNotALong);
     Real r(static_cast<std::int32_t>(Bits(x)));
     mpfr_fac_ui(r.Mpfr(), static_cast<unsigned long>(count), MPFR_RNDN);
     return r;

@@ -1,0 +1,50 @@
+#pragma once
+// Every failure code of the number classes and the engine. A code is the id of
+// its message in the resource library's string table (TarquilENG/strings.tsv),
+// so a new failure needs a new id there with its English text.
+
+#include <cstdint>
+
+namespace tq::err {
+
+// A number text that is not a number in the base it is read in.
+inline constexpr std::int32_t kBadNumberText = 131;
+// Brackets that do not pair up.
+inline constexpr std::int32_t kBracketMismatch = 151;
+// A definition with nothing to the right of its sign.
+inline constexpr std::int32_t kEmptyDefinition = 152;
+// The text ends where an operand or a closing bracket must follow.
+inline constexpr std::int32_t kMissingOperand = 153;
+// A character or token that cannot stand where it stands.
+inline constexpr std::int32_t kUnexpectedSymbol = 154;
+// A name that no definition visible from the formula gives.
+inline constexpr std::int32_t kUnknownName = 155;
+// Division by zero, a pole, an argument outside a function's domain, or a
+// result or precision beyond the documented limits.
+inline constexpr std::int32_t kOutOfRange = 157;
+// A value that must be whole is not.
+inline constexpr std::int32_t kNotWhole = 161;
+// A definition head without the name it defines.
+inline constexpr std::int32_t kNameExpected = 229;
+// A definition used by the expression failed itself.
+inline constexpr std::int32_t kErrorInDefinition = 230;
+// A new name clashes with a variable or a unit already defined.
+inline constexpr std::int32_t kNameInUse = 233;
+// A function called with too many or too few arguments.
+inline constexpr std::int32_t kWrongArgumentCount = 234;
+// A user function failed while it was evaluated for a call.
+inline constexpr std::int32_t kErrorInFunction = 235;
+// A function parameter named like a function.
+inline constexpr std::int32_t kParameterIsFunctionName = 260;
+// A unit name defined in more than one category.
+inline constexpr std::int32_t kAmbiguousUnit = 289;
+// A unit power outside the 32-bit range of powers.
+inline constexpr std::int32_t kUnitPowerOverflow = 292;
+// The evaluation was broken off before it finished.
+inline constexpr std::int32_t kCancelled = 297;
+// A whole value that does not fit in 32 bits where one must.
+inline constexpr std::int32_t kNotALong = 388;
+// Units that differ where they must agree, or units where none are allowed.
+inline constexpr std::int32_t kUnitsMismatch = 389;
+
+}  // namespace tq::err
