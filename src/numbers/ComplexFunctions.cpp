@@ -13,7 +13,6 @@ namespace tq {
 
 namespace {
 
-
 bool IsZero(const Complex& z) {
     return z.RealPart().IsZero() && z.ImagPart().IsZero();
 }

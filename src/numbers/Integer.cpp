@@ -4,8 +4,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "numbers/ExactLimits.h"
 #include "numbers/ErrorCodes.h"
+#include "numbers/ExactLimits.h"
 #include "numbers/ParserException.h"
 #include "text/StringHelpers.h"
 

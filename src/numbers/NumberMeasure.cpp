@@ -10,7 +10,6 @@ namespace tq {
 
 namespace {
 
-
 // Every power that arithmetic produces must stay negatable and must not be
 // the largest 32-bit value; anything else is an overflow of the unit power.
 std::int32_t CheckedPower(std::int64_t power) {

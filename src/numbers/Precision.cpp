@@ -13,7 +13,6 @@ namespace tq {
 
 namespace {
 
-
 // floor(log2(10) * 2^62). With it, d * log2(10) is known to within d * 2^-62,
 // which for every d up to kMaxPrecisionDigits never straddles an integer, so
 // the ceiling below is exact over the whole range.

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "numbers/ExactLimits.h"
 #include "numbers/ErrorCodes.h"
+#include "numbers/ExactLimits.h"
 #include "numbers/ParserException.h"
 #include "text/StringHelpers.h"
 

@@ -14,7 +14,6 @@ namespace tq {
 
 namespace {
 
-
 static_assert(sizeof(int) == sizeof(std::int32_t), "mpfr_fits_sint_p must test 32 bits");
 
 struct MpfrStringFree {

@@ -11,7 +11,6 @@ namespace tq {
 
 namespace {
 
-
 // Extra bits of the one evaluation from which the first few growth steps are
 // taken; rounded up to whole limbs, they rarely cost anything.
 constexpr std::int64_t kGrowthGuardBits = 10;
