@@ -1,10 +1,12 @@
 #pragma once
 // The one family of failures of the number classes and the engine, thrown by
 // value and caught by reference to ParserException. The code is a string id of
-// the resource library; the message is its text, looked up when the code is set.
+// the resource library. Throwing costs no look-up: the message is resolved only
+// when someone asks for it, by MessageOf in resources/ExceptionText.h.
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "numbers/ExpressionKey.h"
 
@@ -13,24 +15,30 @@ namespace tq {
 class ParserException {
 public:
     ParserException() = default;
-    explicit ParserException(std::int32_t code) { SetCode(code); }
-    ParserException(std::int32_t code, ExpressionKey key) : key_(key) { SetCode(code); }
+    explicit ParserException(std::int32_t code) : code_(code) {}
+    ParserException(std::int32_t code, ExpressionKey key) : code_(code), key_(key) {}
     // A failure known only by its text (code -1).
-    explicit ParserException(std::u16string message) : message_(std::move(message)) {}
+    explicit ParserException(std::u16string text) : explicitText_(std::move(text)) {}
 
-    // Replaces code and text; the key stays.
-    void SetCode(std::int32_t code);
+    // Replaces the code and drops any explicit text, so the message becomes
+    // the new code's; the key stays.
+    void SetCode(std::int32_t code) {
+        code_ = code;
+        explicitText_.clear();
+    }
 
     std::int32_t Code() const { return code_; }
-    const std::u16string& Message() const { return message_; }
+    // The text the failure was made with; empty when its message is the
+    // resource text of its code.
+    const std::u16string& ExplicitText() const { return explicitText_; }
     const ExpressionKey& Key() const { return key_; }
     void SetKey(ExpressionKey key) { key_ = key; }
     // The default state: no error.
-    bool IsNone() const { return code_ == -1 && message_.empty(); }
+    bool IsNone() const { return code_ == -1 && explicitText_.empty(); }
 
 private:
     std::int32_t code_ = -1;
-    std::u16string message_;
+    std::u16string explicitText_;
     ExpressionKey key_;
 };
 
@@ -45,14 +53,14 @@ public:
     explicit SyntaxError(std::int32_t code) : ParserException(code) {}
     SyntaxError(std::int32_t code, std::int32_t formulaKey, std::int32_t nodeId)
         : ParserException(code, ExpressionKey{formulaKey, nodeId}) {}
-    explicit SyntaxError(std::u16string message) : ParserException(std::move(message)) {}
+    explicit SyntaxError(std::u16string text) : ParserException(std::move(text)) {}
     explicit SyntaxError(const ParserException& other) : ParserException(other) {}
 };
 
 class ArgumentError : public ParserException {
 public:
     explicit ArgumentError(std::int32_t code) : ParserException(code) {}
-    explicit ArgumentError(std::u16string message) : ParserException(std::move(message)) {}
+    explicit ArgumentError(std::u16string text) : ParserException(std::move(text)) {}
 };
 
 class BreakException : public ParserException {

@@ -3,60 +3,47 @@
 #include <memory>
 
 #include "numbers/ParserException.h"
-#include "support/TestSupport.h"
 
 namespace tq {
 namespace {
 
-class ParserExceptionTest : public ::testing::Test {
-protected:
-    test::ScopedApplicationLibrary library_{test::FixtureLibraryFile()};
-};
-
-TEST_F(ParserExceptionTest, MathExceptionIsCaughtAsTheBaseWithItsText) {
+// No resource library is loaded in this suite: making, throwing and copying a
+// failure must not need one.
+TEST(ParserExceptionTest, MathExceptionIsCaughtAsTheBaseWithItsCodeAndNoKey) {
     try {
         throw MathException(157);
     } catch (const ParserException& e) {
         EXPECT_EQ(e.Code(), 157);
-        EXPECT_EQ(e.Message(), u"Math failure");
+        EXPECT_TRUE(e.ExplicitText().empty());
         EXPECT_TRUE(e.Key().IsNone());
+        EXPECT_FALSE(e.IsNone());
     }
 }
 
-TEST_F(ParserExceptionTest, CopyOutlivesTheOriginal) {
-    auto original = std::make_unique<SyntaxError>(389, 4, 17);
+TEST(ParserExceptionTest, CopyOutlivesTheOriginal) {
+    auto original = std::make_unique<ArgumentError>(u"x is not a parameter");
+    original->SetKey(ExpressionKey{4, 17});
     ParserException copy = *original;
     original.reset();
-    EXPECT_EQ(copy.Code(), 389);
-    EXPECT_EQ(copy.Message(), u"Units do not match");
+    EXPECT_EQ(copy.Code(), -1);
+    EXPECT_EQ(copy.ExplicitText(), u"x is not a parameter");
     EXPECT_EQ(copy.Key(), (ExpressionKey{4, 17}));
 }
 
-TEST_F(ParserExceptionTest, SetCodeReplacesCodeAndTextButKeepsTheKey) {
-    MathException e(157, ExpressionKey{3, 9});
+TEST(ParserExceptionTest, SetCodeReplacesCodeAndTextButKeepsTheKey) {
+    SyntaxError e(u"a text of its own");
+    e.SetKey(ExpressionKey{3, 9});
     e.SetCode(389);
     EXPECT_EQ(e.Code(), 389);
-    EXPECT_EQ(e.Message(), u"Units do not match");
+    EXPECT_TRUE(e.ExplicitText().empty()) << "the message is now the code's";
     EXPECT_EQ(e.Key(), (ExpressionKey{3, 9}));
 }
 
-TEST_F(ParserExceptionTest, UnknownCodeHasEmptyTextButKeepsTheCode) {
-    MathException e(777);
-    EXPECT_EQ(e.Code(), 777);
-    EXPECT_TRUE(e.Message().empty());
-}
-
-TEST_F(ParserExceptionTest, DefaultAndTextOnlyForms) {
-    ParserException none;
-    EXPECT_TRUE(none.IsNone());
-    EXPECT_EQ(none.Code(), -1);
-    BreakException brk;
-    EXPECT_EQ(brk.Code(), -1);
-    EXPECT_TRUE(brk.Message().empty());
-    ArgumentError arg(u"x is not a parameter");
-    EXPECT_EQ(arg.Code(), -1);
-    EXPECT_EQ(arg.Message(), u"x is not a parameter");
-    EXPECT_TRUE(arg.Key().IsNone());
+TEST(ParserExceptionTest, OnlyTheDefaultStateIsNone) {
+    EXPECT_TRUE(ParserException().IsNone());
+    EXPECT_TRUE(BreakException().IsNone());
+    EXPECT_FALSE(ArgumentError(u"x").IsNone());
+    EXPECT_FALSE(SyntaxError(154, 1, 2).IsNone());
 }
 
 }  // namespace
