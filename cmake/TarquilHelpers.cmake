@@ -1,9 +1,11 @@
-# tq_library(<folder> SOURCES ... DEPENDS ...): one static library per source folder.
+# tq_library(<folder> SOURCES ... DEPENDS ... [PRIVATE_DEPENDS ...]): one static
+# library per source folder. PRIVATE_DEPENDS are linked in but their headers stay
+# invisible to the folders above (how Qt is kept inside the platform layer).
 function(tq_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
     add_library(tq_${name} STATIC ${ARG_SOURCES})
     target_include_directories(tq_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(tq_${name} PUBLIC ${ARG_DEPENDS})
+    target_link_libraries(tq_${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
 endfunction()
 
 # tq_test_suite(<folder> SOURCES ... DEPENDS ...): one test executable per source

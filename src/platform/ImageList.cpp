@@ -2,8 +2,11 @@
 
 #include <QImage>
 #include <climits>
+#include <cstddef>
 
 namespace tq {
+
+static_assert(sizeof(QRgb) == sizeof(std::uint32_t), "ARGB32 pixels are copied as they lie");
 
 struct ImageList::Strip {
     QImage pixels;
@@ -53,11 +56,19 @@ int ImageList::CellHeight() const {
     return strip_ ? strip_->pixels.height() : 0;
 }
 
-QImage ImageList::Image(int index) const {
+ArgbImage ImageList::Image(int index) const {
+    ArgbImage cell;
     if (!strip_ || index < 0 || index >= strip_->count)
-        return QImage();
-    return strip_->pixels.copy(index * strip_->cellWidth, 0, strip_->cellWidth,
-                               strip_->pixels.height());
+        return cell;
+    cell.width = strip_->cellWidth;
+    cell.height = strip_->pixels.height();
+    cell.pixels.reserve(static_cast<std::size_t>(cell.width) * cell.height);
+    for (int y = 0; y < cell.height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(strip_->pixels.constScanLine(y)) +
+                           static_cast<std::ptrdiff_t>(index) * cell.width;
+        cell.pixels.insert(cell.pixels.end(), line, line + cell.width);
+    }
+    return cell;
 }
 
 }  // namespace tq

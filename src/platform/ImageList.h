@@ -6,9 +6,8 @@
 #include <memory>
 #include <span>
 
+#include "platform/ArgbImage.h"
 #include "platform/ColorRef.h"
-
-class QImage;
 
 namespace tq {
 
@@ -32,9 +31,9 @@ public:
     int CellWidth() const;
     int CellHeight() const;
 
-    // The image at `index` (ARGB32, transparent where the mask colour was);
-    // a null image for an index outside the list.
-    QImage Image(int index) const;
+    // The image at `index` (transparent where the mask colour was); a null
+    // image for an index outside the list.
+    ArgbImage Image(int index) const;
 
 private:
     struct Strip;

@@ -89,10 +89,14 @@ std::shared_ptr<Profile> Profile::Application() {
     return Slot().profile;
 }
 
+struct Profile::Store : QSettings {
+    using QSettings::QSettings;
+};
+
 Profile::Profile(const std::filesystem::path& file)
     : file_(file),
-      settings_(std::make_unique<QSettings>(QString::fromStdString(file.string()),
-                                            QSettings::IniFormat)) {}
+      settings_(
+          std::make_unique<Store>(QString::fromStdString(file.string()), QSettings::IniFormat)) {}
 
 Profile::~Profile() {
     std::lock_guard lock(mutex_);

@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-class QSettings;
-
 namespace tq {
 
 class Profile {
@@ -56,7 +54,9 @@ public:
 private:
     std::filesystem::path file_;
     mutable std::mutex mutex_;
-    std::unique_ptr<QSettings> settings_;
+    // The Qt store behind the profile, out of sight of the including folders.
+    struct Store;
+    std::unique_ptr<Store> settings_;
 };
 
 }  // namespace tq

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +21,12 @@ protected:
     test::TempDir dir_;
     test::ScopedApplicationLibrary library_{test::RealLibraryFile()};
 };
+
+// Weighted grey level of an 0xAARRGGBB pixel, 0 (black) to 255 (white).
+int Gray(std::uint32_t argb) {
+    const int red = (argb >> 16) & 0xFF, green = (argb >> 8) & 0xFF, blue = argb & 0xFF;
+    return (red * 11 + green * 16 + blue * 5) / 32;
+}
 
 std::vector<std::int32_t> Commands(const std::vector<NodeSymbol>& symbols) {
     std::vector<std::int32_t> commands;
@@ -259,16 +265,15 @@ TEST_F(CatalogueTest, PaletteImagesShowOneSymbolPerEntry) {
             << "group " << group;
         EXPECT_EQ(images.CellWidth(), cellWidths[group]);
         EXPECT_GE(images.CellHeight(), 16);
-        std::vector<QImage> cells;
+        std::vector<ArgbImage> cells;
         for (int i = 0; i < images.Count(); ++i) {
-            QImage cell = images.Image(i);
-            EXPECT_EQ(qAlpha(cell.pixel(0, 0)), 0) << "white background is transparent";
+            ArgbImage cell = images.Image(i);
+            EXPECT_EQ(AlphaOf(cell.Pixel(0, 0)), 0) << "white background is transparent";
             int ink = 0;
-            for (int y = 0; y < cell.height(); ++y)
-                for (int x = 0; x < cell.width(); ++x)
-                    ink += qAlpha(cell.pixel(x, y)) > 0 && qGray(cell.pixel(x, y)) < 160;
+            for (std::uint32_t pixel : cell.pixels)
+                ink += AlphaOf(pixel) > 0 && Gray(pixel) < 160;
             EXPECT_GE(ink, 8) << "group " << group << " cell " << i << " is blank";
-            for (const QImage& earlier : cells)
+            for (const ArgbImage& earlier : cells)
                 EXPECT_NE(cell, earlier) << "group " << group << " cell " << i;
             cells.push_back(cell);
         }

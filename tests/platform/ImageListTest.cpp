@@ -42,22 +42,24 @@ TEST(ImageList, CutsTheStripIntoCellsAndMasksTheKeyColour) {
 
     const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
     for (int cell = 0; cell < 3; ++cell) {
-        QImage image = list.Image(cell);
-        ASSERT_EQ(image.size(), QSize(4, 3)) << cell;
-        EXPECT_EQ(image.pixel(0, 0), colours[cell]) << cell;
-        EXPECT_EQ(image.pixel(3, 2), colours[cell]) << cell;
-        EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0) << "the mask colour is transparent";
+        const ArgbImage image = list.Image(cell);
+        ASSERT_EQ(image.width, 4) << cell;
+        ASSERT_EQ(image.height, 3) << cell;
+        ASSERT_EQ(image.pixels.size(), 12u) << cell;
+        EXPECT_EQ(image.Pixel(0, 0), colours[cell]) << cell;
+        EXPECT_EQ(image.Pixel(3, 2), colours[cell]) << cell;
+        EXPECT_EQ(AlphaOf(image.Pixel(1, 1)), 0) << "the mask colour is transparent";
     }
-    EXPECT_TRUE(list.Image(3).isNull());
-    EXPECT_TRUE(list.Image(-1).isNull());
+    EXPECT_TRUE(list.Image(3).IsNull());
+    EXPECT_TRUE(list.Image(-1).IsNull());
 }
 
 TEST(ImageList, MaskColourIsGivenAsColorRef) {
     // 0x00BBGGRR: blue is the high byte.
     ImageList list;
     ASSERT_TRUE(list.Create(Png(Strip()), 4, 0xFF0000));
-    EXPECT_EQ(qAlpha(list.Image(2).pixel(0, 0)), 0);
-    EXPECT_EQ(qAlpha(list.Image(0).pixel(0, 0)), 255);
+    EXPECT_EQ(AlphaOf(list.Image(2).Pixel(0, 0)), 0);
+    EXPECT_EQ(AlphaOf(list.Image(0).Pixel(0, 0)), 255);
 }
 
 TEST(ImageList, BadInputLeavesTheListEmpty) {
@@ -83,7 +85,7 @@ TEST(ImageList, BadInputLeavesTheListEmpty) {
         EXPECT_FALSE(list.Create(data, c.cellWidth, 0xFFFFFF)) << c.what;
         EXPECT_TRUE(list.IsEmpty()) << c.what;
         EXPECT_EQ(list.CellWidth(), 0) << c.what;
-        EXPECT_TRUE(list.Image(0).isNull()) << c.what;
+        EXPECT_TRUE(list.Image(0).IsNull()) << c.what;
     }
 }
 
