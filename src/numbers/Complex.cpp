@@ -81,11 +81,13 @@ Complex Complex::WithoutMeasure() const {
     return Complex(re_.WithoutMeasure(), im_.WithoutMeasure());
 }
 
-void Complex::SetFromText(std::u16string_view text) {
+bool Complex::SetFromText(std::u16string_view text) {
     Real re = re_;
-    re.SetFromText(text);
+    if (!re.SetFromText(text))
+        return false;
     im_ = Real(re.GetPrecisionBits());
     re_ = std::move(re);
+    return true;
 }
 
 Complex operator-(const Complex& z) {

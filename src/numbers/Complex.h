@@ -54,10 +54,11 @@ public:
     bool IsNaN() const { return re_.IsNaN() || im_.IsNaN(); }
 
     // Reads a decimal number literal into the real part as Real::SetFromText
-    // does (raising the precision so that every digit of the text counts; a
-    // text that is not a number leaves the value); the imaginary part becomes
-    // 0 at the real part's precision. Units emptied.
-    void SetFromText(std::u16string_view text);
+    // does (raising the precision so that every digit of the text counts); the
+    // imaginary part becomes 0 at the real part's precision, and both parts
+    // lose their units. False when the text is not a number: both parts are
+    // then exactly as they were.
+    [[nodiscard]] bool SetFromText(std::u16string_view text);
 
 private:
     Real re_;

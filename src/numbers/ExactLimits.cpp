@@ -6,7 +6,7 @@
 namespace tq {
 
 void CheckExactResultBits(double bits) {
-    if (!(bits <= kMaxExactBits))
+    if (!IsWithinExactCeiling(bits))
         throw MathException(err::kOutOfRange);
 }
 

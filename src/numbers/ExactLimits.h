@@ -8,6 +8,11 @@ namespace tq {
 // About five million decimal digits.
 inline constexpr double kMaxExactBits = 16777216.0;
 
+// Whether a result of about `bits` bits is within the ceiling (never for NaN).
+constexpr bool IsWithinExactCeiling(double bits) {
+    return bits <= kMaxExactBits;
+}
+
 // Throws MathException 157 when a result of about `bits` bits is beyond the
 // ceiling.
 void CheckExactResultBits(double bits);

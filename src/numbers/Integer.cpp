@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "numbers/DecimalText.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ExactLimits.h"
 #include "numbers/ParserException.h"
@@ -28,16 +29,15 @@ int BaseOfNotation(std::int32_t notation) {
     }
 }
 
-// Reads text in a base into out; out is untouched when the text is not a number.
-void ReadOrThrow(mpz_ptr out, std::u16string_view text, int base) {
+std::optional<Integer> ReadInBase(std::u16string_view text, int base) {
     const std::string narrow = NarrowString(text);
     // GMP stops at a zero byte and would accept whatever came before it.
     if (narrow.find('\0') != std::string::npos)
-        throw MathException(err::kBadNumberText);
+        return std::nullopt;
     Integer read;
     if (mpz_set_str(read.Get(), narrow.c_str(), base) != 0)
-        throw MathException(err::kBadNumberText);
-    mpz_swap(out, read.Get());
+        return std::nullopt;
+    return read;
 }
 
 // log2(n!) by Stirling's formula, close enough for a size ceiling.
@@ -46,12 +46,6 @@ double FactorialBits(std::int32_t n) {
         return 1.0;
     const double x = n;
     return x * std::log2(x) - x * std::numbers::log2e + 0.5 * std::log2(2.0 * std::numbers::pi * x);
-}
-
-Integer ParseInBase(std::u16string_view text, int base) {
-    Integer result;
-    ReadOrThrow(result.Get(), text, base);
-    return result;
 }
 
 }  // namespace
@@ -67,7 +61,10 @@ Integer::Integer(std::int32_t n) {
 Integer::Integer(std::int32_t /*bits*/, std::int32_t n) : Integer(n) {}
 
 Integer::Integer(std::u16string_view decimalText) : Integer() {
-    ReadOrThrow(value_, decimalText, 10);
+    std::optional<Integer> read = ReadInBase(decimalText, 10);
+    if (!read)
+        throw MathException(err::kBadNumberText);
+    mpz_swap(value_, read->value_);
 }
 
 Integer::Integer(const Integer& other) {
@@ -136,15 +133,24 @@ std::u16string Integer::ToText(std::int32_t notation) const {
     return WidenString(digits);
 }
 
-void Integer::Parse(std::u16string_view text, std::int32_t notation) {
+bool Integer::Parse(std::u16string_view text, std::int32_t notation) {
     const int base = BaseOfNotation(notation);
-    if (base != 0)
-        ReadOrThrow(value_, text, base);
+    if (base == 0)
+        return false;
+    std::optional<Integer> read = ReadInBase(text, base);
+    if (!read)
+        return false;
+    mpz_swap(value_, read->value_);
+    return true;
 }
 
-void Integer::SetFromDecimalText(std::u16string_view text) {
-    ReadOrThrow(value_, text, 10);
+bool Integer::SetFromDecimalText(std::u16string_view text) {
+    std::optional<Integer> read = ReadInBase(text, 10);
+    if (!read)
+        return false;
+    mpz_swap(value_, read->value_);
     units_ = CompoundNumberMeasure();
+    return true;
 }
 
 Integer MakeZero(const Integer&) {
@@ -281,17 +287,36 @@ Integer BitNot(const Integer& x) {
     return r;
 }
 
-Integer ParseBinaryInteger(std::u16string_view text) {
-    return ParseInBase(text, 2);
+std::optional<Integer> ParseBinaryInteger(std::u16string_view text) {
+    return ReadInBase(text, 2);
 }
-Integer ParseOctalInteger(std::u16string_view text) {
-    return ParseInBase(text, 8);
+std::optional<Integer> ParseOctalInteger(std::u16string_view text) {
+    return ReadInBase(text, 8);
 }
-Integer ParseDecimalInteger(std::u16string_view text) {
-    return ParseInBase(text, 10);
+std::optional<Integer> ParseDecimalInteger(std::u16string_view text) {
+    return ReadInBase(text, 10);
 }
-Integer ParseHexInteger(std::u16string_view text) {
-    return ParseInBase(text, 16);
+std::optional<Integer> ParseHexInteger(std::u16string_view text) {
+    return ReadInBase(text, 16);
+}
+
+std::optional<Integer> ParseWholeDecimal(std::u16string_view text) {
+    const std::optional<DecimalParts> parts =
+        SplitDecimal(NarrowString(text), ExponentMark::Allowed);
+    // The digits end in a non-zero digit, so any power of ten below 1 leaves
+    // a fraction.
+    if (!parts || parts->exponent < 0 || !IsWithinExactCeiling(ExactBitsBound(*parts)))
+        return std::nullopt;
+    Integer r;
+    if (parts->digits.empty())
+        return r;
+    mpz_set_str(r.Get(), parts->digits.c_str(), 10);
+    Integer scale;
+    mpz_ui_pow_ui(scale.Get(), 10, static_cast<unsigned long>(parts->exponent));
+    mpz_mul(r.Get(), r.Get(), scale.Get());
+    if (parts->negative)
+        mpz_neg(r.Get(), r.Get());
+    return r;
 }
 
 }  // namespace tq

@@ -2,10 +2,15 @@
 // Integer: the exact whole number of the Integer result type, a GMP integer.
 // It carries a units field like every number type, but its own operations
 // never fill it: copies and results are always dimensionless.
+//
+// Text readers never throw: a member reader returns false and leaves the
+// object as it was, a free reader returns no value. The caller decides what a
+// text that is not a number means (the engine's 131, a damaged document).
 
 #include <gmp.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +31,8 @@ public:
     // The construction form shared by all number types; integers have no
     // precision, so the bit count is ignored.
     Integer(std::int32_t bits, std::int32_t n);
-    // A base-10 text; MathException 131 when it is not one.
+    // A base-10 text known to be one (a constructor cannot report a failure:
+    // MathException 131 when it is not); ParseDecimalInteger tells instead.
     explicit Integer(std::u16string_view decimalText);
 
     // Copies and moves take the value only; the units of the result are empty.
@@ -49,12 +55,14 @@ public:
     // Digits in base 2, 8, 10 or 16 for the notations 0 to 3 (lower-case
     // letters, "-" before a negative value, no prefix); empty for any other.
     std::u16string ToText(std::int32_t notation) const;
-    // Reads a literal in the base of the notation (131 on a bad text, the value
-    // then unchanged); any other notation leaves the value as it is.
-    void Parse(std::u16string_view text, std::int32_t notation);
-    // The document reader: the form ToDecimalText writes. A text that is not
-    // one fails with 131 and leaves the value unchanged.
-    void SetFromDecimalText(std::u16string_view text);
+    // Reads a literal in the base of the notation, as the Parse*Integer
+    // readers below do, into the value (the units stay). False, the value
+    // unchanged, for a text that is not a number in that base or a notation
+    // other than 0 to 3.
+    [[nodiscard]] bool Parse(std::u16string_view text, std::int32_t notation);
+    // The document reader: the form ToDecimalText writes; empties the units.
+    // False, value and units unchanged, for any other text.
+    [[nodiscard]] bool SetFromDecimalText(std::u16string_view text);
 
     // Only the engine sets units, where it computes Integers with them.
     const CompoundNumberMeasure& GetMeasure() const { return units_; }
@@ -103,10 +111,16 @@ Integer BitXor(const Integer& x, const Integer& y);
 Integer BitNot(const Integer& x);
 
 // Optional "-" and digits of the base (both letter cases in base 16; white
-// space is skipped); MathException 131 for any other text.
-Integer ParseBinaryInteger(std::u16string_view text);
-Integer ParseOctalInteger(std::u16string_view text);
-Integer ParseDecimalInteger(std::u16string_view text);
-Integer ParseHexInteger(std::u16string_view text);
+// space is skipped); no value for any other text.
+[[nodiscard]] std::optional<Integer> ParseBinaryInteger(std::u16string_view text);
+[[nodiscard]] std::optional<Integer> ParseOctalInteger(std::u16string_view text);
+[[nodiscard]] std::optional<Integer> ParseDecimalInteger(std::u16string_view text);
+[[nodiscard]] std::optional<Integer> ParseHexInteger(std::u16string_view text);
+
+// A decimal text with an optional fraction and exponent ("12e3", "1.5e1",
+// "-4.50E+2"; no spaces, no "+" before the number) read exactly, when its
+// value is a whole number. No value for a text of any other form, a value
+// that is not whole (1.25), or one beyond the exact-size ceiling ("1e999999999").
+[[nodiscard]] std::optional<Integer> ParseWholeDecimal(std::u16string_view text);
 
 }  // namespace tq

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "numbers/DecimalText.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ExactLimits.h"
 #include "numbers/ParserException.h"
@@ -27,46 +28,42 @@ bool IsZero(const Rational& x) {
     return mpq_sgn(x.Get()) == 0;
 }
 
-bool AllDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Reads "n/d" or "n" as GMP does into out, in lowest terms. Documents are
-// outside input: a zero denominator must not reach GMP's arithmetic.
-void ReadFraction(mpq_ptr out, const std::string& narrow) {
+// Reads "n/d" or "n" as GMP does, in lowest terms. Documents are outside
+// input: a zero denominator must not reach GMP's arithmetic, so such a text
+// is as unreadable as any other that names no number.
+std::optional<Rational> ReadFraction(const std::string& narrow) {
     if (narrow.find('\0') != std::string::npos)
-        throw MathException(err::kBadNumberText);
+        return std::nullopt;
     Rational read;
     if (mpq_set_str(read.Get(), narrow.c_str(), 10) != 0)
-        throw MathException(err::kBadNumberText);
+        return std::nullopt;
     if (mpz_sgn(mpq_denref(read.Get())) == 0)
-        throw MathException(err::kOutOfRange);
+        return std::nullopt;
     mpq_canonicalize(read.Get());
-    mpq_swap(out, read.Get());
+    return read;
 }
 
-// Reads "[-]digits.digits" exactly: 2.25 is 225/100 = 9/4.
-void ReadDecimal(mpq_ptr out, std::string_view narrow) {
-    const bool negative = !narrow.empty() && narrow.front() == '-';
-    if (negative)
-        narrow.remove_prefix(1);
-    const std::size_t dot = narrow.find('.');
-    const std::string_view whole = narrow.substr(0, dot);
-    const std::string_view fraction = narrow.substr(dot + 1);
-    if (!AllDigits(whole) || !AllDigits(fraction) || (whole.empty() && fraction.empty()))
-        throw MathException(err::kBadNumberText);
-
+// digits * 10^exponent, exactly and in lowest terms: 2.25 is 225/100 = 9/4.
+Rational FromDecimal(const DecimalParts& parts) {
     Rational read;
+    if (parts.digits.empty())
+        return read;
     mpz_ptr num = mpq_numref(read.Get());
     mpz_ptr den = mpq_denref(read.Get());
-    const std::string digits = std::string(whole) + std::string(fraction);
-    if (mpz_set_str(num, digits.empty() ? "0" : digits.c_str(), 10) != 0)
-        throw MathException(err::kBadNumberText);
-    mpz_ui_pow_ui(den, 10, fraction.size());
+    mpz_set_str(num, parts.digits.c_str(), 10);
+    const auto scale =
+        static_cast<unsigned long>(parts.exponent < 0 ? -parts.exponent : parts.exponent);
+    if (parts.exponent < 0) {
+        mpz_ui_pow_ui(den, 10, scale);
+    } else {
+        Integer power;
+        mpz_ui_pow_ui(power.Get(), 10, scale);
+        mpz_mul(num, num, power.Get());
+    }
     mpq_canonicalize(read.Get());
-    if (negative)
+    if (parts.negative)
         mpq_neg(read.Get(), read.Get());
-    mpq_swap(out, read.Get());
+    return read;
 }
 
 Rational WithValue(const Rational& source, CompoundNumberMeasure units) {
@@ -93,7 +90,10 @@ Rational::Rational(std::int32_t n, CompoundNumberMeasure units) : Rational(n) {
 }
 
 Rational::Rational(std::u16string_view text) : Rational() {
-    ReadFraction(value_, NarrowString(text));
+    std::optional<Rational> read = ReadFraction(NarrowString(text));
+    if (!read)
+        throw MathException(err::kBadNumberText);
+    mpq_swap(value_, read->value_);
 }
 
 Rational::Rational(const Rational& other) : units_(other.units_) {
@@ -168,13 +168,26 @@ std::u16string Rational::ToText() const {
     return WidenString(text);
 }
 
-void Rational::SetFromText(std::u16string_view text) {
+bool Rational::SetFromText(std::u16string_view text) {
     const std::string narrow = NarrowString(text);
-    if (narrow.find('.') != std::string::npos)
-        ReadDecimal(value_, narrow);
-    else
-        ReadFraction(value_, narrow);
+    std::optional<Rational> read;
+    if (narrow.find('.') == std::string::npos) {
+        read = ReadFraction(narrow);
+    } else if (const auto parts = SplitDecimal(narrow, ExponentMark::Refused)) {
+        read = FromDecimal(*parts);
+    }
+    if (!read)
+        return false;
+    mpq_swap(value_, read->value_);
     units_ = CompoundNumberMeasure();
+    return true;
+}
+
+std::optional<Rational> ParseExactDecimal(std::u16string_view text) {
+    const auto parts = SplitDecimal(NarrowString(text), ExponentMark::Allowed);
+    if (!parts || !IsWithinExactCeiling(ExactBitsBound(*parts)))
+        return std::nullopt;
+    return FromDecimal(*parts);
 }
 
 Rational MakeZero(const Rational&) {

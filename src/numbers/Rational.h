@@ -2,11 +2,13 @@
 // Rational: the exact fraction of the Rational result type, a GMP fraction
 // kept in lowest terms with a positive denominator, carrying units of measure.
 // Every operation is exact; only units, zero divisors and the exact-size
-// ceiling can make one fail.
+// ceiling can make one fail. Text readers never throw: SetFromText returns
+// false and leaves the value as it was, ParseExactDecimal returns no value.
 
 #include <gmp.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,8 +24,9 @@ public:
     // The construction form shared by all number types; the bit count is ignored.
     Rational(std::int32_t bits, std::int32_t n);
     Rational(std::int32_t n, CompoundNumberMeasure units);
-    // A base-10 fraction ("-3/4") or integer: MathException 131 for any other
-    // text, 157 for a zero denominator. The value is reduced to lowest terms.
+    // A base-10 fraction ("-3/4") or integer known to be one, reduced to
+    // lowest terms. A constructor cannot report a failure: MathException 131
+    // for any other text, a zero denominator included.
     explicit Rational(std::u16string_view text);
 
     Rational(const Rational& other);
@@ -45,10 +48,11 @@ public:
 
     // "n/d", or "n" when the denominator is 1; units are not written.
     std::u16string ToText() const;
-    // Reads a decimal literal ("2.25" gives 9/4) or the fraction form ToText
-    // writes; empties the units. A text of neither form fails with 131 and a
-    // zero denominator with 157, leaving value and units as they were.
-    void SetFromText(std::u16string_view text);
+    // Reads a decimal literal ("2.25" gives 9/4, no exponent) or the fraction
+    // form ToText writes, reduced to lowest terms; empties the units. False,
+    // value and units unchanged, for a text of neither form or a zero
+    // denominator ("3/0" names no number).
+    [[nodiscard]] bool SetFromText(std::u16string_view text);
 
     const CompoundNumberMeasure& GetMeasure() const { return units_; }
     void SetMeasure(CompoundNumberMeasure units) { units_ = std::move(units); }
@@ -99,5 +103,11 @@ Rational Pow(const Rational& x, std::int32_t n, const Unused&) {
 Rational Pow(const Rational& x, const Rational& y);
 // |x| without units.
 Rational Abs(const Rational& x);
+
+// A decimal text with an optional fraction and exponent ("1.25e-3" is 1/800,
+// "-4.5E+10", "12e3"; no spaces, no "+" before the number) read exactly, in
+// lowest terms, without units. No value for a text of any other form or a
+// value beyond the exact-size ceiling ("1e999999999", "1e-999999999").
+[[nodiscard]] std::optional<Rational> ParseExactDecimal(std::u16string_view text);
 
 }  // namespace tq

@@ -245,40 +245,44 @@ std::u16string Real::ToText() const {
     return WidenString(text);
 }
 
-void Real::SetFromText(std::u16string_view text) {
-    const std::int64_t digits =
-        std::min<std::int64_t>(static_cast<std::int64_t>(text.size()) + 1, kMaxPrecisionDigits);
-    if (GetPrecisionDigits() < digits)
-        SetPrecisionDigits(static_cast<std::int32_t>(digits));
-    units_ = {};
+bool Real::SetFromText(std::u16string_view text) {
     // A code unit beyond 8 bits is never part of a number; narrowed, it would
     // become MPFR's exponent mark '@' and "1?2" would read as 100.
     if (text.empty() || std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; }))
-        return;
+        return false;
+    const std::int64_t digits =
+        std::min<std::int64_t>(static_cast<std::int64_t>(text.size()) + 1, kMaxPrecisionDigits);
+    const std::int32_t bits = GetPrecisionDigits() < digits
+                                  ? DigitsToBits(static_cast<std::int32_t>(digits))
+                                  : GetPrecisionBits();
     const std::string narrow = NarrowString(text);
-    Real read(GetPrecisionBits());
+    Real read(bits);
     char* end = nullptr;
     mpfr_strtofr(read.value_, narrow.c_str(), &end, 10, MPFR_RNDN);
-    if (end == narrow.c_str() + narrow.size())
-        mpfr_swap(value_, read.value_);
+    if (end != narrow.c_str() + narrow.size())
+        return false;
+    mpfr_swap(value_, read.value_);
+    units_ = {};
+    return true;
 }
 
-void Real::SetFromCString(std::string_view text) {
+bool Real::SetFromCString(std::string_view text) {
     const std::string narrow(text);
-    units_ = {};
     if (narrow.empty())
-        return;
+        return false;
     // Read one bit finer first: a text that is exact there but not at the
     // value's precision lies halfway between two values, and goes away from 0.
     Real finer(CheckedPrecisionBits(Bits(*this) + 1));
     char* end = nullptr;
     const int rounded = mpfr_strtofr(finer.value_, narrow.c_str(), &end, 10, MPFR_RNDN);
     if (end != narrow.c_str() + narrow.size())
-        return;
+        return false;
     if (rounded == 0)
         mpfr_set(value_, finer.value_, MPFR_RNDA);
     else
         mpfr_strtofr(value_, narrow.c_str(), nullptr, 10, MPFR_RNDN);
+    units_ = {};
+    return true;
 }
 
 void Real::SplitForDisplay(std::int32_t expCount, std::int32_t digits,

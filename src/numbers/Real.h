@@ -74,12 +74,15 @@ public:
 
     // The exact document form, e.g. 1.2345000000000000e+03; units not written.
     std::u16string ToText() const;
-    // Reads a decimal text (raising the precision so that all its digits
-    // count); a text that is not a number leaves the value. Units emptied.
-    void SetFromText(std::u16string_view text);
-    // Reads an 8-bit decimal text at the current precision, ties away from
-    // zero; a text that is not a number leaves the value. Units emptied.
-    void SetFromCString(std::string_view text);
+    // The text readers read the whole text or nothing. True: the text was a
+    // number (MPFR's decimal syntax, also its NaN and infinity texts) and is
+    // now the value, without units. False: the object is exactly as it was,
+    // precision and units included.
+    //
+    // A decimal text, read at a precision raised so that all its digits count.
+    [[nodiscard]] bool SetFromText(std::u16string_view text);
+    // An 8-bit decimal text at the current precision, ties away from zero.
+    [[nodiscard]] bool SetFromCString(std::string_view text);
     // Splits the value, rounded to `digits` significant digits, into the
     // parts the result display shows; exponent form only beyond `expCount`.
     // For NaN and infinities only the sign flags are set.

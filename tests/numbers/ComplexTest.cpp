@@ -201,7 +201,7 @@ TEST(ComplexTest, ToleranceIsKeptUnderTheLargerPrecision) {
 
 TEST(ComplexTest, SetFromTextKeepsEveryDigitOfTheText) {
     Complex z(Real(53, 1, kMetre), Real(53, 7, kMetre));
-    z.SetFromText(u"2.5");
+    ASSERT_TRUE(z.SetFromText(u"2.5"));
     EXPECT_EQ(mpfr_cmp_d(z.RealPart().Mpfr(), 2.5), 0);
     EXPECT_TRUE(z.ImagPart().IsZero());
     EXPECT_TRUE(IsDimensionless(z.RealPart().GetMeasure()));
@@ -210,14 +210,19 @@ TEST(ComplexTest, SetFromTextKeepsEveryDigitOfTheText) {
     // A literal longer than the working precision must not lose its digits.
     Complex low;
     low.SetPrecisionDigits(3);
-    low.SetFromText(u"1.0000000001");
+    ASSERT_TRUE(low.SetFromText(u"1.0000000001"));
     const Real excess = low.RealPart() - Real(53, 1);
     EXPECT_TRUE(NearValue(excess, "1e-10", 1e-14));
     EXPECT_EQ(low.ImagPart().GetPrecisionBits(), low.RealPart().GetPrecisionBits());
 
-    Complex kept(53, 4);
-    kept.SetFromText(u"abc");
-    EXPECT_TRUE(IsExactly(kept, 4, 0));
+    // A text that is no number reports it and leaves both parts whole.
+    Complex kept(Real(20, 4, kMetre), Real(30, 5, kMetre));
+    EXPECT_FALSE(kept.SetFromText(u"1.0000000001j"));
+    EXPECT_EQ(kept.RealPart().GetPrecisionBits(), 20);
+    EXPECT_EQ(kept.ImagPart().GetPrecisionBits(), 30);
+    EXPECT_EQ(kept.RealPart().GetMeasure(), kMetre);
+    EXPECT_EQ(kept.ImagPart().GetMeasure(), kMetre);
+    EXPECT_TRUE(IsExactly(kept, 4, 5));
 }
 
 }  // namespace

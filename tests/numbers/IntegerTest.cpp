@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "numbers/Integer.h"
@@ -58,51 +59,61 @@ TEST(IntegerTest, TextInEveryNotation) {
 
 TEST(IntegerTest, ParsersAcceptTheirBaseOnly) {
     struct Case {
-        Integer (*parse)(std::u16string_view);
+        std::optional<Integer> (*parse)(std::u16string_view);
         std::u16string text;
-        std::int32_t expected;  // ignored when code is set
-        std::int32_t code;
+        std::optional<std::int32_t> expected;  // none: the text is no number
     };
     const Case cases[] = {
-        {ParseHexInteger, u"FF", 255, -1},
-        {ParseHexInteger, u"ff", 255, -1},
-        {ParseHexInteger, u"-a", -10, -1},
-        {ParseBinaryInteger, u"1010", 10, -1},
-        {ParseOctalInteger, u"777", 511, -1},
-        {ParseDecimalInteger, u"-2147483648", std::numeric_limits<std::int32_t>::min(), -1},
-        {ParseBinaryInteger, u"102", 0, 131},
-        {ParseOctalInteger, u"8", 0, 131},
-        {ParseDecimalInteger, u"", 0, 131},
-        {ParseDecimalInteger, u"1e5", 0, 131},
-        {ParseDecimalInteger, u"+5", 0, 131},
-        {ParseDecimalInteger, u"12\u03A9", 0, 131},
+        {ParseHexInteger, u"FF", 255},
+        {ParseHexInteger, u"ff", 255},
+        {ParseHexInteger, u"-a", -10},
+        {ParseBinaryInteger, u"1010", 10},
+        {ParseOctalInteger, u"777", 511},
+        {ParseDecimalInteger, u"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {ParseBinaryInteger, u"102", {}},
+        {ParseOctalInteger, u"8", {}},
+        {ParseDecimalInteger, u"", {}},
+        {ParseDecimalInteger, u"1e5", {}},
+        {ParseDecimalInteger, u"+5", {}},
+        {ParseDecimalInteger, u"12\u03A9", {}},
+        {ParseHexInteger, u"0x1f", {}},
         // A zero code unit must not cut the text short.
         {ParseDecimalInteger,
          std::u16string(u"12\0"
                         u"99",
                         5),
-         0, 131},
+         {}},
     };
     for (const auto& c : cases) {
         const std::string label = Utf16ToUtf8(c.text);
-        if (c.code == -1)
-            EXPECT_EQ(c.parse(c.text).ToLong(), c.expected) << label;
-        else
-            EXPECT_EQ(ThrownCode([&] { c.parse(c.text); }), c.code) << label;
+        const std::optional<Integer> read = c.parse(c.text);
+        ASSERT_EQ(read.has_value(), c.expected.has_value()) << label;
+        if (read) {
+            EXPECT_EQ(read->ToLong(), *c.expected) << label;
+        }
     }
 }
 
-TEST(IntegerTest, ParseKeepsTheValueOnFailureAndIgnoresUnknownNotations) {
+// The member readers report a text that did not read and leave the value (and
+// the units) as they were; the engine turns that into its own failure.
+TEST(IntegerTest, MemberReadersReportFailureAndKeepTheValue) {
+    const CompoundNumberMeasure metre(u"m", 1);
     Integer x(42);
-    EXPECT_EQ(ThrownCode([&] { x.Parse(u"12z", kNotationDecimal); }), 131);
+    x.SetMeasure(metre);
+    EXPECT_FALSE(x.Parse(u"12z", kNotationDecimal));
+    EXPECT_FALSE(x.Parse(u"101", 9)) << "an unknown notation reads nothing";
+    EXPECT_FALSE(x.Parse(u"101", -1));
+    EXPECT_FALSE(x.SetFromDecimalText(u"7/2"));
+    EXPECT_FALSE(x.SetFromDecimalText(u""));
     EXPECT_EQ(x, 42);
-    x.Parse(u"101", 9);
-    EXPECT_EQ(x, 42);
-    x.Parse(u"101", kNotationBinary);
-    EXPECT_EQ(x, 5);
+    EXPECT_EQ(x.GetMeasure(), metre);
 
-    EXPECT_EQ(ThrownCode([&] { x.SetFromDecimalText(u"7/2"); }), 131);
+    EXPECT_TRUE(x.Parse(u"101", kNotationBinary));
     EXPECT_EQ(x, 5);
+    EXPECT_TRUE(x.Parse(u"-Ff", kNotationHex));
+    EXPECT_EQ(x, -255);
+
+    // A constructor has no way but to throw.
     EXPECT_EQ(ThrownCode([] { Integer(u"abc"); }), 131);
 }
 
@@ -110,11 +121,11 @@ TEST(IntegerTest, LongValuesSurviveEveryNotation) {
     const Integer big = Pow(Integer(-7), 45u);
     for (std::int32_t notation = kNotationBinary; notation <= kNotationHex; ++notation) {
         Integer back;
-        back.Parse(big.ToText(notation), notation);
+        ASSERT_TRUE(back.Parse(big.ToText(notation), notation));
         EXPECT_EQ(Dec(back), Dec(big)) << notation;
     }
     Integer read;
-    read.SetFromDecimalText(big.ToDecimalText());
+    ASSERT_TRUE(read.SetFromDecimalText(big.ToDecimalText()));
     EXPECT_EQ(Dec(read), Dec(big));
 }
 
@@ -297,7 +308,7 @@ TEST(IntegerTest, UnitsNeverTravelWithTheValue) {
     Integer moved = std::move(assigned);
     EXPECT_TRUE(IsDimensionless(moved.GetMeasure()));
     EXPECT_TRUE(IsDimensionless((x * x).GetMeasure()));
-    x.SetFromDecimalText(u"12");
+    ASSERT_TRUE(x.SetFromDecimalText(u"12"));
     EXPECT_TRUE(IsDimensionless(x.GetMeasure()));
 }
 

@@ -22,7 +22,7 @@ inline Real Read(const char* text, std::int32_t bits) {
 // A value read by Real::SetFromText, as documents and the engine read it.
 inline Real ReadText(const char* text, std::int32_t bits) {
     Real r(bits);
-    r.SetFromText(WidenCString(text));
+    EXPECT_TRUE(r.SetFromText(WidenCString(text))) << text;
     return r;
 }
 

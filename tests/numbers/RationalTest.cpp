@@ -53,43 +53,41 @@ TEST(RationalTest, SetFromTextReadsLiteralsAndDocumentForms) {
     };
     for (const auto& c : cases) {
         Rational x(7, kMetre);
-        x.SetFromText(c.text);
+        ASSERT_TRUE(x.SetFromText(c.text)) << Utf16ToUtf8(c.text);
         EXPECT_EQ(Text(x), c.value) << Utf16ToUtf8(c.text);
         EXPECT_TRUE(IsDimensionless(x.GetMeasure())) << Utf16ToUtf8(c.text);
     }
 }
 
-// Documents are outside input: bad text is an error, never a GMP abort, and
-// the value read into stays as it was.
-TEST(RationalTest, BadTextFailsAndLeavesTheValue) {
-    struct Case {
-        std::u16string text;
-        std::int32_t code;
+// Documents are outside input: bad text is reported, never a GMP abort, and
+// the value read into stays as it was. A zero denominator names no number
+// either; a document holding one is as damaged as one holding "abc".
+TEST(RationalTest, BadTextIsReportedAndLeavesTheValue) {
+    const std::u16string cases[] = {
+        u"3/0",
+        u"0/0",
+        u"abc",
+        u"",
+        u"2.2.5",
+        u"2.-5",
+        u"1/2/3",
+        u".",
+        u"1e5",
+        u"1.5e2",
+        u"- 2.5",
+        u"2,5",
+        std::u16string(u"1\0"
+                       u"5",
+                       3),
     };
-    const Case cases[] = {
-        {u"3/0", 157},
-        {u"0/0", 157},
-        {u"abc", 131},
-        {u"", 131},
-        {u"2.2.5", 131},
-        {u"2.-5", 131},
-        {u"1/2/3", 131},
-        {u".", 131},
-        {u"1e5", 131},
-        {u"- 2.5", 131},
-        {u"2,5", 131},
-        {std::u16string(u"1\0"
-                        u"5",
-                        3),
-         131},
-    };
-    for (const auto& c : cases) {
+    for (const auto& text : cases) {
         Rational x(7, kMetre);
-        EXPECT_EQ(ThrownCode([&] { x.SetFromText(c.text); }), c.code) << Utf16ToUtf8(c.text);
-        EXPECT_EQ(Text(x), "7");
-        EXPECT_EQ(x.GetMeasure(), kMetre);
+        EXPECT_FALSE(x.SetFromText(text)) << Utf16ToUtf8(text);
+        EXPECT_EQ(Text(x), "7") << Utf16ToUtf8(text);
+        EXPECT_EQ(x.GetMeasure(), kMetre) << Utf16ToUtf8(text);
     }
-    EXPECT_EQ(ThrownCode([] { Rational(u"5/0"); }), 157);
+    // A constructor has no way but to throw.
+    EXPECT_EQ(ThrownCode([] { Rational(u"5/0"); }), 131);
     EXPECT_EQ(ThrownCode([] { Rational(u"2.5"); }), 131);
 }
 

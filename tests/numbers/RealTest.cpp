@@ -137,34 +137,47 @@ TEST(RealTest, ToTextWritesEveryDigitNeededToReadTheValueBack) {
 
 TEST(RealTest, SetFromTextRaisesThePrecisionForLongTexts) {
     Real x(53, 1, CompoundNumberMeasure(u"m", 1));
-    x.SetFromText(U(kThirtyCharacterText.text));
+    ASSERT_TRUE(x.SetFromText(U(kThirtyCharacterText.text)));
     EXPECT_EQ(x.GetPrecisionBits(), kThirtyCharacterText.bits);
     EXPECT_EQ(x.ToText(), kThirtyCharacterText.written);
     EXPECT_TRUE(IsDimensionless(x.GetMeasure()));
 
     Real tenth(53, 0.1);
     Real back;
-    back.SetFromText(tenth.ToText());
+    ASSERT_TRUE(back.SetFromText(tenth.ToText()));
     EXPECT_EQ(tenth.ToText(), U(kTenthReadBack.text));
     EXPECT_EQ(back.GetPrecisionBits(), kTenthReadBack.bits);
     EXPECT_EQ(back.ToText(), kTenthReadBack.written);
 
     Real shortText(53, 5);
-    shortText.SetFromText(u"2.5");
+    ASSERT_TRUE(shortText.SetFromText(u"2.5"));
     EXPECT_EQ(shortText.GetPrecisionBits(), 53);
     EXPECT_EQ(shortText.ToText(), u"2.5000000000000000e+00");
 }
 
-TEST(RealTest, SetFromTextLeavesTheValueWhenTheTextIsNoNumber) {
-    for (const char16_t* bad : {u"abc", u"", u"1.5x", u"1,5", u"--1", u"1e"}) {
+// The engine's grammar and the document reader rely on hearing of a text
+// that did not read, and on finding the value untouched.
+TEST(RealTest, SetFromTextReportsANonNumberAndChangesNothing) {
+    const std::u16string bad[] = {
+        u"abc",
+        u"",
+        u"1.5x",
+        u"1,5",
+        u"--1",
+        u"1e",
+        u"1\u03A92",  // not read as 1e2 through a narrowed '@'
+        std::u16string(u"1\0"
+                       u"5",
+                       3),
+        u"123456789012345678901234567890x",  // long enough to raise the precision
+    };
+    for (const std::u16string& text : bad) {
         Real x(53, 7, CompoundNumberMeasure(u"m", 1));
-        x.SetFromText(bad);
-        EXPECT_EQ(x.ToText(), u"7.0000000000000000e+00");
-        EXPECT_TRUE(IsDimensionless(x.GetMeasure()));
+        EXPECT_FALSE(x.SetFromText(text)) << Utf16ToUtf8(text);
+        EXPECT_EQ(x.GetPrecisionBits(), 53) << Utf16ToUtf8(text);
+        EXPECT_EQ(x.ToText(), u"7.0000000000000000e+00") << Utf16ToUtf8(text);
+        EXPECT_EQ(x.GetMeasure(), CompoundNumberMeasure(u"m", 1)) << Utf16ToUtf8(text);
     }
-    Real wide(53, 7);
-    wide.SetFromText(u"1\u03A92");  // not read as 1e2 through a narrowed '@'
-    EXPECT_EQ(wide.ToLong(), 7);
 }
 
 TEST(RealTest, SetFromCStringRoundsTiesAwayFromZero) {
@@ -176,15 +189,21 @@ TEST(RealTest, SetFromCStringRoundsTiesAwayFromZero) {
     const Case cases[] = {{"5", 6}, {"-5", -6}, {"4.9", 4}, {"5.1", 6}, {"7", 8}, {"3", 3}};
     for (const Case& c : cases) {
         Real x(2, 1, CompoundNumberMeasure(u"m", 1));
-        x.SetFromCString(c.text);
+        ASSERT_TRUE(x.SetFromCString(c.text)) << c.text;
         EXPECT_EQ(x.GetPrecisionBits(), 2);
         EXPECT_EQ(x.ToLong(), c.expected) << c.text;
         EXPECT_TRUE(IsDimensionless(x.GetMeasure()));
     }
-    Real x(53, 7);
-    x.SetFromCString("1.5x");
-    EXPECT_EQ(x.ToLong(), 7);
-    x.SetFromCString("0.1");
+    Real x(53, 7, CompoundNumberMeasure(u"m", 1));
+    for (std::string_view bad : {std::string_view("1.5x"), std::string_view(""),
+                                 std::string_view("1\0"
+                                                  "5",
+                                                  3)}) {
+        EXPECT_FALSE(x.SetFromCString(bad)) << bad;
+        EXPECT_EQ(x.ToLong(), 7);
+        EXPECT_EQ(x.GetMeasure(), CompoundNumberMeasure(u"m", 1));
+    }
+    ASSERT_TRUE(x.SetFromCString("0.1"));
     EXPECT_EQ(x.ToText(), u"1.0000000000000001e-01");
 }
 
