@@ -5,21 +5,25 @@ namespace tq {
 Thread::Thread(std::function<void()> body) : thread_(std::move(body)) {}
 
 Thread::~Thread() {
-    Join();
+    Finish();
 }
 
 Thread& Thread::operator=(Thread&& other) {
     if (this != &other) {
-        Join();
+        Finish();
         thread_ = std::move(other.thread_);
     }
     return *this;
 }
 
 void Thread::Join() {
+    if (thread_.joinable() && !IsCurrent())
+        thread_.join();
+}
+
+void Thread::Finish() {
     if (!thread_.joinable())
         return;
-    // A thread cannot join itself; it lets go and finishes on its own.
     if (IsCurrent())
         thread_.detach();
     else

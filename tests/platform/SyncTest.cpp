@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 #include "platform/CriticalSection.h"
 #include "platform/ManualResetEvent.h"
@@ -44,6 +45,62 @@ TEST(ManualResetEvent, SetWakesEveryWaiter) {
         go.Set();
     }  // joins both
     EXPECT_EQ(woken.load(), 2);
+}
+
+TEST(Thread, DestructionAndReplacementWaitForTheThread) {
+    ManualResetEvent go;
+    bool finished = false;
+    {
+        Thread worker([&] {
+            go.Wait();
+            finished = true;
+        });
+        go.Set();
+    }
+    EXPECT_TRUE(finished) << "the destructor joined";
+
+    go.Reset();
+    bool first = false;
+    Thread worker([&] {
+        go.Wait();
+        first = true;
+    });
+    go.Set();
+    worker = Thread([] {});
+    EXPECT_TRUE(first) << "the replaced thread was joined first";
+    worker.Join();
+    EXPECT_FALSE(worker.IsRunning());
+}
+
+// A thread that destroys its own Thread must neither wait for itself forever
+// nor end the program; it runs on to the end of its body.
+TEST(Thread, AThreadMayDestroyItsOwnObject) {
+    std::optional<Thread> holder;
+    ManualResetEvent ready, done;
+    holder.emplace([&] {
+        ready.Wait();
+        holder.reset();
+        done.Set();
+    });
+    ready.Set();
+    done.Wait();
+    EXPECT_FALSE(holder.has_value());
+}
+
+TEST(Thread, JoinOnTheThreadItselfReturnsAndLeavesItJoinable) {
+    Thread* self = nullptr;
+    ManualResetEvent ready;
+    bool joinableAfterSelfJoin = false;
+    Thread worker([&] {
+        ready.Wait();
+        self->Join();
+        joinableAfterSelfJoin = self->IsRunning();
+    });
+    self = &worker;
+    ready.Set();
+    worker.Join();
+    EXPECT_TRUE(joinableAfterSelfJoin);
+    EXPECT_FALSE(worker.IsRunning());
 }
 
 TEST(CriticalSection, IsReentrantAndExcludesOtherThreads) {
