@@ -1,8 +1,6 @@
 #include "catalogue/CNodeSymbols.h"
 
 #include <algorithm>
-#include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/Profile.h"
@@ -10,16 +8,6 @@
 #include "resources/CStringTable.h"
 
 namespace tq {
-
-struct CatalogueSlot {
-    std::mutex mutex;
-    std::unique_ptr<CNodeSymbols> instance;
-
-    static CatalogueSlot& Get() {
-        static CatalogueSlot slot;
-        return slot;
-    }
-};
 
 namespace {
 
@@ -156,25 +144,6 @@ std::string BitmapName(std::int32_t id) {
 }
 
 }  // namespace
-
-CNodeSymbols* CNodeSymbols::GetInstance() {
-    auto& slot = CatalogueSlot::Get();
-    std::lock_guard lock(slot.mutex);
-    if (!slot.instance)
-        slot.instance = std::make_unique<CNodeSymbols>(Key{});
-    ++slot.instance->refCount_;
-    return slot.instance.get();
-}
-
-void CNodeSymbols::Release() {
-    auto& slot = CatalogueSlot::Get();
-    std::lock_guard lock(slot.mutex);
-    if (--refCount_ > 0)
-        return;
-    SaveForms();
-    if (slot.instance.get() == this)
-        slot.instance.reset();
-}
 
 CNodeSymbols::CNodeSymbols(Key) {
     BuildTable();

@@ -3,7 +3,8 @@
 // by name or from a palette: the math toolbar's structures and function names
 // (groups 0 to 5, each with its palette image list), the built-in function
 // names (group 7) and the user's definitions as the engine learns them (groups
-// 9 and 10). The entries' text forms persist in the options profile.
+// 9 and 10). The entries' text forms persist in the options profile: read
+// when the catalogue is built, written by its last release.
 //
 // GUI thread only. Entries keep their addresses while they are in the
 // catalogue, so look-up results stay valid until that entry is removed.
@@ -18,22 +19,16 @@
 #include "catalogue/NodeSymbol.h"
 #include "platform/ImageList.h"
 #include "platform/InstanceRef.h"
+#include "platform/SharedInstance.h"
 
 namespace tq {
 
-class CNodeSymbols {
+class CNodeSymbols : public SharedInstance<CNodeSymbols> {
 public:
     static constexpr int kPaletteGroups = 6;
 
-    // The catalogue, built on first use; adds a reference.
-    static CNodeSymbols* GetInstance();
-    // Drops a reference; the last one saves the forms and destroys the
-    // catalogue.
-    void Release();
-
-    CNodeSymbols(const CNodeSymbols&) = delete;
-    CNodeSymbols& operator=(const CNodeSymbols&) = delete;
-    ~CNodeSymbols() = default;
+    // Builds the table and reads the palette entries' forms.
+    explicit CNodeSymbols(Key);
 
     // A new entry; it replaces (forms and all) the first entry with the same
     // command id, or is appended.
@@ -66,19 +61,12 @@ public:
     const ImageList& GetImageList(int group) const { return imageLists_.at(group); }
 
 private:
-    struct Key {
-        explicit Key() = default;
-    };
-    friend struct CatalogueSlot;
+    friend SharedInstance<CNodeSymbols>;
+    void OnLastRelease() const { SaveForms(); }
 
-public:
-    explicit CNodeSymbols(Key);
-
-private:
     void BuildTable();
     void LoadForms();
 
-    std::int32_t refCount_ = 0;
     std::list<NodeSymbol> symbols_;
     std::array<ImageList, kPaletteGroups> imageLists_;
 };

@@ -1,0 +1,78 @@
+#pragma once
+// The process-wide, reference-counted instance of a service. The first
+// GetInstance makes it, each GetInstance adds a reference, and the Release that
+// drops the count to zero destroys it, so that a later GetInstance makes a
+// fresh one. One lock guards making and destroying; a service may guard its
+// own state with it too (InstanceLock).
+//
+// A service derives from SharedInstance<Service>, has a public constructor
+// taking a Key (which only this template can make) and may define a private
+// OnLastRelease, with this template as a friend: the last Release runs it
+// under the lock just before destroying the instance. An instance still held
+// when the process ends is destroyed without it.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "platform/CriticalSection.h"
+
+namespace tq {
+
+template <typename Service>
+class SharedInstance {
+public:
+    // The instance, made on first use; adds a reference.
+    static Service* GetInstance() {
+        Slot& slot = TheSlot();
+        CriticalSectionGuard guard(slot.lock);
+        if (!slot.instance)
+            slot.instance = std::make_unique<Service>(Key{});
+        ++slot.instance->refCount_;
+        return slot.instance.get();
+    }
+
+    // Drops a reference; the last one destroys the instance.
+    void Release() {
+        Slot& slot = TheSlot();
+        CriticalSectionGuard guard(slot.lock);
+        if (--refCount_ > 0)
+            return;
+        Service* self = static_cast<Service*>(this);
+        if (slot.instance.get() != self)
+            return;
+        self->OnLastRelease();
+        slot.instance.reset();
+    }
+
+    SharedInstance(const SharedInstance&) = delete;
+    SharedInstance& operator=(const SharedInstance&) = delete;
+
+protected:
+    class Key {
+        friend class SharedInstance;
+        explicit Key() = default;
+    };
+
+    SharedInstance() = default;
+    ~SharedInstance() = default;
+
+    static CriticalSection& InstanceLock() { return TheSlot().lock; }
+
+    void OnLastRelease() {}
+
+private:
+    struct Slot {
+        CriticalSection lock;
+        std::unique_ptr<Service> instance;
+    };
+
+    static Slot& TheSlot() {
+        static Slot slot;
+        return slot;
+    }
+
+    std::atomic<std::int32_t> refCount_{0};
+};
+
+}  // namespace tq
