@@ -35,7 +35,9 @@ public:
     // Where argument `index` (from 0) goes in the compact output form; -1 past
     // the last argument or for an argument the form gives no place.
     std::int32_t GetOutputArgumentPos(std::int32_t index) const;
-    // The index of `value` among the input argument positions, or -1.
+    // The index of `value` among the input argument positions, or -1. Always
+    // -1 on a parsed entry: parsing keeps positions per alternative
+    // (InputPositions) and leaves this flat list empty.
     std::int32_t FindInputArgument(std::int32_t value) const;
 
     // Same group, name, description and command id.
