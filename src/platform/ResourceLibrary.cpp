@@ -1,6 +1,5 @@
 #include "platform/ResourceLibrary.h"
 
-#include <unistd.h>
 #include <QFile>
 #include <QResource>
 #include <QString>
@@ -142,14 +141,6 @@ void ResourceLibrary::InstallApplicationLibrary(std::shared_ptr<const ResourceLi
 std::shared_ptr<const ResourceLibrary> ResourceLibrary::Application() {
     std::lock_guard lock(Slot().mutex);
     return Slot().library;
-}
-
-std::filesystem::path ResourceLibrary::ProgramFolder() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return std::filesystem::current_path();
-    return exe.parent_path();
 }
 
 }  // namespace tq

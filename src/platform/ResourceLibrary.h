@@ -44,8 +44,6 @@ public:
     // the process; empty before start-up. Tests install fixture libraries.
     static void InstallApplicationLibrary(std::shared_ptr<const ResourceLibrary> library);
     static std::shared_ptr<const ResourceLibrary> Application();
-    // The folder of the running executable.
-    static std::filesystem::path ProgramFolder();
 
 private:
     std::filesystem::path file_;

@@ -7,11 +7,17 @@
 namespace tq {
 
 std::filesystem::path ProgramFile() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return {};
-    return exe;
+    static const std::filesystem::path file = [] {
+        std::error_code ec;
+        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? std::filesystem::path() : exe;
+    }();
+    return file;
+}
+
+std::filesystem::path ProgramFolder() {
+    const std::filesystem::path file = ProgramFile();
+    return file.empty() ? std::filesystem::current_path() : file.parent_path();
 }
 
 std::optional<std::filesystem::path> UserConfigFolder() {

@@ -7,8 +7,13 @@
 
 namespace tq {
 
-// The full path of the running executable; empty when it cannot be found.
+// The full path of the running executable, found once; empty when it cannot
+// be found.
 std::filesystem::path ProgramFile();
+
+// The folder of the running executable; the working folder when the
+// executable cannot be found.
+std::filesystem::path ProgramFolder();
 
 // $XDG_CONFIG_HOME when set to an absolute path, else $HOME/.config; nothing
 // when neither can be had.

@@ -8,33 +8,26 @@
 // worker reads AutoCalc, AutoCalcDelay and the result-type records while the
 // GUI thread may change them: those are atomic or behind their own lock.
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/ColorRef.h"
 #include "platform/FontDescription.h"
 #include "platform/InstanceRef.h"
-#include "settings/CFormulaNodeFormatInfo.h"
+#include "platform/SharedInstance.h"
 #include "settings/ResultTypeParams.h"
 #include "settings/SettingsValues.h"
 
 namespace tq {
 
-class CSettings {
+class CSettings : public SharedInstance<CSettings>, public SettingsOptions {
 public:
-    // The instance, made and loaded on first use; adds a reference.
-    static CSettings* GetInstance();
-    // Drops a reference; the last one saves and destroys the instance.
-    void Release();
-
-    CSettings(const CSettings&) = delete;
-    CSettings& operator=(const CSettings&) = delete;
-    // Saves every option.
-    virtual ~CSettings();
+    // Starts from the values of a fresh SettingsValues, with
+    // BrowseFromDocumentsFolder set, and loads.
+    explicit CSettings(Key);
+    virtual ~CSettings() = default;
 
     void Load();
     // Writes every option to the profile and updates the autostart entry.
@@ -73,84 +66,25 @@ public:
     // `index` (clamped to the list); any other path is ignored.
     void InsertIncludeFile(std::u16string_view path, std::int32_t index);
 
-    CFormulaNodeFormatInfo Format;
-    ColorRef NodeColor = 0;
-    std::int32_t LoadAtWindowsStartup = 0;
-    std::int32_t TrayIcon = 0;
-    std::int32_t MinimizeToTray = 0;
-    std::int32_t CheckForUpdates = 0;
-    std::int32_t LoadLastDocument = 0;
-    std::u16string DocumentsFolder;
-    std::int32_t RecentFilesCount = 0;
     std::u16string ProgramId;
-    std::vector<std::u16string> RecentFiles;  // most recent first
-    std::int32_t BasicPanel = 0;
-    std::int32_t MathPanel = 0;
-    std::int32_t LettersPanel = 0;
-    std::int32_t TasksPanel = 0;
-    std::int32_t SymbolsPanel = 0;
-    std::int32_t UnitConversionPanel = 0;
-    std::int32_t UseSuggestWnd = 0;
-    std::int32_t ShowMainWnd = 0;
-    std::int32_t ShowSingleFormulaWnd = 0;
-    std::int32_t SaveSingleFormula = 0;
-    std::int32_t LeftPosSingleFormula = 0;
-    std::int32_t TopPosSingleFormula = 0;
-    std::int32_t ManualCalc = 0;  // the negation of AutoCalc
-    std::atomic<std::int32_t> AutoCalc{0};
-    std::atomic<std::int32_t> AutoCalcDelay{0};  // milliseconds
-    std::int32_t ShowError = 0;
-    ColorRef ErrorColor = 0;
-    ColorRef CursorColor = 0;
-    ColorRef MouseCursorColor = 0;
-    std::int32_t ShowMouseCursor = 0;
-    std::int32_t FullRound = 0;
-    ColorRef SolvingColor = 0;
-    ColorRef BackgroundColor = 0;
-    ColorRef TextNodeColor = 0;
-    ColorRef VariablesColor = 0;
-    ColorRef FunctionsColor = 0;
-    ColorRef MeasuresColor = 0;
-    std::int32_t NumberSpacesShow = 0;
-    std::int32_t BinNumberSpacesCount = 0;
-    std::int32_t OctNumberSpacesCount = 0;
-    std::int32_t DecNumberSpacesCount = 0;
-    std::int32_t HexNumberSpacesCount = 0;
-    std::int32_t AutoAdvance = 0;
-    std::int32_t CalcUseResultToolTip = 0;
-    std::int32_t CalcResultToolTipDelay = 0;  // milliseconds
-    std::vector<std::u16string> IncludeFiles;
-    std::vector<std::int32_t> UseIncludeFiles;  // parallel to IncludeFiles: 1 used, 0 not
-    std::int32_t BrowseFromDocumentsFolder = 1;
     std::u16string InstallDir;  // ends with a separator
     std::u16string IncludeFolder;
     std::u16string TasksFolder;
     std::u16string ValuesFolder;
 
 private:
-    struct Key {
-        explicit Key() = default;
-    };
-    friend struct SettingsSlot;
+    friend SharedInstance<CSettings>;
+    void OnLastRelease() { Save(); }
 
-public:
-    explicit CSettings(Key);
-
-private:
+    ResultTypeRecords GetRecords() const;
+    void SetRecords(const ResultTypeRecords& records);
     // A flag missing from the use list means the include file is in use;
     // flags beyond the file list belong to no file.
     void PairIncludeFiles();
 
-    std::int32_t refCount_ = 0;
-    // Cleared when the process ends with the instance still held: the profile
-    // may be gone by then.
-    bool saveOnDestroy_ = true;
-
+    // A leaf lock: nothing else is taken while it is held.
     mutable std::mutex paramsLock_;
-    RealResultTypeParams realParams_;
-    IntegerResultTypeParams integerParams_;
-    RationalResultTypeParams rationalParams_;
-    ComplexResultTypeParams complexParams_;
+    ResultTypeRecords params_;
 };
 
 using SettingsRef = InstanceRef<CSettings>;

@@ -1,23 +1,24 @@
 #include "settings/SettingsValues.h"
 
+#include <utility>
+
 namespace tq {
 
-SettingsValues::SettingsValues()
-    // The window-text colour of the desktop's usual light theme.
-    : Format(u"Times New Roman", 12, Rgb(0, 0, 0), 0, 0, 0,
-             CFormulaNodeFormatInfo::kDefaultCharset) {}
-
-ResultTypeParamsHeader* SettingsValues::GetParamsAtOrder(std::int32_t position) {
-    ResultTypeParamsHeader* records[] = {&RealParams, &IntegerParams, &RationalParams,
-                                         &ComplexParams};
-    for (ResultTypeParamsHeader* record : records) {
+const ResultTypeParamsHeader* ResultTypeRecords::GetParamsAtOrder(std::int32_t position) const {
+    const ResultTypeParamsHeader* records[] = {&RealParams, &IntegerParams, &RationalParams,
+                                               &ComplexParams};
+    for (const ResultTypeParamsHeader* record : records) {
         if (record->OrderPos == position)
             return record;
     }
     return nullptr;
 }
 
-void SettingsValues::SwapOrderPos(std::int32_t a, std::int32_t b) {
+ResultTypeParamsHeader* ResultTypeRecords::GetParamsAtOrder(std::int32_t position) {
+    return const_cast<ResultTypeParamsHeader*>(std::as_const(*this).GetParamsAtOrder(position));
+}
+
+void ResultTypeRecords::SwapOrderPos(std::int32_t a, std::int32_t b) {
     ResultTypeParamsHeader* atA = GetParamsAtOrder(a);
     ResultTypeParamsHeader* atB = GetParamsAtOrder(b);
     if (atA)

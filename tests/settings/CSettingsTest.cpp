@@ -8,7 +8,6 @@
 
 #include "platform/AutostartEntry.h"
 #include "platform/Profile.h"
-#include "platform/ResourceLibrary.h"
 #include "platform/SystemFolders.h"
 #include "settings/CSettings.h"
 #include "settings/ScopedUserConfig.h"
@@ -28,7 +27,7 @@ struct IntCase {
 };
 
 std::u16string ProgramFolderText() {
-    return Utf8ToUtf16(ResourceLibrary::ProgramFolder().string());
+    return Utf8ToUtf16(ProgramFolder().string());
 }
 
 std::string ReadAll(const std::filesystem::path& file) {

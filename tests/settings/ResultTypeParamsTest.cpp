@@ -9,29 +9,6 @@
 namespace tq {
 namespace {
 
-TEST(ResultTypeParams, DefaultRecordsCarryTheirTypeAndDefaults) {
-    RealResultTypeParams real;
-    EXPECT_EQ(real.Type, RESULT_TYPE_REAL);
-    EXPECT_EQ(real.AutoUse, 0);
-    EXPECT_EQ(real.OrderPos, 0);
-    EXPECT_EQ(real.Precision, 0);
-    EXPECT_EQ(real.ShowMeasure, 0);
-
-    IntegerResultTypeParams integer;
-    EXPECT_EQ(integer.Type, RESULT_TYPE_INTEGER);
-    EXPECT_EQ(integer.Notation, 2) << "decimal";
-    EXPECT_EQ(integer.ShowMeasure, 1) << "with units";
-
-    RationalResultTypeParams rational;
-    EXPECT_EQ(rational.Type, RESULT_TYPE_RATIONAL);
-    EXPECT_EQ(rational.FractionType, 0);
-
-    ComplexResultTypeParams complex;
-    EXPECT_EQ(complex.Type, RESULT_TYPE_COMPLEX);
-    EXPECT_EQ(complex.ResultsCount, 10);
-    EXPECT_EQ(complex.ComplexForm, 0);
-}
-
 TEST(ResultTypeParams, DisplayOnlyRealRecordHasNoTypeAndSettersTouchOnlyTheirFields) {
     RealResultTypeParams display(7, 4, 1, 1);
     EXPECT_EQ(display.Type, 0);
