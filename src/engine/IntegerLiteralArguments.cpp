@@ -1,0 +1,46 @@
+#include "engine/IntegerLiteralArguments.h"
+
+#include "numbers/ErrorCodes.h"
+#include "numbers/ParserException.h"
+
+namespace tq {
+namespace {
+
+template <typename Reader>
+Integer ParseLiteralArgument(Tokenizer& tokens, bool takesLetters, Reader read) {
+    tokens.NextToken();
+    if (tokens.GetKind() != TokenKind::OpenParenthesis)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    tokens.NextToken();
+    const TokenKind kind = tokens.GetKind();
+    const bool literal =
+        kind == TokenKind::Number ||
+        (takesLetters && (kind == TokenKind::Name || kind == TokenKind::NumberWithLetters));
+    if (!literal)
+        throw MathException(err::kBadNumberText);
+    Integer value = read(tokens.GetTokenText());
+    tokens.NextToken();
+    if (tokens.GetKind() != TokenKind::CloseParenthesis)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    return value;
+}
+
+}  // namespace
+
+Integer ParseIntegerArgumentBinary(Tokenizer& tokens) {
+    return ParseLiteralArgument(tokens, false, ParseBinaryInteger);
+}
+
+Integer ParseIntegerArgumentOctal(Tokenizer& tokens) {
+    return ParseLiteralArgument(tokens, false, ParseOctalInteger);
+}
+
+Integer ParseIntegerArgumentDecimal(Tokenizer& tokens) {
+    return ParseLiteralArgument(tokens, false, ParseDecimalInteger);
+}
+
+Integer ParseIntegerArgumentHex(Tokenizer& tokens) {
+    return ParseLiteralArgument(tokens, true, ParseHexInteger);
+}
+
+}  // namespace tq

@@ -1,0 +1,153 @@
+#include "engine/Tokenizer.h"
+
+#include <algorithm>
+
+#include "text/CharClass.h"
+
+namespace tq {
+namespace {
+
+bool IsNameMark(char16_t c) {
+    return c == u'\'' || c == u'_' || c == u'\u00B0';
+}
+
+TokenKind OperatorKind(char16_t c) {
+    switch (c) {
+        case u'+':
+            return TokenKind::Plus;
+        case u'-':
+            return TokenKind::Minus;
+        case u'*':
+            return TokenKind::Times;
+        case u'/':
+            return TokenKind::Divide;
+        case u'(':
+            return TokenKind::OpenParenthesis;
+        case u')':
+            return TokenKind::CloseParenthesis;
+        case u'[':
+            return TokenKind::OpenBracket;
+        case u']':
+            return TokenKind::CloseBracket;
+        case u'{':
+            return TokenKind::OpenBrace;
+        case u'}':
+            return TokenKind::CloseBrace;
+        case u',':
+            return TokenKind::Comma;
+        default:
+            return TokenKind::Other;
+    }
+}
+
+// One token of `text` at `position`. Other leaves the position on the
+// character; every other kind moves past the token.
+TokenKind ScanToken(std::u16string_view text, std::int32_t& position, std::u16string& tokenText) {
+    tokenText.clear();
+    const auto length = static_cast<std::int32_t>(text.size());
+    while (position < length && text[static_cast<std::size_t>(position)] == u' ')
+        ++position;
+    if (position >= length)
+        return TokenKind::End;
+
+    auto at = [&](std::int32_t i) { return text[static_cast<std::size_t>(i)]; };
+    const char16_t c = at(position);
+    if (const TokenKind op = OperatorKind(c); op != TokenKind::Other) {
+        ++position;
+        return op;
+    }
+    const std::int32_t start = position;
+    if (IsDigitChar(c) || c == u'.') {
+        bool runOn = false;
+        while (position < length) {
+            const char16_t d = at(position);
+            if (IsLetterChar(d) || d == u'_')
+                runOn = true;
+            else if (!IsDigitChar(d) && d != u'.')
+                break;
+            ++position;
+        }
+        tokenText.assign(text.substr(static_cast<std::size_t>(start),
+                                     static_cast<std::size_t>(position - start)));
+        return runOn ? TokenKind::NumberWithLetters : TokenKind::Number;
+    }
+    if (IsLetterChar(c) || IsNameMark(c)) {
+        while (position < length && (IsLetterChar(at(position)) || IsDigitChar(at(position)) ||
+                                     IsNameMark(at(position))))
+            ++position;
+        tokenText.assign(text.substr(static_cast<std::size_t>(start),
+                                     static_cast<std::size_t>(position - start)));
+        return TokenKind::Name;
+    }
+    // Also the character 0: were it the end, whatever follows it would be
+    // silently dropped from the expression.
+    return TokenKind::Other;
+}
+
+}  // namespace
+
+void Tokenizer::SetInput(ParserString text) {
+    input_ = std::move(text);
+    position_ = 0;
+    tokenText_.clear();
+    kind_ = TokenKind::End;
+}
+
+void Tokenizer::SetPosition(std::int32_t position) {
+    position_ = std::clamp(position, 0, input_.GetLength());
+}
+
+void Tokenizer::NextToken() {
+    kind_ = ScanToken(input_.GetText(), position_, tokenText_);
+}
+
+std::int32_t Tokenizer::FindNameStart(std::u16string_view name) const {
+    const std::u16string& text = input_.GetText();
+    const auto length = static_cast<std::int64_t>(text.size());
+    const auto nameLength = static_cast<std::int64_t>(name.size());
+    if (nameLength == 0)
+        return -1;
+    for (std::int64_t i = std::int64_t{position_} - nameLength + 1; i >= 0; --i) {
+        if (i + nameLength <= length &&
+            std::u16string_view(text).substr(static_cast<std::size_t>(i),
+                                             static_cast<std::size_t>(nameLength)) == name)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+std::int32_t Tokenizer::FindCloser(char16_t opener, char16_t closer) const {
+    const std::u16string& text = input_.GetText();
+    std::int32_t depth = 0;
+    for (auto i = static_cast<std::size_t>(position_); i < text.size(); ++i) {
+        if (text[i] == opener) {
+            ++depth;
+        } else if (text[i] == closer) {
+            if (depth == 0)
+                return static_cast<std::int32_t>(i);
+            --depth;
+        }
+    }
+    return -1;
+}
+
+std::int32_t Tokenizer::FindClosingBracket() const {
+    return FindCloser(u'[', u']');
+}
+
+std::int32_t Tokenizer::FindClosingParenthesis() const {
+    return FindCloser(u'(', u')');
+}
+
+std::int32_t Tokenizer::FindClosingBrace() const {
+    return FindCloser(u'{', u'}');
+}
+
+TokenKind NextDefinitionToken(std::u16string_view text, std::int32_t& position,
+                              std::u16string& tokenText) {
+    position = std::clamp(position, 0, static_cast<std::int32_t>(text.size()));
+    const TokenKind kind = ScanToken(text, position, tokenText);
+    return kind == TokenKind::Other ? TokenKind::End : kind;
+}
+
+}  // namespace tq

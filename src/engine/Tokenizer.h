@@ -1,0 +1,79 @@
+#pragma once
+// The engine's tokenizer: reads the linear text of an expression one token at
+// a time, in place, for the recursive-descent evaluators; and the tokenizer of
+// definition heads, which reads a plain text with a position of its own.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/ParserString.h"
+
+namespace tq {
+
+enum class TokenKind : std::int32_t {
+    End = 0,
+    Number = 1,             // digits and "."
+    Name = 2,               // a letter, "'", "_" or a degree sign, then those or digits
+    NumberWithLetters = 3,  // a number run on with letters or "_", such as 2x or 0x1F
+    Plus = 4,
+    Minus = 5,
+    Times = 6,
+    Divide = 7,
+    OpenParenthesis = 8,
+    CloseParenthesis = 9,
+    OpenBracket = 10,
+    CloseBracket = 11,
+    OpenBrace = 12,
+    CloseBrace = 13,
+    Comma = 14,
+    // A character no token can hold ("^", "=", a control character). The
+    // position stays on it, so a grammar that rejects the kind reports the
+    // error at that character, and no rule can loop on it.
+    Other = 15,
+};
+
+class Tokenizer {
+public:
+    // Reading starts at the beginning: position 0, kind End, no token text.
+    void SetInput(ParserString text);
+    const ParserString& GetInput() const { return input_; }
+
+    // The index of the next character; the length of the text is its end.
+    std::int32_t GetPosition() const { return position_; }
+    // Kept within 0 .. length.
+    void SetPosition(std::int32_t position);
+    TokenKind GetKind() const { return kind_; }
+    void SetKind(TokenKind kind) { kind_ = kind; }
+    // The characters of a number or name token; empty for every other kind.
+    const std::u16string& GetTokenText() const { return tokenText_; }
+
+    // Reads the next token and moves past it; spaces (U+0020 only) before it
+    // are skipped. At the end every call gives End with an empty text.
+    void NextToken();
+
+    // Where `name`, just read, begins: the largest i from position - length +
+    // 1 down to 0 at which the text holds the name; -1 when none.
+    std::int32_t FindNameStart(std::u16string_view name) const;
+    // The index of the closer that ends the group the position lies in,
+    // counting nested pairs of the same kind; -1 when the text ends first.
+    std::int32_t FindClosingBracket() const;
+    std::int32_t FindClosingParenthesis() const;
+    std::int32_t FindClosingBrace() const;
+
+private:
+    std::int32_t FindCloser(char16_t opener, char16_t closer) const;
+
+    ParserString input_;
+    std::int32_t position_ = 0;
+    std::u16string tokenText_;
+    TokenKind kind_ = TokenKind::End;
+};
+
+// The same rules over the plain text of a definition head, at `position`,
+// which it advances; the token text goes to `tokenText`. A character no token
+// can hold ends the head: End, with the position left on it.
+TokenKind NextDefinitionToken(std::u16string_view text, std::int32_t& position,
+                              std::u16string& tokenText);
+
+}  // namespace tq
