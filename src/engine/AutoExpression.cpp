@@ -1,0 +1,56 @@
+#include "engine/AutoExpression.h"
+
+namespace tq {
+
+AutoExpression::AutoExpression()
+    : ParserExpression(FormulaWindowRef(), -1, -1, EXPRESSION_RESULT, NUMBER_TYPE_AUTO,
+                       ParserString(), -1, 2, 0) {}
+
+AutoExpression::AutoExpression(FormulaWindowRef window, std::int32_t formulaKey,
+                               std::int32_t nodeId, std::int32_t kind, ParserString text,
+                               const RealResultTypeParams& realParams,
+                               const IntegerResultTypeParams& integerParams,
+                               const RationalResultTypeParams& rationalParams,
+                               const ComplexResultTypeParams& complexParams)
+    : ParserExpression(std::move(window), formulaKey, nodeId, kind, NUMBER_TYPE_AUTO,
+                       std::move(text), -1, 2, 0),
+      realParams_(realParams),
+      integerParams_(integerParams),
+      rationalParams_(rationalParams),
+      complexParams_(complexParams) {}
+
+std::unique_ptr<ParserExpression> AutoExpression::Clone() const {
+    return std::make_unique<AutoExpression>(*this);
+}
+
+ParserExpression AutoExpression::MakeTypedExpression(std::int32_t resultType) {
+    lastType_ = resultType;
+    std::int32_t numberType = NUMBER_TYPE_COMPLEX;
+    std::int32_t precision = complexParams_.Precision;
+    std::int32_t notation = 2;
+    std::int32_t angle = complexParams_.AngleMeasure;
+    switch (resultType) {
+        case RESULT_TYPE_REAL:
+            numberType = NUMBER_TYPE_REAL;
+            precision = realParams_.Precision;
+            angle = realParams_.AngleMeasure;
+            break;
+        case RESULT_TYPE_INTEGER:
+            numberType = NUMBER_TYPE_INTEGER;
+            precision = 0;
+            notation = integerParams_.Notation;
+            angle = 0;
+            break;
+        case RESULT_TYPE_RATIONAL:
+            numberType = NUMBER_TYPE_RATIONAL;
+            precision = 0;
+            angle = 0;
+            break;
+        default:
+            break;
+    }
+    return ParserExpression(GetWindow(), GetKey().formulaKey, GetKey().nodeId, GetKind(),
+                            numberType, GetText(), precision, notation, angle);
+}
+
+}  // namespace tq

@@ -1,0 +1,41 @@
+#include "engine/CFunctionExpression.h"
+
+namespace tq {
+
+CFunctionExpression CFunctionExpression::Builtin(FormulaWindowRef window, std::int32_t numberType,
+                                                 std::u16string nameText, std::int32_t signatureTag,
+                                                 FunctionCallback callback) {
+    CFunctionExpression f;
+    static_cast<ParserExpression&>(f) =
+        ParserExpression(std::move(window), -1, -1, EXPRESSION_BUILTIN_FUNCTION, numberType,
+                         ParserString(), -1, 2, 0);
+    f.nameText_ = std::move(nameText);
+    f.signatureTag_ = signatureTag;
+    f.callback_ = std::move(callback);
+    return f;
+}
+
+CFunctionExpression CFunctionExpression::UserFunction(FormulaWindowRef window,
+                                                      std::int32_t formulaKey, std::int32_t nodeId,
+                                                      ParserString name, std::u16string firstAlias,
+                                                      std::u16string secondAlias, ParserString body,
+                                                      std::vector<std::u16string> parameters) {
+    CFunctionExpression f;
+    static_cast<ParserExpression&>(f) =
+        ParserExpression(std::move(window), formulaKey, nodeId, EXPRESSION_USER_FUNCTION,
+                         NUMBER_TYPE_NONE, std::move(body), -1, 2, 0);
+    f.nameText_ = name.GetText();
+    f.name_ = std::move(name);
+    f.firstAlias_ = std::move(firstAlias);
+    f.secondAlias_ = std::move(secondAlias);
+    for (const std::u16string& parameter : parameters)
+        f.AddUsedName(parameter);
+    f.parameters_ = std::move(parameters);
+    return f;
+}
+
+std::unique_ptr<ParserExpression> CFunctionExpression::Clone() const {
+    return std::make_unique<CFunctionExpression>(*this);
+}
+
+}  // namespace tq

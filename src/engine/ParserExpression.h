@@ -1,0 +1,152 @@
+#pragma once
+// One expression the engine knows: a result waiting for or holding its value,
+// and the base of every named definition. Besides its identity and its text a
+// record carries one value cache per number type, the error of its last
+// evaluation and the names that evaluating it looked up.
+//
+// Records have no lock: the symbol table's are read and written under the
+// engine's table lock, and everyone else holds copies.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ExpressionTypes.h"
+#include "engine/FormulaWindow.h"
+#include "engine/ParserString.h"
+#include "engine/ValueCache.h"
+#include "numbers/Complex.h"
+#include "numbers/ComplexList.h"
+#include "numbers/ExpressionKey.h"
+#include "numbers/Integer.h"
+#include "numbers/NumberMeasure.h"
+#include "numbers/ParserException.h"
+#include "numbers/Rational.h"
+#include "numbers/Real.h"
+
+namespace tq {
+
+class ParserExpression {
+public:
+    ParserExpression() = default;
+    ParserExpression(FormulaWindowRef window, std::int32_t formulaKey, std::int32_t nodeId,
+                     std::int32_t kind, std::int32_t numberType, ParserString text,
+                     std::int32_t precision, std::int32_t notation, std::int32_t angleMeasure);
+    virtual ~ParserExpression() = default;
+    ParserExpression(const ParserExpression&) = default;
+    ParserExpression(ParserExpression&&) = default;
+    ParserExpression& operator=(const ParserExpression&) = default;
+    ParserExpression& operator=(ParserExpression&&) = default;
+
+    // A copy of the whole record, of its own class.
+    virtual std::unique_ptr<ParserExpression> Clone() const;
+
+    const ExpressionKey& GetKey() const { return key_; }
+    // The window whose formula holds the defining node; for built-ins the
+    // window that created the engine.
+    const FormulaWindowRef& GetWindow() const { return window_; }
+    std::int32_t GetKind() const { return kind_; }
+    std::int32_t GetNumberType() const { return numberType_; }
+    const ParserString& GetText() const { return text_; }
+    // Significant decimal digits requested (Real and Complex results).
+    std::int32_t GetPrecision() const { return precision_; }
+    // 0 binary, 1 octal, 2 decimal, 3 hexadecimal (Integer results).
+    std::int32_t GetNotation() const { return notation_; }
+    std::int32_t GetAngleMeasure() const { return angleMeasure_; }
+
+    // The position of the record's formula in its window. Built-ins lie at 0
+    // without asking; so does a record whose window is closed or no longer
+    // holds the formula.
+    std::int32_t GetFormulaPosition() const;
+
+    // Back to an empty record, except for the measure with its category, the
+    // cache of Complex value lists, the error and the names used.
+    void Clear();
+    // Empties the Real, Integer, Rational and Complex caches.
+    void ClearValueCaches();
+
+    bool UsesName(std::u16string_view name) const;
+    // Adds the name unless it is already there.
+    void AddUsedName(std::u16string_view name);
+    const std::vector<std::u16string>& GetNamesUsed() const { return namesUsed_; }
+
+    // Unit category and units of the last computed value.
+    const std::u16string& GetMeasureCategory() const { return measureCategory_; }
+    void SetMeasureCategory(std::u16string category) { measureCategory_ = std::move(category); }
+    const CompoundNumberMeasure& GetMeasure() const { return measure_; }
+    void SetMeasure(CompoundNumberMeasure measure) { measure_ = std::move(measure); }
+
+    // A value or an error has been stored since the record was made.
+    bool IsDone() const { return done_; }
+    // What was stored is an error.
+    bool IsFailed() const { return failed_; }
+    const ParserException& GetError() const { return error_; }
+    std::int32_t GetErrorNode() const { return errorNode_; }
+    void SetErrorNode(std::int32_t nodeId) { errorNode_ = nodeId; }
+    // Index into the text where the error arose.
+    std::int32_t GetErrorPosition() const { return errorPosition_; }
+    // Done and failed, with the error's code, text and key at `position`.
+    void SetError(const ParserException& error, std::int32_t position);
+
+    // The value caches, keyed by significant decimal digits. Find gives the
+    // value at exactly that key; Get a copy, derived when missing (see
+    // ValueCache), and may only be called when the record holds a value of
+    // the type. Set and the range stores mark the record done and not failed.
+    const Real* FindRealValue(std::int32_t precision) const;
+    Real GetRealValue(std::int32_t precision);
+    void SetRealValue(std::int32_t precision, Real value);
+    void StoreRealRange(std::int32_t lower, std::int32_t upper, Real value);
+
+    const Integer* FindIntegerValue(std::int32_t precision) const;
+    Integer GetIntegerValue(std::int32_t precision);
+    void SetIntegerValue(std::int32_t precision, Integer value);
+    void StoreIntegerRange(std::int32_t lower, std::int32_t upper, Integer value);
+
+    const Rational* FindRationalValue(std::int32_t precision) const;
+    Rational GetRationalValue(std::int32_t precision);
+    void SetRationalValue(std::int32_t precision, Rational value);
+    void StoreRationalRange(std::int32_t lower, std::int32_t upper, Rational value);
+
+    const Complex* FindComplexValue(std::int32_t precision) const;
+    Complex GetComplexValue(std::int32_t precision);
+    void SetComplexValue(std::int32_t precision, Complex value);
+    void StoreComplexRange(std::int32_t lower, std::int32_t upper, Complex value);
+
+    // Every value of a multi-valued Complex result.
+    const ComplexList* FindComplexValues(std::int32_t precision) const;
+    ComplexList GetComplexValues(std::int32_t precision);
+    void SetComplexValues(std::int32_t precision, ComplexList values);
+    void StoreComplexValuesRange(std::int32_t lower, std::int32_t upper, ComplexList values);
+
+private:
+    void MarkValueStored() {
+        done_ = true;
+        failed_ = false;
+    }
+
+    ExpressionKey key_;
+    FormulaWindowRef window_;
+    std::int32_t kind_ = EXPRESSION_RESULT;
+    std::int32_t numberType_ = NUMBER_TYPE_NONE;
+    ParserString text_;
+    std::int32_t precision_ = -1;
+    std::int32_t notation_ = 2;
+    std::int32_t angleMeasure_ = 0;
+    std::u16string measureCategory_;
+    CompoundNumberMeasure measure_;
+    ValueCache<Real> realValues_;
+    ValueCache<Integer> integerValues_;
+    ValueCache<Rational> rationalValues_;
+    ValueCache<Complex> complexValues_;
+    ValueCache<ComplexList> complexLists_;
+    bool done_ = false;
+    bool failed_ = false;
+    ParserException error_;
+    std::int32_t errorNode_ = -1;
+    std::int32_t errorPosition_ = -1;
+    std::vector<std::u16string> namesUsed_;
+};
+
+}  // namespace tq
