@@ -1,0 +1,361 @@
+#include "engine/CSymbolTable.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "resources/CStringTable.h"
+
+namespace tq {
+namespace {
+
+template <typename Record>
+Record* FirstWithKey(std::vector<Record>& records, const ExpressionKey& key) {
+    auto it = std::find_if(records.begin(), records.end(),
+                           [&](const Record& r) { return r.GetKey() == key; });
+    return it == records.end() ? nullptr : &*it;
+}
+
+template <typename Record>
+bool EraseFirstWithKey(std::vector<Record>& records, const ExpressionKey& key) {
+    auto it = std::find_if(records.begin(), records.end(),
+                           [&](const Record& r) { return r.GetKey() == key; });
+    if (it == records.end())
+        return false;
+    records.erase(it);
+    return true;
+}
+
+template <typename Record>
+void CollectOfFormula(std::vector<Record>& records, std::int32_t formulaKey, auto& out) {
+    for (Record& r : records) {
+        if (r.GetKey().formulaKey == formulaKey)
+            out.push_back(&r);
+    }
+}
+
+}  // namespace
+
+CSymbolTable::CSymbolTable() {
+    StringTableRef strings;
+    builtinCategory_ = strings->GetString(kBuiltinCategoryString);
+}
+
+// --- Queue
+
+std::int32_t CSymbolTable::FindPendingKey(const ExpressionKey& key) const {
+    auto it = std::find(pending_.begin(), pending_.end(), key);
+    return it == pending_.end() ? -1 : static_cast<std::int32_t>(it - pending_.begin());
+}
+
+std::int32_t CSymbolTable::RemovePendingKey(const ExpressionKey& key) {
+    const std::int32_t index = FindPendingKey(key);
+    if (index < 0)
+        return -1;
+    pending_.erase(pending_.begin() + index);
+    RebuildRunnableQueue();
+    return index;
+}
+
+void CSymbolTable::SetAnnouncedFormulas(const std::vector<std::int32_t>& formulaKeys) {
+    announced_ = formulaKeys;
+    RebuildRunnableQueue();
+}
+
+void CSymbolTable::AddAnnouncedFormulas(const std::vector<std::int32_t>& formulaKeys) {
+    for (std::int32_t formulaKey : formulaKeys) {
+        if (std::find(announced_.begin(), announced_.end(), formulaKey) == announced_.end())
+            announced_.push_back(formulaKey);
+    }
+    RebuildRunnableQueue();
+}
+
+void CSymbolTable::RebuildRunnableQueue() {
+    runnable_.clear();
+    for (const ExpressionKey& key : pending_) {
+        if (std::find(announced_.begin(), announced_.end(), key.formulaKey) != announced_.end())
+            runnable_.push_back(key);
+    }
+}
+
+ParserExpression* CSymbolTable::FrontOfQueue() {
+    return runnable_.empty() ? nullptr : FindResult(runnable_.front());
+}
+
+ParserExpression* CSymbolTable::FirstPendingExpression() {
+    return pending_.empty() ? nullptr : FindResult(pending_.front());
+}
+
+// --- Results
+
+ParserExpression* CSymbolTable::FindResult(const ExpressionKey& key) {
+    if (ParserExpression* result = FirstWithKey(results_, key))
+        return result;
+    return FirstWithKey(autoResults_, key);
+}
+
+bool CSymbolTable::HasResultValue(std::int32_t formulaKey) const {
+    auto done = [&](const ParserExpression& r) {
+        return r.GetKey().formulaKey == formulaKey && r.IsDone();
+    };
+    return std::any_of(results_.begin(), results_.end(), done) ||
+           std::any_of(autoResults_.begin(), autoResults_.end(), done);
+}
+
+std::int32_t CSymbolTable::GetResultCount() const {
+    return static_cast<std::int32_t>(results_.size() + autoResults_.size());
+}
+
+ParserExpression& CSymbolTable::GetResultAt(std::int32_t index) {
+    const auto i = static_cast<std::size_t>(index);
+    if (index >= 0 && i < results_.size())
+        return results_[i];
+    return autoResults_.at(i - results_.size());
+}
+
+ParserExpression* CSymbolTable::FindFinishedResult(const ExpressionKey& key) {
+    return FirstWithKey(finished_, key);
+}
+
+// --- Definitions by key
+
+CVariableExpression* CSymbolTable::FindVariableAt(const ExpressionKey& key) {
+    return FirstWithKey(variables_, key);
+}
+
+CFunctionExpression* CSymbolTable::FindFunctionAt(const ExpressionKey& key) {
+    return FirstWithKey(functions_, key);
+}
+
+CVariableExpression* CSymbolTable::FindUnitAt(const ExpressionKey& key) {
+    for (auto& [category, list] : units_) {
+        if (CVariableExpression* unit = FirstWithKey(list, key))
+            return unit;
+    }
+    return nullptr;
+}
+
+CVariableExpression* CSymbolTable::FindBinding(const ExpressionKey& key, std::u16string_view name) {
+    auto it = std::find_if(bindings_.begin(), bindings_.end(), [&](const CVariableExpression& b) {
+        return b.GetKey() == key && b.HasName(name);
+    });
+    return it == bindings_.end() ? nullptr : &*it;
+}
+
+void CSymbolTable::CollectVariablesOfFormula(std::int32_t formulaKey,
+                                             std::vector<CVariableExpression*>& out) {
+    CollectOfFormula(variables_, formulaKey, out);
+}
+
+void CSymbolTable::CollectFunctionsOfFormula(std::int32_t formulaKey,
+                                             std::vector<CFunctionExpression*>& out) {
+    CollectOfFormula(functions_, formulaKey, out);
+}
+
+void CSymbolTable::CollectUnitsOfFormula(std::int32_t formulaKey,
+                                         std::vector<CVariableExpression*>& out) {
+    for (auto& [category, list] : units_)
+        CollectOfFormula(list, formulaKey, out);
+}
+
+void CSymbolTable::CollectDefinitionsOfFormula(std::int32_t formulaKey,
+                                               std::vector<ParserExpression*>& out) {
+    CollectOfFormula(variables_, formulaKey, out);
+    CollectOfFormula(functions_, formulaKey, out);
+    for (auto& [category, list] : units_)
+        CollectOfFormula(list, formulaKey, out);
+}
+
+// --- Changing
+
+void CSymbolTable::AddUsedName(std::u16string_view name, const ExpressionKey& key) {
+    if (ParserExpression* result = FindResult(key)) {
+        result->AddUsedName(name);
+        return;
+    }
+    if (CVariableExpression* variable = FindVariableAt(key)) {
+        variable->AddUsedName(name);
+        return;
+    }
+    if (CFunctionExpression* function = FindFunctionAt(key))
+        function->AddUsedName(name);
+    if (CVariableExpression* unit = FindUnitAt(key))
+        unit->AddUsedName(name);
+}
+
+void CSymbolTable::RemoveAt(const ExpressionKey& key) {
+    RemovePendingKey(key);
+    EraseFirstWithKey(finished_, key);
+    if (EraseFirstWithKey(results_, key) || EraseFirstWithKey(autoResults_, key) ||
+        EraseFirstWithKey(variables_, key) || EraseFirstWithKey(functions_, key))
+        return;
+    RemoveUnitDefinition(key);
+}
+
+bool CSymbolTable::AddUserUnit(const FormulaWindowRef& window, std::int32_t formulaKey,
+                               std::int32_t nodeId, ParserString name, std::u16string firstAlias,
+                               const ParserString& category, ParserString body) {
+    CVariableExpression unit = CVariableExpression::UserUnit(
+        window, formulaKey, nodeId, EXPRESSION_USER_UNIT, NUMBER_TYPE_NONE, std::move(name),
+        std::move(firstAlias), category, std::move(body));
+    std::int32_t position = 0;
+    if (!window.GetFormulaIndex(formulaKey, position))
+        return false;
+    const ExpressionKey key{formulaKey, nodeId};
+    EraseFirstWithKey(finished_, key);
+    RemoveUnitDefinition(key);
+    ClearUserUnitValueCaches();
+    InsertUnitDefinition(category.GetText(), std::move(unit));
+    ClearUnitFormCaches();
+    return true;
+}
+
+void CSymbolTable::RemoveUnitDefinition(const ExpressionKey& key) {
+    for (auto& [category, list] : units_) {
+        if (EraseFirstWithKey(list, key)) {
+            ClearUnitFormCaches();
+            return;
+        }
+    }
+}
+
+void CSymbolTable::RemoveBinding(const ExpressionKey& key, std::u16string_view name) {
+    auto it = std::find_if(bindings_.begin(), bindings_.end(), [&](const CVariableExpression& b) {
+        return b.GetKey() == key && b.HasName(name);
+    });
+    if (it != bindings_.end())
+        bindings_.erase(it);
+}
+
+void CSymbolTable::ClearUnitFormCaches() {
+    realUnitForms_.clear();
+    integerUnitForms_.clear();
+    rationalUnitForms_.clear();
+    complexUnitForms_.clear();
+}
+
+void CSymbolTable::ClearUserUnitValueCaches() {
+    for (auto& [category, list] : units_) {
+        for (CVariableExpression& unit : list) {
+            const std::int32_t formulaKey = unit.GetKey().formulaKey;
+            if (formulaKey != -1 && formulaKey < kFirstNonDocumentFormulaKey)
+                unit.ClearValueCaches();
+        }
+    }
+}
+
+void CSymbolTable::RemoveAllButBuiltins() {
+    results_.clear();
+    autoResults_.clear();
+    pending_.clear();
+    runnable_.clear();
+    std::erase_if(variables_, [](const CVariableExpression& v) {
+        return v.GetKind() != EXPRESSION_BUILTIN_CONSTANT && v.GetKind() != EXPRESSION_BUILTIN_UNIT;
+    });
+    std::erase_if(functions_, [](const CFunctionExpression& f) {
+        return f.GetKind() != EXPRESSION_BUILTIN_FUNCTION &&
+               f.GetKind() != EXPRESSION_BUILTIN_CONSTANT;
+    });
+    for (auto it = units_.begin(); it != units_.end();) {
+        std::erase_if(it->second, [](const CVariableExpression& u) {
+            return u.GetKind() != EXPRESSION_BUILTIN_CONSTANT &&
+                   u.GetKind() != EXPRESSION_BUILTIN_UNIT;
+        });
+        it = it->second.empty() ? units_.erase(it) : std::next(it);
+    }
+    ClearUnitFormCaches();
+    bindings_.clear();
+}
+
+// --- Bindings
+
+template <typename Number>
+void CSymbolTable::Bind(const FormulaWindowRef& window, std::int32_t numberType,
+                        std::int32_t formulaKey, std::int32_t nodeId, std::u16string_view name,
+                        const Number& value, std::int32_t precision) {
+    CVariableExpression binding =
+        CVariableExpression::Binding(window, numberType, formulaKey, nodeId, std::u16string(name));
+    if constexpr (std::is_same_v<Number, Real>)
+        binding.SetRealValue(precision, value);
+    else if constexpr (std::is_same_v<Number, Integer>)
+        binding.SetIntegerValue(precision, value);
+    else if constexpr (std::is_same_v<Number, Rational>)
+        binding.SetRationalValue(precision, value);
+    else
+        binding.SetComplexValue(precision, value);
+    if (CVariableExpression* existing = FindBinding(ExpressionKey{formulaKey, nodeId}, name))
+        *existing = std::move(binding);
+    else
+        bindings_.push_back(std::move(binding));
+}
+
+void CSymbolTable::BindReal(const FormulaWindowRef& window, std::int32_t formulaKey,
+                            std::int32_t nodeId, std::u16string_view name, const Real& value) {
+    Bind(window, NUMBER_TYPE_REAL, formulaKey, nodeId, name, value, value.GetPrecisionDigits());
+}
+
+void CSymbolTable::BindInteger(const FormulaWindowRef& window, std::int32_t formulaKey,
+                               std::int32_t nodeId, std::u16string_view name,
+                               const Integer& value) {
+    Bind(window, NUMBER_TYPE_INTEGER, formulaKey, nodeId, name, value, 0);
+}
+
+void CSymbolTable::BindRational(const FormulaWindowRef& window, std::int32_t formulaKey,
+                                std::int32_t nodeId, std::u16string_view name,
+                                const Rational& value) {
+    Bind(window, NUMBER_TYPE_RATIONAL, formulaKey, nodeId, name, value, 0);
+}
+
+void CSymbolTable::BindComplex(const FormulaWindowRef& window, std::int32_t formulaKey,
+                               std::int32_t nodeId, std::u16string_view name,
+                               const Complex& value) {
+    Bind(window, NUMBER_TYPE_COMPLEX, formulaKey, nodeId, name, value, value.GetPrecisionDigits());
+}
+
+// --- Built-ins
+
+void CSymbolTable::RegisterFunction(const FormulaWindowRef& window, std::u16string name,
+                                    std::int32_t numberType, std::int32_t signatureTag,
+                                    FunctionCallback callback) {
+    CFunctionExpression function = CFunctionExpression::Builtin(window, numberType, std::move(name),
+                                                                signatureTag, std::move(callback));
+    if (CFunctionExpression* twin = FindBuiltinFunction(function.GetNameText(), numberType))
+        *twin = std::move(function);
+    else
+        functions_.push_back(std::move(function));
+}
+
+void CSymbolTable::RegisterConstant(const FormulaWindowRef& window, std::u16string name,
+                                    std::int32_t numberType, ValueGetter getter) {
+    CVariableExpression constant = CVariableExpression::BuiltinConstant(
+        window, numberType, std::move(name), ParserString(), std::move(getter));
+    if (CVariableExpression* twin = FindBuiltinConstant(constant.GetNameText(), numberType))
+        *twin = std::move(constant);
+    else
+        variables_.push_back(std::move(constant));
+}
+
+void CSymbolTable::RegisterUnit(const FormulaWindowRef& window, std::u16string name,
+                                std::int32_t numberType, ValueGetter getter) {
+    units_[builtinCategory_].push_back(CVariableExpression::BuiltinUnit(
+        window, numberType, EXPRESSION_BUILTIN_UNIT, builtinCategory_, std::move(name),
+        ParserString(), std::move(getter)));
+    ClearUnitFormCaches();
+}
+
+// --- Listing
+
+CFunctionExpression& CSymbolTable::GetFunction(std::int32_t index) {
+    return functions_.at(static_cast<std::size_t>(index));
+}
+
+CVariableExpression& CSymbolTable::GetVariable(std::int32_t index) {
+    return variables_.at(static_cast<std::size_t>(index));
+}
+
+std::u16string CSymbolTable::GetUnitName(std::int32_t index) const {
+    if (index < 0 || index >= GetUnitNameCount())
+        return {};
+    return std::next(units_.begin(), index)->first;
+}
+
+}  // namespace tq

@@ -1,0 +1,245 @@
+#pragma once
+// Everything the engine knows: the result expressions of every formula window
+// with the queue that decides which the worker evaluates next, the built-in
+// and user variables, functions and units, the temporary bindings of the
+// evaluations under way, copies of the records whose evaluation failed, and
+// the caches of unit forms.
+//
+// User definitions are kept in the order of their formulas' positions, and a
+// definition is visible only to the formulas below it. The table has no lock:
+// the caller holds the engine's table lock for every call. Records handed out
+// point into the table and stay valid until their list changes.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/AutoExpression.h"
+#include "engine/CFunctionExpression.h"
+#include "engine/CVariableExpression.h"
+#include "engine/ParserExpression.h"
+#include "engine/UnitFormRecord.h"
+
+namespace tq {
+
+class CSymbolTable {
+public:
+    // The string id whose text names the category of the built-in units.
+    static constexpr std::int32_t kBuiltinCategoryString = 383;
+
+    // Reads the built-in unit category from the string table.
+    CSymbolTable();
+    CSymbolTable(const CSymbolTable&) = delete;
+    CSymbolTable& operator=(const CSymbolTable&) = delete;
+
+    // The category every built-in unit is filed under.
+    const std::u16string& GetBuiltinCategory() const { return builtinCategory_; }
+
+    // --- The queue. Keys wait in the pending list in order of submission;
+    // only those of announced formulas are runnable.
+    std::int32_t FindPendingKey(const ExpressionKey& key) const;
+    // -1 when the key is not pending.
+    std::int32_t RemovePendingKey(const ExpressionKey& key);
+    void SetAnnouncedFormulas(const std::vector<std::int32_t>& formulaKeys);
+    // Appends the keys not yet announced.
+    void AddAnnouncedFormulas(const std::vector<std::int32_t>& formulaKeys);
+    void RebuildRunnableQueue();
+    // The record of the first runnable key; null when none is runnable.
+    ParserExpression* FrontOfQueue();
+    // The record of the first pending key; null when none is pending.
+    ParserExpression* FirstPendingExpression();
+    const std::vector<ExpressionKey>& GetPendingKeys() const { return pending_; }
+    const std::vector<ExpressionKey>& GetRunnableQueue() const { return runnable_; }
+    const std::vector<std::int32_t>& GetAnnouncedFormulas() const { return announced_; }
+
+    // --- Results.
+    // The result of the key, else the automatic result of it; null when none.
+    ParserExpression* FindResult(const ExpressionKey& key);
+    // Some result of the formula holds a value or an error.
+    bool HasResultValue(std::int32_t formulaKey) const;
+    std::int32_t GetResultCount() const;
+    // The fixed-type results, then the automatic ones.
+    ParserExpression& GetResultAt(std::int32_t index);
+    ParserExpression* FindFinishedResult(const ExpressionKey& key);
+
+    // --- Definitions by key.
+    CVariableExpression* FindVariableAt(const ExpressionKey& key);
+    CFunctionExpression* FindFunctionAt(const ExpressionKey& key);
+    // Categories in key order.
+    CVariableExpression* FindUnitAt(const ExpressionKey& key);
+    CVariableExpression* FindBinding(const ExpressionKey& key, std::u16string_view name);
+    // Append what the formula defines, in list order.
+    void CollectVariablesOfFormula(std::int32_t formulaKey, std::vector<CVariableExpression*>& out);
+    void CollectFunctionsOfFormula(std::int32_t formulaKey, std::vector<CFunctionExpression*>& out);
+    void CollectUnitsOfFormula(std::int32_t formulaKey, std::vector<CVariableExpression*>& out);
+    // Variables, then functions, then units.
+    void CollectDefinitionsOfFormula(std::int32_t formulaKey, std::vector<ParserExpression*>& out);
+
+    // --- Changing.
+    // The result at the key, else the variable, else both the function and
+    // the unit at the key, record the name as used.
+    void AddUsedName(std::u16string_view name, const ExpressionKey& key);
+    // Takes the key out of the pending list and drops its finished result,
+    // then removes the first record filed under the key: result, automatic
+    // result, variable, function or unit.
+    void RemoveAt(const ExpressionKey& key);
+    // Files a user unit (kind 8) in place of the one the key held; false,
+    // filing nothing, when the window no longer holds the formula.
+    bool AddUserUnit(const FormulaWindowRef& window, std::int32_t formulaKey, std::int32_t nodeId,
+                     ParserString name, std::u16string firstAlias, const ParserString& category,
+                     ParserString body);
+    // Removes the first unit filed under the key.
+    void RemoveUnitDefinition(const ExpressionKey& key);
+    void RemoveBinding(const ExpressionKey& key, std::u16string_view name);
+    void ClearBindings() { bindings_.clear(); }
+    void ClearUnitFormCaches();
+    // Empties the values of the units of document formulas; built-in units
+    // and those of include and user-symbol documents keep theirs.
+    void ClearUserUnitValueCaches();
+    // Everything but the built-ins goes; the announced formulas and the
+    // finished results stay.
+    void RemoveAllButBuiltins();
+
+    UnitFormCache<Real>& RealUnitForms() { return realUnitForms_; }
+    UnitFormCache<Integer>& IntegerUnitForms() { return integerUnitForms_; }
+    UnitFormCache<Rational>& RationalUnitForms() { return rationalUnitForms_; }
+    UnitFormCache<Complex>& ComplexUnitForms() { return complexUnitForms_; }
+
+    // --- Temporary bindings: one per key and name, replaced on rebinding.
+    // Real and Complex values are filed under their own digits, the exact
+    // ones under 0.
+    void BindReal(const FormulaWindowRef& window, std::int32_t formulaKey, std::int32_t nodeId,
+                  std::u16string_view name, const Real& value);
+    void BindInteger(const FormulaWindowRef& window, std::int32_t formulaKey, std::int32_t nodeId,
+                     std::u16string_view name, const Integer& value);
+    void BindRational(const FormulaWindowRef& window, std::int32_t formulaKey, std::int32_t nodeId,
+                      std::u16string_view name, const Rational& value);
+    void BindComplex(const FormulaWindowRef& window, std::int32_t formulaKey, std::int32_t nodeId,
+                     std::u16string_view name, const Complex& value);
+
+    // --- Built-ins. Functions and constants replace the built-in of the same
+    // name and number type; units are appended to the built-in category.
+    void RegisterFunction(const FormulaWindowRef& window, std::u16string name,
+                          std::int32_t numberType, std::int32_t signatureTag,
+                          FunctionCallback callback);
+    void RegisterConstant(const FormulaWindowRef& window, std::u16string name,
+                          std::int32_t numberType, ValueGetter getter);
+    void RegisterUnit(const FormulaWindowRef& window, std::u16string name, std::int32_t numberType,
+                      ValueGetter getter);
+
+    // --- Listing (index 0 .. count - 1).
+    std::int32_t GetFunctionCount() const { return static_cast<std::int32_t>(functions_.size()); }
+    CFunctionExpression& GetFunction(std::int32_t index);
+    // Constants included.
+    std::int32_t GetVariableCount() const { return static_cast<std::int32_t>(variables_.size()); }
+    CVariableExpression& GetVariable(std::int32_t index);
+    std::int32_t GetUnitNameCount() const { return static_cast<std::int32_t>(units_.size()); }
+    // The category at the index in key order; empty past the end.
+    std::u16string GetUnitName(std::int32_t index) const;
+
+    // --- Filing of results and definitions.
+    // Files a submitted result (an AutoExpression goes to the automatic list)
+    // in place of the one with its key, and makes its key pending. A changed
+    // text or option keeps the names the old record used.
+    void AddResultExpression(const ParserExpression& expression);
+    void AddAutoExpression(const AutoExpression& expression);
+    // Keeps a copy of a record whose evaluation failed, one per key.
+    void StoreFinishedResult(const ParserExpression& expression);
+    // File a user function (kind 4) or variable (kind 7): over the record
+    // with the same key and name, keeping the names it used, else in
+    // position order. False, filing nothing, when the window no longer holds
+    // the formula.
+    bool DefineFunction(const FormulaWindowRef& window, std::int32_t formulaKey,
+                        std::int32_t nodeId, ParserString body, ParserString name,
+                        std::vector<std::u16string> parameters, std::u16string firstAlias,
+                        std::u16string secondAlias);
+    bool DefineVariable(const FormulaWindowRef& window, std::int32_t formulaKey,
+                        std::int32_t nodeId, ParserString body, ParserString name,
+                        std::u16string firstAlias, std::u16string secondAlias);
+    // Right after the last entry above the record's formula, else first.
+    void InsertFunctionDefinition(CFunctionExpression record);
+    void InsertVariableDefinition(CVariableExpression record);
+    // The same, but never before a built-in unit.
+    void InsertUnitDefinition(const std::u16string& category, CVariableExpression record);
+    // Both file an empty list for a category that has none.
+    std::int32_t GetUnitDefinitionCount(const std::u16string& category);
+    CVariableExpression& GetUnitDefinition(const std::u16string& category, std::int32_t index);
+    CVariableExpression* FindBuiltinUnitByName(std::u16string_view name);
+    CVariableExpression* FindBuiltinUnit(std::u16string_view name, std::int32_t numberType);
+    // The nearest unit of the name in the category visible below `position`
+    // for the number type; built-in units are visible everywhere.
+    CVariableExpression* FindUnit(std::u16string_view name, const std::u16string& category,
+                                  std::int32_t position, std::int32_t numberType);
+
+    // --- Name look-ups by formula position. P is the position of the asking
+    // formula; a user definition counts only from a formula above it unless
+    // the operation says otherwise. Names compare exactly.
+    CFunctionExpression* FindBuiltinFunction(std::u16string_view name, std::int32_t numberType);
+    CFunctionExpression* FindBuiltinFunctionTagged(std::u16string_view name,
+                                                   std::int32_t numberType,
+                                                   std::int32_t signatureTag);
+    CVariableExpression* FindBuiltinConstant(std::u16string_view name, std::int32_t numberType);
+    CFunctionExpression* FindUserFunctionAbove(std::u16string_view name, std::int32_t position);
+    CFunctionExpression* FindFunction(std::u16string_view name, std::int32_t numberType,
+                                      std::int32_t position);
+    // A built-in at once, else the user function nearest above.
+    CFunctionExpression* FindNearestFunction(std::u16string_view name, std::int32_t position);
+    // The first user variable at or above the position.
+    CVariableExpression* FindUserVariableVisible(std::u16string_view name, std::int32_t position);
+    CVariableExpression* FindVariableForType(std::u16string_view name, std::int32_t numberType,
+                                             std::int32_t position);
+    // The value a name means in an expression of the number type: the
+    // nearest visible variable, else unit (names and first aliases).
+    CVariableExpression* FindVariableOrUnit(std::u16string_view name, std::int32_t numberType,
+                                            std::int32_t position);
+    // The user variable or unit of the name nearest above the position.
+    CVariableExpression* FindNearestUserValue(std::u16string_view name, std::int32_t position);
+    // A unit of the name in exactly that formula position.
+    CVariableExpression* FindUnitAtPosition(std::u16string_view name, std::int32_t position);
+    CVariableExpression* FindUnitInOtherCategory(const CVariableExpression& unit);
+    bool IsVariableName(std::u16string_view name, std::int32_t position);
+    bool IsFunctionName(std::u16string_view name, std::int32_t position);
+    bool IsUnitName(std::u16string_view name, std::int32_t position);
+
+    // Whether the expression at `key` uses, directly or through the user
+    // definitions above it, the symbol `name` defined at `position`. Each
+    // definition is visited once per query, so rings of definitions that
+    // name each other end, and shared definitions are not walked again.
+    bool DependsOn(std::u16string_view name, std::int32_t position, const ExpressionKey& key);
+    // Whether the expression at `key` uses the variable or function defined
+    // at `definition`.
+    bool DefinitionAffects(const ExpressionKey& definition, const ExpressionKey& key);
+
+private:
+    using Visits = std::map<ExpressionKey, bool>;
+    bool DependsOnVisiting(std::u16string_view name, std::int32_t position,
+                           const ExpressionKey& key, Visits& visits);
+    bool DependsOnOnce(std::u16string_view name, std::int32_t position, const ExpressionKey& key,
+                       Visits& visits);
+    bool ReachesThrough(ParserExpression& record, const ParserExpression* alias,
+                        std::u16string_view name, std::int32_t position, Visits& visits);
+    template <typename Number>
+    void Bind(const FormulaWindowRef& window, std::int32_t numberType, std::int32_t formulaKey,
+              std::int32_t nodeId, std::u16string_view name, const Number& value,
+              std::int32_t precision);
+
+    std::vector<ParserExpression> results_;
+    std::vector<AutoExpression> autoResults_;
+    std::vector<ExpressionKey> pending_;
+    std::vector<std::int32_t> announced_;
+    std::vector<ExpressionKey> runnable_;
+    std::vector<CVariableExpression> variables_;
+    std::map<std::u16string, std::vector<CVariableExpression>> units_;
+    UnitFormCache<Real> realUnitForms_;
+    UnitFormCache<Integer> integerUnitForms_;
+    UnitFormCache<Rational> rationalUnitForms_;
+    UnitFormCache<Complex> complexUnitForms_;
+    std::vector<CFunctionExpression> functions_;
+    std::vector<CVariableExpression> bindings_;
+    std::vector<ParserExpression> finished_;
+    std::u16string builtinCategory_;
+};
+
+}  // namespace tq

@@ -1,0 +1,215 @@
+// CSymbolTable: filing of results and definitions in the order of their
+// formulas' positions, and the look-ups of units by name and category.
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/CSymbolTable.h"
+
+namespace tq {
+namespace {
+
+bool SameSubmission(const ParserExpression& a, const ParserExpression& b) {
+    return a.GetText() == b.GetText() && a.GetPrecision() == b.GetPrecision() &&
+           a.GetNotation() == b.GetNotation() && a.GetNumberType() == b.GetNumberType() &&
+           a.GetAngleMeasure() == b.GetAngleMeasure();
+}
+
+// Inserts right after the last entry that `keepsBefore` accepts (scanning
+// from the end), else at the front.
+template <typename Record, typename Predicate>
+void InsertAfterLast(std::vector<Record>& list, Record record, Predicate keepsBefore) {
+    auto it = list.end();
+    while (it != list.begin()) {
+        if (keepsBefore(*std::prev(it)))
+            break;
+        --it;
+    }
+    list.insert(it, std::move(record));
+}
+
+template <typename Record>
+void AddNames(Record& record, const std::vector<std::u16string>& names) {
+    for (const std::u16string& name : names)
+        record.AddUsedName(name);
+}
+
+}  // namespace
+
+void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
+    const ExpressionKey key = expression.GetKey();
+    const auto* automatic = dynamic_cast<const AutoExpression*>(&expression);
+    ParserExpression* filed = FindResult(key);
+    if (filed == nullptr) {
+        if (automatic != nullptr)
+            autoResults_.push_back(*automatic);
+        else
+            results_.push_back(expression);
+    } else {
+        std::vector<std::u16string> keptNames;
+        if (!SameSubmission(*filed, expression))
+            keptNames = filed->GetNamesUsed();
+        const bool filedAutomatic = dynamic_cast<AutoExpression*>(filed) != nullptr;
+        if (filedAutomatic && automatic != nullptr) {
+            // With its options: filing only the shared part would keep the
+            // old ones and show the new text in them.
+            auto& target = static_cast<AutoExpression&>(*filed);
+            target = *automatic;
+            AddNames(target, keptNames);
+        } else if (!filedAutomatic && automatic == nullptr) {
+            *filed = expression;
+            AddNames(*filed, keptNames);
+        } else {
+            // The node switched between a fixed and the automatic number type:
+            // the record moves to the list the worker reads it from.
+            const std::unique_ptr<ParserExpression> copy = expression.Clone();
+            if (filedAutomatic)
+                std::erase_if(autoResults_, [&](const AutoExpression& r) { return &r == filed; });
+            else
+                std::erase_if(results_, [&](const ParserExpression& r) { return &r == filed; });
+            if (automatic != nullptr) {
+                autoResults_.push_back(static_cast<const AutoExpression&>(*copy));
+                AddNames(autoResults_.back(), keptNames);
+            } else {
+                results_.push_back(*copy);
+                AddNames(results_.back(), keptNames);
+            }
+        }
+    }
+    if (FindPendingKey(key) < 0) {
+        pending_.push_back(key);
+        RebuildRunnableQueue();
+    }
+}
+
+void CSymbolTable::AddAutoExpression(const AutoExpression& expression) {
+    autoResults_.push_back(expression);
+}
+
+void CSymbolTable::StoreFinishedResult(const ParserExpression& expression) {
+    // Only the shared part: the copy serves to show the error.
+    ParserExpression copy(expression);
+    if (ParserExpression* filed = FindFinishedResult(expression.GetKey()))
+        *filed = std::move(copy);
+    else
+        finished_.push_back(std::move(copy));
+}
+
+bool CSymbolTable::DefineFunction(const FormulaWindowRef& window, std::int32_t formulaKey,
+                                  std::int32_t nodeId, ParserString body, ParserString name,
+                                  std::vector<std::u16string> parameters, std::u16string firstAlias,
+                                  std::u16string secondAlias) {
+    CFunctionExpression function = CFunctionExpression::UserFunction(
+        window, formulaKey, nodeId, std::move(name), std::move(firstAlias), std::move(secondAlias),
+        std::move(body), std::move(parameters));
+    std::int32_t position = 0;
+    if (!window.GetFormulaIndex(formulaKey, position))
+        return false;
+    for (CFunctionExpression& filed : functions_) {
+        if (filed.GetKind() == EXPRESSION_USER_FUNCTION && filed.GetKey() == function.GetKey() &&
+            filed.HasName(function.GetNameText())) {
+            const std::vector<std::u16string> used = filed.GetNamesUsed();
+            filed = std::move(function);
+            AddNames(filed, used);
+            return true;
+        }
+    }
+    InsertFunctionDefinition(std::move(function));
+    return true;
+}
+
+bool CSymbolTable::DefineVariable(const FormulaWindowRef& window, std::int32_t formulaKey,
+                                  std::int32_t nodeId, ParserString body, ParserString name,
+                                  std::u16string firstAlias, std::u16string secondAlias) {
+    CVariableExpression variable = CVariableExpression::UserVariable(
+        window, formulaKey, nodeId, EXPRESSION_USER_VARIABLE, NUMBER_TYPE_NONE, std::move(name),
+        std::move(firstAlias), std::move(secondAlias), std::move(body));
+    std::int32_t position = 0;
+    if (!window.GetFormulaIndex(formulaKey, position))
+        return false;
+    for (CVariableExpression& filed : variables_) {
+        if (filed.GetKind() == EXPRESSION_USER_VARIABLE && filed.GetKey() == variable.GetKey() &&
+            filed.HasName(variable.GetNameText())) {
+            const std::vector<std::u16string> used = filed.GetNamesUsed();
+            filed = std::move(variable);
+            AddNames(filed, used);
+            return true;
+        }
+    }
+    InsertVariableDefinition(std::move(variable));
+    return true;
+}
+
+void CSymbolTable::InsertFunctionDefinition(CFunctionExpression record) {
+    const std::int32_t position = record.GetFormulaPosition();
+    InsertAfterLast(functions_, std::move(record), [&](const CFunctionExpression& entry) {
+        return entry.GetFormulaPosition() < position;
+    });
+}
+
+void CSymbolTable::InsertVariableDefinition(CVariableExpression record) {
+    const std::int32_t position = record.GetFormulaPosition();
+    InsertAfterLast(variables_, std::move(record), [&](const CVariableExpression& entry) {
+        return entry.GetFormulaPosition() < position;
+    });
+}
+
+void CSymbolTable::InsertUnitDefinition(const std::u16string& category,
+                                        CVariableExpression record) {
+    const std::int32_t position = record.GetFormulaPosition();
+    InsertAfterLast(units_[category], std::move(record), [&](const CVariableExpression& entry) {
+        return entry.GetKind() == EXPRESSION_BUILTIN_UNIT || entry.GetFormulaPosition() < position;
+    });
+    ClearUnitFormCaches();
+}
+
+std::int32_t CSymbolTable::GetUnitDefinitionCount(const std::u16string& category) {
+    return static_cast<std::int32_t>(units_[category].size());
+}
+
+CVariableExpression& CSymbolTable::GetUnitDefinition(const std::u16string& category,
+                                                     std::int32_t index) {
+    return units_[category].at(static_cast<std::size_t>(index));
+}
+
+CVariableExpression* CSymbolTable::FindBuiltinUnitByName(std::u16string_view name) {
+    auto it = units_.find(builtinCategory_);
+    if (it == units_.end())
+        return nullptr;
+    for (CVariableExpression& unit : it->second) {
+        if (unit.GetKind() == EXPRESSION_BUILTIN_UNIT && unit.HasName(name))
+            return &unit;
+    }
+    return nullptr;
+}
+
+CVariableExpression* CSymbolTable::FindBuiltinUnit(std::u16string_view name,
+                                                   std::int32_t numberType) {
+    auto it = units_.find(builtinCategory_);
+    if (it == units_.end())
+        return nullptr;
+    for (CVariableExpression& unit : it->second) {
+        if (unit.GetKind() == EXPRESSION_BUILTIN_UNIT && unit.HasName(name) &&
+            unit.GetNumberType() == numberType)
+            return &unit;
+    }
+    return nullptr;
+}
+
+CVariableExpression* CSymbolTable::FindUnit(std::u16string_view name,
+                                            const std::u16string& category, std::int32_t position,
+                                            std::int32_t numberType) {
+    auto it = units_.find(category);
+    if (it == units_.end())
+        return nullptr;
+    for (auto unit = it->second.rbegin(); unit != it->second.rend(); ++unit) {
+        if (!unit->HasName(name) || unit->GetCategory() != category ||
+            (unit->GetNumberType() != numberType && unit->GetNumberType() != NUMBER_TYPE_NONE))
+            continue;
+        if (unit->GetKind() == EXPRESSION_BUILTIN_UNIT || unit->GetFormulaPosition() < position)
+            return &*unit;
+    }
+    return nullptr;
+}
+
+}  // namespace tq
