@@ -1,5 +1,7 @@
 #include "engine/IntegerLiteralArguments.h"
 
+#include <optional>
+
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 
@@ -18,11 +20,13 @@ Integer ParseLiteralArgument(Tokenizer& tokens, bool takesLetters, Reader read) 
         (takesLetters && (kind == TokenKind::Name || kind == TokenKind::NumberWithLetters));
     if (!literal)
         throw MathException(err::kBadNumberText);
-    Integer value = read(tokens.GetTokenText());
+    std::optional<Integer> value = read(tokens.GetTokenText());
+    if (!value)
+        throw MathException(err::kBadNumberText);
     tokens.NextToken();
     if (tokens.GetKind() != TokenKind::CloseParenthesis)
         throw SyntaxError(err::kUnexpectedSymbol);
-    return value;
+    return std::move(*value);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
 #include "numbers/RealFunctions.h"
+#include "resources/ExceptionText.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -125,13 +126,18 @@ TEST_F(ExpressionRecordTest, ErrorsAndValuesReplaceEachOther) {
     EXPECT_TRUE(record.IsDone());
     EXPECT_TRUE(record.IsFailed());
     EXPECT_EQ(record.GetError().Code(), err::kUnexpectedSymbol);
-    EXPECT_FALSE(record.GetError().Message().empty());
+    EXPECT_EQ(MessageOf(record.GetError()), u"Unexpected symbol");
     EXPECT_EQ(record.GetError().Key(), (ExpressionKey{1, 2}));
     EXPECT_EQ(record.GetErrorPosition(), 3);
 
     record.SetRealValue(10, RealAtDigits(1, 10));
     EXPECT_TRUE(record.IsDone());
     EXPECT_FALSE(record.IsFailed());
+
+    // A failure known only by its text keeps it.
+    record.SetError(ArgumentError(u"x is no parameter"), 0);
+    EXPECT_EQ(record.GetError().Code(), -1);
+    EXPECT_EQ(MessageOf(record.GetError()), u"x is no parameter");
 }
 
 TEST_F(ExpressionRecordTest, ClearKeepsWhatAResultNodeStillShows) {
