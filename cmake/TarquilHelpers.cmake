@@ -8,16 +8,26 @@ function(tq_library name)
     target_link_libraries(tq_${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
 endfunction()
 
-# tq_test_suite(<folder> SOURCES ... DEPENDS ...): one test executable per source
-# folder, labelled with the folder's name so that `ctest -L <folder>` runs it.
+# tq_test_suite(<name> [GUI] [LABEL <label>] SOURCES ... DEPENDS ...): one test
+# executable per source folder, labelled with the folder's name (or LABEL) so
+# that `ctest -L <label>` runs it. GUI suites run under one offscreen
+# QGuiApplication, which fonts and painting need.
 function(tq_test_suite name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;DEPENDS" ${ARGN})
+    if(NOT ARG_LABEL)
+        set(ARG_LABEL ${name})
+    endif()
+    if(ARG_GUI)
+        set(main tq_gui_test_main)
+    else()
+        set(main GTest::gtest_main)
+    endif()
     add_executable(test_${name} ${ARG_SOURCES})
-    target_link_libraries(test_${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(test_${name} PRIVATE ${ARG_DEPENDS} GTest::gtest ${main} GTest::gmock)
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     add_dependencies(test_${name} tarquil_resources)
     add_test(NAME ${name} COMMAND test_${name} WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
     set_tests_properties(${name} PROPERTIES
-        LABELS ${name}
+        LABELS ${ARG_LABEL}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARQUIL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
