@@ -1,10 +1,13 @@
 #include "platform/gfx/QtBackend.h"
 
+#include <QCache>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 
 #include "platform/gfx/Image.h"
@@ -17,6 +20,9 @@ namespace {
 constexpr int kDotsPerMeter = 3780;
 // Larger sizes are drawn at this size; the text engine gives up far beyond it.
 constexpr double kMaxPoints = 5000;
+// Measured texts kept, counted in characters: a formula measures each text
+// several times per layout and once per character while it is painted.
+constexpr int kCachedCharacters = 1 << 16;
 
 QImage View(Image& image) {
     if (image.IsEmpty())
@@ -94,12 +100,29 @@ QPen ToQPen(const Pen& pen) {
 
 }  // namespace
 
-// One line of text laid out on a 96-dpi device; the font of the last call is
-// kept, since a formula measures many texts in few fonts.
+// Texts are laid out on a 96-dpi device. The text engine answers a position
+// query in time that grows with the line, so a long text is laid out in
+// pieces of at most kPieceLength characters, one after the other, ending after
+// a blank where one is near so that words keep their shaping. The font of the
+// last call and the boxes of recent texts are kept, since a formula measures
+// many texts in few fonts, and the same text again and again.
 struct QtTextMetrics::Engine {
+    static constexpr std::size_t kPieceLength = 256;
+
+    struct Measured {
+        SizeF size;
+        std::vector<RectF> boxes;
+        std::vector<std::size_t> pieceEnds;
+        std::vector<double> pieceOrigins;  // where each piece's own origin stands
+    };
+
     QImage device{1, 1, QImage::Format_ARGB32};
     Font lastFont;
     QFont lastQFont = ToQFont(lastFont);
+    QCache<QString, Measured> measured{kCachedCharacters};
+    // The last text too long for the cache.
+    QString longKey;
+    Measured longText;
 
     Engine() {
         device.setDotsPerMeterX(kDotsPerMeter);
@@ -114,10 +137,31 @@ struct QtTextMetrics::Engine {
         return lastQFont;
     }
 
-    // The layout of `text` on one line; hard line breaks become blanks so that
-    // every character stays on it.
-    std::unique_ptr<QTextLayout> Layout(const Font& font, std::u16string_view text) {
-        QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    static std::vector<std::size_t> PieceEnds(std::u16string_view text) {
+        std::vector<std::size_t> ends;
+        std::size_t start = 0;
+        while (text.size() - start > kPieceLength) {
+            std::size_t end = start + kPieceLength;
+            const std::size_t blank = text.rfind(u' ', end - 1);
+            if (blank != std::u16string_view::npos && blank >= start + kPieceLength / 2) {
+                end = blank + 1;
+            } else {
+                // Never between the halves of a surrogate pair or before a combining mark.
+                while (end > start + 1 &&
+                       (QChar::isLowSurrogate(text[end]) || QChar(text[end]).isMark()))
+                    --end;
+            }
+            ends.push_back(end);
+            start = end;
+        }
+        ends.push_back(text.size());
+        return ends;
+    }
+
+    // One piece on one line; hard line breaks become blanks so that every
+    // character stays on it.
+    std::unique_ptr<QTextLayout> Layout(const Font& font, std::u16string_view piece) {
+        QString s = QString::fromUtf16(piece.data(), static_cast<qsizetype>(piece.size()));
         s.replace(QChar::LineSeparator, QLatin1Char(' '));
         s.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
         auto layout = std::make_unique<QTextLayout>(s, Resolve(font), &device);
@@ -130,6 +174,82 @@ struct QtTextMetrics::Engine {
         layout->endLayout();
         return layout;
     }
+
+    // Face length, face, style, size and text: no two fonts and texts share a key.
+    static QString Key(const Font& font, std::u16string_view text) {
+        const auto faceLength = std::bit_cast<std::array<char16_t, 4>>(font.face.size());
+        const auto points = std::bit_cast<std::array<char16_t, 4>>(font.points);
+        const auto style = std::bit_cast<std::array<char16_t, 2>>(font.style);
+        QString key;
+        key.reserve(static_cast<qsizetype>(10 + font.face.size() + text.size()));
+        auto append = [&key](const char16_t* data, std::size_t size) {
+            key.append(reinterpret_cast<const QChar*>(data), static_cast<qsizetype>(size));
+        };
+        append(faceLength.data(), faceLength.size());
+        append(font.face.data(), font.face.size());
+        append(style.data(), style.size());
+        append(points.data(), points.size());
+        append(text.data(), text.size());
+        return key;
+    }
+
+    void Compute(const Font& font, std::u16string_view text, Measured& result) {
+        result.pieceEnds = PieceEnds(text);
+        result.boxes.reserve(text.size());
+        double offset = 0;
+        double height = 0;
+        std::size_t start = 0;
+        for (std::size_t end : result.pieceEnds) {
+            auto layout = Layout(font, text.substr(start, end - start));
+            const QTextLine line = layout->lineAt(0);
+            std::vector<double> x(end - start + 1);
+            for (std::size_t i = 0; i < x.size(); ++i)
+                x[i] = line.cursorToX(static_cast<int>(i));
+            const auto [left, right] = std::minmax_element(x.begin(), x.end());
+            const double origin = offset - *left;
+            for (std::size_t i = 0; i + 1 < x.size(); ++i)
+                result.boxes.push_back(
+                    {origin + std::min(x[i], x[i + 1]), 0, std::abs(x[i + 1] - x[i]), 0});
+            result.pieceOrigins.push_back(origin);
+            offset += *right - *left;
+            height = std::max(height, line.height());
+            start = end;
+        }
+        for (RectF& box : result.boxes)
+            box.height = height;
+        result.size = {offset, height};
+    }
+
+    // The size and boxes of a non-empty text in a usable font.
+    const Measured& Measure(const Font& font, std::u16string_view text) {
+        QString key = Key(font, text);
+        if (const Measured* known = measured.object(key))
+            return *known;
+        if (text.size() > static_cast<std::size_t>(kCachedCharacters)) {
+            if (key != longKey) {
+                longText = Measured();
+                Compute(font, text, longText);
+                longKey = std::move(key);
+            }
+            return longText;
+        }
+        auto result = std::make_unique<Measured>();
+        Compute(font, text, *result);
+        measured.insert(key, result.release(), static_cast<qsizetype>(text.size()));
+        return *measured.object(key);
+    }
+
+    void Draw(QPainter& painter, const Font& font, std::u16string_view text, PointF origin) {
+        const Measured& m = Measure(font, text);
+        const std::vector<std::size_t>& ends = m.pieceEnds;
+        const std::vector<double>& origins = m.pieceOrigins;
+        std::size_t start = 0;
+        for (std::size_t k = 0; k < ends.size(); ++k) {
+            Layout(font, text.substr(start, ends[k] - start))
+                ->draw(&painter, QPointF(origin.x + origins[k], origin.y));
+            start = ends[k];
+        }
+    }
 };
 
 QtTextMetrics::QtTextMetrics() : engine_(std::make_unique<Engine>()) {}
@@ -138,36 +258,15 @@ QtTextMetrics::~QtTextMetrics() = default;
 SizeF QtTextMetrics::MeasureString(const Font& font, std::u16string_view text) const {
     if (text.empty() || UsablePoints(font) == 0)
         return {};
-    auto layout = engine_->Layout(font, text);
-    const QTextLine line = layout->lineAt(0);
-    double left = line.cursorToX(0);
-    double right = left;
-    for (qsizetype i = 1; i <= static_cast<qsizetype>(text.size()); ++i) {
-        const double x = line.cursorToX(static_cast<int>(i));
-        left = std::min(left, x);
-        right = std::max(right, x);
-    }
-    return {right - left, line.height()};
+    return engine_->Measure(font, text).size;
 }
 
 std::vector<RectF> QtTextMetrics::CharacterBoxes(const Font& font, std::u16string_view text) const {
-    std::vector<RectF> boxes;
+    if (UsablePoints(font) == 0)
+        return std::vector<RectF>(text.size());
     if (text.empty())
-        return boxes;
-    if (UsablePoints(font) == 0) {
-        boxes.resize(text.size());
-        return boxes;
-    }
-    auto layout = engine_->Layout(font, text);
-    const QTextLine line = layout->lineAt(0);
-    boxes.reserve(text.size());
-    double x = line.cursorToX(0);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const double next = line.cursorToX(static_cast<int>(i + 1));
-        boxes.push_back({std::min(x, next), 0, std::abs(next - x), line.height()});
-        x = next;
-    }
-    return boxes;
+        return {};
+    return engine_->Measure(font, text).boxes;
 }
 
 namespace {
@@ -283,9 +382,8 @@ void ImageGraphics::DrawString(std::u16string_view text, const Font& font, Argb 
     if (text.empty() || UsablePoints(font) == 0 ||
         !painter_->BeginPixels(QPainter::CompositionMode_SourceOver))
         return;
-    auto layout = painter_->metrics.engine_->Layout(font, text);
     painter_->painter.setPen(QColor::fromRgba(colour));
-    layout->draw(&painter_->painter, QPointF(origin.x, origin.y));
+    painter_->metrics.engine_->Draw(painter_->painter, font, text, origin);
 }
 
 void ImageGraphics::DrawImage(const Image& image, Point at) {

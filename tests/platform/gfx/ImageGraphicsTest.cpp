@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/Image.h"
@@ -132,16 +133,36 @@ TEST(ImageGraphics, ArcsTurnClockwiseOnTheScreen) {
     }
 }
 
+int DifferingPixels(const Image& a, const Image& b) {
+    int differing = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            differing += a.Pixel(x, y) != b.Pixel(x, y);
+    return differing;
+}
+
+// The text drawn whole and drawn one character at a time at its boxes.
+std::pair<Image, Image> DrawnBothWays(const Font& font, const std::u16string& text, PointF origin,
+                                      int width, int height) {
+    Image whole = Blank(width, height);
+    Paint(whole, [&](Graphics& g) { g.DrawString(text, font, kBlack, origin); });
+    const std::vector<RectF> boxes = QtTextMetrics().CharacterBoxes(font, text);
+    Image single = Blank(width, height);
+    Paint(single, [&](Graphics& g) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            g.DrawString(text.substr(i, 1), font, kBlack,
+                         {origin.x + boxes[i].x, origin.y + boxes[i].y});
+    });
+    return {std::move(whole), std::move(single)};
+}
+
 TEST(ImageGraphics, TextIsDrawnInsideItsMeasuredBoxes) {
     const Font font{u"Times New Roman", 20, Font::kRegular};
     const std::u16string text = u"HxH";
     const PointF origin{6, 4};
-    Image whole = Blank(80, 40);
-    Paint(whole, [&](Graphics& g) { g.DrawString(text, font, kBlack, origin); });
+    const auto [whole, single] = DrawnBothWays(font, text, origin, 80, 40);
 
-    QtTextMetrics metrics;
-    const std::vector<RectF> boxes = metrics.CharacterBoxes(font, text);
-    const SizeF size = metrics.MeasureString(font, text);
+    const SizeF size = QtTextMetrics().MeasureString(font, text);
     int inked = 0;
     for (int y = 0; y < whole.Height(); ++y)
         for (int x = 0; x < whole.Width(); ++x) {
@@ -154,19 +175,18 @@ TEST(ImageGraphics, TextIsDrawnInsideItsMeasuredBoxes) {
             EXPECT_LE(y, origin.y + size.height + 1);
         }
     EXPECT_GT(inked, 20);
+    EXPECT_EQ(DifferingPixels(whole, single), 0) << "drawn by characters, the text looks the same";
+}
 
-    // Drawn one character at a time at its box, the text looks the same.
-    Image single = Blank(80, 40);
-    Paint(single, [&](Graphics& g) {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            g.DrawString(text.substr(i, 1), font, kBlack,
-                         {origin.x + boxes[i].x, origin.y + boxes[i].y});
-    });
-    int differing = 0;
-    for (int y = 0; y < whole.Height(); ++y)
-        for (int x = 0; x < whole.Width(); ++x)
-            differing += whole.Pixel(x, y) != single.Pixel(x, y);
-    EXPECT_EQ(differing, 0);
+TEST(ImageGraphics, LongTextsLookTheSameDrawnWholeOrByCharacters) {
+    const Font font{u"Times New Roman", 10, Font::kRegular};
+    std::u16string text(300, u'H');
+    text += u" 12 + x";
+    text += std::u16string(300, u'0');
+    const double width = QtTextMetrics().MeasureString(font, text).width;
+    const auto [whole, single] = DrawnBothWays(font, text, {2, 2}, static_cast<int>(width) + 4, 20);
+    EXPECT_EQ(DifferingPixels(whole, single), 0);
+    EXPECT_NE(whole.Pixel(static_cast<int>(width) - 3, 8), kWhite) << "the last digits are drawn";
 }
 
 TEST(ImageGraphics, ImagesBlendAtTheirNaturalSize) {

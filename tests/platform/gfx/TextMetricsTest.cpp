@@ -136,6 +136,75 @@ TEST(QtTextMetrics, LineBreaksStayOnTheLine) {
     EXPECT_GT(boxes.back().x, boxes.front().Right());
 }
 
+TEST(QtTextMetrics, RepeatedMeasuresKeepFontsAndTextsApart) {
+    QtTextMetrics metrics;
+    const SizeF small = metrics.MeasureString(Sized(12), u"abc");
+    const SizeF large = metrics.MeasureString(Sized(24), u"abc");
+    const SizeF other = metrics.MeasureString(Sized(12), u"abd");
+    const SizeF bold = metrics.MeasureString(Sized(12, u"Times New Roman", Font::kBold), u"abc");
+    EXPECT_NEAR(large.width, 2 * small.width, 0.1 * small.width);
+    EXPECT_NE(other.width, small.width);
+    EXPECT_NE(bold.width, small.width);
+    EXPECT_EQ(metrics.MeasureString(Sized(12), u"abc"), small);
+    EXPECT_EQ(QtTextMetrics().MeasureString(Sized(24), u"abc"), large);
+
+    // Face and text cannot stand in for each other, whatever they hold (12
+    // points are the units 0, 0, 0, 0x4028, the regular style 0).
+    using namespace std::string_literals;
+    const std::u16string shortFace = u"X"s;
+    const std::u16string longText = u"ab\0\0\0\0\0\u4028cdef"s;
+    const std::u16string longFace = u"X\0\0\0\0\0\u4028ab"s;
+    const std::u16string shortText = u"cdef"s;
+    EXPECT_EQ(metrics.CharacterBoxes(Sized(12, shortFace), longText).size(), longText.size());
+    EXPECT_EQ(metrics.CharacterBoxes(Sized(12, longFace), shortText).size(), shortText.size());
+}
+
+TEST(QtTextMetrics, LongTextsTileWithTheWidthsOfShortOnes) {
+    QtTextMetrics metrics;
+    const Font font = Sized(12);
+    const std::u16string word = u"x1 + 2.5*sin(alpha) - ";
+    const std::vector<RectF> shortBoxes = metrics.CharacterBoxes(font, word);
+    std::u16string words;
+    while (words.size() < 2000)
+        words += word;
+    const std::u16string letters(1000, u'H');
+    const std::u16string huge(70000, u'm');
+    for (const std::u16string* text :
+         std::initializer_list<const std::u16string*>{&words, &letters, &huge}) {
+        const std::vector<RectF> boxes = metrics.CharacterBoxes(font, *text);
+        const SizeF size = metrics.MeasureString(font, *text);
+        ASSERT_EQ(boxes.size(), text->size());
+        for (std::size_t i = 0; i + 1 < boxes.size(); ++i) {
+            if (boxes[i].Right() != boxes[i + 1].x || boxes[i].height != size.height) {
+                ADD_FAILURE() << "box " << i << " of " << text->size();
+                break;
+            }
+        }
+        EXPECT_NEAR(boxes.back().Right(), size.width, 1e-6 * size.width);
+    }
+    const std::vector<RectF> boxes = metrics.CharacterBoxes(font, words);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (boxes[i].width != shortBoxes[i % word.size()].width) {
+            ADD_FAILURE() << "character " << i;
+            break;
+        }
+    }
+
+    // A character outside the basic plane is two units that stay together.
+    const std::u16string bold = u"\U0001D400";
+    const double alone = metrics.MeasureString(font, bold).width;
+    std::u16string pairs = u"x";
+    while (pairs.size() < 1000)
+        pairs += bold;
+    const std::vector<RectF> pairBoxes = metrics.CharacterBoxes(font, pairs);
+    for (std::size_t i = 1; i + 1 < pairs.size(); i += 2) {
+        if (pairBoxes[i].width + pairBoxes[i + 1].width != alone) {
+            ADD_FAILURE() << "pair at " << i;
+            break;
+        }
+    }
+}
+
 TEST(QtTextMetrics, UnusableSizesMeasureNothing) {
     QtTextMetrics metrics;
     for (double points : {0.0, -3.0, std::numeric_limits<double>::quiet_NaN()}) {
