@@ -90,6 +90,9 @@ ResourceLibrary::ResourceLibrary(const std::filesystem::path& file) : file_(file
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
         throw ResourceLibraryError("resource library not found: " + file.string());
+    // Qt loses a little memory registering an empty file; it is no library anyway.
+    if (std::filesystem::file_size(file, ec) == 0 || ec)
+        throw ResourceLibraryError("not a resource library: " + file.string());
 
     // Each library gets a root of its own, so a fixture and the real library
     // can be open at once.
