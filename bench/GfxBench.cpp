@@ -6,13 +6,15 @@
 #include <QGuiApplication>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "platform/gfx/Image.h"
+#include "platform/ArgbImage.h"
 #include "platform/gfx/QtBackend.h"
 
 namespace {
 
 using namespace tq::gfx;
+using tq::ArgbImage;
 
 const Font kFont{u"Times New Roman", 12, Font::kRegular};
 
@@ -54,7 +56,7 @@ BENCHMARK(BM_CharacterBoxes100Again);
 
 // Text drawing with its layout, for comparison with copying a picture.
 void BM_DrawString100(benchmark::State& state) {
-    Image target(1200, 100);
+    ArgbImage target{1200, 100, std::vector<Argb>(1200 * 100)};
     ImageGraphics screen(target);
     const std::u16string text = HundredCharacters();
     for (auto _ : state)
@@ -64,7 +66,7 @@ BENCHMARK(BM_DrawString100);
 
 // A picture of width x height copied into a window-sized target.
 void BM_CopyPicture(benchmark::State& state) {
-    Image target(1200, 800);
+    ArgbImage target{1200, 800, std::vector<Argb>(1200 * 800)};
     ImageGraphics screen(target);
     auto picture = screen.CreatePicture(static_cast<std::int32_t>(state.range(0)),
                                         static_cast<std::int32_t>(state.range(1)));

@@ -21,8 +21,4 @@ constexpr Argb ArgbFromColorRef(ColorRef colour, std::uint8_t alpha = 255) {
     return MakeArgb(alpha, RedOf(colour), GreenOf(colour), BlueOf(colour));
 }
 
-constexpr std::uint8_t AlphaOf(Argb colour) {
-    return colour >> 24;
-}
-
 }  // namespace tq::gfx

@@ -13,12 +13,25 @@
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Geometry.h"
 
+namespace tq {
+struct ArgbImage;
+}
+
 namespace tq::gfx {
 
 class Graphics;
-class Image;
 class Path;
 class TextMetrics;
+
+// A picture keeps its pixels in memory: one of a size that is not positive or
+// beyond these bounds is empty.
+constexpr std::int32_t kMaxPictureSide = 1 << 16;
+constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 26;
+
+constexpr bool IsPictureSize(std::int32_t width, std::int32_t height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           std::int64_t{width} * height <= kMaxPicturePixels;
+}
 
 enum class Smoothing : std::uint8_t { None, HighQuality };
 
@@ -68,11 +81,11 @@ public:
     // The text on one line whose layout box has its top left at `origin`.
     virtual void DrawString(std::u16string_view text, const Font& font, Argb colour,
                             PointF origin) = 0;
-    // The image at its natural size, blended over the target.
-    virtual void DrawImage(const Image& image, Point at) = 0;
+    // The image at its natural size, blended over the target; an image whose
+    // pixels do not fill its size is not drawn.
+    virtual void DrawImage(const ArgbImage& image, Point at) = 0;
 
-    // An off-screen picture of this target's kind; sizes that are not
-    // positive give an empty picture.
+    // An off-screen picture of this target's kind.
     virtual std::unique_ptr<Picture> CreatePicture(std::int32_t width, std::int32_t height) = 0;
     // Copies a picture made by this kind of target, replacing the pixels
     // under it; a picture of another kind is not drawn.

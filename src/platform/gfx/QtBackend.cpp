@@ -10,7 +10,7 @@
 #include <bit>
 #include <cmath>
 
-#include "platform/gfx/Image.h"
+#include "platform/ArgbImage.h"
 #include "platform/gfx/Path.h"
 
 namespace tq::gfx {
@@ -24,21 +24,41 @@ constexpr double kMaxPoints = 5000;
 // several times per layout and once per character while it is painted.
 constexpr int kCachedCharacters = 1 << 16;
 
-QImage View(Image& image) {
-    if (image.IsEmpty())
+// Whether the pixels fill the image's size, so that a view of them reads and
+// writes nothing beyond them.
+bool IsWhole(const ArgbImage& image) {
+    return image.width > 0 && image.height > 0 &&
+           image.pixels.size() ==
+               static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+}
+
+// The image's own pixels as a QImage, without a copy.
+QImage View(ArgbImage& image) {
+    if (!IsWhole(image))
         return QImage();
-    QImage view(reinterpret_cast<uchar*>(image.Pixels().data()), image.Width(), image.Height(),
-                qsizetype{image.Width()} * 4, QImage::Format_ARGB32);
+    QImage view(reinterpret_cast<uchar*>(image.pixels.data()), image.width, image.height,
+                qsizetype{image.width} * 4, QImage::Format_ARGB32);
     view.setDotsPerMeterX(kDotsPerMeter);
     view.setDotsPerMeterY(kDotsPerMeter);
     return view;
 }
 
-QImage ConstView(const Image& image) {
-    if (image.IsEmpty())
+QImage ConstView(const ArgbImage& image) {
+    if (!IsWhole(image))
         return QImage();
-    return QImage(reinterpret_cast<const uchar*>(image.Pixels().data()), image.Width(),
-                  image.Height(), qsizetype{image.Width()} * 4, QImage::Format_ARGB32);
+    return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                  qsizetype{image.width} * 4, QImage::Format_ARGB32);
+}
+
+// A fully transparent image, or an empty one when the size is no picture size.
+ArgbImage Transparent(std::int32_t width, std::int32_t height) {
+    ArgbImage image;
+    if (IsPictureSize(width, height)) {
+        image.width = width;
+        image.height = height;
+        image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    }
+    return image;
 }
 
 double UsablePoints(const Font& font) {
@@ -274,15 +294,15 @@ namespace {
 class ImagePicture final : public Picture {
 public:
     ImagePicture(std::int32_t width, std::int32_t height)
-        : image_(width, height), canvas_(image_) {}
+        : image_(Transparent(width, height)), canvas_(image_) {}
 
-    std::int32_t Width() const override { return image_.Width(); }
-    std::int32_t Height() const override { return image_.Height(); }
+    std::int32_t Width() const override { return image_.width; }
+    std::int32_t Height() const override { return image_.height; }
     Graphics& Canvas() override { return canvas_; }
-    const Image& Pixels() const { return image_; }
+    const ArgbImage& Pixels() const { return image_; }
 
 private:
-    Image image_;
+    ArgbImage image_;
     ImageGraphics canvas_;
 };
 
@@ -293,7 +313,7 @@ struct ImageGraphics::Painter {
     QPainter painter;
     QtTextMetrics metrics;
 
-    explicit Painter(Image& target) : view(View(target)) {
+    explicit Painter(ArgbImage& target) : view(View(target)) {
         if (!view.isNull())
             painter.begin(&view);
     }
@@ -321,7 +341,7 @@ struct ImageGraphics::Painter {
     }
 };
 
-ImageGraphics::ImageGraphics(Image& target) : painter_(std::make_unique<Painter>(target)) {}
+ImageGraphics::ImageGraphics(ArgbImage& target) : painter_(std::make_unique<Painter>(target)) {}
 ImageGraphics::~ImageGraphics() = default;
 
 const TextMetrics& ImageGraphics::Metrics() const {
@@ -386,8 +406,8 @@ void ImageGraphics::DrawString(std::u16string_view text, const Font& font, Argb 
     painter_->metrics.engine_->Draw(painter_->painter, font, text, origin);
 }
 
-void ImageGraphics::DrawImage(const Image& image, Point at) {
-    if (image.IsEmpty() || !painter_->BeginPixels(QPainter::CompositionMode_SourceOver))
+void ImageGraphics::DrawImage(const ArgbImage& image, Point at) {
+    if (!IsWhole(image) || !painter_->BeginPixels(QPainter::CompositionMode_SourceOver))
         return;
     painter_->painter.drawImage(QPoint(at.x, at.y), ConstView(image));
 }
@@ -398,7 +418,7 @@ std::unique_ptr<Picture> ImageGraphics::CreatePicture(std::int32_t width, std::i
 
 void ImageGraphics::DrawPicture(const Picture& picture, Point at) {
     const auto* own = dynamic_cast<const ImagePicture*>(&picture);
-    if (!own || own->Pixels().IsEmpty() || !painter_->BeginPixels(QPainter::CompositionMode_Source))
+    if (!own || own->Pixels().IsNull() || !painter_->BeginPixels(QPainter::CompositionMode_Source))
         return;
     painter_->painter.drawImage(QPoint(at.x, at.y), ConstView(own->Pixels()));
 }

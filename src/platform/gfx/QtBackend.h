@@ -1,6 +1,6 @@
 #pragma once
 // The drawing layer on the screen's text engine: text measured with the
-// installed fonts at a fixed 96 pixels per inch, and drawing into an Image.
+// installed fonts at a fixed 96 pixels per inch, and drawing into an ArgbImage.
 // A QGuiApplication must exist; use from the GUI thread only.
 
 #include <memory>
@@ -9,8 +9,6 @@
 #include "platform/gfx/TextMetrics.h"
 
 namespace tq::gfx {
-
-class Image;
 
 // Faces resolve through the system's font configuration, so a face name with
 // a metric-compatible substitute gets that substitute; a face with neither
@@ -32,11 +30,12 @@ private:
     std::unique_ptr<Engine> engine_;
 };
 
-// Draws into an image, which must outlive the graphics and keep its size
-// while it is drawn into. Nothing is drawn into an empty image.
+// Draws into an image's own pixels. The image must outlive the graphics and
+// keep its pixels while it is drawn into; nothing is drawn into an image whose
+// pixels do not fill its size.
 class ImageGraphics final : public Graphics {
 public:
-    explicit ImageGraphics(Image& target);
+    explicit ImageGraphics(ArgbImage& target);
     ~ImageGraphics() override;
     ImageGraphics(const ImageGraphics&) = delete;
     ImageGraphics& operator=(const ImageGraphics&) = delete;
@@ -53,7 +52,7 @@ public:
     void FillEllipse(Argb colour, const RectF& box) override;
     void DrawString(std::u16string_view text, const Font& font, Argb colour,
                     PointF origin) override;
-    void DrawImage(const Image& image, Point at) override;
+    void DrawImage(const ArgbImage& image, Point at) override;
     std::unique_ptr<Picture> CreatePicture(std::int32_t width, std::int32_t height) override;
     void DrawPicture(const Picture& picture, Point at) override;
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "platform/gfx/Image.h"
+#include "platform/ArgbImage.h"
 #include "platform/gfx/TextMetrics.h"
 
 namespace tq::gfx {
@@ -179,15 +179,17 @@ void RecordingGraphics::DrawString(std::u16string_view text, const Font& font, A
     call.from = origin;
 }
 
-void RecordingGraphics::DrawImage(const Image& image, Point at) {
+void RecordingGraphics::DrawImage(const ArgbImage& image, Point at) {
     DrawCall& call = Record(CallKind::DrawImage);
     call.rect = {static_cast<double>(at.x), static_cast<double>(at.y),
-                 static_cast<double>(image.Width()), static_cast<double>(image.Height())};
+                 static_cast<double>(image.width), static_cast<double>(image.height)};
 }
 
 std::unique_ptr<Picture> RecordingGraphics::CreatePicture(std::int32_t width, std::int32_t height) {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+    if (!IsPictureSize(width, height)) {
+        width = 0;
+        height = 0;
+    }
     const int number = ++log_->pictures;
     DrawCall& call = Record(CallKind::CreatePicture);
     call.picture = number;

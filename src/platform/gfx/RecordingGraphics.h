@@ -15,7 +15,8 @@
 namespace tq::gfx {
 
 enum class CallKind : std::uint8_t {
-    CreatePicture,  // picture: the new picture's number; rect: (0, 0, width, height)
+    CreatePicture,  // picture: the new picture's number; rect: (0, 0, width, height), empty if too
+                    // large
     DrawPicture,    // picture; rect: position and size
     DrawLine,       // pen; from, to
     DrawRectangle,  // pen; rect
@@ -76,7 +77,7 @@ public:
     void FillEllipse(Argb colour, const RectF& box) override;
     void DrawString(std::u16string_view text, const Font& font, Argb colour,
                     PointF origin) override;
-    void DrawImage(const Image& image, Point at) override;
+    void DrawImage(const ArgbImage& image, Point at) override;
     std::unique_ptr<Picture> CreatePicture(std::int32_t width, std::int32_t height) override;
     void DrawPicture(const Picture& picture, Point at) override;
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gfx/Image.h"
+#include "platform/ArgbImage.h"
 #include "platform/gfx/Path.h"
 #include "platform/gfx/QtBackend.h"
 #include "platform/gfx/RecordingGraphics.h"
@@ -17,15 +17,14 @@ constexpr Argb kWhite = 0xFFFFFFFF;
 constexpr Argb kBlack = 0xFF000000;
 constexpr Argb kInk = 0xFF2040C0;
 
-Image Blank(int width, int height, Argb colour = kWhite) {
-    Image image(width, height);
-    for (Argb& p : image.Pixels())
-        p = colour;
-    return image;
+ArgbImage Blank(int width, int height, Argb colour = kWhite) {
+    return {width, height,
+            std::vector<Argb>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                              colour)};
 }
 
 // Runs `draw` on a fresh graphics of the image and ends it.
-void Paint(Image& image, const std::function<void(Graphics&)>& draw) {
+void Paint(ArgbImage& image, const std::function<void(Graphics&)>& draw) {
     ImageGraphics g(image);
     draw(g);
 }
@@ -35,7 +34,7 @@ int Red(Argb p) {
 }
 
 TEST(ImageGraphics, FilledRectangleCoversExactlyItsPixels) {
-    Image image = Blank(12, 12);
+    ArgbImage image = Blank(12, 12);
     Paint(image, [](Graphics& g) { g.FillRectangle(kInk, {2, 3, 4, 5}); });
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) {
@@ -46,7 +45,7 @@ TEST(ImageGraphics, FilledRectangleCoversExactlyItsPixels) {
 
 TEST(ImageGraphics, DottedPenLeavesEveryOtherPixelWhereTheSolidPenDrawsAll) {
     for (PenStyle style : {PenStyle::Solid, PenStyle::Dotted}) {
-        Image image = Blank(24, 10);
+        ArgbImage image = Blank(24, 10);
         Paint(image, [&](Graphics& g) { g.DrawLine({kInk, style}, {2, 5}, {20, 5}); });
         for (int x = 3; x < 19; ++x) {
             EXPECT_EQ(image.Pixel(x, 4), kWhite) << x;
@@ -63,7 +62,7 @@ TEST(ImageGraphics, DottedPenLeavesEveryOtherPixelWhereTheSolidPenDrawsAll) {
 }
 
 TEST(ImageGraphics, SmoothLinesOnWholeCoordinatesStayOnePixelWide) {
-    Image image = Blank(24, 10);
+    ArgbImage image = Blank(24, 10);
     Paint(image, [](Graphics& g) {
         g.SetSmoothing(Smoothing::HighQuality);
         g.DrawLine({kBlack}, {2, 5}, {20, 5});
@@ -112,7 +111,7 @@ TEST(ImageGraphics, PathsFillByTheAlternateRuleAndJoinTheirFigures) {
     for (const Case& c : cases) {
         Path path;
         c.build(path);
-        Image image = Blank(20, 20);
+        ArgbImage image = Blank(20, 20);
         Paint(image, [&](Graphics& g) { g.FillPath(kInk, path); });
         EXPECT_EQ(image.Pixel(10, 10) == kInk, c.centreFilled) << c.what;
         EXPECT_EQ(image.Pixel(3, 3) == kInk, c.cornerFilled) << c.what;
@@ -126,28 +125,28 @@ TEST(ImageGraphics, ArcsTurnClockwiseOnTheScreen) {
         bool upper;
     } cases[] = {{180, 180, true}, {0, 180, false}, {180, -180, false}, {0, -180, true}};
     for (const Case& c : cases) {
-        Image image = Blank(20, 20);
+        ArgbImage image = Blank(20, 20);
         Paint(image, [&](Graphics& g) { g.DrawArc({kBlack}, {2, 2, 16, 16}, c.start, c.sweep); });
         EXPECT_EQ(image.Pixel(10, 2) == kBlack, c.upper) << c.start << " " << c.sweep;
         EXPECT_EQ(image.Pixel(10, 18) == kBlack, !c.upper) << c.start << " " << c.sweep;
     }
 }
 
-int DifferingPixels(const Image& a, const Image& b) {
+int DifferingPixels(const ArgbImage& a, const ArgbImage& b) {
     int differing = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
             differing += a.Pixel(x, y) != b.Pixel(x, y);
     return differing;
 }
 
 // The text drawn whole and drawn one character at a time at its boxes.
-std::pair<Image, Image> DrawnBothWays(const Font& font, const std::u16string& text, PointF origin,
-                                      int width, int height) {
-    Image whole = Blank(width, height);
+std::pair<ArgbImage, ArgbImage> DrawnBothWays(const Font& font, const std::u16string& text,
+                                              PointF origin, int width, int height) {
+    ArgbImage whole = Blank(width, height);
     Paint(whole, [&](Graphics& g) { g.DrawString(text, font, kBlack, origin); });
     const std::vector<RectF> boxes = QtTextMetrics().CharacterBoxes(font, text);
-    Image single = Blank(width, height);
+    ArgbImage single = Blank(width, height);
     Paint(single, [&](Graphics& g) {
         for (std::size_t i = 0; i < text.size(); ++i)
             g.DrawString(text.substr(i, 1), font, kBlack,
@@ -164,8 +163,8 @@ TEST(ImageGraphics, TextIsDrawnInsideItsMeasuredBoxes) {
 
     const SizeF size = QtTextMetrics().MeasureString(font, text);
     int inked = 0;
-    for (int y = 0; y < whole.Height(); ++y)
-        for (int x = 0; x < whole.Width(); ++x) {
+    for (int y = 0; y < whole.height; ++y)
+        for (int x = 0; x < whole.width; ++x) {
             if (whole.Pixel(x, y) == kWhite)
                 continue;
             ++inked;
@@ -190,9 +189,8 @@ TEST(ImageGraphics, LongTextsLookTheSameDrawnWholeOrByCharacters) {
 }
 
 TEST(ImageGraphics, ImagesBlendAtTheirNaturalSize) {
-    const Argb pixels[] = {0xFFFF0000, 0x00000000, 0x800000FF, 0xFF00FF00};
-    const Image picture = Image::FromPixels(2, 2, pixels);
-    Image image = Blank(8, 8);
+    const ArgbImage picture{2, 2, {0xFFFF0000, 0x00000000, 0x800000FF, 0xFF00FF00}};
+    ArgbImage image = Blank(8, 8);
     Paint(image, [&](Graphics& g) { g.DrawImage(picture, {3, 4}); });
     EXPECT_EQ(image.Pixel(3, 4), 0xFFFF0000);
     EXPECT_EQ(image.Pixel(4, 4), kWhite) << "transparent pixels leave the target";
@@ -203,7 +201,7 @@ TEST(ImageGraphics, ImagesBlendAtTheirNaturalSize) {
 }
 
 TEST(ImageGraphics, PicturesAreCopiedPixelForPixel) {
-    Image image = Blank(12, 12);
+    ArgbImage image = Blank(12, 12);
     Paint(image, [](Graphics& g) {
         auto picture = g.CreatePicture(5, 4);
         ASSERT_EQ(picture->Width(), 5);
@@ -223,45 +221,42 @@ TEST(ImageGraphics, PicturesAreCopiedPixelForPixel) {
         }
 }
 
-TEST(ImageGraphics, EmptyTargetsAndForeignPicturesDrawNothing) {
-    Image empty;
-    Paint(empty, [](Graphics& g) {
-        g.FillRectangle(kInk, {0, 0, 5, 5});
-        g.DrawString(u"x", {u"", 12, 0}, kInk, {0, 0});
-        auto picture = g.CreatePicture(0, -2);
-        EXPECT_EQ(picture->Width(), 0);
-        picture->Canvas().FillRectangle(kInk, {0, 0, 1, 1});
-        g.DrawPicture(*picture, {0, 0});
-    });
+TEST(ImageGraphics, MalformedImagesOversizedPicturesAndForeignPicturesDrawNothing) {
+    // Pixels that do not fill the size are neither drawn into nor drawn.
+    for (ArgbImage target : {ArgbImage{}, ArgbImage{3, 3, std::vector<Argb>(8, kWhite)},
+                             ArgbImage{-3, -3, std::vector<Argb>(9, kWhite)}}) {
+        const std::vector<Argb> before = target.pixels;
+        Paint(target, [](Graphics& g) {
+            g.FillRectangle(kInk, {0, 0, 5, 5});
+            g.DrawString(u"x", {u"", 12, 0}, kInk, {0, 0});
+            auto picture = g.CreatePicture(2, 2);
+            picture->Canvas().FillRectangle(kInk, {0, 0, 1, 1});
+            g.DrawPicture(*picture, {0, 0});
+        });
+        EXPECT_EQ(target.pixels, before);
+    }
 
-    Image image = Blank(4, 4);
+    ArgbImage image = Blank(4, 4);
     RecordingGraphics recorder;
     auto foreign = recorder.CreatePicture(4, 4);
     Paint(image, [&](Graphics& g) {
+        g.DrawImage(ArgbImage{2, 2, {kInk, kInk, kInk}}, {0, 0});
+        g.DrawImage(ArgbImage{2, 2, {kInk, kInk, kInk, kInk, kInk}}, {0, 0});
         g.DrawPicture(*foreign, {0, 0});
         g.FillRectangle(kInk, {1, 1, 0, 2});
         g.FillEllipse(kInk, {1, 1, 2, -2});
+        for (auto [width, height] : {std::pair{0, 3},
+                                     {-2, 3},
+                                     {kMaxPictureSide + 1, 1},
+                                     {kMaxPictureSide, kMaxPictureSide}}) {
+            auto picture = g.CreatePicture(width, height);
+            EXPECT_EQ(picture->Width(), 0) << width << " x " << height;
+            picture->Canvas().FillRectangle(kInk, {0, 0, 1, 1});
+            g.DrawPicture(*picture, {0, 0});
+        }
     });
-    for (Argb p : image.Pixels())
+    for (Argb p : image.pixels)
         EXPECT_EQ(p, kWhite);
-}
-
-TEST(Image, SizesAndPixelCountsAreChecked) {
-    const Argb four[] = {1, 2, 3, 4};
-    const Image good = Image::FromPixels(2, 2, four);
-    EXPECT_EQ(good.Pixel(1, 1), 4u);
-    EXPECT_EQ(good.Pixel(2, 0), 0u) << "outside";
-    EXPECT_EQ(good.Pixel(-1, 0), 0u) << "outside";
-
-    EXPECT_TRUE(Image::FromPixels(3, 2, four).IsEmpty()) << "too few pixels";
-    EXPECT_TRUE(Image::FromPixels(1, 2, four).IsEmpty()) << "too many pixels";
-    EXPECT_TRUE(Image(-2, 3).IsEmpty());
-    EXPECT_TRUE(Image(Image::kMaxSide + 1, 1).IsEmpty());
-    EXPECT_TRUE(Image(Image::kMaxSide, Image::kMaxSide).IsEmpty()) << "too many pixels in all";
-
-    Image copy = good;
-    copy.Pixels()[0] = 9;
-    EXPECT_EQ(good.Pixel(0, 0), 1u) << "copies are independent";
 }
 
 }  // namespace

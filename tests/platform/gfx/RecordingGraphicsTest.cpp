@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/gfx/Image.h"
+#include "platform/ArgbImage.h"
 #include "platform/gfx/QtBackend.h"
 #include "platform/gfx/RecordingGraphics.h"
 #include "platform/gfx/TextMetrics.h"
@@ -19,7 +19,7 @@ TEST(RecordingGraphics, KeepsEveryCallWithItsGeometryColourAndSmoothing) {
     path.AddLine({1, 2}, {3, 4});
     path.CloseFigure();
     const Font font{u"Times New Roman", 10, Font::kItalic};
-    const Image image(7, 5);
+    const ArgbImage image{7, 5, std::vector<Argb>(35)};
 
     g.DrawLine({kRed, PenStyle::Dotted}, {1.5, 2}, {9, 2});
     g.SetSmoothing(Smoothing::HighQuality);
@@ -78,9 +78,11 @@ TEST(RecordingGraphics, PicturesRecordIntoTheSameListUnderTheirOwnNumber) {
     RecordingGraphics g;
     auto first = g.CreatePicture(20, 10);
     auto second = g.CreatePicture(-4, 3);
+    auto third = g.CreatePicture(kMaxPictureSide + 1, 2);
     EXPECT_EQ(first->Width(), 20);
     EXPECT_EQ(first->Height(), 10);
     EXPECT_EQ(second->Width(), 0) << "a negative size gives an empty picture";
+    EXPECT_EQ(third->Height(), 0) << "so does one beyond the bounds";
 
     first->Canvas().SetSmoothing(Smoothing::HighQuality);
     first->Canvas().FillRectangle(kRed, {0, 0, 20, 10});
@@ -90,7 +92,8 @@ TEST(RecordingGraphics, PicturesRecordIntoTheSameListUnderTheirOwnNumber) {
 
     const std::vector<DrawCall> want = {
         {.kind = CallKind::CreatePicture, .rect = {0, 0, 20, 10}, .picture = 1},
-        {.kind = CallKind::CreatePicture, .rect = {0, 0, 0, 3}, .picture = 2},
+        {.kind = CallKind::CreatePicture, .picture = 2},
+        {.kind = CallKind::CreatePicture, .picture = 3},
         {.kind = CallKind::FillRectangle,
          .surface = 1,
          .smoothing = Smoothing::HighQuality,
@@ -103,7 +106,7 @@ TEST(RecordingGraphics, PicturesRecordIntoTheSameListUnderTheirOwnNumber) {
 }
 
 TEST(RecordingGraphics, PicturesOfAnotherKindAreNotCopied) {
-    Image target(4, 4);
+    ArgbImage target{4, 4, std::vector<Argb>(16)};
     ImageGraphics screen(target);
     auto foreign = screen.CreatePicture(2, 2);
     RecordingGraphics g;
