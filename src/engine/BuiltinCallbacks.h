@@ -26,9 +26,12 @@ using ArgumentReader = std::function<Number(CCalcEngine&)>;
 // Tag 2 (Real, Integer, Rational).
 template <typename Number>
 using UnaryFunction = std::function<Number(const Number&)>;
-// Tag 4 (Real, Integer, Rational) and the Integer operators of tag 8.
+// Tag 4 (Real, Integer, Rational).
 template <typename Number>
 using BinaryFunction = std::function<Number(const Number&, const Number&)>;
+// Tag 8: an Integer operator written between two operands gets both; written
+// as a function of one argument it gets that argument and no right operand.
+using IntegerOperator = std::function<Integer(const Integer& left, const Integer* right)>;
 // Tag 9 (Real) and tag 2 (Complex): one argument and the angle measure.
 template <typename Number>
 using AngleFunction = std::function<Number(const Number&, AngleMeasure)>;
@@ -43,9 +46,9 @@ using FunctionCallback =
     std::variant<std::monostate, ArgumentReader<Real>, ArgumentReader<Integer>,
                  ArgumentReader<Rational>, ArgumentReader<Complex>, UnaryFunction<Real>,
                  UnaryFunction<Integer>, UnaryFunction<Rational>, BinaryFunction<Real>,
-                 BinaryFunction<Integer>, BinaryFunction<Rational>, AngleFunction<Real>,
-                 AngleFunction<Complex>, ComplexBinaryFunction, ComplexBranchFunction,
-                 ComplexBinaryBranchFunction>;
+                 BinaryFunction<Integer>, BinaryFunction<Rational>, IntegerOperator,
+                 AngleFunction<Real>, AngleFunction<Complex>, ComplexBinaryFunction,
+                 ComplexBranchFunction, ComplexBinaryBranchFunction>;
 
 // A constant at a precision in bits (the form of ConstPi and ConstE).
 template <typename Number>

@@ -46,5 +46,7 @@ inline constexpr std::int32_t kCancelled = 297;
 inline constexpr std::int32_t kNotALong = 388;
 // Units that differ where they must agree, or units where none are allowed.
 inline constexpr std::int32_t kUnitsMismatch = 389;
+// A built-in whose routine the engine did not supply.
+inline constexpr std::int32_t kBuiltinUnavailable = 570;
 
 }  // namespace tq::err

@@ -1,0 +1,246 @@
+#include "engine/BuiltinTable.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/BuiltinFunctions.h"
+#include "engine/CSymbolTable.h"
+#include "numbers/ComplexFunctions.h"
+#include "numbers/ErrorCodes.h"
+#include "numbers/ParserException.h"
+#include "numbers/RealFunctions.h"
+#include "resources/CStringTable.h"
+
+namespace tq {
+
+namespace {
+
+// One line of the table: what to register under the text of a string id.
+struct Entry {
+    std::int32_t stringId;
+    std::int32_t numberType;
+    ExpressionKind kind;
+    std::int32_t tag;  // functions only
+    FunctionCallback function;
+    ValueGetter getter;
+};
+
+// The helpers name the exact shape, which also picks the overload of the
+// number function by its parameter types.
+Entry Function(std::int32_t id, std::int32_t type, std::int32_t tag, FunctionCallback f) {
+    return {id, type, EXPRESSION_BUILTIN_FUNCTION, tag, std::move(f), {}};
+}
+
+Entry RealAngle(std::int32_t id, Real (*f)(const Real&, AngleMeasure)) {
+    return Function(id, NUMBER_TYPE_REAL, SIGNATURE_ONE_ARGUMENT_ANGLE, AngleFunction<Real>(f));
+}
+Entry RealUnary(std::int32_t id, Real (*f)(const Real&)) {
+    return Function(id, NUMBER_TYPE_REAL, SIGNATURE_ONE_ARGUMENT, UnaryFunction<Real>(f));
+}
+Entry RealBinary(std::int32_t id, Real (*f)(const Real&, const Real&)) {
+    return Function(id, NUMBER_TYPE_REAL, SIGNATURE_TWO_ARGUMENTS, BinaryFunction<Real>(f));
+}
+
+Entry IntegerUnary(std::int32_t id, Integer (*f)(const Integer&)) {
+    return Function(id, NUMBER_TYPE_INTEGER, SIGNATURE_ONE_ARGUMENT, UnaryFunction<Integer>(f));
+}
+Entry IntegerOperatorEntry(std::int32_t id, Integer (*f)(const Integer&, const Integer*)) {
+    return Function(id, NUMBER_TYPE_INTEGER, SIGNATURE_INTEGER_OPERATOR, IntegerOperator(f));
+}
+
+Entry RationalUnary(std::int32_t id, Rational (*f)(const Rational&)) {
+    return Function(id, NUMBER_TYPE_RATIONAL, SIGNATURE_ONE_ARGUMENT, UnaryFunction<Rational>(f));
+}
+
+Entry ComplexAngle(std::int32_t id, Complex (*f)(const Complex&, AngleMeasure)) {
+    return Function(id, NUMBER_TYPE_COMPLEX, SIGNATURE_ONE_ARGUMENT, AngleFunction<Complex>(f));
+}
+// Complex one-argument functions that have no use for the angle measure.
+Entry ComplexPlain(std::int32_t id, Complex (*f)(const Complex&)) {
+    return Function(id, NUMBER_TYPE_COMPLEX, SIGNATURE_ONE_ARGUMENT,
+                    AngleFunction<Complex>([f](const Complex& z, AngleMeasure) { return f(z); }));
+}
+Entry ComplexBranch(std::int32_t id, Complex (*f)(const Complex&, AngleMeasure, BranchSelector*)) {
+    return Function(id, NUMBER_TYPE_COMPLEX, SIGNATURE_ONE_ARGUMENT_BRANCHED,
+                    ComplexBranchFunction(f));
+}
+Entry ComplexBinary(std::int32_t id, Complex (*f)(const Complex&, const Complex&, AngleMeasure)) {
+    return Function(id, NUMBER_TYPE_COMPLEX, SIGNATURE_TWO_ARGUMENTS, ComplexBinaryFunction(f));
+}
+Entry ComplexBinaryBranch(std::int32_t id, Complex (*f)(const Complex&, const Complex&,
+                                                        AngleMeasure, BranchSelector*)) {
+    return Function(id, NUMBER_TYPE_COMPLEX, SIGNATURE_TWO_ARGUMENTS_BRANCHED,
+                    ComplexBinaryBranchFunction(f));
+}
+
+// An engine routine, or in its place one that fails when called.
+template <typename Number>
+ArgumentReader<Number> OrUnavailable(const ArgumentReader<Number>& routine) {
+    if (routine)
+        return routine;
+    return [](CCalcEngine&) -> Number { throw SyntaxError(err::kBuiltinUnavailable); };
+}
+
+template <typename Number>
+Entry EngineRoutine(std::int32_t id, std::int32_t type, const ArgumentReader<Number>& routine) {
+    return Function(id, type, SIGNATURE_READS_OWN_ARGUMENTS, OrUnavailable(routine));
+}
+
+template <typename Number>
+Entry Constant(std::int32_t id, std::int32_t type, void (*get)(Number&, std::int32_t)) {
+    return {id, type, EXPRESSION_BUILTIN_CONSTANT, 0, {}, ConstantGetter<Number>(get)};
+}
+
+template <typename Number>
+Entry Unit(std::int32_t id, std::int32_t type, const UnitGetter<Number>& getter) {
+    UnitGetter<Number> get = getter;
+    if (!get)
+        get = [](CCalcEngine&) -> Number { throw SyntaxError(err::kBuiltinUnavailable); };
+    return {id, type, EXPRESSION_BUILTIN_UNIT, 0, {}, std::move(get)};
+}
+
+void AddRealFunctions(std::vector<Entry>& t, const RealEngineBuiltins& engine) {
+    constexpr std::int32_t kReal = NUMBER_TYPE_REAL;
+    for (Entry e : {RealAngle(132, Sin),
+                    RealAngle(133, Cos),
+                    RealAngle(134, Tan),
+                    RealAngle(135, Cot),
+                    RealAngle(159, Sec),
+                    RealAngle(160, Csc),
+                    RealAngle(136, ArcSin),
+                    RealAngle(137, ArcCos),
+                    RealAngle(138, ArcTan),
+                    RealAngle(139, ArcCot),
+                    RealAngle(162, ArcSec),
+                    RealAngle(163, ArcCsc),
+                    RealAngle(140, Sinh),
+                    RealAngle(141, Cosh),
+                    RealAngle(142, Tanh),
+                    RealAngle(143, Coth),
+                    RealAngle(164, Sech),
+                    RealAngle(165, Csch),
+                    RealAngle(144, ArSinh),
+                    RealAngle(145, ArCosh),
+                    RealAngle(146, ArTanh),
+                    RealAngle(147, ArCoth),
+                    RealAngle(166, ArSech),
+                    RealAngle(167, ArCsch),
+                    RealUnary(158, Exp),
+                    RealBinary(168, Pow),
+                    RealUnary(149, Ln),
+                    RealBinary(148, LogBase),
+                    RealUnary(171, Log10),
+                    RealUnary(169, Sqrt),
+                    RealBinary(240, Root),
+                    EngineRoutine(231, kReal, engine.sum),
+                    EngineRoutine(232, kReal, engine.product),
+                    EngineRoutine(286, kReal, engine.integral),
+                    EngineRoutine(284, kReal, engine.derivative),
+                    EngineRoutine(288, kReal, engine.unitOfCategory),
+                    RealUnary(172, Abs),
+                    RealUnary(187, Trunc),
+                    RealUnary(188, Frac),
+                    RealUnary(190, Round),
+                    RealUnary(189, Factorial),
+                    RealAngle(200, AngleFromRadians),
+                    RealAngle(201, AngleFromDegrees),
+                    RealAngle(202, AngleFromMinutes),
+                    RealAngle(203, AngleFromSeconds),
+                    RealAngle(204, AngleFromGrads),
+                    Constant<Real>(223, kReal, ConstE),
+                    Constant<Real>(222, kReal, ConstPi)})
+        t.push_back(std::move(e));
+}
+
+void AddIntegerFunctions(std::vector<Entry>& t, const IntegerEngineBuiltins& engine) {
+    constexpr std::int32_t kInteger = NUMBER_TYPE_INTEGER;
+    for (Entry e :
+         {IntegerUnary(172, Abs), IntegerUnary(187, Trunc), IntegerUnary(188, Frac),
+          IntegerUnary(189, Factorial), EngineRoutine(231, kInteger, engine.sum),
+          EngineRoutine(232, kInteger, engine.product), IntegerOperatorEntry(178, OperatorAnd),
+          IntegerOperatorEntry(179, OperatorOr), IntegerOperatorEntry(180, OperatorXor),
+          IntegerOperatorEntry(181, OperatorNot), EngineRoutine(191, kInteger, engine.binary),
+          EngineRoutine(192, kInteger, engine.octal), EngineRoutine(193, kInteger, engine.decimal),
+          EngineRoutine(194, kInteger, engine.hex),
+          // The exponent must fit 32 bits; Pow checks it.
+          Function(
+              168, kInteger, SIGNATURE_TWO_ARGUMENTS,
+              BinaryFunction<Integer>([](const Integer&x, const Integer&y) { return Pow(x, y); }))})
+        t.push_back(std::move(e));
+}
+
+void AddRationalFunctions(std::vector<Entry>& t, const RationalEngineBuiltins& engine) {
+    constexpr std::int32_t kRational = NUMBER_TYPE_RATIONAL;
+    for (Entry e :
+         {Function(168, kRational, SIGNATURE_TWO_ARGUMENTS,
+                   BinaryFunction<Rational>(
+                       [](const Rational&x, const Rational&y) { return Pow(x, y); })),
+          RationalUnary(172, AbsWithUnits), RationalUnary(187, Trunc), RationalUnary(188, Frac),
+          EngineRoutine(231, kRational, engine.sum), EngineRoutine(232, kRational, engine.product),
+          EngineRoutine(288, kRational, engine.unitOfCategory)})
+        t.push_back(std::move(e));
+}
+
+void AddComplexFunctions(std::vector<Entry>& t, const ComplexEngineBuiltins& engine) {
+    constexpr std::int32_t kComplex = NUMBER_TYPE_COMPLEX;
+    for (Entry e :
+         {ComplexAngle(132, Sin), ComplexAngle(133, Cos), ComplexAngle(134, Tan),
+          ComplexAngle(135, Cot), ComplexAngle(159, Sec), ComplexAngle(160, Csc),
+          ComplexBranch(136, ArcSin), ComplexBranch(137, ArcCos), ComplexAngle(138, ArcTan),
+          ComplexAngle(139, ArcCot), ComplexBranch(162, ArcSec), ComplexBranch(163, ArcCsc),
+          ComplexAngle(140, Sinh), ComplexAngle(141, Cosh), ComplexAngle(142, Tanh),
+          ComplexAngle(143, Coth), ComplexAngle(164, Sech), ComplexAngle(165, Csch),
+          ComplexBranch(144, ArSinh), ComplexBranch(145, ArCosh), ComplexAngle(146, ArTanh),
+          ComplexAngle(147, ArCoth), ComplexBranch(166, ArSech), ComplexBranch(167, ArCsch),
+          ComplexAngle(158, Exp),
+          // A power with a whole reciprocal exponent is a root with all its
+          // branches, so the power takes the selector too.
+          ComplexBinaryBranch(168, Pow), ComplexAngle(149, Ln), ComplexBinary(148, LogBase),
+          ComplexAngle(171, Log10), ComplexBranch(169, Sqrt), ComplexBinaryBranch(240, Root),
+          ComplexAngle(228, ArgAsComplex), ComplexPlain(227, AbsAsComplex),
+          ComplexPlain(172, AbsAsComplex), ComplexPlain(189, Factorial),
+          EngineRoutine(231, kComplex, engine.sum), EngineRoutine(232, kComplex, engine.product),
+          EngineRoutine(288, kComplex, engine.unitOfCategory), ComplexAngle(200, AngleFromRadians),
+          ComplexAngle(201, AngleFromDegrees), ComplexAngle(202, AngleFromMinutes),
+          ComplexAngle(203, AngleFromSeconds), ComplexAngle(204, AngleFromGrads),
+          ComplexPlain(300, Re), ComplexPlain(301, Im), Constant<Complex>(223, kComplex, ConstE),
+          Constant<Complex>(222, kComplex, ConstPi), Constant<Complex>(173, kComplex, ConstJ)})
+        t.push_back(std::move(e));
+}
+
+void AddUnits(std::vector<Entry>& t, const EngineBuiltins& engine) {
+    for (std::int32_t id : {249, 251, 252, 253, 254, 255, 256, 280, 281, 528, 532}) {
+        t.push_back(Unit(id, NUMBER_TYPE_REAL, engine.real.unitValue));
+        t.push_back(Unit(id, NUMBER_TYPE_RATIONAL, engine.rational.unitValue));
+        t.push_back(Unit(id, NUMBER_TYPE_COMPLEX, engine.complex.unitValue));
+    }
+}
+
+}  // namespace
+
+void RegisterBuiltins(CSymbolTable& table, const FormulaWindowRef& owner, CStringTable& strings,
+                      const EngineBuiltins& fromEngine) {
+    std::vector<Entry> entries;
+    AddRealFunctions(entries, fromEngine.real);
+    AddIntegerFunctions(entries, fromEngine.integer);
+    AddRationalFunctions(entries, fromEngine.rational);
+    AddComplexFunctions(entries, fromEngine.complex);
+    AddUnits(entries, fromEngine);
+    for (Entry& e : entries) {
+        std::u16string name = strings.GetString(e.stringId);
+        switch (e.kind) {
+            case EXPRESSION_BUILTIN_FUNCTION:
+                table.RegisterFunction(owner, std::move(name), e.numberType, e.tag,
+                                       std::move(e.function));
+                break;
+            case EXPRESSION_BUILTIN_CONSTANT:
+                table.RegisterConstant(owner, std::move(name), e.numberType, std::move(e.getter));
+                break;
+            default:
+                table.RegisterUnit(owner, std::move(name), e.numberType, std::move(e.getter));
+                break;
+        }
+    }
+}
+
+}  // namespace tq
