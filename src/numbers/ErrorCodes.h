@@ -49,4 +49,11 @@ inline constexpr std::int32_t kUnitsMismatch = 389;
 // A built-in whose routine the engine did not supply.
 inline constexpr std::int32_t kBuiltinUnavailable = 570;
 
+// Brackets, signs and calls nested deeper than the engine follows.
+inline constexpr std::int32_t kNestingTooDeep = 601;
+// A result asks for more significant digits than the engine computes.
+inline constexpr std::int32_t kPrecisionTooLarge = 602;
+// An automatic result whose settings allow no number type at all.
+inline constexpr std::int32_t kNoResultTypeEnabled = 603;
+
 }  // namespace tq::err

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "numbers/ExpressionKey.h"
@@ -25,7 +26,18 @@ public:
     void SetCode(std::int32_t code) {
         code_ = code;
         explicitText_.clear();
+        appendedText_.clear();
     }
+
+    // Adds ". " and `text` to the message, keeping the code and the key: the
+    // failure of a definition told after the failure that met it.
+    void AppendText(std::u16string_view text) {
+        if (!appendedText_.empty())
+            appendedText_ += u". ";
+        appendedText_ += text;
+    }
+    // What AppendText added, without the leading ". ".
+    const std::u16string& AppendedText() const { return appendedText_; }
 
     std::int32_t Code() const { return code_; }
     // The text the failure was made with; empty when its message is the
@@ -39,6 +51,7 @@ public:
 private:
     std::int32_t code_ = -1;
     std::u16string explicitText_;
+    std::u16string appendedText_;
     ExpressionKey key_;
 };
 

@@ -5,10 +5,18 @@
 namespace tq {
 
 std::u16string MessageOf(const ParserException& failure) {
-    if (!failure.ExplicitText().empty())
-        return failure.ExplicitText();
-    StringTableRef table;
-    return table->GetString(failure.Code());
+    std::u16string message;
+    if (!failure.ExplicitText().empty()) {
+        message = failure.ExplicitText();
+    } else {
+        StringTableRef table;
+        message = table->GetString(failure.Code());
+    }
+    if (!failure.AppendedText().empty()) {
+        message += u". ";
+        message += failure.AppendedText();
+    }
+    return message;
 }
 
 }  // namespace tq

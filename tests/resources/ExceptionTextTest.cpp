@@ -41,6 +41,19 @@ TEST_F(ExceptionTextTest, MessageFollowsTheCodeAndOutlivesTheOriginal) {
     EXPECT_EQ(MessageOf(own), u"Math failure");
 }
 
+TEST_F(ExceptionTextTest, AppendedTextFollowsTheMessageAndKeepsCodeAndKey) {
+    MathException e(389, ExpressionKey{3, 8});
+    e.AppendText(u"x: Math failure");
+    EXPECT_EQ(MessageOf(e), u"Units do not match. x: Math failure");
+    EXPECT_EQ(e.Code(), 389);
+    EXPECT_EQ(e.Key(), (ExpressionKey{3, 8}));
+    // A copy carries it; a new code is a new failure and drops it.
+    ParserException copy = e;
+    EXPECT_EQ(MessageOf(copy), u"Units do not match. x: Math failure");
+    copy.SetCode(157);
+    EXPECT_EQ(MessageOf(copy), u"Math failure");
+}
+
 TEST_F(ExceptionTextTest, CodeTheLibraryLacksHasEmptyTextAndKeepsTheCode) {
     MathException e(777);
     EXPECT_TRUE(MessageOf(e).empty());

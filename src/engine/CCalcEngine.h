@@ -1,0 +1,380 @@
+#pragma once
+// The calculation engine: the one process-wide evaluator of every formula
+// window's expressions. It owns the symbol table, the state of the one
+// evaluation that may run (tokenizer, number type, working and storage
+// precision, current expression), the two locks and the three events of the
+// worker protocol, and it tells the windows what happened by posted messages.
+//
+// Lock order: a window's lock, then the evaluation lock, then the table lock.
+// Whoever holds the table lock never waits for the evaluation lock. The
+// evaluation state belongs to the holder of the evaluation lock; the
+// current-expression slot is also read by the GUI thread and is replaced only
+// under the table lock.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "engine/AutoExpression.h"
+#include "engine/CFunctionExpression.h"
+#include "engine/CSymbolTable.h"
+#include "engine/CVariableExpression.h"
+#include "engine/ParserExpression.h"
+#include "engine/Tokenizer.h"
+#include "numbers/ComplexFunctions.h"
+#include "numbers/ComplexList.h"
+#include "platform/CriticalSection.h"
+#include "platform/ManualResetEvent.h"
+#include "platform/SharedInstance.h"
+#include "settings/CSettings.h"
+#include "settings/ResultTypeParams.h"
+
+namespace tq {
+
+class CCalcEngine : public SharedInstance<CCalcEngine> {
+public:
+    // Brackets, signs and calls nested deeper than this fail with
+    // kNestingTooDeep instead of exhausting the stack.
+    static constexpr std::int32_t kMaxNestingDepth = 256;
+    // The most significant digits a Real or Complex result may ask for;
+    // beyond it the result fails with kPrecisionTooLarge.
+    static constexpr std::int32_t kMaxResultPrecision = 10000;
+    // A result far smaller than the terms that made it is evaluated again at
+    // twice the working precision, at most this many times.
+    static constexpr std::int32_t kMaxCancellationRounds = 4;
+    // The Complex branch counter is run through at most this many values.
+    static constexpr std::int32_t kMaxBranchPasses = 1024;
+
+    explicit CCalcEngine(Key);
+    ~CCalcEngine();
+
+    // The engine, made and initialised with `owner` (the owner of every
+    // built-in) by the first call; adds a reference. Release drops it.
+    static CCalcEngine* Acquire(const FormulaWindowRef& owner);
+
+    CriticalSection& TableLock() { return tableLock_; }
+    CriticalSection& EvaluationLock() { return evaluationLock_; }
+    // Only under the table lock.
+    CSymbolTable& Table() { return table_; }
+    const FormulaWindowRef& Owner() const { return owner_; }
+
+    // --- Work from the GUI thread.
+    // Files a copy (a fixed-type or an automatic result) with its key pending
+    // and posts WM_FORMULA_RESULT (0). The worker being idle is assumed.
+    void Submit(const ParserExpression& expression);
+    // Only expressions of announced formulas are evaluated.
+    void AnnounceFormulas(const std::vector<std::int32_t>& formulaKeys);
+    // One evaluation of the front of the runnable queue, under the
+    // evaluation lock, with its failures stored; false when none is runnable.
+    bool EvaluateFrontOfQueue();
+
+    // --- Queries (each under the table lock; copies out).
+    std::int32_t GetPendingCount();
+    bool HasResult(std::int32_t formulaKey);
+    bool GetResult(const ExpressionKey& key, ParserExpression& out);
+    bool GetAutoResult(const ExpressionKey& key, AutoExpression& out);
+    bool GetLastResult(const ExpressionKey& key, ParserExpression& out);
+    bool GetVariableDefinition(const ExpressionKey& key, CVariableExpression& out);
+    bool GetUnitDefinition(const ExpressionKey& key, CVariableExpression& out);
+    bool GetFunctionDefinition(const ExpressionKey& key, CFunctionExpression& out);
+    bool IsFunctionName(std::u16string_view name, std::int32_t position);
+    bool IsVariableName(std::u16string_view name, std::int32_t position);
+    bool IsUnitName(std::u16string_view name, std::int32_t position);
+
+    // --- Messages.
+    // WM_FORMULA_RESULT with lParam (second << 8) | low, when posting is on
+    // and the key is a shown formula's (0 or above, not an include file's).
+    void PostFormulaResult(const FormulaWindowRef& window, std::int32_t formulaKey,
+                           std::int32_t low, std::int32_t second);
+    // Started: WM_FORMULA_CALC_STARTED once per (window, key, node) until it
+    // finishes. Finished: WM_FORMULA_CALC_FINISHED when posting is on and the
+    // start was noted.
+    void NoteCalcState(const FormulaWindowRef& window, std::int32_t formulaKey, std::int32_t nodeId,
+                       bool started);
+    void NotifyCalcStarted(std::int32_t formulaKey, std::int32_t nodeId,
+                           const FormulaWindowRef& window);
+    // The finished notice of every start still open, whatever the posting flag.
+    void FinishCalcNotices();
+    // Asks the windows of every formula that uses the definition at `key`
+    // to calculate it again. The caller holds the table lock.
+    void RequestDependentRecalculation(const ExpressionKey& key);
+
+    // --- Error stores (see the worker protocol).
+    // The error of the current expression, on its filed result.
+    void StoreError(const ParserException& error);
+    // The same for the result at `key`, at the position it already carries.
+    void StoreErrorAt(const ExpressionKey& key, const ParserException& error);
+    // On the definition that is the current expression.
+    void StoreDefinitionError(const ParserException& error, std::int32_t position);
+    // Error 297 on every started evaluation and on the current expression.
+    void StoreCancelled(ParserException error);
+
+    // --- Flags both threads use without a lock.
+    void RequestBreak() { breakFlag_.store(1); }
+    void ClearBreak() { breakFlag_.store(0); }
+    bool IsBreakRequested() const { return breakFlag_.load() != 0; }
+    bool IsCancellingAll() const { return cancelAll_.load() != 0; }
+    void SetCancellingAll(bool on) { cancelAll_.store(on ? 1 : 0); }
+    bool IsPosting() const { return posting_.load() != 0; }
+    void SetPosting(bool on) { posting_.store(on ? 1 : 0); }
+
+    // --- Working precisions at which unit values exist, per number type.
+    void NoteUnitPrecisionReal(bool clear) { NoteUnitPrecision(unitPrecisions_[0], clear); }
+    void NoteUnitPrecisionInteger(bool clear) { NoteUnitPrecision(unitPrecisions_[1], clear); }
+    void NoteUnitPrecisionRational(bool clear) { NoteUnitPrecision(unitPrecisions_[2], clear); }
+    void NoteUnitPrecisionComplex(bool clear) { NoteUnitPrecision(unitPrecisions_[3], clear); }
+    bool IsUnitPrecisionMissingReal() const { return IsUnitPrecisionMissing(unitPrecisions_[0]); }
+    bool IsUnitPrecisionMissingRational() const {
+        return IsUnitPrecisionMissing(unitPrecisions_[2]);
+    }
+    bool IsUnitPrecisionMissingComplex() const {
+        return IsUnitPrecisionMissing(unitPrecisions_[3]);
+    }
+    void ClearUnitPrecisions();
+
+    // --- The state of the running evaluation (holder of the evaluation lock).
+    Tokenizer& Tokens() { return tokens_; }
+    void NextToken() { tokens_.NextToken(); }
+    TokenKind GetTokenKind() const { return tokens_.GetKind(); }
+    const std::u16string& GetTokenText() const { return tokens_.GetTokenText(); }
+    std::int32_t GetPosition() const { return tokens_.GetPosition(); }
+    void SetPosition(std::int32_t position) { tokens_.SetPosition(position); }
+    std::int32_t FindNameStart(std::u16string_view name) const {
+        return tokens_.FindNameStart(name);
+    }
+    std::int32_t GetNumberType() const { return numberType_; }
+    std::int32_t GetNotation() const { return notation_; }
+    AngleMeasure GetAngleMeasure() const { return static_cast<AngleMeasure>(angleMeasure_); }
+    // Decimal digits at which the numbers of the evaluation are made, and
+    // the same in bits.
+    std::int32_t GetWorkingPrecision() const { return working_; }
+    std::int32_t GetWorkingBits() const { return workingBits_; }
+    void SetWorkingPrecision(std::int32_t digits);
+    // The lowest key under which computed values are filed.
+    std::int32_t GetStoragePrecision() const { return storage_; }
+    void SetStoragePrecision(std::int32_t digits) { storage_ = digits; }
+    // False in the checking pass, which only reads the text.
+    bool IsComputing() const { return computing_; }
+    void SetComputing(bool computing) { computing_ = computing; }
+    // The branch counter of the Complex operations that have several values.
+    BranchSelector& Branch() { return branch_; }
+    const CompoundNumberMeasure& GetLastUnitMeasure() const { return lastUnitMeasure_; }
+    void SetLastUnitMeasure(CompoundNumberMeasure measure) {
+        lastUnitMeasure_ = std::move(measure);
+    }
+    const CompoundNumberMeasure& GetWrittenMeasure() const { return writtenMeasure_; }
+    const std::u16string& GetUnitCategoryText() const { return unitCategoryText_; }
+    void SetUnitCategoryText(std::u16string text) { unitCategoryText_ = std::move(text); }
+    const std::u16string& GetUnitNameText() const { return unitNameText_; }
+    void SetUnitNameText(std::u16string text) { unitNameText_ = std::move(text); }
+    const ExpressionKey& GetCurrentKey() const { return currentKey_; }
+    // A copy, under the table lock.
+    ParserExpression GetCurrentExpression();
+    // The key of the current-expression slot; the evaluation's thread only.
+    const ExpressionKey& GetCurrentExpressionKey() const { return current_.GetKey(); }
+    // The formula position of the current expression, asked once when the
+    // slot was filled.
+    std::int32_t GetCurrentPosition() const { return currentPosition_; }
+    // Replaces the slot under the table lock.
+    void SetCurrentExpression(const ParserExpression& expression);
+    // BreakException when a break was asked for.
+    void BreakTest() const;
+
+    // --- The grammar, one instance per number type (Real, Integer, Rational,
+    // Complex). Each reads from the current token on and leaves the first
+    // token it did not use as the current one; the factor reads its first
+    // token itself.
+    template <typename Number>
+    Number ParseExpression();
+    template <typename Number>
+    Number ParseTerm();
+    template <typename Number>
+    Number ParseFactor();
+    // The factor of the limits of sums, products and integrals: "," and a
+    // number run on with letters give 0 and stay current.
+    template <typename Number>
+    Number ParseLimitFactor();
+    // The value of the name (the current token): SyntaxError 155 when nothing
+    // of that name is visible.
+    template <typename Number>
+    Number ResolveName(const std::u16string& name);
+    // False when nothing of that name is visible from the current expression.
+    template <typename Number>
+    bool LookUpName(const std::u16string& name, Number& value);
+    // The argument list of a built-in: "(" or "[" with its own closer, which
+    // stays current. One argument is computed one digit above the working
+    // precision and rounded back.
+    template <typename Number>
+    Number ReadOneArgument();
+    template <typename Number>
+    std::pair<Number, Number> ReadTwoArguments();
+
+    Real ParseExpressionReal() { return ParseExpression<Real>(); }
+    Integer ParseExpressionInteger() { return ParseExpression<Integer>(); }
+    Rational ParseExpressionRational() { return ParseExpression<Rational>(); }
+    Complex ParseExpressionComplex() { return ParseExpression<Complex>(); }
+    Real ParseLimitFactorReal() { return ParseLimitFactor<Real>(); }
+    Integer ParseLimitFactorInteger() { return ParseLimitFactor<Integer>(); }
+    Rational ParseLimitFactorRational() { return ParseLimitFactor<Rational>(); }
+    Complex ParseLimitFactorComplex() { return ParseLimitFactor<Complex>(); }
+
+    // --- Evaluation of the current expression: a checking pass and a
+    // computing pass; the value is stored in its filed result.
+    void Evaluate();
+    // The automatic number type: each enabled type in the order of the
+    // settings until one succeeds; else the error that came furthest.
+    void EvaluateAutomatic(const AutoExpression& queued);
+
+    // --- Result stores: on the filed result of the current expression's key
+    // (Real and Complex under the keys S - 1 .. W, Integer and Rational
+    // S .. W), which then leaves the pending list.
+    void StoreResultReal(Real value);
+    void StoreResultInteger(Integer value);
+    void StoreResultRational(Rational value);
+    void StoreResultComplexList(ComplexList values);
+    // On the user variable (else unit) that is the current expression.
+    template <typename Number>
+    void StoreVariableValue(Number value);
+
+    // The value of a user variable or unit when its name is used: its text
+    // evaluated in its own context. MathException 230 when it fails, keyed
+    // by the innermost definition that failed.
+    template <typename Number>
+    Number EvaluateDefinition(const CVariableExpression& definition);
+    Real EvaluateDefinitionReal(const CVariableExpression& d) {
+        return EvaluateDefinition<Real>(d);
+    }
+    Integer EvaluateDefinitionInteger(const CVariableExpression& d) {
+        return EvaluateDefinition<Integer>(d);
+    }
+    Rational EvaluateDefinitionRational(const CVariableExpression& d) {
+        return EvaluateDefinition<Rational>(d);
+    }
+    Complex EvaluateDefinitionComplex(const CVariableExpression& d) {
+        return EvaluateDefinition<Complex>(d);
+    }
+
+    // The value of a built-in constant or unit through its getter.
+    template <typename Number>
+    Number GetBuiltinConstant(const CVariableExpression& record);
+
+    // The same placeholder the grammar starts an operand from.
+    template <typename Number>
+    Number Placeholder() const;
+
+private:
+    friend SharedInstance<CCalcEngine>;
+    class NestingGuard;
+    class WorkingPrecisionGuard;
+    class StateGuard;
+
+    void Init(const FormulaWindowRef& owner);
+    void OnLastRelease() {}
+
+    void NoteUnitPrecision(std::vector<std::int32_t>& list, bool clear) const;
+    bool IsUnitPrecisionMissing(const std::vector<std::int32_t>& list) const;
+
+    // Steps of the grammar.
+    template <typename Number>
+    Number ReadNumberToken(const std::u16string& text);
+    template <typename Number>
+    Number ParseBracketed(TokenKind closer);
+    template <typename Number>
+    void ParseBracketedQuotient(Number& value, Number* prefix, bool divide, std::int32_t sign);
+    template <typename Number>
+    Number CallBuiltin(const CFunctionExpression& function);
+    template <typename Number>
+    Number CallUserFunction(const CFunctionExpression& function);
+    template <typename Number>
+    Number ValueOf(const CVariableExpression& record);
+    [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
+    void NoteMagnitude(const Real& x);
+    void NoteMagnitude(const Complex& z);
+    template <typename Number>
+    void NoteMagnitude(const Number&) {}
+
+    // Steps of the evaluation.
+    void CheckPass();
+    void StartComputingPass();
+    // BreakException on a break; SyntaxError 154 for text left over.
+    void CheckEnd() const;
+    void FileMeasure();
+    Real ComputeRealOnce();
+    Real ComputeReal();
+    ComplexList ComputeComplex();
+    // Every distinct value over the branch counter, with which parts of
+    // each lost digits to cancellation.
+    ComplexList CollectBranches(std::vector<std::array<bool, 2>>& lost);
+    // Whether a result part (axis 0 real, 1 imaginary) is so far below the
+    // terms added on its axis that fewer than `precision` digits are sure.
+    bool LostDigits(const Real& part, std::size_t axis, std::int32_t precision) const;
+    // The failure on the current-expression slot at the tokenizer position;
+    // a failed definition named by its key adds its own message.
+    void NoteFailure(ParserException& error, bool math);
+
+    void PostTo(const FormulaWindowRef& window, std::uint32_t message, std::int32_t formulaKey,
+                std::int64_t lParam);
+
+    // Services and locks.
+    SettingsRef settings_;
+    FormulaWindowRef owner_;
+    bool initialised_ = false;
+    CriticalSection tableLock_;
+    CriticalSection evaluationLock_;
+    ManualResetEvent queueNotEmpty_{false};
+    ManualResetEvent runPermission_{true};
+    ManualResetEvent restartDelay_{true};
+    std::atomic<std::int32_t> breakFlag_{0};
+    std::atomic<std::int32_t> cancelAll_{0};
+    std::atomic<std::int32_t> stop_{0};
+    std::atomic<std::int32_t> posting_{1};
+
+    // The evaluation that runs.
+    Tokenizer tokens_;
+    std::int32_t notation_ = -1;
+    std::int32_t angleMeasure_ = -1;
+    std::int32_t numberType_ = 0;
+    RealResultTypeParams realParams_;
+    IntegerResultTypeParams integerParams_;
+    RationalResultTypeParams rationalParams_;
+    ComplexResultTypeParams complexParams_;
+    std::int32_t working_ = 0;
+    std::int32_t workingBits_ = 4;
+    std::int32_t storage_ = 0;
+    bool computing_ = false;
+    BranchSelector branch_ = 0;
+    std::u16string unitCategoryText_;
+    std::u16string unitNameText_;
+    CompoundNumberMeasure lastUnitMeasure_;
+    CompoundNumberMeasure writtenMeasure_;
+    ParserExpression current_;
+    std::int32_t currentPosition_ = 0;
+    ExpressionKey currentKey_;
+    std::int32_t depth_ = 0;
+    // Set by each factor: +1 or -1 when it was a number literal (with the
+    // parity of the signs before it), 0 otherwise. A bracketed quotient
+    // right after a literal makes a mixed number.
+    std::int32_t literalSign_ = 0;
+    // The largest binary exponent of the terms added in the computing pass,
+    // per axis (real, imaginary), to tell a result that cancelled from one
+    // that did not.
+    std::array<std::int64_t, 2> largest_{0, 0};
+    std::array<bool, 2> saw_{false, false};
+
+    // Started notices, filed results and definitions: under the table lock.
+    struct StartedNotice {
+        FormulaWindowRef window;
+        std::int32_t formulaKey;
+        std::int32_t nodeId;
+    };
+    std::vector<StartedNotice> started_;
+    CSymbolTable table_;
+    std::vector<std::int32_t> unitPrecisions_[4];
+};
+
+}  // namespace tq

@@ -1,0 +1,320 @@
+// CCalcEngine: making the engine, filing and announcing expressions, the
+// locked queries, the messages to the windows and the unit-precision lists.
+
+#include <algorithm>
+
+#include "engine/CCalcEngine.h"
+#include "engine/EngineMessages.h"
+#include "numbers/ErrorCodes.h"
+#include "numbers/Precision.h"
+
+namespace tq {
+
+CCalcEngine::CCalcEngine(Key) {}
+
+CCalcEngine::~CCalcEngine() = default;
+
+CCalcEngine* CCalcEngine::Acquire(const FormulaWindowRef& owner) {
+    CriticalSectionGuard guard(InstanceLock());
+    CCalcEngine* engine = GetInstance();
+    if (!engine->initialised_)
+        engine->Init(owner);
+    return engine;
+}
+
+void CCalcEngine::Init(const FormulaWindowRef& owner) {
+    initialised_ = true;
+    owner_ = owner;
+    breakFlag_.store(0);
+    cancelAll_.store(0);
+    stop_.store(0);
+    posting_.store(1);
+    computing_ = false;
+    storage_ = 0;
+    notation_ = -1;
+    angleMeasure_ = -1;
+    numberType_ = 0;
+    currentKey_ = ExpressionKey{};
+}
+
+void CCalcEngine::SetWorkingPrecision(std::int32_t digits) {
+    // Exact types carry the precision only as a cache key, which may be
+    // anything; floating values need at least one digit.
+    workingBits_ = DigitsToBits(std::max(digits, 1));
+    working_ = digits;
+}
+
+ParserExpression CCalcEngine::GetCurrentExpression() {
+    CriticalSectionGuard lock(tableLock_);
+    return current_;
+}
+
+void CCalcEngine::SetCurrentExpression(const ParserExpression& expression) {
+    CriticalSectionGuard lock(tableLock_);
+    current_ = expression;
+    currentPosition_ = current_.GetFormulaPosition();
+}
+
+void CCalcEngine::BreakTest() const {
+    if (breakFlag_.load(std::memory_order_relaxed) != 0)
+        throw BreakException();
+}
+
+// --- Work
+
+void CCalcEngine::Submit(const ParserExpression& expression) {
+    CriticalSectionGuard lock(tableLock_);
+    restartDelay_.Set();
+    table_.AddResultExpression(expression);
+    PostFormulaResult(expression.GetWindow(), expression.GetKey().formulaKey, 0, 0);
+    queueNotEmpty_.Set();
+}
+
+void CCalcEngine::AnnounceFormulas(const std::vector<std::int32_t>& formulaKeys) {
+    {
+        CriticalSectionGuard lock(tableLock_);
+        table_.AddAnnouncedFormulas(formulaKeys);
+    }
+    queueNotEmpty_.Set();
+}
+
+// --- Queries
+
+std::int32_t CCalcEngine::GetPendingCount() {
+    CriticalSectionGuard lock(tableLock_);
+    return static_cast<std::int32_t>(table_.GetRunnableQueue().size());
+}
+
+bool CCalcEngine::HasResult(std::int32_t formulaKey) {
+    CriticalSectionGuard lock(tableLock_);
+    return table_.HasResultValue(formulaKey);
+}
+
+bool CCalcEngine::GetResult(const ExpressionKey& key, ParserExpression& out) {
+    CriticalSectionGuard lock(tableLock_);
+    const ParserExpression* found = table_.FindResult(key);
+    if (found == nullptr)
+        return false;
+    out = *found;
+    return true;
+}
+
+bool CCalcEngine::GetAutoResult(const ExpressionKey& key, AutoExpression& out) {
+    CriticalSectionGuard lock(tableLock_);
+    const auto* found = dynamic_cast<const AutoExpression*>(table_.FindResult(key));
+    if (found == nullptr)
+        return false;
+    out = *found;
+    return true;
+}
+
+bool CCalcEngine::GetLastResult(const ExpressionKey& key, ParserExpression& out) {
+    CriticalSectionGuard lock(tableLock_);
+    const ParserExpression* found = table_.FindFinishedResult(key);
+    if (found == nullptr)
+        return false;
+    out = *found;
+    return true;
+}
+
+bool CCalcEngine::GetVariableDefinition(const ExpressionKey& key, CVariableExpression& out) {
+    CriticalSectionGuard lock(tableLock_);
+    const CVariableExpression* found = table_.FindVariableAt(key);
+    if (found == nullptr)
+        return false;
+    out = *found;
+    return true;
+}
+
+bool CCalcEngine::GetUnitDefinition(const ExpressionKey& key, CVariableExpression& out) {
+    CriticalSectionGuard lock(tableLock_);
+    const CVariableExpression* found = table_.FindUnitAt(key);
+    if (found == nullptr)
+        return false;
+    out = *found;
+    return true;
+}
+
+bool CCalcEngine::GetFunctionDefinition(const ExpressionKey& key, CFunctionExpression& out) {
+    CriticalSectionGuard lock(tableLock_);
+    const CFunctionExpression* found = table_.FindFunctionAt(key);
+    if (found == nullptr)
+        return false;
+    out = *found;
+    return true;
+}
+
+bool CCalcEngine::IsFunctionName(std::u16string_view name, std::int32_t position) {
+    CriticalSectionGuard lock(tableLock_);
+    return table_.IsFunctionName(name, position);
+}
+
+bool CCalcEngine::IsVariableName(std::u16string_view name, std::int32_t position) {
+    CriticalSectionGuard lock(tableLock_);
+    return table_.IsVariableName(name, position);
+}
+
+bool CCalcEngine::IsUnitName(std::u16string_view name, std::int32_t position) {
+    CriticalSectionGuard lock(tableLock_);
+    return table_.IsUnitName(name, position);
+}
+
+// --- Messages
+
+void CCalcEngine::PostTo(const FormulaWindowRef& window, std::uint32_t message,
+                         std::int32_t formulaKey, std::int64_t lParam) {
+    window.Post(message, static_cast<WParam>(static_cast<std::int64_t>(formulaKey)),
+                static_cast<LParam>(lParam));
+}
+
+void CCalcEngine::PostFormulaResult(const FormulaWindowRef& window, std::int32_t formulaKey,
+                                    std::int32_t low, std::int32_t second) {
+    if (!IsPosting() || formulaKey < 0 || IsSilentFormulaKey(formulaKey))
+        return;
+    PostTo(window, WM_FORMULA_RESULT, formulaKey, ((second & 0xFF) << 8) | (low & 0xFF));
+}
+
+void CCalcEngine::NoteCalcState(const FormulaWindowRef& window, std::int32_t formulaKey,
+                                std::int32_t nodeId, bool started) {
+    if (IsSilentFormulaKey(formulaKey))
+        return;
+    CriticalSectionGuard lock(tableLock_);
+    auto it = std::find_if(started_.begin(), started_.end(), [&](const StartedNotice& s) {
+        return s.window == window && s.formulaKey == formulaKey && s.nodeId == nodeId;
+    });
+    if (started) {
+        if (it != started_.end())
+            return;
+        PostTo(window, WM_FORMULA_CALC_STARTED, formulaKey, nodeId);
+        started_.push_back({window, formulaKey, nodeId});
+    } else if (IsPosting() && it != started_.end()) {
+        PostTo(window, WM_FORMULA_CALC_FINISHED, formulaKey, nodeId);
+        started_.erase(it);
+    }
+}
+
+void CCalcEngine::NotifyCalcStarted(std::int32_t formulaKey, std::int32_t nodeId,
+                                    const FormulaWindowRef& window) {
+    if (nodeId == -1)
+        return;
+    if (window)
+        NoteCalcState(window, formulaKey, nodeId, true);
+    PostFormulaResult(window, formulaKey, 0, 0);
+}
+
+void CCalcEngine::FinishCalcNotices() {
+    CriticalSectionGuard lock(tableLock_);
+    for (const StartedNotice& s : started_)
+        PostTo(s.window, WM_FORMULA_CALC_FINISHED, s.formulaKey, s.nodeId);
+    started_.clear();
+}
+
+void CCalcEngine::RequestDependentRecalculation(const ExpressionKey& key) {
+    if (key.formulaKey >= kFirstNonDocumentFormulaKey)
+        return;
+    const ParserExpression* definition = nullptr;
+    std::u16string name;
+    bool isFunction = false;
+    bool isUnit = false;
+    std::vector<std::u16string> unitUses;
+    if (CVariableExpression* v = table_.FindVariableAt(key)) {
+        definition = v;
+        name = v->GetNameText();
+    } else if (CFunctionExpression* f = table_.FindFunctionAt(key)) {
+        definition = f;
+        name = f->GetNameText();
+        isFunction = true;
+    } else if (CVariableExpression* u = table_.FindUnitAt(key)) {
+        definition = u;
+        name = u->GetNameText();
+        isUnit = true;
+        unitUses = u->GetNamesUsed();
+    }
+    if (definition == nullptr || name.empty())
+        return;
+    const FormulaWindowRef window = definition->GetWindow();
+    const std::int32_t position = definition->GetFormulaPosition();
+
+    std::vector<std::pair<FormulaWindowRef, std::int32_t>> affected;
+    auto note = [&](const ParserExpression& record) {
+        const std::int32_t formulaKey = record.GetKey().formulaKey;
+        for (const auto& [w, k] : affected) {
+            if (k == formulaKey && w == record.GetWindow())
+                return;
+        }
+        affected.emplace_back(record.GetWindow(), formulaKey);
+    };
+    const std::int32_t results = table_.GetResultCount();
+    auto noteResultsUsing = [&](std::u16string_view used) {
+        for (std::int32_t i = 0; i < results; ++i) {
+            ParserExpression& r = table_.GetResultAt(i);
+            if (table_.DependsOn(used, position, r.GetKey()))
+                note(r);
+        }
+    };
+    if (!isUnit)
+        noteResultsUsing(name);
+    if (isFunction) {
+        for (std::int32_t i = 0; i < table_.GetFunctionCount(); ++i) {
+            CFunctionExpression& f = table_.GetFunction(i);
+            if (f.GetKey() == key && f.GetKind() == EXPRESSION_USER_FUNCTION)
+                continue;
+            if (f.UsesName(name) || (f.GetFormulaPosition() > position && f.HasName(name)))
+                note(f);
+        }
+        for (std::int32_t i = 0; i < table_.GetVariableCount(); ++i) {
+            CVariableExpression& v = table_.GetVariable(i);
+            if (v.GetKind() != EXPRESSION_USER_VARIABLE)
+                continue;
+            if (v.UsesName(name) || (v.GetFormulaPosition() > position && v.HasName(name)))
+                note(v);
+        }
+    } else if (!isUnit) {
+        for (std::int32_t i = 0; i < table_.GetVariableCount(); ++i) {
+            CVariableExpression& v = table_.GetVariable(i);
+            if (v.GetKind() != EXPRESSION_USER_VARIABLE || v.GetKey() == key)
+                continue;
+            if (v.GetFormulaPosition() > position && v.UsesName(name))
+                note(v);
+        }
+        for (std::int32_t i = 0; i < table_.GetFunctionCount(); ++i) {
+            CFunctionExpression& f = table_.GetFunction(i);
+            if (f.UsesName(name) || (f.GetFormulaPosition() > position && f.HasName(name)))
+                note(f);
+        }
+    } else {
+        for (const std::u16string& used : unitUses)
+            noteResultsUsing(used);
+        std::int32_t unitIndex = -1;
+        if (!window.GetFormulaIndex(key.formulaKey, unitIndex))
+            unitIndex = -1;
+        for (std::int32_t i = 0; i < results; ++i) {
+            ParserExpression& r = table_.GetResultAt(i);
+            std::int32_t index = 0;
+            if (!r.GetWindow().GetFormulaIndex(r.GetKey().formulaKey, index) || index > unitIndex)
+                note(r);
+        }
+    }
+    for (const auto& [w, formulaKey] : affected)
+        PostFormulaResult(w, formulaKey, 1, 0);
+}
+
+// --- Unit precisions
+
+void CCalcEngine::NoteUnitPrecision(std::vector<std::int32_t>& list, bool clear) const {
+    if (clear)
+        list.clear();
+    else if (std::find(list.begin(), list.end(), working_) == list.end())
+        list.push_back(working_);
+}
+
+bool CCalcEngine::IsUnitPrecisionMissing(const std::vector<std::int32_t>& list) const {
+    return std::find(list.begin(), list.end(), working_) == list.end();
+}
+
+void CCalcEngine::ClearUnitPrecisions() {
+    for (auto& list : unitPrecisions_)
+        list.clear();
+}
+
+}  // namespace tq

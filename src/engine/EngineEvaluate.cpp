@@ -1,0 +1,434 @@
+// CCalcEngine: the evaluation of one queued expression (a checking pass, then
+// a computing pass per number type), the automatic number type, and the
+// second look at results that cancelled.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "engine/CCalcEngine.h"
+#include "engine/EngineGuards.h"
+#include "engine/EngineNumberTraits.h"
+#include "numbers/ErrorCodes.h"
+#include "numbers/Precision.h"
+#include "resources/ExceptionText.h"
+
+namespace tq {
+namespace {
+
+// The digits on which two evaluations of one value agree; 0 when none.
+std::int32_t AgreedDigits(const Real& last, const Real& previous) {
+    if (last.IsZero() || previous.IsZero())
+        return 0;
+    const Real difference = last - previous;
+    if (difference.IsZero())
+        return std::min(last.GetPrecisionDigits(), previous.GetPrecisionDigits());
+    const std::int64_t bits = mpfr_get_exp(last.Mpfr()) - mpfr_get_exp(difference.Mpfr()) - 1;
+    if (bits <= 0)
+        return 0;
+    return static_cast<std::int32_t>(std::floor(static_cast<double>(bits) * std::log10(2.0)));
+}
+
+// Whether a residue became clearly smaller as the precision grew.
+bool Shrank(const Real& last, const Real& previous) {
+    if (last.IsZero())
+        return true;
+    if (previous.IsZero())
+        return false;
+    return mpfr_get_exp(last.Mpfr()) + 3 < mpfr_get_exp(previous.Mpfr());
+}
+
+}  // namespace
+
+// --- One evaluation
+
+void CCalcEngine::StartComputingPass() {
+    tokens_.SetPosition(0);
+    tokens_.SetKind(TokenKind::End);
+    computing_ = true;
+    depth_ = 0;
+    unitCategoryText_.clear();
+    unitNameText_.clear();
+    lastUnitMeasure_ = CompoundNumberMeasure();
+    writtenMeasure_ = CompoundNumberMeasure();
+    saw_ = {false, false};
+}
+
+void CCalcEngine::CheckEnd() const {
+    BreakTest();
+    if (GetTokenKind() != TokenKind::End)
+        throw SyntaxError(err::kUnexpectedSymbol);
+}
+
+void CCalcEngine::CheckPass() {
+    const std::int32_t precision = current_.GetPrecision();
+    switch (numberType_) {
+        case NUMBER_TYPE_REAL:
+        case NUMBER_TYPE_COMPLEX:
+            if (precision > kMaxResultPrecision)
+                throw MathException(err::kPrecisionTooLarge);
+            SetWorkingPrecision(precision + 4);
+            storage_ = precision + 4;
+            if (numberType_ == NUMBER_TYPE_REAL) {
+                ParseExpression<Real>();
+                realParams_.SetPrecisionAndAngle(working_, angleMeasure_);
+            } else {
+                branch_ = 0;
+                ParseExpression<Complex>();
+                complexParams_.SetPrecisionAndAngle(working_, angleMeasure_);
+            }
+            break;
+        case NUMBER_TYPE_INTEGER:
+            SetWorkingPrecision(precision);
+            storage_ = 0;
+            ParseExpression<Integer>();
+            integerParams_.SetNotation(notation_);
+            break;
+        case NUMBER_TYPE_RATIONAL:
+            SetWorkingPrecision(precision);
+            storage_ = 0;
+            ParseExpression<Rational>();
+            break;
+        default:
+            throw SyntaxError(err::kUnexpectedSymbol);
+    }
+}
+
+void CCalcEngine::Evaluate() {
+    tokens_.SetInput(current_.GetText());
+    notation_ = current_.GetNotation();
+    angleMeasure_ = current_.GetAngleMeasure();
+    numberType_ = current_.GetNumberType();
+    unitCategoryText_.clear();
+    unitNameText_.clear();
+    computing_ = false;
+    depth_ = 0;
+    if (current_.GetKind() == EXPRESSION_RESULT)
+        CheckPass();
+    CheckEnd();
+    StartComputingPass();
+    if (current_.GetKind() != EXPRESSION_RESULT)
+        return;
+    switch (numberType_) {
+        case NUMBER_TYPE_REAL: {
+            Real value = ComputeReal();
+            FileMeasure();
+            StoreResultReal(std::move(value));
+            break;
+        }
+        case NUMBER_TYPE_INTEGER: {
+            Integer value = ParseExpression<Integer>();
+            CheckEnd();
+            FileMeasure();
+            StoreResultInteger(std::move(value));
+            break;
+        }
+        case NUMBER_TYPE_RATIONAL: {
+            Rational value = ParseExpression<Rational>();
+            CheckEnd();
+            FileMeasure();
+            StoreResultRational(std::move(value));
+            break;
+        }
+        default: {
+            ComplexList values = ComputeComplex();
+            FileMeasure();
+            StoreResultComplexList(std::move(values));
+            break;
+        }
+    }
+}
+
+void CCalcEngine::FileMeasure() {
+    CriticalSectionGuard lock(tableLock_);
+    if (ParserExpression* result = table_.FindResult(current_.GetKey())) {
+        result->SetMeasureCategory(unitCategoryText_);
+        result->SetMeasure(writtenMeasure_);
+    }
+}
+
+// --- Cancellation
+
+bool CCalcEngine::LostDigits(const Real& part, std::size_t axis, std::int32_t precision) const {
+    if (!saw_[axis] || part.IsNaN() || part.IsInf())
+        return false;
+    if (part.IsZero())
+        return true;
+    const std::int64_t lost = largest_[axis] - mpfr_get_exp(part.Mpfr());
+    const std::int64_t guard =
+        std::int64_t{workingBits_} - DigitsToBits(std::clamp(precision, 1, kMaxResultPrecision));
+    return lost + 4 > guard;
+}
+
+Real CCalcEngine::ComputeRealOnce() {
+    StartComputingPass();
+    Real value = ParseExpression<Real>();
+    if (!EngineNumber<Real>::IsFinite(value))
+        throw MathException(err::kOutOfRange);
+    CheckEnd();
+    return value;
+}
+
+// A result far below the terms that made it has lost digits to their
+// rounding. It is computed again at twice the working precision until its
+// digits hold; a residue that keeps shrinking is 0, and a value that never
+// settles keeps only the digits on which the last two rounds agree.
+Real CCalcEngine::ComputeReal() {
+    const std::int32_t precision = current_.GetPrecision();
+    const std::int32_t working = working_;
+    Real value = ComputeRealOnce();
+    if (!LostDigits(value, 0, precision))
+        return value;
+    Real previous = value;
+    bool shrinking = true;
+    std::int32_t digits = working;
+    for (std::int32_t round = 0; round < kMaxCancellationRounds; ++round) {
+        digits *= 2;
+        WorkingPrecisionGuard more(*this, digits);
+        Real next = ComputeRealOnce();
+        const bool lost = LostDigits(next, 0, precision);
+        more.Restore();
+        if (!lost) {
+            next.SetPrecisionBits(workingBits_);
+            return next;
+        }
+        shrinking = shrinking && Shrank(next, previous);
+        previous = std::exchange(value, std::move(next));
+    }
+    SetWorkingPrecision(working);
+    const std::int32_t agreed = shrinking ? 0 : AgreedDigits(value, previous);
+    if (agreed < 1) {
+        Real zero(workingBits_);
+        zero.SetMeasure(value.GetMeasure());
+        return zero;
+    }
+    value.LimitPrecisionDigits(std::min(agreed, std::max(precision, 1)));
+    return value;
+}
+
+ComplexList CCalcEngine::CollectBranches(std::vector<std::array<bool, 2>>& lost) {
+    const std::int32_t precision = current_.GetPrecision();
+    const std::int32_t wanted = settings_->GetComplexParams().ResultsCount;
+    ComplexList values;
+    lost.clear();
+    for (std::int32_t pass = 0; pass < kMaxBranchPasses && values.GetCount() < wanted; ++pass) {
+        StartComputingPass();
+        branch_ = static_cast<BranchSelector>(pass);
+        Complex value = ParseExpression<Complex>();
+        if (!EngineNumber<Complex>::IsFinite(value))
+            throw MathException(err::kOutOfRange);
+        // What is left of the counter after every choice was taken: once it
+        // is not 0, every combination of branches has been met.
+        if (pass > 0 && branch_ != 0)
+            break;
+        if (values.Find(value) >= 0)
+            continue;
+        lost.push_back({LostDigits(value.RealPart(), 0, precision),
+                        LostDigits(value.ImagPart(), 1, precision)});
+        values.Add(std::move(value));
+    }
+    CheckEnd();
+    return values;
+}
+
+ComplexList CCalcEngine::ComputeComplex() {
+    const std::int32_t precision = current_.GetPrecision();
+    const std::int32_t working = working_;
+    std::vector<std::array<bool, 2>> lost;
+    ComplexList values = CollectBranches(lost);
+    auto anyLost = [&] {
+        return std::any_of(lost.begin(), lost.end(),
+                           [](const std::array<bool, 2>& l) { return l[0] || l[1]; });
+    };
+    if (!anyLost())
+        return values;
+    ComplexList previous = values;
+    std::vector<std::array<bool, 2>> shrinking(lost.size(), {true, true});
+    bool settled = false;
+    std::int32_t digits = working;
+    for (std::int32_t round = 0; round < kMaxCancellationRounds && !settled; ++round) {
+        digits *= 2;
+        WorkingPrecisionGuard more(*this, digits);
+        ComplexList next = CollectBranches(lost);
+        more.Restore();
+        settled = !anyLost();
+        if (next.GetCount() == values.GetCount()) {
+            for (std::int32_t i = 0; i < next.GetCount(); ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                shrinking[k][0] =
+                    shrinking[k][0] && Shrank(next.GetAt(i).RealPart(), values.GetAt(i).RealPart());
+                shrinking[k][1] =
+                    shrinking[k][1] && Shrank(next.GetAt(i).ImagPart(), values.GetAt(i).ImagPart());
+            }
+        } else {
+            shrinking.assign(lost.size(), {true, true});
+        }
+        previous = std::exchange(values, std::move(next));
+    }
+    SetWorkingPrecision(working);
+    const bool paired = previous.GetCount() == values.GetCount();
+    auto settle = [&](Real part, const Real* before, bool partLost, bool partShrinking) {
+        if (!partLost) {
+            part.SetPrecisionBits(workingBits_);
+            return part;
+        }
+        const std::int32_t agreed =
+            partShrinking || before == nullptr ? 0 : AgreedDigits(part, *before);
+        if (agreed < 1) {
+            Real zero(workingBits_);
+            zero.SetMeasure(part.GetMeasure());
+            return zero;
+        }
+        part.LimitPrecisionDigits(std::min(agreed, std::max(precision, 1)));
+        return part;
+    };
+    ComplexList result;
+    for (std::int32_t i = 0; i < values.GetCount(); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const Complex& z = values.GetAt(i);
+        const Complex* before = paired ? &previous.GetAt(i) : nullptr;
+        Complex settledValue(settle(z.RealPart(), before ? &before->RealPart() : nullptr,
+                                    lost[k][0], shrinking[k][0]),
+                             settle(z.ImagPart(), before ? &before->ImagPart() : nullptr,
+                                    lost[k][1], shrinking[k][1]));
+        if (result.Find(settledValue) < 0)
+            result.Add(std::move(settledValue));
+    }
+    return result;
+}
+
+// --- The automatic number type
+
+void CCalcEngine::NoteFailure(ParserException& error, bool math) {
+    if (math && !error.Key().IsNone()) {
+        CriticalSectionGuard lock(tableLock_);
+        const ParserExpression* definition = table_.FindVariableAt(error.Key());
+        if (definition == nullptr)
+            definition = table_.FindUnitAt(error.Key());
+        if (definition == nullptr)
+            definition = table_.FindFunctionAt(error.Key());
+        if (definition != nullptr && !definition->GetError().IsNone()) {
+            const std::u16string text = MessageOf(definition->GetError());
+            if (!text.empty())
+                error.AppendText(text);
+        }
+    }
+    CriticalSectionGuard lock(tableLock_);
+    current_.SetError(error, GetPosition());
+}
+
+void CCalcEngine::EvaluateAutomatic(const AutoExpression& queued) {
+    AutoExpression automatic = queued;
+    const ExpressionKey key = automatic.GetKey();
+    // The attempts in the order of the type codes Real, Integer, Rational,
+    // Complex, each with its error and the position where it arose.
+    std::array<std::optional<ParserExpression>, 4> attempts;
+    NotifyCalcStarted(key.formulaKey, key.nodeId, automatic.GetWindow());
+    bool tried = false;
+    for (std::int32_t order = 0; order < 4; ++order) {
+        const std::int32_t type = settings_->GetResultTypeAtOrder(order);
+        if (settings_->IsResultTypeEnabled(type) == 0)
+            continue;
+        tried = true;
+        {
+            CriticalSectionGuard lock(tableLock_);
+            current_ = automatic.MakeTypedExpression(type);
+            currentPosition_ = current_.GetFormulaPosition();
+            if (auto* filed = dynamic_cast<AutoExpression*>(table_.FindResult(key)))
+                filed->SetLastType(type);
+        }
+        try {
+            Evaluate();
+            return;
+        } catch (SyntaxError& e) {
+            NoteFailure(e, false);
+        } catch (MathException& e) {
+            NoteFailure(e, true);
+        } catch (const BreakException& e) {
+            ClearBreak();
+            if (IsCancellingAll())
+                StoreCancelled(e);
+            return;
+        }
+        const std::int32_t slot = std::clamp(type, 2, 5) - 2;
+        CriticalSectionGuard lock(tableLock_);
+        attempts[static_cast<std::size_t>(slot)] = current_;
+    }
+    if (!tried) {
+        // Settings that enable no type at all: an error of its own, so that
+        // the expression leaves the queue instead of being taken again.
+        MathException none(err::kNoResultTypeEnabled);
+        {
+            CriticalSectionGuard lock(tableLock_);
+            current_ = automatic;
+            current_.SetError(none, 0);
+        }
+        StoreError(none);
+        return;
+    }
+    ParserException error;
+    {
+        CriticalSectionGuard lock(tableLock_);
+        if (!current_.IsFailed())
+            return;
+        const ParserExpression* furthest = nullptr;
+        for (const auto& attempt : attempts) {
+            if (!attempt || attempt->GetErrorPosition() < 0)
+                continue;
+            if (furthest == nullptr || attempt->GetErrorPosition() > furthest->GetErrorPosition())
+                furthest = &*attempt;
+        }
+        if (furthest != nullptr)
+            current_ = *furthest;
+        error = current_.GetError();
+    }
+    StoreError(error);
+}
+
+// --- One cycle of the worker
+
+bool CCalcEngine::EvaluateFrontOfQueue() {
+    bool evaluated = false;
+    {
+        CriticalSectionGuard evaluation(evaluationLock_);
+        queueNotEmpty_.Reset();
+        std::optional<AutoExpression> automatic;
+        {
+            CriticalSectionGuard lock(tableLock_);
+            if (ParserExpression* front = table_.FrontOfQueue()) {
+                evaluated = true;
+                currentKey_ = front->GetKey();
+                if (front->GetNumberType() == NUMBER_TYPE_AUTO) {
+                    automatic = static_cast<const AutoExpression&>(*front);
+                } else {
+                    current_ = *front;
+                    currentPosition_ = current_.GetFormulaPosition();
+                }
+            }
+        }
+        if (automatic) {
+            EvaluateAutomatic(*automatic);
+        } else if (evaluated) {
+            NotifyCalcStarted(currentKey_.formulaKey, currentKey_.nodeId, current_.GetWindow());
+            try {
+                Evaluate();
+            } catch (SyntaxError& e) {
+                NoteFailure(e, false);
+                StoreError(e);
+            } catch (MathException& e) {
+                NoteFailure(e, true);
+                StoreError(e);
+            } catch (const BreakException& e) {
+                ClearBreak();
+                if (IsCancellingAll())
+                    StoreCancelled(e);
+            }
+        }
+        currentKey_ = ExpressionKey{};
+    }
+    FinishCalcNotices();
+    return evaluated;
+}
+
+}  // namespace tq

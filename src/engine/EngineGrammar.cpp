@@ -1,0 +1,495 @@
+// CCalcEngine: the recursive-descent rules that compute the value of an
+// expression's text in each number type as they read it (no syntax tree),
+// and the argument readers of built-in calls.
+
+#include <type_traits>
+
+#include "engine/CCalcEngine.h"
+#include "engine/EngineGuards.h"
+#include "engine/EngineNumberTraits.h"
+#include "numbers/ErrorCodes.h"
+#include "text/CharClass.h"
+
+namespace tq {
+
+template <typename Number>
+Number CCalcEngine::Placeholder() const {
+    if constexpr (EngineNumber<Number>::kFloating)
+        return Number(workingBits_);
+    else
+        return Number();
+}
+
+namespace {
+
+bool IsAsciiDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Where a decimal literal (digits with at most one ".") stops being one:
+// the index of the first character that does not fit, the last character
+// when there are no digits, or the length when the text is a literal.
+std::size_t DecimalLiteralEnd(std::u16string_view text) {
+    bool dot = false;
+    bool digit = false;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (IsAsciiDigit(c))
+            digit = true;
+        else if (c == u'.' && !dot)
+            dot = true;
+        else
+            return i;
+    }
+    return digit ? text.size() : text.size() - 1;
+}
+
+bool IsDigitOfBase(char16_t c, std::int32_t notation) {
+    switch (notation) {
+        case kNotationBinary:
+            return c == u'0' || c == u'1';
+        case kNotationOctal:
+            return c >= u'0' && c <= u'7';
+        case kNotationDecimal:
+            return IsAsciiDigit(c);
+        case kNotationHex:
+            return IsAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        default:
+            return false;
+    }
+}
+
+bool StartsName(const std::u16string& text) {
+    return !text.empty() && !IsDigitChar(text[0]) && text[0] != u'.';
+}
+
+}  // namespace
+
+void CCalcEngine::ThrowBadNumber(const std::u16string& text, std::size_t offending) {
+    // The token ends at the position; the mark goes on the character that
+    // made the text unreadable.
+    const std::int32_t start = GetPosition() - static_cast<std::int32_t>(text.size());
+    SetPosition(start + static_cast<std::int32_t>(std::min(offending, text.size() - 1)));
+    throw SyntaxError(err::kBadNumberText);
+}
+
+template <typename Number>
+Number CCalcEngine::ReadNumberToken(const std::u16string& text) {
+    if constexpr (std::is_same_v<Number, Integer>) {
+        Integer value;
+        if (!value.Parse(text, notation_)) {
+            std::size_t i = 0;
+            while (i < text.size() && IsDigitOfBase(text[i], notation_))
+                ++i;
+            ThrowBadNumber(text, i);
+        }
+        return value;
+    } else {
+        const std::size_t end = DecimalLiteralEnd(text);
+        if (end < text.size())
+            ThrowBadNumber(text, end);
+        Number value = Placeholder<Number>();
+        if (!value.SetFromText(text))
+            ThrowBadNumber(text, 0);
+        return value;
+    }
+}
+
+// --- Expression
+
+namespace {
+
+void NoteExponent(const Real& x, std::int64_t& largest, bool& saw) {
+    if (x.IsZero() || x.IsNaN() || x.IsInf())
+        return;
+    const std::int64_t e = mpfr_get_exp(x.Mpfr());
+    if (!saw || e > largest)
+        largest = e;
+    saw = true;
+}
+
+}  // namespace
+
+void CCalcEngine::NoteMagnitude(const Real& x) {
+    NoteExponent(x, largest_[0], saw_[0]);
+}
+
+void CCalcEngine::NoteMagnitude(const Complex& z) {
+    NoteExponent(z.RealPart(), largest_[0], saw_[0]);
+    NoteExponent(z.ImagPart(), largest_[1], saw_[1]);
+}
+
+template <typename Number>
+Number CCalcEngine::ParseExpression() {
+    Number value = ParseTerm<Number>();
+    BreakTest();
+    for (TokenKind kind = GetTokenKind(); kind == TokenKind::Plus || kind == TokenKind::Minus;
+         kind = GetTokenKind()) {
+        BreakTest();
+        if (!computing_) {
+            ParseTerm<Number>();
+            continue;
+        }
+        lastUnitMeasure_ = CompoundNumberMeasure();
+        Number term = ParseTerm<Number>();
+        NoteMagnitude(value);
+        NoteMagnitude(term);
+        value = kind == TokenKind::Plus ? value + term : value - term;
+    }
+    return value;
+}
+
+// --- Term
+
+template <typename Number>
+Number CCalcEngine::ParseTerm() {
+    Number value = ParseFactor<Number>();
+    // A number literal right before "(" may start a mixed number.
+    std::int32_t sign = literalSign_;
+    BreakTest();
+    for (;;) {
+        const TokenKind kind = GetTokenKind();
+        if (kind == TokenKind::Times || kind == TokenKind::Divide) {
+            BreakTest();
+            const bool divide = kind == TokenKind::Divide;
+            Number factor = ParseFactor<Number>();
+            sign = literalSign_;
+            if (sign != 0 && GetTokenKind() == TokenKind::OpenParenthesis) {
+                ParseBracketedQuotient<Number>(value, &factor, divide, sign);
+                sign = 0;
+                continue;
+            }
+            if (computing_) {
+                value = divide ? value / factor : value * factor;
+                if constexpr (EngineNumber<Number>::kUnits) {
+                    if (divide)
+                        writtenMeasure_ = lastUnitMeasure_;
+                    lastUnitMeasure_ = CompoundNumberMeasure();
+                }
+            }
+        } else if (kind == TokenKind::Name) {
+            BreakTest();
+            if constexpr (std::is_same_v<Number, Integer>) {
+                CriticalSectionGuard lock(tableLock_);
+                if (table_.FindBuiltinFunctionTagged(GetTokenText(), NUMBER_TYPE_INTEGER,
+                                                     SIGNATURE_INTEGER_OPERATOR) != nullptr)
+                    break;
+            }
+            Number named = ResolveName<Number>(GetTokenText());
+            NextToken();
+            if (computing_)
+                value = value * named;
+            sign = 0;
+        } else if (kind == TokenKind::OpenParenthesis) {
+            BreakTest();
+            ParseBracketedQuotient<Number>(value, nullptr, false, sign);
+            sign = 0;
+        } else {
+            break;
+        }
+    }
+    if constexpr (std::is_same_v<Number, Integer>) {
+        // Operator names: "a and b" is the callback of "and" on both sides.
+        while (GetTokenKind() == TokenKind::Name) {
+            FunctionCallback callback;
+            {
+                CriticalSectionGuard lock(tableLock_);
+                const CFunctionExpression* op = table_.FindBuiltinFunctionTagged(
+                    GetTokenText(), NUMBER_TYPE_INTEGER, SIGNATURE_INTEGER_OPERATOR);
+                if (op == nullptr)
+                    break;
+                callback = op->GetCallback();
+            }
+            Integer right = ParseFactor<Integer>();
+            if (computing_) {
+                const auto* f = std::get_if<BinaryFunction<Integer>>(&callback);
+                if (f == nullptr || !*f)
+                    throw SyntaxError(err::kUnexpectedSymbol);
+                value = (*f)(value, right);
+            }
+        }
+    }
+    return value;
+}
+
+// "(" right after a factor: one factor, or a quotient of two, before ")".
+// After a number literal a plain quotient makes a mixed number, whose sign
+// is the literal's; anything else is multiplied. With `literal` set, that
+// literal is the factor after `value` and its operator, still to be applied.
+template <typename Number>
+void CCalcEngine::ParseBracketedQuotient(Number& value, Number* literal, bool divide,
+                                         std::int32_t sign) {
+    constexpr bool kFloating = EngineNumber<Number>::kFloating;
+    constexpr bool kUnits = EngineNumber<Number>::kUnits;
+    auto applyLiteral = [&] {
+        if (literal != nullptr) {
+            value = divide ? value / *literal : value * *literal;
+            if constexpr (kUnits) {
+                if (divide)
+                    writtenMeasure_ = lastUnitMeasure_;
+            }
+        }
+    };
+    if (!computing_ && kFloating)
+        SetWorkingPrecision(working_ + 1);
+    Number x = ParseFactor<Number>();
+    if (computing_ && kUnits)
+        lastUnitMeasure_ = CompoundNumberMeasure();
+    if (GetTokenKind() == TokenKind::Divide) {
+        if (!computing_ && kFloating)
+            SetWorkingPrecision(working_ + 1);
+        Number y = ParseFactor<Number>();
+        if (computing_) {
+            if constexpr (kUnits) {
+                writtenMeasure_ = lastUnitMeasure_;
+                lastUnitMeasure_ = CompoundNumberMeasure();
+            }
+            Number z = x / y;
+            if (sign != 0 && EngineNumber<Number>::IsDimensionless(z)) {
+                Number& whole = literal != nullptr ? *literal : value;
+                NoteMagnitude(whole);
+                NoteMagnitude(z);
+                whole = sign > 0 ? whole + z : whole - z;
+                applyLiteral();
+            } else {
+                // A quotient with units multiplies until the unit forms
+                // decide whether it names a unit coefficient.
+                applyLiteral();
+                value = value * z;
+            }
+        }
+    } else if (GetTokenKind() == TokenKind::CloseParenthesis) {
+        if (computing_) {
+            applyLiteral();
+            value = value * x;
+        }
+    }
+    if (GetTokenKind() != TokenKind::CloseParenthesis)
+        throw SyntaxError(err::kMissingOperand);
+    NextToken();
+}
+
+// --- Factor
+
+template <typename Number>
+Number CCalcEngine::ParseBracketed(TokenKind closer) {
+    Number value = ParseExpression<Number>();
+    if (GetTokenKind() != closer)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    NextToken();
+    literalSign_ = 0;
+    return value;
+}
+
+template <typename Number>
+Number CCalcEngine::ParseFactor() {
+    NestingGuard nesting(*this);
+    BreakTest();
+    NextToken();
+    literalSign_ = 0;
+    switch (GetTokenKind()) {
+        case TokenKind::End:
+        case TokenKind::CloseParenthesis:
+        case TokenKind::Comma:
+            throw SyntaxError(err::kMissingOperand);
+        case TokenKind::Number:
+        case TokenKind::Name:
+        case TokenKind::NumberWithLetters: {
+            if constexpr (std::is_same_v<Number, Integer>) {
+                // A visible symbol of that name wins over the digits (ff in
+                // hexadecimal); only a name that is itself unknown reads as a
+                // number, so a built-in that failed is never read again.
+                const std::u16string text = GetTokenText();
+                const TokenKind kind = GetTokenKind();
+                if (StartsName(text)) {
+                    Integer named;
+                    if (LookUpName<Integer>(text, named)) {
+                        NextToken();
+                        literalSign_ = 0;
+                        return named;
+                    }
+                    if (kind == TokenKind::Name) {
+                        std::size_t i = 0;
+                        while (i < text.size() && IsDigitOfBase(text[i], notation_))
+                            ++i;
+                        if (i < text.size())
+                            throw SyntaxError(err::kUnknownName);
+                    }
+                }
+                Integer value = ReadNumberToken<Integer>(text);
+                NextToken();
+                literalSign_ = 1;
+                return value;
+            } else {
+                if (GetTokenKind() == TokenKind::Name) {
+                    Number named = ResolveName<Number>(GetTokenText());
+                    NextToken();
+                    return named;
+                }
+                if (GetTokenKind() == TokenKind::NumberWithLetters)
+                    return Placeholder<Number>();
+                Number value = ReadNumberToken<Number>(GetTokenText());
+                NextToken();
+                literalSign_ = 1;
+                return value;
+            }
+        }
+        case TokenKind::Plus: {
+            Number value = ParseFactor<Number>();
+            return value;
+        }
+        case TokenKind::Minus: {
+            Number value = ParseFactor<Number>();
+            literalSign_ = -literalSign_;
+            if (!computing_)
+                return value;
+            return -value;
+        }
+        case TokenKind::Times:
+        case TokenKind::Divide:
+            throw SyntaxError(err::kUnexpectedSymbol);
+        case TokenKind::OpenParenthesis:
+            return ParseBracketed<Number>(TokenKind::CloseParenthesis);
+        case TokenKind::OpenBracket:
+            return ParseBracketed<Number>(TokenKind::CloseBracket);
+        case TokenKind::OpenBrace:
+            return ParseBracketed<Number>(TokenKind::CloseBrace);
+        case TokenKind::CloseBracket:
+        case TokenKind::CloseBrace:
+            throw SyntaxError(err::kBracketMismatch);
+        case TokenKind::Other:
+            // Left unconsumed it would be met again for ever; the mark goes
+            // on the character itself.
+            throw SyntaxError(err::kUnexpectedSymbol);
+    }
+    throw SyntaxError(err::kUnexpectedSymbol);
+}
+
+template <typename Number>
+Number CCalcEngine::ParseLimitFactor() {
+    NestingGuard nesting(*this);
+    BreakTest();
+    NextToken();
+    literalSign_ = 0;
+    switch (GetTokenKind()) {
+        case TokenKind::Comma:
+        case TokenKind::NumberWithLetters:
+        case TokenKind::Other:
+            return Placeholder<Number>();
+        case TokenKind::End:
+        case TokenKind::CloseParenthesis:
+            throw SyntaxError(err::kMissingOperand);
+        case TokenKind::Number: {
+            // Limits count in decimal whatever the notation.
+            Number value = [&] {
+                if constexpr (std::is_same_v<Number, Integer>) {
+                    const std::int32_t notation = notation_;
+                    notation_ = kNotationDecimal;
+                    try {
+                        Integer read = ReadNumberToken<Integer>(GetTokenText());
+                        notation_ = notation;
+                        return read;
+                    } catch (...) {
+                        notation_ = notation;
+                        throw;
+                    }
+                } else {
+                    return ReadNumberToken<Number>(GetTokenText());
+                }
+            }();
+            NextToken();
+            return value;
+        }
+        case TokenKind::Name: {
+            Number named = ResolveName<Number>(GetTokenText());
+            NextToken();
+            return named;
+        }
+        case TokenKind::Plus:
+            return ParseFactor<Number>();
+        case TokenKind::Minus: {
+            Number value = ParseFactor<Number>();
+            if (!computing_)
+                return value;
+            return -value;
+        }
+        case TokenKind::Times:
+        case TokenKind::Divide:
+            throw SyntaxError(err::kUnexpectedSymbol);
+        case TokenKind::OpenParenthesis:
+            return ParseBracketed<Number>(TokenKind::CloseParenthesis);
+        case TokenKind::OpenBracket:
+            return ParseBracketed<Number>(TokenKind::CloseBracket);
+        case TokenKind::OpenBrace:
+            return ParseBracketed<Number>(TokenKind::CloseBrace);
+        case TokenKind::CloseBracket:
+        case TokenKind::CloseBrace:
+            throw SyntaxError(err::kBracketMismatch);
+    }
+    throw SyntaxError(err::kUnexpectedSymbol);
+}
+
+// --- Argument lists of built-ins
+
+template <typename Number>
+Number CCalcEngine::ReadOneArgument() {
+    WorkingPrecisionGuard precision(*this, working_ + 1);
+    NextToken();
+    TokenKind closer;
+    if (GetTokenKind() == TokenKind::OpenBracket)
+        closer = TokenKind::CloseBracket;
+    else if (GetTokenKind() == TokenKind::OpenParenthesis)
+        closer = TokenKind::CloseParenthesis;
+    else
+        throw SyntaxError(err::kBracketMismatch);
+    Number argument = ParseExpression<Number>();
+    if (GetTokenKind() != closer)
+        throw SyntaxError(err::kMissingOperand);
+    precision.Restore();
+    if constexpr (std::is_same_v<Number, Real>) {
+        if (computing_ && argument.GetPrecisionBits() != workingBits_)
+            argument.SetPrecisionBits(workingBits_);
+    } else if constexpr (std::is_same_v<Number, Complex>) {
+        if (computing_) {
+            argument.RealPart().SetPrecisionBits(workingBits_);
+            argument.ImagPart().SetPrecisionBits(workingBits_);
+        }
+    }
+    return argument;
+}
+
+template <typename Number>
+std::pair<Number, Number> CCalcEngine::ReadTwoArguments() {
+    NextToken();
+    TokenKind closer;
+    if (GetTokenKind() == TokenKind::OpenBracket)
+        closer = TokenKind::CloseBracket;
+    else if (GetTokenKind() == TokenKind::OpenParenthesis)
+        closer = TokenKind::CloseParenthesis;
+    else
+        throw SyntaxError(err::kBracketMismatch);
+    Number first = ParseExpression<Number>();
+    if (GetTokenKind() != TokenKind::Comma)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    Number second = ParseExpression<Number>();
+    if (GetTokenKind() != closer)
+        throw SyntaxError(err::kMissingOperand);
+    return {std::move(first), std::move(second)};
+}
+
+#define TQ_INSTANTIATE_GRAMMAR(Number)                        \
+    template Number CCalcEngine::Placeholder<Number>() const; \
+    template Number CCalcEngine::ParseExpression<Number>();   \
+    template Number CCalcEngine::ParseTerm<Number>();         \
+    template Number CCalcEngine::ParseFactor<Number>();       \
+    template Number CCalcEngine::ParseLimitFactor<Number>();  \
+    template Number CCalcEngine::ReadOneArgument<Number>();   \
+    template std::pair<Number, Number> CCalcEngine::ReadTwoArguments<Number>();
+
+TQ_INSTANTIATE_GRAMMAR(Real)
+TQ_INSTANTIATE_GRAMMAR(Integer)
+TQ_INSTANTIATE_GRAMMAR(Rational)
+TQ_INSTANTIATE_GRAMMAR(Complex)
+
+}  // namespace tq

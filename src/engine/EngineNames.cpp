@@ -1,0 +1,245 @@
+// CCalcEngine: what a name means where it is used (a built-in or user
+// function, a binding, a constant, a variable or a unit, by number type and
+// formula position) and the calls of built-in functions by signature tag.
+
+#include <type_traits>
+
+#include "engine/CCalcEngine.h"
+#include "engine/EngineNumberTraits.h"
+#include "numbers/ErrorCodes.h"
+
+namespace tq {
+
+template <typename Number>
+Number CCalcEngine::ResolveName(const std::u16string& name) {
+    BreakTest();
+    Number value = Placeholder<Number>();
+    if (!LookUpName<Number>(name, value))
+        throw SyntaxError(err::kUnknownName);
+    literalSign_ = 0;
+    return value;
+}
+
+template <typename Number>
+bool CCalcEngine::LookUpName(const std::u16string& name, Number& value) {
+    constexpr std::int32_t kType = EngineNumber<Number>::kType;
+    constexpr bool kReal = std::is_same_v<Number, Real>;
+    const std::int32_t position = currentPosition_;
+    const ExpressionKey key = current_.GetKey();
+    CFunctionExpression function;
+    CVariableExpression variable;
+    bool isFunction = false;
+    {
+        CriticalSectionGuard lock(tableLock_);
+        table_.AddUsedName(name, key);
+        CFunctionExpression* f = table_.FindFunction(name, kType, position);
+        if (f == nullptr)
+            f = table_.FindUserFunctionAbove(name, position);
+        if (f != nullptr) {
+            if constexpr (kReal) {
+                // The name and its first alias are one symbol for the
+                // recalculation requests.
+                if (f->GetNameText() == name) {
+                    if (!f->GetFirstAlias().empty())
+                        table_.AddUsedName(f->GetFirstAlias(), key);
+                } else {
+                    table_.AddUsedName(f->GetNameText(), key);
+                }
+            }
+            function = *f;
+            isFunction = true;
+        } else {
+            const std::u16string& builtinCategory = table_.GetBuiltinCategory();
+            auto inBuiltinCategory = [&](const CVariableExpression* v) {
+                return v->GetKind() == EXPRESSION_USER_UNIT && !v->GetCategory().empty() &&
+                       v->GetCategory() == builtinCategory;
+            };
+            CVariableExpression* v = table_.FindBinding(key, name);
+            if (v == nullptr) {
+                v = table_.FindVariableOrUnit(name, kType, position);
+                if constexpr (!std::is_same_v<Number, Integer>) {
+                    if (v != nullptr && inBuiltinCategory(v)) {
+                        if (CVariableExpression* w =
+                                table_.FindUnit(name, builtinCategory, position, kType))
+                            v = w;
+                        else if (table_.FindUnitInOtherCategory(*v) != nullptr)
+                            throw SyntaxError(err::kAmbiguousUnit);
+                    }
+                }
+            }
+            if (v == nullptr) {
+                v = table_.FindNearestUserValue(name, position);
+                if (v == nullptr)
+                    return false;
+                if constexpr (!std::is_same_v<Number, Integer>) {
+                    if (inBuiltinCategory(v)) {
+                        CVariableExpression* w = nullptr;
+                        if constexpr (std::is_same_v<Number, Complex>)
+                            w = table_.FindUnit(name, builtinCategory, position, kType);
+                        if (w != nullptr)
+                            v = w;
+                        else if (table_.FindUnitInOtherCategory(*v) != nullptr)
+                            throw SyntaxError(err::kAmbiguousUnit);
+                    }
+                }
+            }
+            if constexpr (kReal) {
+                if (v->GetNameText() == name) {
+                    if (!v->GetFirstAlias().empty())
+                        table_.AddUsedName(v->GetFirstAlias(), key);
+                } else {
+                    table_.AddUsedName(v->GetNameText(), key);
+                }
+            }
+            variable = *v;
+        }
+    }
+    if (isFunction) {
+        value = function.GetSignatureTag() == SIGNATURE_USER ? CallUserFunction<Number>(function)
+                                                             : CallBuiltin<Number>(function);
+        return true;
+    }
+    if (computing_)
+        value = ValueOf<Number>(variable);
+    return true;
+}
+
+template <typename Number>
+Number CCalcEngine::ValueOf(const CVariableExpression& record) {
+    switch (record.GetKind()) {
+        case EXPRESSION_BUILTIN_CONSTANT:
+            return GetBuiltinConstant<Number>(record);
+        case EXPRESSION_BUILTIN_UNIT: {
+            Number value = GetBuiltinConstant<Number>(record);
+            unitCategoryText_ = record.GetCategory();
+            unitNameText_ = record.GetNameText();
+            return value;
+        }
+        case EXPRESSION_BINDING: {
+            CVariableExpression binding = record;
+            if constexpr (std::is_same_v<Number, Real>)
+                return binding.GetRealValue(working_);
+            else if constexpr (std::is_same_v<Number, Integer>)
+                return binding.GetIntegerValue(working_);
+            else if constexpr (std::is_same_v<Number, Rational>)
+                return binding.GetRationalValue(working_);
+            else
+                return binding.GetComplexValue(working_);
+        }
+        case EXPRESSION_USER_VARIABLE:
+            return EvaluateDefinition<Number>(record);
+        case EXPRESSION_USER_UNIT: {
+            Number value = EvaluateDefinition<Number>(record);
+            unitCategoryText_ = record.GetCategory();
+            unitNameText_ = record.GetNameText();
+            return value;
+        }
+        default:
+            return Placeholder<Number>();
+    }
+}
+
+template <typename Number>
+Number CCalcEngine::GetBuiltinConstant(const CVariableExpression& record) {
+    const ValueGetter& getter = record.GetGetter();
+    if constexpr (std::is_same_v<Number, Real> || std::is_same_v<Number, Complex>) {
+        if (const auto* constant = std::get_if<ConstantGetter<Number>>(&getter);
+            constant != nullptr && *constant) {
+            Number value = Placeholder<Number>();
+            (*constant)(value, workingBits_);
+            return value;
+        }
+    }
+    if constexpr (!std::is_same_v<Number, Integer>) {
+        if (const auto* unit = std::get_if<UnitGetter<Number>>(&getter); unit != nullptr && *unit)
+            return (*unit)(*this);
+    }
+    return Placeholder<Number>();
+}
+
+namespace {
+
+// The callback of the shape the tag and number type call for; a record that
+// holds another shape has no operation for this type.
+template <typename Callback>
+const Callback& CallbackOf(const CFunctionExpression& function) {
+    const auto* callback = std::get_if<Callback>(&function.GetCallback());
+    if (callback == nullptr || !*callback)
+        throw SyntaxError(err::kUnknownName);
+    return *callback;
+}
+
+}  // namespace
+
+template <typename Number>
+Number CCalcEngine::CallBuiltin(const CFunctionExpression& function) {
+    const std::int32_t tag = function.GetSignatureTag();
+    if (tag == SIGNATURE_READS_OWN_ARGUMENTS)
+        return CallbackOf<ArgumentReader<Number>>(function)(*this);
+
+    const bool twoArguments =
+        tag == SIGNATURE_TWO_ARGUMENTS || tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED;
+    if (twoArguments) {
+        auto [a, b] = ReadTwoArguments<Number>();
+        if (!computing_)
+            return Placeholder<Number>();
+        if constexpr (std::is_same_v<Number, Complex>) {
+            if (tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED)
+                return CallbackOf<ComplexBinaryBranchFunction>(function)(a, b, GetAngleMeasure(),
+                                                                         &branch_);
+            return CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
+        } else {
+            if (tag != SIGNATURE_TWO_ARGUMENTS)
+                throw SyntaxError(err::kUnknownName);
+            return CallbackOf<BinaryFunction<Number>>(function)(a, b);
+        }
+    }
+
+    // A failure of the Real angle functions is marked on their name.
+    const bool markName = std::is_same_v<Number, Real> && tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
+    const std::int32_t nameStart = markName ? FindNameStart(function.GetNameText()) : -1;
+    Number a = ReadOneArgument<Number>();
+    if (!computing_)
+        return Placeholder<Number>();
+    try {
+        if constexpr (std::is_same_v<Number, Complex>) {
+            if (tag == SIGNATURE_ONE_ARGUMENT)
+                return CallbackOf<AngleFunction<Complex>>(function)(a, GetAngleMeasure());
+            if (tag == SIGNATURE_ONE_ARGUMENT_BRANCHED)
+                return CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(), &branch_);
+        } else if constexpr (std::is_same_v<Number, Real>) {
+            if (tag == SIGNATURE_ONE_ARGUMENT)
+                return CallbackOf<UnaryFunction<Real>>(function)(a);
+            if (tag == SIGNATURE_ONE_ARGUMENT_ANGLE)
+                return CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure());
+        } else {
+            if (tag == SIGNATURE_ONE_ARGUMENT)
+                return CallbackOf<UnaryFunction<Number>>(function)(a);
+            if constexpr (std::is_same_v<Number, Integer>) {
+                // Written as a function an operator has one operand, which
+                // suits the complement: it gets the argument on both sides.
+                if (tag == SIGNATURE_INTEGER_OPERATOR)
+                    return CallbackOf<BinaryFunction<Integer>>(function)(a, a);
+            }
+        }
+    } catch (const ParserException&) {
+        if (markName && nameStart >= 0)
+            SetPosition(nameStart);
+        throw;
+    }
+    throw SyntaxError(err::kUnknownName);
+}
+
+#define TQ_INSTANTIATE_NAMES(Number)                                                     \
+    template Number CCalcEngine::ResolveName<Number>(const std::u16string&);             \
+    template bool CCalcEngine::LookUpName<Number>(const std::u16string&, Number&);       \
+    template Number CCalcEngine::ValueOf<Number>(const CVariableExpression&);            \
+    template Number CCalcEngine::GetBuiltinConstant<Number>(const CVariableExpression&); \
+    template Number CCalcEngine::CallBuiltin<Number>(const CFunctionExpression&);
+
+TQ_INSTANTIATE_NAMES(Real)
+TQ_INSTANTIATE_NAMES(Integer)
+TQ_INSTANTIATE_NAMES(Rational)
+TQ_INSTANTIATE_NAMES(Complex)
+
+}  // namespace tq

@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/EngineMessages.h"
+#include "numbers/ErrorCodes.h"
+#include "resources/ExceptionText.h"
+#include "settings/CSettings.h"
+#include "text/StringHelpers.h"
+
+namespace tq {
+namespace {
+
+using test::EngineFixture;
+
+constexpr std::int32_t R = NUMBER_TYPE_REAL;
+constexpr std::int32_t I = NUMBER_TYPE_INTEGER;
+constexpr std::int32_t Q = NUMBER_TYPE_RATIONAL;
+constexpr std::int32_t C = NUMBER_TYPE_COMPLEX;
+constexpr std::int32_t kEnd = -1;  // the mark is on the last character
+
+// The value rounded to `digits` significant decimal digits: sign, digits and
+// the exponent e of 0.digits * 10^e.
+std::string Rounded(const Real& x, std::int32_t digits) {
+    if (x.IsZero())
+        return "0";
+    mpfr_exp_t exponent = 0;
+    char* text =
+        mpfr_get_str(nullptr, &exponent, 10, static_cast<std::size_t>(digits), x.Mpfr(), MPFR_RNDN);
+    std::string result = std::string(text) + "e" + std::to_string(exponent);
+    mpfr_free_str(text);
+    return result;
+}
+
+std::string Rounded(std::u16string_view decimal, std::int32_t digits) {
+    Real x(DigitsToBits(digits + 20));
+    EXPECT_TRUE(x.SetFromText(decimal)) << NarrowString(std::u16string(decimal));
+    return Rounded(x, digits);
+}
+
+class EngineEvaluationTest : public EngineFixture {
+protected:
+    // What a result node of `digits` digits would show, for the cases.
+    std::string Shown(ParserExpression& r, std::int32_t type, std::int32_t digits = 15) {
+        switch (type) {
+            case R:
+                return Rounded(r.GetRealValue(digits), digits);
+            case I:
+                return NarrowString(r.GetIntegerValue(digits).ToDecimalText());
+            case Q:
+                return NarrowString(r.GetRationalValue(digits).ToText());
+            default: {
+                const ComplexList values = r.GetComplexValues(digits);
+                std::vector<std::string> texts;
+                for (std::int32_t i = 0; i < values.GetCount(); ++i)
+                    texts.push_back(Rounded(values.GetAt(i).RealPart(), 6) + " " +
+                                    Rounded(values.GetAt(i).ImagPart(), 6) + "j");
+                std::sort(texts.begin(), texts.end());
+                std::string joined;
+                for (const std::string& t : texts)
+                    joined += t + ";";
+                return joined;
+            }
+        }
+    }
+    std::string Expected(std::int32_t type, const char16_t* text, std::int32_t digits = 15) {
+        if (type == R)
+            return Rounded(text, digits);
+        if (type != C)
+            return NarrowString(text);
+        // "re im;re im" as decimal texts.
+        std::vector<std::string> texts;
+        std::u16string all(text);
+        std::size_t start = 0;
+        while (start < all.size()) {
+            std::size_t end = all.find(u';', start);
+            if (end == std::u16string::npos)
+                end = all.size();
+            const std::u16string item = all.substr(start, end - start);
+            const std::size_t space = item.find(u' ');
+            texts.push_back(Rounded(item.substr(0, space), 6) + " " +
+                            Rounded(item.substr(space + 1), 6) + "j");
+            start = end + 1;
+        }
+        std::sort(texts.begin(), texts.end());
+        std::string joined;
+        for (const std::string& t : texts)
+            joined += t + ";";
+        return joined;
+    }
+    void SetAutomaticOrder(std::int32_t real, std::int32_t integer, std::int32_t rational,
+                           std::int32_t complex, bool enabled = true) {
+        SettingsRef settings;
+        SettingsValues values = settings->GetValues();
+        values.RealParams.OrderPos = real;
+        values.IntegerParams.OrderPos = integer;
+        values.RationalParams.OrderPos = rational;
+        values.ComplexParams.OrderPos = complex;
+        for (ResultTypeParamsHeader* h : std::initializer_list<ResultTypeParamsHeader*>{
+                 &values.RealParams, &values.IntegerParams, &values.RationalParams,
+                 &values.ComplexParams})
+            h->AutoUse = enabled ? 1 : 0;
+        settings->SetValues(values);
+    }
+    AutoExpression Automatic(const std::u16string& text, std::int32_t formulaKey = 9) {
+        window_.Place(formulaKey, formulaKey);
+        RealResultTypeParams real;
+        real.Precision = 15;
+        ComplexResultTypeParams complex;
+        complex.Precision = 15;
+        ParserString tagged;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            tagged.Append(
+                ParserExpressionSymbol{text[i], kFirstNode + static_cast<std::int32_t>(i)});
+        return AutoExpression(window_.Ref(), formulaKey, 1, EXPRESSION_RESULT, tagged, real, {}, {},
+                              complex);
+    }
+    AutoExpression RunAutomatic(const std::u16string& text) {
+        const AutoExpression expression = Automatic(text);
+        engine_->Submit(expression);
+        engine_->AnnounceFormulas({expression.GetKey().formulaKey});
+        EXPECT_TRUE(engine_->EvaluateFrontOfQueue());
+        AutoExpression result;
+        EXPECT_TRUE(engine_->GetAutoResult(expression.GetKey(), result));
+        return result;
+    }
+};
+
+struct ValueCase {
+    std::int32_t type;
+    const char16_t* text;
+    const char16_t* expected;
+    std::int32_t notation = 2;
+};
+
+TEST_F(EngineEvaluationTest, ExpressionsGiveTheirValuesInEachNumberType) {
+    const ValueCase cases[] = {
+        // A number before a bracketed quotient is a mixed number, its sign
+        // the whole number's.
+        {R, u"2((3)/(4))", u"2.75"},
+        {R, u"-2((3)/(4))", u"-2.75"},
+        {R, u"--2((3)/(4))", u"2.75"},
+        {R, u"1 - 2((1)/(2))", u"-1.5"},
+        {R, u"2*3((1)/(2))", u"7"},
+        {R, u"14/3((1)/(2))", u"4"},
+        // Anything else before it is multiplied.
+        {R, u"(2)((3)/(4))", u"1.5"},
+        {R, u"pi((1)/(2))", u"1.5707963267948966192"},
+        {R, u"2(3)", u"6"},
+        {R, u"2/3(4)", u"2.6666666666666666667"},
+        {R, u"1+2*3", u"7"},
+        {R, u"-2*3", u"-6"},
+        {R, u"2*-3", u"-6"},
+        {R, u"--2", u"2"},
+        {R, u"[1+2]*{3-1}/(4)", u"1.5"},
+        {R, u"2 pi", u"6.2831853071795864769"},
+        {R, u"sin[1] - sin(1)", u"0"},
+        {R, u"1/3*3", u"1"},
+        {R, u"0.1+0.2-0.3", u"0"},
+        {R, u"1 - 0.9999999999999999999999", u"1e-22"},
+        {R, u"1-(1-pow(10, -40))", u"1e-40"},
+        {R, u"pow(sqrt(2), 2) - 2", u"0"},
+        {R, u"sqrt(2)*sqrt(2) - 2", u"0"},
+        {I, u"7/2", u"3"},
+        {I, u"-7/2", u"-4"},
+        {I, u"2((3)/(4))", u"2"},
+        {I, u"6 and 3", u"2"},
+        {I, u"2 * 6 and 3", u"0"},
+        {I, u"6 and 3 + 1", u"3"},
+        {I, u"6 and 7 and 12", u"4"},
+        {I, u"5 xor 1 or 8", u"12"},
+        {I, u"not(0)", u"-1"},
+        {I, u"6 not 0", u"-7"},
+        {I, u"bin(101) + oct(17) + dec(9) + hex(ff)", u"284"},
+        {I, u"abs(-5) * pow(2, 10)", u"5120"},
+        {I, u"ff+1", u"256", 3},
+        {I, u"1f", u"31", 3},
+        {I, u"10", u"2", 0},
+        {I, u"12", u"10", 1},
+        {Q, u"1/3+1/7", u"10/21"},
+        {Q, u"2((3)/(4))", u"11/4"},
+        {Q, u"-2((3)/(4))", u"-11/4"},
+        {Q, u"0.25*4 - 1.5", u"-1/2"},
+        {Q, u"pow(2/3, 3)", u"8/27"},
+        {C, u"1 + 2", u"3 0"},
+        {C, u"j*j", u"-1 0"},
+        {C, u"sqrt(-4)", u"0 2;0 -2"},
+        {C, u"pow(-8, 1/3)", u"1 1.73205080756888;-2 0;1 -1.73205080756888"},
+        {C, u"sqrt(1)*sqrt(1)+sqrt(1)", u"2 0;0 0;-2 0"},
+        {C, u"sqrt(4)*sqrt(9)", u"6 0;-6 0"},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(NarrowString(c.text));
+        ParserExpression r = Run(c.type, c.text, 15, c.notation);
+        ASSERT_FALSE(r.IsFailed())
+            << r.GetError().Code() << " " << NarrowString(MessageOf(r.GetError()));
+        EXPECT_EQ(Shown(r, c.type), Expected(c.type, c.expected));
+    }
+}
+
+TEST_F(EngineEvaluationTest, AVariableAboveIsEvaluatedWhereItIsUsed) {
+    DefineVariable(0, u"x", u"2*3");
+    DefineVariable(9, u"below", u"1");
+    const ValueCase cases[] = {
+        {R, u"x + 1", u"7"},        {R, u"x((1)/(2))", u"3"}, {I, u"x/4", u"1"},
+        {Q, u"x((3)/(4))", u"9/2"}, {C, u"x*j", u"0 6"},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(NarrowString(c.text));
+        ParserExpression r = Run(c.type, c.text);
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_EQ(Shown(r, c.type), Expected(c.type, c.expected));
+    }
+    // Its own record keeps the value over the keys S - 1 .. W.
+    CVariableExpression x;
+    ASSERT_TRUE(engine_->GetVariableDefinition({0, 1}, x));
+    EXPECT_NE(x.FindRealValue(18), nullptr);
+    EXPECT_NE(x.FindRealValue(19), nullptr);
+    // A definition below the formula is unknown there.
+    EXPECT_EQ(Run(R, u"below").GetError().Code(), err::kUnknownName);
+}
+
+struct ErrorCase {
+    std::int32_t type;
+    const char16_t* text;
+    std::int32_t code;
+    std::int32_t markedAt;  // index of the marked character, kEnd for the last
+    std::int32_t notation = 2;
+};
+
+TEST_F(EngineEvaluationTest, FaultyTextsFailWithTheirCodeMarkedWhereTheyArose) {
+    const ErrorCase cases[] = {
+        {R, u"1+", err::kMissingOperand, kEnd},
+        {R, u"1+*2", err::kUnexpectedSymbol, 3},
+        {R, u")", err::kMissingOperand, kEnd},
+        {R, u"]", err::kBracketMismatch, kEnd},
+        {R, u"[1)", err::kUnexpectedSymbol, kEnd},
+        {R, u"(1", err::kUnexpectedSymbol, kEnd},
+        {R, u"2(3+4)", err::kMissingOperand, 4},
+        {R, u"2[3+4]", err::kUnexpectedSymbol, 2},
+        {R, u"2x", err::kUnexpectedSymbol, kEnd},
+        {R, u"1e0", err::kUnexpectedSymbol, kEnd},
+        {R, u"y", err::kUnknownName, kEnd},
+        {R, u"sin", err::kBracketMismatch, kEnd},
+        {R, u"sin(1]", err::kMissingOperand, kEnd},
+        {R, u"log(2 10)", err::kUnexpectedSymbol, 8},
+        {R, u"1/0", err::kOutOfRange, kEnd},
+        // A domain failure of an angle function is marked on its name.
+        {R, u"1 + arcsin(2)", err::kOutOfRange, 4},
+        // A number text its type cannot read whole is marked where it stops.
+        {R, u"1.2.3", err::kBadNumberText, 3},
+        {R, u".", err::kBadNumberText, 0},
+        {R, u"2\u00B2", err::kBadNumberText, 1},
+        {R, u"4+\u0661", err::kBadNumberText, 2},
+        {Q, u"1.2.3", err::kBadNumberText, 3},
+        {C, u"1..5", err::kBadNumberText, 2},
+        {I, u"1.5", err::kBadNumberText, 1},
+        {I, u"1g", err::kBadNumberText, 1, 3},
+        {I, u"12", err::kBadNumberText, 1, 0},
+        // Characters no token holds end the evaluation where they stand.
+        {R, u"1^2", err::kUnexpectedSymbol, 1},
+        {R, u"1+^", err::kUnexpectedSymbol, 2},
+        {R, u"(=", err::kUnexpectedSymbol, 1},
+        {I, u"-^", err::kUnexpectedSymbol, 1},
+        // A built-in that failed is not read again as digits.
+        {I, u"bin 12", err::kUnexpectedSymbol, kEnd},
+        {I, u"abs(1", err::kMissingOperand, kEnd},
+        {I, u"ff", err::kUnknownName, kEnd},
+        {I, u"6 and 3*2", err::kUnexpectedSymbol, 8},
+        {I, u"sin(1)", err::kUnknownName, 3},
+        {Q, u"sin(1)", err::kUnknownName, 3},
+        {Q, u"1/0", err::kOutOfRange, kEnd},
+        {I, u"1/0", err::kOutOfRange, kEnd},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(NarrowString(c.text));
+        const ParserExpression r = Run(c.type, c.text, 15, c.notation);
+        ASSERT_TRUE(r.IsFailed());
+        EXPECT_EQ(r.GetError().Code(), c.code);
+        const auto length = static_cast<std::int32_t>(std::u16string_view(c.text).size());
+        const std::int32_t marked = c.markedAt == kEnd ? length - 1 : c.markedAt;
+        EXPECT_EQ(r.GetErrorNode(), kFirstNode + marked);
+    }
+}
+
+TEST_F(EngineEvaluationTest, DeepNestingEndsInACleanError) {
+    const std::int32_t depth = 10000;
+    std::u16string calls;
+    for (std::int32_t i = 0; i < depth; ++i)
+        calls += u"sqrt(";
+    calls += u"1" + std::u16string(depth, u')');
+    const std::pair<std::u16string, std::vector<std::int32_t>> shapes[] = {
+        {std::u16string(depth, u'(') + u"1" + std::u16string(depth, u')'), {R, I, Q, C}},
+        {std::u16string(depth, u'-') + u"1", {R, I, Q, C}},
+        {calls, {R, C}},
+    };
+    for (const auto& [text, types] : shapes) {
+        for (std::int32_t type : types) {
+            const ParserExpression r = Run(type, text);
+            ASSERT_TRUE(r.IsFailed());
+            EXPECT_EQ(r.GetError().Code(), err::kNestingTooDeep);
+        }
+    }
+    // Nesting within the bound still evaluates.
+    const std::u16string deep = std::u16string(200, u'(') + u"1" + std::u16string(200, u')');
+    EXPECT_FALSE(Run(R, deep).IsFailed());
+}
+
+TEST_F(EngineEvaluationTest, RealKeepsFourGuardDigitsAndFilesTwoKeys) {
+    ParserExpression r = Run(R, u"1/3", 10);
+    ASSERT_FALSE(r.IsFailed());
+    EXPECT_EQ(r.FindRealValue(12), nullptr);
+    ASSERT_NE(r.FindRealValue(13), nullptr);
+    ASSERT_NE(r.FindRealValue(14), nullptr);
+    EXPECT_EQ(r.FindRealValue(15), nullptr);
+    // Computed at 14 digits, one digit shorter under the lower key.
+    EXPECT_LT(r.FindRealValue(13)->GetPrecisionBits(), r.FindRealValue(14)->GetPrecisionBits());
+    EXPECT_LE(r.FindRealValue(14)->GetPrecisionBits(), DigitsToBits(14) + 2);
+    // Integer and Rational results use their own precision as W and 0 as S.
+    ParserExpression i = Run(I, u"2+3", 2);
+    EXPECT_NE(i.FindIntegerValue(0), nullptr);
+    EXPECT_NE(i.FindIntegerValue(2), nullptr);
+    EXPECT_EQ(i.FindIntegerValue(3), nullptr);
+}
+
+TEST_F(EngineEvaluationTest, APrecisionBeyondTheMaximumFails) {
+    for (std::int32_t type : {R, C}) {
+        const ParserExpression r = Run(type, u"1", CCalcEngine::kMaxResultPrecision + 1);
+        ASSERT_TRUE(r.IsFailed());
+        EXPECT_EQ(r.GetError().Code(), err::kPrecisionTooLarge);
+    }
+    EXPECT_FALSE(Run(R, u"1/3", CCalcEngine::kMaxResultPrecision).IsFailed());
+}
+
+TEST_F(EngineEvaluationTest, OnlyAResultThatCancelledIsEvaluatedAgain) {
+    // Each evaluation of the variable files its value and tells its formula.
+    DefineVariable(0, u"v", u"sqrt(2)");
+    auto valueStores = [&] {
+        std::int32_t stores = 0;
+        for (const WindowMessage& m : window_.Messages().Take())
+            stores += m.id == WM_FORMULA_RESULT && m.wParam == 0 && m.lParam == 0x100;
+        return stores;
+    };
+    valueStores();
+    ParserExpression plain = Run(R, u"v*v + 1");
+    EXPECT_EQ(Shown(plain, R), Rounded(u"3", 15));
+    EXPECT_EQ(valueStores(), 2);
+    ParserExpression cancelled = Run(R, u"v*v - 2");
+    EXPECT_TRUE(cancelled.GetRealValue(15).IsZero());
+    EXPECT_GT(valueStores(), 2);
+}
+
+TEST_F(EngineEvaluationTest, MessagesOfOneEvaluation) {
+    Run(R, u"1+1");
+    const std::vector<WindowMessage> expected = {
+        {WM_FORMULA_RESULT, 7, 0},                                          // submitted
+        {WM_FORMULA_CALC_STARTED, 7, 1},                                    // begun
+        {WM_FORMULA_RESULT, 7, 0},       {WM_FORMULA_CALC_FINISHED, 7, 1},  // stored
+        {WM_FORMULA_RESULT, 7, 0x100},
+    };
+    EXPECT_EQ(window_.Messages().Take(), expected);
+    EXPECT_EQ(engine_->GetPendingCount(), 0);
+
+    // A failure's finished notice comes at the end of the cycle.
+    Run(R, u"1/0");
+    const std::vector<WindowMessage> failed = {
+        {WM_FORMULA_RESULT, 7, 0},     {WM_FORMULA_CALC_STARTED, 7, 1},  {WM_FORMULA_RESULT, 7, 0},
+        {WM_FORMULA_RESULT, 7, 0x100}, {WM_FORMULA_CALC_FINISHED, 7, 1},
+    };
+    EXPECT_EQ(window_.Messages().Take(), failed);
+    ParserExpression last;
+    EXPECT_TRUE(engine_->GetLastResult({7, 1}, last));
+    EXPECT_EQ(last.GetError().Code(), err::kOutOfRange);
+}
+
+TEST_F(EngineEvaluationTest, AFailedDefinitionReachesItsUserWithItsKeyAndText) {
+    DefineVariable(0, u"x", u"1/0");
+    DefineVariable(1, u"y", u"x*2");
+    for (const char16_t* text : {u"x + 1", u"y"}) {
+        SCOPED_TRACE(NarrowString(text));
+        const ParserExpression r = Run(R, text);
+        ASSERT_TRUE(r.IsFailed());
+        EXPECT_EQ(r.GetError().Code(), err::kErrorInDefinition);
+        // The innermost definition that failed.
+        EXPECT_EQ(r.GetError().Key(), (ExpressionKey{0, 1}));
+        EXPECT_EQ(MessageOf(r.GetError()),
+                  u"Error in a definition used here. "
+                  u"Division by zero, or an argument or result out of range");
+    }
+    CVariableExpression x;
+    ASSERT_TRUE(engine_->GetVariableDefinition({0, 1}, x));
+    EXPECT_TRUE(x.IsFailed());
+    EXPECT_EQ(x.GetError().Code(), err::kOutOfRange);
+    EXPECT_EQ(x.GetErrorNode(), 500);
+}
+
+TEST_F(EngineEvaluationTest, AutomaticTypeTakesTheFirstTypeThatSucceeds) {
+    SetAutomaticOrder(1, 0, 2, 3);  // Integer, Real, Rational, Complex
+    AutoExpression r = RunAutomatic(u"1.5");
+    ASSERT_FALSE(r.IsFailed());
+    EXPECT_EQ(r.GetLastType(), RESULT_TYPE_REAL);
+    EXPECT_EQ(Rounded(r.GetRealValue(15), 15), Rounded(u"1.5", 15));
+    EXPECT_EQ(r.FindIntegerValue(0), nullptr);
+
+    AutoExpression whole = RunAutomatic(u"7/2");
+    EXPECT_EQ(whole.GetLastType(), RESULT_TYPE_INTEGER);
+    EXPECT_EQ(whole.GetIntegerValue(0).ToDecimalText(), u"3");
+}
+
+TEST_F(EngineEvaluationTest, AutomaticTypeKeepsTheErrorThatCameFurthest) {
+    SetAutomaticOrder(0, 1, 2, 3);
+    // Integer knows hex and fails only at y, at the end; the others fail at
+    // hex itself.
+    AutoExpression r = RunAutomatic(u"hex(ff) + y");
+    ASSERT_TRUE(r.IsFailed());
+    EXPECT_EQ(r.GetError().Code(), err::kUnknownName);
+    EXPECT_EQ(r.GetErrorPosition(), 11);
+}
+
+TEST_F(EngineEvaluationTest, AutomaticTypeWithNoTypeEnabledFailsOnce) {
+    SetAutomaticOrder(0, 1, 2, 3, false);
+    AutoExpression r = RunAutomatic(u"1");
+    ASSERT_TRUE(r.IsFailed());
+    EXPECT_EQ(r.GetError().Code(), err::kNoResultTypeEnabled);
+    EXPECT_EQ(engine_->GetPendingCount(), 0);
+    EXPECT_FALSE(engine_->EvaluateFrontOfQueue());
+}
+
+TEST_F(EngineEvaluationTest, ComplexValuesStopAtResultsCount) {
+    SettingsRef settings;
+    SettingsValues values = settings->GetValues();
+    values.ComplexParams.ResultsCount = 2;
+    settings->SetValues(values);
+    ParserExpression r = Run(C, u"pow(-8, 1/3)");
+    EXPECT_EQ(r.GetComplexValues(15).GetCount(), 2);
+}
+
+}  // namespace
+}  // namespace tq
