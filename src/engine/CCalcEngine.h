@@ -348,6 +348,8 @@ private:
     std::int32_t storage_ = 0;
     bool computing_ = false;
     BranchSelector branch_ = 0;
+    // Whether an operation with several values took its branch in this pass.
+    bool branched_ = false;
     std::u16string unitCategoryText_;
     std::u16string unitNameText_;
     CompoundNumberMeasure lastUnitMeasure_;

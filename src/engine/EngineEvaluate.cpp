@@ -215,6 +215,7 @@ ComplexList CCalcEngine::CollectBranches(std::vector<std::array<bool, 2>>& lost)
     for (std::int32_t pass = 0; pass < kMaxBranchPasses && values.GetCount() < wanted; ++pass) {
         StartComputingPass();
         branch_ = static_cast<BranchSelector>(pass);
+        branched_ = false;
         Complex value = ParseExpression<Complex>();
         if (!EngineNumber<Complex>::IsFinite(value))
             throw MathException(err::kOutOfRange);
@@ -227,6 +228,8 @@ ComplexList CCalcEngine::CollectBranches(std::vector<std::array<bool, 2>>& lost)
         lost.push_back({LostDigits(value.RealPart(), 0, precision),
                         LostDigits(value.ImagPart(), 1, precision)});
         values.Add(std::move(value));
+        if (!branched_)
+            break;  // one value only
     }
     CheckEnd();
     return values;

@@ -76,6 +76,19 @@ void CCalcEngine::ThrowBadNumber(const std::u16string& text, std::size_t offendi
 
 template <typename Number>
 Number CCalcEngine::ReadNumberToken(const std::u16string& text) {
+    if (!computing_) {
+        // The checking pass only needs to know that the text is a number.
+        std::size_t end = 0;
+        if constexpr (std::is_same_v<Number, Integer>) {
+            while (end < text.size() && IsDigitOfBase(text[end], notation_))
+                ++end;
+        } else {
+            end = DecimalLiteralEnd(text);
+        }
+        if (end < text.size())
+            ThrowBadNumber(text, end);
+        return Placeholder<Number>();
+    }
     if constexpr (std::is_same_v<Number, Integer>) {
         Integer value;
         if (!value.Parse(text, notation_)) {

@@ -184,9 +184,11 @@ Number CCalcEngine::CallBuiltin(const CFunctionExpression& function) {
         if (!computing_)
             return Placeholder<Number>();
         if constexpr (std::is_same_v<Number, Complex>) {
-            if (tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED)
+            if (tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED) {
+                branched_ = true;
                 return CallbackOf<ComplexBinaryBranchFunction>(function)(a, b, GetAngleMeasure(),
                                                                          &branch_);
+            }
             return CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
         } else {
             if (tag != SIGNATURE_TWO_ARGUMENTS)
@@ -205,8 +207,10 @@ Number CCalcEngine::CallBuiltin(const CFunctionExpression& function) {
         if constexpr (std::is_same_v<Number, Complex>) {
             if (tag == SIGNATURE_ONE_ARGUMENT)
                 return CallbackOf<AngleFunction<Complex>>(function)(a, GetAngleMeasure());
-            if (tag == SIGNATURE_ONE_ARGUMENT_BRANCHED)
+            if (tag == SIGNATURE_ONE_ARGUMENT_BRANCHED) {
+                branched_ = true;
                 return CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(), &branch_);
+            }
         } else if constexpr (std::is_same_v<Number, Real>) {
             if (tag == SIGNATURE_ONE_ARGUMENT)
                 return CallbackOf<UnaryFunction<Real>>(function)(a);

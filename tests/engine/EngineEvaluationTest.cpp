@@ -207,6 +207,7 @@ TEST_F(EngineEvaluationTest, ExpressionsGiveTheirValuesInEachNumberType) {
 
 TEST_F(EngineEvaluationTest, AVariableAboveIsEvaluatedWhereItIsUsed) {
     DefineVariable(0, u"x", u"2*3");
+    DefineVariable(1, u"fe", u"2");
     DefineVariable(9, u"below", u"1");
     const ValueCase cases[] = {
         {R, u"x + 1", u"7"},        {R, u"x((1)/(2))", u"3"}, {I, u"x/4", u"1"},
@@ -214,7 +215,7 @@ TEST_F(EngineEvaluationTest, AVariableAboveIsEvaluatedWhereItIsUsed) {
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(NarrowString(c.text));
-        ParserExpression r = Run(c.type, c.text);
+        ParserExpression r = Run(c.type, c.text, 15, c.notation);
         ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
         EXPECT_EQ(Shown(r, c.type), Expected(c.type, c.expected));
     }
