@@ -2,7 +2,10 @@
 // expression's text in each number type as they read it (no syntax tree),
 // and the argument readers of built-in calls.
 
+#include <algorithm>
 #include <type_traits>
+
+#include "numbers/Precision.h"
 
 #include "engine/CCalcEngine.h"
 #include "engine/EngineGuards.h"
@@ -88,6 +91,22 @@ Number CCalcEngine::ReadNumberToken(const std::u16string& text) {
         if (end < text.size())
             ThrowBadNumber(text, end);
         return Placeholder<Number>();
+    }
+    // Short decimal whole numbers, the most common literals, are exact in
+    // every type and need no text reader.
+    if (text.size() <= 9 &&
+        (notation_ == kNotationDecimal || !std::is_same_v<Number, Integer>)&&std::all_of(
+            text.begin(), text.end(), IsAsciiDigit)) {
+        std::int32_t n = 0;
+        for (char16_t c : text)
+            n = n * 10 + (c - u'0');
+        if constexpr (std::is_same_v<Number, Real> || std::is_same_v<Number, Complex>) {
+            // As the text reader does: never fewer digits than the text has.
+            const auto digits = static_cast<std::int32_t>(text.size()) + 1;
+            return Number(working_ < digits ? DigitsToBits(digits) : workingBits_, n);
+        } else {
+            return Number(n);
+        }
     }
     if constexpr (std::is_same_v<Number, Integer>) {
         Integer value;
