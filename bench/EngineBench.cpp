@@ -15,7 +15,6 @@
 
 #include "engine/CCalcEngine.h"
 #include "numbers/Precision.h"
-#include "numbers/RealFunctions.h"
 #include "platform/Profile.h"
 #include "platform/ResourceLibrary.h"
 #include "platform/WindowMessages.h"
@@ -42,8 +41,8 @@ private:
     FormulaWindowRegistration registration_;
 };
 
-// The engine with the built-in the benchmarks call, options in a folder of
-// their own so that the user's are never touched.
+// The engine with its built-ins, options in a folder of their own so that the user's are never
+// touched.
 class BenchEngine {
 public:
     BenchEngine() {
@@ -55,10 +54,6 @@ public:
         ResourceLibrary::InstallApplicationLibrary(
             std::make_shared<const ResourceLibrary>(std::filesystem::path(TQ_BENCH_RCC)));
         engine_ = CCalcEngine::Acquire(window_.Ref());
-        CriticalSectionGuard lock(engine_->TableLock());
-        engine_->Table().RegisterFunction(
-            window_.Ref(), u"sin", NUMBER_TYPE_REAL, SIGNATURE_ONE_ARGUMENT_ANGLE,
-            AngleFunction<Real>([](const Real& x, AngleMeasure m) { return Sin(x, m); }));
         engine_->AnnounceFormulas({0});
     }
     ~BenchEngine() { engine_->Release(); }

@@ -3,10 +3,14 @@
 
 #include <algorithm>
 
+#include "engine/BaseLiteralReaders.h"
+#include "engine/BuiltinTable.h"
+#include "engine/BuiltinUnitValues.h"
 #include "engine/CCalcEngine.h"
 #include "engine/EngineMessages.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
+#include "resources/CStringTable.h"
 
 namespace tq {
 
@@ -35,6 +39,18 @@ void CCalcEngine::Init(const FormulaWindowRef& owner) {
     angleMeasure_ = -1;
     numberType_ = 0;
     currentKey_ = ExpressionKey{};
+
+    EngineBuiltins routines;
+    routines.real.unitValue = BuiltinUnitValueReal;
+    routines.rational.unitValue = BuiltinUnitValueRational;
+    routines.complex.unitValue = BuiltinUnitValueComplex;
+    routines.integer.binary = ReadBinaryLiteral;
+    routines.integer.octal = ReadOctalLiteral;
+    routines.integer.decimal = ReadDecimalLiteral;
+    routines.integer.hex = ReadHexLiteral;
+    StringTableRef strings;
+    CriticalSectionGuard lock(tableLock_);
+    RegisterBuiltins(table_, owner_, *strings, routines);
 }
 
 void CCalcEngine::SetWorkingPrecision(std::int32_t digits) {

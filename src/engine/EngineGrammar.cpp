@@ -235,10 +235,10 @@ Number CCalcEngine::ParseTerm() {
             }
             Integer right = ParseFactor<Integer>();
             if (computing_) {
-                const auto* f = std::get_if<BinaryFunction<Integer>>(&callback);
+                const auto* f = std::get_if<IntegerOperator>(&callback);
                 if (f == nullptr || !*f)
                     throw SyntaxError(err::kUnexpectedSymbol);
-                value = (*f)(value, right);
+                value = (*f)(value, &right);
             }
         }
     }

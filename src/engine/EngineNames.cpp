@@ -220,10 +220,9 @@ Number CCalcEngine::CallBuiltin(const CFunctionExpression& function) {
             if (tag == SIGNATURE_ONE_ARGUMENT)
                 return CallbackOf<UnaryFunction<Number>>(function)(a);
             if constexpr (std::is_same_v<Number, Integer>) {
-                // Written as a function an operator has one operand, which
-                // suits the complement: it gets the argument on both sides.
+                // Written as a function an operator has only its left operand.
                 if (tag == SIGNATURE_INTEGER_OPERATOR)
-                    return CallbackOf<BinaryFunction<Integer>>(function)(a, a);
+                    return CallbackOf<IntegerOperator>(function)(a, nullptr);
             }
         }
     } catch (const ParserException&) {

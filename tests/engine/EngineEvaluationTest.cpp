@@ -434,6 +434,30 @@ TEST_F(EngineEvaluationTest, AutomaticTypeWithNoTypeEnabledFailsOnce) {
     EXPECT_FALSE(engine_->EvaluateFrontOfQueue());
 }
 
+TEST_F(EngineEvaluationTest, BuiltinUnitsCarryThemselvesAndFileTheirValue) {
+    for (std::int32_t type : {R, Q, C}) {
+        ParserExpression r = Run(type, u"6 m/(4 s)");
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        CompoundNumberMeasure speed(u"m", 1);
+        speed.InsertSorted(u"s", -1);
+        if (type == R)
+            EXPECT_EQ(r.GetRealValue(15).GetMeasure(), speed);
+        else if (type == Q)
+            EXPECT_EQ(r.GetRationalValue(15).GetMeasure(), speed);
+        else
+            EXPECT_EQ(r.GetComplexValues(15).GetAt(0).RealPart().GetMeasure(), speed);
+        // The divisor's units are the ones written with the result.
+        EXPECT_EQ(r.GetMeasure(), CompoundNumberMeasure(u"s", 1));
+    }
+    CriticalSectionGuard lock(engine_->TableLock());
+    const CVariableExpression* metre = engine_->Table().FindBuiltinUnit(u"m", R);
+    ASSERT_NE(metre, nullptr);
+    EXPECT_NE(metre->FindRealValue(19), nullptr);
+    EXPECT_NE(metre->FindRealValue(20), nullptr);
+    // Integer has no units.
+    EXPECT_EQ(Run(I, u"2 m").GetError().Code(), err::kUnknownName);
+}
+
 TEST_F(EngineEvaluationTest, ComplexValuesStopAtResultsCount) {
     SettingsRef settings;
     SettingsValues values = settings->GetValues();
