@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "catalogue/FormulaNodeType.h"
 #include "platform/Profile.h"
 #include "platform/ResourceLibrary.h"
 #include "resources/CStringTable.h"
@@ -13,31 +14,6 @@ namespace {
 
 constexpr char16_t kInputSection[] = u"NodeSymbolInput";
 constexpr char16_t kOutputSection[] = u"NodeSymbolOutput";
-
-// Formula node kinds the palettes insert.
-enum : std::int32_t {
-    NODE_TYPE_NONE = 0,
-    NODE_TYPE_PLUS = 2,
-    NODE_TYPE_MINUS = 3,
-    NODE_TYPE_MULTIPLICATION = 4,
-    NODE_TYPE_DIVISION = 5,
-    NODE_TYPE_POWER_TO = 6,
-    NODE_TYPE_NTH_ROOT = 7,
-    NODE_TYPE_EQUATION = 8,
-    NODE_TYPE_SQUARE_ROOT = 12,
-    NODE_TYPE_LOG = 13,
-    NODE_TYPE_SUBSCRIPT = 32,
-    NODE_TYPE_FACTORIAL = 35,
-    NODE_TYPE_ASSIGNMENT = 36,
-    NODE_TYPE_SUM = 37,
-    NODE_TYPE_PRODUCT = 38,
-    NODE_TYPE_COMMA = 39,
-    NODE_TYPE_MEASURE = 40,
-    NODE_TYPE_MODULUS = 41,
-    NODE_TYPE_INTEGRAL = 42,
-    NODE_TYPE_DIFFERENCIAL = 43,
-    NODE_TYPE_TEXT_STRING = 44,
-};
 
 struct Palette {
     std::int32_t bitmap;

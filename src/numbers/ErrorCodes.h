@@ -46,6 +46,9 @@ inline constexpr std::int32_t kCancelled = 297;
 inline constexpr std::int32_t kNotALong = 388;
 // Units that differ where they must agree, or units where none are allowed.
 inline constexpr std::int32_t kUnitsMismatch = 389;
+// A formula read from outside whose nodes do not have the shape their kinds
+// rely on.
+inline constexpr std::int32_t kBrokenFormula = 398;
 // A built-in whose routine the engine did not supply.
 inline constexpr std::int32_t kBuiltinUnavailable = 570;
 

@@ -1,0 +1,551 @@
+#include "formula/nodes/CFormulaNode.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "catalogue/CNodeSymbols.h"
+#include "engine/ParserString.h"
+#include "formula/nodes/CaretSnapshot.h"
+#include "formula/nodes/CaretStop.h"
+#include "formula/nodes/FormulaCaret.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeTree.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/gfx/TextMetrics.h"
+#include "settings/CSettings.h"
+#include "text/StringHelpers.h"
+
+namespace tq {
+
+namespace {
+
+// Selection colours where no window gives the desktop's.
+constexpr gfx::Argb kFallbackHighlight = 0xFF0078D7;
+constexpr gfx::Argb kFallbackHighlightText = 0xFFFFFFFF;
+
+template <typename Visit>
+void ForEachChild(const NodeRowList& rows, Visit visit) {
+    for (const auto& row : rows)
+        for (std::int32_t i = 0; i < row->GetCount(); ++i)
+            visit(*row->GetAt(i));
+}
+
+}  // namespace
+
+CFormulaNode::CFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : tree_(tree), sizeLevel_(sizeLevel) {
+    if (tree_) {
+        formulaKey_ = tree_->GetKey();
+        settings_ = tree_->GetSettings();
+        caret_ = tree_->GetCaret();
+        lock_ = tree_->GetLock();
+        nodeId_ = tree_->NextNodeId();
+    }
+    LoadOwnStyle();
+}
+
+CFormulaNode::CFormulaNode() = default;
+
+CFormulaNode::~CFormulaNode() {
+    if (caret_)
+        if (CaretStopList* stops = caret_->FindStopList(formulaKey_))
+            stops->RemoveNode(this);
+    // Depth first without recursion: every node is destroyed with its rows
+    // already emptied, so no nesting can exhaust the stack.
+    std::vector<std::unique_ptr<CFormulaNode>> pending = rows_.TakeAllChildren();
+    while (!pending.empty()) {
+        std::unique_ptr<CFormulaNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->rows_.TakeAllChildren())
+            pending.push_back(std::move(child));
+    }
+}
+
+// --- Virtual operations ---
+
+bool CFormulaNode::IsEqual(const CFormulaNode* other) const {
+    return other && formulaKey_ == other->formulaKey_ && type_ == other->type_ &&
+           text_ == other->text_ && sizeLevel_ == other->sizeLevel_ && rows_.IsEqual(other->rows_);
+}
+
+void CFormulaNode::Paint(gfx::Graphics& target, std::int32_t flags, ColorRef background) {
+    if (!visible_)
+        return;
+    std::int32_t x = 0, y = 0;
+    GetPictureOrigin(&x, &y);
+    const NodeRect saved = own_;
+    // Glyphs land one pixel below their layout position in the picture.
+    own_.Offset(-x, 1 - y);
+    DrawSelf(target);
+    ForEachChild(rows_, [&](CFormulaNode& child) { child.Paint(target, flags, background); });
+    DrawErrorMark(target);
+    own_ = saved;
+}
+
+void CFormulaNode::DrawSelf(gfx::Graphics&) {}
+
+bool CFormulaNode::Dissolve(CaretSnapshot*, bool) {
+    return false;
+}
+
+bool CFormulaNode::DeleteChild(NodeRow* row, std::int32_t index, CaretSnapshot* snapshot) {
+    if (!row || row->GetOwner() != this || !row->GetAt(index))
+        return false;
+    if (row->GetCount() == 1) {
+        const CFormulaNode* only = row->GetAt(0);
+        if (only->GetType() == NODE_TYPE_EDIT_STRING && only->IsEmptyPlaceholder())
+            return false;
+        std::unique_ptr<CFormulaNode> placeholder =
+            tree_ ? tree_->CreateNode(this, NODE_TYPE_EDIT_STRING, only->GetSizeLevel()) : nullptr;
+        if (!placeholder)
+            return false;
+        CFormulaNode* placed = placeholder.get();
+        row->ReplaceAt(0, std::move(placeholder));
+        if (snapshot)
+            snapshot->Set(tree_, placed, 0, 0, CARET_BEFORE, -1, 0);
+        return true;
+    }
+    row->RemoveAt(index);
+    if (snapshot) {
+        if (index < row->GetCount())
+            snapshot->Set(tree_, row->GetAt(index), 0, 0, CARET_BEFORE, -1, 0);
+        else
+            snapshot->Set(tree_, row->GetAt(row->GetCount() - 1), 0, 0, CARET_AFTER, -1, 0);
+    }
+    return true;
+}
+
+void CFormulaNode::CalcBaseline() {}
+
+void CFormulaNode::Measure(const gfx::TextMetrics& metrics) {
+    const std::u16string_view text = text_.empty() ? std::u16string_view(u" ") : text_;
+    const gfx::SizeF size = metrics.MeasureString(GetGfxFont(), text);
+    own_ = {0, 0, static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
+}
+
+void CFormulaNode::Restructure(std::int32_t*) {
+    for (const auto& row : rows_)
+        for (std::int32_t j = 0; j < row->GetCount(); ++j)
+            row->GetAt(j)->Restructure(&j);
+}
+
+void CFormulaNode::Normalize() {
+    FlattenBraces(this);
+    std::int32_t index = 0;
+    Restructure(&index);
+}
+
+void CFormulaNode::BuildCaretStops(CaretStop*, CaretStop*) {}
+
+void CFormulaNode::Calculate() {
+    ForEachChild(rows_, [](CFormulaNode& child) { child.Calculate(); });
+}
+
+void CFormulaNode::Arrange(const gfx::TextMetrics&) {}
+
+void CFormulaNode::UpdateBounds() {
+    NodeRect bounds = own_;
+    ForEachChild(rows_, [&](const CFormulaNode& child) { bounds = bounds.Union(child.subtree_); });
+    subtree_ = bounds;
+}
+
+std::unique_ptr<CFormulaNode> CFormulaNode::Clone(NodeTree* tree) const {
+    std::unique_ptr<CFormulaNode> copy = NewOfSameKind();
+    if (tree) {
+        copy->tree_ = tree;
+        copy->lock_ = tree->GetLock();
+        copy->formulaKey_ = tree->GetKey();
+    } else {
+        FormulaHost* window = caret_ ? caret_->GetWindow() : nullptr;
+        NodeTree* formula = window ? window->FindFormula(formulaKey_) : nullptr;
+        copy->tree_ = formula;
+        if (formula) {
+            copy->parent_ = formula->FindNode(parentId_);
+            copy->formulaKey_ = formula->GetKey();
+        }
+        copy->lock_ = window ? &window->GetLock() : nullptr;
+        copy->parentId_ = parent_ ? parent_->nodeId_ : -1;
+    }
+    copy->type_ = type_;
+    copy->text_ = text_;
+    copy->sizeLevel_ = sizeLevel_;
+    copy->editable_ = editable_;
+    copy->deletable_ = deletable_;
+    copy->copyable_ = copyable_;
+    // The id first: the rows' children take it as their parent id.
+    copy->nodeId_ = nodeId_;
+    for (const auto& row : rows_) {
+        NodeRow* copiedRow = copy->rows_.AddRow(copy.get());
+        copiedRow->resizable = row->resizable;
+        copiedRow->mayEmpty = row->mayEmpty;
+        for (std::int32_t i = 0; i < row->GetCount(); ++i)
+            copiedRow->Append(row->GetAt(i)->Clone(nullptr));
+    }
+    copy->font_ = font_;
+    copy->settings_ = settings_;
+    copy->indexInParent_ = indexInParent_;
+    copy->visible_ = visible_;
+    copy->caret_ = caret_;
+    copy->textColor_ = textColor_;
+    copy->nodeColor_ = nodeColor_;
+    copy->errorMark_ = errorMark_;
+    // Every node of the copy reloads its own style, so the whole copied
+    // subtree is restyled once.
+    if (copy->tree_)
+        copy->LoadOwnStyle();
+    return copy;
+}
+
+void CFormulaNode::NotifyFormulaId(std::int32_t formulaKey) {
+    ForEachChild(rows_, [&](CFormulaNode& child) { child.NotifyFormulaId(formulaKey); });
+}
+
+CFormulaNode* CFormulaNode::GetReplaceScope() {
+    return parent_;
+}
+
+CFormulaNode* CFormulaNode::GetDeleteScope() {
+    return parent_;
+}
+
+void CFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
+    if (out)
+        out->Append(text_, nodeId_);
+}
+
+void CFormulaNode::WithdrawCalculation() {
+    ForEachChild(rows_, [](CFormulaNode& child) { child.WithdrawCalculation(); });
+}
+
+void CFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (!out)
+        return;
+    std::vector<std::u16string> rowTexts;
+    for (const auto& row : rows_) {
+        std::u16string text;
+        for (std::int32_t j = 0; j < row->GetCount(); ++j)
+            row->GetAt(j)->ToText(&text, &j);
+        rowTexts.push_back(std::move(text));
+    }
+    CNodeSymbols* catalogue = tree_ ? tree_->GetCatalogue() : nullptr;
+    const NodeSymbol* entry = catalogue ? catalogue->FindByKind(type_) : nullptr;
+    // An entry without an output form would leave nothing of the node's
+    // content: it counts as no entry.
+    if (!entry || entry->OutputForm().empty()) {
+        for (const std::u16string& text : rowTexts)
+            *out += text;
+        return;
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> places;  // position, argument
+    for (std::int32_t argument = 0;; ++argument) {
+        const std::int32_t position = entry->GetOutputArgumentPos(argument);
+        if (position < 0)
+            break;
+        places.emplace_back(position, argument);
+    }
+    // From the last position back, so the earlier ones stay valid.
+    std::sort(places.begin(), places.end(), std::greater<>());
+    std::u16string result = entry->OutputFormCompact();
+    for (const auto& [position, argument] : places) {
+        if (argument >= static_cast<std::int32_t>(rowTexts.size()))
+            continue;
+        const std::size_t at = std::min(static_cast<std::size_t>(position), result.size());
+        result.insert(at, rowTexts[static_cast<std::size_t>(argument)]);
+    }
+    *out += result;
+}
+
+void CFormulaNode::Offset(std::int32_t dx, std::int32_t dy) {
+    ForEachChild(rows_, [&](CFormulaNode& child) { child.Offset(dx, dy); });
+    own_.Offset(dx, dy);
+    subtree_.Offset(dx, dy);
+}
+
+void CFormulaNode::SetTextFromChar(char16_t character) {
+    text_.assign(1, character);
+}
+
+void CFormulaNode::SetTextFromString(const std::string& text) {
+    text_ = WidenString(text);
+}
+
+void CFormulaNode::SetText(std::u16string_view text) {
+    text_.assign(text);
+}
+
+void CFormulaNode::SetTextFromPointer(const char16_t* text) {
+    text_ = text ? std::u16string(text) : std::u16string();
+}
+
+void CFormulaNode::AddDefaultParts() {}
+
+void CFormulaNode::InsertIntoRow(std::int32_t row, std::unique_ptr<CFormulaNode> node) {
+    if (NodeRow* target = rows_.GetAt(row))
+        target->Append(std::move(node));
+}
+
+void CFormulaNode::PropagateSizeLevels() {
+    ForEachChild(rows_, [](CFormulaNode& child) { child.PropagateSizeLevels(); });
+}
+
+std::int32_t CFormulaNode::GetChildSizeLevel(std::int32_t) const {
+    return sizeLevel_;
+}
+
+void CFormulaNode::LoadStyle() {
+    LoadOwnStyle();
+    ForEachChild(rows_, [](CFormulaNode& child) { child.LoadStyle(); });
+}
+
+void CFormulaNode::RemoveRedundantBraces() {
+    ForEachChild(rows_, [](CFormulaNode& child) { child.RemoveRedundantBraces(); });
+}
+
+void CFormulaNode::SetVisible(std::int32_t visible) {
+    visible_ = visible;
+    ForEachChild(rows_, [&](CFormulaNode& child) { child.SetVisible(visible); });
+}
+
+void CFormulaNode::ResetEditFlags() {
+    editable_ = 1;
+    deletable_ = true;
+    copyable_ = 1;
+    ForEachChild(rows_, [](CFormulaNode& child) { child.ResetEditFlags(); });
+}
+
+void CFormulaNode::FlattenBraces(CFormulaNode* subtree) {
+    if (!subtree)
+        return;
+    for (const auto& row : subtree->rows_) {
+        for (std::int32_t j = 0; j < row->GetCount(); ++j) {
+            CFormulaNode* element = row->GetAt(j);
+            FlattenBraces(element);
+            const FormulaNodeType type = element->GetType();
+            if (type != NODE_TYPE_OPEN_BRACE && type != NODE_TYPE_CLOSE_BRACE)
+                continue;
+            NodeRow* inner = element->rows_.GetAt(0);
+            if (!inner)
+                continue;
+            // After an opening bracket, before a closing one (which moves right).
+            std::int32_t at = type == NODE_TYPE_OPEN_BRACE ? j + 1 : j;
+            while (inner->GetCount() > 0)
+                row->InsertAt(inner->RemoveAt(0), at++);
+        }
+    }
+}
+
+void CFormulaNode::GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) {
+    if (!out)
+        return;
+    if (!selected_) {
+        *out = gfx::ArgbFromColorRef(nodeColor_);
+        return;
+    }
+    FormulaHost* window = tree_ ? tree_->GetHost() : nullptr;
+    std::int32_t x = 0, y = 0;
+    GetPictureOrigin(&x, &y);
+    const NodeRect box = subtree_.Moved(-x, 1 - y);
+    graphics.FillRectangle(window ? window->GetHighlightColour() : kFallbackHighlight,
+                           gfx::RectF(box.left, box.top, box.Width() + 2, box.Height() + 2));
+    *out = window ? window->GetHighlightTextColour() : kFallbackHighlightText;
+}
+
+bool CFormulaNode::HasLayoutChanged() {
+    if (lastPaintedSubtree_.IsEmpty())
+        return true;
+    if (repaintRequest_) {
+        repaintRequest_ = 0;
+        return true;
+    }
+    return subtree_.Width() != lastPaintedSubtree_.Width() ||
+           subtree_.Height() != lastPaintedSubtree_.Height() ||
+           own_.Width() != lastPaintedOwn_.Width() || own_.Height() != lastPaintedOwn_.Height() ||
+           text_ != lastPaintedText_ || selected_ != lastPaintedSelection_;
+}
+
+bool CFormulaNode::GetCharBox(const gfx::TextMetrics&, std::int32_t, NodeRect*, bool) const {
+    return false;
+}
+
+// --- Walks and helpers ---
+
+void CFormulaNode::SetParent(CFormulaNode* parent) {
+    parent_ = parent;
+    parentId_ = parent ? parent->nodeId_ : -1;
+}
+
+void CFormulaNode::SetTree(NodeTree* tree) {
+    tree_ = tree;
+    if (tree)
+        formulaKey_ = tree->GetKey();
+    ForEachChild(rows_, [&](CFormulaNode& child) { child.SetTree(tree); });
+}
+
+bool CFormulaNode::HasDescendant(const CFormulaNode* node) const {
+    bool found = false;
+    ForEachChild(rows_,
+                 [&](const CFormulaNode& child) { found = found || child.ContainsNode(node); });
+    return found;
+}
+
+bool CFormulaNode::ContainsNode(const CFormulaNode* node) const {
+    return node && (node == this || HasDescendant(node));
+}
+
+CFormulaNode* CFormulaNode::FindNodeById(std::int32_t nodeId) {
+    if (nodeId_ == nodeId)
+        return this;
+    CFormulaNode* found = nullptr;
+    ForEachChild(rows_, [&](CFormulaNode& child) {
+        if (!found)
+            found = child.FindNodeById(nodeId);
+    });
+    return found;
+}
+
+CFormulaNode* CFormulaNode::FindNodeOfType(FormulaNodeType type) {
+    if (type_ == type)
+        return this;
+    CFormulaNode* found = nullptr;
+    ForEachChild(rows_, [&](CFormulaNode& child) {
+        if (!found)
+            found = child.FindNodeOfType(type);
+    });
+    return found;
+}
+
+std::int32_t CFormulaNode::FindChildDeep(const CFormulaNode* node, NodeRow** row) const {
+    const std::int32_t index = rows_.IndexOf(node, row);
+    if (index >= 0)
+        return index;
+    for (const auto& candidate : rows_)
+        for (std::int32_t i = 0; i < candidate->GetCount(); ++i) {
+            const std::int32_t found = candidate->GetAt(i)->FindChildDeep(node, row);
+            if (found >= 0)
+                return found;
+        }
+    if (row)
+        *row = nullptr;
+    return -1;
+}
+
+void CFormulaNode::SetSizeLevel(std::int32_t level) {
+    const std::int32_t difference = level - sizeLevel_;
+    sizeLevel_ = level;
+    LoadStyle();
+    ForEachChild(rows_, [&](CFormulaNode& child) {
+        const std::int32_t moved = child.sizeLevel_ + difference;
+        child.SetSizeLevel(moved >= 0 && moved <= 2 ? moved : level);
+    });
+}
+
+void CFormulaNode::SetSelected(std::int32_t selected) {
+    selected_ = selected;
+    ForEachChild(rows_, [&](CFormulaNode& child) { child.SetSelected(selected); });
+}
+
+void CFormulaNode::SetEditable(bool editable) {
+    editable_ = editable ? 1 : 0;
+    ForEachChild(rows_, [&](CFormulaNode& child) { child.SetEditable(editable); });
+}
+
+void CFormulaNode::SetDeletable(bool deletable) {
+    deletable_ = deletable;
+    ForEachChild(rows_, [&](CFormulaNode& child) { child.SetDeletable(deletable); });
+}
+
+void CFormulaNode::ClearErrorMarks() {
+    errorMark_ = 0;
+    ForEachChild(rows_, [](CFormulaNode& child) { child.ClearErrorMarks(); });
+}
+
+std::int32_t CFormulaNode::GetMaxNodeId() const {
+    std::int32_t max = nodeId_;
+    ForEachChild(rows_,
+                 [&](const CFormulaNode& child) { max = std::max(max, child.GetMaxNodeId()); });
+    return max;
+}
+
+void CFormulaNode::RenumberNodes(std::int32_t firstId) {
+    CaretSnapshot snapshot;
+    const bool caretHere =
+        caret_ && caret_->GetCurrentStop() && caret_->GetCurrentStop()->GetNode() == this;
+    if (caretHere)
+        caret_->TakeSnapshot(snapshot);
+    nodeId_ = firstId;
+    // Without a tree there is no counter to number the children from.
+    if (tree_)
+        ForEachChild(rows_, [&](CFormulaNode& child) {
+            child.parentId_ = nodeId_;
+            child.RenumberNodes(tree_->NextNodeId());
+        });
+    if (caretHere && tree_ && tree_->GetRoot()) {
+        snapshot.nodeId = nodeId_;
+        caret_->RebuildStops(*tree_->GetRoot(), snapshot);
+    }
+}
+
+bool CFormulaNode::WrapInBraces() {
+    NodeRow* row = parent_ ? parent_->rows_.FindRowOf(this) : nullptr;
+    if (!row || !tree_)
+        return false;
+    std::unique_ptr<CFormulaNode> open =
+        tree_->CreateNode(parent_, NODE_TYPE_OPEN_BRACE, sizeLevel_);
+    std::unique_ptr<CFormulaNode> close =
+        tree_->CreateNode(parent_, NODE_TYPE_CLOSE_BRACE, sizeLevel_);
+    if (!open || !close)
+        return false;
+    CFormulaNode* bracket = open.get();
+    row->InsertAt(std::move(open), row->IndexOf(this));
+    std::unique_ptr<CFormulaNode> self = row->Remove(this);
+    bracket->InsertIntoRow(0, std::move(self));
+    bracket->InsertIntoRow(0, std::move(close));
+    return true;
+}
+
+void CFormulaNode::UpdateChildIndicesDeep() {
+    rows_.UpdateChildIndices();
+    ForEachChild(rows_, [](CFormulaNode& child) { child.UpdateChildIndicesDeep(); });
+}
+
+void CFormulaNode::DrawErrorMark(gfx::Graphics& target) {
+    if (!errorMark_ || !settings_ || !settings_->ShowError)
+        return;
+    const gfx::Pen pen{gfx::ArgbFromColorRef(settings_->ErrorColor)};
+    std::int32_t x0 = 0, y0 = 0;
+    GetPictureOrigin(&x0, &y0);
+    const NodeRect box = subtree_.Moved(-x0, -y0);
+    for (std::int32_t x = box.left; x < box.right; x += 6) {
+        target.DrawArc(pen, gfx::RectF(x, box.bottom, 3, 3), 180, 180);
+        if (x + 3 > box.right)
+            break;
+        target.DrawArc(pen, gfx::RectF(x + 3, box.bottom, 3, 3), 0, 180);
+    }
+}
+
+gfx::Font CFormulaNode::GetGfxFont() const {
+    const int style = (font_.weight >= FontDescription::kBoldWeight ? gfx::Font::kBold : 0) |
+                      (font_.italic ? gfx::Font::kItalic : 0) |
+                      (font_.underline ? gfx::Font::kUnderline : 0);
+    return gfx::Font{font_.face, static_cast<double>(font_.pointSize), style};
+}
+
+std::u16string CFormulaNode::GetString(std::int32_t id) const {
+    return strings_->GetString(id);
+}
+
+void CFormulaNode::GetPictureOrigin(std::int32_t* x, std::int32_t* y) const {
+    const CFormulaNode* top = this;
+    while (top->parent_)
+        top = top->parent_;
+    *x = top->subtree_.left;
+    *y = top->subtree_.top;
+}
+
+void CFormulaNode::LoadOwnStyle() {
+    if (settings_)
+        settings_->GetNodeFont(font_, textColor_, nodeColor_, sizeLevel_);
+}
+
+}  // namespace tq

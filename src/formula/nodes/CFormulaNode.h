@@ -1,0 +1,241 @@
+#pragma once
+// The common base of every formula node kind: the link to the owning formula,
+// the parent link, the rows of children, type code and node id, text, size
+// level with its font and colours, layout rectangles, edit flags and error
+// mark, and the virtual operations through which the tree, the caret and the
+// commands act on any node without knowing its kind.
+//
+// GUI thread only; layout, painting and calculation run under the tree lock,
+// which the caller holds.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "catalogue/FormulaNodeType.h"
+#include "formula/nodes/NodeRect.h"
+#include "formula/nodes/NodeRow.h"
+#include "formula/nodes/NodeShape.h"
+#include "platform/ColorRef.h"
+#include "platform/FontDescription.h"
+#include "platform/gfx/Colour.h"
+#include "platform/gfx/Font.h"
+#include "resources/CStringTable.h"
+
+namespace tq {
+
+namespace gfx {
+class Graphics;
+class TextMetrics;
+}  // namespace gfx
+
+class CSettings;
+class CaretSnapshot;
+class CaretStop;
+class CriticalSection;
+class FormulaCaret;
+class NodeTree;
+class ParserString;
+
+class CFormulaNode {
+public:
+    virtual ~CFormulaNode();
+    CFormulaNode(const CFormulaNode&) = delete;
+    CFormulaNode& operator=(const CFormulaNode&) = delete;
+
+    // --- Virtual operations, in their order of declaration ---
+
+    // Same formula key, type, text, size level and equal rows.
+    virtual bool IsEqual(const CFormulaNode* other) const;
+    // Draws the node and its subtree into the root's picture.
+    virtual void Paint(gfx::Graphics& target, std::int32_t flags, ColorRef background);
+    virtual void DrawSelf(gfx::Graphics& graphics);
+    // A structure removes itself, leaving its contents; false: cannot.
+    virtual bool Dissolve(CaretSnapshot* snapshot, bool backward);
+    // Deletes one child; a row left empty gets a new placeholder. False when
+    // the only child already is an empty placeholder (or none can be made).
+    virtual bool DeleteChild(NodeRow* row, std::int32_t index, CaretSnapshot* snapshot);
+    virtual void CalcBaseline();
+    // Own rectangle at (0, 0) from the text (one blank when empty).
+    virtual void Measure(const gfx::TextMetrics& metrics);
+    // Restructures every row; a child may move or absorb siblings and
+    // correct the running index.
+    virtual void Restructure(std::int32_t* index);
+    virtual void Normalize();
+    virtual void BuildCaretStops(CaretStop* before, CaretStop* after);
+    virtual void Calculate();
+    virtual void Arrange(const gfx::TextMetrics& metrics);
+    virtual void UpdateBounds();
+    // A deep copy keeping every node id. With a tree the copy belongs to it;
+    // without one, to the window's document formula of this node's key.
+    virtual std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const;
+    virtual void NotifyFormulaId(std::int32_t formulaKey);
+    virtual CFormulaNode* GetReplaceScope();
+    virtual CFormulaNode* GetDeleteScope();
+    // The engine text, every character tagged with the node id that made it.
+    virtual void ToParserString(ParserString* out, std::int32_t* index) const;
+    virtual void WithdrawCalculation();
+    // The display text; with a catalogue entry its output form.
+    virtual void ToText(std::u16string* out, std::int32_t* index) const;
+    virtual void Offset(std::int32_t dx, std::int32_t dy);
+    virtual void SetTextFromChar(char16_t character);
+    virtual void SetTextFromString(const std::string& text);
+    virtual void SetText(std::u16string_view text);
+    virtual void SetTextFromPointer(const char16_t* text);
+    virtual void AddDefaultParts();
+    // Appends to that row when it exists; otherwise the node is dropped.
+    virtual void InsertIntoRow(std::int32_t row, std::unique_ptr<CFormulaNode> node);
+    virtual void PropagateSizeLevels();
+    virtual std::int32_t GetChildSizeLevel(std::int32_t row) const;
+    virtual void LoadStyle();
+    virtual void RemoveRedundantBraces();
+    virtual void SetVisible(std::int32_t visible);
+    virtual void ResetEditFlags();
+    // Lifts the content of every bracket below the given node back into the
+    // bracket's row; the bracket kinds give it its work.
+    virtual void FlattenBraces(CFormulaNode* subtree);
+    // The colour of the node's glyph; paints the selection highlight first
+    // when the node is selected.
+    virtual void GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out);
+    virtual bool HasLayoutChanged();
+
+    // --- Added virtual operations ---
+
+    // The integer box of one character of the text (index up to the text
+    // length: the last character's box); false for a kind without text boxes.
+    virtual bool GetCharBox(const gfx::TextMetrics& metrics, std::int32_t charIndex, NodeRect* box,
+                            bool subtractBearing) const;
+    // An edit text standing for an empty slot.
+    virtual bool IsEmptyPlaceholder() const { return false; }
+    // The rows this kind relies on.
+    virtual NodeShape GetShape() const { return {}; }
+
+    // --- Walks and helpers (pre-order: the node, then each row left to right) ---
+
+    void SetTree(NodeTree* tree);
+    bool HasDescendant(const CFormulaNode* node) const;
+    bool ContainsNode(const CFormulaNode* node) const;
+    CFormulaNode* FindNodeById(std::int32_t nodeId);
+    CFormulaNode* FindNodeOfType(FormulaNodeType type);
+    // The node's index in its row and the row, searched through the subtree.
+    std::int32_t FindChildDeep(const CFormulaNode* node, NodeRow** row) const;
+    // Moves the children by the same difference, into 0..2.
+    void SetSizeLevel(std::int32_t level);
+    std::int32_t GetSmallerSizeLevel() const { return sizeLevel_ < 2 ? sizeLevel_ + 1 : 2; }
+    void SetSelected(std::int32_t selected);
+    void SetEditable(bool editable);
+    void SetDeletable(bool deletable);
+    void ClearErrorMarks();
+    std::int32_t GetMaxNodeId() const;
+    void RenumberNodes(std::int32_t firstId);
+    // Puts the node into a new bracket pair at its place; false when the
+    // bracket kinds are not there to make one.
+    bool WrapInBraces();
+    void UpdateChildIndicesDeep();
+    void DrawErrorMark(gfx::Graphics& target);
+
+    // --- Fields ---
+
+    NodeTree* GetTree() const { return tree_; }
+    std::int32_t GetFormulaKey() const { return formulaKey_; }
+    CFormulaNode* GetParent() const { return parent_; }
+    // Parent and parent id (-1 without a parent), for a node outside a row.
+    void SetParent(CFormulaNode* parent);
+    std::int32_t GetParentId() const { return parentId_; }
+    NodeRowList& GetRows() { return rows_; }
+    const NodeRowList& GetRows() const { return rows_; }
+    FormulaNodeType GetType() const { return type_; }
+    std::int32_t GetBaseline() const { return baseline_; }
+    void SetBaseline(std::int32_t baseline) { baseline_ = baseline; }
+    const NodeRect& GetSubtreeRect() const { return subtree_; }
+    const NodeRect& GetOwnRect() const { return own_; }
+    void SetOwnRect(const NodeRect& rect) { own_ = rect; }
+    void SetSubtreeRect(const NodeRect& rect) { subtree_ = rect; }
+    std::int32_t GetRepaintRequest() const { return repaintRequest_; }
+    void SetRepaintRequest(std::int32_t request) { repaintRequest_ = request; }
+    const std::u16string& GetText() const { return text_; }
+    std::int32_t GetTextLength() const { return static_cast<std::int32_t>(text_.size()); }
+    const FontDescription& GetFont() const { return font_; }
+    // The node's font as the drawing layer takes it.
+    gfx::Font GetGfxFont() const;
+    ColorRef GetTextColor() const { return textColor_; }
+    ColorRef GetNodeColor() const { return nodeColor_; }
+    std::int32_t GetSizeLevel() const { return sizeLevel_; }
+    CSettings* GetSettings() const { return settings_; }
+    std::int32_t GetNodeId() const { return nodeId_; }
+    std::int32_t GetIndexInParent() const { return indexInParent_; }
+    std::int32_t IsVisible() const { return visible_; }
+    FormulaCaret* GetCaret() const { return caret_; }
+    std::int32_t GetVerticalShift() const { return verticalShift_; }
+    void SetVerticalShift(std::int32_t shift) { verticalShift_ = shift; }
+    std::int32_t IsSelected() const { return selected_; }
+    bool IsEditable() const { return editable_ != 0; }
+    bool IsDeletable() const { return deletable_; }
+    bool IsCopyable() const { return copyable_ != 0; }
+    void SetCopyable(bool copyable) { copyable_ = copyable ? 1 : 0; }
+    std::int32_t GetErrorMark() const { return errorMark_; }
+    void SetErrorMark(std::int32_t mark) { errorMark_ = mark; }
+    CriticalSection* GetLock() const { return lock_; }
+
+protected:
+    // A node of a formula: the next node id of the tree, style of the level.
+    CFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    // A node to clone into: no tree, id 0, level 0.
+    CFormulaNode();
+
+    // A default-constructed node of the same kind, for Clone to fill.
+    virtual std::unique_ptr<CFormulaNode> NewOfSameKind() const = 0;
+
+    // The string table's text of a resource id.
+    std::u16string GetString(std::int32_t id) const;
+
+    // The top-left corner of the root's subtree: picture coordinates are
+    // formula coordinates minus it.
+    void GetPictureOrigin(std::int32_t* x, std::int32_t* y) const;
+
+    FormulaNodeType type_ = NODE_TYPE_NONE;
+    std::u16string text_;
+    NodeRowList rows_;
+    NodeRect subtree_{};
+    NodeRect own_{};
+    std::int32_t baseline_ = 0;
+
+    // Kept by the root at its last paint through its picture.
+    NodeRect lastPaintedSubtree_{};
+    NodeRect lastPaintedOwn_{};
+    std::u16string lastPaintedText_;
+    std::int32_t lastPaintedSelection_ = 0;
+
+private:
+    friend class NodeRow;
+    friend class NodeRowList;
+
+    // Font and colours of the node's own size level.
+    void LoadOwnStyle();
+
+    NodeTree* tree_ = nullptr;
+    std::int32_t formulaKey_ = 0;
+    CFormulaNode* parent_ = nullptr;
+    std::int32_t parentId_ = -1;
+    std::int32_t repaintRequest_ = 0;
+    FontDescription font_{};
+    ColorRef textColor_ = 0;
+    ColorRef nodeColor_ = 0;
+    std::int32_t sizeLevel_ = 0;
+    CSettings* settings_ = nullptr;
+    std::int32_t nodeId_ = 0;
+    std::int32_t indexInParent_ = 0;
+    std::int32_t visible_ = 1;
+    FormulaCaret* caret_ = nullptr;
+    std::int32_t verticalShift_ = 0;
+    std::int32_t selected_ = 0;
+    std::uint8_t editable_ = 1;
+    bool deletable_ = true;
+    std::uint8_t copyable_ = 1;
+    std::int32_t errorMark_ = 0;
+    CriticalSection* lock_ = nullptr;
+    StringTableRef strings_;
+};
+
+}  // namespace tq

@@ -1,0 +1,46 @@
+#pragma once
+// The top of every formula: holds the main row, lays it out from the left
+// with fixed gaps, owns the formula's cached picture and starts its caret
+// stops.
+
+#include <cstdint>
+#include <memory>
+
+#include "formula/nodes/CFormulaNode.h"
+#include "platform/gfx/Graphics.h"
+
+namespace tq {
+
+class CRootFormulaNode : public CFormulaNode {
+public:
+    CRootFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CRootFormulaNode();
+
+    // Row 0; null only for a root read without its row.
+    NodeRow* GetMainRow() const { return rows_.GetAt(0); }
+
+    void Paint(gfx::Graphics& target, std::int32_t flags, ColorRef background) override;
+    // Paints with the picture moved by (dx, dy) from the formula's place.
+    void PaintAt(gfx::Graphics& target, std::int32_t flags, ColorRef background, std::int32_t dx,
+                 std::int32_t dy);
+    void DrawSelf(gfx::Graphics& graphics) override;
+    void CalcBaseline() override;
+    void Measure(const gfx::TextMetrics& metrics) override;
+    void Restructure(std::int32_t* index) override;
+    void BuildCaretStops(CaretStop* before, CaretStop* after) override;
+    void Calculate() override;
+    void Arrange(const gfx::TextMetrics& metrics) override;
+    CFormulaNode* GetReplaceScope() override;
+    NodeShape GetShape() const override;
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
+
+private:
+    std::unique_ptr<gfx::Picture> picture_;
+    // The target the picture was made for: a picture copies only to its own
+    // kind of target.
+    const gfx::Graphics* pictureTarget_ = nullptr;
+};
+
+}  // namespace tq

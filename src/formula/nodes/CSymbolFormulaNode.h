@@ -1,0 +1,37 @@
+#pragma once
+// A node with a text and nothing else: the base of the operator leaf and of
+// the equation and definition kinds.
+
+#include <cstdint>
+#include <memory>
+
+#include "formula/nodes/CFormulaNode.h"
+
+namespace tq {
+
+class CSymbolFormulaNode : public CFormulaNode {
+public:
+    CSymbolFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CSymbolFormulaNode();
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
+};
+
+// The operator leaf: its box comes from its text, it has no caret stop of
+// its own, and the operator kinds derive from it.
+class CRowFormulaNode : public CSymbolFormulaNode {
+public:
+    CRowFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CRowFormulaNode();
+
+    void CalcBaseline() override;
+    void BuildCaretStops(CaretStop* before, CaretStop* after) override;
+    void Arrange(const gfx::TextMetrics& metrics) override;
+    void ToParserString(ParserString* out, std::int32_t* index) const override;
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
+};
+
+}  // namespace tq

@@ -1,0 +1,88 @@
+#pragma once
+// One place where the caret can stand in a formula, and the stops of one
+// formula in caret order. The stops are rebuilt after every layout by the
+// nodes, which append them and link them to their neighbours; the list owns
+// them. Kinds: 1 before a node, 2 on a structure's own glyph, 3 inside a text
+// at a character index, 4 after the last element of a row.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formula/nodes/NodeRect.h"
+
+namespace tq {
+
+class CFormulaNode;
+
+enum CaretStopKind : std::int32_t {
+    CARET_NONE = 0,
+    CARET_BEFORE = 1,
+    CARET_ON_GLYPH = 2,
+    CARET_IN_TEXT = 3,
+    CARET_AFTER = 4,
+};
+
+class CaretStop {
+public:
+    CaretStop(CaretStop* prev, CaretStop* next, CFormulaNode* node, std::int32_t kind,
+              std::int32_t charIndex = -1)
+        : prev_(prev), next_(next), node_(node), kind_(kind), charIndex_(charIndex) {}
+
+    CaretStop* GetPrev() const { return prev_; }
+    CaretStop* GetNext() const { return next_; }
+    void SetPrev(CaretStop* stop) { prev_ = stop; }
+    void SetNext(CaretStop* stop) { next_ = stop; }
+
+    CFormulaNode* GetNode() const { return node_; }
+    std::int32_t GetKind() const { return kind_; }
+    std::int32_t GetCharIndex() const { return charIndex_; }
+    const NodeRect& GetCaretLine() const { return caretLine_; }
+
+    // The caret line from the node's rectangles; a text stop measures its
+    // character on the formula window's measuring context, once per text.
+    void ComputeCaretLine();
+
+private:
+    CaretStop* prev_;
+    CaretStop* next_;
+    CFormulaNode* node_;
+    std::int32_t kind_;
+    std::int32_t charIndex_;
+    NodeRect caretLine_{};
+    std::u16string cachedText_;
+    NodeRect charBox_{};
+};
+
+class CaretStopList {
+public:
+    CaretStopList() = default;
+    CaretStopList(const CaretStopList&) = delete;
+    CaretStopList& operator=(const CaretStopList&) = delete;
+
+    // Computes the stop's caret line and appends it.
+    CaretStop* Add(std::unique_ptr<CaretStop> stop);
+
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(stops_.size()); }
+    // Null for an index outside the list.
+    CaretStop* GetAt(std::int32_t index) const;
+    std::int32_t IndexOf(const CaretStop* stop) const;
+
+    // The first stop in list order that matches all three; null when none.
+    CaretStop* FindStop(const CFormulaNode* node, std::int32_t kind, std::int32_t charIndex) const;
+    CaretStop* FindStopById(std::int32_t nodeId, std::int32_t kind, std::int32_t charIndex) const;
+
+    void RemoveNode(const CFormulaNode* node);
+    void Clear() { stops_.clear(); }
+    // Takes the before and after stops of a non-empty edit text out of the
+    // chain: its own first and last text stops stand there. They stay in the
+    // list for look-ups and the mouse.
+    void UnlinkTextEnds() const;
+    void UpdateCaretLines() const;
+
+private:
+    std::vector<std::unique_ptr<CaretStop>> stops_;
+};
+
+}  // namespace tq

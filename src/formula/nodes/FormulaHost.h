@@ -1,0 +1,56 @@
+#pragma once
+// What the formula model needs of the window that holds its formulas: the
+// window lock (every tree's lock), the shared services, the formulas by key,
+// the undoable replacement of nodes, and the context on which formulas are
+// measured outside any paint. The formula window implements it.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/gfx/Colour.h"
+
+namespace tq {
+
+namespace gfx {
+class TextMetrics;
+}
+
+class CFormulaNode;
+class CNodeSymbols;
+class CSettings;
+class CaretSnapshot;
+class CriticalSection;
+class FormulaCaret;
+class NodeTree;
+
+class FormulaHost {
+public:
+    virtual ~FormulaHost() = default;
+
+    virtual CriticalSection& GetLock() = 0;
+    virtual CSettings* GetSettings() = 0;
+    virtual CNodeSymbols* GetCatalogue() = 0;
+    // The window's caret controller, with one more reference for the caller.
+    virtual FormulaCaret* AcquireCaret() = 0;
+
+    // A new key unique in the window: document keys below 0xFFFF,
+    // include-file keys from 0x10000; 0 when none is free.
+    virtual std::int32_t NewFormulaKey(bool includeFile) = 0;
+    // The document formula with that key, or null.
+    virtual NodeTree* FindFormula(std::int32_t formulaKey) = 0;
+    // The formula's position in the document; false when the window holds no
+    // formula of that key.
+    virtual bool GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) = 0;
+    // Swaps the rebuilt clone in for the live node of its id as one undoable
+    // command; false when the command refuses.
+    virtual bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
+                              const CaretSnapshot& snapshot, bool endGroup) = 0;
+
+    // Relayouts measure here, never in a paint.
+    virtual const gfx::TextMetrics& GetTextMetrics() = 0;
+    // The desktop's selection colours: background and text.
+    virtual gfx::Argb GetHighlightColour() = 0;
+    virtual gfx::Argb GetHighlightTextColour() = 0;
+};
+
+}  // namespace tq

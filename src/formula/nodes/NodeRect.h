@@ -1,0 +1,40 @@
+#pragma once
+// A pixel rectangle of the formula layout, by its edges: right and bottom lie
+// just outside, so (0, 0, 0, 0) is empty but still a point of any union.
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tq {
+
+struct NodeRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+
+    constexpr std::int32_t Width() const { return right - left; }
+    constexpr std::int32_t Height() const { return bottom - top; }
+    constexpr bool IsEmpty() const { return right <= left || bottom <= top; }
+
+    constexpr void Offset(std::int32_t dx, std::int32_t dy) {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
+    constexpr NodeRect Moved(std::int32_t dx, std::int32_t dy) const {
+        NodeRect moved = *this;
+        moved.Offset(dx, dy);
+        return moved;
+    }
+    // Both rectangles' corners count, empty or not.
+    constexpr NodeRect Union(const NodeRect& other) const {
+        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                std::max(bottom, other.bottom)};
+    }
+
+    bool operator==(const NodeRect&) const = default;
+};
+
+}  // namespace tq

@@ -1,0 +1,125 @@
+#pragma once
+// The rows of a formula node: a NodeRow is an ordered list of sibling nodes
+// laid out left to right on a common axis, and owns them; a NodeRowList is a
+// node's rows in order, row 0 first. Putting a node into a row adopts it: its
+// parent, parent id, tree and index in parent follow the row's owner.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tq {
+
+class CFormulaNode;
+
+class NodeRow {
+public:
+    explicit NodeRow(CFormulaNode* owner) : owner_(owner) {}
+    ~NodeRow();
+    NodeRow(const NodeRow&) = delete;
+    NodeRow& operator=(const NodeRow&) = delete;
+
+    CFormulaNode* GetOwner() const { return owner_; }
+
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(children_.size()); }
+    // Null for an index outside 0 .. count - 1.
+    CFormulaNode* GetAt(std::int32_t index) const;
+
+    bool Contains(const CFormulaNode* node) const { return IndexOf(node) >= 0; }
+    bool ContainsId(std::int32_t nodeId) const { return IndexOfId(nodeId) >= 0; }
+    std::int32_t IndexOf(const CFormulaNode* node) const;
+    std::int32_t IndexOfId(std::int32_t nodeId) const;
+
+    // Same number of children, each pair equal.
+    bool IsEqual(const NodeRow& other) const;
+
+    void Append(std::unique_ptr<CFormulaNode> node);
+    // At the end when the index equals the count; an index outside 0 .. count
+    // leaves the row unchanged and drops nothing: the node is given back.
+    std::unique_ptr<CFormulaNode> InsertAt(std::unique_ptr<CFormulaNode> node, std::int32_t index);
+    // Deletes the child at the index and puts the node there. An index outside
+    // the row changes nothing and gives the node back unadopted.
+    std::unique_ptr<CFormulaNode> ReplaceAt(std::int32_t index, std::unique_ptr<CFormulaNode> node);
+    // Takes a child out without deleting it; null for an index outside the row.
+    std::unique_ptr<CFormulaNode> RemoveAt(std::int32_t index);
+    std::unique_ptr<CFormulaNode> Remove(const CFormulaNode* node);
+    void DeleteAll();
+    // Empties the row, handing the children to the caller.
+    std::vector<std::unique_ptr<CFormulaNode>> Clear();
+
+    // A row of the same owner, resizable, holding a clone of each child.
+    std::unique_ptr<NodeRow> Clone() const;
+
+    // Geometry of the children's subtree rectangles, baselines and shifts.
+    std::int32_t GetMaxBaseline() const;
+    void AlignBaselines();
+    std::int32_t GetAlignedHeight() const;
+    std::int32_t GetWidth() const;
+    std::int32_t GetMinTop() const;
+    // The left edge of the first child's subtree; 0 for an empty row.
+    std::int32_t GetFirstLeft() const;
+
+    // Unwraps a row that is one closed bracket group alone, repeatedly, after
+    // doing the same in every row below it.
+    void RemoveRedundantBraces();
+
+    // 0 where the number of elements is fixed.
+    std::int32_t resizable = 1;
+    // 0 where the last element cannot be deleted.
+    std::int32_t mayEmpty = 1;
+
+private:
+    friend class NodeRowList;
+    void Adopt(CFormulaNode& node, std::int32_t index);
+
+    CFormulaNode* owner_;
+    std::vector<std::unique_ptr<CFormulaNode>> children_;
+};
+
+class NodeRowList {
+public:
+    NodeRowList() = default;
+    ~NodeRowList() = default;
+    NodeRowList(const NodeRowList&) = delete;
+    NodeRowList& operator=(const NodeRowList&) = delete;
+
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(rows_.size()); }
+    // Null for an index outside the list.
+    NodeRow* GetAt(std::int32_t index) const;
+
+    NodeRow* AddRow(CFormulaNode* owner);
+    void AddRow(std::unique_ptr<NodeRow> row) { rows_.push_back(std::move(row)); }
+    void DeleteRow(std::int32_t index);
+    void DeleteAll();
+
+    // The row holding the node as a direct child; null when none does.
+    NodeRow* FindRowOf(const CFormulaNode* node) const;
+    // The row directly holding the node id, searched depth first through the
+    // whole subtree in row order.
+    NodeRow* FindRowOfId(std::int32_t nodeId) const;
+    // The direct child's index in its row and the row; -1 and null when absent.
+    std::int32_t IndexOf(const CFormulaNode* node, NodeRow** row = nullptr) const;
+    // The same for a node id anywhere below.
+    std::int32_t IndexOfId(std::int32_t nodeId, NodeRow** row = nullptr) const;
+    // The index counted over all rows in order; -1 when not a direct child.
+    std::int32_t GetFlatIndex(const CFormulaNode* node) const;
+    // ReplaceAt in the row holding that flat index; beyond the last child the
+    // node is given back.
+    std::unique_ptr<CFormulaNode> ReplaceAtFlat(std::int32_t flatIndex,
+                                                std::unique_ptr<CFormulaNode> node);
+    // Every child's index in parent = its flat index.
+    void UpdateChildIndices() const;
+    std::int32_t GetMaxBaseline() const;
+    bool IsEqual(const NodeRowList& other) const;
+
+    // Moves every child of every row out, rows left empty.
+    std::vector<std::unique_ptr<CFormulaNode>> TakeAllChildren();
+
+    auto begin() const { return rows_.begin(); }
+    auto end() const { return rows_.end(); }
+
+private:
+    std::vector<std::unique_ptr<NodeRow>> rows_;
+};
+
+}  // namespace tq

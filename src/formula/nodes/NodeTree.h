@@ -1,0 +1,58 @@
+#pragma once
+// What a node needs of the formula it belongs to. The formula tree implements
+// it; the nodes see their formula only through it, so that the node classes
+// stand below the tree that creates them.
+
+#include <cstdint>
+#include <memory>
+
+#include "catalogue/FormulaNodeType.h"
+
+namespace tq {
+
+class CFormulaNode;
+class CNodeSymbols;
+class CSettings;
+class CriticalSection;
+class FormulaCaret;
+class FormulaHost;
+
+class NodeTree {
+public:
+    virtual ~NodeTree() = default;
+
+    virtual std::int32_t GetKey() const = 0;
+    virtual CFormulaNode* GetRoot() const = 0;
+    // Each may be null, for a tree outside any window.
+    virtual FormulaHost* GetHost() const = 0;
+    virtual CSettings* GetSettings() const = 0;
+    virtual FormulaCaret* GetCaret() const = 0;
+    virtual CriticalSection* GetLock() const = 0;
+    virtual CNodeSymbols* GetCatalogue() const = 0;
+
+    // The last node id handed out.
+    virtual std::int32_t GetNodeIdCounter() const = 0;
+    virtual void SetNodeIdCounter(std::int32_t counter) = 0;
+    // Counter + 1, which the counter becomes.
+    std::int32_t NextNodeId() {
+        SetNodeIdCounter(GetNodeIdCounter() + 1);
+        return GetNodeIdCounter();
+    }
+
+    // Forces the next paint to redraw the formula's cached picture, which
+    // clears it.
+    virtual void SetDirty() = 0;
+    virtual bool IsDirty() const = 0;
+    virtual void ClearDirty() = 0;
+    // Set by the window when styles were re-applied.
+    virtual bool IsRestyled() const = 0;
+
+    // A new node of a kind with its default rows, not yet in any row; null
+    // for a type code that names no kind.
+    virtual std::unique_ptr<CFormulaNode> CreateNode(CFormulaNode* parent, FormulaNodeType type,
+                                                     std::int32_t sizeLevel) = 0;
+    virtual CFormulaNode* FindNode(std::int32_t nodeId) const = 0;
+    virtual void ClearErrorMarks() = 0;
+};
+
+}  // namespace tq

@@ -1,0 +1,283 @@
+#include "formula/tree/CFormulaTree.h"
+
+#include <optional>
+#include <type_traits>
+
+#include "formula/nodes/CRootFormulaNode.h"
+#include "formula/nodes/CSymbolFormulaNode.h"
+#include "formula/nodes/CaretSnapshot.h"
+#include "formula/nodes/FormulaCaret.h"
+#include "formula/nodes/FormulaHost.h"
+#include "platform/CriticalSection.h"
+#include "settings/CSettings.h"
+
+namespace tq {
+
+namespace {
+
+// The one list of the kinds by type code: `build` gets the kind's class as a
+// std::type_identity and makes the node.
+template <typename Build>
+std::unique_ptr<CFormulaNode> BuildKind(FormulaNodeType type, Build build) {
+    switch (type) {
+        case NODE_TYPE_ROOT:
+            return build(std::type_identity<CRootFormulaNode>{});
+        case NODE_TYPE_ROW:
+            return build(std::type_identity<CRowFormulaNode>{});
+        case NODE_TYPE_SYMBOL:
+            return build(std::type_identity<CSymbolFormulaNode>{});
+        default:
+            return nullptr;
+    }
+}
+
+// The tree lock when the tree has one.
+class TreeLockGuard {
+public:
+    explicit TreeLockGuard(CriticalSection* lock) {
+        if (lock)
+            guard_.emplace(*lock);
+    }
+
+private:
+    std::optional<CriticalSectionGuard> guard_;
+};
+
+}  // namespace
+
+std::unique_ptr<CFormulaNode> CreateFormulaNode(FormulaNodeType type) {
+    return BuildKind(type, [](auto kind) -> std::unique_ptr<CFormulaNode> {
+        return std::make_unique<typename decltype(kind)::type>();
+    });
+}
+
+CFormulaTree::CFormulaTree(FormulaHost* window, bool includeFile)
+    : CFormulaTree(window, window ? window->NewFormulaKey(includeFile) : 0) {
+    if (key_ == 0)
+        throw NoFreeFormulaKey();
+}
+
+CFormulaTree::CFormulaTree(FormulaHost* window, std::int32_t key) : window_(window), key_(key) {
+    if (window_) {
+        lock_ = &window_->GetLock();
+        settings_ = window_->GetSettings();
+        catalogue_ = window_->GetCatalogue();
+        caret_ = window_->AcquireCaret();
+    }
+}
+
+CFormulaTree::CFormulaTree() = default;
+
+CFormulaTree::~CFormulaTree() {
+    // The nodes leave the caret's stop lists before the reference goes.
+    root_.reset();
+    if (caret_)
+        caret_->Release();
+}
+
+std::unique_ptr<CFormulaTree> CFormulaTree::Clone() const {
+    auto copy = std::make_unique<CFormulaTree>();
+    copy->lock_ = lock_;
+    copy->window_ = window_;
+    copy->settings_ = settings_;
+    copy->catalogue_ = catalogue_;
+    copy->key_ = key_;
+    copy->nodeIdCounter_ = nodeIdCounter_;
+    copy->caret_ = caret_;
+    if (caret_)
+        caret_->AddReference();
+    if (root_) {
+        copy->root_ = root_->Clone(copy.get());
+        copy->root_->SetTree(copy.get());
+    }
+    return copy;
+}
+
+CFormulaNode* CFormulaTree::CreateRoot(FormulaNodeType type) {
+    root_ = CreateNode(nullptr, type, 0);
+    return root_.get();
+}
+
+void CFormulaTree::SetRoot(std::unique_ptr<CFormulaNode> root) {
+    root_ = std::move(root);
+    if (root_) {
+        root_->SetParent(nullptr);
+        root_->SetTree(this);
+    }
+}
+
+std::unique_ptr<CFormulaNode> CFormulaTree::CreateNode(CFormulaNode* parent, FormulaNodeType type,
+                                                       std::int32_t sizeLevel) {
+    std::unique_ptr<CFormulaNode> node =
+        BuildKind(type, [&](auto kind) -> std::unique_ptr<CFormulaNode> {
+            return std::make_unique<typename decltype(kind)::type>(this, sizeLevel);
+        });
+    if (!node)
+        return nullptr;
+    node->SetParent(parent);
+    if (parent) {
+        node->SetEditable(parent->IsEditable());
+        node->SetDeletable(parent->IsDeletable());
+    }
+    dirty_ = 1;
+    return node;
+}
+
+CFormulaNode* CFormulaTree::FindNode(std::int32_t nodeId) const {
+    if (!root_)
+        return nullptr;
+    return root_->GetNodeId() == nodeId ? root_.get() : root_->FindNodeById(nodeId);
+}
+
+void CFormulaTree::ClearErrorMarks() {
+    if (root_)
+        root_->ClearErrorMarks();
+}
+
+void CFormulaTree::Relayout(bool recalculate) {
+    if (!root_ || !window_)
+        return;
+    TreeLockGuard guard(lock_);
+    Arrange(window_->GetTextMetrics());
+    CaretSnapshot snapshot;
+    if (caret_) {
+        caret_->TakeSnapshot(snapshot);
+        caret_->RebuildStops(*root_, snapshot);
+    }
+    if (recalculate)
+        root_->Calculate();
+    root_->UpdateChildIndicesDeep();
+    if (caret_ && snapshot.kind != CARET_NONE &&
+        (snapshot.nodeId == root_->GetNodeId() || FindNode(snapshot.nodeId)))
+        caret_->RestoreSnapshot(snapshot);
+}
+
+void CFormulaTree::RelayoutToSnapshot(CaretSnapshot& snapshot, bool recalculate) {
+    if (!root_ || !window_)
+        return;
+    TreeLockGuard guard(lock_);
+    Arrange(window_->GetTextMetrics());
+    if (caret_)
+        caret_->RebuildStops(*root_, snapshot);
+    root_->UpdateChildIndicesDeep();
+    if (recalculate)
+        root_->Calculate();
+    else if (settings_ && !settings_->AutoCalc)
+        root_->WithdrawCalculation();
+}
+
+void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
+    if (!root_)
+        return;
+    root_->PropagateSizeLevels();
+    root_->Normalize();
+    root_->Arrange(metrics);
+    root_->Offset(originX, originY);
+}
+
+void CFormulaTree::Paint(gfx::Graphics& target, ColorRef background, std::int32_t dx,
+                         std::int32_t dy) {
+    if (auto* root = dynamic_cast<CRootFormulaNode*>(root_.get()))
+        root->PaintAt(target, 0, background, dx, dy);
+    else if (root_)
+        root_->Paint(target, 0, background);
+}
+
+void CFormulaTree::Offset(std::int32_t dx, std::int32_t dy) {
+    if (root_)
+        root_->Offset(dx, dy);
+}
+
+NodeRect CFormulaTree::GetRect() const {
+    return root_ ? root_->GetSubtreeRect() : NodeRect{};
+}
+
+void CFormulaTree::SetVisible(std::int32_t visible) {
+    if (root_)
+        root_->SetVisible(visible);
+}
+
+void CFormulaTree::ApplyStyle() {
+    TreeLockGuard guard(lock_);
+    if (root_)
+        root_->LoadStyle();
+}
+
+void CFormulaTree::SetSizeLevel(std::int32_t level) {
+    if (root_)
+        root_->SetSizeLevel(level);
+}
+
+void CFormulaTree::Calculate() {
+    TreeLockGuard guard(lock_);
+    if (root_)
+        root_->Calculate();
+}
+
+void CFormulaTree::SyncNodeIdCounter() {
+    if (root_)
+        nodeIdCounter_ = root_->GetMaxNodeId();
+}
+
+void CFormulaTree::RenumberNodes(std::int32_t firstId) {
+    nodeIdCounter_ = firstId;
+    if (!root_)
+        return;
+    root_->RenumberNodes(firstId);
+    nodeIdCounter_ = root_->GetMaxNodeId() + 1;
+}
+
+void CFormulaTree::MarkErrorNode(std::int32_t nodeId) {
+    if (CFormulaNode* node = FindNode(nodeId)) {
+        node->SetErrorMark(1);
+        dirty_ = 1;
+    }
+}
+
+CFormulaNode* CFormulaTree::FindNodeOfType(FormulaNodeType type) const {
+    return root_ ? root_->FindNodeOfType(type) : nullptr;
+}
+
+bool CFormulaTree::IsEmpty() const {
+    if (!root_ || root_->GetRows().GetCount() != 1)
+        return false;
+    const NodeRow* row = root_->GetRows().GetAt(0);
+    if (row->GetCount() != 1)
+        return false;
+    const CFormulaNode* only = row->GetAt(0);
+    return only->GetType() == NODE_TYPE_EDIT_STRING && only->IsEmptyPlaceholder();
+}
+
+std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
+                                                         [[maybe_unused]] CFormulaNode** newNode,
+                                                         [[maybe_unused]] CFormulaNode** oldParent,
+                                                         [[maybe_unused]] CaretSnapshot* snapshot) {
+    std::unique_ptr<CFormulaNode> rebuilt;
+    switch (type) {
+        // Each kind's insert operation joins here as the kind lands.
+        default:
+            break;
+    }
+    if (rebuilt)
+        dirty_ = 1;
+    return rebuilt;
+}
+
+bool CFormulaTree::ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
+                                const CaretSnapshot& snapshot, bool endGroup) {
+    if (!window_ || !oldParent || !newParent)
+        return false;
+    std::int32_t above = 0;
+    for (const CFormulaNode* node = oldParent->GetParent(); node && above <= kMaxFormulaDepth;
+         node = node->GetParent())
+        ++above;
+    if (above + SubtreeDepth(*newParent, kMaxFormulaDepth) > kMaxFormulaDepth)
+        return false;
+    return window_->ReplaceNodes(oldParent, std::move(newParent), snapshot, endGroup);
+}
+
+ShapeVerdict CFormulaTree::CheckShape() const {
+    return CheckFormulaShape(root_.get(), this);
+}
+
+}  // namespace tq

@@ -1,0 +1,144 @@
+#pragma once
+// One formula of a formula window: owns the root node, hands out node ids,
+// creates nodes by type code, lays the formula out and paints it under the
+// window's lock, finds nodes, marks the nodes where the engine reported
+// errors, checks the shape of formulas read from outside, dispatches
+// structure insertion by type code and clones itself for edits.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/NodeTree.h"
+#include "formula/tree/FormulaShape.h"
+#include "platform/ColorRef.h"
+
+namespace tq {
+
+class CaretSnapshot;
+
+// The window has no formula key left.
+class NoFreeFormulaKey : public std::runtime_error {
+public:
+    NoFreeFormulaKey() : std::runtime_error("no free formula key") {}
+};
+
+// A node of the kind of that type code made with its default constructor
+// (for cloning and reading); null for a code that names no kind.
+std::unique_ptr<CFormulaNode> CreateFormulaNode(FormulaNodeType type);
+
+class CFormulaTree final : public NodeTree {
+public:
+    static constexpr std::int32_t kPreviewKey = 0x8000000;
+    static constexpr std::int32_t kSingleFormulaKey = 0x8000001;
+
+    // A formula with a new key of the window; throws NoFreeFormulaKey when the
+    // window has none left.
+    CFormulaTree(FormulaHost* window, bool includeFile);
+    // A formula under a given key.
+    CFormulaTree(FormulaHost* window, std::int32_t key);
+    // Outside any window, for an archive to fill.
+    CFormulaTree();
+    ~CFormulaTree() override;
+    CFormulaTree(const CFormulaTree&) = delete;
+    CFormulaTree& operator=(const CFormulaTree&) = delete;
+
+    // Same window, services, key and node-id counter, a deep copy of the
+    // root keeping every id; origin and flags start at 0.
+    std::unique_ptr<CFormulaTree> Clone() const;
+
+    CFormulaNode* CreateRoot(FormulaNodeType type);
+    // Takes a root made elsewhere (a reader, the text conversion).
+    void SetRoot(std::unique_ptr<CFormulaNode> root);
+
+    // --- NodeTree ---
+    std::int32_t GetKey() const override { return key_; }
+    CFormulaNode* GetRoot() const override { return root_.get(); }
+    FormulaHost* GetHost() const override { return window_; }
+    CSettings* GetSettings() const override { return settings_; }
+    FormulaCaret* GetCaret() const override { return caret_; }
+    CriticalSection* GetLock() const override { return lock_; }
+    CNodeSymbols* GetCatalogue() const override { return catalogue_; }
+    std::int32_t GetNodeIdCounter() const override { return nodeIdCounter_; }
+    void SetNodeIdCounter(std::int32_t counter) override { nodeIdCounter_ = counter; }
+    void SetDirty() override { dirty_ = 1; }
+    bool IsDirty() const override { return dirty_ != 0; }
+    void ClearDirty() override { dirty_ = 0; }
+    bool IsRestyled() const override { return restyle != 0; }
+    // Parent, parent id and the parent's edit flags given; not yet in a row.
+    // The tree becomes dirty.
+    std::unique_ptr<CFormulaNode> CreateNode(CFormulaNode* parent, FormulaNodeType type,
+                                             std::int32_t sizeLevel) override;
+    CFormulaNode* FindNode(std::int32_t nodeId) const override;
+    void ClearErrorMarks() override;
+
+    // --- Layout and painting ---
+
+    // Under the lock, measured on the window's context: size levels,
+    // normalisation, arrangement at the origin, caret stops, calculation
+    // when asked; the caret goes back where it was.
+    void Relayout(bool recalculate);
+    // The same layout with the caret put at the snapshot; without
+    // recalculation and with automatic calculation off, the formula's
+    // calculations are withdrawn.
+    void RelayoutToSnapshot(CaretSnapshot& snapshot, bool recalculate);
+    // Measures and places the formula at its origin; nothing else.
+    void Arrange(const gfx::TextMetrics& metrics);
+    // From the cached picture, redrawn when the formula changed; (dx, dy)
+    // moves the picture from the formula's place.
+    void Paint(gfx::Graphics& target, ColorRef background, std::int32_t dx = 0,
+               std::int32_t dy = 0);
+    void Offset(std::int32_t dx, std::int32_t dy);
+    // The root's subtree rectangle; empty without a root.
+    NodeRect GetRect() const;
+    void SetVisible(std::int32_t visible);
+    void ApplyStyle();
+    void SetSizeLevel(std::int32_t level);
+    void Calculate();
+
+    // --- Ids, errors, finders ---
+
+    void SyncNodeIdCounter();
+    void RenumberNodes(std::int32_t firstId);
+    // An unknown id changes nothing.
+    void MarkErrorNode(std::int32_t nodeId);
+    CFormulaNode* FindNodeOfType(FormulaNodeType type) const;
+    // One row holding one empty placeholder.
+    bool IsEmpty() const;
+
+    // --- Editing ---
+
+    // Builds the structure of that type at the caret and returns the rebuilt
+    // clone of the caret node's parent; null for a code without an insert
+    // operation.
+    std::unique_ptr<CFormulaNode> InsertByType(FormulaNodeType type, CFormulaNode** newNode,
+                                               CFormulaNode** oldParent, CaretSnapshot* snapshot);
+    // Swaps the clone in as one undoable command of the window. Refused when
+    // the formula would nest deeper than a saved formula may.
+    bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
+                      const CaretSnapshot& snapshot, bool endGroup);
+
+    // The shape every operation relies on; readers run it before the first
+    // layout.
+    ShapeVerdict CheckShape() const;
+
+    std::int32_t originX = 0;
+    std::int32_t originY = 0;
+    std::int32_t restyle = 0;
+    // Set around a relayout that follows a stored result.
+    std::int32_t update = 0;
+
+private:
+    CriticalSection* lock_ = nullptr;
+    std::unique_ptr<CFormulaNode> root_;
+    FormulaHost* window_ = nullptr;
+    CSettings* settings_ = nullptr;
+    FormulaCaret* caret_ = nullptr;  // one reference held
+    std::int32_t key_ = 0;
+    std::int32_t nodeIdCounter_ = 0;
+    CNodeSymbols* catalogue_ = nullptr;
+    std::int32_t dirty_ = 0;
+};
+
+}  // namespace tq

@@ -1,0 +1,106 @@
+#include "formula/tree/FormulaShape.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/NodeTree.h"
+
+namespace tq {
+
+namespace {
+
+ShapeVerdict Fault(ShapeFault fault, const CFormulaNode* node) {
+    return {fault, node, node ? node->GetNodeId() : -1};
+}
+
+bool Allowed(const RowShape& shape, FormulaNodeType type) {
+    if (shape.allowed.empty())
+        return type != NODE_TYPE_ROOT;
+    return std::find(shape.allowed.begin(), shape.allowed.end(), type) != shape.allowed.end();
+}
+
+// The node's own faults: its rows against its kind's shape.
+ShapeFault CheckRows(const CFormulaNode& node) {
+    const NodeShape shape = node.GetShape();
+    const NodeRowList& rows = node.GetRows();
+    if (rows.GetCount() != static_cast<std::int32_t>(shape.rows.size()))
+        return ShapeFault::RowCount;
+    for (std::int32_t r = 0; r < rows.GetCount(); ++r) {
+        const NodeRow& row = *rows.GetAt(r);
+        const RowShape& rowShape = shape.rows[static_cast<std::size_t>(r)];
+        if (row.GetOwner() != &node)
+            return ShapeFault::WrongRowOwner;
+        if (row.GetCount() < rowShape.minCount || row.GetCount() > rowShape.maxCount)
+            return ShapeFault::ElementCount;
+        for (std::int32_t i = 0; i < row.GetCount(); ++i)
+            if (!Allowed(rowShape, row.GetAt(i)->GetType()))
+                return ShapeFault::ElementKind;
+    }
+    return ShapeFault::None;
+}
+
+}  // namespace
+
+ShapeVerdict CheckFormulaShape(const CFormulaNode* root, const NodeTree* tree) {
+    if (!root)
+        return Fault(ShapeFault::NoRoot, nullptr);
+    if (root->GetType() != NODE_TYPE_ROOT)
+        return Fault(ShapeFault::NotARoot, root);
+    if (root->GetParent() != nullptr)
+        return Fault(ShapeFault::WrongParent, root);
+
+    std::unordered_set<const CFormulaNode*> seen;
+    std::unordered_set<std::int32_t> ids;
+    struct Visit {
+        const CFormulaNode* node;
+        std::int32_t depth;  // the root is 1
+        const CFormulaNode* owner;
+    };
+    // Pre-order with an explicit stack.
+    std::vector<Visit> pending{{root, 1, nullptr}};
+    while (!pending.empty()) {
+        const auto [node, depth, owner] = pending.back();
+        pending.pop_back();
+        if (owner && (node->GetParent() != owner || node->GetParentId() != owner->GetNodeId()))
+            return Fault(ShapeFault::WrongParent, node);
+        if (!seen.insert(node).second)
+            return Fault(ShapeFault::SeenTwice, node);
+        if (depth > kMaxFormulaDepth)
+            return Fault(ShapeFault::TooDeep, node);
+        if (!ids.insert(node->GetNodeId()).second)
+            return Fault(ShapeFault::DuplicateId, node);
+        if (tree && (node->GetTree() != tree || node->GetFormulaKey() != tree->GetKey()))
+            return Fault(ShapeFault::WrongTree, node);
+        if (const ShapeFault fault = CheckRows(*node); fault != ShapeFault::None)
+            return Fault(fault, node);
+        // Children pushed last first, so that they come off in row order.
+        const NodeRowList& rows = node->GetRows();
+        for (std::int32_t r = rows.GetCount() - 1; r >= 0; --r) {
+            const NodeRow& row = *rows.GetAt(r);
+            for (std::int32_t i = row.GetCount() - 1; i >= 0; --i)
+                pending.push_back({row.GetAt(i), depth + 1, node});
+        }
+    }
+    return {};
+}
+
+std::int32_t SubtreeDepth(const CFormulaNode& node, std::int32_t limit) {
+    std::int32_t deepest = 0;
+    std::vector<std::pair<const CFormulaNode*, std::int32_t>> pending{{&node, 1}};
+    while (!pending.empty()) {
+        const auto [current, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        if (depth > limit)
+            return depth;
+        for (const auto& row : current->GetRows())
+            for (std::int32_t i = 0; i < row->GetCount(); ++i)
+                pending.emplace_back(row->GetAt(i), depth + 1);
+    }
+    return deepest;
+}
+
+}  // namespace tq

@@ -1,0 +1,351 @@
+#pragma once
+// Stand-ins for what the formula model needs of a formula window (host,
+// caret controller), a plain formula for node tests, a configurable node
+// kind, and the services the nodes read (settings, texts, catalogue) in a
+// temporary profile.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "catalogue/CNodeSymbols.h"
+#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CaretSnapshot.h"
+#include "formula/nodes/CaretStop.h"
+#include "formula/nodes/FormulaCaret.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeTree.h"
+#include "platform/CriticalSection.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/gfx/TextMetrics.h"
+#include "settings/CSettings.h"
+#include "settings/ScopedUserConfig.h"
+#include "support/TestSupport.h"
+
+namespace tq::test {
+
+// Settings, resource texts and catalogue as a fresh installation has them.
+struct FormulaServices {
+    ScopedUserConfig config;
+    ScopedApplicationLibrary library{RealLibraryFile()};
+    SettingsRef settings;
+    NodeSymbolsRef catalogue;
+};
+
+class FakeCaret final : public FormulaCaret {
+public:
+    explicit FakeCaret(FormulaHost* window) : window_(window) {}
+
+    void AddReference() override { ++references; }
+    void Release() override { --references; }
+    FormulaHost* GetWindow() const override { return window_; }
+    CaretStop* GetCurrentStop() const override { return current; }
+    void SetCurrentStop(CaretStop* stop) override { current = stop; }
+    NodeTree* GetCurrentTree() const override {
+        return current && current->GetNode() ? current->GetNode()->GetTree() : nullptr;
+    }
+    std::int32_t GetSelectedCount() const override { return selected; }
+    void ClearSelectedCount() override { selected = 0; }
+    std::int32_t GetSelectionFirst() const override { return CaretIndex(); }
+    std::int32_t GetSelectionLast() const override { return CaretIndex(); }
+    std::int32_t GetTextSelectionCount() const override { return 0; }
+    std::int32_t GetTextSelectionStart() const override {
+        return current ? current->GetCharIndex() : -1;
+    }
+    std::int32_t GetTextSelectionEnd() const override { return GetTextSelectionStart(); }
+    void UpdateSelection() override {}
+    void UpdateRememberedX() override {}
+
+    void TakeSnapshot(CaretSnapshot& snapshot) const override {
+        if (!current) {
+            snapshot.kind = CARET_NONE;
+            return;
+        }
+        const CFormulaNode* node = current->GetNode();
+        snapshot.window = window_;
+        snapshot.formulaKey = node->GetFormulaKey();
+        snapshot.nodeId = node->GetNodeId();
+        snapshot.parentId = node->GetParent() ? node->GetParent()->GetNodeId() : 0;
+        snapshot.selectedElements = selected;
+        snapshot.kind = current->GetKind();
+        snapshot.charIndex = current->GetCharIndex();
+    }
+
+    void RestoreSnapshot(CaretSnapshot& snapshot) override {
+        ++restores;
+        if (snapshot.kind == CARET_NONE)
+            return;
+        NodeTree* tree = snapshot.GetTree();
+        if (!tree)
+            return;
+        CaretStopList& stops = GetStopList(tree->GetKey());
+        if (snapshot.GetNode() && snapshot.GetParentNode()) {
+            current = stops.FindStopById(snapshot.nodeId, snapshot.kind, snapshot.charIndex);
+        } else {
+            current = stops.GetAt(stops.GetCount() - 1);
+            if (current) {
+                snapshot.nodeId = current->GetNode()->GetNodeId();
+                snapshot.kind = current->GetKind();
+                snapshot.charIndex = current->GetCharIndex();
+            }
+        }
+        selected = snapshot.selectedElements;
+    }
+
+    void PlaceAtNode(CFormulaNode* node, bool rebuild, std::int32_t kind, std::int32_t charIndex,
+                     std::int32_t selectedCount) override {
+        if (rebuild && node && node->GetTree() && node->GetTree()->GetRoot()) {
+            CaretSnapshot snapshot;
+            snapshot.Set(node->GetTree(), node, selectedCount, 0, kind, charIndex, 0);
+            RebuildStops(*node->GetTree()->GetRoot(), snapshot);
+        }
+        current = FindStop(node, kind, charIndex);
+        selected = selectedCount;
+    }
+
+    CaretStop* current = nullptr;
+    std::int32_t selected = 0;
+    std::int32_t references = 0;
+    std::int32_t restores = 0;
+
+private:
+    std::int32_t CaretIndex() const {
+        if (!current || !current->GetNode()->GetParent())
+            return -1;
+        return current->GetNode()->GetParent()->GetRows().IndexOf(current->GetNode());
+    }
+
+    FormulaHost* window_;
+};
+
+class FakeHost final : public FormulaHost {
+public:
+    explicit FakeHost(FormulaServices& services)
+        : settings(services.settings.get()), catalogue(services.catalogue.get()) {}
+
+    CriticalSection& GetLock() override { return lock; }
+    CSettings* GetSettings() override { return settings; }
+    CNodeSymbols* GetCatalogue() override { return catalogue; }
+    FormulaCaret* AcquireCaret() override {
+        caret.AddReference();
+        return &caret;
+    }
+    std::int32_t NewFormulaKey(bool) override { return freeKeys ? nextKey++ : 0; }
+    NodeTree* FindFormula(std::int32_t key) override {
+        const auto found = formulas.find(key);
+        return found == formulas.end() ? nullptr : found->second;
+    }
+    bool GetFormulaIndex(std::int32_t, std::int32_t&) override { return false; }
+    bool ReplaceNodes(CFormulaNode*, std::unique_ptr<CFormulaNode> newParent, const CaretSnapshot&,
+                      bool) override {
+        replaced.push_back(std::move(newParent));
+        return true;
+    }
+    const gfx::TextMetrics& GetTextMetrics() override { return metrics; }
+    gfx::Argb GetHighlightColour() override { return kHighlight; }
+    gfx::Argb GetHighlightTextColour() override { return kHighlightText; }
+
+    static constexpr gfx::Argb kHighlight = 0xFF3399FF;
+    static constexpr gfx::Argb kHighlightText = 0xFFFFFFF0;
+
+    CriticalSection lock;
+    CSettings* settings;
+    CNodeSymbols* catalogue;
+    FakeCaret caret{this};
+    std::map<std::int32_t, NodeTree*> formulas;
+    bool freeKeys = true;
+    std::int32_t nextKey = 2;
+    gfx::FakeTextMetrics metrics;
+    std::vector<std::unique_ptr<CFormulaNode>> replaced;
+};
+
+// How often the calculation walks reached a node.
+struct CalcCalls {
+    std::int32_t calculated = 0;
+    std::int32_t withdrawn = 0;
+};
+
+// A node kind for tests: any type code, a number of rows taking any
+// element, a fixed box, an optional glyph stop, and a text box per
+// character of (width / text length).
+class TestNode : public CFormulaNode {
+public:
+    TestNode(NodeTree* tree, std::int32_t sizeLevel, FormulaNodeType type = NODE_TYPE_SYMBOL,
+             std::int32_t rowCount = 0)
+        : CFormulaNode(tree, sizeLevel) {
+        type_ = type;
+        for (std::int32_t i = 0; i < rowCount; ++i)
+            rows_.AddRow(this);
+    }
+    TestNode() = default;
+
+    void SetType(FormulaNodeType type) { type_ = type; }
+    NodeRow* Row(std::int32_t index) const { return rows_.GetAt(index); }
+    // A box of that size at the node's origin, and its baseline.
+    void SetBox(std::int32_t boxWidth, std::int32_t boxHeight, std::int32_t axis = 0) {
+        width = boxWidth;
+        height = boxHeight;
+        baseline = axis;
+        own_ = {0, 0, width, height};
+        subtree_ = own_;
+        baseline_ = axis;
+    }
+
+    void Measure(const gfx::TextMetrics& metrics) override {
+        if (width || height)
+            own_ = {0, 0, width, height};
+        else
+            CFormulaNode::Measure(metrics);
+    }
+    void CalcBaseline() override { baseline_ = baseline; }
+    // Lays its rows out side by side after its own box.
+    void Arrange(const gfx::TextMetrics& metrics) override {
+        std::int32_t x = own_.right;
+        for (const auto& row : rows_)
+            for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+                CFormulaNode* child = row->GetAt(i);
+                child->Measure(metrics);
+                child->Arrange(metrics);
+                child->CalcBaseline();
+                child->Offset(x - child->GetSubtreeRect().left, 0);
+                x = child->GetSubtreeRect().right;
+            }
+        UpdateBounds();
+    }
+    void DrawSelf(gfx::Graphics& graphics) override {
+        gfx::Argb colour = 0;
+        GetDrawColor(graphics, &colour);
+        graphics.DrawRectangle(gfx::Pen{colour},
+                               gfx::RectF(own_.left, own_.top, own_.Width(), own_.Height()));
+    }
+    void BuildCaretStops(CaretStop* before, CaretStop* after) override {
+        if (!glyphStop || !GetCaret()) {
+            if (before)
+                before->SetNext(after);
+            if (after)
+                after->SetPrev(before);
+            return;
+        }
+        CaretStop* glyph =
+            GetCaret()
+                ->GetStopList(GetFormulaKey())
+                .Add(std::make_unique<CaretStop>(before, after, this, CARET_ON_GLYPH));
+        if (before)
+            before->SetNext(glyph);
+        if (after)
+            after->SetPrev(glyph);
+    }
+    void Calculate() override {
+        if (calls)
+            ++calls->calculated;
+        CFormulaNode::Calculate();
+    }
+    void WithdrawCalculation() override {
+        if (calls)
+            ++calls->withdrawn;
+        CFormulaNode::WithdrawCalculation();
+    }
+    // A leaf shows its text, as the text kinds do.
+    void ToText(std::u16string* out, std::int32_t* index) const override {
+        if (rows_.GetCount() == 0)
+            *out += text_;
+        else
+            CFormulaNode::ToText(out, index);
+    }
+    bool GetCharBox(const gfx::TextMetrics&, std::int32_t index, NodeRect* box,
+                    bool) const override {
+        const std::int32_t length = GetTextLength();
+        if (length == 0)
+            return false;
+        const std::int32_t each = width / length;
+        const std::int32_t at = index < length ? index : length - 1;
+        *box = {at * each, 0, (at + 1) * each, height};
+        return true;
+    }
+    bool IsEmptyPlaceholder() const override { return placeholder; }
+    NodeShape GetShape() const override {
+        return NodeShape{std::vector<RowShape>(static_cast<std::size_t>(rows_.GetCount()))};
+    }
+    std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override {
+        std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
+        auto& node = static_cast<TestNode&>(*copy);
+        node.width = width;
+        node.height = height;
+        node.baseline = baseline;
+        node.glyphStop = glyphStop;
+        node.placeholder = placeholder;
+        node.calls = calls;
+        return copy;
+    }
+
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t baseline = 0;
+    bool glyphStop = false;
+    bool placeholder = false;
+    CalcCalls* calls = nullptr;
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override {
+        return std::make_unique<TestNode>();
+    }
+};
+
+// A formula without the tree's machinery: makes test nodes of any code,
+// brackets with one row, and empty placeholders for code 31.
+class FakeTree final : public NodeTree {
+public:
+    FakeTree(FakeHost& host, std::int32_t key) : host_(host), key_(key) {
+        host_.formulas[key_] = this;
+    }
+    ~FakeTree() override {
+        root.reset();
+        host_.formulas.erase(key_);
+    }
+
+    std::int32_t GetKey() const override { return key_; }
+    CFormulaNode* GetRoot() const override { return root.get(); }
+    FormulaHost* GetHost() const override { return &host_; }
+    CSettings* GetSettings() const override { return host_.settings; }
+    FormulaCaret* GetCaret() const override { return &host_.caret; }
+    CriticalSection* GetLock() const override { return &host_.lock; }
+    CNodeSymbols* GetCatalogue() const override { return host_.catalogue; }
+    std::int32_t GetNodeIdCounter() const override { return counter; }
+    void SetNodeIdCounter(std::int32_t value) override { counter = value; }
+    void SetDirty() override { dirty = true; }
+    bool IsDirty() const override { return dirty; }
+    void ClearDirty() override { dirty = false; }
+    bool IsRestyled() const override { return false; }
+    std::unique_ptr<CFormulaNode> CreateNode(CFormulaNode* parent, FormulaNodeType type,
+                                             std::int32_t sizeLevel) override {
+        const bool bracket = type == NODE_TYPE_OPEN_BRACE || type == NODE_TYPE_CLOSE_BRACE;
+        auto node = std::make_unique<TestNode>(this, sizeLevel, type, bracket ? 1 : 0);
+        node->placeholder = type == NODE_TYPE_EDIT_STRING;
+        node->SetParent(parent);
+        return node;
+    }
+    CFormulaNode* FindNode(std::int32_t nodeId) const override {
+        return root ? root->FindNodeById(nodeId) : nullptr;
+    }
+    void ClearErrorMarks() override {
+        if (root)
+            root->ClearErrorMarks();
+    }
+
+    // A new test node of this formula.
+    std::unique_ptr<TestNode> Make(FormulaNodeType type = NODE_TYPE_SYMBOL,
+                                   std::int32_t rowCount = 0, std::int32_t sizeLevel = 0) {
+        return std::make_unique<TestNode>(this, sizeLevel, type, rowCount);
+    }
+
+    std::unique_ptr<CFormulaNode> root;
+    std::int32_t counter = 0;
+    bool dirty = false;
+
+private:
+    FakeHost& host_;
+    std::int32_t key_;
+};
+
+}  // namespace tq::test

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "formula/FormulaFakes.h"
+#include "formula/nodes/CRootFormulaNode.h"
+
+namespace tq {
+namespace {
+
+using test::FakeHost;
+using test::FakeTree;
+using test::TestNode;
+
+struct Stop {
+    const CFormulaNode* node;
+    std::int32_t kind;
+    std::int32_t charIndex;
+    bool operator==(const Stop&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Stop& stop) {
+    return out << "{node " << (stop.node ? stop.node->GetNodeId() : -1) << ", kind " << stop.kind
+               << ", index " << stop.charIndex << "}";
+}
+
+class CaretStopsTest : public ::testing::Test {
+protected:
+    CRootFormulaNode& NewRoot() {
+        tree_.root = std::make_unique<CRootFormulaNode>(&tree_, 0);
+        return static_cast<CRootFormulaNode&>(*tree_.root);
+    }
+    TestNode* Add(CFormulaNode& owner, std::unique_ptr<TestNode> node, std::int32_t row = 0) {
+        TestNode* raw = node.get();
+        owner.GetRows().GetAt(row)->Append(std::move(node));
+        return raw;
+    }
+    // The stops in list order, and in the order the chain links them from
+    // the list's first stop.
+    std::vector<Stop> ListOrder() {
+        std::vector<Stop> stops;
+        CaretStopList& list = host_.caret.GetStopList(7);
+        for (std::int32_t i = 0; i < list.GetCount(); ++i)
+            stops.push_back(Of(*list.GetAt(i)));
+        return stops;
+    }
+    std::vector<Stop> ChainOrder(const CaretStop* first = nullptr) {
+        std::vector<Stop> stops;
+        if (!first)
+            first = host_.caret.GetStopList(7).GetAt(0);
+        const CaretStop* previous = nullptr;
+        for (const CaretStop* stop = first; stop; stop = stop->GetNext()) {
+            EXPECT_EQ(stop->GetPrev(), previous);
+            stops.push_back(Of(*stop));
+            previous = stop;
+        }
+        return stops;
+    }
+    static Stop Of(const CaretStop& stop) {
+        return {stop.GetNode(), stop.GetKind(), stop.GetCharIndex()};
+    }
+
+    test::FormulaServices services_;
+    FakeHost host_{services_};
+    FakeTree tree_{host_, 7};
+    gfx::FakeTextMetrics metrics_;
+};
+
+TEST_F(CaretStopsTest, AnEmptyFormulaHasOneStopOnTheRoot) {
+    CRootFormulaNode& root = NewRoot();
+    CaretSnapshot none;
+    host_.caret.RebuildStops(root, none);
+    EXPECT_EQ(ListOrder(), (std::vector<Stop>{{&root, CARET_BEFORE, -1}}));
+}
+
+TEST_F(CaretStopsTest, ElementsGetStopsBeforeThemAndAfterTheLast) {
+    CRootFormulaNode& root = NewRoot();
+    TestNode* e1 = Add(root, tree_.Make());
+    TestNode* e2 = Add(root, tree_.Make());
+    e2->glyphStop = true;
+    TestNode* e3 = Add(root, tree_.Make());
+    e3->glyphStop = true;
+    CaretSnapshot none;
+    host_.caret.RebuildStops(root, none);
+    EXPECT_EQ(ListOrder(), (std::vector<Stop>{{e1, CARET_BEFORE, -1},
+                                              {e2, CARET_BEFORE, -1},
+                                              {e3, CARET_BEFORE, -1},
+                                              {e2, CARET_ON_GLYPH, -1},
+                                              {e3, CARET_AFTER, -1},
+                                              {e3, CARET_ON_GLYPH, -1}}));
+    EXPECT_EQ(ChainOrder(), (std::vector<Stop>{{e1, CARET_BEFORE, -1},
+                                               {e2, CARET_BEFORE, -1},
+                                               {e2, CARET_ON_GLYPH, -1},
+                                               {e3, CARET_BEFORE, -1},
+                                               {e3, CARET_ON_GLYPH, -1},
+                                               {e3, CARET_AFTER, -1}}));
+}
+
+TEST_F(CaretStopsTest, TheEndsOfAFilledTextLeaveTheChain) {
+    CRootFormulaNode& root = NewRoot();
+    TestNode* text = Add(root, tree_.Make(NODE_TYPE_EDIT_STRING));
+    text->SetText(u"ab");
+    TestNode* slot = Add(root, tree_.Make(NODE_TYPE_EDIT_STRING));
+    slot->placeholder = true;
+    TestNode* free = Add(root, tree_.Make(NODE_TYPE_TEXT_STRING));
+    CaretSnapshot none;
+    host_.caret.RebuildStops(root, none);
+    const CaretStop* first = host_.caret.FindStop(slot, CARET_BEFORE, -1);
+    EXPECT_EQ(ChainOrder(first),
+              (std::vector<Stop>{
+                  {slot, CARET_BEFORE, -1}, {free, CARET_BEFORE, -1}, {free, CARET_AFTER, -1}}));
+    EXPECT_NE(host_.caret.FindStop(text, CARET_BEFORE, -1), nullptr) << "still in the list";
+}
+
+TEST_F(CaretStopsTest, SnapshotsNameTextPositions) {
+    auto text = tree_.Make(NODE_TYPE_EDIT_STRING);
+    text->SetText(u"abc");
+    auto slot = tree_.Make(NODE_TYPE_EDIT_STRING);
+    slot->placeholder = true;
+    auto free = tree_.Make(NODE_TYPE_TEXT_STRING);
+    free->SetText(u"abc");
+    struct Case {
+        const char* what;
+        const CFormulaNode* node;
+        std::int32_t kind;
+        std::int32_t expectedKind;
+        std::int32_t expectedIndex;
+    } cases[] = {
+        {"before a text", text.get(), CARET_BEFORE, CARET_IN_TEXT, 0},
+        {"after a text", text.get(), CARET_AFTER, CARET_IN_TEXT, 3},
+        {"before a placeholder", slot.get(), CARET_BEFORE, CARET_BEFORE, -1},
+        {"after a placeholder", slot.get(), CARET_AFTER, CARET_IN_TEXT, 0},
+        {"before free text", free.get(), CARET_BEFORE, CARET_BEFORE, -1},
+        {"after free text", free.get(), CARET_AFTER, CARET_AFTER, -1},
+    };
+    for (const Case& c : cases) {
+        CaretSnapshot snapshot;
+        snapshot.previousFormulaKey = 5;
+        snapshot.Set(&tree_, c.node, 2, 0, c.kind, -1, 0);
+        EXPECT_EQ(snapshot.kind, c.expectedKind) << c.what;
+        EXPECT_EQ(snapshot.charIndex, c.expectedIndex) << c.what;
+        EXPECT_EQ(snapshot.formulaKey, 7);
+        EXPECT_EQ(snapshot.window, &host_);
+        EXPECT_EQ(snapshot.parentId, 0) << "no parent";
+        EXPECT_EQ(snapshot.selectedElements, 2);
+        EXPECT_EQ(snapshot.previousFormulaKey, 5) << "left as it was";
+    }
+}
+
+TEST_F(CaretStopsTest, CaretLinesFollowTheNodes) {
+    CRootFormulaNode& root = NewRoot();
+    auto structure = tree_.Make(NODE_TYPE_SYMBOL, 1);
+    structure->SetBox(4, 10);
+    structure->glyphStop = true;
+    TestNode* outer = Add(root, std::move(structure));
+    TestNode* text = Add(*outer, tree_.Make(NODE_TYPE_TEXT_STRING));
+    text->SetText(u"abc");
+    text->SetBox(12, 6);
+    root.Arrange(metrics_);
+    root.Offset(10, 20);
+    CaretSnapshot none;
+    host_.caret.RebuildStops(root, none);
+
+    // The structure stands at 13..29, its text at 17..29.
+    struct Case {
+        const CFormulaNode* node;
+        std::int32_t kind;
+        std::int32_t index;
+        NodeRect line;
+    } cases[] = {
+        {outer, CARET_BEFORE, -1, {13, 20, 13, 30}},
+        {outer, CARET_AFTER, -1, {29, 20, 29, 30}},
+        {outer, CARET_ON_GLYPH, -1, {13, 20, 17, 30}},
+    };
+    for (const Case& c : cases) {
+        const CaretStop* stop = host_.caret.FindStop(c.node, c.kind, c.index);
+        ASSERT_NE(stop, nullptr) << c.kind;
+        EXPECT_EQ(stop->GetCaretLine(), c.line) << c.kind;
+    }
+    CaretStopList& list = host_.caret.GetStopList(7);
+    for (std::int32_t index : {0, 1, 3}) {
+        const CaretStop* stop =
+            list.Add(std::make_unique<CaretStop>(nullptr, nullptr, text, CARET_IN_TEXT, index));
+        const std::int32_t x = 17 + (index == 3 ? 12 : 4 * index);
+        EXPECT_EQ(stop->GetCaretLine(), (NodeRect{x, 20, x, 26})) << index;
+    }
+}
+
+TEST_F(CaretStopsTest, RebuildingPutsTheCaretBackOrNearby) {
+    CRootFormulaNode& root = NewRoot();
+    auto structure = tree_.Make(NODE_TYPE_SYMBOL, 1);
+    TestNode* outer = Add(root, std::move(structure));
+    TestNode* inner = Add(*outer, tree_.Make(NODE_TYPE_SYMBOL, 1));
+    TestNode* deepest = Add(*inner, tree_.Make());
+    outer->glyphStop = true;
+    TestNode* last = Add(root, tree_.Make());
+    CaretSnapshot none;
+    host_.caret.RebuildStops(root, none);
+
+    CaretSnapshot onGlyph;
+    onGlyph.Set(&tree_, outer, 0, 0, CARET_ON_GLYPH, -1, 0);
+    host_.caret.RebuildStops(root, onGlyph);
+    EXPECT_EQ(host_.caret.current, host_.caret.FindStop(outer, CARET_ON_GLYPH, -1));
+
+    // No stop of that kind: the nearest enclosing node with a stop before it.
+    CaretSnapshot inside;
+    inside.Set(&tree_, deepest, 0, 0, CARET_ON_GLYPH, -1, 0);
+    host_.caret.selected = 3;
+    host_.caret.RebuildStops(root, inside);
+    EXPECT_EQ(host_.caret.current, host_.caret.FindStop(outer, CARET_BEFORE, -1));
+    EXPECT_EQ(host_.caret.selected, 0);
+
+    // A snapshot of a node that is gone: the caret leaves the deleted stops.
+    CaretSnapshot gone;
+    gone.Set(&tree_, last, 0, 0, CARET_BEFORE, -1, 0);
+    gone.nodeId = 999;
+    host_.caret.RebuildStops(root, gone);
+    CaretStopList& list = host_.caret.GetStopList(7);
+    EXPECT_EQ(host_.caret.current, list.GetAt(list.GetCount() - 1));
+    EXPECT_TRUE(host_.caret.IsInsideNode(last));
+    EXPECT_FALSE(host_.caret.IsInsideNode(outer));
+    EXPECT_TRUE(host_.caret.IsInsideNode(&root));
+}
+
+TEST_F(CaretStopsTest, ADestroyedNodeTakesItsStopsAlong) {
+    CRootFormulaNode& root = NewRoot();
+    Add(root, tree_.Make());
+    Add(root, tree_.Make());
+    CaretSnapshot none;
+    host_.caret.RebuildStops(root, none);
+    ASSERT_EQ(host_.caret.GetStopList(7).GetCount(), 3);
+    root.GetMainRow()->RemoveAt(1).reset();
+    EXPECT_EQ(host_.caret.GetStopList(7).GetCount(), 1);
+}
+
+}  // namespace
+}  // namespace tq

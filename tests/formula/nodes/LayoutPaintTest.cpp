@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "formula/FormulaFakes.h"
+#include "formula/nodes/CRootFormulaNode.h"
+#include "formula/nodes/CSymbolFormulaNode.h"
+#include "platform/gfx/RecordingGraphics.h"
+
+namespace tq {
+namespace {
+
+using gfx::CallKind;
+using gfx::DrawCall;
+using test::FakeHost;
+using test::FakeTree;
+using test::TestNode;
+
+class LayoutPaintTest : public ::testing::Test {
+protected:
+    CRootFormulaNode& NewRoot() {
+        tree_.root = std::make_unique<CRootFormulaNode>(&tree_, 0);
+        return static_cast<CRootFormulaNode&>(*tree_.root);
+    }
+    TestNode* AddLeaf(CRootFormulaNode& root, std::int32_t width, std::int32_t height,
+                      std::int32_t baseline = 0) {
+        auto leaf = tree_.Make();
+        leaf->SetBox(width, height, baseline);
+        TestNode* raw = leaf.get();
+        root.GetMainRow()->Append(std::move(leaf));
+        return raw;
+    }
+    std::vector<DrawCall> CallsOf(CallKind kind) const {
+        std::vector<DrawCall> calls;
+        for (const DrawCall& call : screen_.Calls())
+            if (call.kind == kind)
+                calls.push_back(call);
+        return calls;
+    }
+
+    test::FormulaServices services_;
+    FakeHost host_{services_};
+    FakeTree tree_{host_, 7};
+    gfx::FakeTextMetrics metrics_;
+    gfx::RecordingGraphics screen_;
+};
+
+TEST_F(LayoutPaintTest, RootLaysItsRowOutFromTheLeft) {
+    CRootFormulaNode& root = NewRoot();
+    auto letter = std::make_unique<CRowFormulaNode>(&tree_, 0);
+    letter->SetText(u"x");
+    CFormulaNode* x = letter.get();
+    root.GetMainRow()->Append(std::move(letter));
+    root.Arrange(metrics_);
+    EXPECT_EQ(x->GetOwnRect(), (NodeRect{3, 0, 9, 18})) << "a 12-point letter on fake metrics";
+    EXPECT_EQ(root.GetSubtreeRect(), (NodeRect{0, 0, 9, 18}));
+    EXPECT_EQ(x->GetBaseline(), 9);
+
+    CRootFormulaNode& two = NewRoot();
+    TestNode* first = AddLeaf(two, 10, 8, 2);
+    TestNode* second = AddLeaf(two, 5, 8, 6);
+    two.Arrange(metrics_);
+    EXPECT_EQ(first->GetSubtreeRect(), (NodeRect{3, 4, 13, 12}));
+    EXPECT_EQ(second->GetSubtreeRect(), (NodeRect{16, 0, 21, 8}));
+    EXPECT_EQ(two.GetSubtreeRect(), (NodeRect{0, 0, 21, 12}));
+    EXPECT_EQ(two.GetBaseline(), 6);
+
+    // Relaid out after a move, everything comes back to the same place.
+    two.Offset(40, 30);
+    two.Arrange(metrics_);
+    EXPECT_EQ(second->GetSubtreeRect(), (NodeRect{16, 0, 21, 8}));
+}
+
+TEST_F(LayoutPaintTest, MeasuringText) {
+    struct Case {
+        const char16_t* text;
+        std::int32_t level;
+        NodeRect own;
+        std::int32_t baseline;
+    } cases[] = {
+        {u"", 0, {0, 0, 3, 18}, 9},  // one blank, never zero wide
+        {u"ab", 0, {0, 0, 12, 18}, 9},
+        {u"a.", 1, {0, 0, 7, 15}, 7},  // odd height rounds down
+        {u"abc", 2, {0, 0, 12, 12}, 6},
+    };
+    for (const Case& c : cases) {
+        CRowFormulaNode node(&tree_, c.level);
+        node.SetText(c.text);
+        node.Arrange(metrics_);
+        node.CalcBaseline();
+        EXPECT_EQ(node.GetOwnRect(), c.own) << "level " << c.level;
+        EXPECT_EQ(node.GetSubtreeRect(), c.own);
+        EXPECT_EQ(node.GetBaseline(), c.baseline);
+    }
+}
+
+TEST_F(LayoutPaintTest, OffsetMovesChildrenWithTheNode) {
+    auto parent = tree_.Make(NODE_TYPE_SYMBOL, 1);
+    parent->SetBox(4, 4);
+    auto child = tree_.Make();
+    child->SetBox(6, 6);
+    TestNode* inner = child.get();
+    parent->Row(0)->Append(std::move(child));
+    parent->Arrange(metrics_);
+    EXPECT_EQ(inner->GetSubtreeRect(), (NodeRect{4, 0, 10, 6}));
+    parent->Offset(5, 7);
+    EXPECT_EQ(parent->GetOwnRect(), (NodeRect{5, 7, 9, 11}));
+    EXPECT_EQ(parent->GetSubtreeRect(), (NodeRect{5, 7, 15, 13}));
+    EXPECT_EQ(inner->GetSubtreeRect(), (NodeRect{9, 7, 15, 13}));
+}
+
+TEST_F(LayoutPaintTest, ErrorWaveUnderTheNode) {
+    struct Arc {
+        double x, y, start;
+        bool operator==(const Arc&) const = default;
+    };
+    struct Case {
+        const char* what;
+        std::int32_t width;
+        std::int32_t showError;
+        std::vector<Arc> arcs;
+    } cases[] = {
+        {"width 8", 8, 1, {{3, 9, 180}, {6, 9, 0}, {9, 9, 180}}},
+        {"width 10", 10, 1, {{3, 9, 180}, {6, 9, 0}, {9, 9, 180}, {12, 9, 0}}},
+        {"ShowError off", 10, 0, {}},
+    };
+    services_.settings->ErrorColor = Rgb(0xC0, 0, 0);
+    for (const Case& c : cases) {
+        services_.settings->ShowError = c.showError;
+        CRootFormulaNode& root = NewRoot();
+        TestNode* leaf = AddLeaf(root, c.width, 9);
+        leaf->SetErrorMark(1);
+        root.Arrange(metrics_);
+        root.Offset(100, 50);
+        screen_.ClearCalls();
+        root.Paint(screen_, 0, Rgb(255, 255, 255));
+        std::vector<Arc> arcs;
+        for (const DrawCall& call : CallsOf(CallKind::DrawArc)) {
+            EXPECT_NE(call.surface, 0) << "drawn into the picture";
+            EXPECT_EQ(call.colour, 0xFFC00000u);
+            EXPECT_EQ(call.rect.width, 3);
+            EXPECT_EQ(call.rect.height, 3);
+            EXPECT_EQ(call.sweepAngle, 180);
+            arcs.push_back({call.rect.x, call.rect.y, call.startAngle});
+        }
+        EXPECT_EQ(arcs, c.arcs) << c.what;
+    }
+}
+
+TEST_F(LayoutPaintTest, GlyphsAndSelectionLandOnePixelLowerInThePicture) {
+    CRootFormulaNode& root = NewRoot();
+    AddLeaf(root, 10, 8);
+    TestNode* selected = AddLeaf(root, 6, 8);
+    selected->SetSelected(1);
+    root.Arrange(metrics_);
+    root.Offset(20, 30);
+    root.Paint(screen_, 0, Rgb(255, 255, 255));
+
+    const auto fills = CallsOf(CallKind::FillRectangle);
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_EQ(fills[0].rect, gfx::RectF(0, 0, 26, 12)) << "background, 4 pixels larger";
+    EXPECT_EQ(fills[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(fills[1].rect, gfx::RectF(16, 1, 8, 10)) << "subtree widened by 2";
+    EXPECT_EQ(fills[1].colour, FakeHost::kHighlight);
+    const auto boxes = CallsOf(CallKind::DrawRectangle);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rect, gfx::RectF(3, 1, 10, 8));
+    EXPECT_EQ(boxes[0].colour, gfx::ArgbFromColorRef(services_.settings->NodeColor));
+    EXPECT_EQ(boxes[1].rect, gfx::RectF(16, 1, 6, 8));
+    EXPECT_EQ(boxes[1].colour, FakeHost::kHighlightText);
+    const auto copies = CallsOf(CallKind::DrawPicture);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].rect, gfx::RectF(20, 30, 26, 12)) << "at the formula's place";
+    EXPECT_EQ(copies[0].surface, 0);
+}
+
+TEST_F(LayoutPaintTest, AnUnchangedFormulaIsDrawnOnceThenCopied) {
+    CRootFormulaNode& root = NewRoot();
+    TestNode* leaf = AddLeaf(root, 10, 8);
+    root.Arrange(metrics_);
+
+    struct Step {
+        const char* what;
+        void (*change)(FakeTree&, CRootFormulaNode&, TestNode&);
+        bool redrawn;
+    } steps[] = {
+        {"first paint", [](FakeTree&, CRootFormulaNode&, TestNode&) {}, true},
+        {"nothing changed", [](FakeTree&, CRootFormulaNode&, TestNode&) {}, false},
+        {"moved only", [](FakeTree&, CRootFormulaNode& r, TestNode&) { r.Offset(5, 5); }, false},
+        {"dirty", [](FakeTree& t, CRootFormulaNode&, TestNode&) { t.SetDirty(); }, true},
+        {"repaint request",
+         [](FakeTree&, CRootFormulaNode& r, TestNode&) { r.SetRepaintRequest(1); }, true},
+        {"request used up", [](FakeTree&, CRootFormulaNode&, TestNode&) {}, false},
+        {"selected", [](FakeTree&, CRootFormulaNode& r, TestNode&) { r.SetSelected(1); }, true},
+        {"grown",
+         [](FakeTree&, CRootFormulaNode& r, TestNode& l) {
+             l.SetBox(12, 8);
+             r.Arrange(gfx::FakeTextMetrics{});
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        step.change(tree_, root, *leaf);
+        screen_.ClearCalls();
+        root.Paint(screen_, 0, 0);
+        EXPECT_EQ(CallsOf(CallKind::CreatePicture).size(), step.redrawn ? 1u : 0u) << step.what;
+        EXPECT_EQ(CallsOf(CallKind::DrawRectangle).size(), step.redrawn ? 1u : 0u) << step.what;
+        EXPECT_EQ(CallsOf(CallKind::DrawPicture).size(), 1u) << step.what;
+        EXPECT_FALSE(tree_.IsDirty()) << step.what;
+    }
+    gfx::RecordingGraphics otherScreen;
+    root.Paint(otherScreen, 0, 0);
+    EXPECT_EQ(otherScreen.Calls().front().kind, CallKind::CreatePicture)
+        << "a picture copies only to its own target";
+}
+
+TEST_F(LayoutPaintTest, InvisibleNodesDrawNothingBelowThem) {
+    CRootFormulaNode& root = NewRoot();
+    auto parent = tree_.Make(NODE_TYPE_SYMBOL, 1);
+    parent->SetBox(4, 4);
+    auto child = tree_.Make();
+    child->SetBox(4, 4);
+    TestNode* inner = child.get();
+    parent->Row(0)->Append(std::move(child));
+    TestNode* outer = parent.get();
+    root.GetMainRow()->Append(std::move(parent));
+    root.Arrange(metrics_);
+    outer->SetVisible(0);
+    inner->SetVisible(1);
+    root.Paint(screen_, 0, 0);
+    EXPECT_TRUE(CallsOf(CallKind::DrawRectangle).empty());
+
+    root.SetVisible(0);
+    screen_.ClearCalls();
+    tree_.SetDirty();
+    root.Paint(screen_, 0, 0);
+    EXPECT_TRUE(screen_.Calls().empty()) << "an invisible formula is not even copied";
+}
+
+}  // namespace
+}  // namespace tq

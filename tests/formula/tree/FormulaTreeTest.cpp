@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "formula/FormulaFakes.h"
+#include "formula/nodes/CRootFormulaNode.h"
+#include "formula/tree/CFormulaTree.h"
+#include "platform/gfx/RecordingGraphics.h"
+
+namespace tq {
+namespace {
+
+using test::CalcCalls;
+using test::FakeHost;
+using test::TestNode;
+
+class FormulaTreeTest : public ::testing::Test {
+protected:
+    // A formula of the window, registered as its document formula.
+    std::unique_ptr<CFormulaTree> NewFormula() {
+        auto tree = std::make_unique<CFormulaTree>(&host_, false);
+        host_.formulas[tree->GetKey()] = tree.get();
+        tree->CreateRoot(NODE_TYPE_ROOT);
+        return tree;
+    }
+    // A test leaf of the formula appended to its main row.
+    TestNode* AddLeaf(CFormulaTree& tree, std::int32_t width = 6) {
+        auto leaf = std::make_unique<TestNode>(&tree, 0);
+        leaf->SetBox(width, 18, 9);
+        TestNode* raw = leaf.get();
+        tree.GetRoot()->GetRows().GetAt(0)->Append(std::move(leaf));
+        return raw;
+    }
+
+    test::FormulaServices services_;
+    FakeHost host_{services_};
+};
+
+std::vector<std::int32_t> Ids(const CFormulaNode& node) {
+    std::vector<std::int32_t> ids{node.GetNodeId()};
+    for (const auto& row : node.GetRows())
+        for (std::int32_t i = 0; i < row->GetCount(); ++i)
+            for (std::int32_t id : Ids(*row->GetAt(i)))
+                ids.push_back(id);
+    return ids;
+}
+
+TEST_F(FormulaTreeTest, ANewFormulaTakesAKeyAndNumbersItsNodes) {
+    auto tree = NewFormula();
+    EXPECT_EQ(tree->GetKey(), 2);
+    EXPECT_EQ(tree->GetRoot()->GetNodeId(), 1);
+    EXPECT_EQ(tree->GetNodeIdCounter(), 1);
+    EXPECT_EQ(host_.caret.references, 1);
+    EXPECT_EQ(tree->GetLock(), &host_.lock);
+
+    tree->ClearDirty();
+    EXPECT_EQ(tree->CreateNode(nullptr, 9, 0), nullptr);
+    EXPECT_EQ(tree->CreateNode(nullptr, 46, 0), nullptr);
+    EXPECT_EQ(tree->CreateNode(nullptr, NODE_TYPE_NONE, 0), nullptr);
+    EXPECT_EQ(tree->GetNodeIdCounter(), 1) << "unknown codes change nothing";
+    EXPECT_FALSE(tree->IsDirty());
+    EXPECT_EQ(CreateFormulaNode(33), nullptr);
+
+    tree->GetRoot()->SetEditable(false);
+    auto row = tree->CreateNode(tree->GetRoot(), NODE_TYPE_ROW, 1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetNodeId(), 2);
+    EXPECT_EQ(row->GetParent(), tree->GetRoot());
+    EXPECT_EQ(row->GetParentId(), 1);
+    EXPECT_FALSE(row->IsEditable()) << "takes the parent's flags";
+    EXPECT_EQ(row->GetSizeLevel(), 1);
+    EXPECT_TRUE(tree->IsDirty());
+    for (FormulaNodeType type : {NODE_TYPE_ROOT, NODE_TYPE_ROW, NODE_TYPE_SYMBOL})
+        EXPECT_EQ(CreateFormulaNode(type)->GetType(), type);
+
+    host_.freeKeys = false;
+    EXPECT_THROW(CFormulaTree(&host_, true), NoFreeFormulaKey);
+    tree.reset();
+    EXPECT_EQ(host_.caret.references, 0) << "the last tree gave its reference back";
+}
+
+TEST_F(FormulaTreeTest, CloneKeepsIdsAndBelongsToTheCopy) {
+    auto tree = NewFormula();
+    for (int i = 0; i < 3; ++i)
+        AddLeaf(*tree);
+    tree->originX = 40;
+    auto copy = tree->Clone();
+    EXPECT_EQ(Ids(*copy->GetRoot()), Ids(*tree->GetRoot()));
+    EXPECT_EQ(copy->GetKey(), tree->GetKey());
+    EXPECT_EQ(copy->GetNodeIdCounter(), tree->GetNodeIdCounter());
+    EXPECT_EQ(copy->originX, 0);
+    EXPECT_EQ(host_.caret.references, 2);
+    const NodeRow* row = copy->GetRoot()->GetRows().GetAt(0);
+    for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+        EXPECT_EQ(row->GetAt(i)->GetTree(), copy.get());
+        EXPECT_EQ(row->GetAt(i)->GetParent(), copy->GetRoot());
+    }
+    EXPECT_TRUE(copy->CheckShape().IsSound());
+}
+
+TEST_F(FormulaTreeTest, RenumberingAFormulaOfFiveNodes) {
+    auto tree = NewFormula();
+    for (int i = 0; i < 4; ++i)
+        AddLeaf(*tree);
+    tree->RenumberNodes(10);
+    EXPECT_EQ(Ids(*tree->GetRoot()), (std::vector<std::int32_t>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(tree->GetNodeIdCounter(), 15);
+    tree->SetNodeIdCounter(3);
+    tree->SyncNodeIdCounter();
+    EXPECT_EQ(tree->GetNodeIdCounter(), 14);
+    EXPECT_EQ(tree->FindNode(10), tree->GetRoot());
+    EXPECT_EQ(tree->FindNode(13)->GetNodeId(), 13);
+    EXPECT_EQ(tree->FindNode(15), nullptr);
+}
+
+TEST_F(FormulaTreeTest, EmptinessAndInsertion) {
+    auto tree = NewFormula();
+    EXPECT_FALSE(tree->IsEmpty()) << "an empty row is not one placeholder";
+    TestNode* slot = AddLeaf(*tree);
+    slot->SetType(NODE_TYPE_EDIT_STRING);
+    slot->placeholder = true;
+    EXPECT_TRUE(tree->IsEmpty());
+    slot->placeholder = false;
+    EXPECT_FALSE(tree->IsEmpty()) << "a filled text";
+    slot->placeholder = true;
+    AddLeaf(*tree);
+    EXPECT_FALSE(tree->IsEmpty()) << "two nodes";
+    EXPECT_FALSE(CFormulaTree(&host_, 0).IsEmpty()) << "no root";
+
+    tree->ClearDirty();
+    CFormulaNode* newNode = nullptr;
+    CFormulaNode* oldParent = nullptr;
+    CaretSnapshot snapshot;
+    for (FormulaNodeType type : {0, 9, 31, 46, -1})
+        EXPECT_EQ(tree->InsertByType(type, &newNode, &oldParent, &snapshot), nullptr) << type;
+    EXPECT_FALSE(tree->IsDirty());
+    EXPECT_EQ(newNode, nullptr);
+    EXPECT_EQ(snapshot.kind, 0);
+}
+
+TEST_F(FormulaTreeTest, ErrorMarks) {
+    auto tree = NewFormula();
+    TestNode* leaf = AddLeaf(*tree);
+    tree->ClearDirty();
+    tree->MarkErrorNode(99);
+    EXPECT_FALSE(tree->IsDirty()) << "an unknown id changes nothing";
+    tree->MarkErrorNode(leaf->GetNodeId());
+    EXPECT_EQ(leaf->GetErrorMark(), 1);
+    EXPECT_TRUE(tree->IsDirty());
+    tree->Calculate();
+    EXPECT_EQ(leaf->GetErrorMark(), 0) << "a calculation starts without marks";
+}
+
+TEST_F(FormulaTreeTest, RelayoutToSnapshotCalculatesOrWithdraws) {
+    struct Case {
+        bool recalculate;
+        std::int32_t autoCalc;
+        std::int32_t calculated;
+        std::int32_t withdrawn;
+    } cases[] = {{true, 1, 1, 0}, {true, 0, 1, 0}, {false, 1, 0, 0}, {false, 0, 0, 1}};
+    for (const Case& c : cases) {
+        auto tree = NewFormula();
+        CalcCalls calls;
+        TestNode* leaf = AddLeaf(*tree);
+        leaf->calls = &calls;
+        services_.settings->AutoCalc = c.autoCalc;
+        CaretSnapshot snapshot;
+        snapshot.Set(tree.get(), leaf, 0, 0, CARET_AFTER, -1, 0);
+        tree->RelayoutToSnapshot(snapshot, c.recalculate);
+        EXPECT_EQ(calls.calculated, c.calculated) << c.recalculate << c.autoCalc;
+        EXPECT_EQ(calls.withdrawn, c.withdrawn) << c.recalculate << c.autoCalc;
+        ASSERT_NE(host_.caret.current, nullptr);
+        EXPECT_EQ(host_.caret.current->GetNode(), leaf);
+        EXPECT_EQ(host_.caret.current->GetKind(), CARET_AFTER);
+        host_.caret.current = nullptr;
+        host_.formulas.erase(tree->GetKey());
+    }
+}
+
+TEST_F(FormulaTreeTest, RelayoutPlacesTheFormulaAndKeepsTheCaret) {
+    auto tree = NewFormula();
+    TestNode* first = AddLeaf(*tree, 10);
+    TestNode* second = AddLeaf(*tree, 5);
+    tree->originX = 100;
+    tree->originY = 20;
+    tree->Relayout(false);
+    EXPECT_EQ(first->GetSubtreeRect(), (NodeRect{103, 20, 113, 38}));
+    EXPECT_EQ(second->GetSubtreeRect(), (NodeRect{116, 20, 121, 38}));
+    EXPECT_EQ(tree->GetRect(), (NodeRect{100, 20, 121, 38}));
+    EXPECT_EQ(second->GetIndexInParent(), 1);
+
+    host_.caret.PlaceAtNode(second, false, CARET_BEFORE, -1, 0);
+    ASSERT_NE(host_.caret.current, nullptr);
+    tree->Relayout(false);
+    ASSERT_NE(host_.caret.current, nullptr);
+    EXPECT_EQ(host_.caret.current->GetNode(), second) << "back where it stood";
+    EXPECT_EQ(host_.caret.current->GetCaretLine(), (NodeRect{116, 20, 116, 38}));
+    tree->Offset(-100, -20);
+    EXPECT_EQ(tree->GetRect(), (NodeRect{0, 0, 21, 18}));
+}
+
+TEST_F(FormulaTreeTest, PaintingFromTheCachedPicture) {
+    auto tree = NewFormula();
+    AddLeaf(*tree);
+    tree->Relayout(false);
+    gfx::RecordingGraphics screen;
+    auto pictures = [&] {
+        std::size_t made = 0;
+        for (const gfx::DrawCall& call : screen.Calls())
+            made += call.kind == gfx::CallKind::CreatePicture;
+        screen.ClearCalls();
+        return made;
+    };
+    tree->Paint(screen, Rgb(255, 255, 255));
+    EXPECT_EQ(pictures(), 1u);
+    tree->Paint(screen, Rgb(255, 255, 255), 5, 6);
+    EXPECT_EQ(pictures(), 0u) << "copied";
+    tree->restyle = 1;
+    tree->Paint(screen, Rgb(255, 255, 255));
+    EXPECT_EQ(pictures(), 1u) << "restyled";
+    tree->restyle = 0;
+    tree->MarkErrorNode(1);
+    tree->Paint(screen, Rgb(255, 255, 255));
+    EXPECT_EQ(pictures(), 1u) << "dirty";
+    EXPECT_EQ(CFormulaTree(&host_, 0).GetRect(), NodeRect{});
+}
+
+TEST_F(FormulaTreeTest, EditsMayNotNestDeeperThanAFormulaCanBeSaved) {
+    auto tree = NewFormula();
+    TestNode* leaf = AddLeaf(*tree);
+    // A chain of `levels` nodes, each in the row of the one before.
+    auto chain = [&](std::int32_t levels) {
+        auto top = std::make_unique<TestNode>(tree.get(), 0, NODE_TYPE_SYMBOL, 1);
+        TestNode* end = top.get();
+        for (std::int32_t i = 1; i < levels; ++i) {
+            auto next = std::make_unique<TestNode>(tree.get(), 0, NODE_TYPE_SYMBOL, 1);
+            TestNode* raw = next.get();
+            end->Row(0)->Append(std::move(next));
+            end = raw;
+        }
+        return top;
+    };
+    CaretSnapshot snapshot;
+    // The leaf stands at level 2 under the root.
+    EXPECT_TRUE(tree->ReplaceNodes(leaf, chain(kMaxFormulaDepth - 1), snapshot, true));
+    EXPECT_FALSE(tree->ReplaceNodes(leaf, chain(kMaxFormulaDepth), snapshot, true));
+    EXPECT_EQ(host_.replaced.size(), 1u) << "the refused edit never reached the history";
+    EXPECT_FALSE(tree->ReplaceNodes(leaf, nullptr, snapshot, true));
+}
+
+}  // namespace
+}  // namespace tq

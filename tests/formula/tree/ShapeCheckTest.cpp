@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "formula/FormulaFakes.h"
+#include "formula/nodes/CRootFormulaNode.h"
+#include "formula/nodes/CSymbolFormulaNode.h"
+#include "formula/tree/CFormulaTree.h"
+#include "platform/gfx/RecordingGraphics.h"
+
+namespace tq {
+namespace {
+
+using test::FakeHost;
+using test::TestNode;
+
+class ShapeCheckTest : public ::testing::Test {
+protected:
+    // root [ a, b( c ) ] with a and c row leaves and b a node of one row.
+    std::unique_ptr<CFormulaTree> Sound() {
+        auto tree = std::make_unique<CFormulaTree>(&host_, false);
+        host_.formulas[tree->GetKey()] = tree.get();
+        CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+        NodeRow* main = root->GetRows().GetAt(0);
+        main->Append(tree->CreateNode(root, NODE_TYPE_ROW, 0));
+        auto b = std::make_unique<TestNode>(tree.get(), 0, NODE_TYPE_SYMBOL, 1);
+        b->Row(0)->Append(tree->CreateNode(b.get(), NODE_TYPE_ROW, 0));
+        main->Append(std::move(b));
+        return tree;
+    }
+    static CFormulaNode* Main(CFormulaTree& tree, std::int32_t index) {
+        return tree.GetRoot()->GetRows().GetAt(0)->GetAt(index);
+    }
+    static TestNode* B(CFormulaTree& tree) { return static_cast<TestNode*>(Main(tree, 1)); }
+    static CFormulaNode* C(CFormulaTree& tree) { return B(tree)->Row(0)->GetAt(0); }
+
+    test::FormulaServices services_;
+    FakeHost host_{services_};
+};
+
+TEST_F(ShapeCheckTest, CraftedShapesGetTheCheckVerdict) {
+    struct Case {
+        const char* what;
+        std::function<const CFormulaNode*(CFormulaTree&)> craft;  // gives the bad node
+        ShapeFault fault;
+    } cases[] = {
+        {"sound", [](CFormulaTree&) { return nullptr; }, ShapeFault::None},
+        {"no root",
+         [](CFormulaTree& t) {
+             t.SetRoot(nullptr);
+             return nullptr;
+         },
+         ShapeFault::NoRoot},
+        {"a row kind on top",
+         [](CFormulaTree& t) {
+             t.SetRoot(t.CreateNode(nullptr, NODE_TYPE_ROW, 0));
+             return t.GetRoot();
+         },
+         ShapeFault::NotARoot},
+        {"root missing its row",
+         [](CFormulaTree& t) {
+             t.GetRoot()->GetRows().DeleteRow(0);
+             return t.GetRoot();
+         },
+         ShapeFault::RowCount},
+        {"root with a second row",
+         [](CFormulaTree& t) {
+             t.GetRoot()->GetRows().AddRow(t.GetRoot());
+             return t.GetRoot();
+         },
+         ShapeFault::RowCount},
+        {"a row kind with a row",
+         [](CFormulaTree& t) {
+             CFormulaNode* a = Main(t, 0);
+             a->GetRows().AddRow(a);
+             return a;
+         },
+         ShapeFault::RowCount},
+        {"a root inside the formula",
+         [](CFormulaTree& t) {
+             B(t)->Row(0)->Append(t.CreateNode(nullptr, NODE_TYPE_ROOT, 0));
+             return B(t);
+         },
+         ShapeFault::ElementKind},
+        {"duplicate ids",
+         [](CFormulaTree& t) {
+             t.GetRoot()->GetRows().GetAt(0)->Append(C(t)->Clone(&t));
+             return Main(t, 2);
+         },
+         ShapeFault::DuplicateId},
+        {"a parent cycle",
+         [](CFormulaTree& t) {
+             B(t)->SetParent(C(t));
+             return B(t);
+         },
+         ShapeFault::WrongParent},
+        {"a node of another formula",
+         [](CFormulaTree& t) {
+             C(t)->SetTree(nullptr);
+             return C(t);
+         },
+         ShapeFault::WrongTree},
+        {"a row owned by another node",
+         [](CFormulaTree& t) {
+             // The test kind takes as many rows as it has: only the owner is wrong.
+             B(t)->GetRows().AddRow(Main(t, 0));
+             return B(t);
+         },
+         ShapeFault::WrongRowOwner},
+    };
+    for (const Case& c : cases) {
+        auto tree = Sound();
+        const CFormulaNode* bad = c.craft(*tree);
+        const ShapeVerdict verdict = tree->CheckShape();
+        EXPECT_EQ(verdict.fault, c.fault) << c.what;
+        EXPECT_EQ(verdict.node, bad) << c.what;
+        EXPECT_EQ(verdict.nodeId, bad ? bad->GetNodeId() : -1) << c.what;
+        EXPECT_EQ(verdict.IsSound(), c.fault == ShapeFault::None) << c.what;
+        EXPECT_EQ(verdict.ErrorCode(), c.fault == ShapeFault::None ? 0 : 398) << c.what;
+        if (c.fault == ShapeFault::WrongParent)
+            B(*tree)->SetParent(tree->GetRoot());  // let the formula go as it came
+        host_.formulas.erase(tree->GetKey());
+    }
+}
+
+TEST_F(ShapeCheckTest, NestingIsBounded) {
+    for (std::int32_t levels : {kMaxFormulaDepth, kMaxFormulaDepth + 1, 10000}) {
+        auto tree = Sound();
+        // The root is level 1 and b level 2; the chain hangs below b.
+        TestNode* end = B(*tree);
+        TestNode* first_too_deep = nullptr;
+        for (std::int32_t level = 3; level <= levels; ++level) {
+            auto next = std::make_unique<TestNode>(tree.get(), 0, NODE_TYPE_SYMBOL, 1);
+            TestNode* raw = next.get();
+            end->Row(0)->Append(std::move(next));
+            end = raw;
+            if (level == kMaxFormulaDepth + 1)
+                first_too_deep = raw;
+        }
+        const ShapeVerdict verdict = tree->CheckShape();
+        if (levels <= kMaxFormulaDepth) {
+            EXPECT_TRUE(verdict.IsSound()) << levels;
+            continue;
+        }
+        EXPECT_EQ(verdict.fault, ShapeFault::TooDeep) << levels;
+        EXPECT_EQ(verdict.node, first_too_deep) << levels;
+        host_.formulas.erase(tree->GetKey());
+    }
+}
+
+TEST_F(ShapeCheckTest, ASoundFormulaLaysOutAndPaints) {
+    auto tree = Sound();
+    ASSERT_TRUE(tree->CheckShape().IsSound());
+    tree->Relayout(true);
+    gfx::RecordingGraphics screen;
+    tree->Paint(screen, 0);
+    std::u16string text;
+    tree->GetRoot()->ToText(&text, nullptr);
+    EXPECT_FALSE(screen.Calls().empty());
+}
+
+}  // namespace
+}  // namespace tq
