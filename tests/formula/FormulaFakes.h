@@ -264,7 +264,10 @@ public:
         return true;
     }
     bool IsEmptyPlaceholder() const override { return placeholder; }
+    // Any elements in as many rows as it has, unless given a shape.
     NodeShape GetShape() const override {
+        if (shape)
+            return *shape;
         return NodeShape{std::vector<RowShape>(static_cast<std::size_t>(rows_.GetCount()))};
     }
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override {
@@ -276,6 +279,7 @@ public:
         node.glyphStop = glyphStop;
         node.placeholder = placeholder;
         node.calls = calls;
+        node.shape = shape;
         return copy;
     }
 
@@ -285,6 +289,7 @@ public:
     bool glyphStop = false;
     bool placeholder = false;
     CalcCalls* calls = nullptr;
+    const NodeShape* shape = nullptr;
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override {

@@ -15,6 +15,9 @@ namespace {
 using test::FakeHost;
 using test::TestNode;
 
+// One row holding exactly one row kind, as kinds with a fixed part have.
+const NodeShape kLockedRow{{RowShape{1, 1, {NODE_TYPE_ROW}}}};
+
 class ShapeCheckTest : public ::testing::Test {
 protected:
     // root [ a, b( c ) ] with a and c row leaves and b a node of one row.
@@ -95,6 +98,28 @@ TEST_F(ShapeCheckTest, CraftedShapesGetTheCheckVerdict) {
              return B(t);
          },
          ShapeFault::WrongParent},
+        {"a foreign node in a locked row",
+         [](CFormulaTree& t) {
+             B(t)->shape = &kLockedRow;
+             B(t)->Row(0)->Append(t.CreateNode(B(t), NODE_TYPE_SYMBOL, 0));
+             B(t)->Row(0)->RemoveAt(0);
+             return B(t);
+         },
+         ShapeFault::ElementKind},
+        {"a locked row with a second element",
+         [](CFormulaTree& t) {
+             B(t)->shape = &kLockedRow;
+             B(t)->Row(0)->Append(t.CreateNode(B(t), NODE_TYPE_ROW, 0));
+             return B(t);
+         },
+         ShapeFault::ElementCount},
+        {"a locked row emptied",
+         [](CFormulaTree& t) {
+             B(t)->shape = &kLockedRow;
+             B(t)->Row(0)->DeleteAll();
+             return B(t);
+         },
+         ShapeFault::ElementCount},
         {"a node of another formula",
          [](CFormulaTree& t) {
              C(t)->SetTree(nullptr);
