@@ -70,6 +70,8 @@ ShapeVerdict CheckFormulaShape(const CFormulaNode* root, const NodeTree* tree) {
             return Fault(ShapeFault::SeenTwice, node);
         if (depth > kMaxFormulaDepth)
             return Fault(ShapeFault::TooDeep, node);
+        if (node->GetNodeId() < 1 || node->GetNodeId() > kMaxNodeId)
+            return Fault(ShapeFault::BadId, node);
         if (!ids.insert(node->GetNodeId()).second)
             return Fault(ShapeFault::DuplicateId, node);
         if (tree && (node->GetTree() != tree || node->GetFormulaKey() != tree->GetKey()))

@@ -18,12 +18,17 @@ class NodeTree;
 // formula a user can make can be saved and read back.
 constexpr std::int32_t kMaxFormulaDepth = 256;
 
+// Node ids run from 1; this bound leaves every later edit room to count on
+// without overflow.
+constexpr std::int32_t kMaxNodeId = 1 << 30;
+
 enum class ShapeFault : std::uint8_t {
     None,
     NoRoot,
     NotARoot,       // the top node is not of the root kind
     TooDeep,        // below kMaxFormulaDepth levels
     SeenTwice,      // a node met twice: a cycle or a node in two rows
+    BadId,          // an id outside 1 .. kMaxNodeId
     DuplicateId,    // the id of an earlier node
     WrongTree,      // tree or formula key not the formula's
     WrongParent,    // parent link or parent id not the row's owner

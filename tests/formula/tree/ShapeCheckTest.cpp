@@ -92,6 +92,12 @@ TEST_F(ShapeCheckTest, CraftedShapesGetTheCheckVerdict) {
              return Main(t, 2);
          },
          ShapeFault::DuplicateId},
+        {"an id no counter can follow",
+         [](CFormulaTree& t) {
+             C(t)->RenumberNodes(2147483647);
+             return C(t);
+         },
+         ShapeFault::BadId},
         {"a parent cycle",
          [](CFormulaTree& t) {
              B(t)->SetParent(C(t));
