@@ -53,7 +53,7 @@ public:
         Profile::SelectApplicationProfile(folder / "Tarquil.ini");
         ResourceLibrary::InstallApplicationLibrary(
             std::make_shared<const ResourceLibrary>(std::filesystem::path(TQ_BENCH_RCC)));
-        engine_ = CCalcEngine::Acquire(window_.Ref());
+        engine_ = CCalcEngine::AcquireWithoutWorker(window_.Ref());
         engine_->AnnounceFormulas({0});
     }
     ~BenchEngine() { engine_->Release(); }

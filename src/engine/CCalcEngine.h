@@ -14,12 +14,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "catalogue/CNodeSymbols.h"
 #include "engine/AutoExpression.h"
 #include "engine/CFunctionExpression.h"
 #include "engine/CSymbolTable.h"
@@ -31,6 +33,7 @@
 #include "platform/CriticalSection.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/SharedInstance.h"
+#include "platform/Thread.h"
 #include "settings/CSettings.h"
 #include "settings/ResultTypeParams.h"
 
@@ -51,10 +54,12 @@ public:
     static constexpr std::int32_t kMaxBranchPasses = 1024;
 
     explicit CCalcEngine(Key);
+    // Cancels and resets everything, then stops and joins the worker.
     ~CCalcEngine();
 
     // The engine, made and initialised with `owner` (the owner of every
-    // built-in) by the first call; adds a reference. Release drops it.
+    // built-in) by the first call, which starts its worker; adds a
+    // reference. Release drops it; the last Release stops the worker.
     static CCalcEngine* Acquire(const FormulaWindowRef& owner);
 
     CriticalSection& TableLock() { return tableLock_; }
@@ -65,13 +70,41 @@ public:
 
     // --- Work from the GUI thread.
     // Files a copy (a fixed-type or an automatic result) with its key pending
-    // and posts WM_FORMULA_RESULT (0). The worker being idle is assumed.
+    // and posts WM_FORMULA_RESULT (0). A running evaluation of the same key,
+    // or of a definition the expression uses, is broken first.
     void Submit(const ParserExpression& expression);
     // Only expressions of announced formulas are evaluated.
     void AnnounceFormulas(const std::vector<std::int32_t>& formulaKeys);
     // One evaluation of the front of the runnable queue, under the
-    // evaluation lock, with its failures stored; false when none is runnable.
+    // evaluation lock, with every failure stored as its error; false when
+    // none is runnable. The body of one worker cycle.
     bool EvaluateFrontOfQueue();
+
+    // --- Life cycle and work beside the worker (GUI thread).
+    // As Acquire, but a newly made engine gets no worker: whoever holds it
+    // runs EvaluateFrontOfQueue itself (tests and benchmarks of evaluation).
+    static CCalcEngine* AcquireWithoutWorker(const FormulaWindowRef& owner);
+    // Withdraws the result filed under the key, breaking its evaluation when
+    // it runs. Posts nothing.
+    void RemoveExpression(const ExpressionKey& key);
+    // Every pending expression ends with the cancel error; a running one is
+    // broken.
+    void CancelAll();
+    // CancelAll, then drops every temporary binding left in the table.
+    void CancelAndClearBindings();
+    // CancelAll, then everything but the built-ins goes; the started notices
+    // are forgotten without their finished messages.
+    void Reset();
+    // Removes the function, variable or unit defined at the key, asks the
+    // windows of its users to calculate again (when `recalculate`) and takes
+    // its name out of the catalogue and the suggestions. Never waits.
+    void RemoveDefinition(const ExpressionKey& key, bool recalculate);
+    // A copy of the first built-in unit of that name, of any number type.
+    bool FindBuiltinUnit(std::u16string_view name, CVariableExpression& out);
+    // Appends copies of the variables, functions and units the formula
+    // defines, in that order.
+    void GetDefinitionsOfFormula(std::int32_t formulaKey,
+                                 std::vector<std::unique_ptr<ParserExpression>>& out);
 
     // --- Queries (each under the table lock; copies out).
     std::int32_t GetPendingCount();
@@ -275,6 +308,25 @@ private:
 
     void Init(const FormulaWindowRef& owner);
     void OnLastRelease() {}
+    static CCalcEngine* AcquireEngine(const FormulaWindowRef& owner, bool startWorker);
+
+    // The worker and the break protocol.
+    class WorkerHold;
+    void ThreadProc();
+    // Waits until AutoCalcDelay passes without a submission.
+    void Debounce();
+    bool HasRunnableWork();
+    void StopWorker();
+    // Picks the front of the queue and evaluates it, storing its failures;
+    // false when none is runnable.
+    bool EvaluateQueued();
+    // The failure being handled, when it is none of the engine's own:
+    // lack of memory, or anything else as a failed calculation.
+    static ParserException UnexpectedFailure();
+    // Error 297 on a queued record, with lParam 0. The table lock is held.
+    void CancelQueued(const ExpressionKey& key);
+    void RemoveDefinedName(const FormulaWindowRef& window, const std::u16string& name,
+                           std::int32_t group);
 
     void NoteUnitPrecision(std::vector<std::int32_t>& list, bool clear) const;
     bool IsUnitPrecisionMissing(const std::vector<std::int32_t>& list) const;
@@ -322,6 +374,7 @@ private:
 
     // Services and locks.
     SettingsRef settings_;
+    NodeSymbolsRef catalogue_;
     FormulaWindowRef owner_;
     bool initialised_ = false;
     CriticalSection tableLock_;
@@ -377,6 +430,9 @@ private:
     std::vector<StartedNotice> started_;
     CSymbolTable table_;
     std::vector<std::int32_t> unitPrecisions_[4];
+
+    // Last, so that it is joined before anything it uses goes.
+    Thread worker_;
 };
 
 }  // namespace tq

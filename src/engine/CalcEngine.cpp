@@ -1,5 +1,5 @@
-// CCalcEngine: making the engine, filing and announcing expressions, the
-// locked queries, the messages to the windows and the unit-precision lists.
+// CCalcEngine: making the engine, announcing formulas, the locked queries,
+// the messages to the windows and the unit-precision lists.
 
 #include <algorithm>
 
@@ -16,13 +16,22 @@ namespace tq {
 
 CCalcEngine::CCalcEngine(Key) {}
 
-CCalcEngine::~CCalcEngine() = default;
-
 CCalcEngine* CCalcEngine::Acquire(const FormulaWindowRef& owner) {
+    return AcquireEngine(owner, true);
+}
+
+CCalcEngine* CCalcEngine::AcquireWithoutWorker(const FormulaWindowRef& owner) {
+    return AcquireEngine(owner, false);
+}
+
+CCalcEngine* CCalcEngine::AcquireEngine(const FormulaWindowRef& owner, bool startWorker) {
     CriticalSectionGuard guard(InstanceLock());
     CCalcEngine* engine = GetInstance();
-    if (!engine->initialised_)
+    if (!engine->initialised_) {
         engine->Init(owner);
+        if (startWorker)
+            engine->worker_ = Thread([engine] { engine->ThreadProc(); });
+    }
     return engine;
 }
 
@@ -77,14 +86,6 @@ void CCalcEngine::BreakTest() const {
 }
 
 // --- Work
-
-void CCalcEngine::Submit(const ParserExpression& expression) {
-    CriticalSectionGuard lock(tableLock_);
-    restartDelay_.Set();
-    table_.AddResultExpression(expression);
-    PostFormulaResult(expression.GetWindow(), expression.GetKey().formulaKey, 0, 0);
-    queueNotEmpty_.Set();
-}
 
 void CCalcEngine::AnnounceFormulas(const std::vector<std::int32_t>& formulaKeys) {
     {

@@ -1,6 +1,6 @@
-// CCalcEngine: the evaluation of one queued expression (a checking pass, then
-// a computing pass per number type), the automatic number type, and the
-// second look at results that cancelled.
+// CCalcEngine: the evaluation of one expression (a checking pass, then a
+// computing pass per number type), the automatic number type, and the second
+// look at results that cancelled.
 
 #include <algorithm>
 #include <array>
@@ -349,10 +349,16 @@ void CCalcEngine::EvaluateAutomatic(const AutoExpression& queued) {
         } catch (MathException& e) {
             NoteFailure(e, true);
         } catch (const BreakException& e) {
+            // A cancel ends the loop: no earlier type's error may replace it.
             ClearBreak();
             if (IsCancellingAll())
                 StoreCancelled(e);
             return;
+        } catch (ParserException& e) {
+            NoteFailure(e, false);
+        } catch (...) {
+            ParserException e = UnexpectedFailure();
+            NoteFailure(e, false);
         }
         const std::int32_t slot = std::clamp(type, 2, 5) - 2;
         CriticalSectionGuard lock(tableLock_);
@@ -387,51 +393,6 @@ void CCalcEngine::EvaluateAutomatic(const AutoExpression& queued) {
         error = current_.GetError();
     }
     StoreError(error);
-}
-
-// --- One cycle of the worker
-
-bool CCalcEngine::EvaluateFrontOfQueue() {
-    bool evaluated = false;
-    {
-        CriticalSectionGuard evaluation(evaluationLock_);
-        queueNotEmpty_.Reset();
-        std::optional<AutoExpression> automatic;
-        {
-            CriticalSectionGuard lock(tableLock_);
-            if (ParserExpression* front = table_.FrontOfQueue()) {
-                evaluated = true;
-                currentKey_ = front->GetKey();
-                if (front->GetNumberType() == NUMBER_TYPE_AUTO) {
-                    automatic = static_cast<const AutoExpression&>(*front);
-                } else {
-                    current_ = *front;
-                    currentPosition_ = current_.GetFormulaPosition();
-                }
-            }
-        }
-        if (automatic) {
-            EvaluateAutomatic(*automatic);
-        } else if (evaluated) {
-            NotifyCalcStarted(currentKey_.formulaKey, currentKey_.nodeId, current_.GetWindow());
-            try {
-                Evaluate();
-            } catch (SyntaxError& e) {
-                NoteFailure(e, false);
-                StoreError(e);
-            } catch (MathException& e) {
-                NoteFailure(e, true);
-                StoreError(e);
-            } catch (const BreakException& e) {
-                ClearBreak();
-                if (IsCancellingAll())
-                    StoreCancelled(e);
-            }
-        }
-        currentKey_ = ExpressionKey{};
-    }
-    FinishCalcNotices();
-    return evaluated;
 }
 
 }  // namespace tq

@@ -58,5 +58,9 @@ inline constexpr std::int32_t kNestingTooDeep = 601;
 inline constexpr std::int32_t kPrecisionTooLarge = 602;
 // An automatic result whose settings allow no number type at all.
 inline constexpr std::int32_t kNoResultTypeEnabled = 603;
+// Memory ran out while an expression was evaluated.
+inline constexpr std::int32_t kOutOfMemory = 604;
+// An evaluation failed in a way the engine has no message for.
+inline constexpr std::int32_t kCalculationFailed = 605;
 
 }  // namespace tq::err

@@ -19,7 +19,7 @@ namespace tq::test {
 
 class EngineFixture : public ::testing::Test {
 protected:
-    EngineFixture() : engine_(CCalcEngine::Acquire(window_.Ref())) {}
+    EngineFixture() : engine_(CCalcEngine::AcquireWithoutWorker(window_.Ref())) {}
     ~EngineFixture() override { engine_->Release(); }
 
     // The source of character i of an evaluated text: each character is a

@@ -1,0 +1,243 @@
+// CCalcEngine: the GUI thread's work beside the worker: filing and
+// withdrawing expressions, cancelling, resetting, removing definitions, and
+// the copies that outlive the table lock. An operation that must replace or
+// remove what the worker evaluates breaks the evaluation first and then waits
+// for the evaluation lock; one that holds the table lock only tries it.
+
+#include "engine/CCalcEngine.h"
+#include "numbers/ErrorCodes.h"
+
+namespace tq {
+
+// Holds the worker back for its scope: no new cycle starts, the running
+// evaluation stops at its next check and a debounce starts over. The
+// permission comes back on every way out.
+class CCalcEngine::WorkerHold {
+public:
+    explicit WorkerHold(CCalcEngine& engine) : engine_(engine) {
+        engine_.runPermission_.Reset();
+        engine_.RequestBreak();
+        engine_.restartDelay_.Set();
+    }
+    ~WorkerHold() { engine_.runPermission_.Set(); }
+    WorkerHold(const WorkerHold&) = delete;
+    WorkerHold& operator=(const WorkerHold&) = delete;
+
+private:
+    CCalcEngine& engine_;
+};
+
+void CCalcEngine::Submit(const ParserExpression& expression) {
+    const ExpressionKey key = expression.GetKey();
+    const FormulaWindowRef window = expression.GetWindow();
+    {
+        CriticalSectionGuard lock(tableLock_);
+        restartDelay_.Set();
+    }
+    {
+        CriticalSectionTryGuard evaluation(evaluationLock_);
+        if (evaluation.Owns()) {
+            CriticalSectionGuard lock(tableLock_);
+            table_.AddResultExpression(expression);
+            PostFormulaResult(window, key.formulaKey, 0, 0);
+            queueNotEmpty_.Set();
+            return;
+        }
+    }
+    // The worker is busy. Its key is read only now, under the table lock: a
+    // key read before the try could name the evaluation before this one, and
+    // an old text of this very key would then be stored over the new one.
+    bool breakIt = false;
+    {
+        CriticalSectionGuard lock(tableLock_);
+        breakIt = !currentKey_.IsNone() &&
+                  (currentKey_ == key || table_.DefinitionAffects(currentKey_, key));
+    }
+    if (breakIt) {
+        WorkerHold hold(*this);
+        CriticalSectionGuard evaluation(evaluationLock_);
+        CriticalSectionGuard lock(tableLock_);
+        table_.RemoveAt(key);
+    }
+    {
+        CriticalSectionGuard lock(tableLock_);
+        table_.AddResultExpression(expression);
+        queueNotEmpty_.Set();
+    }
+    PostFormulaResult(window, key.formulaKey, 0, 0);
+}
+
+void CCalcEngine::RemoveExpression(const ExpressionKey& key) {
+    {
+        CriticalSectionTryGuard evaluation(evaluationLock_);
+        if (evaluation.Owns()) {
+            {
+                CriticalSectionGuard lock(tableLock_);
+                table_.RemoveAt(key);
+            }
+            queueNotEmpty_.Set();
+            return;
+        }
+    }
+    {
+        CriticalSectionGuard lock(tableLock_);
+        if (currentKey_ != key) {
+            table_.RemoveAt(key);
+            return;
+        }
+    }
+    WorkerHold hold(*this);
+    {
+        CriticalSectionGuard lock(tableLock_);
+        table_.RemoveAt(key);
+    }
+    CriticalSectionGuard wait(evaluationLock_);
+}
+
+void CCalcEngine::CancelQueued(const ExpressionKey& key) {
+    table_.RemovePendingKey(key);
+    ParserExpression* record = table_.FindResult(key);
+    if (record == nullptr)
+        return;
+    ParserException cancelled;
+    cancelled.SetCode(err::kCancelled);
+    cancelled.SetKey(key);
+    record->SetError(cancelled, 0);
+    PostFormulaResult(record->GetWindow(), key.formulaKey, 0, 0);
+}
+
+void CCalcEngine::CancelAll() {
+    // Every round takes one key out of the pending list, so the loop ends.
+    for (;;) {
+        ExpressionKey key;
+        {
+            CriticalSectionGuard lock(tableLock_);
+            if (table_.GetPendingKeys().empty())
+                return;
+            const ParserExpression* front = table_.FrontOfQueue();
+            if (front == nullptr) {
+                // Only formulas never announced are left.
+                CancelQueued(table_.GetPendingKeys().front());
+                continue;
+            }
+            key = front->GetKey();
+            SetCancellingAll(true);
+        }
+        bool idle = false;
+        {
+            CriticalSectionTryGuard evaluation(evaluationLock_);
+            if (evaluation.Owns()) {
+                idle = true;
+                {
+                    CriticalSectionGuard lock(tableLock_);
+                    CancelQueued(key);
+                }
+                SetCancellingAll(false);
+            }
+        }
+        if (idle) {
+            queueNotEmpty_.Set();
+            continue;
+        }
+        bool running = false;
+        {
+            CriticalSectionGuard lock(tableLock_);
+            running = currentKey_ == key;
+            if (!running)
+                CancelQueued(key);
+        }
+        if (running) {
+            // The break ends the evaluation; the worker, seeing the
+            // cancel-all flag, stores the cancel error itself.
+            WorkerHold hold(*this);
+            {
+                CriticalSectionGuard lock(tableLock_);
+                table_.RemovePendingKey(key);
+            }
+            CriticalSectionGuard wait(evaluationLock_);
+            SetCancellingAll(false);
+        }
+        SetCancellingAll(false);
+    }
+}
+
+void CCalcEngine::CancelAndClearBindings() {
+    CancelAll();
+    CriticalSectionGuard lock(tableLock_);
+    table_.ClearBindings();
+}
+
+void CCalcEngine::Reset() {
+    CancelAll();
+    CriticalSectionGuard lock(tableLock_);
+    started_.clear();
+    table_.RemoveAllButBuiltins();
+    ClearUnitPrecisions();
+}
+
+void CCalcEngine::RemoveDefinedName(const FormulaWindowRef& window, const std::u16string& name,
+                                    std::int32_t group) {
+    if (name.empty())
+        return;
+    catalogue_->RemoveSymbol(name, group);
+    window.RemoveSuggestion(name, group);
+}
+
+void CCalcEngine::RemoveDefinition(const ExpressionKey& key, bool recalculate) {
+    constexpr std::int32_t kFunctionGroup = 9;
+    constexpr std::int32_t kValueGroup = 10;
+    CriticalSectionGuard lock(tableLock_);
+    std::u16string name;
+    std::int32_t group = kValueGroup;
+    FormulaWindowRef window;
+    if (const CFunctionExpression* f = table_.FindFunctionAt(key)) {
+        name = f->GetNameText();
+        group = kFunctionGroup;
+        window = f->GetWindow();
+    } else if (const CVariableExpression* v = table_.FindVariableAt(key)) {
+        name = v->GetNameText();
+        window = v->GetWindow();
+    } else if (const CVariableExpression* u = table_.FindUnitAt(key)) {
+        ClearUnitPrecisions();
+        name = u->GetNameText();
+        window = u->GetWindow();
+    }
+    CriticalSectionTryGuard evaluation(evaluationLock_);
+    if (!evaluation.Owns()) {
+        // The worker reads the definition, or something that uses it: it
+        // stops at its next check. Nothing here waits for it.
+        const ExpressionKey reading = current_.GetKey();
+        if (reading == key || table_.DefinitionAffects(key, reading)) {
+            RequestBreak();
+            restartDelay_.Set();
+        }
+    }
+    if (recalculate)
+        RequestDependentRecalculation(key);
+    table_.RemoveAt(key);
+    if (evaluation.Owns())
+        current_.Clear();
+    RemoveDefinedName(window, name, group);
+    if (evaluation.Owns())
+        queueNotEmpty_.Set();
+}
+
+bool CCalcEngine::FindBuiltinUnit(std::u16string_view name, CVariableExpression& out) {
+    CriticalSectionGuard lock(tableLock_);
+    const CVariableExpression* found = table_.FindBuiltinUnitByName(name);
+    if (found == nullptr)
+        return false;
+    out = *found;
+    return true;
+}
+
+void CCalcEngine::GetDefinitionsOfFormula(std::int32_t formulaKey,
+                                          std::vector<std::unique_ptr<ParserExpression>>& out) {
+    CriticalSectionGuard lock(tableLock_);
+    std::vector<ParserExpression*> found;
+    table_.CollectDefinitionsOfFormula(formulaKey, found);
+    for (const ParserExpression* record : found)
+        out.push_back(record->Clone());
+}
+
+}  // namespace tq

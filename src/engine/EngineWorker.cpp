@@ -1,0 +1,153 @@
+// CCalcEngine: the worker thread (waiting for work and for permission, the
+// debounce of typing, one evaluation per cycle) and its stop.
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <optional>
+
+#include "engine/CCalcEngine.h"
+#include "numbers/ErrorCodes.h"
+
+namespace tq {
+
+CCalcEngine::~CCalcEngine() {
+    if (initialised_)
+        Reset();
+    StopWorker();
+}
+
+void CCalcEngine::StopWorker() {
+    RequestBreak();
+    stop_.store(1);
+    // Wake it wherever it waits: for work, for permission or in the debounce.
+    queueNotEmpty_.Set();
+    runPermission_.Set();
+    restartDelay_.Set();
+    worker_.Join();
+}
+
+bool CCalcEngine::HasRunnableWork() {
+    CriticalSectionGuard lock(tableLock_);
+    return table_.FrontOfQueue() != nullptr;
+}
+
+void CCalcEngine::ThreadProc() {
+    // Set after a cycle that found nothing to do: the next submissions are
+    // typing, and the worker lets them settle before it evaluates.
+    bool quiet = true;
+    for (;;) {
+        if (!HasRunnableWork())
+            queueNotEmpty_.Wait();
+        if (stop_.load() != 0)
+            return;
+        runPermission_.Wait();
+        restartDelay_.Reset();
+        if (quiet && settings_->AutoCalc != 0 && !IsCancellingAll())
+            Debounce();
+        if (stop_.load() != 0)
+            return;
+        quiet = !HasRunnableWork();
+        EvaluateFrontOfQueue();
+        if (stop_.load() != 0)
+            return;
+    }
+}
+
+void CCalcEngine::Debounce() {
+    for (;;) {
+        // Read before every wait: the user may change it meanwhile.
+        const std::int32_t delay = std::max<std::int32_t>(settings_->AutoCalcDelay, 0);
+        if (restartDelay_.Wait(std::chrono::milliseconds(delay)) == WaitResult::TimedOut)
+            return;
+        restartDelay_.Reset();
+        if (stop_.load() != 0)
+            return;
+    }
+}
+
+ParserException CCalcEngine::UnexpectedFailure() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return ParserException(err::kOutOfMemory);
+    } catch (...) {
+        return ParserException(err::kCalculationFailed);
+    }
+}
+
+bool CCalcEngine::EvaluateFrontOfQueue() {
+    bool evaluated = false;
+    {
+        CriticalSectionGuard evaluation(evaluationLock_);
+        queueNotEmpty_.Reset();
+        try {
+            evaluated = EvaluateQueued();
+        } catch (...) {
+            // Storing the failure failed too (memory ran short again): the
+            // expression still leaves the queue, or it would be taken again
+            // at once, for ever.
+            evaluated = !currentKey_.IsNone();
+            try {
+                StoreErrorAt(currentKey_, UnexpectedFailure());
+            } catch (...) {
+                CriticalSectionGuard lock(tableLock_);
+                table_.RemovePendingKey(currentKey_);
+            }
+        }
+        currentKey_ = ExpressionKey{};
+        // Posting off must not outlast a broken sum, on either thread.
+        SetPosting(true);
+    }
+    FinishCalcNotices();
+    return evaluated;
+}
+
+bool CCalcEngine::EvaluateQueued() {
+    // A broken evaluation may have left posting off (inside the body of a
+    // sum) and bindings behind; neither may reach this one.
+    SetPosting(true);
+    std::optional<AutoExpression> automatic;
+    {
+        CriticalSectionGuard lock(tableLock_);
+        table_.ClearBindings();
+        ParserExpression* front = table_.FrontOfQueue();
+        if (front == nullptr)
+            return false;
+        currentKey_ = front->GetKey();
+        if (front->GetNumberType() == NUMBER_TYPE_AUTO) {
+            automatic = static_cast<const AutoExpression&>(*front);
+        } else {
+            current_ = *front;
+            currentPosition_ = current_.GetFormulaPosition();
+        }
+    }
+    if (automatic) {
+        EvaluateAutomatic(*automatic);
+        return true;
+    }
+    NotifyCalcStarted(currentKey_.formulaKey, currentKey_.nodeId, current_.GetWindow());
+    try {
+        Evaluate();
+    } catch (SyntaxError& e) {
+        NoteFailure(e, false);
+        StoreError(e);
+    } catch (MathException& e) {
+        NoteFailure(e, true);
+        StoreError(e);
+    } catch (const BreakException& e) {
+        ClearBreak();
+        if (IsCancellingAll())
+            StoreCancelled(e);
+    } catch (ParserException& e) {
+        NoteFailure(e, false);
+        StoreError(e);
+    } catch (...) {
+        ParserException e = UnexpectedFailure();
+        NoteFailure(e, false);
+        StoreError(e);
+    }
+    return true;
+}
+
+}  // namespace tq

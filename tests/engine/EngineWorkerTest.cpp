@@ -1,0 +1,385 @@
+// The engine with its worker thread: which expressions it evaluates, the
+// messages it posts and their order, the debounce, breaking and cancelling
+// evaluations that run, failures of every kind, and stopping mid-evaluation.
+// Every wait is on a posted message or an event, never on time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FakeFormulaWindow.h"
+#include "engine/CCalcEngine.h"
+#include "engine/EngineMessages.h"
+#include "numbers/ErrorCodes.h"
+#include "platform/ManualResetEvent.h"
+#include "settings/ScopedUserConfig.h"
+#include "support/TestSupport.h"
+#include "text/StringHelpers.h"
+
+namespace tq {
+
+void PrintTo(const WindowMessage& m, std::ostream* out) {
+    *out << "{0x" << std::hex << m.id << std::dec << ", " << static_cast<std::int64_t>(m.wParam)
+         << ", 0x" << std::hex << m.lParam << std::dec << "}";
+}
+
+namespace test {
+namespace {
+
+constexpr std::int32_t kNode = 1;
+constexpr std::int32_t kWaitForever = std::numeric_limits<std::int32_t>::max();
+
+WParam KeyParam(std::int32_t formulaKey) {
+    return static_cast<WParam>(static_cast<std::int64_t>(formulaKey));
+}
+
+WindowMessage Result(std::int32_t formulaKey, LParam lParam) {
+    return {WM_FORMULA_RESULT, KeyParam(formulaKey), lParam};
+}
+WindowMessage Started(std::int32_t formulaKey) {
+    return {WM_FORMULA_CALC_STARTED, KeyParam(formulaKey), kNode};
+}
+WindowMessage Finished(std::int32_t formulaKey) {
+    return {WM_FORMULA_CALC_FINISHED, KeyParam(formulaKey), kNode};
+}
+
+class EngineWorkerTest : public ::testing::Test {
+protected:
+    EngineWorkerTest() {
+        settings_->AutoCalc = 1;
+        settings_->AutoCalcDelay = 0;
+        engine_ = CCalcEngine::Acquire(window_.Ref());
+        RegisterTestBuiltins();
+    }
+    ~EngineWorkerTest() override {
+        if (engine_ != nullptr)
+            engine_->Release();
+    }
+
+    // Test-only Real built-ins: spin(x) runs until it is broken, the others
+    // fail in the ways no evaluation should.
+    void RegisterTestBuiltins() {
+        CCalcEngine* engine = engine_;
+        ManualResetEvent* spinning = &spinning_;
+        auto spin = [engine, spinning]() -> Real {
+            spinning->Set();
+            for (;;) {
+                engine->BreakTest();
+                std::this_thread::yield();
+            }
+        };
+        const FormulaWindowRef owner = window_.Ref();
+        CriticalSectionGuard lock(engine_->TableLock());
+        CSymbolTable& table = engine_->Table();
+        auto add = [&](std::u16string name, UnaryFunction<Real> body) {
+            table.RegisterFunction(owner, std::move(name), NUMBER_TYPE_REAL, SIGNATURE_ONE_ARGUMENT,
+                                   std::move(body));
+        };
+        add(u"spin", [spin](const Real&) { return spin(); });
+        // What a sum broken in its body leaves: posting off and a binding.
+        add(u"spinbound", [engine, spin](const Real& x) -> Real {
+            engine->SetPosting(false);
+            {
+                CriticalSectionGuard lock(engine->TableLock());
+                const ExpressionKey key = engine->GetCurrentKey();
+                engine->Table().BindReal(engine->Owner(), key.formulaKey, key.nodeId, u"i", x);
+            }
+            return spin();
+        });
+        add(u"nomemory", [](const Real&) -> Real { throw std::bad_alloc(); });
+        add(u"fault", [](const Real&) -> Real { throw std::logic_error("a bug"); });
+        add(u"badargument", [](const Real&) -> Real { throw ArgumentError(err::kUnknownName); });
+    }
+
+    ParserString Tagged(const std::u16string& text) const {
+        ParserString tagged;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            tagged.Append(ParserExpressionSymbol{text[i], 1000 + static_cast<std::int32_t>(i)});
+        return tagged;
+    }
+    ParserExpression Expression(std::int32_t formulaKey, const std::u16string& text,
+                                std::int32_t numberType = NUMBER_TYPE_INTEGER) {
+        window_.Place(formulaKey, formulaKey & 0xFFFF);
+        return ParserExpression(window_.Ref(), formulaKey, kNode, EXPRESSION_RESULT, numberType,
+                                Tagged(text), 15, 2, 0);
+    }
+    AutoExpression Automatic(std::int32_t formulaKey, const std::u16string& text) {
+        window_.Place(formulaKey, formulaKey);
+        RealResultTypeParams real;
+        real.Precision = 15;
+        return AutoExpression(window_.Ref(), formulaKey, kNode, EXPRESSION_RESULT, Tagged(text),
+                              real, {}, {}, {});
+    }
+
+    void WaitFor(const WindowMessage& wanted) {
+        ASSERT_TRUE(window_.Messages().WaitFor([&](const WindowMessage& m) { return m == wanted; }))
+            << "no message " << wanted.id << " for key "
+            << static_cast<std::int64_t>(wanted.wParam);
+    }
+    std::vector<WindowMessage> MessagesOf(std::int32_t formulaKey) {
+        std::vector<WindowMessage> of;
+        for (const WindowMessage& m : window_.Messages().Messages())
+            if (m.wParam == KeyParam(formulaKey))
+                of.push_back(m);
+        return of;
+    }
+    ParserExpression ResultOf(std::int32_t formulaKey) {
+        ParserExpression result;
+        EXPECT_TRUE(engine_->GetResult({formulaKey, kNode}, result));
+        return result;
+    }
+    std::string IntegerOf(std::int32_t formulaKey) {
+        ParserExpression result = ResultOf(formulaKey);
+        if (!result.IsDone() || result.IsFailed())
+            return "no value";
+        return NarrowString(result.GetIntegerValue(15).ToDecimalText());
+    }
+    // Starts spin() as the evaluation of `formulaKey` and returns once it runs.
+    void StartSpinning(const ParserExpression& expression) {
+        engine_->Submit(expression);
+        engine_->AnnounceFormulas({expression.GetKey().formulaKey});
+        spinning_.Wait();
+    }
+    void SetAutomaticOrder(std::vector<std::int32_t> enabledInOrder) {
+        SettingsValues values = settings_->GetValues();
+        ResultTypeParamsHeader* records[] = {&values.RealParams, &values.IntegerParams,
+                                             &values.RationalParams, &values.ComplexParams};
+        for (ResultTypeParamsHeader* record : records)
+            record->AutoUse = 0;
+        std::int32_t position = 0;
+        for (const std::int32_t type : enabledInOrder) {
+            ResultTypeParamsHeader* record = records[type - RESULT_TYPE_REAL];
+            record->AutoUse = 1;
+            record->OrderPos = position++;
+        }
+        for (ResultTypeParamsHeader* record : records)
+            if (record->AutoUse == 0)
+                record->OrderPos = position++;
+        settings_->SetValues(values);
+    }
+
+    ScopedApplicationLibrary library_{RealLibraryFile()};
+    ScopedUserConfig user_;
+    SettingsRef settings_;
+    FakeFormulaWindow window_;
+    ManualResetEvent spinning_;
+    CCalcEngine* engine_ = nullptr;
+};
+
+TEST_F(EngineWorkerTest, EvaluatesOnlyAnnouncedFormulasAndPostsInOrder) {
+    // The unannounced expression is filed first: were it runnable, it would
+    // be evaluated first.
+    engine_->Submit(Expression(7, u"1+1"));
+    engine_->Submit(Expression(8, u"2+3"));
+    engine_->AnnounceFormulas({8});
+    WaitFor(Finished(8));
+
+    EXPECT_EQ(IntegerOf(8), "5");
+    EXPECT_FALSE(ResultOf(7).IsDone());
+    EXPECT_EQ(MessagesOf(7), std::vector<WindowMessage>{Result(7, 0)});
+    EXPECT_EQ(MessagesOf(8), (std::vector<WindowMessage>{Result(8, 0), Started(8), Result(8, 0),
+                                                         Result(8, 0x100), Finished(8)}));
+    EXPECT_EQ(engine_->GetPendingCount(), 0);
+
+    engine_->AnnounceFormulas({7});
+    WaitFor(Finished(7));
+    EXPECT_EQ(IntegerOf(7), "2");
+}
+
+TEST_F(EngineWorkerTest, FormulaKeyRangesDecideTheMessages) {
+    const std::vector<WindowMessage> none;
+    struct Case {
+        std::int32_t key;
+        bool result;   // WM_FORMULA_RESULT
+        bool notices;  // started and finished
+    } cases[] = {
+        {0, true, true},         {0xFFFE, true, true},      {0xFFFF, false, false},
+        {0x10000, false, false}, {0x7FFFFFF, false, false}, {0x8000000, true, true},
+        {0x8000001, true, true}, {-1, false, true},         {-5, false, true},
+    };
+    std::vector<std::int32_t> keys;
+    for (const Case& c : cases) {
+        engine_->Submit(Expression(c.key, u"6*7"));
+        keys.push_back(c.key);
+    }
+    // Queued last, so that its end means that every case was evaluated.
+    engine_->Submit(Expression(1, u"1"));
+    keys.push_back(1);
+    engine_->AnnounceFormulas(keys);
+    WaitFor(Finished(1));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(IntegerOf(c.key), "42");
+        std::vector<WindowMessage> expected;
+        if (c.result)
+            expected.push_back(Result(c.key, 0));
+        if (c.notices)
+            expected.push_back(Started(c.key));
+        if (c.result) {
+            expected.push_back(Result(c.key, 0));
+            expected.push_back(Result(c.key, 0x100));
+        }
+        if (c.notices)
+            expected.push_back(Finished(c.key));
+        EXPECT_EQ(MessagesOf(c.key), expected);
+    }
+}
+
+TEST_F(EngineWorkerTest, BurstOfSubmissionsIsEvaluatedOnceAfterItSettles) {
+    settings_->AutoCalcDelay = kWaitForever;
+    engine_->AnnounceFormulas({7});
+    for (const char16_t* text : {u"1", u"1+1", u"1+2", u"1+3", u"1+4"})
+        engine_->Submit(Expression(7, text));
+    // The delay is read again at each restart; a submission elsewhere
+    // restarts the wait, which now ends at once.
+    settings_->AutoCalcDelay = 1;
+    engine_->Submit(Expression(99, u"0"));
+    WaitFor(Finished(7));
+
+    EXPECT_EQ(IntegerOf(7), "5");
+    std::vector<WindowMessage> expected(5, Result(7, 0));
+    expected.insert(expected.end(), {Started(7), Result(7, 0), Result(7, 0x100), Finished(7)});
+    EXPECT_EQ(MessagesOf(7), expected);
+}
+
+TEST_F(EngineWorkerTest, WithoutAutomaticCalculationThereIsNoDelay) {
+    settings_->AutoCalc = 0;
+    settings_->AutoCalcDelay = kWaitForever;
+    engine_->AnnounceFormulas({7});
+    engine_->Submit(Expression(7, u"2*3"));
+    WaitFor(Finished(7));
+    EXPECT_EQ(IntegerOf(7), "6");
+}
+
+TEST_F(EngineWorkerTest, CancelAllWhileIdleCancelsEveryPendingExpression) {
+    // The worker waits in the debounce and holds no evaluation: it is idle.
+    settings_->AutoCalcDelay = kWaitForever;
+    engine_->AnnounceFormulas({1, 2});
+    const std::int32_t keys[] = {1, 2, 3};  // 3 was never announced
+    for (const std::int32_t key : keys)
+        engine_->Submit(Expression(key, u"1+1"));
+
+    engine_->CancelAll();
+
+    EXPECT_EQ(engine_->GetPendingCount(), 0);
+    {
+        CriticalSectionGuard lock(engine_->TableLock());
+        EXPECT_TRUE(engine_->Table().GetPendingKeys().empty());
+    }
+    for (const std::int32_t key : keys) {
+        SCOPED_TRACE(key);
+        const ParserExpression result = ResultOf(key);
+        EXPECT_TRUE(result.IsFailed());
+        EXPECT_EQ(result.GetError().Code(), err::kCancelled);
+        EXPECT_EQ(result.GetError().Key(), (ExpressionKey{key, kNode}));
+        // One for the submission, one for the cancel.
+        EXPECT_EQ(MessagesOf(key), (std::vector<WindowMessage>{Result(key, 0), Result(key, 0)}));
+    }
+}
+
+TEST_F(EngineWorkerTest, SubmittingTheRunningKeyBreaksItsEvaluation) {
+    StartSpinning(Expression(7, u"spin(1)", NUMBER_TYPE_REAL));
+
+    engine_->Submit(Expression(7, u"20+22"));
+    WaitFor(Result(7, 0x100));
+
+    EXPECT_EQ(IntegerOf(7), "42");
+    std::int32_t stored = 0;
+    std::int32_t started = 0;
+    for (const WindowMessage& m : MessagesOf(7)) {
+        stored += m == Result(7, 0x100);
+        started += m == Started(7);
+    }
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(started, 2);
+}
+
+TEST_F(EngineWorkerTest, CancelDuringTheAutomaticLoopWinsOverEarlierTypes) {
+    // Integer comes first and fails (spin is a Real built-in only); the
+    // cancel then breaks the Real attempt.
+    SetAutomaticOrder({RESULT_TYPE_INTEGER, RESULT_TYPE_REAL});
+    engine_->Submit(Automatic(7, u"spin(1)"));
+    engine_->AnnounceFormulas({7});
+    spinning_.Wait();
+
+    engine_->CancelAll();
+
+    AutoExpression result;
+    ASSERT_TRUE(engine_->GetAutoResult({7, kNode}, result));
+    EXPECT_TRUE(result.IsFailed());
+    EXPECT_EQ(result.GetError().Code(), err::kCancelled);
+    ParserExpression last;
+    ASSERT_TRUE(engine_->GetLastResult({7, kNode}, last));
+    EXPECT_EQ(last.GetError().Code(), err::kCancelled);
+    EXPECT_EQ(engine_->GetPendingCount(), 0);
+}
+
+TEST_F(EngineWorkerTest, EveryFailureOfAnEvaluationBecomesItsError) {
+    SetAutomaticOrder({RESULT_TYPE_REAL});
+    struct Case {
+        const char16_t* text;
+        bool automatic;
+        std::int32_t code;
+    } cases[] = {
+        {u"nomemory(1)", false, err::kOutOfMemory},    {u"nomemory(1)", true, err::kOutOfMemory},
+        {u"fault(1)", false, err::kCalculationFailed}, {u"fault(1)", true, err::kCalculationFailed},
+        {u"badargument(1)", false, err::kUnknownName},
+    };
+    std::int32_t key = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NarrowString(c.text));
+        ++key;
+        if (c.automatic)
+            engine_->Submit(Automatic(key, c.text));
+        else
+            engine_->Submit(Expression(key, c.text, NUMBER_TYPE_REAL));
+        // The next expression still runs.
+        engine_->Submit(Expression(key + 100, u"3*3"));
+        engine_->AnnounceFormulas({key, key + 100});
+        WaitFor(Finished(key + 100));
+
+        const ParserExpression failed = ResultOf(key);
+        EXPECT_TRUE(failed.IsFailed());
+        EXPECT_EQ(failed.GetError().Code(), c.code);
+        EXPECT_EQ(IntegerOf(key + 100), "9");
+    }
+    EXPECT_EQ(engine_->GetPendingCount(), 0);
+}
+
+TEST_F(EngineWorkerTest, BrokenEvaluationLeavesNeitherPostingOffNorBindings) {
+    StartSpinning(Expression(7, u"spinbound(1)", NUMBER_TYPE_REAL));
+    engine_->RemoveExpression({7, kNode});
+    ParserExpression removed;
+    EXPECT_FALSE(engine_->GetResult({7, kNode}, removed));
+
+    engine_->Submit(Expression(8, u"4+4"));
+    engine_->AnnounceFormulas({8});
+    WaitFor(Finished(8));
+
+    EXPECT_EQ(MessagesOf(8), (std::vector<WindowMessage>{Result(8, 0), Started(8), Result(8, 0),
+                                                         Result(8, 0x100), Finished(8)}));
+    CriticalSectionGuard lock(engine_->TableLock());
+    EXPECT_EQ(engine_->Table().FindBinding({7, kNode}, u"i"), nullptr);
+}
+
+TEST_F(EngineWorkerTest, ReleasingTheEngineMidEvaluationStopsTheWorker) {
+    StartSpinning(Expression(7, u"spin(1)", NUMBER_TYPE_REAL));
+    engine_->Release();
+    engine_ = nullptr;
+    // The evaluation was cancelled on the way out.
+    const std::vector<WindowMessage> messages = window_.Messages().Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), Result(7, 0x100)), messages.end());
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace tq
