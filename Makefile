@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARQUIL_SANITIZE=$(SANITIZE)
 
-.PHONY: deps configure build test bench run format clean
+.PHONY: deps configure build test tsan bench run format clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -20,6 +20,14 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# The engine's tests, whose worker thread shares state with the caller, under
+# ThreadSanitizer in a build of their own.
+tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQUIL_TSAN=ON
+	cmake --build build-tsan -j $(JOBS) --target test_engine
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L engine
+
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARQUIL_BUILD_TESTS=OFF -DTARQUIL_BUILD_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
@@ -31,4 +39,4 @@ format:
 	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) build-bench
+	rm -rf $(BUILD_DIR) build-bench build-tsan

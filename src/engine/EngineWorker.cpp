@@ -95,7 +95,12 @@ bool CCalcEngine::EvaluateFrontOfQueue() {
                 table_.RemovePendingKey(currentKey_);
             }
         }
-        currentKey_ = ExpressionKey{};
+        {
+            // The GUI thread reads it under the table lock to decide whether
+            // to break.
+            CriticalSectionGuard lock(tableLock_);
+            currentKey_ = ExpressionKey{};
+        }
         // Posting off must not outlast a broken sum, on either thread.
         SetPosting(true);
     }

@@ -449,12 +449,15 @@ TEST_F(EngineEvaluationTest, BuiltinUnitsCarryThemselvesAndFileTheirValue) {
         // The divisor's units are the ones written with the result.
         EXPECT_EQ(r.GetMeasure(), CompoundNumberMeasure(u"s", 1));
     }
-    CriticalSectionGuard lock(engine_->TableLock());
-    const CVariableExpression* metre = engine_->Table().FindBuiltinUnit(u"m", R);
-    ASSERT_NE(metre, nullptr);
-    EXPECT_NE(metre->FindRealValue(19), nullptr);
-    EXPECT_NE(metre->FindRealValue(20), nullptr);
-    // Integer has no units.
+    {
+        CriticalSectionGuard lock(engine_->TableLock());
+        const CVariableExpression* metre = engine_->Table().FindBuiltinUnit(u"m", R);
+        ASSERT_NE(metre, nullptr);
+        EXPECT_NE(metre->FindRealValue(19), nullptr);
+        EXPECT_NE(metre->FindRealValue(20), nullptr);
+    }
+    // Integer has no units (evaluated without the table lock, which never
+    // comes before the evaluation lock).
     EXPECT_EQ(Run(I, u"2 m").GetError().Code(), err::kUnknownName);
 }
 
