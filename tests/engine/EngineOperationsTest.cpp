@@ -1,0 +1,153 @@
+// The engine's operations for the windows while its worker is idle: removing
+// definitions with their recalculation requests, withdrawing and cancelling
+// expressions, resetting, and the copies that outlive the table lock.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/EngineMessages.h"
+#include "numbers/ErrorCodes.h"
+
+namespace tq::test {
+namespace {
+
+constexpr std::int32_t R = NUMBER_TYPE_REAL;
+
+class EngineOperationsTest : public EngineFixture {
+protected:
+    // Files a variable of its own formula at a position.
+    void DefineAt(std::int32_t formulaKey, std::int32_t position, const std::u16string& name,
+                  const std::u16string& body) {
+        window_.Place(formulaKey, position);
+        CriticalSectionGuard lock(engine_->TableLock());
+        ASSERT_TRUE(engine_->Table().DefineVariable(window_.Ref(), formulaKey, 1,
+                                                    ParserString(body, 500),
+                                                    ParserString(name, 500), u"", u""));
+    }
+    ParserExpression Second(const ParserExpression& first) {
+        const ExpressionKey key = first.GetKey();
+        return ParserExpression(window_.Ref(), key.formulaKey, key.nodeId + 1, EXPRESSION_RESULT,
+                                first.GetNumberType(), first.GetText(), 15, 2, 0);
+    }
+    std::vector<WindowMessage> Posted() { return window_.Messages().Take(); }
+    ParserExpression Record(std::int32_t formulaKey, std::int32_t nodeId = 1) {
+        ParserExpression out;
+        EXPECT_TRUE(engine_->GetResult({formulaKey, nodeId}, out));
+        return out;
+    }
+};
+
+TEST_F(EngineOperationsTest, RemovingADefinitionAsksEachUserFormulaOnceAndDropsItsName) {
+    struct Case {
+        std::int32_t formulaKey;
+        std::int32_t position;
+        bool asks;
+    } cases[] = {{2, 0, true}, {0x10000, -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formulaKey);
+        DefineAt(c.formulaKey, c.position, u"x", u"2");
+        // Formula 5 has two results that use x, formula 6 one.
+        const ParserExpression five = Expression(R, u"x+1", 15, 2, 0, 5);
+        Run(five);
+        Run(Second(five));
+        Run(Expression(R, u"3*x", 15, 2, 0, 6));
+        Run(Expression(R, u"7", 15, 2, 0, 8));
+        Posted();
+
+        engine_->RemoveDefinition({c.formulaKey, 1}, true);
+
+        const std::vector<WindowMessage> asked{
+            {WM_FORMULA_RESULT, 5, 1},
+            {WM_FORMULA_RESULT, 6, 1},
+        };
+        EXPECT_EQ(Posted(), c.asks ? asked : std::vector<WindowMessage>{});
+        CVariableExpression gone;
+        EXPECT_FALSE(engine_->GetVariableDefinition({c.formulaKey, 1}, gone));
+        ASSERT_FALSE(window_.Removed().empty());
+        EXPECT_EQ(window_.Removed().back(), std::make_pair(std::u16string(u"x"), 10));
+    }
+}
+
+TEST_F(EngineOperationsTest, RemovingAnExpressionWithdrawsItAndNothingElse) {
+    engine_->Submit(Expression(R, u"1+1", 15, 2, 0, 4));
+    engine_->Submit(Expression(R, u"2+2", 15, 2, 0, 5));
+    Posted();
+
+    engine_->RemoveExpression({4, 1});
+    engine_->RemoveExpression({40, 1});  // never filed
+
+    ParserExpression out;
+    EXPECT_FALSE(engine_->GetResult({4, 1}, out));
+    EXPECT_TRUE(engine_->GetResult({5, 1}, out));
+    EXPECT_TRUE(Posted().empty());
+    CriticalSectionGuard lock(engine_->TableLock());
+    EXPECT_EQ(engine_->Table().GetPendingKeys(), (std::vector<ExpressionKey>{{5, 1}}));
+}
+
+TEST_F(EngineOperationsTest, CancelAndClearBindingsLeavesNoBindingBehind) {
+    engine_->Submit(Expression(R, u"1+1", 15, 2, 0, 4));
+    {
+        CriticalSectionGuard lock(engine_->TableLock());
+        engine_->Table().BindReal(window_.Ref(), 4, 1, u"i", Real(64, 1));
+    }
+
+    engine_->CancelAndClearBindings();
+
+    EXPECT_EQ(Record(4).GetError().Code(), err::kCancelled);
+    CriticalSectionGuard lock(engine_->TableLock());
+    EXPECT_EQ(engine_->Table().FindBinding({4, 1}, u"i"), nullptr);
+}
+
+TEST_F(EngineOperationsTest, ResetKeepsOnlyTheBuiltinsAndForgetsStartedNotices) {
+    DefineVariable(0, u"x", u"2");
+    Run(Expression(R, u"x", 15, 2, 0, 3));
+    engine_->Submit(Expression(R, u"x+1", 15, 2, 0, 4));
+    engine_->NoteCalcState(window_.Ref(), 3, 1, true);
+    Posted();
+
+    engine_->Reset();
+    engine_->FinishCalcNotices();
+
+    for (const WindowMessage& m : Posted())
+        EXPECT_NE(m.id, WM_FORMULA_CALC_FINISHED);
+    ParserExpression out;
+    EXPECT_FALSE(engine_->GetResult({3, 1}, out));
+    EXPECT_FALSE(engine_->GetResult({4, 1}, out));
+    EXPECT_EQ(engine_->GetPendingCount(), 0);
+    CVariableExpression variable;
+    EXPECT_FALSE(engine_->GetVariableDefinition({0, 1}, variable));
+    EXPECT_TRUE(engine_->FindBuiltinUnit(u"m", variable));
+    EXPECT_TRUE(engine_->IsFunctionName(u"sin", 0));
+}
+
+TEST_F(EngineOperationsTest, LookupsHandOutCopiesThatTheWorkerCannotChange) {
+    CVariableExpression metre;
+    ASSERT_TRUE(engine_->FindBuiltinUnit(u"m", metre));
+    EXPECT_EQ(metre.GetNameText(), u"m");
+    EXPECT_EQ(metre.GetKind(), EXPRESSION_BUILTIN_UNIT);
+    CVariableExpression none;
+    EXPECT_FALSE(engine_->FindBuiltinUnit(u"no such unit", none));
+
+    // An evaluation files the unit's values on the table's record only.
+    ASSERT_FALSE(Run(R, u"2 m").IsFailed());
+    CVariableExpression after;
+    ASSERT_TRUE(engine_->FindBuiltinUnit(u"m", after));
+    EXPECT_NE(after.FindRealValue(19), nullptr);
+    EXPECT_EQ(metre.FindRealValue(19), nullptr);
+
+    DefineVariable(3, u"y", u"5");
+    std::vector<std::unique_ptr<ParserExpression>> defined;
+    engine_->GetDefinitionsOfFormula(3, defined);
+    engine_->RemoveDefinition({3, 1}, false);
+    ASSERT_EQ(defined.size(), 1u);
+    EXPECT_EQ(defined[0]->GetKind(), EXPRESSION_USER_VARIABLE);
+    EXPECT_EQ(defined[0]->GetKey(), (ExpressionKey{3, 1}));
+}
+
+}  // namespace
+}  // namespace tq::test
