@@ -6,17 +6,14 @@
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <mpfr.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "BenchEnvironment.h"
 #include "engine/CCalcEngine.h"
 #include "numbers/Precision.h"
-#include "platform/Profile.h"
-#include "platform/ResourceLibrary.h"
 #include "platform/WindowMessages.h"
 
 namespace {
@@ -41,18 +38,12 @@ private:
     FormulaWindowRegistration registration_;
 };
 
-// The engine with its built-ins, options in a folder of their own so that the user's are never
-// touched.
+// The engine with its built-ins and no worker: each evaluation runs on the
+// benchmark's own thread.
 class BenchEngine {
 public:
     BenchEngine() {
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("tarquil-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        Profile::SelectApplicationProfile(folder / "Tarquil.ini");
-        ResourceLibrary::InstallApplicationLibrary(
-            std::make_shared<const ResourceLibrary>(std::filesystem::path(TQ_BENCH_RCC)));
+        bench::InstallBenchEnvironment();
         engine_ = CCalcEngine::AcquireWithoutWorker(window_.Ref());
         engine_->AnnounceFormulas({0});
     }

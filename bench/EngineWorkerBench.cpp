@@ -1,0 +1,141 @@
+// Times the engine's worker as a window sees it: from Submit to the message
+// that the value was stored, for a trivial expression with no typing delay;
+// and how long a Submit of the same key waits while it breaks a long
+// evaluation (a loop of Real additions that checks for a break after every
+// step, as the terms of a sum do).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "BenchEnvironment.h"
+#include "engine/CCalcEngine.h"
+#include "engine/EngineMessages.h"
+#include "platform/ManualResetEvent.h"
+#include "platform/WindowMessages.h"
+
+namespace {
+
+using namespace tq;
+
+// A window at the top of its document that counts the stored results
+// posted to it.
+class CountingWindow : public FormulaWindow, public MessageTarget {
+public:
+    CountingWindow() : messages_(*this), registration_(*this, messages_.Handle()) {}
+    FormulaWindowRef Ref() const { return registration_.Ref(); }
+    bool GetFormulaIndex(std::int32_t, std::int32_t& position) override {
+        position = 0;
+        return true;
+    }
+    void AddSuggestion(const NodeSymbol&) override {}
+    void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
+    void Post(const WindowMessage& message) override {
+        if (message.id != WM_FORMULA_RESULT || message.lParam != 0x100)
+            return;
+        std::lock_guard lock(mutex_);
+        ++stored_;
+        changed_.notify_all();
+    }
+    // Waits until `count` results have been stored since the start.
+    void WaitStored(std::int64_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stored_ >= count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::int64_t stored_ = 0;
+    MessageTargetRegistration messages_;
+    FormulaWindowRegistration registration_;
+};
+
+struct Environment {
+    Environment() { bench::InstallBenchEnvironment(); }
+};
+
+// The engine with its worker, automatic calculation on and no delay.
+class WorkerBench {
+public:
+    WorkerBench() {
+        settings_->AutoCalc = 1;
+        settings_->AutoCalcDelay = 0;
+        engine_ = CCalcEngine::Acquire(window_.Ref());
+        CCalcEngine* engine = engine_;
+        ManualResetEvent* started = &started_;
+        CriticalSectionGuard lock(engine_->TableLock());
+        engine_->Table().RegisterFunction(window_.Ref(), u"longloop", NUMBER_TYPE_REAL,
+                                          SIGNATURE_ONE_ARGUMENT,
+                                          UnaryFunction<Real>([engine, started](const Real& step) {
+                                              Real sum = step;
+                                              started->Set();
+                                              for (;;) {
+                                                  engine->BreakTest();
+                                                  sum += step;
+                                              }
+                                              return sum;
+                                          }));
+        engine_->AnnounceFormulas({0, 1});
+    }
+    ~WorkerBench() { engine_->Release(); }
+
+    ParserExpression Expression(std::int32_t formulaKey, std::u16string_view text,
+                                std::int32_t numberType) {
+        return ParserExpression(window_.Ref(), formulaKey, 1, EXPRESSION_RESULT, numberType,
+                                ParserString(text, 1), 15, 2, 0);
+    }
+    CCalcEngine& Engine() { return *engine_; }
+    CountingWindow& Window() { return window_; }
+    ManualResetEvent& Started() { return started_; }
+    std::int64_t NextStored() { return ++stored_; }
+
+private:
+    Environment environment_;
+    SettingsRef settings_;
+    CountingWindow window_;
+    ManualResetEvent started_;
+    CCalcEngine* engine_ = nullptr;
+    std::int64_t stored_ = 0;
+};
+
+WorkerBench& Bench() {
+    static WorkerBench bench;
+    return bench;
+}
+
+void BM_SubmitToStoredResult(benchmark::State& state) {
+    WorkerBench& bench = Bench();
+    const ParserExpression expression = bench.Expression(0, u"2+3", NUMBER_TYPE_INTEGER);
+    for (auto _ : state) {
+        bench.Engine().Submit(expression);
+        bench.Window().WaitStored(bench.NextStored());
+    }
+}
+
+// Only the Submit that breaks the running evaluation is timed.
+void BM_BreakLongEvaluation(benchmark::State& state) {
+    WorkerBench& bench = Bench();
+    const ParserExpression slow = bench.Expression(1, u"longloop(1)", NUMBER_TYPE_REAL);
+    const ParserExpression quick = bench.Expression(1, u"1", NUMBER_TYPE_INTEGER);
+    for (auto _ : state) {
+        bench.Started().Reset();
+        bench.Engine().Submit(slow);
+        bench.Started().Wait();
+        const auto start = std::chrono::steady_clock::now();
+        bench.Engine().Submit(quick);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        bench.Window().WaitStored(bench.NextStored());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SubmitToStoredResult)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BreakLongEvaluation)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
