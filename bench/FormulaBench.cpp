@@ -56,6 +56,7 @@ public:
     std::int32_t NewFormulaKey(bool) override { return 2; }
     NodeTree* FindFormula(std::int32_t) override { return nullptr; }
     bool GetFormulaIndex(std::int32_t, std::int32_t&) override { return false; }
+    FormulaWindowRef GetEngineWindow() override { return {}; }
     bool ReplaceNodes(CFormulaNode*, std::unique_ptr<CFormulaNode>, const CaretSnapshot&,
                       bool) override {
         return false;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "catalogue/CNodeSymbols.h"
+#include "engine/CCalcEngine.h"
+#include "engine/FormulaWindow.h"
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/CaretSnapshot.h"
 #include "formula/nodes/CaretStop.h"
@@ -17,6 +19,7 @@
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
 #include "platform/CriticalSection.h"
+#include "platform/RecordingMessageTarget.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/TextMetrics.h"
 #include "settings/CSettings.h"
@@ -47,13 +50,25 @@ public:
     }
     std::int32_t GetSelectedCount() const override { return selected; }
     void ClearSelectedCount() override { selected = 0; }
-    std::int32_t GetSelectionFirst() const override { return CaretIndex(); }
-    std::int32_t GetSelectionLast() const override { return CaretIndex(); }
-    std::int32_t GetTextSelectionCount() const override { return 0; }
-    std::int32_t GetTextSelectionStart() const override {
-        return current ? current->GetCharIndex() : -1;
+    std::int32_t GetSelectionFirst() const override {
+        const std::int32_t index = CaretIndex();
+        return index >= 0 && selected < 0 ? index + selected : index;
     }
-    std::int32_t GetTextSelectionEnd() const override { return GetTextSelectionStart(); }
+    std::int32_t GetSelectionLast() const override {
+        const std::int32_t index = CaretIndex();
+        return index >= 0 && selected > 1 ? index + selected - 1 : index;
+    }
+    std::int32_t GetTextSelectionCount() const override { return textSelected; }
+    std::int32_t GetTextSelectionStart() const override {
+        if (!current)
+            return -1;
+        return current->GetCharIndex() + (textSelected < 0 ? textSelected : 0);
+    }
+    std::int32_t GetTextSelectionEnd() const override {
+        if (!current)
+            return -1;
+        return current->GetCharIndex() + (textSelected > 0 ? textSelected : 0);
+    }
     void UpdateSelection() override {}
     void UpdateRememberedX() override {}
 
@@ -91,6 +106,7 @@ public:
             }
         }
         selected = snapshot.selectedElements;
+        textSelected = snapshot.selectedCharacters;
     }
 
     void PlaceAtNode(CFormulaNode* node, bool rebuild, std::int32_t kind, std::int32_t charIndex,
@@ -106,6 +122,7 @@ public:
 
     CaretStop* current = nullptr;
     std::int32_t selected = 0;
+    std::int32_t textSelected = 0;
     std::int32_t references = 0;
     std::int32_t restores = 0;
 
@@ -119,10 +136,24 @@ private:
     FormulaHost* window_;
 };
 
-class FakeHost final : public FormulaHost {
+// Stands for the window's command history: takes the clones that edits hand
+// to the window.
+class ReplaceHandler {
+public:
+    virtual ~ReplaceHandler() = default;
+    virtual bool Replace(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
+                         const CaretSnapshot& snapshot, bool endGroup) = 0;
+};
+
+// The window as the formula model and the engine see it; holds the engine
+// for its lifetime, as a window does.
+class FakeHost final : public FormulaHost, public FormulaWindow {
 public:
     explicit FakeHost(FormulaServices& services)
-        : settings(services.settings.get()), catalogue(services.catalogue.get()) {}
+        : settings(services.settings.get()), catalogue(services.catalogue.get()) {
+        engine = CCalcEngine::Acquire(registration.Ref());
+    }
+    ~FakeHost() override { engine->Release(); }
 
     CriticalSection& GetLock() override { return lock; }
     CSettings* GetSettings() override { return settings; }
@@ -136,9 +167,20 @@ public:
         const auto found = formulas.find(key);
         return found == formulas.end() ? nullptr : found->second;
     }
-    bool GetFormulaIndex(std::int32_t, std::int32_t&) override { return false; }
-    bool ReplaceNodes(CFormulaNode*, std::unique_ptr<CFormulaNode> newParent, const CaretSnapshot&,
-                      bool) override {
+    bool GetFormulaIndex(std::int32_t key, std::int32_t& position) override {
+        const auto found = positions.find(key);
+        if (found == positions.end())
+            return false;
+        position = found->second;
+        return true;
+    }
+    FormulaWindowRef GetEngineWindow() override { return registration.Ref(); }
+    void AddSuggestion(const NodeSymbol&) override {}
+    void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
+    bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
+                      const CaretSnapshot& snapshot, bool endGroup) override {
+        if (history)
+            return history->Replace(oldParent, std::move(newParent), snapshot, endGroup);
         replaced.push_back(std::move(newParent));
         return true;
     }
@@ -158,6 +200,13 @@ public:
     std::int32_t nextKey = 2;
     gfx::FakeTextMetrics metrics;
     std::vector<std::unique_ptr<CFormulaNode>> replaced;
+    ReplaceHandler* history = nullptr;
+    // Formula positions by key, for the engine's name look-ups.
+    std::map<std::int32_t, std::int32_t> positions;
+    RecordingMessageTarget messages;
+    CCalcEngine* engine = nullptr;
+    // Last, so that it closes before anything the window's calls use goes.
+    FormulaWindowRegistration registration{*this, messages.Handle()};
 };
 
 // How often the calculation walks reached a node.

@@ -219,23 +219,26 @@ void CFormulaNode::WithdrawCalculation() {
 }
 
 void CFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out)
+    if (!out || ToTextByOutputForm(out))
         return;
+    for (const auto& row : rows_)
+        for (std::int32_t j = 0; j < row->GetCount(); ++j)
+            row->GetAt(j)->ToText(out, &j);
+}
+
+bool CFormulaNode::ToTextByOutputForm(std::u16string* out) const {
+    CNodeSymbols* catalogue = tree_ ? tree_->GetCatalogue() : nullptr;
+    const NodeSymbol* entry = catalogue ? catalogue->FindByKind(type_) : nullptr;
+    // An entry without an output form would leave nothing of the node's
+    // content: it counts as no entry.
+    if (!entry || entry->OutputForm().empty())
+        return false;
     std::vector<std::u16string> rowTexts;
     for (const auto& row : rows_) {
         std::u16string text;
         for (std::int32_t j = 0; j < row->GetCount(); ++j)
             row->GetAt(j)->ToText(&text, &j);
         rowTexts.push_back(std::move(text));
-    }
-    CNodeSymbols* catalogue = tree_ ? tree_->GetCatalogue() : nullptr;
-    const NodeSymbol* entry = catalogue ? catalogue->FindByKind(type_) : nullptr;
-    // An entry without an output form would leave nothing of the node's
-    // content: it counts as no entry.
-    if (!entry || entry->OutputForm().empty()) {
-        for (const std::u16string& text : rowTexts)
-            *out += text;
-        return;
     }
     std::vector<std::pair<std::int32_t, std::int32_t>> places;  // position, argument
     for (std::int32_t argument = 0;; ++argument) {
@@ -254,6 +257,7 @@ void CFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
         result.insert(at, rowTexts[static_cast<std::size_t>(argument)]);
     }
     *out += result;
+    return true;
 }
 
 void CFormulaNode::Offset(std::int32_t dx, std::int32_t dy) {

@@ -187,6 +187,11 @@ protected:
     // A default-constructed node of the same kind, for Clone to fill.
     virtual std::unique_ptr<CFormulaNode> NewOfSameKind() const = 0;
 
+    // The display text by the catalogue's output form (a user's form), the
+    // rows' display texts as its arguments; false when the kind's entry has
+    // no output form.
+    bool ToTextByOutputForm(std::u16string* out) const;
+
     // The string table's text of a resource id.
     std::u16string GetString(std::int32_t id) const;
 

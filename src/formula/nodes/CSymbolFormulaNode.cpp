@@ -47,6 +47,11 @@ void CRowFormulaNode::ToParserString(ParserString* out, std::int32_t* index) con
     CFormulaNode::ToParserString(out, index);
 }
 
+void CRowFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (out && !ToTextByOutputForm(out))
+        *out += text_;
+}
+
 std::unique_ptr<CFormulaNode> CRowFormulaNode::NewOfSameKind() const {
     return std::make_unique<CRowFormulaNode>();
 }

@@ -9,8 +9,8 @@ namespace tq {
 
 namespace {
 
-bool IsEditText(const CFormulaNode& node) {
-    return node.GetType() == NODE_TYPE_EDIT_STRING;
+bool IsTextLeaf(const CFormulaNode& node) {
+    return node.GetType() == NODE_TYPE_EDIT_STRING || node.GetType() == NODE_TYPE_TEXT_STRING;
 }
 
 }  // namespace
@@ -21,7 +21,7 @@ void CaretSnapshot::Set(const NodeTree* tree, const CFormulaNode* node,
                         std::int32_t selectedFormulaCount) {
     window = tree ? tree->GetHost() : nullptr;
     formulaKey = tree ? tree->GetKey() : -1;
-    if (node && IsEditText(*node)) {
+    if (node && IsTextLeaf(*node)) {
         if (stopKind == CARET_BEFORE && !node->IsEmptyPlaceholder()) {
             stopKind = CARET_IN_TEXT;
             stopCharIndex = 0;
@@ -47,7 +47,7 @@ void CaretSnapshot::SetToFormulaStart(const NodeTree* tree) {
     const CFormulaNode* first = row ? row->GetAt(0) : nullptr;
     window = tree ? tree->GetHost() : nullptr;
     formulaKey = tree ? tree->GetKey() : -1;
-    if (first && IsEditText(*first) && !first->IsEmptyPlaceholder()) {
+    if (first && IsTextLeaf(*first) && !first->IsEmptyPlaceholder()) {
         kind = CARET_IN_TEXT;
         charIndex = 0;
     } else {

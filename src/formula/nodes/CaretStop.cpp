@@ -88,7 +88,8 @@ void CaretStopList::RemoveNode(const CFormulaNode* node) {
 void CaretStopList::UnlinkTextEnds() const {
     for (const auto& stop : stops_) {
         const CFormulaNode* node = stop->GetNode();
-        if (!node || node->GetType() != NODE_TYPE_EDIT_STRING || node->IsEmptyPlaceholder())
+        if (!node || node->IsEmptyPlaceholder() ||
+            (node->GetType() != NODE_TYPE_EDIT_STRING && node->GetType() != NODE_TYPE_TEXT_STRING))
             continue;
         if (stop->GetKind() != CARET_BEFORE && stop->GetKind() != CARET_AFTER)
             continue;

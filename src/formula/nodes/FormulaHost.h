@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/FormulaWindow.h"
 #include "platform/gfx/Colour.h"
 
 namespace tq {
@@ -41,6 +42,9 @@ public:
     // The formula's position in the document; false when the window holds no
     // formula of that key.
     virtual bool GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) = 0;
+    // The window as the engine reaches it, handed over when a node takes an
+    // engine reference.
+    virtual FormulaWindowRef GetEngineWindow() = 0;
     // Swaps the rebuilt clone in for the live node of its id as one undoable
     // command; false when the command refuses.
     virtual bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,

@@ -3,11 +3,15 @@
 #include <optional>
 #include <type_traits>
 
+#include "formula/nodes/CBraceFormulaNodes.h"
+#include "formula/nodes/CEditStringFormulaNode.h"
+#include "formula/nodes/COperatorFormulaNodes.h"
 #include "formula/nodes/CRootFormulaNode.h"
 #include "formula/nodes/CSymbolFormulaNode.h"
 #include "formula/nodes/CaretSnapshot.h"
 #include "formula/nodes/FormulaCaret.h"
 #include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/TextTyping.h"
 #include "platform/CriticalSection.h"
 #include "settings/CSettings.h"
 
@@ -26,6 +30,24 @@ std::unique_ptr<CFormulaNode> BuildKind(FormulaNodeType type, Build build) {
             return build(std::type_identity<CRowFormulaNode>{});
         case NODE_TYPE_SYMBOL:
             return build(std::type_identity<CSymbolFormulaNode>{});
+        case NODE_TYPE_PLUS:
+            return build(std::type_identity<CPlusFormulaNode>{});
+        case NODE_TYPE_MINUS:
+            return build(std::type_identity<CMinusFormulaNode>{});
+        case NODE_TYPE_MULTIPLICATION:
+            return build(std::type_identity<CMultiplicationFormulaNode>{});
+        case NODE_TYPE_COMMA:
+            return build(std::type_identity<CCommaFormulaNode>{});
+        case NODE_TYPE_OPEN_BRACE:
+            return build(std::type_identity<COpenBraceFormulaNode>{});
+        case NODE_TYPE_CLOSE_BRACE:
+            return build(std::type_identity<CCloseBraceFormulaNode>{});
+        case NODE_TYPE_STRING:
+            return build(std::type_identity<CStringFormulaNode>{});
+        case NODE_TYPE_EDIT_STRING:
+            return build(std::type_identity<CEditStringFormulaNode>{});
+        case NODE_TYPE_TEXT_STRING:
+            return build(std::type_identity<CTextStringFormulaNode>{});
         default:
             return nullptr;
     }
@@ -249,12 +271,27 @@ bool CFormulaTree::IsEmpty() const {
 }
 
 std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
-                                                         [[maybe_unused]] CFormulaNode** newNode,
-                                                         [[maybe_unused]] CFormulaNode** oldParent,
-                                                         [[maybe_unused]] CaretSnapshot* snapshot) {
+                                                         CFormulaNode** newNode,
+                                                         CFormulaNode** oldParent,
+                                                         CaretSnapshot* snapshot) {
     std::unique_ptr<CFormulaNode> rebuilt;
     switch (type) {
-        // Each kind's insert operation joins here as the kind lands.
+        case NODE_TYPE_PLUS:
+        case NODE_TYPE_MINUS:
+        case NODE_TYPE_MULTIPLICATION:
+        case NODE_TYPE_COMMA:
+            rebuilt = InsertOperator(type, caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_OPEN_BRACE:
+            rebuilt = InsertOpenBrace(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_CLOSE_BRACE:
+            rebuilt = InsertCloseBrace(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_TEXT_STRING:
+            rebuilt = InsertTextStringText(caret_, newNode, oldParent, snapshot, u"");
+            break;
+        // Each further kind's insert operation joins here as the kind lands.
         default:
             break;
     }

@@ -103,12 +103,16 @@ TEST_F(CaretStopsTest, TheEndsOfAFilledTextLeaveTheChain) {
     TestNode* slot = Add(root, tree_.Make(NODE_TYPE_EDIT_STRING));
     slot->placeholder = true;
     TestNode* free = Add(root, tree_.Make(NODE_TYPE_TEXT_STRING));
+    TestNode* emptyFree = Add(root, tree_.Make(NODE_TYPE_TEXT_STRING));
+    free->SetText(u"cd");
+    emptyFree->placeholder = true;
     CaretSnapshot none;
     host_.caret.RebuildStops(root, none);
     const CaretStop* first = host_.caret.FindStop(slot, CARET_BEFORE, -1);
-    EXPECT_EQ(ChainOrder(first),
-              (std::vector<Stop>{
-                  {slot, CARET_BEFORE, -1}, {free, CARET_BEFORE, -1}, {free, CARET_AFTER, -1}}));
+    // Free text is an editable text too; an empty one keeps its ends.
+    EXPECT_EQ(ChainOrder(first), (std::vector<Stop>{{slot, CARET_BEFORE, -1},
+                                                    {emptyFree, CARET_BEFORE, -1},
+                                                    {emptyFree, CARET_AFTER, -1}}));
     EXPECT_NE(host_.caret.FindStop(text, CARET_BEFORE, -1), nullptr) << "still in the list";
 }
 
@@ -130,8 +134,8 @@ TEST_F(CaretStopsTest, SnapshotsNameTextPositions) {
         {"after a text", text.get(), CARET_AFTER, CARET_IN_TEXT, 3},
         {"before a placeholder", slot.get(), CARET_BEFORE, CARET_BEFORE, -1},
         {"after a placeholder", slot.get(), CARET_AFTER, CARET_IN_TEXT, 0},
-        {"before free text", free.get(), CARET_BEFORE, CARET_BEFORE, -1},
-        {"after free text", free.get(), CARET_AFTER, CARET_AFTER, -1},
+        {"before free text", free.get(), CARET_BEFORE, CARET_IN_TEXT, 0},
+        {"after free text", free.get(), CARET_AFTER, CARET_IN_TEXT, 3},
     };
     for (const Case& c : cases) {
         CaretSnapshot snapshot;

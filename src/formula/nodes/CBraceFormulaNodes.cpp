@@ -1,0 +1,550 @@
+#include "formula/nodes/CBraceFormulaNodes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "engine/ParserString.h"
+#include "formula/nodes/CaretSnapshot.h"
+#include "formula/nodes/CaretStop.h"
+#include "formula/nodes/FormulaCaret.h"
+#include "formula/nodes/NodeTree.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/gfx/Path.h"
+#include "platform/gfx/TextMetrics.h"
+
+namespace tq {
+
+namespace {
+
+constexpr std::int32_t kOpenText = 298;
+constexpr std::int32_t kCloseText = 299;
+
+bool IsOpen(const CFormulaNode* node) {
+    return node && node->GetType() == NODE_TYPE_OPEN_BRACE;
+}
+
+bool IsClose(const CFormulaNode* node) {
+    return node && node->GetType() == NODE_TYPE_CLOSE_BRACE;
+}
+
+std::int32_t SquareOf(const CFormulaNode* node) {
+    if (const auto* open = dynamic_cast<const COpenBraceFormulaNode*>(node))
+        return open->GetSquare();
+    if (const auto* close = dynamic_cast<const CCloseBraceFormulaNode*>(node))
+        return close->GetSquare();
+    return 0;
+}
+
+// 1.2 times a height, truncated, without floating-point error.
+std::int32_t TallerBy20Percent(std::int32_t height) {
+    return height * 12 / 10;
+}
+
+// The box of an empty bracket: a blank with some room.
+NodeRect BlankBox(const gfx::TextMetrics& metrics, const gfx::Font& font) {
+    const gfx::SizeF size = metrics.MeasureString(font, u" ");
+    return {0, 0, static_cast<std::int32_t>(size.width) + 4,
+            static_cast<std::int32_t>(size.height)};
+}
+
+CFormulaNode* TopOf(CFormulaNode* node) {
+    while (node->GetParent())
+        node = node->GetParent();
+    return node;
+}
+
+NodeRow* RowHolding(const CFormulaNode* node) {
+    const CFormulaNode* parent = node->GetParent();
+    return parent ? parent->GetRows().FindRowOf(node) : nullptr;
+}
+
+// A chain of caret stops built in order; the stops of the elements are put
+// in between once the chain is linked.
+class StopChain {
+public:
+    StopChain(CaretStopList& stops, CaretStop* before) : stops_(stops) { chain_.push_back(before); }
+
+    void Add(CFormulaNode* node, std::int32_t kind) {
+        chain_.push_back(stops_.Add(std::make_unique<CaretStop>(nullptr, nullptr, node, kind)));
+    }
+    // The element's own stops go after the stop added last.
+    void AddElementBefore(CFormulaNode* element) {
+        Add(element, CARET_BEFORE);
+        elements_.emplace_back(element, chain_.size() - 1);
+    }
+    void Finish(CaretStop* after) {
+        chain_.push_back(after);
+        for (std::size_t i = 0; i + 1 < chain_.size(); ++i) {
+            if (chain_[i])
+                chain_[i]->SetNext(chain_[i + 1]);
+            if (chain_[i + 1])
+                chain_[i + 1]->SetPrev(chain_[i]);
+        }
+        for (const auto& [element, at] : elements_)
+            element->BuildCaretStops(chain_[at], chain_[at + 1]);
+    }
+
+private:
+    CaretStopList& stops_;
+    std::vector<CaretStop*> chain_;
+    std::vector<std::pair<CFormulaNode*, std::size_t>> elements_;
+};
+
+void LinkAcross(CaretStop* before, CaretStop* after) {
+    if (before)
+        before->SetNext(after);
+    if (after)
+        after->SetPrev(before);
+}
+
+// A bracket outline in the node's box, x measured from the right edge when
+// mirrored. Fractions of the box are rounded to whole pixels.
+class Outline {
+public:
+    Outline(const NodeRect& box, bool mirrored) : box_(box), mirrored_(mirrored) {}
+    gfx::PointF operator()(double fx, double fy) const {
+        const double x = mirrored_ ? 1.0 - fx : fx;
+        return {static_cast<double>(box_.left + std::lround(x * box_.Width())),
+                static_cast<double>(box_.top + std::lround(fy * box_.Height()))};
+    }
+
+private:
+    NodeRect box_;
+    bool mirrored_;
+};
+
+gfx::Path RoundBracket(const NodeRect& box, bool close) {
+    const Outline p(box, close);
+    const std::array<gfx::PointF, 7> outer{p(1, 1),       p(0.59, 0.941),  p(0.132, 0.66),
+                                           p(0.132, 0.5), p(0.132, 0.333), p(0.613, 0.059),
+                                           p(1, 0)};
+    const std::array<gfx::PointF, 10> inner{
+        p(1, 0.023),    p(0.62, 0.1),    p(0.436, 0.22), p(0.436, 0.38), p(0.436, 0.45),
+        p(0.436, 0.53), p(0.436, 0.606), p(0.436, 0.78), p(0.62, 0.9),   p(1, 0.977)};
+    gfx::Path path;
+    path.AddBeziers(outer);
+    path.AddBeziers(inner);
+    path.CloseFigure();
+    return path;
+}
+
+gfx::Path SquareBracket(const NodeRect& box, bool close) {
+    const Outline p(box, false);
+    std::array<gfx::PointF, 9> points;
+    if (!close)
+        points = {p(0.861, 0.033), p(0.24, 0.033),  p(0.24, 0.976),
+                  p(0.861, 0.976), p(0.861, 0.931), p(0.461, 0.931),
+                  p(0.461, 0.078), p(0.861, 0.078), p(0.861, 0.033)};
+    else
+        points = {p(0.103, 0.031), p(0.731, 0.031), p(0.731, 0.974),
+                  p(0.103, 0.974), p(0.103, 0.929), p(0.504, 0.929),
+                  p(0.504, 0.076), p(0.103, 0.076), p(0.103, 0.031)};
+    gfx::Path path;
+    path.AddLines(points);
+    path.CloseFigure();
+    return path;
+}
+
+void DrawBracket(CFormulaNode& node, gfx::Graphics& graphics, bool square, bool close) {
+    gfx::Argb colour = gfx::kOpaqueBlack;
+    node.GetDrawColor(graphics, &colour);
+    graphics.SetSmoothing(gfx::Smoothing::HighQuality);
+    const gfx::Path path =
+        square ? SquareBracket(node.GetOwnRect(), close) : RoundBracket(node.GetOwnRect(), close);
+    graphics.DrawPath(gfx::Pen{colour}, path);
+    graphics.FillPath(colour, path);
+}
+
+// Takes the bracket out of its row and puts its content in its place.
+// Returns the bracket, which the caller deletes after its last use, and
+// the index after the content.
+std::unique_ptr<CFormulaNode> LiftContent(CFormulaNode& bracket, NodeRow& row, std::int32_t* end) {
+    const std::int32_t at = row.IndexOf(&bracket);
+    std::unique_ptr<CFormulaNode> self = row.RemoveAt(at);
+    std::int32_t next = at;
+    if (NodeRow* own = bracket.GetRows().GetAt(0))
+        for (auto& child : own->Clear())
+            row.InsertAt(std::move(child), next++);
+    *end = next;
+    return self;
+}
+
+void WalkRow(NodeRow& row, std::int32_t* before, std::int32_t* tallest) {
+    for (std::int32_t i = 0; i < row.GetCount(); ++i) {
+        const CFormulaNode* element = row.GetAt(i);
+        *before = std::max(*before, element->GetBaseline());
+        *tallest = std::max(*tallest, element->GetSubtreeRect().Height());
+    }
+}
+
+}  // namespace
+
+// --- COpenBraceFormulaNode ---
+
+COpenBraceFormulaNode::COpenBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_OPEN_BRACE;
+    text_ = GetString(kOpenText);
+    rows_.AddRow(this);
+}
+
+COpenBraceFormulaNode::COpenBraceFormulaNode() {
+    type_ = NODE_TYPE_OPEN_BRACE;
+}
+
+std::unique_ptr<CFormulaNode> COpenBraceFormulaNode::NewOfSameKind() const {
+    return std::make_unique<COpenBraceFormulaNode>();
+}
+
+bool COpenBraceFormulaNode::IsClosed() const {
+    const NodeRow* own = rows_.GetAt(0);
+    return own && own->GetCount() > 0 && IsClose(own->GetAt(own->GetCount() - 1));
+}
+
+void COpenBraceFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    DrawBracket(*this, graphics, square_ != 0, false);
+}
+
+bool COpenBraceFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
+    NodeRow* row = RowHolding(this);
+    if (!row)
+        return false;
+    NodeTree* tree = GetTree();
+    const std::int32_t at = row->IndexOf(this);
+    std::int32_t end = 0;
+    std::unique_ptr<CFormulaNode> self = LiftContent(*this, *row, &end);
+    (void)end;
+    if (!snapshot)
+        return true;
+    if (const CFormulaNode* first = row->GetAt(at))
+        snapshot->Set(tree, first, 0, 0, CARET_BEFORE, -1, 0);
+    else if (const CFormulaNode* last = row->GetAt(row->GetCount() - 1))
+        snapshot->Set(tree, last, 0, 0, CARET_AFTER, -1, 0);
+    return true;
+}
+
+void COpenBraceFormulaNode::RowMetrics(std::int32_t* baseline, std::int32_t* tallest) const {
+    *baseline = 0;
+    *tallest = 0;
+    if (NodeRow* own = rows_.GetAt(0))
+        WalkRow(*own, baseline, tallest);
+}
+
+void COpenBraceFormulaNode::CalcBaseline() {
+    std::int32_t before = 0, tallest = 0;
+    RowMetrics(&before, &tallest);
+    baseline_ = before + tallest / 10;
+}
+
+void COpenBraceFormulaNode::Measure(const gfx::TextMetrics& metrics) {
+    const NodeRow* own = rows_.GetAt(0);
+    if (!own || own->GetCount() == 0) {
+        own_ = BlankBox(metrics, GetGfxFont());
+        return;
+    }
+    const std::int32_t content = own->GetCount() - (IsClosed() ? 1 : 0);
+    std::int32_t height = 0;
+    for (std::int32_t i = 0; i < content; ++i)
+        height = std::max(height, own->GetAt(i)->GetSubtreeRect().Height());
+    own_ = {0, 0, height / 5 + 1, TallerBy20Percent(height)};
+}
+
+void COpenBraceFormulaNode::Restructure(std::int32_t* index) {
+    NodeRow* own = rows_.GetAt(0);
+    if (!own)
+        return;
+    for (std::int32_t j = 0; j < own->GetCount(); ++j)
+        if (!IsOpen(own->GetAt(j)))
+            own->GetAt(j)->Restructure(&j);
+    if (NodeRow* row = RowHolding(this)) {
+        const std::int32_t at = row->IndexOf(this);
+        // Inner brackets take their own content first and leave the row.
+        for (std::int32_t scan = at + 1; scan < row->GetCount(); ++scan) {
+            CFormulaNode* element = row->GetAt(scan);
+            if (IsClose(element))
+                break;
+            if (IsOpen(element))
+                element->Restructure(&scan);
+        }
+        if (!IsClosed()) {
+            while (row->GetCount() > at + 1) {
+                std::unique_ptr<CFormulaNode> moved = row->RemoveAt(at + 1);
+                CFormulaNode* element = moved.get();
+                own->Append(std::move(moved));
+                if (index)
+                    *index = at;
+                if (IsClose(element))
+                    break;
+                std::int32_t scan = at + 1;
+                element->Restructure(&scan);
+            }
+        }
+    }
+    if (own->GetCount() == 0 || (own->GetCount() == 1 && IsClose(own->GetAt(0))))
+        if (NodeTree* tree = GetTree())
+            own->InsertAt(tree->CreateNode(this, NODE_TYPE_EDIT_STRING, GetSizeLevel()), 0);
+    if (IsClosed())
+        square_ = SquareOf(own->GetAt(own->GetCount() - 1));
+}
+
+void COpenBraceFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    FormulaCaret* caret = GetCaret();
+    NodeRow* own = rows_.GetAt(0);
+    if (!caret || !own) {
+        LinkAcross(before, after);
+        return;
+    }
+    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
+    chain.Add(this, CARET_ON_GLYPH);
+    const std::int32_t count = own->GetCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+        CFormulaNode* element = own->GetAt(i);
+        if (IsClose(element)) {
+            if (i > 0)
+                chain.Add(own->GetAt(i - 1), CARET_AFTER);
+            chain.Add(element, CARET_BEFORE);
+        } else {
+            chain.AddElementBefore(element);
+        }
+    }
+    if (count > 0 && !IsClose(own->GetAt(count - 1)))
+        chain.Add(own->GetAt(count - 1), CARET_AFTER);
+    chain.Finish(after);
+}
+
+void COpenBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    NodeRow* own = rows_.GetAt(0);
+    if (!own)
+        return;
+    for (std::int32_t i = 0; i < own->GetCount(); ++i) {
+        CFormulaNode* element = own->GetAt(i);
+        element->Measure(metrics);
+        element->Arrange(metrics);
+        element->CalcBaseline();
+    }
+    Measure(metrics);
+    // The pair has one size.
+    if (IsClosed()) {
+        CFormulaNode* close = own->GetAt(own->GetCount() - 1);
+        close->SetOwnRect(own_);
+        close->SetSubtreeRect(own_);
+    }
+    std::int32_t before = 0, tallest = 0;
+    RowMetrics(&before, &tallest);
+    const std::int32_t margin = tallest / 10;
+    std::int32_t x = own_.Width() + 2;
+    for (std::int32_t i = 0; i < own->GetCount(); ++i) {
+        CFormulaNode* element = own->GetAt(i);
+        if (IsClose(element)) {
+            const CFormulaNode* previous = own->GetAt(i - 1);
+            // A close bracket tucks in after a plain name or number.
+            const bool afterText = previous && previous->GetType() == NODE_TYPE_EDIT_STRING &&
+                                   !previous->IsEmptyPlaceholder();
+            element->Offset(afterText ? x - 3 : x, 0);
+        } else {
+            element->Offset(x, margin + before - element->GetBaseline());
+        }
+        x += element->GetSubtreeRect().Width() + 3;
+    }
+    UpdateBounds();
+}
+
+std::unique_ptr<CFormulaNode> COpenBraceFormulaNode::Clone(NodeTree* tree) const {
+    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
+    static_cast<COpenBraceFormulaNode&>(*copy).square_ = square_;
+    return copy;
+}
+
+CFormulaNode* COpenBraceFormulaNode::GetReplaceScope() {
+    return TopOf(this);
+}
+
+CFormulaNode* COpenBraceFormulaNode::GetDeleteScope() {
+    return TopOf(this);
+}
+
+void COpenBraceFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
+    if (!out)
+        return;
+    out->Append(u"[", GetNodeId());
+    if (const NodeRow* own = rows_.GetAt(0))
+        for (std::int32_t j = 0; j < own->GetCount(); ++j)
+            own->GetAt(j)->ToParserString(out, &j);
+}
+
+void COpenBraceFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (!out)
+        return;
+    *out += text_;
+    if (const NodeRow* own = rows_.GetAt(0))
+        for (std::int32_t j = 0; j < own->GetCount(); ++j)
+            own->GetAt(j)->ToText(out, &j);
+}
+
+NodeShape COpenBraceFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{}}};
+}
+
+// --- CCloseBraceFormulaNode ---
+
+CCloseBraceFormulaNode::CCloseBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_CLOSE_BRACE;
+    text_ = GetString(kCloseText);
+    rows_.AddRow(this);
+}
+
+CCloseBraceFormulaNode::CCloseBraceFormulaNode() {
+    type_ = NODE_TYPE_CLOSE_BRACE;
+}
+
+std::unique_ptr<CFormulaNode> CCloseBraceFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CCloseBraceFormulaNode>();
+}
+
+bool CCloseBraceFormulaNode::IsMatched() const {
+    return IsOpen(GetParent());
+}
+
+void CCloseBraceFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    DrawBracket(*this, graphics, square_ != 0, true);
+}
+
+bool CCloseBraceFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
+    NodeRow* row = RowHolding(this);
+    if (!row)
+        return false;
+    NodeTree* tree = GetTree();
+    std::int32_t end = 0;
+    std::unique_ptr<CFormulaNode> self = LiftContent(*this, *row, &end);
+    if (!snapshot)
+        return true;
+    if (const CFormulaNode* next = row->GetAt(end))
+        snapshot->Set(tree, next, 0, 0, CARET_BEFORE, -1, 0);
+    else if (const CFormulaNode* last = row->GetAt(row->GetCount() - 1))
+        snapshot->Set(tree, last, 0, 0, CARET_AFTER, -1, 0);
+    return true;
+}
+
+void CCloseBraceFormulaNode::CalcBaseline() {
+    const NodeRow* own = rows_.GetAt(0);
+    if (!own || own->GetCount() == 0) {
+        baseline_ = 0;
+        return;
+    }
+    baseline_ = own->GetMaxBaseline() + own->GetAlignedHeight() / 10;
+}
+
+void CCloseBraceFormulaNode::Measure(const gfx::TextMetrics& metrics) {
+    const NodeRow* own = rows_.GetAt(0);
+    if (IsMatched()) {
+        own_ = GetParent()->GetOwnRect();
+    } else if (own && own->GetCount() > 0) {
+        const std::int32_t height = own->GetAlignedHeight();
+        own_ = {0, 0, height / 5 + 1, TallerBy20Percent(height)};
+    } else {
+        own_ = BlankBox(metrics, GetGfxFont());
+    }
+}
+
+void CCloseBraceFormulaNode::Restructure(std::int32_t* index) {
+    NodeRow* own = rows_.GetAt(0);
+    if (!own)
+        return;
+    for (std::int32_t j = 0; j < own->GetCount(); ++j)
+        own->GetAt(j)->Restructure(&j);
+    if (IsMatched()) {
+        square_ = SquareOf(GetParent());
+        return;
+    }
+    if (NodeRow* row = RowHolding(this)) {
+        for (std::int32_t count = row->IndexOf(this); count > 0; --count) {
+            own->Append(row->RemoveAt(0));
+            if (index)
+                *index = 0;
+        }
+    }
+    if (own->GetCount() == 0)
+        if (NodeTree* tree = GetTree())
+            own->Append(tree->CreateNode(this, NODE_TYPE_EDIT_STRING, GetSizeLevel()));
+}
+
+void CCloseBraceFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    FormulaCaret* caret = GetCaret();
+    NodeRow* own = rows_.GetAt(0);
+    if (!caret || !own || own->GetCount() == 0) {
+        LinkAcross(before, after);
+        return;
+    }
+    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
+    for (std::int32_t i = 0; i < own->GetCount(); ++i)
+        chain.AddElementBefore(own->GetAt(i));
+    chain.Add(own->GetAt(own->GetCount() - 1), CARET_AFTER);
+    chain.Add(this, CARET_ON_GLYPH);
+    chain.Finish(after);
+}
+
+void CCloseBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    NodeRow* own = rows_.GetAt(0);
+    if (!own)
+        return;
+    for (std::int32_t i = 0; i < own->GetCount(); ++i) {
+        CFormulaNode* element = own->GetAt(i);
+        element->Measure(metrics);
+        element->Arrange(metrics);
+        element->CalcBaseline();
+    }
+    own->AlignBaselines();
+    Measure(metrics);
+    const std::int32_t before = own->GetMaxBaseline();
+    const std::int32_t height = own->GetAlignedHeight();
+    std::int32_t x = 0;
+    for (std::int32_t i = 0; i < own->GetCount(); ++i) {
+        CFormulaNode* element = own->GetAt(i);
+        element->Offset(x, height / 10 + before - element->GetBaseline());
+        x += element->GetSubtreeRect().Width() + 3;
+    }
+    // The glyph stands after the content.
+    own_.Offset(x + 2, 0);
+    UpdateBounds();
+}
+
+std::unique_ptr<CFormulaNode> CCloseBraceFormulaNode::Clone(NodeTree* tree) const {
+    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
+    static_cast<CCloseBraceFormulaNode&>(*copy).square_ = square_;
+    return copy;
+}
+
+CFormulaNode* CCloseBraceFormulaNode::GetReplaceScope() {
+    return TopOf(this);
+}
+
+CFormulaNode* CCloseBraceFormulaNode::GetDeleteScope() {
+    return TopOf(this);
+}
+
+void CCloseBraceFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
+    if (!out)
+        return;
+    if (const NodeRow* own = rows_.GetAt(0))
+        for (std::int32_t j = 0; j < own->GetCount(); ++j)
+            own->GetAt(j)->ToParserString(out, &j);
+    out->Append(u"]", GetNodeId());
+}
+
+void CCloseBraceFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (!out)
+        return;
+    if (const NodeRow* own = rows_.GetAt(0))
+        for (std::int32_t j = 0; j < own->GetCount(); ++j)
+            own->GetAt(j)->ToText(out, &j);
+    *out += text_;
+}
+
+NodeShape CCloseBraceFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{}}};
+}
+
+}  // namespace tq

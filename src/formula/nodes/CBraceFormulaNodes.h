@@ -1,0 +1,94 @@
+#pragma once
+// Brackets, typed one at a time like characters and matched anew at every
+// layout: an open bracket holds what it encloses (up to and including its
+// close bracket, or the rest of its row), an unmatched close bracket holds
+// what stands before it. Also the insertion of either at the caret.
+
+#include <cstdint>
+#include <memory>
+
+#include "formula/nodes/CFormulaNode.h"
+
+namespace tq {
+
+class CaretSnapshot;
+class FormulaCaret;
+
+class COpenBraceFormulaNode : public CFormulaNode {
+public:
+    COpenBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    COpenBraceFormulaNode();
+
+    void DrawSelf(gfx::Graphics& graphics) override;
+    bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
+    void CalcBaseline() override;
+    void Measure(const gfx::TextMetrics& metrics) override;
+    // Takes the elements after it up to its close bracket, or the rest of
+    // its row; inner brackets take theirs first.
+    void Restructure(std::int32_t* index) override;
+    void BuildCaretStops(CaretStop* before, CaretStop* after) override;
+    void Arrange(const gfx::TextMetrics& metrics) override;
+    std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
+    // A bracket may re-nest its whole row: commands keep the whole formula.
+    CFormulaNode* GetReplaceScope() override;
+    CFormulaNode* GetDeleteScope() override;
+    void ToParserString(ParserString* out, std::int32_t* index) const override;
+    void ToText(std::u16string* out, std::int32_t* index) const override;
+    NodeShape GetShape() const override;
+
+    // Its row ends with its close bracket.
+    bool IsClosed() const;
+    std::int32_t GetSquare() const { return square_; }
+    void SetSquare(std::int32_t square) { square_ = square ? 1 : 0; }
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
+
+private:
+    // The largest baseline and the tallest subtree height of the row.
+    void RowMetrics(std::int32_t* baseline, std::int32_t* tallest) const;
+
+    std::int32_t square_ = 0;
+};
+
+class CCloseBraceFormulaNode : public CFormulaNode {
+public:
+    CCloseBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CCloseBraceFormulaNode();
+
+    void DrawSelf(gfx::Graphics& graphics) override;
+    bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
+    void CalcBaseline() override;
+    void Measure(const gfx::TextMetrics& metrics) override;
+    // Matched inside an open bracket; otherwise takes everything before it.
+    void Restructure(std::int32_t* index) override;
+    void BuildCaretStops(CaretStop* before, CaretStop* after) override;
+    void Arrange(const gfx::TextMetrics& metrics) override;
+    std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
+    CFormulaNode* GetReplaceScope() override;
+    CFormulaNode* GetDeleteScope() override;
+    void ToParserString(ParserString* out, std::int32_t* index) const override;
+    void ToText(std::u16string* out, std::int32_t* index) const override;
+    NodeShape GetShape() const override;
+
+    // Its parent is an open bracket.
+    bool IsMatched() const;
+    std::int32_t GetSquare() const { return square_; }
+    void SetSquare(std::int32_t square) { square_ = square ? 1 : 0; }
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
+
+private:
+    std::int32_t square_ = 0;
+};
+
+// Insert a bracket at the caret; a text is split at the caret's character.
+// Nothing is built (and nothing returned) on a glyph, at the root or for a
+// stop they do not handle.
+std::unique_ptr<CFormulaNode> InsertOpenBrace(FormulaCaret* caret, CFormulaNode** newNode,
+                                              CFormulaNode** oldParent, CaretSnapshot* snapshot);
+std::unique_ptr<CFormulaNode> InsertCloseBrace(FormulaCaret* caret, CFormulaNode** newNode,
+                                               CFormulaNode** oldParent, CaretSnapshot* snapshot);
+
+}  // namespace tq

@@ -1,0 +1,144 @@
+#pragma once
+// The text leaves of a formula: the read-only string the program itself puts
+// into a formula, the editable text that holds every name, number and empty
+// slot (and receives all typing), and the free text that stands in a formula
+// without being calculated.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formula/nodes/CFormulaNode.h"
+#include "platform/gfx/Font.h"
+
+namespace tq {
+
+class CCalcEngine;
+
+// A text without caret stops: its box is the measured text, trailing blanks
+// taking no room.
+class CStringFormulaNode : public CFormulaNode {
+public:
+    CStringFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CStringFormulaNode();
+
+    void DrawSelf(gfx::Graphics& graphics) override;
+    void CalcBaseline() override;
+    void Measure(const gfx::TextMetrics& metrics) override;
+    void BuildCaretStops(CaretStop* before, CaretStop* after) override;
+    void Arrange(const gfx::TextMetrics& metrics) override;
+    std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
+    void ToText(std::u16string* out, std::int32_t* index) const override;
+    // An empty text is stored as one blank.
+    void SetText(std::u16string_view text) override;
+    void SetTextFromPointer(const char16_t* text) override;
+
+    std::int32_t GetLeftBearing() const { return leftBearing_; }
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
+
+private:
+    std::int32_t leftBearing_ = 0;
+};
+
+// The editable text. With no text it is the empty placeholder of a slot:
+// drawn as a small box, exported as an empty bracket pair.
+class CEditStringFormulaNode : public CFormulaNode {
+public:
+    CEditStringFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CEditStringFormulaNode();
+    ~CEditStringFormulaNode() override;
+
+    void DrawSelf(gfx::Graphics& graphics) override;
+    bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
+    void CalcBaseline() override;
+    void Measure(const gfx::TextMetrics& metrics) override;
+    void Restructure(std::int32_t* index) override;
+    void BuildCaretStops(CaretStop* before, CaretStop* after) override;
+    void Arrange(const gfx::TextMetrics& metrics) override;
+    std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
+    void ToParserString(ParserString* out, std::int32_t* index) const override;
+    void ToText(std::u16string* out, std::int32_t* index) const override;
+    void SetTextFromChar(char16_t character) override;
+    void SetText(std::u16string_view text) override;
+    void SetTextFromPointer(const char16_t* text) override;
+    void SetTextFromString(const std::string& text) override;
+    void GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) override;
+    bool GetCharBox(const gfx::TextMetrics& metrics, std::int32_t charIndex, NodeRect* box,
+                    bool subtractBearing) const override;
+    bool IsEmptyPlaceholder() const override { return placeholder_; }
+
+    // The flag alone; the text setters keep it in step with the text.
+    void SetPlaceholder(bool placeholder) { placeholder_ = placeholder; }
+    std::int32_t GetLeftBearing() const { return leftBearing_; }
+    std::int32_t GetGroupGap() const { return groupGap_; }
+    // The places after which a digit-group gap stands (character indices);
+    // empty when the text is not a number of its base or grouping is off.
+    std::vector<std::int32_t> GetGapPositions() const;
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
+
+    // The text as it is measured: a free text measures its blanks as dots.
+    virtual std::u16string MeasuredText() const { return text_; }
+    virtual bool GroupsDigits() const { return true; }
+    // The node's text changed: the cached boxes are stale.
+    void TextChanged();
+    void SetLeftBearing(std::int32_t bearing) { leftBearing_ = bearing; }
+
+private:
+    // The number base of the text and the size of its digit groups; size 0
+    // when grouping is off.
+    struct Grouping {
+        std::int32_t base = 10;
+        std::int32_t size = 0;
+        bool operator==(const Grouping&) const = default;
+    };
+    Grouping GetGrouping() const;
+
+    // Every character's box from the origin, gaps added, bearing not
+    // subtracted; cached until the text, font, metrics or grouping change.
+    const std::vector<NodeRect>& CharBoxes(const gfx::TextMetrics& metrics) const;
+    void AcquireEngine();
+
+    bool placeholder_ = true;
+    std::int32_t leftBearing_ = 0;
+    std::int32_t groupGap_ = 0;
+    CCalcEngine* engine_ = nullptr;
+
+    struct BoxCache {
+        bool valid = false;
+        const gfx::TextMetrics* metrics = nullptr;
+        gfx::Font font;
+        std::int32_t gap = 0;
+        Grouping grouping;
+        std::vector<NodeRect> boxes;
+    };
+    mutable BoxCache cache_;
+};
+
+// Free text: any character, blanks kept, drawn in its own colour, never
+// calculated.
+class CTextStringFormulaNode : public CEditStringFormulaNode {
+public:
+    CTextStringFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CTextStringFormulaNode();
+
+    void Measure(const gfx::TextMetrics& metrics) override;
+    void ToParserString(ParserString* out, std::int32_t* index) const override;
+    void GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) override;
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
+    std::u16string MeasuredText() const override;
+    bool GroupsDigits() const override { return false; }
+};
+
+// The two editable text kinds.
+inline bool IsEditText(FormulaNodeType type) {
+    return type == NODE_TYPE_EDIT_STRING || type == NODE_TYPE_TEXT_STRING;
+}
+
+}  // namespace tq

@@ -1,0 +1,59 @@
+#pragma once
+// The steps every insertion at the caret shares: where the caret stands and
+// whether anything may be built there, the clone of the caret node's parent
+// in which the change is made (the live formula is never touched), and the
+// caret position handed to the command that swaps the clone in.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "formula/nodes/CFormulaNode.h"
+
+namespace tq {
+
+class CaretSnapshot;
+class CaretStop;
+class FormulaCaret;
+class NodeTree;
+
+struct InsertPlace {
+    FormulaCaret* caret = nullptr;
+    CaretStop* stop = nullptr;
+    CFormulaNode* node = nullptr;   // the caret node
+    CFormulaNode* scope = nullptr;  // its parent, the node that is cloned
+    NodeTree* tree = nullptr;
+    std::int32_t kind = 0;
+    std::int32_t charIndex = -1;  // clamped into the text for a text stop
+};
+
+// Nothing when there is no caret, the caret node has no parent, or the caret
+// stands on a structure's glyph.
+std::optional<InsertPlace> FindInsertPlace(FormulaCaret* caret);
+
+struct ScopeClone {
+    std::unique_ptr<CFormulaNode> clone;
+    NodeRow* row = nullptr;  // the clone's row holding the copy of the caret node
+    std::int32_t index = -1;
+    CFormulaNode* node = nullptr;  // that copy
+};
+
+// The clone of the place's scope with the caret node found in it by id;
+// nothing when the caret node is not a child of its scope.
+std::optional<ScopeClone> CloneScope(const InsertPlace& place);
+// The same for any node and one of its children.
+std::optional<ScopeClone> CloneScopeOf(const CFormulaNode& scope, const CFormulaNode& child);
+
+// The selected elements' first and last index in the caret node's row; false
+// when the caret's selection does not lie inside that row.
+bool GetSelectionRange(const InsertPlace& place, std::int32_t* first, std::int32_t* last);
+
+// Records where the caret goes, with no selection.
+void PlaceCaret(CaretSnapshot* snapshot, const InsertPlace& place, const CFormulaNode* node,
+                std::int32_t kind, std::int32_t charIndex = -1);
+// Right after the node: before the element that follows it in its row, or
+// after it where it ends the row (or stands before a close bracket), so that
+// a stop exists there.
+void PlaceCaretAfter(CaretSnapshot* snapshot, const InsertPlace& place, const CFormulaNode* node);
+
+}  // namespace tq
