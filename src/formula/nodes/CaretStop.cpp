@@ -24,15 +24,13 @@ void CaretStop::ComputeCaretLine() {
             caretLine_ = own;
             break;
         case CARET_IN_TEXT: {
-            if (cachedText_.empty() || cachedText_ != node_->GetText()) {
-                NodeTree* tree = node_->GetTree();
-                FormulaHost* window = tree ? tree->GetHost() : nullptr;
-                NodeRect box;
-                if (!window || !node_->GetCharBox(window->GetTextMetrics(), charIndex_, &box, true))
-                    return;
-                charBox_ = box;
-                cachedText_ = node_->GetText();
-            }
+            // The text node keeps its character boxes until its text
+            // changes, so a stop asks it every time and copies nothing.
+            NodeTree* tree = node_->GetTree();
+            FormulaHost* window = tree ? tree->GetHost() : nullptr;
+            if (!window ||
+                !node_->GetCharBox(window->GetTextMetrics(), charIndex_, &charBox_, true))
+                return;
             const std::int32_t x =
                 own.left + (charIndex_ == node_->GetTextLength() ? charBox_.right : charBox_.left);
             caretLine_ = {x, own.top, x, own.bottom};

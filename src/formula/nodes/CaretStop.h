@@ -40,8 +40,8 @@ public:
     std::int32_t GetCharIndex() const { return charIndex_; }
     const NodeRect& GetCaretLine() const { return caretLine_; }
 
-    // The caret line from the node's rectangles; a text stop measures its
-    // character on the formula window's measuring context, once per text.
+    // The caret line from the node's rectangles; a text stop takes its
+    // character's box from the node, measured on the window's context.
     void ComputeCaretLine();
 
 private:
@@ -51,7 +51,6 @@ private:
     std::int32_t kind_;
     std::int32_t charIndex_;
     NodeRect caretLine_{};
-    std::u16string cachedText_;
     NodeRect charBox_{};
 };
 

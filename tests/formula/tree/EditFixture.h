@@ -1,0 +1,199 @@
+#pragma once
+// A formula of a fake window with the window's command history, built from
+// a short description of its main row, with helpers to place the caret, run
+// an edit through the history and read the formula back.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeCommandHistory.h"
+#include "engine/ParserString.h"
+#include "formula/FormulaFakes.h"
+#include "formula/nodes/CBraceFormulaNodes.h"
+#include "formula/nodes/CEditStringFormulaNode.h"
+#include "formula/tree/CFormulaTree.h"
+
+namespace tq::test {
+
+class EditFixture : public ::testing::Test {
+public:
+    // Where the caret stands: node text (or dump), kind and index.
+    struct CaretAt {
+        std::u16string node;
+        std::int32_t kind;
+        std::int32_t charIndex;
+        bool operator==(const CaretAt&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const CaretAt& at) {
+            return out << "{" << std::string(at.node.begin(), at.node.end()) << ", " << at.kind
+                       << ", " << at.charIndex << "}";
+        }
+    };
+
+protected:
+    EditFixture() {
+        tree_ = std::make_unique<CFormulaTree>(&host_, false);
+        host_.formulas[tree_->GetKey()] = tree_.get();
+        host_.positions[tree_->GetKey()] = 1;
+        tree_->CreateRoot(NODE_TYPE_ROOT);
+        history_ = std::make_unique<FakeCommandHistory>(host_, *tree_);
+    }
+    ~EditFixture() override {
+        history_.reset();
+        host_.caret.current = nullptr;
+        host_.formulas.erase(tree_->GetKey());
+    }
+
+    CFormulaNode* Root() const { return tree_->GetRoot(); }
+    NodeRow& MainRow() const { return *Root()->GetRows().GetAt(0); }
+
+    // A node of the description's token: ( ) + - * , are brackets and
+    // operators, _ an empty placeholder, "text" free text, anything else an
+    // editable text.
+    std::unique_ptr<CFormulaNode> Token(CFormulaNode* parent, const std::u16string& token,
+                                        std::int32_t level = 0) {
+        FormulaNodeType type = NODE_TYPE_EDIT_STRING;
+        if (token == u"(")
+            type = NODE_TYPE_OPEN_BRACE;
+        else if (token == u")")
+            type = NODE_TYPE_CLOSE_BRACE;
+        else if (token == u"+")
+            type = NODE_TYPE_PLUS;
+        else if (token == u"-")
+            type = NODE_TYPE_MINUS;
+        else if (token == u"*")
+            type = NODE_TYPE_MULTIPLICATION;
+        else if (token == u",")
+            type = NODE_TYPE_COMMA;
+        else if (token.size() > 1 && token.front() == u'"')
+            type = NODE_TYPE_TEXT_STRING;
+        std::unique_ptr<CFormulaNode> node = tree_->CreateNode(parent, type, level);
+        if (type == NODE_TYPE_TEXT_STRING)
+            node->SetText(token.substr(1, token.size() - 2));
+        else if (type == NODE_TYPE_EDIT_STRING && token != u"_")
+            node->SetText(token);
+        return node;
+    }
+    // Fills a row from blank-separated tokens.
+    void Fill(NodeRow& row, std::u16string_view tokens, std::int32_t level = 0) {
+        std::size_t at = 0;
+        while (at < tokens.size()) {
+            const std::size_t end = std::min(tokens.find(u' ', at), tokens.size());
+            if (end > at)
+                row.Append(
+                    Token(row.GetOwner(), std::u16string(tokens.substr(at, end - at)), level));
+            at = end + 1;
+        }
+    }
+    // The main row from the description, laid out with the caret at the
+    // formula's start.
+    void Build(std::u16string_view tokens) {
+        MainRow().DeleteAll();
+        Fill(MainRow(), tokens);
+        Relayout();
+    }
+    void Relayout() {
+        CaretSnapshot start;
+        start.SetToFormulaStart(tree_.get());
+        tree_->RelayoutToSnapshot(start, false);
+    }
+
+    CFormulaNode* At(std::int32_t index) const { return MainRow().GetAt(index); }
+    // Puts the caret on a stop of the node; fails the test when there is none.
+    void PlaceCaret(const CFormulaNode* node, std::int32_t kind, std::int32_t charIndex = -1,
+                    std::int32_t selected = 0, std::int32_t textSelected = 0) {
+        host_.caret.current = host_.caret.FindStop(node, kind, charIndex);
+        ASSERT_NE(host_.caret.current, nullptr) << "no such stop";
+        host_.caret.selected = selected;
+        host_.caret.textSelected = textSelected;
+    }
+
+    // Runs an edit's result through the history; false when it declined or
+    // the command refused.
+    bool Apply(std::unique_ptr<CFormulaNode> clone, CFormulaNode* oldParent,
+               const CaretSnapshot& snapshot) {
+        if (!clone)
+            return false;
+        return tree_->ReplaceNodes(oldParent, std::move(clone), snapshot, true);
+    }
+    using Edit = std::unique_ptr<CFormulaNode> (*)(FormulaCaret*, CFormulaNode**, CFormulaNode**,
+                                                   CaretSnapshot*);
+    bool Run(Edit edit) {
+        CFormulaNode* created = nullptr;
+        CFormulaNode* oldParent = nullptr;
+        CaretSnapshot snapshot;
+        auto clone = edit(&host_.caret, &created, &oldParent, &snapshot);
+        return Apply(std::move(clone), oldParent, snapshot);
+    }
+    bool Insert(FormulaNodeType type) {
+        CFormulaNode* created = nullptr;
+        CFormulaNode* oldParent = nullptr;
+        CaretSnapshot snapshot;
+        auto clone = tree_->InsertByType(type, &created, &oldParent, &snapshot);
+        return Apply(std::move(clone), oldParent, snapshot);
+    }
+    // Deletes at the caret as the window's delete commands do with a text.
+    bool Delete(bool backward) {
+        CFormulaNode* node = host_.caret.current->GetNode();
+        CFormulaNode* parent = node->GetParent();
+        std::unique_ptr<CFormulaNode> clone = parent->Clone(nullptr);
+        CaretSnapshot snapshot;
+        if (!clone->FindNodeById(node->GetNodeId())->Dissolve(&snapshot, backward))
+            return false;
+        return Apply(std::move(clone), parent, snapshot);
+    }
+
+    // The nesting of the formula: an open bracket shows its row in [ ]
+    // after its glyph, a close bracket with content before it; _ is a
+    // placeholder.
+    static std::u16string Dump(const CFormulaNode& node) {
+        std::u16string inner;
+        if (const NodeRow* row = node.GetRows().GetAt(0))
+            for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+                if (i > 0)
+                    inner += u" ";
+                inner += Dump(*row->GetAt(i));
+            }
+        switch (node.GetType()) {
+            case NODE_TYPE_ROOT:
+                return inner;
+            case NODE_TYPE_OPEN_BRACE:
+                return u"([" + inner + u"]";
+            case NODE_TYPE_CLOSE_BRACE:
+                return inner.empty() ? u")" : u"[" + inner + u"])";
+            case NODE_TYPE_EDIT_STRING:
+                return node.IsEmptyPlaceholder() ? u"_" : node.GetText();
+            default:
+                return node.GetText();
+        }
+    }
+    std::u16string Dump() const { return Dump(*Root()); }
+    // The main row's engine text, as an equation exports its left side.
+    std::u16string EngineText() const {
+        ParserString out;
+        for (std::int32_t i = 0; i < MainRow().GetCount(); ++i)
+            MainRow().GetAt(i)->ToParserString(&out, &i);
+        return out.GetText();
+    }
+    std::u16string DisplayText() const {
+        std::u16string out;
+        std::int32_t index = 0;
+        Root()->ToText(&out, &index);
+        return out;
+    }
+    CaretAt Caret() const {
+        const CaretStop* stop = host_.caret.current;
+        if (!stop)
+            return {u"none", 0, -1};
+        return {Dump(*stop->GetNode()), stop->GetKind(), stop->GetCharIndex()};
+    }
+
+    FormulaServices services_;
+    FakeHost host_{services_};
+    std::unique_ptr<CFormulaTree> tree_;
+    std::unique_ptr<FakeCommandHistory> history_;
+};
+
+}  // namespace tq::test

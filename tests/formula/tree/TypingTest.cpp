@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EditFixture.h"
+#include "formula/nodes/TextTyping.h"
+#include "platform/gfx/RecordingGraphics.h"
+
+namespace tq {
+namespace {
+
+using test::EditFixture;
+using CaretAt = EditFixture::CaretAt;
+
+class TypingTest : public EditFixture {
+protected:
+    bool Type(std::u16string_view text) {
+        CFormulaNode* created = nullptr;
+        CFormulaNode* oldParent = nullptr;
+        CaretSnapshot snapshot;
+        auto clone = InsertEditStringText(&host_.caret, &created, &oldParent, &snapshot, text);
+        return Apply(std::move(clone), oldParent, snapshot);
+    }
+    bool TypeFree(std::u16string_view text) {
+        CFormulaNode* created = nullptr;
+        CFormulaNode* oldParent = nullptr;
+        CaretSnapshot snapshot;
+        auto clone = InsertTextStringText(&host_.caret, &created, &oldParent, &snapshot, text);
+        return Apply(std::move(clone), oldParent, snapshot);
+    }
+};
+
+TEST_F(TypingTest, EngineTextsOfLeavesOperatorsAndBrackets) {
+    struct Case {
+        std::u16string_view formula;
+        std::u16string_view engine;
+    } cases[] = {
+        {u"_", u" () "},
+        {u"a + b", u" a + b "},
+        {u"( a", u"[ a "},
+        {u"a )", u" a ]"},
+        {u"( a ( b ) c", u"[ a [ b ] c "},
+        {u"\"free\"", u""},
+        {u"2 \"note\" + 1", u" 2 + 1 "},
+    };
+    for (const Case& c : cases) {
+        Build(c.formula);
+        EXPECT_EQ(EngineText(), c.engine) << std::string(c.formula.begin(), c.formula.end());
+    }
+}
+
+TEST_F(TypingTest, ABlankSplitsATextAndNothingElse) {
+    Build(u"abcdef");
+    PlaceCaret(At(0), CARET_IN_TEXT, 3);
+    ASSERT_TRUE(Type(u" "));
+    EXPECT_EQ(Dump(), u"abc def");
+    EXPECT_EQ(Caret(), (CaretAt{u"def", CARET_IN_TEXT, 0}));
+
+    Build(u"abc");
+    PlaceCaret(At(0), CARET_IN_TEXT, 3);
+    ASSERT_TRUE(Type(u" "));
+    EXPECT_EQ(Dump(), u"abc _");
+    EXPECT_EQ(Caret(), (CaretAt{u"_", CARET_BEFORE, -1}));
+
+    Build(u"a + b");
+    const std::int32_t before = tree_->GetNodeIdCounter();
+    for (const auto& [node, kind] : {std::pair{At(1), CARET_BEFORE}, {At(2), CARET_AFTER}}) {
+        PlaceCaret(node, kind);
+        EXPECT_FALSE(Type(u" "));
+    }
+    EXPECT_EQ(Dump(), u"a + b");
+    EXPECT_EQ(tree_->GetNodeIdCounter(), before) << "nothing was built";
+    EXPECT_EQ(history_->DoneCount(), 2u);
+}
+
+TEST_F(TypingTest, TypingFillsPlaceholdersAndExtendsTexts) {
+    Build(u"_");
+    PlaceCaret(At(0), CARET_BEFORE);
+    ASSERT_TRUE(Type(u"x"));
+    EXPECT_EQ(Dump(), u"x");
+    EXPECT_EQ(Caret(), (CaretAt{u"x", CARET_IN_TEXT, 1}));
+    ASSERT_TRUE(Type(u"yz"));
+    EXPECT_EQ(Dump(), u"xyz");
+    PlaceCaret(At(0), CARET_IN_TEXT, 1, 0, 2);
+    ASSERT_TRUE(Type(u"Q"));
+    EXPECT_EQ(Dump(), u"xQ") << "a character selection is replaced";
+    EXPECT_EQ(Caret(), (CaretAt{u"xQ", CARET_IN_TEXT, 2}));
+
+    Build(u"a + b");
+    PlaceCaret(At(2), CARET_AFTER);
+    host_.caret.current = host_.caret.FindStop(At(2), CARET_IN_TEXT, 1);
+    host_.caret.selected = -1;  // "+ b" selected from b leftwards
+    ASSERT_TRUE(Type(u"c"));
+    EXPECT_EQ(Dump(), u"a c");
+    EXPECT_EQ(Caret(), (CaretAt{u"c", CARET_IN_TEXT, 1}));
+}
+
+TEST_F(TypingTest, FreeTextTakesEveryCharacterAndReplacesAnEmptySlot) {
+    Build(u"_");
+    ASSERT_TRUE(Insert(NODE_TYPE_TEXT_STRING)) << "placed through the insert command";
+    EXPECT_EQ(Root()->GetRows().GetAt(0)->GetAt(0)->GetType(), NODE_TYPE_TEXT_STRING);
+    ASSERT_TRUE(TypeFree(u"h"));
+    ASSERT_TRUE(TypeFree(u" "));
+    ASSERT_TRUE(TypeFree(u"i"));
+    EXPECT_EQ(Dump(), u"h i");
+    EXPECT_EQ(At(0)->GetType(), NODE_TYPE_TEXT_STRING);
+    EXPECT_EQ(EngineText(), u"");
+
+    // A blank in free text is as wide as a dot.
+    NodeRect box;
+    ASSERT_TRUE(At(0)->GetCharBox(host_.metrics, 1, &box, false));
+    EXPECT_EQ(box.Width(), 3);
+}
+
+TEST_F(TypingTest, DeletingCharacters) {
+    Build(u"ab cd");
+    PlaceCaret(At(0), CARET_IN_TEXT, 2);
+    ASSERT_TRUE(Delete(false));
+    EXPECT_EQ(Dump(), u"abcd");
+    EXPECT_EQ(Caret(), (CaretAt{u"abcd", CARET_IN_TEXT, 2}));
+
+    for (const auto& [at, count] : {std::pair{2, 2}, {4, -2}}) {
+        Build(u"abcdef");
+        PlaceCaret(At(0), CARET_IN_TEXT, at, 0, count);
+        ASSERT_TRUE(Delete(true));
+        EXPECT_EQ(Dump(), u"abef");
+        EXPECT_EQ(Caret(), (CaretAt{u"abef", CARET_IN_TEXT, 2}));
+    }
+
+    // The emptied node leaves its row after it was last used.
+    Build(u"x + y");
+    PlaceCaret(At(2), CARET_IN_TEXT, 1);
+    ASSERT_TRUE(Delete(true));
+    EXPECT_EQ(Dump(), u"x +");
+    EXPECT_EQ(Caret(), (CaretAt{u"+", CARET_AFTER, -1}));
+
+    Build(u"y");
+    PlaceCaret(At(0), CARET_IN_TEXT, 1);
+    ASSERT_TRUE(Delete(true));
+    EXPECT_EQ(Dump(), u"_");
+    EXPECT_EQ(Caret(), (CaretAt{u"_", CARET_BEFORE, -1}));
+
+    Build(u"ab +");
+    PlaceCaret(At(0), CARET_IN_TEXT, 2);
+    EXPECT_FALSE(Delete(false)) << "only a text merges";
+}
+
+TEST_F(TypingTest, DigitGroups) {
+    Build(u"1234567.1234567 12a4 1.2.3 1234567");
+    auto gaps = [&](std::int32_t index) {
+        return static_cast<CEditStringFormulaNode*>(At(index))->GetGapPositions();
+    };
+    EXPECT_EQ(gaps(0), (std::vector<std::int32_t>{0, 3, 10, 13}));
+    EXPECT_TRUE(gaps(1).empty());
+    EXPECT_TRUE(gaps(2).empty());
+    EXPECT_EQ(At(3)->GetOwnRect().Width(), 48) << "seven digits of 6 px and two gaps of 3";
+    NodeRect box;
+    ASSERT_TRUE(At(3)->GetCharBox(host_.metrics, 4, &box, true));
+    EXPECT_EQ(box.left, 4 * 6 + 2 * 3);
+
+    // A subscript that names binary groups by four.
+    auto subscript = std::make_unique<test::TestNode>(tree_.get(), 0, NODE_TYPE_SUBSCRIPT, 2);
+    subscript->Row(0)->Append(Token(subscript.get(), u"00101101"));
+    subscript->Row(1)->Append(Token(subscript.get(), u"2"));
+    const auto* digits = static_cast<CEditStringFormulaNode*>(subscript->Row(0)->GetAt(0));
+    EXPECT_EQ(digits->GetGapPositions(), (std::vector<std::int32_t>{3}));
+
+    host_.settings->DecNumberSpacesCount = 0;
+    EXPECT_TRUE(gaps(0).empty()) << "a group size below 1 groups nothing";
+    host_.settings->DecNumberSpacesCount = 3;
+    host_.settings->NumberSpacesShow = 0;
+    Relayout();
+    EXPECT_EQ(At(3)->GetOwnRect().Width(), 42);
+    host_.settings->NumberSpacesShow = 1;
+}
+
+TEST_F(TypingTest, NamesTakeTheColourOfWhatTheyMean) {
+    // v is a variable defined in the formula at position 0, above this
+    // formula at 1 until that moves to the top.
+    constexpr std::int32_t kDefinition = 900;
+    host_.positions[kDefinition] = 0;
+    {
+        CriticalSectionGuard lock(host_.engine->TableLock());
+        ASSERT_TRUE(host_.engine->Table().DefineVariable(host_.registration.Ref(), kDefinition, 1,
+                                                         ParserString(u"1", 1),
+                                                         ParserString(u"v", 1), u"", u""));
+    }
+    Build(u"v 2v sin");
+    gfx::RecordingGraphics graphics;
+    auto colour = [&](std::int32_t index) {
+        gfx::Argb out = 0;
+        At(index)->GetDrawColor(graphics, &out);
+        return out;
+    };
+    const CSettings& settings = *host_.settings;
+    const gfx::Argb text = gfx::ArgbFromColorRef(At(0)->GetTextColor());
+    EXPECT_EQ(colour(0), gfx::ArgbFromColorRef(settings.VariablesColor)) << "defined above";
+    EXPECT_EQ(colour(1), text) << "a number is never a name";
+    EXPECT_EQ(colour(2), gfx::ArgbFromColorRef(settings.FunctionsColor));
+    host_.positions[tree_->GetKey()] = -1;
+    EXPECT_EQ(colour(0), text) << "defined below";
+}
+
+TEST_F(TypingTest, AnyTextAtAnyStopIsTakenSafely) {
+    const std::u16string long_word(100000, u'w');
+    const std::u16string odd[] = {std::u16string(u"\u0001\u0007\t\r\n"),
+                                  std::u16string(1, char16_t(0xD800)),
+                                  std::u16string(1, char16_t(0xDC00)) + u"x", long_word};
+    for (const std::u16string& text : odd) {
+        Build(u"ab + ( c )");
+        for (std::int32_t attempt = 0; attempt < 3; ++attempt) {
+            // The first stop, one in a text, and a selection of two elements.
+            if (attempt == 0)
+                PlaceCaret(At(0), CARET_IN_TEXT, 1);
+            else if (attempt == 1)
+                PlaceCaret(At(1), CARET_BEFORE);
+            else
+                PlaceCaret(At(0), CARET_IN_TEXT, 0, 2);
+            Type(text);
+            TypeFree(text);
+        }
+        EXPECT_TRUE(tree_->CheckShape().IsSound());
+        gfx::RecordingGraphics graphics;
+        tree_->Paint(graphics, 0xFFFFFF);
+        EXPECT_FALSE(EngineText().empty());
+    }
+}
+
+TEST_F(TypingTest, ASnapshotOfVanishedNodesFallsBack) {
+    Build(u"a + b");
+    CaretSnapshot gone;
+    gone.Set(tree_.get(), At(2), 0, 0, CARET_IN_TEXT, 1, 0);
+    gone.nodeId = 9999;
+    tree_->RelayoutToSnapshot(gone, false);
+    ASSERT_NE(host_.caret.current, nullptr);
+    EXPECT_EQ(host_.caret.current->GetNode()->GetTree(), tree_.get());
+}
+
+}  // namespace
+}  // namespace tq
