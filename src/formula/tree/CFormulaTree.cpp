@@ -310,6 +310,13 @@ bool CFormulaTree::ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormul
         ++above;
     if (above + SubtreeDepth(*newParent, kMaxFormulaDepth) > kMaxFormulaDepth)
         return false;
+    // Nor may the relayout's bracket matching nest it deeper.
+    if (root_) {
+        const CFormulaNode& formula =
+            newParent->GetNodeId() == root_->GetNodeId() ? *newParent : *root_;
+        if (NestedDepth(formula, newParent.get()) > kMaxFormulaDepth)
+            return false;
+    }
     return window_->ReplaceNodes(oldParent, std::move(newParent), snapshot, endGroup);
 }
 

@@ -42,7 +42,70 @@ ShapeFault CheckRows(const CFormulaNode& node) {
     return ShapeFault::None;
 }
 
+class NestingCounter {
+public:
+    explicit NestingCounter(const CFormulaNode* replacement) : replacement_(replacement) {}
+
+    std::int32_t Depth(const CFormulaNode& node) {
+        std::int32_t deepest = 0;
+        for (const auto& row : node.GetRows())
+            deepest = std::max(deepest, RowDepth(*row));
+        return 1 + deepest;
+    }
+
+private:
+    const CFormulaNode& Resolve(const CFormulaNode& node) const {
+        return replacement_ && node.GetNodeId() == replacement_->GetNodeId() ? *replacement_ : node;
+    }
+
+    // The row as the layout flattens it, then matched: each open bracket
+    // opens a level, its close bracket ends it, an unmatched close bracket
+    // holds all that came before it.
+    std::int32_t RowDepth(const NodeRow& row) {
+        std::vector<std::int32_t> levels{0};
+        Walk(row, levels);
+        while (levels.size() > 1)
+            CloseLevel(levels);
+        return levels.front();
+    }
+
+    void Walk(const NodeRow& row, std::vector<std::int32_t>& levels) {
+        for (std::int32_t i = 0; i < row.GetCount(); ++i) {
+            const CFormulaNode& element = Resolve(*row.GetAt(i));
+            const NodeRow* inner = element.GetRows().GetAt(0);
+            if (element.GetType() == NODE_TYPE_OPEN_BRACE) {
+                levels.push_back(0);
+                if (inner)
+                    Walk(*inner, levels);
+            } else if (element.GetType() == NODE_TYPE_CLOSE_BRACE) {
+                if (inner)
+                    Walk(*inner, levels);
+                if (levels.size() > 1)
+                    CloseLevel(levels);
+                else  // the bracket and, inside it, at least a placeholder
+                    levels.front() = 1 + std::max(levels.front(), 1);
+            } else {
+                levels.back() = std::max(levels.back(), Depth(element));
+            }
+        }
+    }
+
+    // The open bracket of the innermost level, holding that level's content
+    // (at least a placeholder).
+    static void CloseLevel(std::vector<std::int32_t>& levels) {
+        const std::int32_t pair = 1 + std::max(levels.back(), 1);
+        levels.pop_back();
+        levels.back() = std::max(levels.back(), pair);
+    }
+
+    const CFormulaNode* replacement_;
+};
+
 }  // namespace
+
+std::int32_t NestedDepth(const CFormulaNode& node, const CFormulaNode* replacement) {
+    return NestingCounter(replacement).Depth(node);
+}
 
 ShapeVerdict CheckFormulaShape(const CFormulaNode* root, const NodeTree* tree) {
     if (!root)
@@ -86,6 +149,9 @@ ShapeVerdict CheckFormulaShape(const CFormulaNode* root, const NodeTree* tree) {
                 pending.push_back({row.GetAt(i), depth + 1, node});
         }
     }
+    // Matching the brackets must not nest the formula deeper either.
+    if (NestedDepth(*root) > kMaxFormulaDepth)
+        return Fault(ShapeFault::TooDeep, root);
     return {};
 }
 

@@ -55,5 +55,11 @@ ShapeVerdict CheckFormulaShape(const CFormulaNode* root, const NodeTree* tree);
 // The height of a subtree in levels (1 for a leaf), counted only up to
 // `limit` + 1.
 std::int32_t SubtreeDepth(const CFormulaNode& node, std::int32_t limit);
+// The height the subtree takes once the layout has matched its brackets
+// (an open bracket nests what it encloses, an unmatched close bracket what
+// precedes it), whatever nesting they have now. With a replacement, the
+// node of the replacement's id counts as the replacement. Recurses as deep
+// as the subtree is now: callers bound that first.
+std::int32_t NestedDepth(const CFormulaNode& node, const CFormulaNode* replacement = nullptr);
 
 }  // namespace tq

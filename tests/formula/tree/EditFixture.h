@@ -101,10 +101,36 @@ protected:
     }
 
     CFormulaNode* At(std::int32_t index) const { return MainRow().GetAt(index); }
+    // A stand-in structure of that type with two rows filled from
+    // descriptions (a fraction: numerator and denominator).
+    test::TestNode* AddStructure(NodeRow& row, FormulaNodeType type, std::u16string_view first,
+                                 std::u16string_view second) {
+        auto node = std::make_unique<test::TestNode>(tree_.get(), 0, type, 2);
+        node->SetText(u"F");
+        Fill(*node->Row(0), first);
+        Fill(*node->Row(1), second);
+        test::TestNode* raw = node.get();
+        row.Append(std::move(node));
+        return raw;
+    }
+    // The caret chain from a stop: node, kind and index of each stop.
+    std::vector<CaretAt> ChainFrom(const CaretStop* stop, std::size_t count) const {
+        std::vector<CaretAt> chain;
+        for (; stop && chain.size() < count; stop = stop->GetNext())
+            chain.push_back({Dump(*stop->GetNode()), stop->GetKind(), stop->GetCharIndex()});
+        return chain;
+    }
     // Puts the caret on a stop of the node; fails the test when there is none.
     void PlaceCaret(const CFormulaNode* node, std::int32_t kind, std::int32_t charIndex = -1,
                     std::int32_t selected = 0, std::int32_t textSelected = 0) {
         host_.caret.current = host_.caret.FindStop(node, kind, charIndex);
+        // A node of a stand-in structure has no stops: it gets one.
+        if (!host_.caret.current && node->GetParent() &&
+            node->GetParent()->GetType() != NODE_TYPE_ROOT)
+            host_.caret.current =
+                host_.caret.GetStopList(tree_->GetKey())
+                    .Add(std::make_unique<CaretStop>(
+                        nullptr, nullptr, const_cast<CFormulaNode*>(node), kind, charIndex));
         ASSERT_NE(host_.caret.current, nullptr) << "no such stop";
         host_.caret.selected = selected;
         host_.caret.textSelected = textSelected;
@@ -156,6 +182,9 @@ protected:
                     inner += u" ";
                 inner += Dump(*row->GetAt(i));
             }
+        if (node.GetType() != NODE_TYPE_ROOT && node.GetType() != NODE_TYPE_OPEN_BRACE &&
+            node.GetType() != NODE_TYPE_CLOSE_BRACE)
+            inner.clear();
         switch (node.GetType()) {
             case NODE_TYPE_ROOT:
                 return inner;
@@ -166,8 +195,19 @@ protected:
             case NODE_TYPE_EDIT_STRING:
                 return node.IsEmptyPlaceholder() ? u"_" : node.GetText();
             default:
-                return node.GetText();
+                break;
         }
+        if (node.GetRows().GetCount() == 0)
+            return node.GetText();
+        // Any other structure: its rows in braces.
+        std::u16string rows = node.GetText() + u"{";
+        for (std::int32_t r = 0; r < node.GetRows().GetCount(); ++r) {
+            const NodeRow& row = *node.GetRows().GetAt(r);
+            rows += r > 0 ? u"|" : u"";
+            for (std::int32_t i = 0; i < row.GetCount(); ++i)
+                rows += (i > 0 ? u" " : u"") + Dump(*row.GetAt(i));
+        }
+        return rows + u"}";
     }
     std::u16string Dump() const { return Dump(*Root()); }
     // The main row's engine text, as an equation exports its left side.

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EditFixture.h"
+#include "formula/nodes/CBraceFormulaNodes.h"
+#include "platform/gfx/RecordingGraphics.h"
+
+namespace tq {
+namespace {
+
+using test::EditFixture;
+using CaretAt = EditFixture::CaretAt;
+
+class BracketTest : public EditFixture {
+protected:
+    COpenBraceFormulaNode* Open(std::int32_t index) const {
+        return dynamic_cast<COpenBraceFormulaNode*>(At(index));
+    }
+};
+
+TEST_F(BracketTest, BracketsAreMatchedWithinTheirRow) {
+    struct Case {
+        std::u16string_view typed;
+        std::u16string_view nested;
+    } cases[] = {
+        {u"( a ( b ) c", u"([a ([b )] c]"},
+        {u"( a ) )", u"[([a )]])"},
+        {u"(", u"([_]"},
+        {u")", u"[_])"},
+        {u"( )", u"([_ )]"},
+        {u"a ) ( b", u"[a]) ([b]"},
+        {u"( ( a ) b ) c", u"([([a )] b )] c"},
+    };
+    for (const Case& c : cases) {
+        Build(c.typed);
+        EXPECT_EQ(Dump(), c.nested) << std::string(c.typed.begin(), c.typed.end());
+        Relayout();
+        EXPECT_EQ(Dump(), c.nested) << "a second layout changes nothing";
+    }
+
+    // A pair in a numerator never matches a bracket outside it.
+    MainRow().DeleteAll();
+    Fill(MainRow(), u"( x");
+    AddStructure(MainRow(), NODE_TYPE_DIVISION, u"y )", u"( z");
+    Fill(MainRow(), u")");
+    Relayout();
+    EXPECT_EQ(Dump(), u"([x F{[y])|([z]} )]");
+}
+
+TEST_F(BracketTest, APairTakesTheShapeOfItsCloseBracket) {
+    for (const std::int32_t square : {0, 1}) {
+        Build(u"( a )");
+        Open(0)->SetSquare(1 - square);
+        auto* close = dynamic_cast<CCloseBraceFormulaNode*>(Open(0)->GetRows().GetAt(0)->GetAt(1));
+        close->SetSquare(square);
+        Relayout();
+        EXPECT_EQ(Open(0)->GetSquare(), square);
+        EXPECT_EQ(close->GetSquare(), square);
+    }
+}
+
+TEST_F(BracketTest, LayoutOfAPairAroundAName) {
+    Build(u"( a )");
+    const COpenBraceFormulaNode& open = *Open(0);
+    const NodeRect own = open.GetOwnRect();
+    const CFormulaNode& a = *open.GetRows().GetAt(0)->GetAt(0);
+    const CFormulaNode& close = *open.GetRows().GetAt(0)->GetAt(1);
+    EXPECT_EQ(own.Width(), 4);
+    EXPECT_EQ(own.Height(), 21);
+    EXPECT_EQ(a.GetOwnRect().left - own.left, 6);
+    EXPECT_EQ(a.GetOwnRect().top - own.top, 2);
+    EXPECT_EQ(close.GetOwnRect().left - own.left, 12);
+    EXPECT_EQ(close.GetOwnRect().Height(), 21);
+    EXPECT_EQ(open.GetBaseline(), 11);
+
+    // Glyph, the text, before the close bracket, after the pair.
+    const CaretStop* glyph = host_.caret.FindStop(&open, CARET_ON_GLYPH, -1);
+    EXPECT_EQ(ChainFrom(glyph, 5), (std::vector<CaretAt>{{u"([a )]", CARET_ON_GLYPH, -1},
+                                                         {u"a", CARET_IN_TEXT, 0},
+                                                         {u"a", CARET_IN_TEXT, 1},
+                                                         {u")", CARET_BEFORE, -1},
+                                                         {u"([a )]", CARET_AFTER, -1}}));
+
+    // The glyphs are filled outlines inside the bracket's box.
+    gfx::RecordingGraphics graphics;
+    tree_->Paint(graphics, 0xFFFFFF);
+    std::int32_t fills = 0;
+    for (const gfx::DrawCall& call : graphics.Calls()) {
+        if (call.kind != gfx::CallKind::FillPath)
+            continue;
+        ++fills;
+        EXPECT_EQ(call.smoothing, gfx::Smoothing::HighQuality);
+        for (const gfx::PathPoint& point : call.path)
+            EXPECT_LE(point.point.y, own.Height() + 1);
+    }
+    EXPECT_EQ(fills, 2);
+}
+
+TEST_F(BracketTest, TypingAPairIntoAnEmptyRow) {
+    Build(u"_");
+    PlaceCaret(At(0), CARET_BEFORE);
+    ASSERT_TRUE(Insert(NODE_TYPE_OPEN_BRACE));
+    EXPECT_EQ(Dump(), u"([_]");
+    EXPECT_EQ(Caret(), (CaretAt{u"_", CARET_BEFORE, -1}));
+    ASSERT_TRUE(Insert(NODE_TYPE_CLOSE_BRACE));
+    EXPECT_EQ(Dump(), u"([_ )]");
+    EXPECT_EQ(Caret(), (CaretAt{u"([_ )]", CARET_AFTER, -1}));
+    const CaretStop* glyph = host_.caret.FindStop(Open(0), CARET_ON_GLYPH, -1);
+    EXPECT_EQ(ChainFrom(glyph, 5), (std::vector<CaretAt>{{u"([_ )]", CARET_ON_GLYPH, -1},
+                                                         {u"_", CARET_BEFORE, -1},
+                                                         {u"_", CARET_AFTER, -1},
+                                                         {u")", CARET_BEFORE, -1},
+                                                         {u"([_ )]", CARET_AFTER, -1}}));
+}
+
+TEST_F(BracketTest, BracketsTypedInsideAText) {
+    struct Case {
+        FormulaNodeType type;
+        std::int32_t at;
+        std::u16string_view result;
+        CaretAt caret;
+    } cases[] = {
+        {NODE_TYPE_OPEN_BRACE, 0, u"([abcd]", {u"abcd", CARET_IN_TEXT, 0}},
+        {NODE_TYPE_OPEN_BRACE, 2, u"ab ([cd]", {u"cd", CARET_IN_TEXT, 0}},
+        {NODE_TYPE_OPEN_BRACE, 4, u"abcd ([_]", {u"_", CARET_BEFORE, -1}},
+        {NODE_TYPE_CLOSE_BRACE, 2, u"[ab]) cd", {u"cd", CARET_IN_TEXT, 0}},
+        {NODE_TYPE_CLOSE_BRACE, 4, u"[abcd])", {u"[abcd])", CARET_AFTER, -1}},
+    };
+    for (const Case& c : cases) {
+        Build(u"abcd");
+        PlaceCaret(At(0), CARET_IN_TEXT, c.at);
+        ASSERT_TRUE(Insert(c.type));
+        EXPECT_EQ(Dump(), c.result) << c.type << " at " << c.at;
+        EXPECT_EQ(Caret(), c.caret) << c.type << " at " << c.at;
+    }
+}
+
+TEST_F(BracketTest, ACloseBracketAtTheEndOfADenominatorClosesTheOuterBracket) {
+    MainRow().DeleteAll();
+    Fill(MainRow(), u"( x +");
+    test::TestNode* fraction = AddStructure(MainRow(), NODE_TYPE_DIVISION, u"y", u"z");
+    Relayout();
+    ASSERT_EQ(Dump(), u"([x + F{y|z}]");
+    PlaceCaret(fraction->Row(1)->GetAt(0), CARET_IN_TEXT, 1);
+    ASSERT_TRUE(Insert(NODE_TYPE_CLOSE_BRACE));
+    EXPECT_EQ(Dump(), u"([x + F{y|z} )]");
+    EXPECT_EQ(Caret(), (CaretAt{u"([x + F{y|z} )]", CARET_AFTER, -1}));
+}
+
+TEST_F(BracketTest, DeletingAnOpenBracketUnmatchesItsCloseBracket) {
+    Build(u"( a ) + b");
+    PlaceCaret(Open(0), CARET_ON_GLYPH);
+    ASSERT_TRUE(Delete(false));
+    EXPECT_EQ(Dump(), u"[a]) + b");
+    EXPECT_EQ(EngineText(), u" a ]+ b ");
+}
+
+TEST_F(BracketTest, DeclinedInsertionsBuildNothingAndUndoRestoresIds) {
+    Build(u"( a ) + b");
+    const std::int32_t counter = tree_->GetNodeIdCounter();
+    PlaceCaret(Open(0), CARET_ON_GLYPH);
+    for (FormulaNodeType type : {NODE_TYPE_OPEN_BRACE, NODE_TYPE_CLOSE_BRACE, NODE_TYPE_PLUS,
+                                 NODE_TYPE_COMMA, NODE_TYPE_TEXT_STRING})
+        EXPECT_FALSE(Insert(type)) << type;
+    EXPECT_EQ(tree_->GetNodeIdCounter(), counter) << "no node was made";
+    EXPECT_EQ(history_->DoneCount(), 0u);
+
+    auto ids = [&] {
+        std::vector<std::int32_t> all;
+        std::vector<const CFormulaNode*> pending{Root()};
+        while (!pending.empty()) {
+            const CFormulaNode* node = pending.back();
+            pending.pop_back();
+            all.push_back(node->GetNodeId());
+            for (const auto& row : node->GetRows())
+                for (std::int32_t i = 0; i < row->GetCount(); ++i)
+                    pending.push_back(row->GetAt(i));
+        }
+        return all;
+    };
+    const std::vector<std::int32_t> before = ids();
+    PlaceCaret(At(2), CARET_IN_TEXT, 1);
+    ASSERT_TRUE(Insert(NODE_TYPE_OPEN_BRACE));
+    ASSERT_EQ(Dump(), u"([a )] + b ([_]");
+    const std::vector<std::int32_t> after = ids();
+    ASSERT_TRUE(history_->Undo());
+    EXPECT_EQ(Dump(), u"([a )] + b");
+    EXPECT_EQ(ids(), before);
+    EXPECT_EQ(Caret(), (CaretAt{u"b", CARET_IN_TEXT, 1}));
+    ASSERT_TRUE(history_->Redo());
+    EXPECT_EQ(ids(), after);
+    EXPECT_EQ(Caret(), (CaretAt{u"_", CARET_BEFORE, -1}));
+}
+
+TEST_F(BracketTest, NestingIsBoundedWhereverBracketsComeFrom) {
+    // Ten thousand brackets read flat would nest that deep once matched.
+    Build(u"a");
+    for (std::int32_t i = 0; i < 10000; ++i)
+        MainRow().Append(Token(Root(), u"("));
+    EXPECT_EQ(tree_->CheckShape().fault, ShapeFault::TooDeep);
+    MainRow().DeleteAll();
+    for (std::int32_t i = 0; i < 10000; ++i)
+        MainRow().Append(Token(Root(), u")"));
+    EXPECT_EQ(tree_->CheckShape().fault, ShapeFault::TooDeep);
+
+    // Typed one at a time, the brackets stop at the bound.
+    Build(u"_");
+    std::int32_t typed = 0;
+    for (; typed < 300; ++typed) {
+        PlaceCaret(host_.caret.current->GetNode(), host_.caret.current->GetKind(),
+                   host_.caret.current->GetCharIndex());
+        if (!Insert(NODE_TYPE_OPEN_BRACE))
+            break;
+    }
+    EXPECT_LT(typed, kMaxFormulaDepth);
+    EXPECT_GT(typed, kMaxFormulaDepth - 4);
+    EXPECT_TRUE(tree_->CheckShape().IsSound());
+}
+
+}  // namespace
+}  // namespace tq
