@@ -1,6 +1,8 @@
-// Times the formula model's three hot paths: cloning a formula for an edit
-// (and dropping the copy), laying out a formula on the screen's text engine,
-// and repainting an unchanged formula from its cached picture.
+// Times the formula model's hot paths: cloning a formula for an edit (and
+// dropping the copy), laying out a formula on the screen's text engine,
+// repainting an unchanged formula from its cached picture, a typed character
+// from the typing operation through the swap and the relayout to the engine
+// text, the matching of a row of brackets, and the engine text of a formula.
 
 #include <benchmark/benchmark.h>
 
@@ -10,13 +12,17 @@
 #include <memory>
 #include <vector>
 
+#include "engine/CCalcEngine.h"
+#include "engine/ParserString.h"
 #include "formula/nodes/CSymbolFormulaNode.h"
 #include "formula/nodes/FormulaCaret.h"
 #include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/TextTyping.h"
 #include "formula/tree/CFormulaTree.h"
 #include "platform/ArgbImage.h"
 #include "platform/CriticalSection.h"
 #include "platform/Profile.h"
+#include "platform/ResourceLibrary.h"
 #include "platform/gfx/QtBackend.h"
 #include "settings/CSettings.h"
 
@@ -72,6 +78,129 @@ private:
     gfx::QtTextMetrics metrics_;
 };
 
+// A caret that stands where it is put and follows the snapshots.
+class TypingCaret final : public FormulaCaret {
+public:
+    void AddReference() override {}
+    void Release() override {}
+    FormulaHost* GetWindow() const override { return window; }
+    CaretStop* GetCurrentStop() const override { return current; }
+    void SetCurrentStop(CaretStop* stop) override { current = stop; }
+    NodeTree* GetCurrentTree() const override {
+        return current && current->GetNode() ? current->GetNode()->GetTree() : nullptr;
+    }
+    std::int32_t GetSelectedCount() const override { return 0; }
+    void ClearSelectedCount() override {}
+    std::int32_t GetSelectionFirst() const override { return -1; }
+    std::int32_t GetSelectionLast() const override { return -1; }
+    std::int32_t GetTextSelectionCount() const override { return 0; }
+    std::int32_t GetTextSelectionStart() const override { return -1; }
+    std::int32_t GetTextSelectionEnd() const override { return -1; }
+    void UpdateSelection() override {}
+    void UpdateRememberedX() override {}
+    void TakeSnapshot(CaretSnapshot& snapshot) const override {
+        snapshot.kind = CARET_NONE;
+        if (!current)
+            return;
+        const CFormulaNode* node = current->GetNode();
+        snapshot.window = window;
+        snapshot.formulaKey = node->GetFormulaKey();
+        snapshot.nodeId = node->GetNodeId();
+        snapshot.parentId = node->GetParent() ? node->GetParent()->GetNodeId() : 0;
+        snapshot.kind = current->GetKind();
+        snapshot.charIndex = current->GetCharIndex();
+    }
+    void RestoreSnapshot(CaretSnapshot& snapshot) override {
+        current = GetStopList(snapshot.formulaKey)
+                      .FindStopById(snapshot.nodeId, snapshot.kind, snapshot.charIndex);
+    }
+    void PlaceAtNode(CFormulaNode*, bool, std::int32_t, std::int32_t, std::int32_t) override {}
+
+    FormulaHost* window = nullptr;
+    CaretStop* current = nullptr;
+};
+
+// A window of one formula whose replacement swaps the clone in, keeps
+// copies of both versions as the undo command does and lays the formula out
+// at the snapshot.
+class TypingHost final : public FormulaHost {
+public:
+    TypingHost() : engine_(CCalcEngine::Acquire(FormulaWindowRef{})) { caret.window = this; }
+    ~TypingHost() override { engine_->Release(); }
+
+    CriticalSection& GetLock() override { return lock_; }
+    CSettings* GetSettings() override { return settings_.get(); }
+    CNodeSymbols* GetCatalogue() override { return nullptr; }
+    FormulaCaret* AcquireCaret() override { return &caret; }
+    std::int32_t NewFormulaKey(bool) override { return 2; }
+    NodeTree* FindFormula(std::int32_t key) override {
+        return formula && formula->GetKey() == key ? formula : nullptr;
+    }
+    bool GetFormulaIndex(std::int32_t, std::int32_t& position) override {
+        position = 0;
+        return true;
+    }
+    FormulaWindowRef GetEngineWindow() override { return {}; }
+    bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
+                      const CaretSnapshot& snapshot, bool) override {
+        CFormulaNode* live = formula->FindNode(oldParent->GetNodeId());
+        keptNew_ = newParent->Clone(formula);
+        keptNew_->SetVisible(0);
+        if (live == formula->GetRoot()) {
+            keptOld_ = live->Clone(formula);
+            formula->SetRoot(std::move(newParent));
+        } else {
+            NodeRow* row = live->GetParent()->GetRows().FindRowOf(live);
+            const std::int32_t index = row->IndexOf(live);
+            keptOld_ = row->RemoveAt(index);
+            row->InsertAt(std::move(newParent), index);
+        }
+        keptOld_->SetVisible(0);
+        CaretSnapshot at = snapshot;
+        formula->RelayoutToSnapshot(at, false);
+        return true;
+    }
+    const gfx::TextMetrics& GetTextMetrics() override { return metrics_; }
+    gfx::Argb GetHighlightColour() override { return 0xFF0078D7; }
+    gfx::Argb GetHighlightTextColour() override { return 0xFFFFFFFF; }
+
+    TypingCaret caret;
+    CFormulaTree* formula = nullptr;
+
+private:
+    CriticalSection lock_;
+    SettingsRef settings_;
+    CCalcEngine* engine_;
+    gfx::QtTextMetrics metrics_;
+    std::unique_ptr<CFormulaNode> keptOld_;
+    std::unique_ptr<CFormulaNode> keptNew_;
+};
+
+// A row of `count` elements: names, numbers, operators and bracket pairs.
+void FillRow(CFormulaTree& tree, int count) {
+    CFormulaNode* root = tree.GetRoot();
+    const FormulaNodeType pattern[] = {NODE_TYPE_OPEN_BRACE,  NODE_TYPE_EDIT_STRING,
+                                       NODE_TYPE_PLUS,        NODE_TYPE_EDIT_STRING,
+                                       NODE_TYPE_CLOSE_BRACE, NODE_TYPE_MULTIPLICATION,
+                                       NODE_TYPE_EDIT_STRING, NODE_TYPE_MINUS};
+    const char16_t* texts[] = {u"x", u"12", u"ab", u"y7"};
+    for (int i = 0; i < count; ++i) {
+        const FormulaNodeType type = pattern[i % 8];
+        auto node = tree.CreateNode(root, type, 0);
+        if (type == NODE_TYPE_EDIT_STRING)
+            node->SetText(texts[i % 4]);
+        root->GetRows().GetAt(0)->Append(std::move(node));
+    }
+}
+
+std::u16string EngineText(const CFormulaTree& tree) {
+    ParserString out;
+    const NodeRow& row = *tree.GetRoot()->GetRows().GetAt(0);
+    for (std::int32_t i = 0; i < row.GetCount(); ++i)
+        row.GetAt(i)->ToParserString(&out, &i);
+    return out.GetText();
+}
+
 // A formula of `count` row leaves of one or two characters each.
 std::unique_ptr<CFormulaTree> Formula(BenchHost& host, int count) {
     auto tree = std::make_unique<CFormulaTree>(&host, false);
@@ -113,6 +242,68 @@ void BM_RepaintFromCache(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintFromCache)->Unit(benchmark::kMicrosecond);
 
+void BM_TypedCharacterIn100LeavesAndBrackets(benchmark::State& state) {
+    TypingHost host;
+    CFormulaTree tree(&host, false);
+    host.formula = &tree;
+    tree.CreateRoot(NODE_TYPE_ROOT);
+    FillRow(tree, 99);
+    auto last = tree.CreateNode(tree.GetRoot(), NODE_TYPE_EDIT_STRING, 0);
+    last->SetText(u"z");
+    const std::int32_t typedInto = last->GetNodeId();
+    tree.GetRoot()->GetRows().GetAt(0)->Append(std::move(last));
+    CaretSnapshot start;
+    start.SetToFormulaStart(&tree);
+    tree.RelayoutToSnapshot(start, false);
+    auto placeAtEnd = [&] {
+        CFormulaNode* node = tree.FindNode(typedInto);
+        host.caret.current = host.caret.GetStopList(tree.GetKey())
+                                 .FindStop(node, CARET_IN_TEXT, node->GetTextLength());
+    };
+    placeAtEnd();
+    std::size_t length = 0;
+    for (auto _ : state) {
+        CFormulaNode* newNode = nullptr;
+        CFormulaNode* oldParent = nullptr;
+        CaretSnapshot snapshot;
+        auto clone = InsertEditStringText(&host.caret, &newNode, &oldParent, &snapshot, u'q');
+        tree.ReplaceNodes(oldParent, std::move(clone), snapshot, true);
+        length = EngineText(tree).size();
+        benchmark::DoNotOptimize(length);
+        if (tree.FindNode(typedInto)->GetTextLength() > 8) {
+            state.PauseTiming();
+            tree.FindNode(typedInto)->SetText(u"z");
+            tree.RelayoutToSnapshot(start, false);
+            placeAtEnd();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_TypedCharacterIn100LeavesAndBrackets)->Unit(benchmark::kMicrosecond);
+
+void BM_Normalize1000FlatBrackets(benchmark::State& state) {
+    TypingHost host;
+    CFormulaTree tree(&host, false);
+    host.formula = &tree;
+    tree.CreateRoot(NODE_TYPE_ROOT);
+    FillRow(tree, 1000);
+    for (auto _ : state)
+        tree.GetRoot()->Normalize();
+}
+BENCHMARK(BM_Normalize1000FlatBrackets)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineTextOf1000Nodes(benchmark::State& state) {
+    TypingHost host;
+    CFormulaTree tree(&host, false);
+    host.formula = &tree;
+    tree.CreateRoot(NODE_TYPE_ROOT);
+    FillRow(tree, 999);
+    tree.GetRoot()->Normalize();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EngineText(tree));
+}
+BENCHMARK(BM_EngineTextOf1000Nodes)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +314,9 @@ int main(int argc, char** argv) {
     QTemporaryDir profileDir;
     Profile::SelectApplicationProfile(std::filesystem::path(profileDir.path().toStdString()) /
                                       "Tarquil.ini");
+    // The texts the engine's built-ins and the brackets read.
+    ResourceLibrary::InstallApplicationLibrary(
+        std::make_shared<const ResourceLibrary>(std::filesystem::path(TQ_BENCH_RCC)));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

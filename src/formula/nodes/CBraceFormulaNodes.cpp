@@ -37,9 +37,25 @@ std::int32_t SquareOf(const CFormulaNode* node) {
     return 0;
 }
 
-// 1.2 times a height, truncated, without floating-point error.
+// Each level of nesting makes a bracket 1.2 times as tall as its content,
+// which would leave the range of pixel coordinates long before the nesting
+// bound: a bracket grows no further than this.
+constexpr std::int64_t kMaxBracketHeight = std::int64_t{1} << 20;
+
+// 1.2 times a height, truncated without floating-point error, and capped.
 std::int32_t TallerBy20Percent(std::int32_t height) {
-    return height * 12 / 10;
+    return static_cast<std::int32_t>(std::min(std::int64_t{height} * 12 / 10, kMaxBracketHeight));
+}
+
+// A tenth of a height, the room above and below a bracket's content, capped
+// alike so that nested brackets grow by at most a fixed amount per level.
+std::int32_t TenthOf(std::int32_t height) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxBracketHeight) / 10);
+}
+
+// The width of a bracket around content of that height.
+std::int32_t WidthFor(std::int32_t height) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxBracketHeight) / 5 + 1);
 }
 
 // The box of an empty bracket: a blank with some room.
@@ -235,7 +251,7 @@ void COpenBraceFormulaNode::RowMetrics(std::int32_t* baseline, std::int32_t* tal
 void COpenBraceFormulaNode::CalcBaseline() {
     std::int32_t before = 0, tallest = 0;
     RowMetrics(&before, &tallest);
-    baseline_ = before + tallest / 10;
+    baseline_ = before + TenthOf(tallest);
 }
 
 void COpenBraceFormulaNode::Measure(const gfx::TextMetrics& metrics) {
@@ -248,7 +264,7 @@ void COpenBraceFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     std::int32_t height = 0;
     for (std::int32_t i = 0; i < content; ++i)
         height = std::max(height, own->GetAt(i)->GetSubtreeRect().Height());
-    own_ = {0, 0, height / 5 + 1, TallerBy20Percent(height)};
+    own_ = {0, 0, WidthFor(height), TallerBy20Percent(height)};
 }
 
 void COpenBraceFormulaNode::Restructure(std::int32_t* index) {
@@ -333,7 +349,7 @@ void COpenBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     }
     std::int32_t before = 0, tallest = 0;
     RowMetrics(&before, &tallest);
-    const std::int32_t margin = tallest / 10;
+    const std::int32_t margin = TenthOf(tallest);
     std::int32_t x = own_.Width() + 2;
     for (std::int32_t i = 0; i < own->GetCount(); ++i) {
         CFormulaNode* element = own->GetAt(i);
@@ -434,7 +450,7 @@ void CCloseBraceFormulaNode::CalcBaseline() {
         baseline_ = 0;
         return;
     }
-    baseline_ = own->GetMaxBaseline() + own->GetAlignedHeight() / 10;
+    baseline_ = own->GetMaxBaseline() + TenthOf(own->GetAlignedHeight());
 }
 
 void CCloseBraceFormulaNode::Measure(const gfx::TextMetrics& metrics) {
@@ -443,7 +459,7 @@ void CCloseBraceFormulaNode::Measure(const gfx::TextMetrics& metrics) {
         own_ = GetParent()->GetOwnRect();
     } else if (own && own->GetCount() > 0) {
         const std::int32_t height = own->GetAlignedHeight();
-        own_ = {0, 0, height / 5 + 1, TallerBy20Percent(height)};
+        own_ = {0, 0, WidthFor(height), TallerBy20Percent(height)};
     } else {
         own_ = BlankBox(metrics, GetGfxFont());
     }
@@ -503,7 +519,7 @@ void CCloseBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     std::int32_t x = 0;
     for (std::int32_t i = 0; i < own->GetCount(); ++i) {
         CFormulaNode* element = own->GetAt(i);
-        element->Offset(x, height / 10 + before - element->GetBaseline());
+        element->Offset(x, TenthOf(height) + before - element->GetBaseline());
         x += element->GetSubtreeRect().Width() + 3;
     }
     // The glyph stands after the content.

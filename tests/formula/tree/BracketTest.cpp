@@ -216,6 +216,13 @@ TEST_F(BracketTest, NestingIsBoundedWhereverBracketsComeFrom) {
     EXPECT_LT(typed, kMaxFormulaDepth);
     EXPECT_GT(typed, kMaxFormulaDepth - 4);
     EXPECT_TRUE(tree_->CheckShape().IsSound());
+    // Each level is 1.2 times as tall as the one inside: bracket sizes are
+    // capped, so the formula stays far inside the pixel range.
+    EXPECT_EQ(At(0)->GetOwnRect().Height(), 1 << 20);
+    const NodeRect whole = tree_->GetRect();
+    EXPECT_GT(whole.Height(), 1 << 20);
+    EXPECT_LT(whole.Height(), 1 << 28);
+    EXPECT_LT(whole.Width(), 1 << 28);
 }
 
 }  // namespace

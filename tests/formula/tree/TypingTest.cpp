@@ -95,6 +95,24 @@ TEST_F(TypingTest, TypingFillsPlaceholdersAndExtendsTexts) {
     EXPECT_EQ(Caret(), (CaretAt{u"c", CARET_IN_TEXT, 1}));
 }
 
+TEST_F(TypingTest, TypingAfterAStructureAddsAText) {
+    Build(u"( a )");
+    PlaceCaret(At(0), CARET_AFTER);
+    ASSERT_TRUE(Type(u"b"));
+    EXPECT_EQ(Dump(), u"([a )] b");
+    EXPECT_EQ(Caret(), (CaretAt{u"b", CARET_IN_TEXT, 1}));
+}
+
+TEST_F(TypingTest, TheCommandRefusesANodeThatIsNotEditable) {
+    Build(u"a + b");
+    At(0)->SetEditable(false);
+    PlaceCaret(At(0), CARET_IN_TEXT, 1);
+    EXPECT_FALSE(Type(u"x"));
+    EXPECT_EQ(history_->refused, 1);
+    EXPECT_EQ(history_->DoneCount(), 0u);
+    EXPECT_EQ(Dump(), u"a + b");
+}
+
 TEST_F(TypingTest, FreeTextTakesEveryCharacterAndReplacesAnEmptySlot) {
     Build(u"_");
     ASSERT_TRUE(Insert(NODE_TYPE_TEXT_STRING)) << "placed through the insert command";
@@ -172,6 +190,37 @@ TEST_F(TypingTest, DigitGroups) {
     Relayout();
     EXPECT_EQ(At(3)->GetOwnRect().Width(), 42);
     host_.settings->NumberSpacesShow = 1;
+}
+
+TEST_F(TypingTest, DrawingTextsPlaceholdersAndSelections) {
+    Build(u"abcd _");
+    EXPECT_EQ(At(1)->GetOwnRect().Width(), 3) << "a placeholder is as big as a dot";
+    EXPECT_EQ(At(1)->GetOwnRect().Height(), 18);
+    EXPECT_EQ(DisplayText(), u"abcd* ") << "a laid-out placeholder shows a blank";
+    PlaceCaret(At(0), CARET_IN_TEXT, 1, 0, 2);
+    gfx::RecordingGraphics graphics;
+    tree_->Paint(graphics, 0xFFFFFF);
+    std::u16string plain, highlighted;
+    std::int32_t highlights = 0, outlines = 0;
+    for (const gfx::DrawCall& call : graphics.Calls()) {
+        if (call.kind == gfx::CallKind::DrawString)
+            (call.colour == test::FakeHost::kHighlightText ? highlighted : plain) += call.text;
+        highlights +=
+            call.kind == gfx::CallKind::FillRectangle && call.colour == test::FakeHost::kHighlight;
+        outlines += call.kind == gfx::CallKind::DrawRectangle;
+    }
+    EXPECT_EQ(plain, u"ad");
+    EXPECT_EQ(highlighted, u"bc");
+    EXPECT_EQ(highlights, 2);
+    EXPECT_EQ(outlines, 1) << "the placeholder";
+
+    // A read-only string: trailing blanks take no room, an empty text is a blank.
+    std::unique_ptr<CFormulaNode> string = tree_->CreateNode(Root(), NODE_TYPE_STRING, 0);
+    string->SetText(u"ab  ");
+    string->Measure(host_.metrics);
+    EXPECT_EQ(string->GetOwnRect().Width(), 12);
+    string->SetText(u"");
+    EXPECT_EQ(string->GetText(), u" ");
 }
 
 TEST_F(TypingTest, NamesTakeTheColourOfWhatTheyMean) {
