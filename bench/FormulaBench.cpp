@@ -7,11 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "BenchEnvironment.h"
 #include "engine/CCalcEngine.h"
 #include "engine/ParserString.h"
 #include "formula/nodes/CSymbolFormulaNode.h"
@@ -21,8 +20,6 @@
 #include "formula/tree/CFormulaTree.h"
 #include "platform/ArgbImage.h"
 #include "platform/CriticalSection.h"
-#include "platform/Profile.h"
-#include "platform/ResourceLibrary.h"
 #include "platform/gfx/QtBackend.h"
 #include "settings/CSettings.h"
 
@@ -310,13 +307,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    // The settings read and write an options file of their own, never the user's.
-    QTemporaryDir profileDir;
-    Profile::SelectApplicationProfile(std::filesystem::path(profileDir.path().toStdString()) /
-                                      "Tarquil.ini");
-    // The texts the engine's built-ins and the brackets read.
-    ResourceLibrary::InstallApplicationLibrary(
-        std::make_shared<const ResourceLibrary>(std::filesystem::path(TQ_BENCH_RCC)));
+    // Options of their own, never the user's, and the texts the engine's
+    // built-ins and the brackets read.
+    bench::InstallBenchEnvironment();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
