@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +31,9 @@
 #include "engine/Tokenizer.h"
 #include "numbers/ComplexFunctions.h"
 #include "numbers/ComplexList.h"
+#include "numbers/GaussKronrod.h"
 #include "platform/CriticalSection.h"
+#include "platform/InstanceRef.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/SharedInstance.h"
 #include "platform/Thread.h"
@@ -38,6 +41,8 @@
 #include "settings/ResultTypeParams.h"
 
 namespace tq {
+
+class BindingScope;
 
 class CCalcEngine : public SharedInstance<CCalcEngine> {
 public:
@@ -431,6 +436,84 @@ private:
     CSymbolTable table_;
     std::vector<std::int32_t> unitPrecisions_[4];
 
+    // ==== Definitions, calls of user functions and the built-ins that bind
+    // a variable of their own (sums, products, integral, derivative).
+public:
+    // Definitions that use each other (or user calls) nested deeper than this
+    // fail: formulas moved mid-evaluation can make a definition reach itself.
+    static constexpr std::int32_t kMaxDefinitionDepth = 100;
+    // The digits that calls, sums, products and integrals add to the working
+    // precision of one evaluation, at most.
+    static constexpr std::int32_t kMaxCallGuardDigits = 12;
+
+    // What a definition head declares.
+    struct DefinitionHead {
+        std::u16string name;
+        // The parameters of a function; a unit's category.
+        std::vector<std::u16string> parameters;
+        std::u16string firstAlias;
+        std::u16string secondAlias;
+    };
+
+    // Files an assignment (kind 7) or unit definition (kind 8) under the
+    // name its head gives; GUI thread. Head errors are stored on the
+    // definition.
+    void DefineSymbol(const ParserExpression& head, const CVariableExpression& definition);
+    // Reads the head with a tokenizer of its own; false when the window no
+    // longer knows the formula or the head is wrong (its error then stored on
+    // the definition at `definitionKey`). The caller holds the table lock.
+    bool ParseDefinitionHead(const ParserExpression& head, const ExpressionKey& definitionKey,
+                             DefinitionHead& out, bool unit);
+
+    // Tag-1 built-ins: each reads its argument list from the current token on
+    // and leaves its closing ")" current.
+    template <typename Number>
+    Number SumOrProduct(bool product);
+    Real Integral();
+    Real Derivative();
+    template <typename Number>
+    Number UnitOfCategory();
+
+    // The last value of the user function that is the current expression.
+    template <typename Number>
+    void StoreFunctionValue(Number value);
+    // One guard digit for a call, sum, product or integral read in the
+    // checking pass, up to kMaxCallGuardDigits per evaluation.
+    void AddGuardDigit();
+
+    // The formulas (window, key) whose results or definitions use the
+    // definition at `key`, each once, added to `affected` unless listed.
+    using AffectedFormulas = std::vector<std::pair<FormulaWindowRef, std::int32_t>>;
+    void CollectDependentFormulas(const ExpressionKey& key, AffectedFormulas& affected);
+
+private:
+    class PostingHold;
+    class DefinitionDepthGuard;
+    // The head's own store: the running evaluation's slot stays untouched.
+    void StoreHeadError(const ParserExpression& head, const ExpressionKey& key,
+                        const ParserException& error, std::int32_t position);
+    // Files the user function, variable or unit a parsed head declares, with
+    // its catalogue and suggestion entries.
+    void FileDefinition(const CVariableExpression& definition, const DefinitionHead& head,
+                        std::int32_t headNode);
+    // Records a bound variable as used by the expression being evaluated;
+    // with `userVariableClash`, SyntaxError 233 also for a visible user
+    // variable of that name.
+    void ClaimBoundName(const std::u16string& name, bool userVariableClash);
+    // The rule of the integral at the given precision, made once.
+    const GaussKronrodRule& RuleAt(std::int32_t bits);
+    // Adaptive integration of the body that starts at `bodyStart` over
+    // [a, b], rebinding the variable through `binding`.
+    Real Integrate(BindingScope& binding, const std::u16string& variable, const Real& a,
+                   const Real& b, std::int32_t bodyStart);
+
+    // Sums, products and integrals under way; posting is on only at 0.
+    std::int32_t postingHolds_ = 0;
+    std::int32_t definitionDepth_ = 0;
+    std::int32_t guardDigits_ = 0;
+    std::map<std::int32_t, std::shared_ptr<const GaussKronrodRule>> rules_;
+
+private:
     // Last, so that it is joined before anything it uses goes.
     Thread worker_;
 };

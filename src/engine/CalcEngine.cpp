@@ -57,6 +57,27 @@ void CCalcEngine::Init(const FormulaWindowRef& owner) {
     routines.integer.octal = ReadOctalLiteral;
     routines.integer.decimal = ReadDecimalLiteral;
     routines.integer.hex = ReadHexLiteral;
+    auto sum = [](auto number) {
+        using Number = decltype(number);
+        return [](CCalcEngine& e) { return e.SumOrProduct<Number>(false); };
+    };
+    auto product = [](auto number) {
+        using Number = decltype(number);
+        return [](CCalcEngine& e) { return e.SumOrProduct<Number>(true); };
+    };
+    routines.real.sum = sum(Real());
+    routines.real.product = product(Real());
+    routines.integer.sum = sum(Integer());
+    routines.integer.product = product(Integer());
+    routines.rational.sum = sum(Rational());
+    routines.rational.product = product(Rational());
+    routines.complex.sum = sum(Complex());
+    routines.complex.product = product(Complex());
+    routines.real.integral = [](CCalcEngine& e) { return e.Integral(); };
+    routines.real.derivative = [](CCalcEngine& e) { return e.Derivative(); };
+    routines.real.unitOfCategory = [](CCalcEngine& e) { return e.UnitOfCategory<Real>(); };
+    routines.rational.unitOfCategory = [](CCalcEngine& e) { return e.UnitOfCategory<Rational>(); };
+    routines.complex.unitOfCategory = [](CCalcEngine& e) { return e.UnitOfCategory<Complex>(); };
     StringTableRef strings;
     CriticalSectionGuard lock(tableLock_);
     RegisterBuiltins(table_, owner_, *strings, routines);
@@ -227,6 +248,13 @@ void CCalcEngine::FinishCalcNotices() {
 }
 
 void CCalcEngine::RequestDependentRecalculation(const ExpressionKey& key) {
+    AffectedFormulas affected;
+    CollectDependentFormulas(key, affected);
+    for (const auto& [w, formulaKey] : affected)
+        PostFormulaResult(w, formulaKey, 1, 0);
+}
+
+void CCalcEngine::CollectDependentFormulas(const ExpressionKey& key, AffectedFormulas& affected) {
     if (key.formulaKey >= kFirstNonDocumentFormulaKey)
         return;
     const ParserExpression* definition = nullptr;
@@ -252,7 +280,6 @@ void CCalcEngine::RequestDependentRecalculation(const ExpressionKey& key) {
     const FormulaWindowRef window = definition->GetWindow();
     const std::int32_t position = definition->GetFormulaPosition();
 
-    std::vector<std::pair<FormulaWindowRef, std::int32_t>> affected;
     auto note = [&](const ParserExpression& record) {
         const std::int32_t formulaKey = record.GetKey().formulaKey;
         for (const auto& [w, k] : affected) {
@@ -312,8 +339,6 @@ void CCalcEngine::RequestDependentRecalculation(const ExpressionKey& key) {
                 note(r);
         }
     }
-    for (const auto& [w, formulaKey] : affected)
-        PostFormulaResult(w, formulaKey, 1, 0);
 }
 
 // --- Unit precisions

@@ -1,10 +1,15 @@
 // CCalcEngine: the value of a user variable or unit when its name is used,
 // its text evaluated in its own context, and the calls of user functions.
 
+#include <algorithm>
+#include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "engine/CCalcEngine.h"
+#include "engine/EngineCallGuards.h"
 #include "engine/EngineNumberTraits.h"
+#include "engine/TemporaryBindings.h"
 #include "numbers/ErrorCodes.h"
 
 namespace tq {
@@ -48,6 +53,7 @@ Number CCalcEngine::EvaluateDefinition(const CVariableExpression& definition) {
         notation_ = definition.GetNotation();
         angleMeasure_ = definition.GetAngleMeasure();
         try {
+            DefinitionDepthGuard depth(*this);
             if (definition.GetText().GetLength() == 0)
                 throw SyntaxError(err::kEmptyDefinition);
             NotifyCalcStarted(definition.GetKey().formulaKey, definition.GetKey().nodeId,
@@ -74,16 +80,139 @@ Number CCalcEngine::EvaluateDefinition(const CVariableExpression& definition) {
                         failure->Key().IsNone() ? definition.GetKey() : failure->Key());
 }
 
+namespace {
+
+// A failure in the argument list: the caller sees it as a syntax error of
+// its own text.
+struct ArgumentFailure {
+    ParserException error;
+};
+
+}  // namespace
+
+void CCalcEngine::AddGuardDigit() {
+    if (guardDigits_ >= kMaxCallGuardDigits)
+        return;
+    ++guardDigits_;
+    SetWorkingPrecision(working_ + 1);
+}
+
+// Arguments are evaluated first, all of them, in the caller's context; only
+// then are they bound, for this call alone, so that a call of the same
+// function inside an argument cannot disturb the outer call's bindings.
 template <typename Number>
-Number CCalcEngine::CallUserFunction(const CFunctionExpression&) {
-    // A user function needs its parameters bound to the arguments of the
-    // call; without that protocol the name means nothing here.
-    throw SyntaxError(err::kUnknownName);
+Number CCalcEngine::CallUserFunction(const CFunctionExpression& function) {
+    const std::int32_t entry = GetPosition();
+    BreakTest();
+    const ExpressionKey functionKey = function.GetKey();
+    const std::vector<std::u16string>& parameters = function.GetParameters();
+    std::optional<Number> result;
+    std::optional<ParserException> failure;
+    bool argumentFailed = false;
+    bool math = false;
+    std::int32_t after = -1;
+    {
+        StateGuard restore(*this);
+        const FormulaWindowRef callerWindow = current_.GetWindow();
+        try {
+            if (tokens_.GetInput().GetLength() == 0)
+                throw SyntaxError(err::kEmptyDefinition);
+            NextToken();
+            if (GetTokenKind() != TokenKind::OpenBracket)
+                throw SyntaxError(err::kBracketMismatch);
+            if (EngineNumber<Number>::kFloating && !computing_)
+                AddGuardDigit();
+            std::vector<Number> arguments;
+            const std::size_t n = parameters.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                try {
+                    arguments.push_back(ParseExpression<Number>());
+                } catch (const SyntaxError& e) {
+                    throw ArgumentFailure{e};
+                } catch (const MathException& e) {
+                    throw ArgumentFailure{e};
+                }
+                const bool comma = GetTokenKind() == TokenKind::Comma;
+                if (comma != (i + 1 < n)) {
+                    SetPosition(entry);
+                    throw ArgumentFailure{SyntaxError(err::kWrongArgumentCount)};
+                }
+            }
+            if (GetTokenKind() != TokenKind::CloseBracket)
+                throw SyntaxError(err::kBracketMismatch);
+            after = GetPosition();
+
+            BindingScope bindings(*this, callerWindow, functionKey);
+            for (std::size_t i = 0; i < n; ++i)
+                bindings.Bind(parameters[i], arguments[i]);
+            SetCurrentExpression(function);
+            tokens_.SetInput(function.GetText());
+            notation_ = function.GetNotation();
+            angleMeasure_ = function.GetAngleMeasure();
+            DefinitionDepthGuard depth(*this);
+            NotifyCalcStarted(functionKey.formulaKey, functionKey.nodeId, function.GetWindow());
+            Number value = ParseExpression<Number>();
+            CheckEnd();
+            tokens_.SetPosition(0);
+            tokens_.SetKind(TokenKind::End);
+            StoreFunctionValue<Number>(value);
+            result = std::move(value);
+        } catch (const ArgumentFailure& f) {
+            // Recorded on the caller when it is a definition, at the failing
+            // place; the caller's own text is then marked after the name.
+            StoreDefinitionError(f.error, GetPosition());
+            ParserException error = f.error;
+            error.SetKey(ExpressionKey{});
+            failure = error;
+            argumentFailed = true;
+        } catch (const SyntaxError& e) {
+            StoreDefinitionError(e, GetPosition());
+            failure = e;
+        } catch (const MathException& e) {
+            StoreDefinitionError(e, GetPosition());
+            failure = e;
+            math = true;
+        }
+    }
+    if (result || (math && after >= 0)) {
+        // The caller reads on after the closing bracket.
+        tokens_.SetPosition(after);
+        tokens_.SetKind(TokenKind::CloseBracket);
+    }
+    if (result)
+        return std::move(*result);
+    if (argumentFailed)
+        throw SyntaxError(*failure);
+    // 235 names this function; 230 passes on an inner definition that failed.
+    if (failure->Key().IsNone())
+        throw MathException(err::kErrorInFunction, functionKey);
+    throw MathException(err::kErrorInDefinition, failure->Key());
+}
+
+template <typename Number>
+void CCalcEngine::StoreFunctionValue(Number value) {
+    CriticalSectionGuard lock(tableLock_);
+    const ExpressionKey key = current_.GetKey();
+    CFunctionExpression* definition = table_.FindFunctionAt(key);
+    if (definition == nullptr)
+        return;
+    if constexpr (EngineNumber<Number>::kFloating)
+        value.LimitPrecisionDigits(std::max(storage_, 1));
+    if constexpr (std::is_same_v<Number, Real>)
+        definition->SetRealValue(storage_, std::move(value));
+    else if constexpr (std::is_same_v<Number, Integer>)
+        definition->SetIntegerValue(storage_, std::move(value));
+    else if constexpr (std::is_same_v<Number, Rational>)
+        definition->SetRationalValue(storage_, std::move(value));
+    else
+        definition->SetComplexValue(storage_, std::move(value));
+    NoteCalcState(definition->GetWindow(), key.formulaKey, key.nodeId, false);
 }
 
 #define TQ_INSTANTIATE_DEFINITIONS(Number)                                               \
     template Number CCalcEngine::EvaluateDefinition<Number>(const CVariableExpression&); \
-    template Number CCalcEngine::CallUserFunction<Number>(const CFunctionExpression&);
+    template Number CCalcEngine::CallUserFunction<Number>(const CFunctionExpression&);   \
+    template void CCalcEngine::StoreFunctionValue<Number>(Number);
 
 TQ_INSTANTIATE_DEFINITIONS(Real)
 TQ_INSTANTIATE_DEFINITIONS(Integer)

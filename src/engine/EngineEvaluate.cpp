@@ -104,6 +104,10 @@ void CCalcEngine::Evaluate() {
     unitNameText_.clear();
     computing_ = false;
     depth_ = 0;
+    guardDigits_ = 0;
+    definitionDepth_ = 0;
+    postingHolds_ = 0;
+    SetPosting(true);
     if (current_.GetKind() == EXPRESSION_RESULT)
         CheckPass();
     CheckEnd();

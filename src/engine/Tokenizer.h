@@ -47,6 +47,8 @@ public:
     void SetKind(TokenKind kind) { kind_ = kind; }
     // The characters of a number or name token; empty for every other kind.
     const std::u16string& GetTokenText() const { return tokenText_; }
+    // For routines that find a record by the current token's text.
+    void SetTokenText(std::u16string text) { tokenText_ = std::move(text); }
 
     // Reads the next token and moves past it; spaces (U+0020 only) before it
     // are skipped. At the end every call gives End with an empty text.

@@ -62,5 +62,7 @@ inline constexpr std::int32_t kNoResultTypeEnabled = 603;
 inline constexpr std::int32_t kOutOfMemory = 604;
 // An evaluation failed in a way the engine has no message for.
 inline constexpr std::int32_t kCalculationFailed = 605;
+// Definitions and user functions that use one another nested too deeply.
+inline constexpr std::int32_t kDefinitionsTooDeep = 606;
 
 }  // namespace tq::err

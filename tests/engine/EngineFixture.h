@@ -64,6 +64,19 @@ protected:
                                                     ParserString(name, 500 + position), u"", u""));
     }
 
+    // Defines through the engine as an assignment (kind 7) or unit definition
+    // (kind 8) node would: head and body at formula `position` (its key).
+    void Define(std::int32_t position, const std::u16string& head, const std::u16string& body,
+                std::int32_t kind = EXPRESSION_USER_VARIABLE) {
+        window_.Place(position, position);
+        const ParserExpression left(window_.Ref(), position, 2, EXPRESSION_DEFINITION_HEAD,
+                                    NUMBER_TYPE_NONE, ParserString(head, 600 + position), -1, 2, 0);
+        const CVariableExpression right = CVariableExpression::UserVariable(
+            window_.Ref(), position, 1, kind, NUMBER_TYPE_NONE, ParserString(), u"", u"",
+            ParserString(body, 500 + position));
+        engine_->DefineSymbol(left, right);
+    }
+
     ScopedApplicationLibrary library_{RealLibraryFile()};
     ScopedUserConfig user_;
     FakeFormulaWindow window_;

@@ -1,0 +1,292 @@
+// CCalcEngine: the definite integral (adaptive bisection with the 61-point
+// Gauss-Kronrod rule, the rule made at the working precision) and the
+// derivative by a symmetric difference quotient (built-ins 286 and 284,
+// Real only).
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/CCalcEngine.h"
+#include "engine/EngineCallGuards.h"
+#include "engine/EngineGuards.h"
+#include "engine/TemporaryBindings.h"
+#include "numbers/ErrorCodes.h"
+
+namespace tq {
+namespace {
+
+// The Gauss rule inside the 61-point Kronrod rule.
+constexpr std::int32_t kGaussPoints = 30;
+// At most this many bisections; the intervals are never merged.
+constexpr std::int32_t kMaxBisections = 99;
+// Rules kept for the precisions met most recently.
+constexpr std::size_t kRulesKept = 8;
+// Extra digits at which the integrand is evaluated, so that the rounding of
+// the 61 terms of one estimate stays below the working precision.
+constexpr std::int32_t kIntegrandDigits = 2;
+
+// One subinterval: its Kronrod estimate, the difference from the Gauss
+// estimate, and the estimate of the integral of |f| over it.
+struct Interval {
+    Real error;
+    Real result;
+    Real magnitude;
+    Real lower;
+    Real upper;
+};
+
+bool SmallerError(const Interval& a, const Interval& b) {
+    return mpfr_cmpabs(a.error.Mpfr(), b.error.Mpfr()) < 0;
+}
+
+}  // namespace
+
+const GaussKronrodRule& CCalcEngine::RuleAt(std::int32_t bits) {
+    auto it = rules_.find(bits);
+    if (it == rules_.end()) {
+        if (rules_.size() >= kRulesKept)
+            rules_.erase(rules_.begin());
+        it = rules_.emplace(bits, std::make_shared<const GaussKronrodRule>(kGaussPoints, bits))
+                 .first;
+    }
+    return *it->second;
+}
+
+Real CCalcEngine::Integrate(BindingScope& binding, const std::u16string& variable, const Real& a,
+                            const Real& b, std::int32_t bodyStart) {
+    const std::int32_t resultBits = workingBits_;
+    const std::int32_t digits = working_;
+    WorkingPrecisionGuard more(*this, working_ + kIntegrandDigits);
+    const std::int32_t bits = workingBits_ + 8;
+    const std::shared_ptr<const GaussKronrodRule> keep = [&] {
+        RuleAt(bits);
+        return rules_.at(bits);
+    }();
+    const GaussKronrodRule& rule = *keep;
+    const CompoundNumberMeasure variableMeasure = MeasureSum(a.GetMeasure(), b.GetMeasure());
+    std::optional<CompoundNumberMeasure> bodyMeasure;
+
+    // The estimates over [p, q] of the integral and of the integral of |f|.
+    auto estimate = [&](const Real& p, const Real& q) {
+        Interval in{Real(bits), Real(bits, 0), Real(bits, 0), p, q};
+        Real half(bits), mid(bits), x(bits), f(bits), g(bits, 0), t(bits);
+        mpfr_sub(half.Mpfr(), q.Mpfr(), p.Mpfr(), MPFR_RNDN);
+        mpfr_div_2ui(half.Mpfr(), half.Mpfr(), 1, MPFR_RNDN);
+        mpfr_add(mid.Mpfr(), p.Mpfr(), q.Mpfr(), MPFR_RNDN);
+        mpfr_div_2ui(mid.Mpfr(), mid.Mpfr(), 1, MPFR_RNDN);
+        const auto& nodes = rule.Nodes();
+        for (std::size_t k = 0; k < nodes.size(); ++k) {
+            for (const int side : {1, -1}) {
+                if (side < 0 && nodes[k].IsZero())
+                    break;
+                mpfr_mul(t.Mpfr(), half.Mpfr(), nodes[k].Mpfr(), MPFR_RNDN);
+                if (side > 0)
+                    mpfr_add(x.Mpfr(), mid.Mpfr(), t.Mpfr(), MPFR_RNDN);
+                else
+                    mpfr_sub(x.Mpfr(), mid.Mpfr(), t.Mpfr(), MPFR_RNDN);
+                x.SetMeasure(variableMeasure);
+                binding.Bind(variable, x);
+                BreakTest();
+                tokens_.SetPosition(bodyStart);
+                const Real value = ParseExpression<Real>();
+                if (!bodyMeasure)
+                    bodyMeasure = value.GetMeasure();
+                else
+                    MeasureSum(*bodyMeasure, value.GetMeasure());
+                mpfr_set(f.Mpfr(), value.Mpfr(), MPFR_RNDN);
+                if (f.IsNaN() || f.IsInf())
+                    throw MathException(err::kOutOfRange);
+                mpfr_fma(in.result.Mpfr(), rule.KronrodWeights()[k].Mpfr(), f.Mpfr(),
+                         in.result.Mpfr(), MPFR_RNDN);
+                mpfr_fma(g.Mpfr(), rule.GaussWeights()[k].Mpfr(), f.Mpfr(), g.Mpfr(), MPFR_RNDN);
+                mpfr_abs(f.Mpfr(), f.Mpfr(), MPFR_RNDN);
+                mpfr_fma(in.magnitude.Mpfr(), rule.KronrodWeights()[k].Mpfr(), f.Mpfr(),
+                         in.magnitude.Mpfr(), MPFR_RNDN);
+            }
+        }
+        mpfr_mul(in.result.Mpfr(), in.result.Mpfr(), half.Mpfr(), MPFR_RNDN);
+        mpfr_mul(g.Mpfr(), g.Mpfr(), half.Mpfr(), MPFR_RNDN);
+        mpfr_mul(in.magnitude.Mpfr(), in.magnitude.Mpfr(), half.Mpfr(), MPFR_RNDN);
+        mpfr_abs(in.magnitude.Mpfr(), in.magnitude.Mpfr(), MPFR_RNDN);
+        mpfr_sub(in.error.Mpfr(), g.Mpfr(), in.result.Mpfr(), MPFR_RNDN);
+        mpfr_abs(in.error.Mpfr(), in.error.Mpfr(), MPFR_RNDN);
+        return in;
+    };
+
+    Real lower(bits), upper(bits);
+    mpfr_set(lower.Mpfr(), a.Mpfr(), MPFR_RNDN);
+    mpfr_set(upper.Mpfr(), b.Mpfr(), MPFR_RNDN);
+    std::vector<Interval> heap;
+    heap.push_back(estimate(lower, upper));
+    // The error estimates are differences of two rules, far above the error
+    // of the Kronrod result for smooth integrands; the tolerance is one unit
+    // of the working precision relative to the integral of |f|, which the
+    // rounding of the terms leaves reachable.
+    auto converged = [&] {
+        Real error(bits, 0), magnitude(bits, 0);
+        for (const Interval& in : heap) {
+            mpfr_add(error.Mpfr(), error.Mpfr(), in.error.Mpfr(), MPFR_RNDU);
+            mpfr_add(magnitude.Mpfr(), magnitude.Mpfr(), in.magnitude.Mpfr(), MPFR_RNDN);
+        }
+        if (error.IsZero())
+            return true;
+        if (magnitude.IsZero())
+            return false;
+        const double ratio = std::log10(mpfr_get_d(magnitude.Mpfr(), MPFR_RNDN)) -
+                             std::log10(mpfr_get_d(error.Mpfr(), MPFR_RNDN));
+        // Both in range of a double: exponents far apart decide directly.
+        const long spread = mpfr_get_exp(magnitude.Mpfr()) - mpfr_get_exp(error.Mpfr());
+        if (spread > 4 * static_cast<long>(digits) + 64)
+            return true;
+        return std::isfinite(ratio) && ratio >= digits;
+    };
+    bool done = converged();
+    for (std::int32_t n = 1; n <= kMaxBisections && !done; ++n) {
+        std::pop_heap(heap.begin(), heap.end(), SmallerError);
+        Interval worst = std::move(heap.back());
+        heap.pop_back();
+        Real middle(bits);
+        mpfr_add(middle.Mpfr(), worst.lower.Mpfr(), worst.upper.Mpfr(), MPFR_RNDN);
+        mpfr_div_2ui(middle.Mpfr(), middle.Mpfr(), 1, MPFR_RNDN);
+        heap.push_back(estimate(worst.lower, middle));
+        std::push_heap(heap.begin(), heap.end(), SmallerError);
+        heap.push_back(estimate(middle, worst.upper));
+        std::push_heap(heap.begin(), heap.end(), SmallerError);
+        done = converged();
+    }
+
+    Real sum(bits, 0), magnitude(bits, 0), error(bits, 0);
+    for (const Interval& in : heap) {
+        mpfr_add(sum.Mpfr(), sum.Mpfr(), in.result.Mpfr(), MPFR_RNDN);
+        mpfr_add(magnitude.Mpfr(), magnitude.Mpfr(), in.magnitude.Mpfr(), MPFR_RNDN);
+        mpfr_add(error.Mpfr(), error.Mpfr(), in.error.Mpfr(), MPFR_RNDU);
+    }
+    more.Restore();
+    // A result far below the integral of |f| cancelled: the evaluation's
+    // second look at cancelled results sees it through the magnitude.
+    NoteMagnitude(magnitude);
+    NoteMagnitude(sum);
+    sum.SetPrecisionBits(resultBits);
+    if (!done && !sum.IsZero() && !error.IsZero()) {
+        // Only the digits the error estimate vouches for are shown.
+        const double sure = std::floor(std::log10(std::fabs(mpfr_get_d(sum.Mpfr(), MPFR_RNDN))) -
+                                       std::log10(mpfr_get_d(error.Mpfr(), MPFR_RNDN)));
+        if (std::isfinite(sure) && sure < digits)
+            sum.LimitPrecisionDigits(std::max(1, static_cast<std::int32_t>(sure)));
+    }
+    sum.SetMeasure(MeasureProduct(bodyMeasure.value_or(CompoundNumberMeasure()), variableMeasure));
+    return sum;
+}
+
+Real CCalcEngine::Integral() {
+    NextToken();
+    if (GetTokenKind() != TokenKind::OpenParenthesis)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    NextToken();
+    if (GetTokenKind() != TokenKind::Name)
+        throw SyntaxError(err::kNameExpected);
+    const std::u16string variable = GetTokenText();
+    BreakTest();
+    ClaimBoundName(variable, true);
+    NextToken();
+    if (GetTokenKind() != TokenKind::Comma)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    Real lower = ParseLimitFactor<Real>();
+    if (GetTokenKind() != TokenKind::Comma)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    if (!computing_)
+        AddGuardDigit();
+    Real upper = ParseLimitFactor<Real>();
+    if (GetTokenKind() != TokenKind::Comma)
+        throw SyntaxError(err::kUnexpectedSymbol);
+
+    BindingScope binding(*this, current_.GetWindow(), current_.GetKey());
+    binding.Bind(variable, lower);
+    const std::int32_t bodyStart = GetPosition();
+    PostingHold hold(*this);
+    Real result = Placeholder<Real>();
+    if (computing_)
+        result = Integrate(binding, variable, lower, upper, bodyStart);
+    else
+        ParseExpression<Real>();
+    if (GetTokenKind() != TokenKind::CloseParenthesis)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    return result;
+}
+
+// The symmetric quotient (f(c + h) - f(c - h)) / 2h errs by about h^2 f'''/6
+// and by the rounding of f divided by h. With the integrand computed at twice
+// the working digits and h near the cube root of that precision's epsilon,
+// both stay far below the last working digit.
+Real CCalcEngine::Derivative() {
+    NextToken();
+    if (GetTokenKind() != TokenKind::OpenParenthesis)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    NextToken();
+    if (GetTokenKind() != TokenKind::Name)
+        throw SyntaxError(err::kNameExpected);
+    const std::u16string variable = GetTokenText();
+    BreakTest();
+    CVariableExpression definition;
+    {
+        CriticalSectionGuard lock(tableLock_);
+        const ExpressionKey key = current_.GetKey();
+        ParserExpression* record = table_.FindResult(key);
+        if (record == nullptr)
+            record = table_.FindFunctionAt(key);
+        if (record == nullptr)
+            record = table_.FindVariableAt(key);
+        if (record != nullptr)
+            record->AddUsedName(variable);
+        const CVariableExpression* found =
+            table_.FindVariableForType(variable, NUMBER_TYPE_NONE, currentPosition_);
+        if (found == nullptr)
+            throw SyntaxError(err::kUnknownName);
+        definition = *found;
+    }
+    NextToken();
+    if (GetTokenKind() != TokenKind::Comma)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    const std::int32_t bodyStart = GetPosition();
+    BindingScope binding(*this, current_.GetWindow(), current_.GetKey());
+    if (!computing_) {
+        binding.Bind(variable, Placeholder<Real>());
+        ParseExpression<Real>();
+        if (GetTokenKind() != TokenKind::CloseParenthesis)
+            throw SyntaxError(err::kUnexpectedSymbol);
+        return Placeholder<Real>();
+    }
+    const std::int32_t resultBits = workingBits_;
+    WorkingPrecisionGuard more(*this, 2 * working_ + 2);
+    // The point, evaluated without the table lock held.
+    const Real c = EvaluateDefinition<Real>(definition);
+    if (c.IsNaN() || c.IsInf())
+        throw MathException(err::kOutOfRange);
+    const std::int64_t step = workingBits_ / 3 + 2;
+    const std::int64_t scale = c.IsZero() ? 0 : mpfr_get_exp(c.Mpfr());
+    // h = 2^(scale - step), so that c +- h are exact at this precision.
+    const auto pointBits = CheckedPrecisionBits(std::int64_t{c.GetPrecisionBits()} + step + 4);
+    Real left(pointBits), right(pointBits), h(2, 1);
+    mpfr_mul_2si(h.Mpfr(), h.Mpfr(), static_cast<long>(scale - step), MPFR_RNDN);
+    mpfr_sub(left.Mpfr(), c.Mpfr(), h.Mpfr(), MPFR_RNDN);
+    mpfr_add(right.Mpfr(), c.Mpfr(), h.Mpfr(), MPFR_RNDN);
+    left.SetMeasure(c.GetMeasure());
+    right.SetMeasure(c.GetMeasure());
+    h.SetMeasure(c.GetMeasure());
+
+    binding.Bind(variable, left);
+    const Real f1 = ParseExpression<Real>();
+    tokens_.SetPosition(bodyStart);
+    binding.Bind(variable, right);
+    const Real f2 = ParseExpression<Real>();
+    Real result = (f2 - f1) / (h * 2);
+    more.Restore();
+    result.SetPrecisionBits(resultBits);
+    if (GetTokenKind() != TokenKind::CloseParenthesis)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    return result;
+}
+
+}  // namespace tq

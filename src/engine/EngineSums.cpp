@@ -1,0 +1,184 @@
+// CCalcEngine: sums and products over a bound variable, with the variable
+// running from a lower to an upper limit in steps of 1 (built-ins 231 and
+// 232 of every number type), and the bookkeeping of bound names they share
+// with the integral and the derivative.
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "engine/CCalcEngine.h"
+#include "engine/EngineCallGuards.h"
+#include "engine/EngineGuards.h"
+#include "engine/EngineNumberTraits.h"
+#include "engine/TemporaryBindings.h"
+#include "numbers/ErrorCodes.h"
+
+namespace tq {
+namespace {
+
+// Guard bits for adding or multiplying about `count` terms, each rounded
+// once: enough that their rounding errors stay below every shown digit.
+std::int32_t GuardBitsFor(double count) {
+    if (!(count > 1))
+        return 8;
+    return std::clamp(8 + static_cast<std::int32_t>(std::ceil(std::log2(count))), 8, 80);
+}
+
+double Span(const Real& lower, const Real& upper) {
+    return mpfr_get_d(upper.Mpfr(), MPFR_RNDU) - mpfr_get_d(lower.Mpfr(), MPFR_RNDD) + 1;
+}
+
+double Span(const Complex& lower, const Complex& upper) {
+    return Span(lower.RealPart(), upper.RealPart());
+}
+
+// acc op= term rounded to acc's own precision, with the units of the exact
+// operation; an exact sum could need any number of bits.
+void Accumulate(Real& acc, const Real& term, bool product) {
+    CompoundNumberMeasure measure = product ? MeasureProduct(acc.GetMeasure(), term.GetMeasure())
+                                            : MeasureSum(acc.GetMeasure(), term.GetMeasure());
+    if (product)
+        mpfr_mul(acc.Mpfr(), acc.Mpfr(), term.Mpfr(), MPFR_RNDN);
+    else
+        mpfr_add(acc.Mpfr(), acc.Mpfr(), term.Mpfr(), MPFR_RNDN);
+    acc.SetMeasure(std::move(measure));
+}
+
+void Accumulate(Complex& acc, const Complex& term, bool product) {
+    Real& a = acc.RealPart();
+    Real& b = acc.ImagPart();
+    if (!product) {
+        Accumulate(a, term.RealPart(), false);
+        Accumulate(b, term.ImagPart(), false);
+        return;
+    }
+    const Real& c = term.RealPart();
+    const Real& d = term.ImagPart();
+    const std::int32_t bits = a.GetPrecisionBits() + 16;
+    CompoundNumberMeasure measure = MeasureProduct(a.GetMeasure(), c.GetMeasure());
+    Real ac(bits), bd(bits), ad(bits), bc(bits);
+    mpfr_mul(ac.Mpfr(), a.Mpfr(), c.Mpfr(), MPFR_RNDN);
+    mpfr_mul(bd.Mpfr(), b.Mpfr(), d.Mpfr(), MPFR_RNDN);
+    mpfr_mul(ad.Mpfr(), a.Mpfr(), d.Mpfr(), MPFR_RNDN);
+    mpfr_mul(bc.Mpfr(), b.Mpfr(), c.Mpfr(), MPFR_RNDN);
+    mpfr_sub(a.Mpfr(), ac.Mpfr(), bd.Mpfr(), MPFR_RNDN);
+    mpfr_add(b.Mpfr(), ad.Mpfr(), bc.Mpfr(), MPFR_RNDN);
+    a.SetMeasure(measure);
+    b.SetMeasure(std::move(measure));
+}
+
+// Exact types are combined exactly.
+template <typename Number>
+void Accumulate(Number& acc, const Number& term, bool product) {
+    acc = product ? acc * term : acc + term;
+}
+
+template <typename Number>
+Number StartValue(std::int32_t bits, bool product) {
+    const std::int32_t start = product ? 1 : 0;
+    if constexpr (std::is_same_v<Number, Real>)
+        return Real(bits, start);
+    else if constexpr (std::is_same_v<Number, Complex>)
+        return Complex(Real(bits, start), Real(bits, 0));
+    else
+        return Number(start);
+}
+
+}  // namespace
+
+void CCalcEngine::ClaimBoundName(const std::u16string& name, bool userVariableClash) {
+    CriticalSectionGuard lock(tableLock_);
+    const ExpressionKey key = current_.GetKey();
+    ParserExpression* record = table_.FindResult(key);
+    if (record == nullptr)
+        record = table_.FindFunctionAt(key);
+    if (record == nullptr)
+        record = table_.FindVariableAt(key);
+    if (record != nullptr)
+        record->AddUsedName(name);
+    if (table_.FindBinding(key, name) != nullptr ||
+        (userVariableClash && table_.FindUserVariableVisible(name, currentPosition_) != nullptr))
+        throw SyntaxError(err::kNameInUse);
+}
+
+template <typename Number>
+Number CCalcEngine::SumOrProduct(bool product) {
+    constexpr bool kFloating = EngineNumber<Number>::kFloating;
+    NextToken();
+    if (GetTokenKind() != TokenKind::OpenParenthesis)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    NextToken();
+    if (GetTokenKind() != TokenKind::Name)
+        throw SyntaxError(err::kNameExpected);
+    const std::u16string variable = GetTokenText();
+    // A product may shadow a user variable; a sum may not.
+    ClaimBoundName(variable, !product);
+    NextToken();
+    if (GetTokenKind() != TokenKind::Comma)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    if (kFloating && !computing_)
+        AddGuardDigit();
+    Number lower = ParseLimitFactor<Number>();
+    if (GetTokenKind() != TokenKind::Comma)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    Number upper = ParseLimitFactor<Number>();
+    if (GetTokenKind() != TokenKind::Comma)
+        throw SyntaxError(err::kUnexpectedSymbol);
+
+    BindingScope binding(*this, current_.GetWindow(), current_.GetKey());
+    binding.Bind(variable, lower);
+    const std::int32_t bodyStart = GetPosition();
+    Number acc = StartValue<Number>(workingBits_, product);
+    if (!computing_) {
+        ParseExpression<Number>();
+    } else if (lower > upper) {
+        // Nothing to add: the body is only read, so that a term that could
+        // not be computed at the lower limit fails nothing.
+        WorkingPrecisionGuard precision(*this, working_);
+        const std::int32_t guardDigits = guardDigits_;
+        computing_ = false;
+        try {
+            ParseExpression<Number>();
+        } catch (...) {
+            computing_ = true;
+            guardDigits_ = guardDigits;
+            throw;
+        }
+        computing_ = true;
+        guardDigits_ = guardDigits;
+    } else {
+        PostingHold hold(*this);
+        if constexpr (kFloating)
+            acc = StartValue<Number>(workingBits_ + GuardBitsFor(Span(lower, upper)), product);
+        Number v = lower;
+        while (v <= upper) {
+            BreakTest();
+            tokens_.SetPosition(bodyStart);
+            Number term = ParseExpression<Number>();
+            if constexpr (kFloating) {
+                if (!product) {
+                    NoteMagnitude(term);
+                    NoteMagnitude(acc);
+                }
+            }
+            Accumulate(acc, term, product);
+            v = v + 1;
+            binding.Bind(variable, v);
+        }
+        // The body's end is where the last reading left it; an empty loop
+        // never read it.
+    }
+    if (GetTokenKind() != TokenKind::CloseParenthesis)
+        throw SyntaxError(err::kUnexpectedSymbol);
+    return acc;
+}
+
+#define TQ_INSTANTIATE_SUMS(Number) template Number CCalcEngine::SumOrProduct<Number>(bool);
+
+TQ_INSTANTIATE_SUMS(Real)
+TQ_INSTANTIATE_SUMS(Integer)
+TQ_INSTANTIATE_SUMS(Rational)
+TQ_INSTANTIATE_SUMS(Complex)
+
+}  // namespace tq

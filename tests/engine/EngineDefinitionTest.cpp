@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "catalogue/CNodeSymbols.h"
+#include "engine/EngineMessages.h"
+#include "numbers/ErrorCodes.h"
+#include "text/StringHelpers.h"
+
+namespace tq {
+namespace {
+
+constexpr std::int32_t R = NUMBER_TYPE_REAL;
+constexpr std::int32_t I = NUMBER_TYPE_INTEGER;
+
+class EngineDefinitionTest : public test::EngineFixture {
+protected:
+    // The error the definition at `position` carries (-1 for none) and where.
+    std::pair<std::int32_t, std::int32_t> DefinitionError(std::int32_t position) {
+        const ExpressionKey key{position, 1};
+        CVariableExpression v;
+        CFunctionExpression f;
+        if (engine_->GetFunctionDefinition(key, f))
+            return {f.GetError().Code(), f.GetErrorPosition()};
+        if (engine_->GetVariableDefinition(key, v) || engine_->GetUnitDefinition(key, v))
+            return {v.GetError().Code(), v.GetErrorPosition()};
+        return {-2, -2};
+    }
+    std::string Value(const std::u16string& text, std::int32_t precision = 15) {
+        ParserExpression r = Run(R, text, precision);
+        if (r.IsFailed())
+            return "error " + std::to_string(r.GetError().Code());
+        mpfr_exp_t e = 0;
+        char* digits = mpfr_get_str(nullptr, &e, 10, static_cast<std::size_t>(precision),
+                                    r.GetRealValue(precision).Mpfr(), MPFR_RNDN);
+        std::string out = std::string(digits) + "e" + std::to_string(e);
+        mpfr_free_str(digits);
+        return out;
+    }
+    std::int32_t ErrorOf(std::int32_t type, const std::u16string& text) {
+        ParserExpression r = Run(type, text);
+        return r.IsFailed() ? r.GetError().Code() : -1;
+    }
+    std::int32_t CatalogueCount(const std::u16string& name, std::int32_t group) {
+        InstanceRef<CNodeSymbols> catalogue;
+        const auto entries = catalogue->GetGroup(group);
+        return static_cast<std::int32_t>(std::count_if(
+            entries.begin(), entries.end(), [&](const NodeSymbol& s) { return s.Name() == name; }));
+    }
+    std::vector<std::pair<std::int32_t, std::int64_t>> RecalculationRequests() {
+        std::vector<std::pair<std::int32_t, std::int64_t>> out;
+        for (const WindowMessage& m : window_.Messages().Take()) {
+            if (m.id == WM_FORMULA_RESULT && m.lParam == 1)
+                out.emplace_back(static_cast<std::int32_t>(m.wParam), m.lParam);
+        }
+        return out;
+    }
+};
+
+TEST_F(EngineDefinitionTest, HeadsAreReadOrRefusedWithTheirCodeAndPlace) {
+    struct Case {
+        const char16_t* head;
+        std::int32_t kind;
+        std::int32_t code;  // -1: accepted
+        std::int32_t position;
+    };
+    const Case cases[] = {
+        {u"f[a, b]", EXPRESSION_USER_VARIABLE, -1, -1},
+        {u"x, y", EXPRESSION_USER_VARIABLE, -1, -1},
+        {u"g[a], h", EXPRESSION_USER_VARIABLE, -1, -1},
+        {u"f[a,f]", EXPRESSION_USER_VARIABLE, err::kParameterIsFunctionName, 5},
+        {u"f[a,sin]", EXPRESSION_USER_VARIABLE, err::kParameterIsFunctionName, 7},
+        {u"3", EXPRESSION_USER_VARIABLE, err::kNameExpected, 0},
+        {u"f[a", EXPRESSION_USER_VARIABLE, err::kNameExpected, 3},
+        {u"f[a;", EXPRESSION_USER_VARIABLE, err::kNameExpected, 3},
+        {u"f(a)", EXPRESSION_USER_VARIABLE, err::kUnexpectedSymbol, 1},
+        {u"f[a],3", EXPRESSION_USER_VARIABLE, err::kNameExpected, 6},
+        {u"km(km, length)", EXPRESSION_USER_UNIT, -1, -1},
+        {u"km(km length)", EXPRESSION_USER_UNIT, err::kUnexpectedSymbol, 0},
+        {u"km(km, length", EXPRESSION_USER_UNIT, err::kUnexpectedSymbol, 2},
+        {u"km[a]", EXPRESSION_USER_UNIT, err::kUnexpectedSymbol, 2},
+    };
+    std::int32_t position = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NarrowString(c.head));
+        Define(position, c.head, u"1", c.kind);
+        const auto [code, at] = DefinitionError(position);
+        EXPECT_EQ(code, c.code);
+        if (c.code != -1) {
+            EXPECT_EQ(at, c.position);
+        }
+        position += 10;
+    }
+}
+
+TEST_F(EngineDefinitionTest, ParametersMayNotNameWhatStandsAbove) {
+    Define(0, u"x", u"1");
+    Define(2, u"f[a, x]", u"a");  // x two formulas above
+    EXPECT_EQ(DefinitionError(2).first, err::kNameInUse);
+    Define(3, u"g[a, x]", u"a+x");  // x in a formula further up still counts
+    EXPECT_EQ(DefinitionError(3).first, err::kNameInUse);
+    Define(5, u"y", u"2");
+    Define(6, u"h[a, y]", u"a+y");  // y directly above is accepted
+    EXPECT_EQ(DefinitionError(6).first, -1);
+    EXPECT_EQ(Value(u"h[3, 4]"), "700000000000000e1");
+
+    // A function named like a variable above: a record without parameters
+    // or body carries the error.
+    Define(4, u"x[a]", u"a");
+    EXPECT_EQ(DefinitionError(4).first, err::kNameInUse);
+    CFunctionExpression f;
+    ASSERT_TRUE(engine_->GetFunctionDefinition({4, 1}, f));
+    EXPECT_TRUE(f.GetParameters().empty());
+    EXPECT_EQ(f.GetText().GetLength(), 0);
+}
+
+TEST_F(EngineDefinitionTest, AHeadErrorLeavesTheRunningSlotAlone) {
+    Run(R, u"1+1");
+    const ExpressionKey before = engine_->GetCurrentExpression().GetKey();
+    Define(1, u"f[a, sin]", u"a");
+    EXPECT_EQ(engine_->GetCurrentExpression().GetKey(), before);
+}
+
+TEST_F(EngineDefinitionTest, UserFunctionCalls) {
+    Define(0, u"f[x]", u"x*x+1");
+    Define(1, u"g[a, b]", u"a*10+b");
+    Define(2, u"h[x]", u"1/(x-1)");
+    Define(3, u"k[x]", u"h[x]+1");
+    struct Case {
+        const char16_t* text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {u"f[2]+1", "600000000000000e1"},
+        {u"f[2]f[1]", "100000000000000e2"},
+        {u"g[1, g[2, 3]]", "330000000000000e2"},  // the inner call leaves the outer's bindings
+        {u"g[g[1, 2], 3]", "123000000000000e3"},
+        {u"f(2)", "error 235"},
+        {u"f[2", "error 235"},
+        {u"f", "error 235"},
+        {u"g[1]", "error 234"},
+        {u"g[1, 2, 3]", "error 234"},
+        {u"h[1]", "error 235"},  // the function's own text failed
+        {u"k[1]", "error 230"},  // an inner function failed
+        {u"f[zz]", "error 155"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Value(c.text), c.expected) << NarrowString(c.text);
+    // The failure of the text is recorded on the function itself.
+    EXPECT_EQ(DefinitionError(2).first, err::kOutOfRange);
+    // So is a failing argument list inside a definition's text.
+    Define(4, u"m[x]", u"g[x]");
+    EXPECT_EQ(Value(u"m[1]"), "error 235");
+    EXPECT_EQ(DefinitionError(4).first, err::kWrongArgumentCount);
+}
+
+TEST_F(EngineDefinitionTest, CallsAddGuardDigitsUpToABound) {
+    Define(0, u"f[x]", u"x+1");
+    ParserExpression r = Run(R, u"f[1]+f[2]+f[3]", 15);
+    EXPECT_NE(r.FindRealValue(15 + 4 + 3), nullptr);
+    EXPECT_EQ(r.FindRealValue(15 + 4 + 4), nullptr);
+
+    // Each level calls the one below twice: 2^7 - 2 calls read in the
+    // checking pass, which without a bound would ask for as many digits.
+    Define(1, u"f1[x]", u"f[f[x]]");
+    for (std::int32_t k = 2; k <= 6; ++k) {
+        const std::u16string inner = u"f" + Utf8ToUtf16(std::to_string(k - 1));
+        Define(k, inner.substr(0, 1) + Utf8ToUtf16(std::to_string(k)) + u"[x]",
+               inner + u"[" + inner + u"[x]]");
+    }
+    ParserExpression deep = Run(R, u"f6[0]", 15);
+    ASSERT_FALSE(deep.IsFailed()) << deep.GetError().Code();
+    EXPECT_NE(deep.FindRealValue(15 + 4 + CCalcEngine::kMaxCallGuardDigits), nullptr);
+    EXPECT_EQ(deep.FindRealValue(15 + 4 + CCalcEngine::kMaxCallGuardDigits + 1), nullptr);
+    EXPECT_EQ(Value(u"f6[0]"), "640000000000000e2");
+}
+
+// Formulas that move while they are evaluated: every position asked for
+// lies above the one asked before, so each definition sees the others, and
+// itself, above it.
+class SinkingWindow : public FormulaWindow {
+public:
+    SinkingWindow() : registration_(*this, messages_.Handle()) {}
+    FormulaWindowRef Ref() const { return registration_.Ref(); }
+    bool GetFormulaIndex(std::int32_t, std::int32_t& position) override {
+        position = next_--;
+        return true;
+    }
+    void AddSuggestion(const NodeSymbol&) override {}
+    void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
+
+private:
+    std::int32_t next_ = 1000000;
+    RecordingMessageTarget messages_;
+    FormulaWindowRegistration registration_;
+};
+
+TEST_F(EngineDefinitionTest, RecursionThroughDefinitionsEndsInAnError) {
+    SinkingWindow sinking;
+    auto define = [&](std::int32_t key, const std::u16string& head, const std::u16string& body) {
+        const ParserExpression left(sinking.Ref(), key, 2, EXPRESSION_DEFINITION_HEAD,
+                                    NUMBER_TYPE_NONE, ParserString(head, 600), -1, 2, 0);
+        engine_->DefineSymbol(
+            left, CVariableExpression::UserVariable(sinking.Ref(), key, 1, EXPRESSION_USER_VARIABLE,
+                                                    NUMBER_TYPE_NONE, ParserString(), u"", u"",
+                                                    ParserString(body, 500)));
+    };
+    define(1, u"f[x]", u"f[x]+1");
+    define(2, u"v", u"w+1");
+    define(3, u"w", u"v+1");
+    for (const char16_t* text : {u"f[1]", u"v", u"w*2"}) {
+        SCOPED_TRACE(NarrowString(text));
+        const ParserExpression e(sinking.Ref(), 9, 1, EXPRESSION_RESULT, R, ParserString(text, 1),
+                                 15, 2, 0);
+        ParserExpression r = Run(e);
+        ASSERT_TRUE(r.IsFailed());
+        EXPECT_TRUE(r.GetError().Code() == err::kErrorInFunction ||
+                    r.GetError().Code() == err::kErrorInDefinition)
+            << r.GetError().Code();
+    }
+    CFunctionExpression f;
+    ASSERT_TRUE(engine_->GetFunctionDefinition({1, 1}, f));
+    EXPECT_TRUE(f.IsFailed());
+}
+
+TEST_F(EngineDefinitionTest, RecalculationIsAskedOncePerFormulaThatUsesTheName) {
+    Define(0, u"v", u"2");
+    Define(1, u"u", u"3");
+    window_.Place(5, 5);
+    window_.Place(6, 6);
+    auto submit = [&](std::int32_t key, const std::u16string& text) {
+        const ParserExpression e(window_.Ref(), key, 1, EXPRESSION_RESULT, R, ParserString(text, 1),
+                                 15, 2, 0);
+        Run(e);
+        // A second result node of the same formula.
+        const ParserExpression twin(window_.Ref(), key, 2, EXPRESSION_RESULT, I,
+                                    ParserString(text, 1), 0, 2, 0);
+        Run(twin);
+    };
+    submit(5, u"v+v");
+    submit(6, u"u");
+    window_.Messages().Take();
+    Define(0, u"v", u"4");
+    EXPECT_EQ(RecalculationRequests(),
+              (std::vector<std::pair<std::int32_t, std::int64_t>>{{5, 1}}));
+
+    // A name used before it was defined asks as well once it appears.
+    submit(6, u"u+z");
+    window_.Messages().Take();
+    Define(2, u"z", u"1");
+    EXPECT_EQ(RecalculationRequests(),
+              (std::vector<std::pair<std::int32_t, std::int64_t>>{{6, 1}}));
+
+    // Include-file definitions ask nothing.
+    const std::int32_t include = kFirstNonDocumentFormulaKey + 1;
+    window_.Place(include, -1);
+    Define(include, u"v", u"7");
+    window_.Place(include, -1);
+    EXPECT_TRUE(RecalculationRequests().empty());
+}
+
+TEST_F(EngineDefinitionTest, NamesReachTheCatalogueOnceAndTheSuggestionList) {
+    Define(0, u"speed, s0", u"3");
+    Define(0, u"speed, s0", u"4");
+    EXPECT_EQ(CatalogueCount(u"speed", 10), 1);
+    Define(1, u"area[w, h]", u"w*h");
+    EXPECT_EQ(CatalogueCount(u"area", 9), 1);
+    Define(2, u"mile(mile, distance)", u"1609 m", EXPRESSION_USER_UNIT);
+    EXPECT_EQ(CatalogueCount(u"mile", 10), 1);
+    const auto& s = window_.Suggestions();
+    for (const auto& wanted : std::vector<std::pair<std::u16string, std::int32_t>>{
+             {u"speed", 10}, {u"area", 9}, {u"mile", 10}, {u"distance", 10}})
+        EXPECT_NE(std::find(s.begin(), s.end(), wanted), s.end()) << NarrowString(wanted.first);
+    EXPECT_EQ(CatalogueCount(u"distance", 10), 0);
+}
+
+TEST_F(EngineDefinitionTest, UnitsOfACategory) {
+    Define(0, u"mile(mile, distance)", u"1609 m", EXPRESSION_USER_UNIT);
+    EXPECT_EQ(Value(u"unit(mile, distance)/unit(m, Default)"), "160900000000000e4");
+    EXPECT_EQ(Value(u"2 unit(m, Default)"), "200000000000000e1");
+    EXPECT_EQ(Value(u"unit(mile, nowhere)"), "error 155");
+    EXPECT_EQ(Value(u"unit(3, Default)"), "error 229");
+    EXPECT_EQ(Value(u"unit(m Default)"), "error 154");
+}
+
+}  // namespace
+}  // namespace tq
