@@ -1,18 +1,19 @@
 #pragma once
 // A symbol table holding the built-in table, registered for a fake window
-// with the real resource library's names, and a way to call the routines
-// that take the engine without having one.
+// with the real resource library's names, and an engine of the test's own to
+// hand the routines that take one.
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "FakeFormulaWindow.h"
 #include "engine/BuiltinTable.h"
+#include "engine/CCalcEngine.h"
 #include "engine/CSymbolTable.h"
 #include "resources/CStringTable.h"
+#include "settings/ScopedUserConfig.h"
 #include "support/TestSupport.h"
 
 namespace tq::test {
@@ -35,17 +36,19 @@ protected:
         return std::get<Shape>(Function(id, numberType).GetCallback());
     }
 
-    // The routines called through it ignore the engine they are handed, so a
-    // reference that names no engine does.
-    CCalcEngine& NoEngine() { return *reinterpret_cast<CCalcEngine*>(engineStandIn_); }
+    ~BuiltinFixture() override { engine_->Release(); }
+
+    // A real engine, whose own table the routines of `table_` do not touch.
+    CCalcEngine& AnEngine() { return *engine_; }
 
     ScopedApplicationLibrary library_{RealLibraryFile()};
+    ScopedUserConfig user_;
     StringTableRef strings_;
     FakeFormulaWindow window_;
     CSymbolTable table_;
 
 private:
-    alignas(std::max_align_t) unsigned char engineStandIn_[1] = {};
+    CCalcEngine* engine_ = CCalcEngine::Acquire(window_.Ref());
 };
 
 }  // namespace tq::test

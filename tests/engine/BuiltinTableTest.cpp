@@ -277,22 +277,22 @@ EngineBuiltins TaggedEngine() {
 TEST_F(BuiltinTableTest, TheEngineRoutinesStandUnderTheirNames) {
     Register(TaggedEngine());
     for (std::int32_t id : {231, 232, 286, 284, 288})
-        EXPECT_TRUE(Callback<ArgumentReader<Real>>(id, R)(NoEngine()) == id) << id;
+        EXPECT_TRUE(Callback<ArgumentReader<Real>>(id, R)(AnEngine()) == id) << id;
     for (std::int32_t id : {231, 232, 191, 192, 193, 194})
-        EXPECT_TRUE(Callback<ArgumentReader<Integer>>(id, I)(NoEngine()) == id) << id;
+        EXPECT_TRUE(Callback<ArgumentReader<Integer>>(id, I)(AnEngine()) == id) << id;
     for (std::int32_t id : {231, 232, 288}) {
-        EXPECT_TRUE(Callback<ArgumentReader<Rational>>(id, Q)(NoEngine()) == id) << id;
-        EXPECT_TRUE(Callback<ArgumentReader<Complex>>(id, C)(NoEngine()) == id) << id;
+        EXPECT_TRUE(Callback<ArgumentReader<Rational>>(id, Q)(AnEngine()) == id) << id;
+        EXPECT_TRUE(Callback<ArgumentReader<Complex>>(id, C)(AnEngine()) == id) << id;
     }
     const std::u16string category = table_.GetBuiltinCategory();
     for (std::int32_t i = 0; i < table_.GetUnitDefinitionCount(category); ++i) {
         const ValueGetter& g = table_.GetUnitDefinition(category, i).GetGetter();
         if (auto* r = std::get_if<UnitGetter<Real>>(&g))
-            EXPECT_TRUE((*r)(NoEngine()) == 1);
+            EXPECT_TRUE((*r)(AnEngine()) == 1);
         else if (auto* q = std::get_if<UnitGetter<Rational>>(&g))
-            EXPECT_TRUE((*q)(NoEngine()) == 1);
+            EXPECT_TRUE((*q)(AnEngine()) == 1);
         else
-            EXPECT_TRUE(std::get<UnitGetter<Complex>>(g)(NoEngine()) == 1);
+            EXPECT_TRUE(std::get<UnitGetter<Complex>>(g)(AnEngine()) == 1);
     }
 }
 
@@ -300,14 +300,14 @@ TEST_F(BuiltinTableTest, AMissingEngineRoutineFailsWhenCalledAndCrashesNothing) 
     Register();
     const auto unavailable = std::make_pair(std::string("syntax"), err::kBuiltinUnavailable);
     for (std::int32_t id : {231, 232, 286, 284, 288})
-        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Real>>(id, R)(NoEngine()); }), unavailable);
+        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Real>>(id, R)(AnEngine()); }), unavailable);
     for (std::int32_t id : {231, 232, 191, 192, 193, 194})
-        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Integer>>(id, I)(NoEngine()); }),
+        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Integer>>(id, I)(AnEngine()); }),
                   unavailable);
     for (std::int32_t id : {231, 232, 288}) {
-        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Rational>>(id, Q)(NoEngine()); }),
+        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Rational>>(id, Q)(AnEngine()); }),
                   unavailable);
-        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Complex>>(id, C)(NoEngine()); }),
+        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Complex>>(id, C)(AnEngine()); }),
                   unavailable);
     }
     const std::u16string category = table_.GetBuiltinCategory();
@@ -317,7 +317,7 @@ TEST_F(BuiltinTableTest, AMissingEngineRoutineFailsWhenCalledAndCrashesNothing) 
                       std::visit(
                           [&](const auto& get) {
                               if constexpr (std::is_invocable_v<decltype(get), CCalcEngine&>)
-                                  get(NoEngine());
+                                  get(AnEngine());
                           },
                           g);
                   }),
@@ -333,8 +333,8 @@ TEST_F(BuiltinTableTest, RegisteringAgainReplacesEachFunctionAndConstantByItsTwi
     EXPECT_EQ(table_.GetFunctionCount(), functions);
     EXPECT_EQ(table_.GetVariableCount(), constants);
     // The new routines, not the empty slots of the first round, are in place.
-    EXPECT_TRUE(Callback<ArgumentReader<Real>>(286, R)(NoEngine()) == 286);
-    EXPECT_TRUE(Callback<ArgumentReader<Integer>>(194, I)(NoEngine()) == 194);
+    EXPECT_TRUE(Callback<ArgumentReader<Real>>(286, R)(AnEngine()) == 286);
+    EXPECT_TRUE(Callback<ArgumentReader<Integer>>(194, I)(AnEngine()) == 194);
 }
 
 TEST_F(BuiltinTableTest, TruncationAndFractionalPartOfExactNumbers) {

@@ -146,6 +146,18 @@ TEST_F(EngineCalculusTest, TheDerivativeOfAQuadraticIsExact) {
     }
 }
 
+// The engine hands the table every routine it reads itself: each answers a
+// missing argument list with its own error, none is an empty slot.
+TEST_F(EngineCalculusTest, EveryEngineRoutineIsInItsPlace) {
+    const std::vector<std::pair<std::int32_t, const char16_t*>> routines = {
+        {R, u"sum"}, {R, u"prod"}, {R, u"int"},  {R, u"diff"}, {R, u"unit"},
+        {I, u"sum"}, {I, u"prod"}, {Q, u"sum"},  {Q, u"prod"}, {Q, u"unit"},
+        {C, u"sum"}, {C, u"prod"}, {C, u"unit"}, {I, u"hex"},
+    };
+    for (const auto& [type, name] : routines)
+        EXPECT_EQ(Shown(type, std::u16string(name) + u" 1"), "error 154") << NarrowString(name);
+}
+
 // Messages wait while any sum runs: an inner sum that ends lets none out.
 TEST_F(EngineCalculusTest, NestedSumsHoldTheMessagesUntilTheOuterEnds) {
     Define(0, u"v", u"2");
