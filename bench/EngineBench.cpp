@@ -1,7 +1,8 @@
-// Times whole evaluations of trivial expressions by the engine (filing,
-// both passes, the stores and the messages) against the bare GMP and MPFR
-// calls that compute the same values: the difference is the engine's fixed
-// cost per expression.
+// Times whole evaluations by the engine (filing, both passes, the stores and
+// the messages) against the bare GMP and MPFR calls that compute the same
+// values: trivial expressions, where the difference is the engine's fixed
+// cost per expression, and a long sum, integrals and derivatives, where it is
+// the cost of reading the body again for every term or node.
 
 #include <benchmark/benchmark.h>
 #include <gmp.h>
@@ -20,13 +21,14 @@ namespace {
 
 using namespace tq;
 
-// A window that holds one formula at the top and drops every message.
+// A window that holds formulas in key order and drops every message.
 class QuietWindow : public FormulaWindow, public MessageTarget {
 public:
     QuietWindow() : messages_(*this), registration_(*this, messages_.Handle()) {}
     FormulaWindowRef Ref() const { return registration_.Ref(); }
-    bool GetFormulaIndex(std::int32_t, std::int32_t& position) override {
-        position = 0;
+    // Each formula's key is its position.
+    bool GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) override {
+        position = formulaKey;
         return true;
     }
     void AddSuggestion(const NodeSymbol&) override {}
@@ -45,13 +47,19 @@ public:
     BenchEngine() {
         bench::InstallBenchEnvironment();
         engine_ = CCalcEngine::AcquireWithoutWorker(window_.Ref());
-        engine_->AnnounceFormulas({0});
+        engine_->AnnounceFormulas({0, 1});
+        // x = 1 in the first formula, for the derivatives below it.
+        engine_->DefineSymbol(ParserExpression(window_.Ref(), 0, 2, EXPRESSION_DEFINITION_HEAD,
+                                               NUMBER_TYPE_NONE, ParserString(u"x", 2), -1, 2, 0),
+                              CVariableExpression::UserVariable(
+                                  window_.Ref(), 0, 1, EXPRESSION_USER_VARIABLE, NUMBER_TYPE_NONE,
+                                  ParserString(), u"", u"", ParserString(u"1", 1)));
     }
     ~BenchEngine() { engine_->Release(); }
 
     ParserExpression Expression(std::int32_t numberType, std::u16string_view text,
                                 std::int32_t precision) {
-        return ParserExpression(window_.Ref(), 0, 1, EXPRESSION_RESULT, numberType,
+        return ParserExpression(window_.Ref(), 1, 1, EXPRESSION_RESULT, numberType,
                                 ParserString(text, 1), precision, 2, 0);
     }
     void Evaluate(const ParserExpression& expression) {
@@ -113,8 +121,86 @@ void BM_BareSin(benchmark::State& state) {
     }
 }
 
+// The sum of 1/n^2 for n up to 10^5 at the working precision of a 50-digit
+// result with one sum (55 digits), in the form the engine computes it.
+void BM_BareSum(benchmark::State& state) {
+    const auto bits = static_cast<mpfr_prec_t>(DigitsToBits(55));
+    for (auto _ : state) {
+        mpfr_t sum, n, term;
+        mpfr_inits2(bits, sum, n, term, static_cast<mpfr_ptr>(nullptr));
+        mpfr_set_ui(sum, 0, MPFR_RNDN);
+        for (unsigned long k = 1; k <= 100000; ++k) {
+            mpfr_set_ui(n, k, MPFR_RNDN);
+            mpfr_sqr(term, n, MPFR_RNDN);
+            mpfr_ui_div(term, 1, term, MPFR_RNDN);
+            mpfr_add(sum, sum, term, MPFR_RNDN);
+        }
+        benchmark::DoNotOptimize(sum);
+        mpfr_clears(sum, n, term, static_cast<mpfr_ptr>(nullptr));
+    }
+}
+
+// The 61 values of exp(-t^2) one interval of the integral needs, at the
+// integrand's precision for a result of `digits` digits.
+void BM_BareIntegrand(benchmark::State& state, std::int32_t digits) {
+    const auto bits = static_cast<mpfr_prec_t>(DigitsToBits(digits + 7));
+    for (auto _ : state) {
+        mpfr_t t, f, sum;
+        mpfr_inits2(bits, t, f, sum, static_cast<mpfr_ptr>(nullptr));
+        mpfr_set_ui(sum, 0, MPFR_RNDN);
+        for (unsigned long k = 0; k < 61; ++k) {
+            mpfr_set_ui(t, k, MPFR_RNDN);
+            mpfr_div_ui(t, t, 61, MPFR_RNDN);
+            mpfr_sqr(f, t, MPFR_RNDN);
+            mpfr_neg(f, f, MPFR_RNDN);
+            mpfr_exp(f, f, MPFR_RNDN);
+            mpfr_add(sum, sum, f, MPFR_RNDN);
+        }
+        benchmark::DoNotOptimize(sum);
+        mpfr_clears(t, f, sum, static_cast<mpfr_ptr>(nullptr));
+    }
+}
+
+// sin(x)^2 at two points, at twice the working digits of the derivative.
+void BM_BareDerivative(benchmark::State& state, std::int32_t digits) {
+    const auto bits = static_cast<mpfr_prec_t>(DigitsToBits(2 * (digits + 4) + 2));
+    for (auto _ : state) {
+        mpfr_t x, f1, f2;
+        mpfr_inits2(bits, x, f1, f2, static_cast<mpfr_ptr>(nullptr));
+        mpfr_set_ui(x, 1, MPFR_RNDN);
+        mpfr_sin(f1, x, MPFR_RNDN);
+        mpfr_sqr(f1, f1, MPFR_RNDN);
+        mpfr_set_d(x, 1.0000001, MPFR_RNDN);
+        mpfr_sin(f2, x, MPFR_RNDN);
+        mpfr_sqr(f2, f2, MPFR_RNDN);
+        mpfr_sub(f1, f2, f1, MPFR_RNDN);
+        benchmark::DoNotOptimize(f1);
+        mpfr_clears(x, f1, f2, static_cast<mpfr_ptr>(nullptr));
+    }
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_Engine, sum_inverse_squares_1e5_at_50, NUMBER_TYPE_REAL,
+                  u"sum(n, 1, 100000, 1/(n*n))", 50)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSum)->Name("Bare/sum_inverse_squares_1e5_at_50")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Engine, integral_exp_minus_t2_at_15, NUMBER_TYPE_REAL,
+                  u"int(t, 0, 1, exp(-t*t))", 15)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Engine, integral_exp_minus_t2_at_50, NUMBER_TYPE_REAL,
+                  u"int(t, 0, 1, exp(-t*t))", 50)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareIntegrand, integrand_61_at_15, 15)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareIntegrand, integrand_61_at_50, 50)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Engine, derivative_sin2_at_15, NUMBER_TYPE_REAL, u"diff(x, pow(sin(x), 2))",
+                  15)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Engine, derivative_sin2_at_50, NUMBER_TYPE_REAL, u"diff(x, pow(sin(x), 2))",
+                  50)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareDerivative, derivative_sin2_at_15, 15)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareDerivative, derivative_sin2_at_50, 50)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Engine, rational_1_3_plus_1_7, NUMBER_TYPE_RATIONAL, u"1/3+1/7", 0);
 BENCHMARK(BM_BareRational)->Name("Bare/rational_1_3_plus_1_7");
 BENCHMARK_CAPTURE(BM_Engine, integer_2_plus_3, NUMBER_TYPE_INTEGER, u"2+3", 0);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "EngineFixture.h"
 #include "engine/EngineMessages.h"
@@ -113,6 +114,9 @@ TEST_F(EngineCalculusTest, SumsAndProductsOverTheirRange) {
         {I, u"sum n", "error 154"},
         {I, u"sum(n 1, 2, n)", "error 154"},
         {R, u"sum(n, 1, 2, 1/(n-2))", "error 157"},
+        // Terms far apart in size: no exact sum of them fits any precision.
+        {R, u"sum(n, 0, 1, pow(10, -30000*n))", "1000000000e1"},
+        {C, u"sum(n, 0, 1, pow(10, -30000*n))", "1000000000e1 0000000000e0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Shown(c.type, c.text), c.shown) << NarrowString(c.text);
@@ -225,6 +229,55 @@ TEST_F(EngineCalculusTest, LongLoopsEndOnABreak) {
         EXPECT_LT(window.Queries(), 1000);
         EXPECT_FALSE(engine_->IsBreakRequested());
     }
+}
+
+// A window that, when told a definition started, looks from another thread
+// whether the engine's table is free, as the GUI thread would need it.
+class LockProbeWindow : public FormulaWindow, public MessageTarget {
+public:
+    explicit LockProbeWindow(CCalcEngine& engine)
+        : engine_(engine), messages_(*this), registration_(*this, messages_.Handle()) {}
+    FormulaWindowRef Ref() const { return registration_.Ref(); }
+    bool GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) override {
+        position = formulaKey;
+        return true;
+    }
+    void AddSuggestion(const NodeSymbol&) override {}
+    void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
+    void Post(const WindowMessage& m) override {
+        if (m.id != WM_FORMULA_RESULT || m.wParam != 0 || m.lParam != 0)
+            return;
+        bool free = false;
+        std::thread probe([&] {
+            CriticalSectionTryGuard lock(engine_.TableLock());
+            free = lock.Owns();
+        });
+        probe.join();
+        ++probes_;
+        blocked_ += free ? 0 : 1;
+    }
+    int probes_ = 0;
+    int blocked_ = 0;
+
+private:
+    CCalcEngine& engine_;
+    MessageTargetRegistration messages_;
+    FormulaWindowRegistration registration_;
+};
+
+TEST_F(EngineCalculusTest, TheDerivativeEvaluatesItsPointWithTheTableFree) {
+    LockProbeWindow window(*engine_);
+    engine_->DefineSymbol(ParserExpression(window.Ref(), 0, 2, EXPRESSION_DEFINITION_HEAD,
+                                           NUMBER_TYPE_NONE, ParserString(u"x", 600), -1, 2, 0),
+                          CVariableExpression::UserVariable(
+                              window.Ref(), 0, 1, EXPRESSION_USER_VARIABLE, NUMBER_TYPE_NONE,
+                              ParserString(), u"", u"", ParserString(u"2", 500)));
+    const ParserExpression e(window.Ref(), 3, 1, EXPRESSION_RESULT, R,
+                             ParserString(u"diff(x, x*x)", 1), 15, 2, 0);
+    ParserExpression r = Run(e);
+    EXPECT_FALSE(r.IsFailed());
+    EXPECT_GE(window.probes_, 1);
+    EXPECT_EQ(window.blocked_, 0);
 }
 
 // The rule is exact to its working precision, so a smooth integrand meets
