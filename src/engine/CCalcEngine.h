@@ -349,6 +349,10 @@ private:
     Number CallUserFunction(const CFunctionExpression& function);
     template <typename Number>
     Number ValueOf(const CVariableExpression& record);
+    // The value of a temporary binding at the working precision; under the
+    // table lock.
+    template <typename Number>
+    Number BindingValue(CVariableExpression& binding);
     [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);

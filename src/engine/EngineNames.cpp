@@ -2,6 +2,7 @@
 // function, a binding, a constant, a variable or a unit, by number type and
 // formula position) and the calls of built-in functions by signature tag.
 
+#include <optional>
 #include <type_traits>
 
 #include "engine/CCalcEngine.h"
@@ -26,9 +27,9 @@ bool CCalcEngine::LookUpName(const std::u16string& name, Number& value) {
     constexpr bool kReal = std::is_same_v<Number, Real>;
     const std::int32_t position = currentPosition_;
     const ExpressionKey key = current_.GetKey();
-    CFunctionExpression function;
-    CVariableExpression variable;
-    bool isFunction = false;
+    // Copies only of what was found: an empty record is not cheap to make.
+    std::optional<CFunctionExpression> function;
+    std::optional<CVariableExpression> variable;
     {
         CriticalSectionGuard lock(tableLock_);
         table_.AddUsedName(name, key);
@@ -47,7 +48,6 @@ bool CCalcEngine::LookUpName(const std::u16string& name, Number& value) {
                 }
             }
             function = *f;
-            isFunction = true;
         } else {
             const std::u16string& builtinCategory = table_.GetBuiltinCategory();
             auto inBuiltinCategory = [&](const CVariableExpression* v) {
@@ -55,7 +55,14 @@ bool CCalcEngine::LookUpName(const std::u16string& name, Number& value) {
                        v->GetCategory() == builtinCategory;
             };
             CVariableExpression* v = table_.FindBinding(key, name);
-            if (v == nullptr) {
+            if (v != nullptr) {
+                // The bound value is read in place: loops read it for every
+                // term.
+                if (computing_)
+                    value = BindingValue<Number>(*v);
+                return true;
+            }
+            {
                 v = table_.FindVariableOrUnit(name, kType, position);
                 if constexpr (!std::is_same_v<Number, Integer>) {
                     if (v != nullptr && inBuiltinCategory(v)) {
@@ -94,14 +101,26 @@ bool CCalcEngine::LookUpName(const std::u16string& name, Number& value) {
             variable = *v;
         }
     }
-    if (isFunction) {
-        value = function.GetSignatureTag() == SIGNATURE_USER ? CallUserFunction<Number>(function)
-                                                             : CallBuiltin<Number>(function);
+    if (function) {
+        value = function->GetSignatureTag() == SIGNATURE_USER ? CallUserFunction<Number>(*function)
+                                                              : CallBuiltin<Number>(*function);
         return true;
     }
     if (computing_)
-        value = ValueOf<Number>(variable);
+        value = ValueOf<Number>(*variable);
     return true;
+}
+
+template <typename Number>
+Number CCalcEngine::BindingValue(CVariableExpression& binding) {
+    if constexpr (std::is_same_v<Number, Real>)
+        return binding.GetRealValue(working_);
+    else if constexpr (std::is_same_v<Number, Integer>)
+        return binding.GetIntegerValue(working_);
+    else if constexpr (std::is_same_v<Number, Rational>)
+        return binding.GetRationalValue(working_);
+    else
+        return binding.GetComplexValue(working_);
 }
 
 template <typename Number>
@@ -117,14 +136,7 @@ Number CCalcEngine::ValueOf(const CVariableExpression& record) {
         }
         case EXPRESSION_BINDING: {
             CVariableExpression binding = record;
-            if constexpr (std::is_same_v<Number, Real>)
-                return binding.GetRealValue(working_);
-            else if constexpr (std::is_same_v<Number, Integer>)
-                return binding.GetIntegerValue(working_);
-            else if constexpr (std::is_same_v<Number, Rational>)
-                return binding.GetRationalValue(working_);
-            else
-                return binding.GetComplexValue(working_);
+            return BindingValue<Number>(binding);
         }
         case EXPRESSION_USER_VARIABLE:
             return EvaluateDefinition<Number>(record);
@@ -237,6 +249,7 @@ Number CCalcEngine::CallBuiltin(const CFunctionExpression& function) {
     template Number CCalcEngine::ResolveName<Number>(const std::u16string&);             \
     template bool CCalcEngine::LookUpName<Number>(const std::u16string&, Number&);       \
     template Number CCalcEngine::ValueOf<Number>(const CVariableExpression&);            \
+    template Number CCalcEngine::BindingValue<Number>(CVariableExpression&);             \
     template Number CCalcEngine::GetBuiltinConstant<Number>(const CVariableExpression&); \
     template Number CCalcEngine::CallBuiltin<Number>(const CFunctionExpression&);
 

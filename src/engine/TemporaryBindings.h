@@ -9,13 +9,30 @@
 #include <vector>
 
 #include "engine/CCalcEngine.h"
+#include "engine/EngineNumberTraits.h"
 
 namespace tq {
 
-// Binds (or rebinds) `name` for `key`; the caller holds the table lock.
+// Binds (or rebinds) `name` for `key`; the caller holds the table lock. A
+// binding that exists takes the new value in place of all it held.
 template <typename Number>
 void BindValue(CSymbolTable& table, const FormulaWindowRef& window, const ExpressionKey& key,
                std::u16string_view name, const Number& value) {
+    if (CVariableExpression* bound = table.FindBinding(key, name);
+        bound != nullptr && bound->GetNumberType() == EngineNumber<Number>::kType) {
+        bound->ClearValueCaches();
+        if constexpr (std::is_same_v<Number, Real> || std::is_same_v<Number, Complex>) {
+            if constexpr (std::is_same_v<Number, Real>)
+                bound->SetRealValue(value.GetPrecisionDigits(), value);
+            else
+                bound->SetComplexValue(value.GetPrecisionDigits(), value);
+        } else if constexpr (std::is_same_v<Number, Integer>) {
+            bound->SetIntegerValue(0, value);
+        } else {
+            bound->SetRationalValue(0, value);
+        }
+        return;
+    }
     if constexpr (std::is_same_v<Number, Real>)
         table.BindReal(window, key.formulaKey, key.nodeId, name, value);
     else if constexpr (std::is_same_v<Number, Integer>)
