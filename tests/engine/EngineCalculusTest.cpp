@@ -141,6 +141,22 @@ TEST_F(EngineCalculusTest, IntegralAndDerivativeRefuseWhatTheyCannotRead) {
         EXPECT_EQ(Shown(R, c.text), c.shown) << NarrowString(c.text);
 }
 
+// Sums, products and integrals each add a digit to the working precision;
+// a derivative adds none of its own.
+TEST_F(EngineCalculusTest, GuardDigitsOfTheBuiltinsThatBindAVariable) {
+    Define(0, u"x", u"1");
+    struct Case {
+        const char16_t* text;
+        std::int32_t added;
+    };
+    for (const Case& c : {Case{u"sum(n, 1, 2, n) + prod(n, 1, 2, n)", 2},
+                          Case{u"int(t, 0, 1, t)", 1}, Case{u"diff(x, x)", 0}}) {
+        ParserExpression r = Run(R, c.text, 15);
+        EXPECT_NE(r.FindRealValue(15 + 4 + c.added), nullptr) << NarrowString(c.text);
+        EXPECT_EQ(r.FindRealValue(15 + 4 + c.added + 1), nullptr) << NarrowString(c.text);
+    }
+}
+
 TEST_F(EngineCalculusTest, TheDerivativeOfAQuadraticIsExact) {
     Define(0, u"x", u"3");
     for (std::int32_t precision : {6, 15, 40}) {

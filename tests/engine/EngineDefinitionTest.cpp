@@ -132,6 +132,7 @@ TEST_F(EngineDefinitionTest, UserFunctionCalls) {
     Define(1, u"g[a, b]", u"a*10+b");
     Define(2, u"h[x]", u"1/(x-1)");
     Define(3, u"k[x]", u"h[x]+1");
+    Define(5, u"r[x]", u"r[x]+1");  // its own name is not visible in its text
     struct Case {
         const char16_t* text;
         std::string expected;
@@ -149,6 +150,7 @@ TEST_F(EngineDefinitionTest, UserFunctionCalls) {
         {u"h[1]", "error 235"},  // the function's own text failed
         {u"k[1]", "error 230"},  // an inner function failed
         {u"f[zz]", "error 155"},
+        {u"r[1]", "error 235"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Value(c.text), c.expected) << NarrowString(c.text);
