@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/ExpressionTypes.h"
@@ -94,33 +95,72 @@ public:
     // value at exactly that key; Get a copy, derived when missing (see
     // ValueCache), and may only be called when the record holds a value of
     // the type. Set and the range stores mark the record done and not failed.
-    const Real* FindRealValue(std::int32_t precision) const;
-    Real GetRealValue(std::int32_t precision);
-    void SetRealValue(std::int32_t precision, Real value);
-    void StoreRealRange(std::int32_t lower, std::int32_t upper, Real value);
+    const Real* FindRealValue(std::int32_t precision) const { return realValues_.Find(precision); }
+    Real GetRealValue(std::int32_t precision) { return realValues_.Get(precision); }
+    void SetRealValue(std::int32_t precision, Real value) {
+        Store(realValues_, precision, std::move(value));
+    }
+    void StoreRealRange(std::int32_t lower, std::int32_t upper, Real value) {
+        StoreRange(realValues_, lower, upper, std::move(value));
+    }
 
-    const Integer* FindIntegerValue(std::int32_t precision) const;
-    Integer GetIntegerValue(std::int32_t precision);
-    void SetIntegerValue(std::int32_t precision, Integer value);
-    void StoreIntegerRange(std::int32_t lower, std::int32_t upper, Integer value);
+    const Integer* FindIntegerValue(std::int32_t precision) const {
+        return integerValues_.Find(precision);
+    }
+    Integer GetIntegerValue(std::int32_t precision) { return integerValues_.Get(precision); }
+    void SetIntegerValue(std::int32_t precision, Integer value) {
+        Store(integerValues_, precision, std::move(value));
+    }
+    void StoreIntegerRange(std::int32_t lower, std::int32_t upper, Integer value) {
+        StoreRange(integerValues_, lower, upper, std::move(value));
+    }
 
-    const Rational* FindRationalValue(std::int32_t precision) const;
-    Rational GetRationalValue(std::int32_t precision);
-    void SetRationalValue(std::int32_t precision, Rational value);
-    void StoreRationalRange(std::int32_t lower, std::int32_t upper, Rational value);
+    const Rational* FindRationalValue(std::int32_t precision) const {
+        return rationalValues_.Find(precision);
+    }
+    Rational GetRationalValue(std::int32_t precision) { return rationalValues_.Get(precision); }
+    void SetRationalValue(std::int32_t precision, Rational value) {
+        Store(rationalValues_, precision, std::move(value));
+    }
+    void StoreRationalRange(std::int32_t lower, std::int32_t upper, Rational value) {
+        StoreRange(rationalValues_, lower, upper, std::move(value));
+    }
 
-    const Complex* FindComplexValue(std::int32_t precision) const;
-    Complex GetComplexValue(std::int32_t precision);
-    void SetComplexValue(std::int32_t precision, Complex value);
-    void StoreComplexRange(std::int32_t lower, std::int32_t upper, Complex value);
+    const Complex* FindComplexValue(std::int32_t precision) const {
+        return complexValues_.Find(precision);
+    }
+    Complex GetComplexValue(std::int32_t precision) { return complexValues_.Get(precision); }
+    void SetComplexValue(std::int32_t precision, Complex value) {
+        Store(complexValues_, precision, std::move(value));
+    }
+    void StoreComplexRange(std::int32_t lower, std::int32_t upper, Complex value) {
+        StoreRange(complexValues_, lower, upper, std::move(value));
+    }
 
     // Every value of a multi-valued Complex result.
-    const ComplexList* FindComplexValues(std::int32_t precision) const;
-    ComplexList GetComplexValues(std::int32_t precision);
-    void SetComplexValues(std::int32_t precision, ComplexList values);
-    void StoreComplexValuesRange(std::int32_t lower, std::int32_t upper, ComplexList values);
+    const ComplexList* FindComplexValues(std::int32_t precision) const {
+        return complexLists_.Find(precision);
+    }
+    ComplexList GetComplexValues(std::int32_t precision) { return complexLists_.Get(precision); }
+    void SetComplexValues(std::int32_t precision, ComplexList values) {
+        Store(complexLists_, precision, std::move(values));
+    }
+    void StoreComplexValuesRange(std::int32_t lower, std::int32_t upper, ComplexList values) {
+        StoreRange(complexLists_, lower, upper, std::move(values));
+    }
 
 private:
+    // Filing a value in any cache marks the record done and not failed.
+    template <typename Value>
+    void Store(ValueCache<Value>& cache, std::int32_t precision, Value value) {
+        cache.Set(precision, std::move(value));
+        MarkValueStored();
+    }
+    template <typename Value>
+    void StoreRange(ValueCache<Value>& cache, std::int32_t lower, std::int32_t upper, Value value) {
+        cache.StoreRange(lower, upper, std::move(value));
+        MarkValueStored();
+    }
     void MarkValueStored() {
         done_ = true;
         failed_ = false;
