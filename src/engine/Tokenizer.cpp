@@ -1,6 +1,7 @@
 #include "engine/Tokenizer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "text/CharClass.h"
 
@@ -11,33 +12,26 @@ bool IsNameMark(char16_t c) {
     return c == u'\'' || c == u'_' || c == u'\u00B0';
 }
 
+// The characters that are a token by themselves.
+constexpr std::pair<char16_t, TokenKind> kOperators[] = {
+    {u'+', TokenKind::Plus},
+    {u'-', TokenKind::Minus},
+    {u'*', TokenKind::Times},
+    {u'/', TokenKind::Divide},
+    {u'(', TokenKind::OpenParenthesis},
+    {u')', TokenKind::CloseParenthesis},
+    {u'[', TokenKind::OpenBracket},
+    {u']', TokenKind::CloseBracket},
+    {u'{', TokenKind::OpenBrace},
+    {u'}', TokenKind::CloseBrace},
+    {u',', TokenKind::Comma},
+};
+
 TokenKind OperatorKind(char16_t c) {
-    switch (c) {
-        case u'+':
-            return TokenKind::Plus;
-        case u'-':
-            return TokenKind::Minus;
-        case u'*':
-            return TokenKind::Times;
-        case u'/':
-            return TokenKind::Divide;
-        case u'(':
-            return TokenKind::OpenParenthesis;
-        case u')':
-            return TokenKind::CloseParenthesis;
-        case u'[':
-            return TokenKind::OpenBracket;
-        case u']':
-            return TokenKind::CloseBracket;
-        case u'{':
-            return TokenKind::OpenBrace;
-        case u'}':
-            return TokenKind::CloseBrace;
-        case u',':
-            return TokenKind::Comma;
-        default:
-            return TokenKind::Other;
-    }
+    for (const auto& [character, kind] : kOperators)
+        if (character == c)
+            return kind;
+    return TokenKind::Other;
 }
 
 // One token of `text` at `position`. Other leaves the position on the
@@ -57,6 +51,10 @@ TokenKind ScanToken(std::u16string_view text, std::int32_t& position, std::u16st
         return op;
     }
     const std::int32_t start = position;
+    auto takeText = [&] {
+        tokenText.assign(text.substr(static_cast<std::size_t>(start),
+                                     static_cast<std::size_t>(position - start)));
+    };
     if (IsDigitChar(c) || c == u'.') {
         bool runOn = false;
         while (position < length) {
@@ -67,16 +65,14 @@ TokenKind ScanToken(std::u16string_view text, std::int32_t& position, std::u16st
                 break;
             ++position;
         }
-        tokenText.assign(text.substr(static_cast<std::size_t>(start),
-                                     static_cast<std::size_t>(position - start)));
+        takeText();
         return runOn ? TokenKind::NumberWithLetters : TokenKind::Number;
     }
     if (IsLetterChar(c) || IsNameMark(c)) {
         while (position < length && (IsLetterChar(at(position)) || IsDigitChar(at(position)) ||
                                      IsNameMark(at(position))))
             ++position;
-        tokenText.assign(text.substr(static_cast<std::size_t>(start),
-                                     static_cast<std::size_t>(position - start)));
+        takeText();
         return TokenKind::Name;
     }
     // Also the character 0: were it the end, whatever follows it would be
