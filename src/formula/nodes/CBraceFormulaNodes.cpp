@@ -30,11 +30,8 @@ bool IsClose(const CFormulaNode* node) {
 }
 
 std::int32_t SquareOf(const CFormulaNode* node) {
-    if (const auto* open = dynamic_cast<const COpenBraceFormulaNode*>(node))
-        return open->GetSquare();
-    if (const auto* close = dynamic_cast<const CCloseBraceFormulaNode*>(node))
-        return close->GetSquare();
-    return 0;
+    const auto* bracket = dynamic_cast<const CBraceFormulaNode*>(node);
+    return bracket ? bracket->GetSquare() : 0;
 }
 
 // Each level of nesting makes a bracket 1.2 times as tall as its content,
@@ -163,16 +160,6 @@ gfx::Path SquareBracket(const NodeRect& box, bool close) {
     return path;
 }
 
-void DrawBracket(CFormulaNode& node, gfx::Graphics& graphics, bool square, bool close) {
-    gfx::Argb colour = gfx::kOpaqueBlack;
-    node.GetDrawColor(graphics, &colour);
-    graphics.SetSmoothing(gfx::Smoothing::HighQuality);
-    const gfx::Path path =
-        square ? SquareBracket(node.GetOwnRect(), close) : RoundBracket(node.GetOwnRect(), close);
-    graphics.DrawPath(gfx::Pen{colour}, path);
-    graphics.FillPath(colour, path);
-}
-
 // Takes the bracket out of its row and puts its content in its place.
 // Returns the bracket, which the caller deletes after its last use, and
 // the index after the content.
@@ -197,18 +184,107 @@ void WalkRow(NodeRow& row, std::int32_t* before, std::int32_t* tallest) {
 
 }  // namespace
 
-// --- COpenBraceFormulaNode ---
+// --- CBraceFormulaNode ---
 
-COpenBraceFormulaNode::COpenBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+CBraceFormulaNode::CBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel, FormulaNodeType type)
     : CFormulaNode(tree, sizeLevel) {
-    type_ = NODE_TYPE_OPEN_BRACE;
-    text_ = GetString(kOpenText);
+    type_ = type;
+    text_ = GetString(type == NODE_TYPE_CLOSE_BRACE ? kCloseText : kOpenText);
     rows_.AddRow(this);
 }
 
-COpenBraceFormulaNode::COpenBraceFormulaNode() {
-    type_ = NODE_TYPE_OPEN_BRACE;
+CBraceFormulaNode::CBraceFormulaNode(FormulaNodeType type) {
+    type_ = type;
 }
+
+void CBraceFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    gfx::Argb colour = gfx::kOpaqueBlack;
+    GetDrawColor(graphics, &colour);
+    graphics.SetSmoothing(gfx::Smoothing::HighQuality);
+    const bool close = IsClose(this);
+    const gfx::Path path =
+        square_ ? SquareBracket(GetOwnRect(), close) : RoundBracket(GetOwnRect(), close);
+    graphics.DrawPath(gfx::Pen{colour}, path);
+    graphics.FillPath(colour, path);
+}
+
+bool CBraceFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
+    NodeRow* row = RowHolding(this);
+    if (!row)
+        return false;
+    NodeTree* tree = GetTree();
+    const bool close = IsClose(this);
+    const std::int32_t at = row->IndexOf(this);
+    std::int32_t end = 0;
+    std::unique_ptr<CFormulaNode> self = LiftContent(*this, *row, &end);
+    if (!snapshot)
+        return true;
+    if (const CFormulaNode* next = row->GetAt(close ? end : at))
+        snapshot->Set(tree, next, 0, 0, CARET_BEFORE, -1, 0);
+    else if (const CFormulaNode* last = row->GetAt(row->GetCount() - 1))
+        snapshot->Set(tree, last, 0, 0, CARET_AFTER, -1, 0);
+    return true;
+}
+
+std::unique_ptr<CFormulaNode> CBraceFormulaNode::Clone(NodeTree* tree) const {
+    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
+    static_cast<CBraceFormulaNode&>(*copy).square_ = square_;
+    return copy;
+}
+
+CFormulaNode* CBraceFormulaNode::GetReplaceScope() {
+    return TopOf(this);
+}
+
+CFormulaNode* CBraceFormulaNode::GetDeleteScope() {
+    return TopOf(this);
+}
+
+void CBraceFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
+    if (!out)
+        return;
+    const bool close = IsClose(this);
+    if (!close)
+        out->Append(u"[", GetNodeId());
+    if (const NodeRow* own = rows_.GetAt(0))
+        for (std::int32_t j = 0; j < own->GetCount(); ++j)
+            own->GetAt(j)->ToParserString(out, &j);
+    if (close)
+        out->Append(u"]", GetNodeId());
+}
+
+void CBraceFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (!out)
+        return;
+    const bool close = IsClose(this);
+    if (!close)
+        *out += text_;
+    if (const NodeRow* own = rows_.GetAt(0))
+        for (std::int32_t j = 0; j < own->GetCount(); ++j)
+            own->GetAt(j)->ToText(out, &j);
+    if (close)
+        *out += text_;
+}
+
+NodeShape CBraceFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{}}};
+}
+
+void CBraceFormulaNode::ArrangeElements(NodeRow& row, const gfx::TextMetrics& metrics) {
+    for (std::int32_t i = 0; i < row.GetCount(); ++i) {
+        CFormulaNode* element = row.GetAt(i);
+        element->Measure(metrics);
+        element->Arrange(metrics);
+        element->CalcBaseline();
+    }
+}
+
+// --- COpenBraceFormulaNode ---
+
+COpenBraceFormulaNode::COpenBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CBraceFormulaNode(tree, sizeLevel, NODE_TYPE_OPEN_BRACE) {}
+
+COpenBraceFormulaNode::COpenBraceFormulaNode() : CBraceFormulaNode(NODE_TYPE_OPEN_BRACE) {}
 
 std::unique_ptr<CFormulaNode> COpenBraceFormulaNode::NewOfSameKind() const {
     return std::make_unique<COpenBraceFormulaNode>();
@@ -217,28 +293,6 @@ std::unique_ptr<CFormulaNode> COpenBraceFormulaNode::NewOfSameKind() const {
 bool COpenBraceFormulaNode::IsClosed() const {
     const NodeRow* own = rows_.GetAt(0);
     return own && own->GetCount() > 0 && IsClose(own->GetAt(own->GetCount() - 1));
-}
-
-void COpenBraceFormulaNode::DrawSelf(gfx::Graphics& graphics) {
-    DrawBracket(*this, graphics, square_ != 0, false);
-}
-
-bool COpenBraceFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
-    NodeRow* row = RowHolding(this);
-    if (!row)
-        return false;
-    NodeTree* tree = GetTree();
-    const std::int32_t at = row->IndexOf(this);
-    std::int32_t end = 0;
-    std::unique_ptr<CFormulaNode> self = LiftContent(*this, *row, &end);
-    (void)end;
-    if (!snapshot)
-        return true;
-    if (const CFormulaNode* first = row->GetAt(at))
-        snapshot->Set(tree, first, 0, 0, CARET_BEFORE, -1, 0);
-    else if (const CFormulaNode* last = row->GetAt(row->GetCount() - 1))
-        snapshot->Set(tree, last, 0, 0, CARET_AFTER, -1, 0);
-    return true;
 }
 
 void COpenBraceFormulaNode::RowMetrics(std::int32_t* baseline, std::int32_t* tallest) const {
@@ -334,12 +388,7 @@ void COpenBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     NodeRow* own = rows_.GetAt(0);
     if (!own)
         return;
-    for (std::int32_t i = 0; i < own->GetCount(); ++i) {
-        CFormulaNode* element = own->GetAt(i);
-        element->Measure(metrics);
-        element->Arrange(metrics);
-        element->CalcBaseline();
-    }
+    ArrangeElements(*own, metrics);
     Measure(metrics);
     // The pair has one size.
     if (IsClosed()) {
@@ -367,54 +416,12 @@ void COpenBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     UpdateBounds();
 }
 
-std::unique_ptr<CFormulaNode> COpenBraceFormulaNode::Clone(NodeTree* tree) const {
-    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
-    static_cast<COpenBraceFormulaNode&>(*copy).square_ = square_;
-    return copy;
-}
-
-CFormulaNode* COpenBraceFormulaNode::GetReplaceScope() {
-    return TopOf(this);
-}
-
-CFormulaNode* COpenBraceFormulaNode::GetDeleteScope() {
-    return TopOf(this);
-}
-
-void COpenBraceFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    out->Append(u"[", GetNodeId());
-    if (const NodeRow* own = rows_.GetAt(0))
-        for (std::int32_t j = 0; j < own->GetCount(); ++j)
-            own->GetAt(j)->ToParserString(out, &j);
-}
-
-void COpenBraceFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out)
-        return;
-    *out += text_;
-    if (const NodeRow* own = rows_.GetAt(0))
-        for (std::int32_t j = 0; j < own->GetCount(); ++j)
-            own->GetAt(j)->ToText(out, &j);
-}
-
-NodeShape COpenBraceFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}}};
-}
-
 // --- CCloseBraceFormulaNode ---
 
 CCloseBraceFormulaNode::CCloseBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
-    type_ = NODE_TYPE_CLOSE_BRACE;
-    text_ = GetString(kCloseText);
-    rows_.AddRow(this);
-}
+    : CBraceFormulaNode(tree, sizeLevel, NODE_TYPE_CLOSE_BRACE) {}
 
-CCloseBraceFormulaNode::CCloseBraceFormulaNode() {
-    type_ = NODE_TYPE_CLOSE_BRACE;
-}
+CCloseBraceFormulaNode::CCloseBraceFormulaNode() : CBraceFormulaNode(NODE_TYPE_CLOSE_BRACE) {}
 
 std::unique_ptr<CFormulaNode> CCloseBraceFormulaNode::NewOfSameKind() const {
     return std::make_unique<CCloseBraceFormulaNode>();
@@ -422,26 +429,6 @@ std::unique_ptr<CFormulaNode> CCloseBraceFormulaNode::NewOfSameKind() const {
 
 bool CCloseBraceFormulaNode::IsMatched() const {
     return IsOpen(GetParent());
-}
-
-void CCloseBraceFormulaNode::DrawSelf(gfx::Graphics& graphics) {
-    DrawBracket(*this, graphics, square_ != 0, true);
-}
-
-bool CCloseBraceFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
-    NodeRow* row = RowHolding(this);
-    if (!row)
-        return false;
-    NodeTree* tree = GetTree();
-    std::int32_t end = 0;
-    std::unique_ptr<CFormulaNode> self = LiftContent(*this, *row, &end);
-    if (!snapshot)
-        return true;
-    if (const CFormulaNode* next = row->GetAt(end))
-        snapshot->Set(tree, next, 0, 0, CARET_BEFORE, -1, 0);
-    else if (const CFormulaNode* last = row->GetAt(row->GetCount() - 1))
-        snapshot->Set(tree, last, 0, 0, CARET_AFTER, -1, 0);
-    return true;
 }
 
 void CCloseBraceFormulaNode::CalcBaseline() {
@@ -506,12 +493,7 @@ void CCloseBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     NodeRow* own = rows_.GetAt(0);
     if (!own)
         return;
-    for (std::int32_t i = 0; i < own->GetCount(); ++i) {
-        CFormulaNode* element = own->GetAt(i);
-        element->Measure(metrics);
-        element->Arrange(metrics);
-        element->CalcBaseline();
-    }
+    ArrangeElements(*own, metrics);
     own->AlignBaselines();
     Measure(metrics);
     const std::int32_t before = own->GetMaxBaseline();
@@ -525,42 +507,6 @@ void CCloseBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     // The glyph stands after the content.
     own_.Offset(x + 2, 0);
     UpdateBounds();
-}
-
-std::unique_ptr<CFormulaNode> CCloseBraceFormulaNode::Clone(NodeTree* tree) const {
-    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
-    static_cast<CCloseBraceFormulaNode&>(*copy).square_ = square_;
-    return copy;
-}
-
-CFormulaNode* CCloseBraceFormulaNode::GetReplaceScope() {
-    return TopOf(this);
-}
-
-CFormulaNode* CCloseBraceFormulaNode::GetDeleteScope() {
-    return TopOf(this);
-}
-
-void CCloseBraceFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    if (const NodeRow* own = rows_.GetAt(0))
-        for (std::int32_t j = 0; j < own->GetCount(); ++j)
-            own->GetAt(j)->ToParserString(out, &j);
-    out->Append(u"]", GetNodeId());
-}
-
-void CCloseBraceFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out)
-        return;
-    if (const NodeRow* own = rows_.GetAt(0))
-        for (std::int32_t j = 0; j < own->GetCount(); ++j)
-            own->GetAt(j)->ToText(out, &j);
-    *out += text_;
-}
-
-NodeShape CCloseBraceFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}}};
 }
 
 }  // namespace tq

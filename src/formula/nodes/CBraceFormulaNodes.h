@@ -14,20 +14,14 @@ namespace tq {
 class CaretSnapshot;
 class FormulaCaret;
 
-class COpenBraceFormulaNode : public CFormulaNode {
+// What the two bracket kinds share: the round or square glyph, the row they
+// hold, the texts they give and the scope of commands on them.
+class CBraceFormulaNode : public CFormulaNode {
 public:
-    COpenBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
-    COpenBraceFormulaNode();
-
     void DrawSelf(gfx::Graphics& graphics) override;
+    // Puts the content in the bracket's place; the caret keeps to the
+    // bracket's side of it.
     bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
-    void CalcBaseline() override;
-    void Measure(const gfx::TextMetrics& metrics) override;
-    // Takes the elements after it up to its close bracket, or the rest of
-    // its row; inner brackets take theirs first.
-    void Restructure(std::int32_t* index) override;
-    void BuildCaretStops(CaretStop* before, CaretStop* after) override;
-    void Arrange(const gfx::TextMetrics& metrics) override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
     // A bracket may re-nest its whole row: commands keep the whole formula.
     CFormulaNode* GetReplaceScope() override;
@@ -36,10 +30,34 @@ public:
     void ToText(std::u16string* out, std::int32_t* index) const override;
     NodeShape GetShape() const override;
 
-    // Its row ends with its close bracket.
-    bool IsClosed() const;
     std::int32_t GetSquare() const { return square_; }
     void SetSquare(std::int32_t square) { square_ = square ? 1 : 0; }
+
+protected:
+    CBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel, FormulaNodeType type);
+    explicit CBraceFormulaNode(FormulaNodeType type);
+
+    // Measures and arranges each element of the row and sets its baseline.
+    static void ArrangeElements(NodeRow& row, const gfx::TextMetrics& metrics);
+
+    std::int32_t square_ = 0;
+};
+
+class COpenBraceFormulaNode : public CBraceFormulaNode {
+public:
+    COpenBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    COpenBraceFormulaNode();
+
+    void CalcBaseline() override;
+    void Measure(const gfx::TextMetrics& metrics) override;
+    // Takes the elements after it up to its close bracket, or the rest of
+    // its row; inner brackets take theirs first.
+    void Restructure(std::int32_t* index) override;
+    void BuildCaretStops(CaretStop* before, CaretStop* after) override;
+    void Arrange(const gfx::TextMetrics& metrics) override;
+
+    // Its row ends with its close bracket.
+    bool IsClosed() const;
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
@@ -47,40 +65,25 @@ protected:
 private:
     // The largest baseline and the tallest subtree height of the row.
     void RowMetrics(std::int32_t* baseline, std::int32_t* tallest) const;
-
-    std::int32_t square_ = 0;
 };
 
-class CCloseBraceFormulaNode : public CFormulaNode {
+class CCloseBraceFormulaNode : public CBraceFormulaNode {
 public:
     CCloseBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CCloseBraceFormulaNode();
 
-    void DrawSelf(gfx::Graphics& graphics) override;
-    bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
     void CalcBaseline() override;
     void Measure(const gfx::TextMetrics& metrics) override;
     // Matched inside an open bracket; otherwise takes everything before it.
     void Restructure(std::int32_t* index) override;
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
-    std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    CFormulaNode* GetReplaceScope() override;
-    CFormulaNode* GetDeleteScope() override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
-    NodeShape GetShape() const override;
 
     // Its parent is an open bracket.
     bool IsMatched() const;
-    std::int32_t GetSquare() const { return square_; }
-    void SetSquare(std::int32_t square) { square_ = square ? 1 : 0; }
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-
-private:
-    std::int32_t square_ = 0;
 };
 
 // Insert a bracket at the caret; a text is split at the caret's character.
