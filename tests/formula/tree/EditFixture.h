@@ -144,8 +144,8 @@ protected:
             return false;
         return tree_->ReplaceNodes(oldParent, std::move(clone), snapshot, true);
     }
-    using Edit = std::unique_ptr<CFormulaNode> (*)(FormulaCaret*, CFormulaNode**, CFormulaNode**,
-                                                   CaretSnapshot*);
+    // Runs an edit called as edit(caret, &created, &oldParent, &snapshot).
+    template <typename Edit>
     bool Run(Edit edit) {
         CFormulaNode* created = nullptr;
         CFormulaNode* oldParent = nullptr;
@@ -154,11 +154,10 @@ protected:
         return Apply(std::move(clone), oldParent, snapshot);
     }
     bool Insert(FormulaNodeType type) {
-        CFormulaNode* created = nullptr;
-        CFormulaNode* oldParent = nullptr;
-        CaretSnapshot snapshot;
-        auto clone = tree_->InsertByType(type, &created, &oldParent, &snapshot);
-        return Apply(std::move(clone), oldParent, snapshot);
+        return Run([&](FormulaCaret*, CFormulaNode** created, CFormulaNode** oldParent,
+                       CaretSnapshot* snapshot) {
+            return tree_->InsertByType(type, created, oldParent, snapshot);
+        });
     }
     // Deletes at the caret as the window's delete commands do with a text.
     bool Delete(bool backward) {

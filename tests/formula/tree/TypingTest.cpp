@@ -15,18 +15,10 @@ using CaretAt = EditFixture::CaretAt;
 class TypingTest : public EditFixture {
 protected:
     bool Type(std::u16string_view text) {
-        CFormulaNode* created = nullptr;
-        CFormulaNode* oldParent = nullptr;
-        CaretSnapshot snapshot;
-        auto clone = InsertEditStringText(&host_.caret, &created, &oldParent, &snapshot, text);
-        return Apply(std::move(clone), oldParent, snapshot);
+        return Run([&](auto... args) { return InsertEditStringText(args..., text); });
     }
     bool TypeFree(std::u16string_view text) {
-        CFormulaNode* created = nullptr;
-        CFormulaNode* oldParent = nullptr;
-        CaretSnapshot snapshot;
-        auto clone = InsertTextStringText(&host_.caret, &created, &oldParent, &snapshot, text);
-        return Apply(std::move(clone), oldParent, snapshot);
+        return Run([&](auto... args) { return InsertTextStringText(args..., text); });
     }
 };
 
