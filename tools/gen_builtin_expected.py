@@ -23,6 +23,8 @@ from fractions import Fraction
 os.environ["MPMATH_NOGMPY"] = "1"
 from mpmath import mp, mpc, mpf  # noqa: E402
 
+from mpref import sqrt_branch, unit  # noqa: E402
+
 SHOWN_DIGITS = (15, 50, 100)
 GUARD_DIGITS = 4
 EXTRA_BITS = 400
@@ -42,10 +44,6 @@ def rounded(text, bits):
         return mpf(0)
     with mp.workprec(bits):
         return mp.mpf(v.numerator) / v.denominator if v.denominator != 1 else +mpf(v.numerator)
-
-
-def unit(m):
-    return [mpf(1), mp.pi / 180, mp.pi / 200][m]
 
 
 # --- Real functions: (x, y, m) -> value ---
@@ -119,13 +117,6 @@ REAL_CASES = [
 
 
 # --- Complex functions: (z, w, m, counter) -> (value, counter afterwards) ---
-
-def sqrt_branch(u, counter):
-    if u == 0:
-        return mpc(0), counter
-    root = mp.sqrt(u)
-    return (root if counter % 2 == 0 else -root), counter // 2
-
 
 def root_branch(z, n, counter):
     k = counter % abs(n)

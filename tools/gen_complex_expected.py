@@ -14,13 +14,11 @@ value."""
 
 from mpmath import mp, mpc, mpf
 
+from mpref import sqrt_branch, unit
+
 mp.dps = 60
 DIGITS = 45
 J = mpc(0, 1)
-
-
-def unit(measure):
-    return [mpf(1), mp.pi / 180, mp.pi / 200][measure]
 
 
 def L(u, m):
@@ -31,13 +29,6 @@ def L(u, m):
 def E(z, m):
     """exp with the imaginary part read in the measure."""
     return mp.exp(mpc(z.real, z.imag * unit(m)))
-
-
-def sqrt_branch(u, counter):
-    if u == 0:
-        return mpc(0), counter
-    root = mp.sqrt(u)
-    return (root if counter % 2 == 0 else -root), counter // 2
 
 
 def root_branch(z, n, counter):
