@@ -76,6 +76,8 @@ std::unique_ptr<CFormulaNode> Type(FormulaNodeType leafType, FormulaCaret* caret
     };
     const bool emptyEdit = n->GetType() == NODE_TYPE_EDIT_STRING && n->IsEmptyPlaceholder();
     const bool emptyFree = n->GetType() == NODE_TYPE_TEXT_STRING && n->IsEmptyPlaceholder();
+    // A placeholder of the typed kind takes the text itself.
+    const bool ownPlaceholder = freeText ? emptyFree : emptyEdit;
 
     if (elementsSelected) {
         for (std::int32_t k = last; k >= first; --k)
@@ -84,7 +86,7 @@ std::unique_ptr<CFormulaNode> Type(FormulaNodeType leafType, FormulaCaret* caret
             return nullptr;
         typed.charIndex = std::min<std::int32_t>(1, typed.node->GetTextLength());
     } else if (place->kind == CARET_BEFORE) {
-        if (!freeText && emptyEdit) {
+        if (ownPlaceholder) {
             n->SetText(text);
             typed = {n, n, n->GetTextLength()};
         } else if (freeText && emptyEdit) {
@@ -93,9 +95,6 @@ std::unique_ptr<CFormulaNode> Type(FormulaNodeType leafType, FormulaCaret* caret
                 return nullptr;
             typed = {leaf.get(), leaf.get(), leaf->GetTextLength()};
             row.ReplaceAt(i, std::move(leaf));
-        } else if (freeText && emptyFree) {
-            n->SetText(text);
-            typed = {n, n, n->GetTextLength()};
         } else if (!insertLeaf(i, text)) {
             return nullptr;
         }
@@ -116,7 +115,7 @@ std::unique_ptr<CFormulaNode> Type(FormulaNodeType leafType, FormulaCaret* caret
             typed = {n, n, after};
         }
     } else if (place->kind == CARET_AFTER) {
-        if ((!freeText && emptyEdit) || (freeText && emptyFree)) {
+        if (ownPlaceholder) {
             n->SetText(text);
             typed = {n, nullptr, n->GetTextLength()};
         } else if (!insertLeaf(i + 1, text)) {
