@@ -10,6 +10,7 @@
 #include "formula/nodes/CaretStop.h"
 #include "formula/nodes/FormulaCaret.h"
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/Path.h"
 #include "platform/gfx/TextMetrics.h"
@@ -71,45 +72,6 @@ CFormulaNode* TopOf(CFormulaNode* node) {
 NodeRow* RowHolding(const CFormulaNode* node) {
     const CFormulaNode* parent = node->GetParent();
     return parent ? parent->GetRows().FindRowOf(node) : nullptr;
-}
-
-// A chain of caret stops built in order; the stops of the elements are put
-// in between once the chain is linked.
-class StopChain {
-public:
-    StopChain(CaretStopList& stops, CaretStop* before) : stops_(stops) { chain_.push_back(before); }
-
-    void Add(CFormulaNode* node, std::int32_t kind) {
-        chain_.push_back(stops_.Add(std::make_unique<CaretStop>(nullptr, nullptr, node, kind)));
-    }
-    // The element's own stops go after the stop added last.
-    void AddElementBefore(CFormulaNode* element) {
-        Add(element, CARET_BEFORE);
-        elements_.emplace_back(element, chain_.size() - 1);
-    }
-    void Finish(CaretStop* after) {
-        chain_.push_back(after);
-        for (std::size_t i = 0; i + 1 < chain_.size(); ++i) {
-            if (chain_[i])
-                chain_[i]->SetNext(chain_[i + 1]);
-            if (chain_[i + 1])
-                chain_[i + 1]->SetPrev(chain_[i]);
-        }
-        for (const auto& [element, at] : elements_)
-            element->BuildCaretStops(chain_[at], chain_[at + 1]);
-    }
-
-private:
-    CaretStopList& stops_;
-    std::vector<CaretStop*> chain_;
-    std::vector<std::pair<CFormulaNode*, std::size_t>> elements_;
-};
-
-void LinkAcross(CaretStop* before, CaretStop* after) {
-    if (before)
-        before->SetNext(after);
-    if (after)
-        after->SetPrev(before);
 }
 
 // A bracket outline in the node's box, x measured from the right edge when

@@ -5,11 +5,13 @@
 
 #include "engine/CCalcEngine.h"
 #include "engine/ParserString.h"
+#include "formula/nodes/CScriptFormulaNodes.h"
 #include "formula/nodes/CaretSnapshot.h"
 #include "formula/nodes/CaretStop.h"
 #include "formula/nodes/FormulaCaret.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/TextMetrics.h"
 #include "settings/CSettings.h"
@@ -19,22 +21,9 @@ namespace tq {
 
 namespace {
 
-// The texts of a subscript that names a number base, by string id.
-constexpr std::int32_t kBinaryName = 174;
-constexpr std::int32_t kOctalName = 175;
-constexpr std::int32_t kDecimalName = 176;
-constexpr std::int32_t kHexName = 177;
-
 NodeRect ToNodeRect(const gfx::RectF& box) {
     const gfx::Rect r = gfx::RoundOut(box);
     return {r.x, r.y, r.Right(), r.Bottom()};
-}
-
-void LinkAcross(CaretStop* before, CaretStop* after) {
-    if (before)
-        before->SetNext(after);
-    if (after)
-        after->SetPrev(before);
 }
 
 bool IsDecimalDigit(char16_t c) {
@@ -209,18 +198,11 @@ CEditStringFormulaNode::Grouping CEditStringFormulaNode::GetGrouping() const {
         return {};
     // A number in a subscript that names its base is grouped by that base.
     std::int32_t base = 10;
-    const CFormulaNode* parent = GetParent();
-    if (parent && parent->GetType() == NODE_TYPE_SUBSCRIPT) {
-        const NodeRow* index = parent->GetRows().GetAt(1);
-        if (index && index->GetCount() == 1) {
-            const std::u16string& name = index->GetAt(0)->GetText();
-            if (name == GetString(kBinaryName))
-                base = 2;
-            else if (name == GetString(kOctalName))
-                base = 8;
-            else if (name == GetString(kHexName))
-                base = 16;
-        }
+    if (const auto* subscript = dynamic_cast<const CSubscriptFormulaNode*>(GetParent())) {
+        constexpr std::int32_t kBases[] = {2, 8, 10, 16};
+        const std::int32_t named = subscript->GetNumberBase();
+        if (named >= 0)
+            base = kBases[named];
     }
     const std::int32_t size = base == 2    ? settings->BinNumberSpacesCount
                               : base == 8  ? settings->OctNumberSpacesCount

@@ -110,6 +110,8 @@ public:
     virtual bool IsEmptyPlaceholder() const { return false; }
     // The rows this kind relies on.
     virtual NodeShape GetShape() const { return {}; }
+    // What the rows' counts and kinds cannot say about the kind's parts.
+    virtual bool HasSoundParts() const { return true; }
 
     // --- Walks and helpers (pre-order: the node, then each row left to right) ---
 

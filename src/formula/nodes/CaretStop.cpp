@@ -91,10 +91,14 @@ void CaretStopList::UnlinkTextEnds() const {
             continue;
         if (stop->GetKind() != CARET_BEFORE && stop->GetKind() != CARET_AFTER)
             continue;
-        if (CaretStop* prev = stop->GetPrev())
-            prev->SetNext(stop->GetNext());
-        if (CaretStop* next = stop->GetNext())
-            next->SetPrev(stop->GetPrev());
+        // A row beside the chain points out to its neighbours without
+        // their pointing back: only links to this stop are rerouted.
+        CaretStop* prev = stop->GetPrev();
+        CaretStop* next = stop->GetNext();
+        if (prev && prev->GetNext() == stop.get())
+            prev->SetNext(next);
+        if (next && next->GetPrev() == stop.get())
+            next->SetPrev(prev);
     }
 }
 

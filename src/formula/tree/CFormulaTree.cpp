@@ -4,9 +4,11 @@
 #include <type_traits>
 
 #include "formula/nodes/CBraceFormulaNodes.h"
+#include "formula/nodes/CDivisionFormulaNode.h"
 #include "formula/nodes/CEditStringFormulaNode.h"
 #include "formula/nodes/COperatorFormulaNodes.h"
 #include "formula/nodes/CRootFormulaNode.h"
+#include "formula/nodes/CScriptFormulaNodes.h"
 #include "formula/nodes/CSymbolFormulaNode.h"
 #include "formula/nodes/CaretSnapshot.h"
 #include "formula/nodes/FormulaCaret.h"
@@ -48,6 +50,12 @@ std::unique_ptr<CFormulaNode> BuildKind(FormulaNodeType type, Build build) {
             return build(std::type_identity<CEditStringFormulaNode>{});
         case NODE_TYPE_TEXT_STRING:
             return build(std::type_identity<CTextStringFormulaNode>{});
+        case NODE_TYPE_DIVISION:
+            return build(std::type_identity<CDivisionFormulaNode>{});
+        case NODE_TYPE_POWER_TO:
+            return build(std::type_identity<CPowerToFormulaNode>{});
+        case NODE_TYPE_SUBSCRIPT:
+            return build(std::type_identity<CSubscriptFormulaNode>{});
         default:
             return nullptr;
     }
@@ -290,6 +298,15 @@ std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
             break;
         case NODE_TYPE_TEXT_STRING:
             rebuilt = InsertTextStringText(caret_, newNode, oldParent, snapshot, u"");
+            break;
+        case NODE_TYPE_DIVISION:
+            rebuilt = InsertDivision(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_POWER_TO:
+            rebuilt = InsertPower(caret_, newNode, oldParent, snapshot, u"");
+            break;
+        case NODE_TYPE_SUBSCRIPT:
+            rebuilt = InsertSubscript(caret_, newNode, oldParent, snapshot);
             break;
         // Each further kind's insert operation joins here as the kind lands.
         default:

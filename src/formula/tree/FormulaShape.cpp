@@ -39,7 +39,7 @@ ShapeFault CheckRows(const CFormulaNode& node) {
             if (!Allowed(rowShape, row.GetAt(i)->GetType()))
                 return ShapeFault::ElementKind;
     }
-    return ShapeFault::None;
+    return node.HasSoundParts() ? ShapeFault::None : ShapeFault::ElementKind;
 }
 
 class NestingCounter {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,26 @@ protected:
         row.Append(std::move(node));
         return raw;
     }
+    // A structure of a real kind appended to the row, its rows filled from
+    // descriptions at the levels the kind gives them.
+    CFormulaNode* AddNode(NodeRow& row, FormulaNodeType type,
+                          std::initializer_list<std::u16string_view> rows, std::int32_t level = 0) {
+        std::unique_ptr<CFormulaNode> node = tree_->CreateNode(row.GetOwner(), type, level);
+        std::int32_t r = 0;
+        for (std::u16string_view description : rows) {
+            if (NodeRow* target = node->GetRows().GetAt(r))
+                Fill(*target, description, node->GetChildSizeLevel(r));
+            ++r;
+        }
+        CFormulaNode* raw = node.get();
+        row.Append(std::move(node));
+        return raw;
+    }
+    // The formula's first stop and the chain from it.
+    std::vector<CaretAt> Chain(std::size_t count) const {
+        const CaretStopList* stops = host_.caret.FindStopList(tree_->GetKey());
+        return ChainFrom(stops ? stops->GetAt(0) : nullptr, count);
+    }
     // The caret chain from a stop: node, kind and index of each stop.
     std::vector<CaretAt> ChainFrom(const CaretStop* stop, std::size_t count) const {
         std::vector<CaretAt> chain;
@@ -198,8 +219,8 @@ protected:
         }
         if (node.GetRows().GetCount() == 0)
             return node.GetText();
-        // Any other structure: its rows in braces.
-        std::u16string rows = node.GetText() + u"{";
+        // Any other structure: its name and its rows in braces.
+        std::u16string rows = KindName(node) + u"{";
         for (std::int32_t r = 0; r < node.GetRows().GetCount(); ++r) {
             const NodeRow& row = *node.GetRows().GetAt(r);
             rows += r > 0 ? u"|" : u"";
@@ -209,6 +230,30 @@ protected:
         return rows + u"}";
     }
     std::u16string Dump() const { return Dump(*Root()); }
+    static std::u16string KindName(const CFormulaNode& node) {
+        if (!node.GetText().empty())
+            return node.GetText();
+        switch (node.GetType()) {
+            case NODE_TYPE_DIVISION:
+                return u"frac";
+            case NODE_TYPE_POWER_TO:
+                return u"pow";
+            case NODE_TYPE_SUBSCRIPT:
+                return u"sub";
+            case NODE_TYPE_SQUARE_ROOT:
+                return u"sqrt";
+            case NODE_TYPE_NTH_ROOT:
+                return u"root";
+            case NODE_TYPE_MODULUS:
+                return u"abs";
+            case NODE_TYPE_COLLECTION:
+                return u"coll";
+            case NODE_TYPE_UNIFICATION:
+                return u"sys";
+            default:
+                return node.GetText();
+        }
+    }
     // The main row's engine text, as an equation exports its left side.
     std::u16string EngineText() const {
         ParserString out;

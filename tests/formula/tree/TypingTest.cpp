@@ -169,10 +169,9 @@ TEST_F(TypingTest, DigitGroups) {
     EXPECT_EQ(box.left, 4 * 6 + 2 * 3);
 
     // A subscript that names binary groups by four.
-    auto subscript = std::make_unique<test::TestNode>(tree_.get(), 0, NODE_TYPE_SUBSCRIPT, 2);
-    subscript->Row(0)->Append(Token(subscript.get(), u"00101101"));
-    subscript->Row(1)->Append(Token(subscript.get(), u"2"));
-    const auto* digits = static_cast<CEditStringFormulaNode*>(subscript->Row(0)->GetAt(0));
+    CFormulaNode* subscript = AddNode(MainRow(), NODE_TYPE_SUBSCRIPT, {u"00101101", u"2"});
+    const auto* digits =
+        static_cast<CEditStringFormulaNode*>(subscript->GetRows().GetAt(0)->GetAt(0));
     EXPECT_EQ(digits->GetGapPositions(), (std::vector<std::int32_t>{3}));
 
     host_.settings->DecNumberSpacesCount = 0;

@@ -1,0 +1,102 @@
+#pragma once
+// The pieces the structure kinds share: laying out the elements of a row,
+// chains of caret stops through rows, placeholders for rows that must not
+// stay empty, a bracket pair around a row of several elements, the pixel rule
+// of glyph outlines and the engine and display texts of a row.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formula/nodes/CFormulaNode.h"
+#include "platform/gfx/Colour.h"
+
+namespace tq {
+
+class CaretStop;
+class CaretStopList;
+
+// Every element measured, arranged and given its baseline, at its own origin.
+void LayOutElements(NodeRow& row, const gfx::TextMetrics& metrics);
+
+// A coordinate of a glyph outline: the edge plus a fraction of the extent,
+// one pixel further when that part exceeds a quarter of a pixel. Not rounded.
+double GlyphCoordinate(double edge, double fraction, double extent);
+
+// The node's glyph colour, opaque black unless the node says otherwise.
+gfx::Argb GlyphColour(CFormulaNode& node, gfx::Graphics& graphics);
+
+// An empty row gets one empty placeholder of that size level.
+void FillEmptyRow(CFormulaNode& owner, NodeRow& row, std::int32_t sizeLevel);
+
+// Puts a row of two or more elements into one new bracket pair at the
+// owner's level, which then takes its content anew.
+void BracketRow(CFormulaNode& owner, NodeRow& row);
+
+// Restructures every element of the row with the running index.
+void RestructureRow(NodeRow& row);
+
+// The elements' engine texts in order, each told its index so that it can
+// consume the elements after it.
+void RowToParserString(const NodeRow* row, ParserString* out);
+// The elements' display texts in order, joined by `separator`.
+std::u16string RowToText(const NodeRow* row, std::u16string_view separator = u"");
+
+void LinkAcross(CaretStop* before, CaretStop* after);
+
+// Where a structure writes its text, so that one routine gives both the
+// engine text (literals tagged with the structure's id, elements their own)
+// and the display text (the elements' display texts).
+class TextSink {
+public:
+    TextSink(ParserString* engine, std::int32_t nodeId) : engine_(engine), nodeId_(nodeId) {}
+    explicit TextSink(std::u16string* display) : display_(display) {}
+
+    void Literal(std::u16string_view text);
+    // The element's text; it may advance the index past what it consumes.
+    void Element(const CFormulaNode& element, std::int32_t* index);
+    void Row(const NodeRow* row);
+
+private:
+    ParserString* engine_ = nullptr;
+    std::int32_t nodeId_ = 0;
+    std::u16string* display_ = nullptr;
+};
+
+// The index of the node in its parent row: the running index when it points
+// at the node, else the node's place; -1 outside a row. Also gives the row.
+std::int32_t IndexInRow(const CFormulaNode& node, const std::int32_t* index, const NodeRow** row);
+
+// A chain of caret stops built in order; the elements' own stops are put in
+// between once the chain is linked.
+class StopChain {
+public:
+    StopChain(CaretStopList& stops, CaretStop* before) : stops_(stops) { chain_.push_back(before); }
+
+    CaretStop* Add(CFormulaNode* node, std::int32_t kind);
+    // The element's own stops go after the stop added last.
+    void AddElementBefore(CFormulaNode* element);
+    // A stop before each element and one after the last; an empty row adds
+    // nothing.
+    void AddRow(NodeRow* row);
+    // Links the chain to `after`. Unless `linkOutside`, the stops point out
+    // to `before` and `after` while those keep their links: a row beside
+    // the chain the arrow keys follow.
+    void Finish(CaretStop* after, bool linkOutside = true);
+
+private:
+    CaretStopList& stops_;
+    std::vector<CaretStop*> chain_;
+    std::vector<std::pair<CFormulaNode*, std::size_t>> elements_;
+};
+
+// Moves the elements first .. last of one row to the end of another.
+void MoveElements(NodeRow& from, std::int32_t first, std::int32_t last, NodeRow& to);
+
+// Moves every element of the rows into `target` from `at` on, in order;
+// returns the index after the last one moved.
+std::int32_t MoveRowsInto(const std::vector<NodeRow*>& rows, NodeRow& target, std::int32_t at);
+
+}  // namespace tq

@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "EditFixture.h"
+#include "formula/nodes/CDivisionFormulaNode.h"
+#include "formula/nodes/CScriptFormulaNodes.h"
+#include "platform/gfx/RecordingGraphics.h"
+
+namespace tq {
+namespace {
+
+using test::EditFixture;
+using CaretAt = EditFixture::CaretAt;
+
+class FractionScriptTest : public EditFixture {
+protected:
+    // A structure outside any row, laid out alone: node coordinates.
+    std::unique_ptr<CFormulaNode> LaidOut(FormulaNodeType type,
+                                          std::initializer_list<std::u16string_view> rows) {
+        std::unique_ptr<CFormulaNode> node = tree_->CreateNode(Root(), type, 0);
+        std::int32_t r = 0;
+        for (std::u16string_view description : rows)
+            Fill(*node->GetRows().GetAt(r), description, node->GetChildSizeLevel(r)), ++r;
+        LayOut(*node);
+        return node;
+    }
+    void LayOut(CFormulaNode& node) {
+        node.PropagateSizeLevels();
+        node.Measure(host_.metrics);
+        node.Arrange(host_.metrics);
+        node.CalcBaseline();
+    }
+    static NodeRect RectOf(const CFormulaNode& node, std::int32_t row, std::int32_t index) {
+        return node.GetRows().GetAt(row)->GetAt(index)->GetSubtreeRect();
+    }
+    // The row of its parent that holds the caret node.
+    std::int32_t CaretRow() const {
+        const CFormulaNode* node = host_.caret.current->GetNode();
+        NodeRow* row = nullptr;
+        node->GetParent()->GetRows().IndexOf(node, &row);
+        for (std::int32_t r = 0; r < node->GetParent()->GetRows().GetCount(); ++r)
+            if (node->GetParent()->GetRows().GetAt(r) == row)
+                return r;
+        return -1;
+    }
+    bool DissolveAt(std::int32_t index) {
+        CFormulaNode* node = At(index);
+        std::unique_ptr<CFormulaNode> clone = Root()->Clone(nullptr);
+        CaretSnapshot snapshot;
+        if (!clone->FindNodeById(node->GetNodeId())->Dissolve(&snapshot, false))
+            return false;
+        PlaceCaret(node, CARET_BEFORE);
+        return Apply(std::move(clone), Root(), snapshot);
+    }
+    // Every subtree rectangle of the formula, by node id.
+    std::map<std::int32_t, NodeRect> Rectangles() const {
+        std::map<std::int32_t, NodeRect> all;
+        Collect(*Root(), all);
+        return all;
+    }
+    static void Collect(const CFormulaNode& node, std::map<std::int32_t, NodeRect>& all) {
+        all[node.GetNodeId()] = node.GetSubtreeRect();
+        for (const auto& row : node.GetRows())
+            for (std::int32_t i = 0; i < row->GetCount(); ++i)
+                Collect(*row->GetAt(i), all);
+    }
+};
+
+TEST_F(FractionScriptTest, EngineTexts) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<FormulaNodeType, std::vector<std::u16string_view>>> parts;
+        std::u16string_view expected;
+    } cases[] = {
+        {"a fraction", {{NODE_TYPE_DIVISION, {u"a", u"b"}}}, u"(( a ) / ( b ))"},
+        {"a mixed number",
+         {{NODE_TYPE_EDIT_STRING, {u"2"}}, {NODE_TYPE_DIVISION, {u"1", u"2"}}},
+         u" ( 2(( 1 ) / ( 2 )) )"},
+        {"a power", {{NODE_TYPE_POWER_TO, {u"x", u"2"}}}, u"(pow( x , ( 2 )))"},
+        {"degrees then minutes",
+         {{NODE_TYPE_POWER_TO, {u"30", u"°"}}, {NODE_TYPE_POWER_TO, {u"15", u"′"}}},
+         u"(degrees( 30 ))+(arcminutes( 15 ))"},
+        {"minutes then degrees",
+         {{NODE_TYPE_POWER_TO, {u"15", u"′"}}, {NODE_TYPE_POWER_TO, {u"30", u"°"}}},
+         u"(arcminutes( 15 ))(degrees( 30 ))"},
+        {"a known function's power takes its bracket",
+         {{NODE_TYPE_POWER_TO, {u"sin", u"2"}}, {NODE_TYPE_OPEN_BRACE, {u"( x )"}}},
+         u"(pow( sin [ x ], ( 2 )))"},
+        {"an unknown name's power leaves it",
+         {{NODE_TYPE_POWER_TO, {u"g", u"2"}}, {NODE_TYPE_OPEN_BRACE, {u"( x )"}}},
+         u"(pow( g , ( 2 )))[ x ]"},
+        {"an indexed name", {{NODE_TYPE_SUBSCRIPT, {u"a", u"i j"}}}, u" a { i  j }"},
+        {"a number base", {{NODE_TYPE_SUBSCRIPT, {u"101", u"2"}}}, u"bin( 101 )"},
+        {"any other subscript", {{NODE_TYPE_SUBSCRIPT, {u"x", u"k"}}}, u"unit( x ,  k )"},
+        {"a logarithm's base takes its argument",
+         {{NODE_TYPE_SUBSCRIPT, {u"log", u"2"}}, {NODE_TYPE_EDIT_STRING, {u"x"}}},
+         u" log ( 2 ,  x )"},
+    };
+    for (const Case& c : cases) {
+        MainRow().DeleteAll();
+        for (const auto& [type, rows] : c.parts) {
+            if (type == NODE_TYPE_EDIT_STRING || type == NODE_TYPE_OPEN_BRACE)
+                Fill(MainRow(), rows.front());
+            else if (rows.size() == 2)
+                AddNode(MainRow(), type, {rows[0], rows[1]});
+        }
+        Relayout();
+        EXPECT_EQ(EngineText(), c.expected) << c.what;
+    }
+}
+
+TEST_F(FractionScriptTest, DisplayTextsOfFractions) {
+    MainRow().DeleteAll();
+    AddNode(MainRow(), NODE_TYPE_DIVISION, {u"a", u"b"});
+    Relayout();
+    EXPECT_EQ(DisplayText(), u"a/b");
+    MainRow().DeleteAll();
+    AddNode(MainRow(), NODE_TYPE_DIVISION, {u"a + b", u"c"});
+    Relayout();
+    EXPECT_EQ(DisplayText(), u"(a+b)/c");
+}
+
+TEST_F(FractionScriptTest, FractionGeometry) {
+    const auto ab = LaidOut(NODE_TYPE_DIVISION, {u"a", u"b"});
+    EXPECT_EQ(ab->GetOwnRect(), (NodeRect{0, 20, 14, 21})) << "the bar";
+    EXPECT_EQ(ab->GetBaseline(), 20);
+    EXPECT_EQ(RectOf(*ab, 0, 0), (NodeRect{4, 0, 10, 18}));
+    EXPECT_EQ(RectOf(*ab, 1, 0), (NodeRect{4, 23, 10, 41}));
+
+    const auto wide = LaidOut(NODE_TYPE_DIVISION, {u"abcdef", u"a"});
+    EXPECT_EQ(RectOf(*wide, 0, 0).left, 4);
+    EXPECT_EQ(RectOf(*wide, 1, 0).left, 19);
+    EXPECT_EQ(wide->GetOwnRect().left, 0);
+    EXPECT_EQ(wide->GetOwnRect().right, 44);
+
+    // Forty pixels over ten.
+    std::unique_ptr<CFormulaNode> fraction = tree_->CreateNode(Root(), NODE_TYPE_DIVISION, 0);
+    for (const std::int32_t width : {40, 10}) {
+        auto box = std::make_unique<test::TestNode>(tree_.get(), 0);
+        box->SetBox(width, 20, 10);
+        fraction->GetRows().GetAt(width == 40 ? 0 : 1)->Append(std::move(box));
+    }
+    LayOut(*fraction);
+    EXPECT_EQ(RectOf(*fraction, 0, 0).left, 4);
+    EXPECT_EQ(RectOf(*fraction, 1, 0).left, 19);
+    EXPECT_EQ(fraction->GetOwnRect().right, 48);
+
+    gfx::RecordingGraphics graphics;
+    ab->DrawSelf(graphics);
+    ASSERT_EQ(graphics.Calls().size(), 1u);
+    EXPECT_EQ(graphics.Calls()[0].rect, gfx::RectF(0, 20, 14, 1)) << "a bar of at least a pixel";
+}
+
+TEST_F(FractionScriptTest, ScriptGeometry) {
+    const auto square = LaidOut(NODE_TYPE_POWER_TO, {u"x", u"2"});
+    EXPECT_EQ(square->GetOwnRect(), (NodeRect{9, 0, 11, 29}));
+    EXPECT_EQ(square->GetBaseline(), 20);
+    EXPECT_EQ(RectOf(*square, 0, 0), (NodeRect{0, 11, 6, 29})) << "the base hangs lower";
+    EXPECT_EQ(RectOf(*square, 1, 0), (NodeRect{11, 0, 16, 15}));
+
+    const auto indexed = LaidOut(NODE_TYPE_SUBSCRIPT, {u"a", u"i"});
+    EXPECT_EQ(RectOf(*indexed, 1, 0).left, 13);
+    EXPECT_EQ(RectOf(*indexed, 1, 0).top, 14);
+    EXPECT_EQ(indexed->GetBaseline(), 9);
+
+    // Index elements touch; base elements stand 3 pixels apart.
+    const auto two = LaidOut(NODE_TYPE_SUBSCRIPT, {u"a", u"i j"});
+    EXPECT_EQ(RectOf(*two, 1, 1).left, RectOf(*two, 1, 0).right);
+}
+
+TEST_F(FractionScriptTest, ALayoutIsTheSameTheSecondTime) {
+    // Script rows whose height depends on the baseline shifts: a tall
+    // power beside a subscript that hangs low.
+    MainRow().DeleteAll();
+    for (FormulaNodeType type : {NODE_TYPE_POWER_TO, NODE_TYPE_SUBSCRIPT}) {
+        CFormulaNode* outer = AddNode(MainRow(), type, {u"x", u""});
+        NodeRow& script = *outer->GetRows().GetAt(1);
+        CFormulaNode* power = AddNode(script, NODE_TYPE_POWER_TO, {u"y", u""}, 1);
+        AddNode(*power->GetRows().GetAt(1), NODE_TYPE_DIVISION, {u"1", u"2"}, 2);
+        AddNode(script, NODE_TYPE_SUBSCRIPT, {u"a", u"i"}, 1);
+    }
+    Relayout();
+    const auto first = Rectangles();
+    Relayout();
+    EXPECT_EQ(Rectangles(), first);
+    // A clone starts without shifts and still lays out alike.
+    tree_->SetRoot(Root()->Clone(tree_.get()));
+    Relayout();
+    EXPECT_EQ(Rectangles(), first);
+}
+
+TEST_F(FractionScriptTest, CaretOrders) {
+    MainRow().DeleteAll();
+    AddNode(MainRow(), NODE_TYPE_DIVISION, {u"a", u"b"});
+    Relayout();
+    const std::vector<CaretAt> round{
+        {u"frac{a|b}", CARET_BEFORE, -1},   {u"a", CARET_IN_TEXT, 0}, {u"a", CARET_IN_TEXT, 1},
+        {u"frac{a|b}", CARET_ON_GLYPH, -1}, {u"b", CARET_IN_TEXT, 0}, {u"b", CARET_IN_TEXT, 1},
+        {u"frac{a|b}", CARET_AFTER, -1}};
+    EXPECT_EQ(Chain(10), round);
+
+    services_.settings->FullRound = 0;
+    Relayout();
+    const std::vector<CaretAt> numeratorOnly{{u"frac{a|b}", CARET_BEFORE, -1},
+                                             {u"a", CARET_IN_TEXT, 0},
+                                             {u"a", CARET_IN_TEXT, 1},
+                                             {u"frac{a|b}", CARET_AFTER, -1}};
+    EXPECT_EQ(Chain(10), numeratorOnly);
+    // The denominator is left towards the fraction's neighbours.
+    CFormulaNode* denominator = At(0)->GetRows().GetAt(1)->GetAt(0);
+    const CaretStop* end = host_.caret.FindStop(denominator, CARET_IN_TEXT, 1);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(ChainFrom(end, 2).back(), (CaretAt{u"frac{a|b}", CARET_AFTER, -1}));
+    services_.settings->FullRound = 1;
+
+    MainRow().DeleteAll();
+    AddNode(MainRow(), NODE_TYPE_POWER_TO, {u"x", u"2"});
+    Relayout();
+    const std::vector<CaretAt> power{
+        {u"pow{x|2}", CARET_BEFORE, -1},   {u"x", CARET_IN_TEXT, 0}, {u"x", CARET_IN_TEXT, 1},
+        {u"pow{x|2}", CARET_ON_GLYPH, -1}, {u"2", CARET_IN_TEXT, 0}, {u"2", CARET_IN_TEXT, 1},
+        {u"pow{x|2}", CARET_AFTER, -1}};
+    EXPECT_EQ(Chain(10), power);
+}
+
+TEST_F(FractionScriptTest, Insertions) {
+    struct Case {
+        const char* what;
+        std::u16string_view formula;
+        std::int32_t element;
+        std::int32_t kind;
+        std::int32_t charIndex;
+        std::int32_t selected;
+        FormulaNodeType type;
+        std::u16string_view result;
+        CaretAt caret;
+        std::int32_t caretRow;
+    } cases[] = {
+        {"fraction of a selection",
+         u"a b c",
+         0,
+         CARET_BEFORE,
+         -1,
+         2,
+         NODE_TYPE_DIVISION,
+         u"frac{a b|_} c",
+         {u"_", CARET_BEFORE, -1},
+         1},
+        {"fraction of a text",
+         u"abc",
+         0,
+         CARET_IN_TEXT,
+         2,
+         0,
+         NODE_TYPE_DIVISION,
+         u"frac{abc|_}",
+         {u"_", CARET_BEFORE, -1},
+         1},
+        {"fraction of an empty formula",
+         u"_",
+         0,
+         CARET_BEFORE,
+         -1,
+         0,
+         NODE_TYPE_DIVISION,
+         u"frac{_|_}",
+         {u"_", CARET_BEFORE, -1},
+         1},
+        {"fraction after an element",
+         u"a b",
+         1,
+         CARET_AFTER,
+         -1,
+         0,
+         NODE_TYPE_DIVISION,
+         u"a frac{b|_}",
+         {u"_", CARET_BEFORE, -1},
+         1},
+        {"fraction before an element",
+         u"a b",
+         1,
+         CARET_BEFORE,
+         -1,
+         0,
+         NODE_TYPE_DIVISION,
+         u"a frac{_|_} b",
+         {u"_", CARET_BEFORE, -1},
+         0},
+        {"power of a selection",
+         u"a + b",
+         0,
+         CARET_BEFORE,
+         -1,
+         3,
+         NODE_TYPE_POWER_TO,
+         u"pow{([a + b )]|_}",
+         {u"_", CARET_BEFORE, -1},
+         1},
+        {"power of a text",
+         u"x",
+         0,
+         CARET_IN_TEXT,
+         1,
+         0,
+         NODE_TYPE_POWER_TO,
+         u"pow{x|_}",
+         {u"_", CARET_BEFORE, -1},
+         1},
+        {"power before an element",
+         u"a b",
+         1,
+         CARET_BEFORE,
+         -1,
+         0,
+         NODE_TYPE_POWER_TO,
+         u"a pow{_|_} b",
+         {u"_", CARET_BEFORE, -1},
+         1},
+        {"power after an element",
+         u"a",
+         0,
+         CARET_AFTER,
+         -1,
+         0,
+         NODE_TYPE_POWER_TO,
+         u"pow{a|_}",
+         {u"_", CARET_BEFORE, -1},
+         1},
+        {"subscript of one selected element",
+         u"a b",
+         0,
+         CARET_BEFORE,
+         -1,
+         1,
+         NODE_TYPE_SUBSCRIPT,
+         u"sub{a|_} b",
+         {u"_", CARET_BEFORE, -1},
+         1},
+        {"subscript of two",
+         u"a b",
+         0,
+         CARET_BEFORE,
+         -1,
+         2,
+         NODE_TYPE_SUBSCRIPT,
+         u"sub{([a b )]|_}",
+         {u"_", CARET_BEFORE, -1},
+         1},
+        {"subscript before an element",
+         u"a b",
+         1,
+         CARET_BEFORE,
+         -1,
+         0,
+         NODE_TYPE_SUBSCRIPT,
+         u"a sub{_|_} b",
+         {u"_", CARET_BEFORE, -1},
+         1},
+    };
+    for (const Case& c : cases) {
+        Build(c.formula);
+        PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
+        ASSERT_TRUE(Insert(c.type)) << c.what;
+        EXPECT_EQ(Dump(), c.result) << c.what;
+        EXPECT_EQ(Caret(), c.caret) << c.what;
+        EXPECT_EQ(CaretRow(), c.caretRow) << c.what;
+    }
+
+    // A template's exponent text: the caret stands before it.
+    Build(u"x");
+    PlaceCaret(At(0), CARET_IN_TEXT, 1);
+    CFormulaNode* created = nullptr;
+    CFormulaNode* oldParent = nullptr;
+    CaretSnapshot snapshot;
+    auto clone = InsertPower(&host_.caret, &created, &oldParent, &snapshot, u"°");
+    ASSERT_TRUE(Apply(std::move(clone), oldParent, snapshot));
+    EXPECT_EQ(Dump(), u"pow{x|°}");
+    EXPECT_EQ(Caret(), (CaretAt{u"°", CARET_IN_TEXT, 0}));
+
+    for (FormulaNodeType type : {NODE_TYPE_DIVISION, NODE_TYPE_POWER_TO, NODE_TYPE_SUBSCRIPT}) {
+        Build(u"a");
+        Fill(MainRow(), u"( b )");
+        Relayout();
+        PlaceCaret(At(1), CARET_ON_GLYPH);
+        EXPECT_FALSE(Insert(type)) << "nothing on a glyph, type " << type;
+    }
+}
+
+TEST_F(FractionScriptTest, Dissolving) {
+    MainRow().DeleteAll();
+    AddNode(MainRow(), NODE_TYPE_DIVISION, {u"a", u"b"});
+    Relayout();
+    ASSERT_TRUE(DissolveAt(0));
+    EXPECT_EQ(Dump(), u"a b");
+    EXPECT_EQ(Caret(), (CaretAt{u"b", CARET_IN_TEXT, 0}));
+
+    for (FormulaNodeType type : {NODE_TYPE_POWER_TO, NODE_TYPE_SUBSCRIPT}) {
+        MainRow().DeleteAll();
+        AddNode(MainRow(), type, {u"x", u"2"});
+        Relayout();
+        ASSERT_TRUE(DissolveAt(0));
+        EXPECT_EQ(Dump(), u"x 2");
+        EXPECT_EQ(Caret(), (CaretAt{u"2", CARET_IN_TEXT, 0}));
+        EXPECT_EQ(At(1)->GetSizeLevel(), 0) << "the script returns to the row's level";
+    }
+}
+
+TEST_F(FractionScriptTest, ScriptsKeepTheirShape) {
+    // A second base element puts the base in brackets.
+    MainRow().DeleteAll();
+    AddNode(MainRow(), NODE_TYPE_POWER_TO, {u"a b", u"2"});
+    Relayout();
+    EXPECT_EQ(Dump(), u"pow{([a b )]|2}");
+
+    // Scripts shrink to the smallest level and no further.
+    MainRow().DeleteAll();
+    CFormulaNode* outer = AddNode(MainRow(), NODE_TYPE_POWER_TO, {u"x", u""});
+    CFormulaNode* middle = AddNode(*outer->GetRows().GetAt(1), NODE_TYPE_POWER_TO, {u"y", u""}, 1);
+    CFormulaNode* inner = AddNode(*middle->GetRows().GetAt(1), NODE_TYPE_POWER_TO, {u"z", u"n"}, 2);
+    Relayout();
+    EXPECT_EQ(middle->GetSizeLevel(), 1);
+    EXPECT_EQ(inner->GetSizeLevel(), 2);
+    EXPECT_EQ(inner->GetRows().GetAt(1)->GetAt(0)->GetSizeLevel(), 2);
+}
+
+TEST_F(FractionScriptTest, DigitsGroupByTheirSubscriptsBase) {
+    struct Case {
+        std::u16string_view number;
+        std::u16string_view base;
+        std::vector<std::int32_t> gaps;
+    } cases[] = {
+        {u"10110011", u"2", {3}},
+        {u"1234567", u"8", {0, 3}},
+        {u"10110011", u"k", {1, 4}},
+        {u"1a2b3c4d", u"16", {3}},
+    };
+    for (const Case& c : cases) {
+        MainRow().DeleteAll();
+        CFormulaNode* subscript = AddNode(MainRow(), NODE_TYPE_SUBSCRIPT, {c.number, c.base});
+        Relayout();
+        const auto* digits =
+            static_cast<const CEditStringFormulaNode*>(subscript->GetRows().GetAt(0)->GetAt(0));
+        EXPECT_EQ(digits->GetGapPositions(), c.gaps) << std::string(c.base.begin(), c.base.end());
+    }
+}
+
+}  // namespace
+}  // namespace tq
