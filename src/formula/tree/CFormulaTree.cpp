@@ -7,6 +7,7 @@
 #include "formula/nodes/CDivisionFormulaNode.h"
 #include "formula/nodes/CEditStringFormulaNode.h"
 #include "formula/nodes/COperatorFormulaNodes.h"
+#include "formula/nodes/CRadicalFormulaNodes.h"
 #include "formula/nodes/CRootFormulaNode.h"
 #include "formula/nodes/CScriptFormulaNodes.h"
 #include "formula/nodes/CSymbolFormulaNode.h"
@@ -56,6 +57,10 @@ std::unique_ptr<CFormulaNode> BuildKind(FormulaNodeType type, Build build) {
             return build(std::type_identity<CPowerToFormulaNode>{});
         case NODE_TYPE_SUBSCRIPT:
             return build(std::type_identity<CSubscriptFormulaNode>{});
+        case NODE_TYPE_SQUARE_ROOT:
+            return build(std::type_identity<CSquareRootFormulaNode>{});
+        case NODE_TYPE_NTH_ROOT:
+            return build(std::type_identity<CNthRootFormulaNode>{});
         default:
             return nullptr;
     }
@@ -307,6 +312,12 @@ std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
             break;
         case NODE_TYPE_SUBSCRIPT:
             rebuilt = InsertSubscript(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_SQUARE_ROOT:
+            rebuilt = InsertSquareRoot(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_NTH_ROOT:
+            rebuilt = InsertNthRoot(caret_, newNode, oldParent, snapshot);
             break;
         // Each further kind's insert operation joins here as the kind lands.
         default:

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "EditFixture.h"
+#include "StructureFixture.h"
 #include "formula/nodes/CDivisionFormulaNode.h"
 #include "formula/nodes/CScriptFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
@@ -15,59 +15,7 @@ namespace {
 using test::EditFixture;
 using CaretAt = EditFixture::CaretAt;
 
-class FractionScriptTest : public EditFixture {
-protected:
-    // A structure outside any row, laid out alone: node coordinates.
-    std::unique_ptr<CFormulaNode> LaidOut(FormulaNodeType type,
-                                          std::initializer_list<std::u16string_view> rows) {
-        std::unique_ptr<CFormulaNode> node = tree_->CreateNode(Root(), type, 0);
-        std::int32_t r = 0;
-        for (std::u16string_view description : rows)
-            Fill(*node->GetRows().GetAt(r), description, node->GetChildSizeLevel(r)), ++r;
-        LayOut(*node);
-        return node;
-    }
-    void LayOut(CFormulaNode& node) {
-        node.PropagateSizeLevels();
-        node.Measure(host_.metrics);
-        node.Arrange(host_.metrics);
-        node.CalcBaseline();
-    }
-    static NodeRect RectOf(const CFormulaNode& node, std::int32_t row, std::int32_t index) {
-        return node.GetRows().GetAt(row)->GetAt(index)->GetSubtreeRect();
-    }
-    // The row of its parent that holds the caret node.
-    std::int32_t CaretRow() const {
-        const CFormulaNode* node = host_.caret.current->GetNode();
-        NodeRow* row = nullptr;
-        node->GetParent()->GetRows().IndexOf(node, &row);
-        for (std::int32_t r = 0; r < node->GetParent()->GetRows().GetCount(); ++r)
-            if (node->GetParent()->GetRows().GetAt(r) == row)
-                return r;
-        return -1;
-    }
-    bool DissolveAt(std::int32_t index) {
-        CFormulaNode* node = At(index);
-        std::unique_ptr<CFormulaNode> clone = Root()->Clone(nullptr);
-        CaretSnapshot snapshot;
-        if (!clone->FindNodeById(node->GetNodeId())->Dissolve(&snapshot, false))
-            return false;
-        PlaceCaret(node, CARET_BEFORE);
-        return Apply(std::move(clone), Root(), snapshot);
-    }
-    // Every subtree rectangle of the formula, by node id.
-    std::map<std::int32_t, NodeRect> Rectangles() const {
-        std::map<std::int32_t, NodeRect> all;
-        Collect(*Root(), all);
-        return all;
-    }
-    static void Collect(const CFormulaNode& node, std::map<std::int32_t, NodeRect>& all) {
-        all[node.GetNodeId()] = node.GetSubtreeRect();
-        for (const auto& row : node.GetRows())
-            for (std::int32_t i = 0; i < row->GetCount(); ++i)
-                Collect(*row->GetAt(i), all);
-    }
-};
+class FractionScriptTest : public test::StructureFixture {};
 
 TEST_F(FractionScriptTest, EngineTexts) {
     struct Case {

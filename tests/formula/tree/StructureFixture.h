@@ -1,0 +1,79 @@
+#pragma once
+// A formula with the window's command history for the structure kinds:
+// structures laid out alone in their own coordinates, the row that holds the
+// caret, dissolving, and every rectangle of the formula.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string_view>
+
+#include "EditFixture.h"
+
+namespace tq::test {
+
+class StructureFixture : public EditFixture {
+protected:
+    // A structure outside any row, laid out alone: node coordinates.
+    std::unique_ptr<CFormulaNode> LaidOut(FormulaNodeType type,
+                                          std::initializer_list<std::u16string_view> rows) {
+        std::unique_ptr<CFormulaNode> node = tree_->CreateNode(Root(), type, 0);
+        std::int32_t r = 0;
+        for (std::u16string_view description : rows)
+            Fill(*node->GetRows().GetAt(r), description, node->GetChildSizeLevel(r)), ++r;
+        LayOut(*node);
+        return node;
+    }
+    // A box of a fixed size standing for any element.
+    std::unique_ptr<CFormulaNode> Box(std::int32_t width, std::int32_t height,
+                                      std::int32_t baseline) {
+        auto box = std::make_unique<TestNode>(tree_.get(), 0);
+        box->SetBox(width, height, baseline);
+        return box;
+    }
+    void LayOut(CFormulaNode& node) {
+        node.PropagateSizeLevels();
+        node.Measure(host_.metrics);
+        node.Arrange(host_.metrics);
+        node.CalcBaseline();
+    }
+    static NodeRect RectOf(const CFormulaNode& node, std::int32_t row, std::int32_t index) {
+        return node.GetRows().GetAt(row)->GetAt(index)->GetSubtreeRect();
+    }
+    // The row of its parent that holds the caret node.
+    std::int32_t CaretRow() const {
+        const CFormulaNode* node = host_.caret.current->GetNode();
+        NodeRow* row = nullptr;
+        node->GetParent()->GetRows().IndexOf(node, &row);
+        for (std::int32_t r = 0; r < node->GetParent()->GetRows().GetCount(); ++r)
+            if (node->GetParent()->GetRows().GetAt(r) == row)
+                return r;
+        return -1;
+    }
+    bool DissolveAt(std::int32_t index) {
+        CFormulaNode* node = At(index);
+        std::unique_ptr<CFormulaNode> clone = Root()->Clone(nullptr);
+        CaretSnapshot snapshot;
+        if (!clone->FindNodeById(node->GetNodeId())->Dissolve(&snapshot, false))
+            return false;
+        PlaceCaret(node, CARET_BEFORE);
+        return Apply(std::move(clone), Root(), snapshot);
+    }
+    // Every subtree rectangle of the formula, by node id.
+    std::map<std::int32_t, NodeRect> Rectangles() const {
+        std::map<std::int32_t, NodeRect> all;
+        Collect(*Root(), all);
+        return all;
+    }
+    static void Collect(const CFormulaNode& node, std::map<std::int32_t, NodeRect>& all) {
+        all[node.GetNodeId()] = node.GetSubtreeRect();
+        for (const auto& row : node.GetRows())
+            for (std::int32_t i = 0; i < row->GetCount(); ++i)
+                Collect(*row->GetAt(i), all);
+    }
+};
+
+
+}  // namespace tq::test
