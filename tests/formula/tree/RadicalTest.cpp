@@ -61,6 +61,7 @@ TEST_F(RadicalTest, TheSignTakesAPixelPastAQuarter) {
     const auto& path = graphics.Calls()[1].path;
     ASSERT_EQ(path.size(), 11u);
     // Offsets from the box: 0.722 of 8 wide is past a quarter pixel, 0.001
+    // of 26 high is not.
     const NodeRect box = square->GetOwnRect();
     EXPECT_DOUBLE_EQ(path[1].point.x, box.left + 0.722 * 8 + 1);
     EXPECT_DOUBLE_EQ(path[9].point.y, box.top + 0.001 * 26);
