@@ -48,11 +48,11 @@ void DrawRadical(CFormulaNode& node, gfx::Graphics& graphics, double barLength) 
     auto x = [&](double f) { return GlyphCoordinate(l, f, w); };
     auto y = [&](double f) { return GlyphCoordinate(t, f, h); };
     const std::array<gfx::PointF, 11> points{
-        gfx::PointF(r, y(0.01)),          gfx::PointF(x(0.722), b),
-        gfx::PointF(x(0.281), y(0.495)),  gfx::PointF(x(0.061), y(0.544)),
-        gfx::PointF(x(0.075), y(0.51)),   gfx::PointF(x(0.343), y(0.429)),
-        gfx::PointF(x(0.703), y(0.869)),  gfx::PointF(x(0.934), t),
-        gfx::PointF(r + barLength, t),    gfx::PointF(r + barLength, y(0.001)),
+        gfx::PointF(r, y(0.01)),         gfx::PointF(x(0.722), b),
+        gfx::PointF(x(0.281), y(0.495)), gfx::PointF(x(0.061), y(0.544)),
+        gfx::PointF(x(0.075), y(0.51)),  gfx::PointF(x(0.343), y(0.429)),
+        gfx::PointF(x(0.703), y(0.869)), gfx::PointF(x(0.934), t),
+        gfx::PointF(r + barLength, t),   gfx::PointF(r + barLength, y(0.001)),
         gfx::PointF(r, y(0.001)),
     };
     gfx::Path path;
@@ -320,8 +320,8 @@ void CNthRootFormulaNode::ToParserString(ParserString* out, std::int32_t*) const
 void CNthRootFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
     if (!out || ToTextByOutputForm(out))
         return;
-    *out += functionName_ + u"(" + RowToText(GetRadicandRow()) + u"," +
-            RowToText(GetIndexRow()) + u")";
+    *out +=
+        functionName_ + u"(" + RowToText(GetRadicandRow()) + u"," + RowToText(GetIndexRow()) + u")";
 }
 
 void CNthRootFormulaNode::PropagateSizeLevels() {
@@ -420,17 +420,16 @@ std::unique_ptr<CFormulaNode> InsertSquareRoot(FormulaCaret* caret, CFormulaNode
     const std::optional<InsertPlace> place = FindInsertPlace(caret);
     if (!place)
         return nullptr;
-    return InsertRoot(NODE_TYPE_SQUARE_ROOT, caret, newNode, oldParent,
-                      [&](bool selection, bool, bool text, bool, CFormulaNode& root,
-                          NodeRow& radicand) {
-                          if (selection)
-                              PlaceCaret(snapshot, *place, &root, CARET_BEFORE);
-                          else if (text)
-                              PlaceCaret(snapshot, *place, radicand.GetAt(0), CARET_IN_TEXT,
-                                         place->charIndex);
-                          else
-                              PlaceCaret(snapshot, *place, radicand.GetAt(0), CARET_BEFORE);
-                      });
+    return InsertRoot(
+        NODE_TYPE_SQUARE_ROOT, caret, newNode, oldParent,
+        [&](bool selection, bool, bool text, bool, CFormulaNode& root, NodeRow& radicand) {
+            if (selection)
+                PlaceCaret(snapshot, *place, &root, CARET_BEFORE);
+            else if (text)
+                PlaceCaret(snapshot, *place, radicand.GetAt(0), CARET_IN_TEXT, place->charIndex);
+            else
+                PlaceCaret(snapshot, *place, radicand.GetAt(0), CARET_BEFORE);
+        });
 }
 
 std::unique_ptr<CFormulaNode> InsertNthRoot(FormulaCaret* caret, CFormulaNode** newNode,
@@ -438,17 +437,16 @@ std::unique_ptr<CFormulaNode> InsertNthRoot(FormulaCaret* caret, CFormulaNode** 
     const std::optional<InsertPlace> place = FindInsertPlace(caret);
     if (!place)
         return nullptr;
-    return InsertRoot(NODE_TYPE_NTH_ROOT, caret, newNode, oldParent,
-                      [&](bool selection, bool, bool, bool before, CFormulaNode& root,
-                          NodeRow& radicand) {
-                          if (selection)
-                              PlaceCaret(snapshot, *place, root.GetRows().GetAt(0)->GetAt(0),
-                                         CARET_BEFORE);
-                          else if (before)
-                              PlaceCaret(snapshot, *place, &root, CARET_BEFORE);
-                          else
-                              PlaceCaret(snapshot, *place, radicand.GetAt(0), CARET_BEFORE);
-                      });
+    return InsertRoot(
+        NODE_TYPE_NTH_ROOT, caret, newNode, oldParent,
+        [&](bool selection, bool, bool, bool before, CFormulaNode& root, NodeRow& radicand) {
+            if (selection)
+                PlaceCaret(snapshot, *place, root.GetRows().GetAt(0)->GetAt(0), CARET_BEFORE);
+            else if (before)
+                PlaceCaret(snapshot, *place, &root, CARET_BEFORE);
+            else
+                PlaceCaret(snapshot, *place, radicand.GetAt(0), CARET_BEFORE);
+        });
 }
 
 }  // namespace tq

@@ -6,6 +6,7 @@
 #include "formula/nodes/CBraceFormulaNodes.h"
 #include "formula/nodes/CDivisionFormulaNode.h"
 #include "formula/nodes/CEditStringFormulaNode.h"
+#include "formula/nodes/CFactorialModulusFormulaNodes.h"
 #include "formula/nodes/COperatorFormulaNodes.h"
 #include "formula/nodes/CRadicalFormulaNodes.h"
 #include "formula/nodes/CRootFormulaNode.h"
@@ -61,6 +62,10 @@ std::unique_ptr<CFormulaNode> BuildKind(FormulaNodeType type, Build build) {
             return build(std::type_identity<CSquareRootFormulaNode>{});
         case NODE_TYPE_NTH_ROOT:
             return build(std::type_identity<CNthRootFormulaNode>{});
+        case NODE_TYPE_FACTORIAL:
+            return build(std::type_identity<CFactorialFormulaNode>{});
+        case NODE_TYPE_MODULUS:
+            return build(std::type_identity<CModulusFormulaNode>{});
         default:
             return nullptr;
     }
@@ -318,6 +323,12 @@ std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
             break;
         case NODE_TYPE_NTH_ROOT:
             rebuilt = InsertNthRoot(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_FACTORIAL:
+            rebuilt = InsertFactorial(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_MODULUS:
+            rebuilt = InsertModulus(caret_, newNode, oldParent, snapshot);
             break;
         // Each further kind's insert operation joins here as the kind lands.
         default:

@@ -75,5 +75,4 @@ protected:
     }
 };
 
-
 }  // namespace tq::test

@@ -1,0 +1,88 @@
+#pragma once
+// Two one-argument structures: the factorial draws an exclamation mark after
+// its argument, the modulus a bar on either side of it; each exports a call
+// of its engine function. Also the insertion of either at the caret.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "formula/nodes/CFormulaNode.h"
+
+namespace tq {
+
+class CaretSnapshot;
+class FormulaCaret;
+
+class CFactorialFormulaNode : public CFormulaNode {
+public:
+    CFactorialFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CFactorialFormulaNode();
+
+    NodeRow* GetArgumentRow() const { return rows_.GetAt(0); }
+
+    void DrawSelf(gfx::Graphics& graphics) override;
+    bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
+    void CalcBaseline() override;
+    // A narrow box as high as the argument.
+    void Measure(const gfx::TextMetrics& metrics) override;
+    // An argument of several elements goes into brackets.
+    void Restructure(std::int32_t* index) override;
+    // The argument, then the mark.
+    void BuildCaretStops(CaretStop* before, CaretStop* after) override;
+    void Arrange(const gfx::TextMetrics& metrics) override;
+    void ToParserString(ParserString* out, std::int32_t* index) const override;
+    void ToText(std::u16string* out, std::int32_t* index) const override;
+    NodeShape GetShape() const override;
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
+};
+
+class CModulusFormulaNode : public CFormulaNode {
+public:
+    CModulusFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CModulusFormulaNode();
+
+    NodeRow* GetArgumentRow() const { return rows_.GetAt(0); }
+    // Layout coordinates, like the own rectangle (the left bar).
+    const NodeRect& GetRightBar() const { return rightBar_; }
+
+    void DrawSelf(gfx::Graphics& graphics) override;
+    bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
+    void CalcBaseline() override;
+    // The left bar: 1.2 times as high as the argument, a hairline below 60.
+    void Measure(const gfx::TextMetrics& metrics) override;
+    void Restructure(std::int32_t* index) override;
+    // The bars, then the argument.
+    void BuildCaretStops(CaretStop* before, CaretStop* after) override;
+    void Arrange(const gfx::TextMetrics& metrics) override;
+    std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
+    void ToParserString(ParserString* out, std::int32_t* index) const override;
+    void ToText(std::u16string* out, std::int32_t* index) const override;
+    void Offset(std::int32_t dx, std::int32_t dy) override;
+    // Brackets around the whole argument stay.
+    void RemoveRedundantBraces() override;
+    NodeShape GetShape() const override;
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
+
+private:
+    // The left bar moved past the argument.
+    NodeRect RightBarOf(const NodeRect& leftBar) const;
+
+    std::u16string functionName_;
+    NodeRect rightBar_{};
+};
+
+// The selection or the caret element becomes the argument; the caret ends
+// after the factorial.
+std::unique_ptr<CFormulaNode> InsertFactorial(FormulaCaret* caret, CFormulaNode** newNode,
+                                              CFormulaNode** oldParent, CaretSnapshot* snapshot);
+// Wraps the selection, a text or an empty placeholder; before or after any
+// other element it opens an empty pair of bars there.
+std::unique_ptr<CFormulaNode> InsertModulus(FormulaCaret* caret, CFormulaNode** newNode,
+                                            CFormulaNode** oldParent, CaretSnapshot* snapshot);
+
+}  // namespace tq
