@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "formula/nodes/CBraceFormulaNodes.h"
+#include "formula/nodes/CCollectionFormulaNodes.h"
 #include "formula/nodes/CDivisionFormulaNode.h"
 #include "formula/nodes/CEditStringFormulaNode.h"
 #include "formula/nodes/CFactorialModulusFormulaNodes.h"
@@ -66,6 +67,12 @@ std::unique_ptr<CFormulaNode> BuildKind(FormulaNodeType type, Build build) {
             return build(std::type_identity<CFactorialFormulaNode>{});
         case NODE_TYPE_MODULUS:
             return build(std::type_identity<CModulusFormulaNode>{});
+        case NODE_TYPE_COLLECTION:
+            return build(std::type_identity<CCollectionFormulaNode>{});
+        case NODE_TYPE_UNIFICATION:
+            return build(std::type_identity<CUnificationFormulaNode>{});
+        case NODE_TYPE_LOG:
+            return build(std::type_identity<CLogFormulaNode>{});
         default:
             return nullptr;
     }
@@ -329,6 +336,9 @@ std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
             break;
         case NODE_TYPE_MODULUS:
             rebuilt = InsertModulus(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_LOG:
+            rebuilt = InsertLog(caret_, newNode, oldParent, snapshot);
             break;
         // Each further kind's insert operation joins here as the kind lands.
         default:

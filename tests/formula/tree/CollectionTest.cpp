@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "StructureFixture.h"
+#include "formula/nodes/CCollectionFormulaNodes.h"
+#include "platform/gfx/RecordingGraphics.h"
+
+namespace tq {
+namespace {
+
+using CaretAt = test::EditFixture::CaretAt;
+
+class CollectionTest : public test::StructureFixture {
+protected:
+    // A logarithm to the base, of the argument, appended to the main row.
+    CFormulaNode* AddLog(std::u16string_view base, std::u16string_view argument) {
+        std::unique_ptr<CFormulaNode> log = tree_->CreateNode(Root(), NODE_TYPE_LOG, 0);
+        log->AddDefaultParts();
+        for (std::int32_t part = 0; part < 2; ++part) {
+            NodeRow scratch(log.get());
+            Fill(scratch, part == 0 ? base : argument, log->GetChildSizeLevel(part));
+            for (auto& node : scratch.Clear())
+                log->InsertIntoRow(part, std::move(node));
+        }
+        CFormulaNode* raw = log.get();
+        MainRow().Append(std::move(log));
+        return raw;
+    }
+    std::unique_ptr<CFormulaNode> BoxesIn(FormulaNodeType type,
+                                          std::initializer_list<std::int32_t> heights,
+                                          std::int32_t width = 10) {
+        std::unique_ptr<CFormulaNode> node = tree_->CreateNode(Root(), type, 0);
+        std::int32_t w = width;
+        for (std::int32_t height : heights) {
+            node->GetRows().GetAt(0)->Append(Box(w, height, height / 2));
+            w += width;
+        }
+        LayOut(*node);
+        return node;
+    }
+};
+
+TEST_F(CollectionTest, LogarithmTexts) {
+    MainRow().DeleteAll();
+    AddLog(u"2", u"x");
+    Relayout();
+    EXPECT_EQ(EngineText(), u" log ( 2 ,  x )");
+    EXPECT_EQ(DisplayText(), u"log(2, x)");
+
+    // An argument of several elements goes into one bracket pair.
+    MainRow().DeleteAll();
+    AddLog(u"b", u"a + c");
+    Relayout();
+    EXPECT_EQ(Dump(), u"log{sub{log|b} ([a + c )]}");
+    EXPECT_EQ(EngineText(), u" log ( b , [ a + c ])");
+}
+
+TEST_F(CollectionTest, Geometry) {
+    const auto row = BoxesIn(NODE_TYPE_COLLECTION, {20, 20, 20});
+    EXPECT_EQ(row->GetSubtreeRect().Width(), 66);
+
+    const auto ab = LaidOut(NODE_TYPE_UNIFICATION, {u"a b"});
+    EXPECT_EQ(ab->GetOwnRect(), (NodeRect{0, 0, 11, 45}));
+    EXPECT_EQ(RectOf(*ab, 0, 0).top, 2);
+    EXPECT_EQ(RectOf(*ab, 0, 1).top, 22);
+    EXPECT_EQ(ab->GetBaseline(), 22);
+
+    const auto system = BoxesIn(NODE_TYPE_UNIFICATION, {20, 30});
+    EXPECT_EQ(system->GetOwnRect(), (NodeRect{0, 0, 14, 59}));
+    EXPECT_EQ(RectOf(*system, 0, 0), (NodeRect{17, 2, 27, 22}));
+    EXPECT_EQ(RectOf(*system, 0, 1).top, 24);
+
+    // An empty system: a blank of the node's own font and some room.
+    const auto empty = LaidOut(NODE_TYPE_UNIFICATION, {u""});
+    EXPECT_EQ(empty->GetOwnRect(), (NodeRect{0, 0, 7, 18}));
+
+    gfx::RecordingGraphics graphics;
+    system->DrawSelf(graphics);
+    ASSERT_EQ(graphics.Calls().size(), 2u);
+    const auto& outline = graphics.Calls()[1].path;
+    double left = 100, right = 0, top = 100, bottom = 0;
+    for (const gfx::PathPoint& point : outline) {
+        left = std::min(left, point.point.x);
+        right = std::max(right, point.point.x);
+        top = std::min(top, point.point.y);
+        bottom = std::max(bottom, point.point.y);
+    }
+    EXPECT_NEAR(left, 0.129 * 14, 1e-9) << "the tip";
+    EXPECT_DOUBLE_EQ(right, 14);
+    EXPECT_DOUBLE_EQ(top, 0);
+    EXPECT_DOUBLE_EQ(bottom, 59);
+}
+
+TEST_F(CollectionTest, SystemCaretOrders) {
+    struct Case {
+        std::int32_t fullRound;
+        std::u16string_view elements;
+        std::vector<std::u16string_view> visited;
+    } cases[] = {
+        {1, u"a b c", {u"a", u"b", u"c"}},
+        {0, u"a b c d", {u"b"}},
+        {0, u"a b c d e", {u"c"}},
+    };
+    for (const Case& c : cases) {
+        services_.settings->FullRound = c.fullRound;
+        MainRow().DeleteAll();
+        const CFormulaNode* system = AddNode(MainRow(), NODE_TYPE_UNIFICATION, {c.elements});
+        Relayout();
+        const std::u16string name = Dump(*system);
+        std::vector<CaretAt> expected{{name, CARET_BEFORE, -1}};
+        for (std::u16string_view element : c.visited) {
+            expected.push_back({std::u16string(element), CARET_IN_TEXT, 0});
+            expected.push_back({std::u16string(element), CARET_IN_TEXT, 1});
+        }
+        expected.push_back({name, CARET_AFTER, -1});
+        EXPECT_EQ(Chain(20), expected) << std::string(c.elements.begin(), c.elements.end());
+    }
+    services_.settings->FullRound = 1;
+
+    // The other elements keep their stops for the mouse, pointing outwards.
+    services_.settings->FullRound = 0;
+    MainRow().DeleteAll();
+    CFormulaNode* system = AddNode(MainRow(), NODE_TYPE_UNIFICATION, {u"a b c d"});
+    Relayout();
+    const CaretStop* first =
+        host_.caret.FindStop(system->GetRows().GetAt(0)->GetAt(0), CARET_IN_TEXT, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ChainFrom(first, 2).back(), (CaretAt{Dump(*system), CARET_AFTER, -1}));
+    services_.settings->FullRound = 1;
+}
+
+TEST_F(CollectionTest, ACollectionOfOneAddsNoStop) {
+    MainRow().DeleteAll();
+    AddNode(MainRow(), NODE_TYPE_COLLECTION, {u"x"});
+    Relayout();
+    const std::vector<CaretAt> chain{{u"coll{x}", CARET_BEFORE, -1},
+                                     {u"x", CARET_IN_TEXT, 0},
+                                     {u"x", CARET_IN_TEXT, 1},
+                                     {u"coll{x}", CARET_AFTER, -1}};
+    EXPECT_EQ(Chain(10), chain);
+    EXPECT_EQ(EngineText(), u" x ");
+}
+
+TEST_F(CollectionTest, TheLastElementOfASystemStays) {
+    MainRow().DeleteAll();
+    CFormulaNode* system = AddNode(MainRow(), NODE_TYPE_UNIFICATION, {u"a b"});
+    Relayout();
+    NodeRow* row = system->GetRows().GetAt(0);
+    CaretSnapshot snapshot;
+    EXPECT_TRUE(system->DeleteChild(row, 0, &snapshot));
+    EXPECT_FALSE(system->DeleteChild(row, 0, &snapshot));
+    EXPECT_EQ(row->GetCount(), 1);
+}
+
+TEST_F(CollectionTest, LogarithmInsertions) {
+    struct Case {
+        const char* what;
+        std::u16string_view formula;
+        std::int32_t element;
+        std::int32_t kind;
+        std::int32_t charIndex;
+        std::int32_t selected;
+        std::u16string_view result;
+        CaretAt caret;
+    } cases[] = {
+        {"inside a text",
+         u"x",
+         0,
+         CARET_IN_TEXT,
+         1,
+         0,
+         u"log{sub{log|_} x}",
+         {u"x", CARET_IN_TEXT, 0}},
+        {"on an empty placeholder",
+         u"_",
+         0,
+         CARET_BEFORE,
+         -1,
+         0,
+         u"log{sub{log|_} _}",
+         {u"_", CARET_BEFORE, -1}},
+        {"before a name",
+         u"n",
+         0,
+         CARET_BEFORE,
+         -1,
+         0,
+         u"log{sub{log|_} _} n",
+         {u"log{sub{log|_} _}", CARET_BEFORE, -1}},
+        {"after a name",
+         u"n",
+         0,
+         CARET_AFTER,
+         -1,
+         0,
+         u"n log{sub{log|_} _}",
+         {u"log{sub{log|_} _}", CARET_BEFORE, -1}},
+        {"on a selection",
+         u"a + b",
+         0,
+         CARET_BEFORE,
+         -1,
+         3,
+         u"log{sub{log|_} ([a + b )]}",
+         {u"sub{log|_}", CARET_BEFORE, -1}},
+    };
+    for (const Case& c : cases) {
+        Build(c.formula);
+        PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
+        ASSERT_TRUE(Insert(NODE_TYPE_LOG)) << c.what;
+        EXPECT_EQ(Dump(), c.result) << c.what;
+        EXPECT_EQ(Caret(), c.caret) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace tq
