@@ -2,12 +2,16 @@
 // dropping the copy), laying out a formula on the screen's text engine,
 // repainting an unchanged formula from its cached picture, a typed character
 // from the typing operation through the swap and the relayout to the engine
-// text, the matching of a row of brackets, and the engine text of a formula.
+// text, the matching of a row of brackets, the engine text of a formula, and
+// the relayout of a formula mixing every two-dimensional structure.
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <initializer_list>
+#include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "BenchEnvironment.h"
@@ -300,6 +304,68 @@ void BM_EngineTextOf1000Nodes(benchmark::State& state) {
         benchmark::DoNotOptimize(EngineText(tree));
 }
 BENCHMARK(BM_EngineTextOf1000Nodes)->Unit(benchmark::kMicrosecond);
+
+// Appends a node of the type with one text per row (a logarithm: the base,
+// then the argument).
+void AddStructure(CFormulaTree& tree, NodeRow& row, FormulaNodeType type,
+                  std::initializer_list<std::u16string_view> texts) {
+    auto node = tree.CreateNode(row.GetOwner(), type, 0);
+    if (type == NODE_TYPE_LOG)
+        node->AddDefaultParts();
+    std::int32_t r = 0;
+    for (std::u16string_view text : texts) {
+        auto leaf = tree.CreateNode(node.get(), NODE_TYPE_EDIT_STRING, node->GetChildSizeLevel(r));
+        leaf->SetText(text);
+        node->InsertIntoRow(r++, std::move(leaf));
+    }
+    row.Append(std::move(node));
+}
+
+// About 100 nodes: fractions, powers, subscripts, both roots, factorials,
+// moduli, logarithms and systems side by side, joined by plus signs.
+void FillMixed(CFormulaTree& tree) {
+    NodeRow& row = *tree.GetRoot()->GetRows().GetAt(0);
+    for (int group = 0; group < 4; ++group) {
+        AddStructure(tree, row, NODE_TYPE_DIVISION, {u"x", u"y"});
+        AddStructure(tree, row, NODE_TYPE_POWER_TO, {u"a", u"2"});
+        AddStructure(tree, row, NODE_TYPE_SUBSCRIPT, {u"b", u"i"});
+        AddStructure(tree, row, NODE_TYPE_SQUARE_ROOT, {u"z"});
+        AddStructure(tree, row, NODE_TYPE_NTH_ROOT, {u"3", u"w"});
+        AddStructure(tree, row, NODE_TYPE_FACTORIAL, {u"n"});
+        AddStructure(tree, row, NODE_TYPE_MODULUS, {u"m"});
+        AddStructure(tree, row, NODE_TYPE_LOG, {u"2", u"v"});
+        AddStructure(tree, row, NODE_TYPE_UNIFICATION, {u"p"});
+        row.Append(tree.CreateNode(row.GetOwner(), NODE_TYPE_PLUS, 0));
+    }
+}
+
+void Rectangles(const CFormulaNode& node, std::map<std::int32_t, NodeRect>& out) {
+    out[node.GetNodeId()] = node.GetSubtreeRect();
+    for (const auto& row : node.GetRows())
+        for (std::int32_t i = 0; i < row->GetCount(); ++i)
+            Rectangles(*row->GetAt(i), out);
+}
+
+void BM_Relayout100MixedStructures(benchmark::State& state) {
+    TypingHost host;
+    CFormulaTree tree(&host, false);
+    host.formula = &tree;
+    tree.CreateRoot(NODE_TYPE_ROOT);
+    FillMixed(tree);
+    tree.Relayout(false);
+    std::map<std::int32_t, NodeRect> first, second;
+    Rectangles(*tree.GetRoot(), first);
+    tree.Relayout(false);
+    Rectangles(*tree.GetRoot(), second);
+    if (first != second) {
+        state.SkipWithError("a second relayout moved a rectangle");
+        return;
+    }
+    state.counters["nodes"] = static_cast<double>(first.size());
+    for (auto _ : state)
+        tree.Relayout(false);
+}
+BENCHMARK(BM_Relayout100MixedStructures)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

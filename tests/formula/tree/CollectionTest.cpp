@@ -128,6 +128,21 @@ TEST_F(CollectionTest, SystemCaretOrders) {
     services_.settings->FullRound = 1;
 }
 
+TEST_F(CollectionTest, AnEmptySystemLinksItsNeighbours) {
+    for (const std::int32_t fullRound : {1, 0}) {
+        services_.settings->FullRound = fullRound;
+        MainRow().DeleteAll();
+        CFormulaNode* system = AddNode(MainRow(), NODE_TYPE_UNIFICATION, {u""});
+        CaretStopList& stops = host_.caret.GetStopList(tree_->GetKey());
+        CaretStop* before = stops.Add(std::make_unique<CaretStop>(nullptr, nullptr, system, 1));
+        CaretStop* after = stops.Add(std::make_unique<CaretStop>(nullptr, nullptr, system, 4));
+        system->BuildCaretStops(before, after);
+        EXPECT_EQ(before->GetNext(), after) << "FullRound " << fullRound;
+        EXPECT_EQ(after->GetPrev(), before) << "FullRound " << fullRound;
+    }
+    services_.settings->FullRound = 1;
+}
+
 TEST_F(CollectionTest, ACollectionOfOneAddsNoStop) {
     MainRow().DeleteAll();
     AddNode(MainRow(), NODE_TYPE_COLLECTION, {u"x"});
