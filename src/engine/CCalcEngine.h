@@ -301,6 +301,85 @@ public:
     template <typename Number>
     Number GetBuiltinConstant(const CVariableExpression& record);
 
+    // --- Unit values and unit forms.
+    // Files 1 x itself for every Real built-in unit under the keys of the
+    // default precision d (BitsToDigits of MPFR's default) and d + 1, where
+    // no value is filed yet; GUI thread, table lock only. Nothing is
+    // evaluated, so nothing a document defines can stand in for a built-in
+    // unit and no break can leave one without a value. The user units are
+    // valued by the worker's evaluations (RecomputeUserUnits), where a
+    // changed document can break them.
+    void RecomputeBuiltinUnits();
+    // Values every user unit one digit above the working precision w, once
+    // per w and number type until a unit is defined or removed; the
+    // evaluation's thread (evaluation lock held). BreakException passes.
+    template <typename Number>
+    void RecomputeUserUnits();
+    void RecomputeUserUnitsReal() { RecomputeUserUnits<Real>(); }
+    void RecomputeUserUnitsRational() { RecomputeUserUnits<Rational>(); }
+    void RecomputeUserUnitsComplex() { RecomputeUserUnits<Complex>(); }
+    // Brings the unit's cache up to the working precision (computing pass
+    // only; nothing when a value is filed there). A failure is stored on the
+    // unit's definition and goes no further; BreakException passes.
+    template <typename Number>
+    void EvaluateUnitDefinition(const CVariableExpression& definition);
+    void EvaluateUnitDefinitionReal(const CVariableExpression& d) {
+        EvaluateUnitDefinition<Real>(d);
+    }
+    void EvaluateUnitDefinitionRational(const CVariableExpression& d) {
+        EvaluateUnitDefinition<Rational>(d);
+    }
+    void EvaluateUnitDefinitionComplex(const CVariableExpression& d) {
+        EvaluateUnitDefinition<Complex>(d);
+    }
+    // Files a unit's value under the storage precision up to the working
+    // precision (Rational: + 2): a built-in unit by its name and number type,
+    // a user unit by its key.
+    template <typename Number>
+    void StoreUnitValue(const CVariableExpression& definition, Number value);
+    // CSymbolTable::EnsureUnitForms and FindUnitDefinition under the table
+    // lock; the precision is in decimal digits. The found unit is copied out.
+    template <typename Number>
+    void EnsureUnitForms(std::int32_t position, std::int32_t precision,
+                         const CompoundNumberMeasure& measure, const std::u16string& category,
+                         std::vector<CoeffMeasure<Number>>& out);
+    void EnsureUnitFormsReal(std::int32_t position, std::int32_t precision,
+                             const CompoundNumberMeasure& measure, const std::u16string& category,
+                             std::vector<CoeffMeasure<Real>>& out) {
+        EnsureUnitForms<Real>(position, precision, measure, category, out);
+    }
+    void EnsureUnitFormsRational(std::int32_t position, std::int32_t precision,
+                                 const CompoundNumberMeasure& measure,
+                                 const std::u16string& category,
+                                 std::vector<CoeffMeasure<Rational>>& out) {
+        EnsureUnitForms<Rational>(position, precision, measure, category, out);
+    }
+    void EnsureUnitFormsComplex(std::int32_t position, std::int32_t precision,
+                                const CompoundNumberMeasure& measure,
+                                const std::u16string& category,
+                                std::vector<CoeffMeasure<Complex>>& out) {
+        EnsureUnitForms<Complex>(position, precision, measure, category, out);
+    }
+    template <typename Number>
+    bool FindUnitDefinition(std::int32_t position, std::int32_t precision,
+                            const std::u16string& category, std::u16string_view name,
+                            CVariableExpression& out);
+    bool FindUnitDefinitionReal(std::int32_t position, std::int32_t precision,
+                                const std::u16string& category, std::u16string_view name,
+                                CVariableExpression& out) {
+        return FindUnitDefinition<Real>(position, precision, category, name, out);
+    }
+    bool FindUnitDefinitionRational(std::int32_t position, std::int32_t precision,
+                                    const std::u16string& category, std::u16string_view name,
+                                    CVariableExpression& out) {
+        return FindUnitDefinition<Rational>(position, precision, category, name, out);
+    }
+    bool FindUnitDefinitionComplex(std::int32_t position, std::int32_t precision,
+                                   const std::u16string& category, std::u16string_view name,
+                                   CVariableExpression& out) {
+        return FindUnitDefinition<Complex>(position, precision, category, name, out);
+    }
+
     // The same placeholder the grammar starts an operand from.
     template <typename Number>
     Number Placeholder() const;
@@ -333,7 +412,7 @@ private:
     void RemoveDefinedName(const FormulaWindowRef& window, const std::u16string& name,
                            std::int32_t group);
 
-    void NoteUnitPrecision(std::vector<std::int32_t>& list, bool clear) const;
+    void NoteUnitPrecision(std::vector<std::int32_t>& list, bool clear);
     bool IsUnitPrecisionMissing(const std::vector<std::int32_t>& list) const;
 
     // Steps of the grammar.
@@ -343,6 +422,13 @@ private:
     Number ParseBracketed(TokenKind closer);
     template <typename Number>
     void ParseBracketedQuotient(Number& value, Number* prefix, bool divide, std::int32_t sign);
+    // Whether a quotient with units names unit coefficients: its two
+    // factors, else the quotient, pass the unit-coefficient test.
+    template <typename Number>
+    bool NamesUnitQuotient(const Number& x, const Number& y, const Number& z);
+    // The unit-precision list of the number type.
+    template <typename Number>
+    std::vector<std::int32_t>& UnitPrecisions();
     template <typename Number>
     Number CallBuiltin(const CFunctionExpression& function);
     template <typename Number>
@@ -439,6 +525,10 @@ private:
     std::vector<StartedNotice> started_;
     CSymbolTable table_;
     std::vector<std::int32_t> unitPrecisions_[4];
+    // Counts the emptyings of the unit-precision lists (a unit defined or
+    // removed), so that a pass that overlapped one does not note its
+    // precision.
+    std::uint64_t unitGeneration_ = 0;
 
     // ==== Definitions, calls of user functions and the built-ins that bind
     // a variable of their own (sums, products, integral, derivative).

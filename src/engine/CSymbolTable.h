@@ -10,6 +10,7 @@
 // the caller holds the engine's table lock for every call. Records handed out
 // point into the table and stay valid until their list changes.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -106,6 +107,94 @@ public:
     UnitFormCache<Integer>& IntegerUnitForms() { return integerUnitForms_; }
     UnitFormCache<Rational>& RationalUnitForms() { return rationalUnitForms_; }
     UnitFormCache<Complex>& ComplexUnitForms() { return complexUnitForms_; }
+    template <typename Number>
+    UnitFormCache<Number>& UnitForms();
+
+    // --- Unit forms of values (one instance per number type: Real, Integer,
+    // Rational, Complex). A form writes a value of the searched measure (in
+    // base units) as a coefficient times known units of one category. The
+    // precision is in decimal digits: the key at which the units' values are
+    // read (derived and filed when missing), and the precision of the Real
+    // and Complex coefficients. Every list operation appends; the position
+    // only decides which cached forms a formula may see.
+
+    // A search appends at most this many forms, so that a measure with many
+    // units of many names never lists (or waits for) millions of products:
+    // the direct forms stop at the cut-off in their order of enumeration,
+    // and the compound forms with them.
+    static constexpr std::size_t kMaxUnitForms = 4096;
+
+    // Products of one direct unit (value: 1 x one base unit) per base unit
+    // of the measure; nothing when a base unit has none or the measure has
+    // more units than `factorLimit` (-1: no limit).
+    template <typename Number>
+    void ListUnitForms(std::int32_t position, std::int32_t precision,
+                       const CompoundNumberMeasure& measure, const std::u16string& category,
+                       std::vector<UnitFormRecord<Number>>& out, bool useCache,
+                       std::int32_t factorLimit);
+    // Forms led by one compound unit (such as N or l) with the direct forms
+    // of what is left; with a target, only units whose value measure it is.
+    template <typename Number>
+    void ListUnitFormsFor(std::int32_t position, std::int32_t precision,
+                          const CompoundNumberMeasure& measure, const std::u16string& category,
+                          const CompoundNumberMeasure& target,
+                          std::vector<UnitFormRecord<Number>>& out, std::int32_t factorLimit,
+                          bool fewestFactors);
+    // Direct forms, then compound forms (fewest factors), without the cache.
+    template <typename Number>
+    void ListAllUnitForms(std::int32_t position, std::int32_t precision,
+                          const CompoundNumberMeasure& measure, const std::u16string& category,
+                          std::vector<CoeffMeasure<Number>>& out);
+    template <typename Number>
+    void CollectUnitFormsFor(std::int32_t position, std::int32_t precision,
+                             const CompoundNumberMeasure& measure, const std::u16string& category,
+                             const CompoundNumberMeasure& target,
+                             std::vector<CoeffMeasure<Number>>& out, std::int32_t factorLimit);
+    // The cached forms visible at the position (none uses a user unit defined
+    // at or below it); true when there is at least one.
+    template <typename Number>
+    bool GetCachedUnitForms(std::int32_t position, std::int32_t precision,
+                            const CompoundNumberMeasure& measure, const std::u16string& category,
+                            std::vector<CoeffMeasure<Number>>& out);
+    template <typename Number>
+    bool GetCachedUnitFormRecords(std::int32_t position, std::int32_t precision,
+                                  const CompoundNumberMeasure& measure,
+                                  const std::u16string& category,
+                                  std::vector<UnitFormRecord<Number>>& out);
+    // The forms visible at the position, searched and cached when the cache
+    // shows none; with a target, searched and not cached.
+    template <typename Number>
+    void EnsureUnitForms(std::int32_t position, std::int32_t precision,
+                         const CompoundNumberMeasure& measure, const std::u16string& category,
+                         std::vector<CoeffMeasure<Number>>& out, CompoundNumberMeasure target = {});
+    // The value of one `units` (unit names with powers) in base units: the
+    // coefficient carries the base units, the record's measure is `units`.
+    // Names without a valued unit in the category add no factor.
+    template <typename Number>
+    void GetMeasureFactor(std::int32_t position, std::int32_t precision,
+                          const CompoundNumberMeasure& units, const std::u16string& category,
+                          CoeffMeasure<Number>& out);
+    // The first unit of the name in the category (empty: the empty or the
+    // built-in category) valued at exactly the precision and visible at the
+    // position; null when none.
+    template <typename Number>
+    CVariableExpression* FindUnitDefinition(std::int32_t position, std::int32_t precision,
+                                            const std::u16string& category,
+                                            std::u16string_view name);
+    // Drops every cached list of the category at the precision.
+    template <typename Number>
+    void DropUnitForms(std::int32_t precision, const std::u16string& category);
+    // Whether the value, without its units, is the coefficient of one of the
+    // forms of its measure, directly or with both scaled to one decimal
+    // exponent (Real and Complex compare at half the value's digits).
+    template <typename Number>
+    bool MatchesUnitCoefficient(std::int32_t position, std::int32_t precision,
+                                const std::u16string& category, const Number& value);
+
+    // Copies of the built-in units (kind 3), and of all others, categories
+    // in key order and each list in order.
+    void CollectBuiltinUnits(std::vector<CVariableExpression>& out) const;
+    void CollectUserUnits(std::vector<CVariableExpression>& out) const;
 
     // --- Temporary bindings: one per key and name, replaced on rebinding.
     // Real and Complex values are filed under their own digits, the exact

@@ -343,10 +343,11 @@ void CCalcEngine::CollectDependentFormulas(const ExpressionKey& key, AffectedFor
 
 // --- Unit precisions
 
-void CCalcEngine::NoteUnitPrecision(std::vector<std::int32_t>& list, bool clear) const {
-    if (clear)
+void CCalcEngine::NoteUnitPrecision(std::vector<std::int32_t>& list, bool clear) {
+    if (clear) {
         list.clear();
-    else if (std::find(list.begin(), list.end(), working_) == list.end())
+        ++unitGeneration_;
+    } else if (std::find(list.begin(), list.end(), working_) == list.end())
         list.push_back(working_);
 }
 
@@ -357,6 +358,7 @@ bool CCalcEngine::IsUnitPrecisionMissing(const std::vector<std::int32_t>& list) 
 void CCalcEngine::ClearUnitPrecisions() {
     for (auto& list : unitPrecisions_)
         list.clear();
+    ++unitGeneration_;
 }
 
 }  // namespace tq

@@ -43,6 +43,42 @@ private:
     std::int32_t position_ = 0;
 };
 
+namespace {
+
+bool IsUnit(const CVariableExpression& definition) {
+    const std::int32_t kind = definition.GetKind();
+    return kind == EXPRESSION_BUILTIN_UNIT || kind == EXPRESSION_USER_UNIT;
+}
+
+// A unit is a divisor of every value shown in it: 0 (or a value that is not
+// finite) would make every conversion fail later, so it fails here.
+template <typename Number>
+void CheckUnitValue(const Number& value) {
+    bool usable = true;
+    if constexpr (std::is_same_v<Number, Real>) {
+        usable = !value.IsZero() && EngineNumber<Real>::IsFinite(value);
+    } else if constexpr (std::is_same_v<Number, Complex>) {
+        usable = !(value.RealPart().IsZero() && value.ImagPart().IsZero()) &&
+                 EngineNumber<Complex>::IsFinite(value);
+    } else {
+        usable = !(value == 0);
+    }
+    if (!usable)
+        throw MathException(err::kZeroUnit);
+}
+
+const void* CachedAtExactly(const CVariableExpression& d, std::int32_t precision, const Real*) {
+    return d.FindRealValue(precision);
+}
+const void* CachedAtExactly(const CVariableExpression& d, std::int32_t precision, const Rational*) {
+    return d.FindRationalValue(precision);
+}
+const void* CachedAtExactly(const CVariableExpression& d, std::int32_t precision, const Complex*) {
+    return d.FindComplexValue(precision);
+}
+
+}  // namespace
+
 template <typename Number>
 Number CCalcEngine::EvaluateDefinition(const CVariableExpression& definition) {
     std::optional<ParserException> failure;
@@ -63,6 +99,8 @@ Number CCalcEngine::EvaluateDefinition(const CVariableExpression& definition) {
             if (kind == EXPRESSION_BUILTIN_UNIT || kind == EXPRESSION_USER_UNIT)
                 lastUnitMeasure_ = CompoundNumberMeasure(definition.GetNameText(), 1);
             CheckEnd();
+            if (computing_ && IsUnit(definition))
+                CheckUnitValue(value);
             tokens_.SetPosition(0);
             tokens_.SetKind(TokenKind::End);
             StoreVariableValue<Number>(value);
@@ -78,6 +116,38 @@ Number CCalcEngine::EvaluateDefinition(const CVariableExpression& definition) {
     // The caller learns the innermost definition that failed.
     throw MathException(err::kErrorInDefinition,
                         failure->Key().IsNone() ? definition.GetKey() : failure->Key());
+}
+
+template <typename Number>
+void CCalcEngine::EvaluateUnitDefinition(const CVariableExpression& definition) {
+    BreakTest();
+    if (!computing_)
+        return;
+    if (CachedAtExactly(definition, working_, static_cast<const Number*>(nullptr)) != nullptr)
+        return;
+    StateGuard restore(*this);
+    SetCurrentExpression(definition);
+    tokens_.SetInput(definition.GetText());
+    notation_ = definition.GetNotation();
+    angleMeasure_ = definition.GetAngleMeasure();
+    try {
+        DefinitionDepthGuard depth(*this);
+        if (definition.GetText().GetLength() == 0)
+            throw SyntaxError(err::kEmptyDefinition);
+        NotifyCalcStarted(definition.GetKey().formulaKey, definition.GetKey().nodeId,
+                          definition.GetWindow());
+        Number value = ParseExpression<Number>();
+        CheckEnd();
+        CheckUnitValue(value);
+        tokens_.SetPosition(0);
+        tokens_.SetKind(TokenKind::End);
+        StoreUnitValue<Number>(definition, std::move(value));
+    } catch (const SyntaxError& e) {
+        // One faulty unit must not keep the others from their values.
+        StoreDefinitionError(e, GetPosition());
+    } catch (const MathException& e) {
+        StoreDefinitionError(e, GetPosition());
+    }
 }
 
 namespace {
@@ -218,5 +288,9 @@ TQ_INSTANTIATE_DEFINITIONS(Real)
 TQ_INSTANTIATE_DEFINITIONS(Integer)
 TQ_INSTANTIATE_DEFINITIONS(Rational)
 TQ_INSTANTIATE_DEFINITIONS(Complex)
+
+template void CCalcEngine::EvaluateUnitDefinition<Real>(const CVariableExpression&);
+template void CCalcEngine::EvaluateUnitDefinition<Rational>(const CVariableExpression&);
+template void CCalcEngine::EvaluateUnitDefinition<Complex>(const CVariableExpression&);
 
 }  // namespace tq

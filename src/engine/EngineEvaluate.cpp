@@ -116,6 +116,7 @@ void CCalcEngine::Evaluate() {
         return;
     switch (numberType_) {
         case NUMBER_TYPE_REAL: {
+            RecomputeUserUnits<Real>();
             Real value = ComputeReal();
             FileMeasure();
             StoreResultReal(std::move(value));
@@ -129,6 +130,8 @@ void CCalcEngine::Evaluate() {
             break;
         }
         case NUMBER_TYPE_RATIONAL: {
+            RecomputeUserUnits<Rational>();
+            StartComputingPass();
             Rational value = ParseExpression<Rational>();
             CheckEnd();
             FileMeasure();
@@ -136,6 +139,7 @@ void CCalcEngine::Evaluate() {
             break;
         }
         default: {
+            RecomputeUserUnits<Complex>();
             ComplexList values = ComputeComplex();
             FileMeasure();
             StoreResultComplexList(std::move(values));

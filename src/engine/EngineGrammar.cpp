@@ -285,8 +285,13 @@ void CCalcEngine::ParseBracketedQuotient(Number& value, Number* literal, bool di
                 whole = sign > 0 ? whole + z : whole - z;
                 applyLiteral();
             } else {
-                // A quotient with units multiplies until the unit forms
-                // decide whether it names a unit coefficient.
+                // A quotient with units is a conversion written as a
+                // fraction (such as km over h): it multiplies only when it
+                // names unit coefficients.
+                if constexpr (kUnits) {
+                    if (!EngineNumber<Number>::IsDimensionless(z) && !NamesUnitQuotient(x, y, z))
+                        throw MathException(err::kUnitsMismatch);
+                }
                 applyLiteral();
                 value = value * z;
             }

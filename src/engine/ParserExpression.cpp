@@ -67,4 +67,19 @@ void ParserExpression::SetError(const ParserException& error, std::int32_t posit
     errorPosition_ = position;
 }
 
+bool ParserExpression::HasValuesOfType(std::int32_t numberType) const {
+    switch (numberType) {
+        case NUMBER_TYPE_REAL:
+            return !realValues_.IsEmpty();
+        case NUMBER_TYPE_INTEGER:
+            return !integerValues_.IsEmpty();
+        case NUMBER_TYPE_RATIONAL:
+            return !rationalValues_.IsEmpty();
+        case NUMBER_TYPE_COMPLEX:
+            return !complexValues_.IsEmpty();
+        default:
+            return false;
+    }
+}
+
 }  // namespace tq

@@ -137,6 +137,10 @@ public:
         StoreRange(complexValues_, lower, upper, std::move(value));
     }
 
+    // Whether the cache of the number type (Real, Integer, Rational or
+    // Complex) holds a value at any precision.
+    bool HasValuesOfType(std::int32_t numberType) const;
+
     // Every value of a multi-valued Complex result.
     const ComplexList* FindComplexValues(std::int32_t precision) const {
         return complexLists_.Find(precision);

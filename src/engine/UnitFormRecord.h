@@ -30,4 +30,11 @@ using UnitFormCache =
     std::map<std::u16string, std::map<CompoundNumberMeasure,
                                       std::map<std::int32_t, std::vector<UnitFormRecord<Number>>>>>;
 
+// The order in which forms are offered: forms of one unit to the power 1 (or
+// of equal units) by coefficient, so m comes before km; all others by their
+// units (fewer first, then greater powers, then names). For Real, Rational
+// and Complex.
+template <typename Number>
+bool CoeffMeasureLess(const CoeffMeasure<Number>& a, const CoeffMeasure<Number>& b);
+
 }  // namespace tq

@@ -64,5 +64,7 @@ inline constexpr std::int32_t kOutOfMemory = 604;
 inline constexpr std::int32_t kCalculationFailed = 605;
 // Definitions and user functions that use one another nested too deeply.
 inline constexpr std::int32_t kDefinitionsTooDeep = 606;
+// A unit whose value is 0 (or not finite) can convert nothing.
+inline constexpr std::int32_t kZeroUnit = 607;
 
 }  // namespace tq::err

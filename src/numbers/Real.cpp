@@ -364,6 +364,31 @@ Real& Real::operator/=(double f) {
     return *this = *this / f;
 }
 
+// The power of ten is exact whenever 5^k fits in the value's bits plus 64
+// guard bits (every k up to about 50 at 53 bits); beyond, it is rounded once
+// there, far below the value's last bit. Either way the value is rounded only
+// once, by the product or quotient.
+std::int64_t Real::ScaleToDecimalExponent(std::int64_t target) {
+    if (!mpfr_regular_p(value_))
+        return 0;
+    // Rounded toward zero, the digits never carry into the next decade.
+    mpfr_exp_t e = 0;
+    MpfrString digits(mpfr_get_str(nullptr, &e, 10, 2, value_, MPFR_RNDZ));
+    const std::int64_t leading = std::int64_t{e} - 1;
+    if (leading == target)
+        return leading;
+    const std::int64_t k = leading > target ? leading - target : target - leading;
+    mpfr_t power;
+    mpfr_init2(power, static_cast<mpfr_prec_t>(Bits(*this) + 64));
+    mpfr_ui_pow_ui(power, 10, static_cast<unsigned long>(k), MPFR_RNDN);
+    if (leading > target)
+        mpfr_div(value_, value_, power, MPFR_RNDN);
+    else
+        mpfr_mul(value_, value_, power, MPFR_RNDN);
+    mpfr_clear(power);
+    return leading;
+}
+
 // --- arithmetic ---
 
 Real operator-(const Real& x) {
