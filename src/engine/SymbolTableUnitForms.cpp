@@ -114,6 +114,19 @@ bool ValueOfCandidate(CVariableExpression& w, std::int32_t precision, Number& va
     return UnitNumber<Number>::Usable(value);
 }
 
+// The unit's value to the power n, without units. A power beyond the range
+// of numbers (km to the power 10^9) makes no form: false, rather than a
+// failure of the whole listing or a coefficient of 0 to divide by.
+template <typename Number>
+bool UsablePower(const Number& v, std::int32_t n, Number& out) {
+    try {
+        out = Plain(UnitNumber<Number>::Power(v, n));
+    } catch (const MathException&) {
+        return false;
+    }
+    return UnitNumber<Number>::Usable(out);
+}
+
 bool IsOneUnitToThePowerOne(const CompoundNumberMeasure& m) {
     return m.GetCount() == 1 && m[0].power == 1;
 }
@@ -211,7 +224,10 @@ void CSymbolTable::ListUnitForms(std::int32_t position, std::int32_t precision,
             const CompoundNumberMeasure& vm = Traits::Measure(v);
             if (!IsOneUnitToThePowerOne(vm) || vm[0].name != base.name)
                 continue;
-            Choice c{&w, v, Plain(Traits::Power(v, std::abs(base.power))), base.power};
+            Number coefficient;
+            if (!UsablePower(v, std::abs(base.power), coefficient))
+                continue;
+            Choice c{&w, v, std::move(coefficient), base.power};
             auto at = std::find_if(list.begin(), list.end(),
                                    [&](const Choice& e) { return e.value > c.value; });
             list.insert(at, std::move(c));
@@ -235,7 +251,8 @@ void CSymbolTable::ListUnitForms(std::int32_t position, std::int32_t precision,
             record.unitsUsed.push_back(r.unit);
             record.form.measure.InsertSorted(r.unit->GetNameText(), r.power);
         }
-        out.push_back(std::move(record));
+        if (Traits::Usable(record.form.coefficient))
+            out.push_back(std::move(record));
         std::size_t i = choices.size();
         while (i > 0 && k[i - 1] + 1 >= choices[i - 1].size())
             --i;
@@ -280,7 +297,9 @@ void CSymbolTable::ListUnitFormsFor(std::int32_t position, std::int32_t precisio
         if (!DivideOut(measure, vm, !target.IsEmpty(), k, rest) || k >= kMaxUnitPower)
             continue;
         const auto q = static_cast<std::int32_t>(sign * k);
-        const Number lead = Plain(Traits::Power(v, q));
+        Number lead;
+        if (!UsablePower(v, q, lead))
+            continue;
         if (rest.IsEmpty()) {
             UnitFormRecord<Number> record;
             record.unitsUsed.push_back(&w);
@@ -309,6 +328,8 @@ void CSymbolTable::ListUnitFormsFor(std::int32_t position, std::int32_t precisio
             record.unitsUsed.push_back(&w);
             record.unitsUsed.insert(record.unitsUsed.end(), r.unitsUsed.begin(), r.unitsUsed.end());
             record.form.coefficient = Plain(lead * r.form.coefficient);
+            if (!Traits::Usable(record.form.coefficient))
+                continue;
             record.form.measure = std::move(r.form.measure);
             record.form.measure.InsertAtFront(NumberMeasure(w.GetNameText(), q));
             out.push_back(std::move(record));
@@ -543,10 +564,17 @@ bool CSymbolTable::MatchesUnitCoefficient(std::int32_t position, std::int32_t pr
     }
     Number g1 = g;
     const std::int64_t e = ScaledToUnit(g1);
+    // Below 10 the tolerance follows the value's size: an absolute one
+    // would let every value under 1e-13 match every coefficient as small.
+    Real small = t;
+    if constexpr (kFloating) {
+        if (e <= 0)
+            small = t * Abs(g);
+    }
     for (const CoeffMeasure<Number>& form : forms) {
         const Number& c = form.coefficient;
         if (e <= 0) {
-            if (Near(c, g, t))
+            if (Near(c, g, small))
                 return true;
             continue;
         }

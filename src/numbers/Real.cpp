@@ -371,9 +371,11 @@ Real& Real::operator/=(double f) {
 std::int64_t Real::ScaleToDecimalExponent(std::int64_t target) {
     if (!mpfr_regular_p(value_))
         return 0;
-    // Rounded toward zero, the digits never carry into the next decade.
+    // The leading digit as the value reads at its own digits: a binary value
+    // just below 10^50 that reads as 1.000...e50 leads at 10^50.
     mpfr_exp_t e = 0;
-    MpfrString digits(mpfr_get_str(nullptr, &e, 10, 2, value_, MPFR_RNDZ));
+    const auto count = static_cast<std::size_t>(std::max(GetPrecisionDigits(), 2));
+    MpfrString digits(mpfr_get_str(nullptr, &e, 10, count, value_, MPFR_RNDN));
     const std::int64_t leading = std::int64_t{e} - 1;
     if (leading == target)
         return leading;

@@ -97,9 +97,10 @@ public:
     Real& operator/=(double f);
 
     // Scales a finite nonzero value by a power of ten so that its leading
-    // decimal digit stands at 10^target (d.ddd * 10^target), rounding once at
-    // the value's precision; returns the leading digit's exponent before the
-    // scaling. Zero, NaN and infinities are left alone and give 0.
+    // decimal digit, as the value reads rounded to its own digits, stands at
+    // 10^target (d.ddd * 10^target), rounding once at the value's precision;
+    // returns that digit's exponent before the scaling. Zero, NaN and
+    // infinities are left alone and give 0.
     std::int64_t ScaleToDecimalExponent(std::int64_t target);
 
     // The MPFR number, for the function bodies and the Complex type.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -411,6 +412,45 @@ TEST(RealTest, UnitsOfRealPowers) {
     EXPECT_EQ(ThrownCode([&] { MeasureRealPower(m, Read("2.5", 53)); }), 389);
     EXPECT_EQ(ThrownCode([&] { MeasureRealPower({}, Seconds(2)); }), 389);
     EXPECT_EQ(ThrownCode([&] { MeasureRealPower(m, Read("1e10", 53)); }), 388);
+}
+
+// The leading digit moves to 10^target by an exact power of ten: values far
+// beyond the range of single floats, and decades at high precision, scale
+// to within the last bit of the value.
+TEST(RealTest, ScaleToDecimalExponentMovesTheLeadingDigit) {
+    struct Case {
+        const char* x;
+        std::int32_t bits;
+        std::int64_t target;
+        std::int64_t leading;
+        const char* scaled;
+    };
+    const Case cases[] = {
+        {"2500", 53, 0, 3, "2.5"},         {"0.0009765625", 53, 0, -4, "9.765625"},
+        {"4.5e45", 200, 0, 45, "4.5"},     {"1e50", 200, 0, 50, "1"},
+        {"1.5e-50", 200, 0, -50, "1.5"},   {"1e-50", 200, 0, -50, "1"},
+        {"1e11", 120, 0, 11, "1"},         {"3e400", 300, 0, 400, "3"},
+        {"123.456", 100, 2, 2, "123.456"}, {"-0.05", 53, 3, -2, "-5000"},
+        {"9.999", 53, 0, 0, "9.999"},      {"0.1", 53, -1, -1, "0.1"},
+    };
+    for (const Case& c : cases) {
+        Real x = Read(c.x, c.bits);
+        x.SetMeasure(CompoundNumberMeasure(u"m", 1));
+        EXPECT_EQ(x.ScaleToDecimalExponent(c.target), c.leading) << c.x;
+        const Real expected = Read(c.scaled, c.bits + 64);
+        Real error(c.bits + 64);
+        mpfr_sub(error.Mpfr(), x.Mpfr(), expected.Mpfr(), MPFR_RNDN);
+        mpfr_abs(error.Mpfr(), error.Mpfr(), MPFR_RNDN);
+        // Within one unit in the last place of the value.
+        mpfr_div(error.Mpfr(), error.Mpfr(), expected.Mpfr(), MPFR_RNDN);
+        mpfr_abs(error.Mpfr(), error.Mpfr(), MPFR_RNDN);
+        EXPECT_LE(mpfr_cmp_d(error.Mpfr(), std::ldexp(1.0, 1 - c.bits)), 0) << c.x;
+        EXPECT_EQ(x.GetPrecisionBits(), c.bits) << c.x;
+        EXPECT_EQ(x.GetMeasure(), CompoundNumberMeasure(u"m", 1)) << c.x;
+    }
+    Real zero(53);
+    EXPECT_EQ(zero.ScaleToDecimalExponent(0), 0);
+    EXPECT_TRUE(zero.IsZero());
 }
 
 }  // namespace
