@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchEnvironment.h"
 #include "engine/CCalcEngine.h"
@@ -66,10 +67,52 @@ public:
         engine_->Submit(expression);
         engine_->EvaluateFrontOfQueue();
     }
+    // Units of length, time and mass, and two of force, in formulas 2 to 21
+    // (below every expression timed here), valued by one evaluation.
+    void DefineTwentyUnits() {
+        if (unitsDefined_)
+            return;
+        unitsDefined_ = true;
+        const std::u16string_view units[][2] = {
+            {u"km", u"1000 m"},
+            {u"cm", u"0.01 m"},
+            {u"mm", u"0.001 m"},
+            {u"mi", u"1609.344 m"},
+            {u"yd", u"0.9144 m"},
+            {u"ft", u"0.3048 m"},
+            {u"in", u"0.0254 m"},
+            {u"min", u"60 s"},
+            {u"h", u"3600 s"},
+            {u"d", u"86400 s"},
+            {u"wk", u"604800 s"},
+            {u"ms", u"0.001 s"},
+            {u"us", u"0.000001 s"},
+            {u"g", u"0.001 kg"},
+            {u"t", u"1000 kg"},
+            {u"lb", u"0.45359237 kg"},
+            {u"oz", u"0.028349523125 kg"},
+            {u"mg", u"0.000001 kg"},
+            {u"N", u"kg*m/s/s"},
+            {u"kN", u"1000 N"},
+        };
+        std::int32_t key = 2;
+        for (const auto& [name, body] : units) {
+            engine_->DefineSymbol(
+                ParserExpression(window_.Ref(), key, 2, EXPRESSION_DEFINITION_HEAD,
+                                 NUMBER_TYPE_NONE, ParserString(name, 2), -1, 2, 0),
+                CVariableExpression::UserVariable(window_.Ref(), key, 1, EXPRESSION_USER_UNIT,
+                                                  NUMBER_TYPE_NONE, ParserString(), u"", u"",
+                                                  ParserString(body, 1)));
+            ++key;
+        }
+        Evaluate(Expression(NUMBER_TYPE_REAL, u"1", 15));
+    }
+    CCalcEngine& Get() { return *engine_; }
 
 private:
     QuietWindow window_;
     CCalcEngine* engine_ = nullptr;
+    bool unitsDefined_ = false;
 };
 
 BenchEngine& Engine() {
@@ -207,5 +250,25 @@ BENCHMARK_CAPTURE(BM_Engine, integer_2_plus_3, NUMBER_TYPE_INTEGER, u"2+3", 0);
 BENCHMARK(BM_BareInteger)->Name("Bare/integer_2_plus_3");
 BENCHMARK_CAPTURE(BM_Engine, real_sin_1_at_15, NUMBER_TYPE_REAL, u"sin(1)", 15);
 BENCHMARK(BM_BareSin)->Name("Bare/real_sin_1_at_15");
+
+// Every unit form of a force (kg m s^-2) with 20 user units defined, as the
+// result tooltip lists them: no cache, under the table lock.
+void BM_UnitFormsOfAForce(benchmark::State& state) {
+    Engine().DefineTwentyUnits();
+    CCalcEngine& engine = Engine().Get();
+    CompoundNumberMeasure force(u"kg", 1);
+    force.InsertSorted(u"m", 1);
+    force.InsertSorted(u"s", -2);
+    std::size_t count = 0;
+    for (auto _ : state) {
+        std::vector<CoeffMeasure<Real>> forms;
+        CriticalSectionGuard lock(engine.TableLock());
+        engine.Table().ListAllUnitForms<Real>(100, 19, force, u"Default", forms);
+        count = forms.size();
+        benchmark::DoNotOptimize(forms);
+    }
+    state.counters["forms"] = static_cast<double>(count);
+}
+BENCHMARK(BM_UnitFormsOfAForce)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
