@@ -32,37 +32,35 @@ Real ShortOperand(std::int32_t bits, bool first) {
 
 enum class Op { Add, Mul, Div, Sin, Exp, Ln, Pow };
 
+// The Real operation.
+Real RealCall(Op op, const Real& x, const Real& y, const Real& small) {
+    switch (op) {
+        case Op::Add:
+            return x + y;
+        case Op::Mul:
+            return x * y;
+        case Op::Div:
+            return x / y;
+        case Op::Sin:
+            return tq::Sin(small, tq::ANGLE_RADIANS);
+        case Op::Exp:
+            return tq::Exp(small);
+        case Op::Ln:
+            return tq::Ln(x);
+        case Op::Pow:
+            return tq::Pow(x, y);
+    }
+    return Real();
+}
+
 template <Op op, bool shortOperands = false>
 void BM_Real(benchmark::State& state) {
     const auto bits = static_cast<std::int32_t>(state.range(0));
     const Real x = shortOperands ? ShortOperand(bits, true) : Operand(bits, true);
     const Real y = shortOperands ? ShortOperand(bits, false) : Operand(bits, false);
     const Real small = y / 4;
-    for (auto _ : state) {
-        switch (op) {
-            case Op::Add:
-                benchmark::DoNotOptimize(x + y);
-                break;
-            case Op::Mul:
-                benchmark::DoNotOptimize(x * y);
-                break;
-            case Op::Div:
-                benchmark::DoNotOptimize(x / y);
-                break;
-            case Op::Sin:
-                benchmark::DoNotOptimize(tq::Sin(small, tq::ANGLE_RADIANS));
-                break;
-            case Op::Exp:
-                benchmark::DoNotOptimize(tq::Exp(small));
-                break;
-            case Op::Ln:
-                benchmark::DoNotOptimize(tq::Ln(x));
-                break;
-            case Op::Pow:
-                benchmark::DoNotOptimize(tq::Pow(x, y));
-                break;
-        }
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RealCall(op, x, y, small));
 }
 
 // The bare MPFR call of an operation, into `r`.
@@ -98,8 +96,10 @@ void BM_Mpfr(benchmark::State& state) {
     const Real x = shortOperands ? ShortOperand(bits, true) : Operand(bits, true);
     const Real y = shortOperands ? ShortOperand(bits, false) : Operand(bits, false);
     const Real small = y / 4;
+    // Into a result of the precision Real's result has, so that the ratio
+    // shows what Real adds to the same computation.
     mpfr_t r;
-    mpfr_init2(r, bits);
+    mpfr_init2(r, RealCall(op, x, y, small).GetPrecisionBits());
     for (auto _ : state) {
         BareCall(op, r, x, y, small);
         benchmark::DoNotOptimize(r);
