@@ -1,6 +1,7 @@
 #include "numbers/Real.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -27,56 +28,23 @@ std::int64_t Bits(const Real& x) {
 
 using BinaryOp = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 
-// r arrives at its start precision; `need` bits surely hold the exact result
-// of op(x, y), which is computed once and kept at the first precision
-// start + 5k that holds it: the value and precision that recomputing in steps
-// of 5 bits would reach, without the steps.
-void ExactResult(mpfr_ptr r, BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int64_t need) {
-    const std::int64_t start = mpfr_get_prec(r);
-    if (need <= start) {
-        op(r, x, y, MPFR_RNDN);
-        return;
-    }
-    const std::int64_t ceiling = GrowthCeiling(start);
-    // Where need exceeds the start, the exact result has at least need - 2 bits.
-    if (need - 2 >= ceiling)
-        throw MathException(err::kOutOfRange);
-    mpfr_set_prec(r, static_cast<mpfr_prec_t>(need));
-    if (op(r, x, y, MPFR_RNDN) != 0) {
-        // Beyond the exponent range: no precision makes it exact.
-        mpfr_set_prec(r, static_cast<mpfr_prec_t>(start));
-        op(r, x, y, MPFR_RNDN);
-        return;
-    }
-    const std::int64_t used = mpfr_min_prec(r);
-    const std::int64_t bits = used <= start ? start : start + (used - start + 4) / 5 * 5;
-    if (bits >= ceiling)
-        throw MathException(err::kOutOfRange);
-    mpfr_prec_round(r, static_cast<mpfr_prec_t>(bits), MPFR_RNDN);
+std::size_t LimbsFor(mpfr_prec_t bits) {
+    return mpfr_custom_get_size(bits) / sizeof(mp_limb_t);
 }
 
-// r = x + y exactly, r arriving at its start precision.
-void ExactSum(mpfr_ptr r, mpfr_srcptr x, mpfr_srcptr y) {
-    std::int64_t need = 0;
-    if (mpfr_regular_p(x) && mpfr_regular_p(y)) {
-        const std::int64_t topX = mpfr_get_exp(x), topY = mpfr_get_exp(y);
-        const std::int64_t bottom =
-            std::min(topX - mpfr_min_prec(x), topY - static_cast<std::int64_t>(mpfr_min_prec(y)));
-        need = std::max(topX, topY) + 1 - bottom;
-    } else if (mpfr_zero_p(x) && mpfr_regular_p(y)) {
-        need = mpfr_min_prec(y);
-    } else if (mpfr_zero_p(y) && mpfr_regular_p(x)) {
-        need = mpfr_min_prec(x);
-    }
-    ExactResult(r, mpfr_add, x, y, need);
+// The precision an exact result of `used` bits keeps when it started at
+// `start` and grew in steps of 5 bits.
+std::int64_t GrownBits(std::int64_t start, std::int64_t used) {
+    return used <= start ? start : start + (used - start + 4) / 5 * 5;
 }
 
-// r = x * y exactly, r arriving at its start precision.
-void ExactProduct(mpfr_ptr r, mpfr_srcptr x, mpfr_srcptr y) {
-    std::int64_t need = 0;
-    if (mpfr_regular_p(x) && mpfr_regular_p(y))
-        need = static_cast<std::int64_t>(mpfr_min_prec(x)) + mpfr_min_prec(y);
-    ExactResult(r, mpfr_mul, x, y, need);
+// Bits that surely hold the exact sum of two regular numbers, from their
+// lowest and highest set bits.
+std::int64_t SumBits(mpfr_srcptr x, mpfr_srcptr y) {
+    const std::int64_t topX = mpfr_get_exp(x), topY = mpfr_get_exp(y);
+    const std::int64_t bottom =
+        std::min(topX - mpfr_min_prec(x), topY - static_cast<std::int64_t>(mpfr_min_prec(y)));
+    return std::max(topX, topY) + 1 - bottom;
 }
 
 void CheckQuotient(const Real& r) {
@@ -110,63 +78,123 @@ std::u16string DecimalNumber(std::int64_t n) {
 
 }  // namespace
 
+// --- storage ---
+
+inline void Real::Reshape(mpfr_prec_t bits) {
+    if (LimbsFor(bits) > kInlineLimbs || heap_) {
+        ReshapeOnHeap(bits);
+        return;
+    }
+    mpfr_custom_init(inline_, bits);
+    mpfr_custom_init_set(value_, MPFR_ZERO_KIND, 0, bits, inline_);
+}
+
+// Reshape where the heap is involved: a significand too large for the object,
+// or one that leaves the heap for the object.
+void Real::ReshapeOnHeap(mpfr_prec_t bits) {
+    const std::size_t limbs = LimbsFor(bits);
+    mp_limb_t* significand = inline_;
+    if (limbs > kInlineLimbs) {
+        if (heapLimbs_ < limbs) {
+            heap_ = std::make_unique_for_overwrite<mp_limb_t[]>(limbs);
+            heapLimbs_ = limbs;
+        }
+        significand = heap_.get();
+    } else {
+        heap_.reset();
+        heapLimbs_ = 0;
+    }
+    mpfr_custom_init(significand, bits);
+    mpfr_custom_init_set(value_, MPFR_ZERO_KIND, 0, bits, significand);
+}
+
+// MPFR keeps the bits below the precision zero, so within the same limbs a
+// value reads the same at any precision that holds it.
+void Real::Reinterpret(mpfr_prec_t bits) {
+    const int kind = mpfr_custom_get_kind(value_);
+    const mpfr_exp_t exponent = mpfr_regular_p(value_) ? mpfr_custom_get_exp(value_) : 0;
+    void* significand = mpfr_custom_get_significand(value_);
+    mpfr_custom_init_set(value_, kind, exponent, bits, significand);
+}
+
+void Real::TakeValue(Real& other) noexcept {
+    value_[0] = other.value_[0];
+    if (other.heap_) {
+        heap_ = std::move(other.heap_);
+        heapLimbs_ = std::exchange(other.heapLimbs_, 0);
+    } else {
+        heap_.reset();
+        heapLimbs_ = 0;
+        if (mpfr_regular_p(other.value_))
+            std::copy_n(other.inline_, LimbsFor(mpfr_get_prec(other.value_)), inline_);
+        mpfr_custom_move(value_, inline_);
+    }
+    other.MakeSmallNaN();
+}
+
+void Real::MakeSmallNaN() noexcept {
+    heap_.reset();
+    heapLimbs_ = 0;
+    mpfr_custom_init(inline_, MPFR_PREC_MIN);
+    mpfr_custom_init_set(value_, MPFR_NAN_KIND, 0, MPFR_PREC_MIN, inline_);
+}
+
 // --- construction and assignment ---
 
 Real::Real() {
-    mpfr_init2(value_, kDefaultPrecisionBits);
-    mpfr_set_zero(value_, 1);
+    Reshape(kDefaultPrecisionBits);
+}
+
+inline Real::Real(Unchecked, mpfr_prec_t bits) {
+    Reshape(bits);
 }
 
 Real::Real(std::int32_t bits) {
-    mpfr_init2(value_, CheckedPrecisionBits(bits));
-    mpfr_set_zero(value_, 1);
+    Reshape(CheckedPrecisionBits(bits));
 }
 
 Real::Real(std::int32_t bits, std::int32_t n) {
-    mpfr_init2(value_, CheckedPrecisionBits(bits));
+    Reshape(CheckedPrecisionBits(bits));
     mpfr_set_si(value_, n, MPFR_RNDN);
 }
 
 Real::Real(std::int32_t bits, double d) {
-    mpfr_init2(value_, CheckedPrecisionBits(bits));
+    Reshape(CheckedPrecisionBits(bits));
     mpfr_set_d(value_, d, MPFR_RNDN);
 }
 
 Real::Real(std::int32_t bits, std::int32_t n, CompoundNumberMeasure units)
     : units_(std::move(units)) {
-    mpfr_init2(value_, CheckedPrecisionBits(bits));
+    Reshape(CheckedPrecisionBits(bits));
     mpfr_set_si(value_, n, MPFR_RNDN);
 }
 
 Real::Real(const Real& other) : units_(other.units_) {
-    mpfr_init2(value_, mpfr_get_prec(other.value_));
+    Reshape(mpfr_get_prec(other.value_));
     mpfr_set(value_, other.value_, MPFR_RNDN);
 }
 
 // The moved-from value keeps a small valid number (NaN at the least precision).
 Real::Real(Real&& other) noexcept : units_(std::move(other.units_)) {
-    mpfr_init2(value_, MPFR_PREC_MIN);
-    mpfr_swap(value_, other.value_);
-}
-
-Real::~Real() {
-    mpfr_clear(value_);
+    TakeValue(other);
 }
 
 Real& Real::operator=(const Real& other) {
     if (this == &other)
         return *this;
     CompoundNumberMeasure units = other.units_;
-    if (mpfr_get_prec(value_) != mpfr_get_prec(other.value_))
-        mpfr_set_prec(value_, mpfr_get_prec(other.value_));
+    Reshape(mpfr_get_prec(other.value_));
     mpfr_set(value_, other.value_, MPFR_RNDN);
     units_ = std::move(units);
     return *this;
 }
 
 Real& Real::operator=(Real&& other) noexcept {
-    mpfr_swap(value_, other.value_);
-    std::swap(units_, other.units_);
+    if (this == &other)
+        return *this;
+    TakeValue(other);
+    units_ = std::move(other.units_);
+    other.units_ = {};
     return *this;
 }
 
@@ -189,7 +217,9 @@ std::int32_t Real::GetPrecisionBits() const {
 }
 
 void Real::SetPrecisionBits(std::int32_t bits) {
-    mpfr_prec_round(value_, CheckedPrecisionBits(bits), MPFR_RNDN);
+    Real rounded(bits);
+    mpfr_set(rounded.value_, value_, MPFR_RNDN);
+    TakeValue(rounded);
 }
 
 std::int32_t Real::GetPrecisionDigits() const {
@@ -261,7 +291,7 @@ bool Real::SetFromText(std::u16string_view text) {
     mpfr_strtofr(read.value_, narrow.c_str(), &end, 10, MPFR_RNDN);
     if (end != narrow.c_str() + narrow.size())
         return false;
-    mpfr_swap(value_, read.value_);
+    TakeValue(read);
     units_ = {};
     return true;
 }
@@ -334,13 +364,177 @@ void Real::SplitForDisplay(std::int32_t expCount, std::int32_t digits,
     parts.exponent = std::move(exponent);
 }
 
+// --- arithmetic ---
+
+// The arithmetic works on Real's storage directly: results are computed once
+// at the precision they keep wherever that is known beforehand, and compound
+// assignments compute into their left operand where nothing can fail midway.
+class RealArithmetic {
+public:
+    // Units of a result from units that both are empty are empty: skip the
+    // unit rules, which would only say so at a cost.
+    static bool Plain(const Real& x, const Real& y) {
+        return x.units_.IsEmpty() && y.units_.IsEmpty();
+    }
+
+    // 0 at `bits`, a precision known to be valid, to compute a result into.
+    static Real Result(std::int64_t bits) {
+        return Real(Real::Unchecked{}, static_cast<mpfr_prec_t>(bits));
+    }
+
+    // r = op(x, y), exact, where r arrives holding op(x, y) inexactly rounded
+    // at the start precision and `need` > start bits surely hold the exact
+    // result. The result keeps the first precision start + 5k that holds it:
+    // the value and precision that recomputing in steps of 5 bits would
+    // reach, without the steps. `fewest` is the least number of bits the
+    // exact result can have, which spares a scan of the result when every
+    // possible size ends at the same precision.
+    static void Grow(Real& r, BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int64_t need,
+                     std::int64_t fewest) {
+        const std::int64_t start = mpfr_get_prec(r.value_);
+        const std::int64_t ceiling = GrowthCeiling(start);
+        // Where need exceeds the start, the exact result has at least need - 2 bits.
+        if (need - 2 >= ceiling)
+            throw MathException(err::kOutOfRange);
+        const std::int64_t most = GrownBits(start, need);
+        r.Reshape(static_cast<mpfr_prec_t>(most));
+        if (op(r.value_, x, y, MPFR_RNDN) != 0) {
+            // Beyond the exponent range: no precision makes it exact.
+            r.Reshape(static_cast<mpfr_prec_t>(start));
+            op(r.value_, x, y, MPFR_RNDN);
+            return;
+        }
+        const std::int64_t bits =
+            GrownBits(start, fewest) == most ? most : GrownBits(start, mpfr_min_prec(r.value_));
+        if (bits >= ceiling)
+            throw MathException(err::kOutOfRange);
+        if (bits == most)
+            return;
+        const auto kept = static_cast<mpfr_prec_t>(bits);
+        if (LimbsFor(kept) == LimbsFor(static_cast<mpfr_prec_t>(most))) {
+            r.Reinterpret(kept);
+        } else {
+            r.Reshape(kept);
+            op(r.value_, x, y, MPFR_RNDN);
+        }
+    }
+
+    // r = x + y exactly, r arriving at its start precision.
+    static void ExactSum(Real& r, mpfr_srcptr x, mpfr_srcptr y) {
+        // Most sums are exact at the start precision, as MPFR's ternary
+        // value tells; only the others need the size of the exact sum.
+        if (mpfr_add(r.value_, x, y, MPFR_RNDN) == 0)
+            return;
+        std::int64_t need = 0;
+        if (mpfr_regular_p(x) && mpfr_regular_p(y))
+            need = SumBits(x, y);
+        else if (mpfr_zero_p(x) && mpfr_regular_p(y))
+            need = mpfr_min_prec(y);
+        else if (mpfr_zero_p(y) && mpfr_regular_p(x))
+            need = mpfr_min_prec(x);
+        if (need > mpfr_get_prec(r.value_))
+            Grow(r, mpfr_add, x, y, need, 1);
+    }
+
+    // x * y exactly at `start` bits or more.
+    static Real ExactProduct(std::int64_t start, mpfr_srcptr x, mpfr_srcptr y) {
+        std::int64_t need = 0;
+        if (mpfr_regular_p(x) && mpfr_regular_p(y) &&
+            static_cast<std::int64_t>(mpfr_get_prec(x)) + mpfr_get_prec(y) > start)
+            need = static_cast<std::int64_t>(mpfr_min_prec(x)) + mpfr_min_prec(y);
+        Real r = Result(CheckedPrecisionBits(start));
+        if (need <= start) {
+            mpfr_mul(r.value_, x, y, MPFR_RNDN);
+        } else {
+            // The product of odd significands of a and b bits has a + b - 1
+            // or a + b bits.
+            Grow(r, mpfr_mul, x, y, need, need - 1);
+        }
+        return r;
+    }
+
+    // Compound assignments in place. Each returns false, changing nothing,
+    // where the general path (compute, then assign) must run: when the
+    // result takes more limbs than the left operand has, or may fail.
+
+    static bool AddInPlace(Real& x, const Real& y) {
+        if (!Plain(x, y) && x.units_ != y.units_)
+            return false;
+        const std::int64_t start = std::max(Bits(x), Bits(y)) + 1;
+        if (!SameLimbs(x, start))
+            return false;
+        // Exact at the start precision by a bound from the precisions alone.
+        if (mpfr_regular_p(x.value_) && mpfr_regular_p(y.value_)) {
+            const std::int64_t topX = mpfr_get_exp(x.value_), topY = mpfr_get_exp(y.value_);
+            const std::int64_t bottom = std::min(topX - Bits(x), topY - Bits(y));
+            if (std::max(topX, topY) + 1 - bottom > start)
+                return false;
+        }
+        x.Reinterpret(static_cast<mpfr_prec_t>(start));
+        mpfr_add(x.value_, x.value_, y.value_, MPFR_RNDN);
+        return true;
+    }
+
+    static bool SubtractInPlace(Real& x, const Real& y) {
+        if (!Plain(x, y) && x.units_ != y.units_)
+            return false;
+        const std::int64_t start = std::max(Bits(x), Bits(y)) + 1;
+        if (!SameLimbs(x, start))
+            return false;
+        x.Reinterpret(static_cast<mpfr_prec_t>(start));
+        mpfr_sub(x.value_, x.value_, y.value_, MPFR_RNDN);
+        return true;
+    }
+
+    static bool DivideInPlace(Real& x, const Real& y) {
+        if (!Plain(x, y) || !mpfr_number_p(x.value_) || !mpfr_regular_p(y.value_))
+            return false;
+        // Far from the largest exponent the quotient stays finite.
+        if (mpfr_regular_p(x.value_) &&
+            static_cast<std::int64_t>(mpfr_get_exp(x.value_)) - mpfr_get_exp(y.value_) + 2 >
+                mpfr_get_emax())
+            return false;
+        const std::int64_t start = std::max(Bits(x), Bits(y)) + 2;
+        if (!SameLimbs(x, start))
+            return false;
+        x.Reinterpret(static_cast<mpfr_prec_t>(start));
+        mpfr_div(x.value_, x.value_, y.value_, MPFR_RNDN);
+        return true;
+    }
+
+    // Division by n with |n| >= 1 keeps a finite value finite.
+    static bool DivideInPlace(Real& x, std::int32_t n) {
+        if (n == 0 || !mpfr_number_p(x.value_))
+            return false;
+        mpfr_div_si(x.value_, x.value_, n, MPFR_RNDN);
+        return true;
+    }
+
+    static bool DivideInPlace(Real& x, double f) {
+        if (!std::isfinite(f) || std::fabs(f) < 1 || !mpfr_number_p(x.value_))
+            return false;
+        mpfr_div_d(x.value_, x.value_, f, MPFR_RNDN);
+        return true;
+    }
+
+private:
+    static bool SameLimbs(const Real& x, std::int64_t bits) {
+        return bits < kPrecisionLimitBits &&
+               LimbsFor(static_cast<mpfr_prec_t>(bits)) == LimbsFor(mpfr_get_prec(x.value_));
+    }
+};
+
 // --- compound assignment ---
 
 Real& Real::operator+=(const Real& y) {
+    if (RealArithmetic::AddInPlace(*this, y))
+        return *this;
     return *this = *this + y;
 }
 
 Real& Real::operator-=(const Real& y) {
+    if (RealArithmetic::SubtractInPlace(*this, y))
+        return *this;
     return *this = *this - y;
 }
 
@@ -349,10 +543,14 @@ Real& Real::operator*=(const Real& y) {
 }
 
 Real& Real::operator/=(const Real& y) {
+    if (RealArithmetic::DivideInPlace(*this, y))
+        return *this;
     return *this = *this / y;
 }
 
 Real& Real::operator/=(std::int32_t n) {
+    if (RealArithmetic::DivideInPlace(*this, n))
+        return *this;
     return *this = *this / n;
 }
 
@@ -361,6 +559,8 @@ Real& Real::operator*=(double f) {
 }
 
 Real& Real::operator/=(double f) {
+    if (RealArithmetic::DivideInPlace(*this, f))
+        return *this;
     return *this = *this / f;
 }
 
@@ -391,7 +591,7 @@ std::int64_t Real::ScaleToDecimalExponent(std::int64_t target) {
     return leading;
 }
 
-// --- arithmetic ---
+// --- operators ---
 
 Real operator-(const Real& x) {
     Real r(x);
@@ -400,48 +600,52 @@ Real operator-(const Real& x) {
 }
 
 Real operator+(const Real& x, const Real& y) {
-    Real r(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 1));
-    ExactSum(r.Mpfr(), x.Mpfr(), y.Mpfr());
-    r.SetMeasure(MeasureSum(x.GetMeasure(), y.GetMeasure()));
+    Real r = RealArithmetic::Result(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 1));
+    RealArithmetic::ExactSum(r, x.Mpfr(), y.Mpfr());
+    if (!RealArithmetic::Plain(x, y))
+        r.SetMeasure(MeasureSum(x.GetMeasure(), y.GetMeasure()));
     return r;
 }
 
 Real operator+(const Real& x, std::int32_t n) {
     MPFR_DECL_INIT(plain, 64);
     mpfr_set_si(plain, n, MPFR_RNDN);
-    Real r(static_cast<std::int32_t>(Bits(x)));
-    ExactSum(r.Mpfr(), x.Mpfr(), plain);
-    r.SetMeasure(MeasureSum(x.GetMeasure(), n));
+    Real r = RealArithmetic::Result(Bits(x));
+    RealArithmetic::ExactSum(r, x.Mpfr(), plain);
+    if (!IsDimensionless(x.GetMeasure()))
+        r.SetMeasure(MeasureSum(x.GetMeasure(), n));
     return r;
 }
 
 Real operator-(const Real& x, const Real& y) {
-    Real r(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 1));
+    Real r = RealArithmetic::Result(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 1));
     mpfr_sub(r.Mpfr(), x.Mpfr(), y.Mpfr(), MPFR_RNDN);
-    r.SetMeasure(MeasureDifference(x.GetMeasure(), y.GetMeasure()));
+    if (!RealArithmetic::Plain(x, y))
+        r.SetMeasure(MeasureDifference(x.GetMeasure(), y.GetMeasure()));
     return r;
 }
 
 Real operator-(std::int32_t n, const Real& x) {
-    Real r(static_cast<std::int32_t>(Bits(x)));
+    Real r = RealArithmetic::Result(Bits(x));
     mpfr_si_sub(r.Mpfr(), n, x.Mpfr(), MPFR_RNDN);
-    r.SetMeasure(MeasureDifference(n, x.GetMeasure()));
+    if (!IsDimensionless(x.GetMeasure()))
+        r.SetMeasure(MeasureDifference(n, x.GetMeasure()));
     return r;
 }
 
 Real operator*(const Real& x, const Real& y) {
-    Real r(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 2));
-    ExactProduct(r.Mpfr(), x.Mpfr(), y.Mpfr());
-    r.SetMeasure(MeasureProduct(x.GetMeasure(), y.GetMeasure()));
+    Real r = RealArithmetic::ExactProduct(std::max(Bits(x), Bits(y)) + 2, x.Mpfr(), y.Mpfr());
+    if (!RealArithmetic::Plain(x, y))
+        r.SetMeasure(MeasureProduct(x.GetMeasure(), y.GetMeasure()));
     return r;
 }
 
 Real operator*(const Real& x, std::int32_t n) {
     MPFR_DECL_INIT(plain, 64);
     mpfr_set_si(plain, n, MPFR_RNDN);
-    Real r(static_cast<std::int32_t>(Bits(x)));
-    ExactProduct(r.Mpfr(), x.Mpfr(), plain);
-    r.SetMeasure(x.GetMeasure());
+    Real r = RealArithmetic::ExactProduct(Bits(x), x.Mpfr(), plain);
+    if (!IsDimensionless(x.GetMeasure()))
+        r.SetMeasure(x.GetMeasure());
     return r;
 }
 
@@ -452,9 +656,9 @@ Real operator*(std::int32_t n, const Real& x) {
 Real operator*(const Real& x, double f) {
     MPFR_DECL_INIT(plain, 64);
     mpfr_set_d(plain, f, MPFR_RNDN);
-    Real r(static_cast<std::int32_t>(Bits(x)));
-    ExactProduct(r.Mpfr(), x.Mpfr(), plain);
-    r.SetMeasure(x.GetMeasure());
+    Real r = RealArithmetic::ExactProduct(Bits(x), x.Mpfr(), plain);
+    if (!IsDimensionless(x.GetMeasure()))
+        r.SetMeasure(x.GetMeasure());
     return r;
 }
 
@@ -463,34 +667,38 @@ Real operator*(double f, const Real& x) {
 }
 
 Real operator/(const Real& x, const Real& y) {
-    Real r(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 2));
+    Real r = RealArithmetic::Result(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 2));
     mpfr_div(r.Mpfr(), x.Mpfr(), y.Mpfr(), MPFR_RNDN);
     CheckQuotient(r);
-    r.SetMeasure(MeasureQuotient(x.GetMeasure(), y.GetMeasure()));
+    if (!RealArithmetic::Plain(x, y))
+        r.SetMeasure(MeasureQuotient(x.GetMeasure(), y.GetMeasure()));
     return r;
 }
 
 Real operator/(const Real& x, std::int32_t n) {
-    Real r(static_cast<std::int32_t>(Bits(x)));
+    Real r = RealArithmetic::Result(Bits(x));
     mpfr_div_si(r.Mpfr(), x.Mpfr(), n, MPFR_RNDN);
     CheckQuotient(r);
-    r.SetMeasure(x.GetMeasure());
+    if (!IsDimensionless(x.GetMeasure()))
+        r.SetMeasure(x.GetMeasure());
     return r;
 }
 
 Real operator/(const Real& x, double f) {
-    Real r(static_cast<std::int32_t>(Bits(x)));
+    Real r = RealArithmetic::Result(Bits(x));
     mpfr_div_d(r.Mpfr(), x.Mpfr(), f, MPFR_RNDN);
     CheckQuotient(r);
-    r.SetMeasure(x.GetMeasure());
+    if (!IsDimensionless(x.GetMeasure()))
+        r.SetMeasure(x.GetMeasure());
     return r;
 }
 
 Real operator/(std::int32_t n, const Real& x) {
-    Real r(static_cast<std::int32_t>(Bits(x)));
+    Real r = RealArithmetic::Result(Bits(x));
     mpfr_si_div(r.Mpfr(), n, x.Mpfr(), MPFR_RNDN);
     CheckQuotient(r);
-    r.SetMeasure(MeasureQuotient(n, x.GetMeasure()));
+    if (!IsDimensionless(x.GetMeasure()))
+        r.SetMeasure(MeasureQuotient(n, x.GetMeasure()));
     return r;
 }
 

@@ -6,7 +6,9 @@
 
 #include <mpfr.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,8 +38,9 @@ public:
     Real(std::int32_t bits, double d);
     Real(std::int32_t bits, std::int32_t n, CompoundNumberMeasure units);
     Real(const Real& other);
+    // A moved-from value is NaN at 1 bit, without units.
     Real(Real&& other) noexcept;
-    ~Real();
+    ~Real() = default;
 
     // Takes the source's precision, value and units.
     Real& operator=(const Real& other);
@@ -103,13 +106,42 @@ public:
     // infinities are left alone and give 0.
     std::int64_t ScaleToDecimalExponent(std::int64_t target);
 
-    // The MPFR number, for the function bodies and the Complex type.
+    // The MPFR number, for the function bodies and the Complex type. Real
+    // places the significand itself, so the precision changes only through
+    // SetPrecisionBits: never through mpfr_set_prec, mpfr_prec_round,
+    // mpfr_swap or mpfr_clear.
     mpfr_srcptr Mpfr() const { return value_; }
     mpfr_ptr Mpfr() { return value_; }
 
 private:
+    friend class RealArithmetic;
+
+    // Significands of up to this many limbs (384 bits: the default precision,
+    // the exact products of its values, about 100 digits) live inside the
+    // object, so that most results cost no allocation.
+    static constexpr std::size_t kInlineLimbs = 6;
+
+    // 0 at `bits`, which the caller has checked: a result about to be computed.
+    struct Unchecked {};
+    Real(Unchecked, mpfr_prec_t bits);
+
+    // The value becomes 0 at `bits`; the old value is gone, its storage kept
+    // when it is large enough.
+    void Reshape(mpfr_prec_t bits);
+    void ReshapeOnHeap(mpfr_prec_t bits);
+    // The same value at `bits`, which must take as many limbs as the current
+    // precision and hold the value exactly.
+    void Reinterpret(mpfr_prec_t bits);
+    // Takes the value of `other` (not its units); `other` is left NaN at 1 bit.
+    void TakeValue(Real& other) noexcept;
+    void MakeSmallNaN() noexcept;
+
     mpfr_t value_;
     CompoundNumberMeasure units_;
+    // The significand: on the heap when present, else in inline_.
+    std::unique_ptr<mp_limb_t[]> heap_;
+    std::size_t heapLimbs_ = 0;
+    mp_limb_t inline_[kInlineLimbs];
 };
 
 // Arithmetic. Sums and products (also with an int or a double) start at
