@@ -97,6 +97,54 @@ TEST(RealTest, CopiesAndMovesOwnTheirValue) {
     EXPECT_EQ(a.ToText(), Read("0.5", 80).ToText());
 }
 
+// Small significands live inside the object and large ones on the heap; a
+// value must survive every way between the two.
+TEST(RealTest, ValuesSurviveCopiesMovesAndPrecisionChangesAtEverySize) {
+    const std::int32_t precisions[] = {1, 53, 64, 65, 384, 385, 3000};
+    const CompoundNumberMeasure meters(u"m", 1);
+    for (std::int32_t from : precisions) {
+        mpfr_t pi, rounded;
+        mpfr_init2(pi, from);
+        mpfr_const_pi(pi, MPFR_RNDN);
+        const auto holdsPi = [&](const Real& x) {
+            return x.GetPrecisionBits() == from && mpfr_equal_p(x.Mpfr(), pi) &&
+                   x.GetMeasure() == meters;
+        };
+        const auto isEmptied = [](const Real& x) {
+            return x.IsNaN() && x.GetPrecisionBits() == 1 && IsDimensionless(x.GetMeasure());
+        };
+        Real x(from);
+        mpfr_const_pi(x.Mpfr(), MPFR_RNDN);
+        x.SetMeasure(meters);
+        Real copy(x);
+        Real moved(std::move(copy));
+        EXPECT_TRUE(holdsPi(moved)) << from;
+        EXPECT_TRUE(isEmptied(copy)) << from;
+        Real& alias = moved;
+        moved = std::move(alias);
+        EXPECT_TRUE(holdsPi(moved)) << from;
+        for (std::int32_t to : precisions) {
+            Real target(to, 5);
+            target = x;
+            EXPECT_TRUE(holdsPi(target)) << from << " -> " << to;
+            Real movedInto(to, 5);
+            movedInto = std::move(target);
+            EXPECT_TRUE(holdsPi(movedInto)) << from << " -> " << to;
+            EXPECT_TRUE(isEmptied(target)) << from << " -> " << to;
+
+            Real changed = x;
+            changed.SetPrecisionBits(to);
+            mpfr_init2(rounded, to);
+            mpfr_set(rounded, pi, MPFR_RNDN);
+            EXPECT_EQ(changed.GetPrecisionBits(), to);
+            EXPECT_TRUE(mpfr_equal_p(changed.Mpfr(), rounded)) << from << " -> " << to;
+            EXPECT_EQ(changed.GetMeasure(), meters);
+            mpfr_clear(rounded);
+        }
+        mpfr_clear(pi);
+    }
+}
+
 TEST(RealTest, PrecisionInDigits) {
     Real x = Read("3.14159265358979323846264338327950288", 200);
     x.LimitPrecisionDigits(10);
