@@ -30,13 +30,15 @@ Real ShortOperand(std::int32_t bits, bool first) {
     return Real(bits, first ? 1.5 : 2.25);
 }
 
-enum class Op { Add, Mul, Div, Sin, Exp, Ln, Pow };
+enum class Op { Add, Sub, Mul, Div, Sin, Exp, Ln, Pow };
 
 // The Real operation.
 Real RealCall(Op op, const Real& x, const Real& y, const Real& small) {
     switch (op) {
         case Op::Add:
             return x + y;
+        case Op::Sub:
+            return x - y;
         case Op::Mul:
             return x * y;
         case Op::Div:
@@ -68,6 +70,9 @@ void BareCall(Op op, mpfr_ptr r, const Real& x, const Real& y, const Real& small
     switch (op) {
         case Op::Add:
             mpfr_add(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+            break;
+        case Op::Sub:
+            mpfr_sub(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
             break;
         case Op::Mul:
             mpfr_mul(r, x.Mpfr(), y.Mpfr(), MPFR_RNDN);
@@ -134,6 +139,7 @@ BENCHMARK(BM_MpfrFresh<Op::Div>)->Name("MpfrFresh/div")->Arg(53)->Arg(333)->Arg(
     BENCHMARK(BM_Mpfr<op, shortOperands>)->Name("Mpfr/" name)->Arg(53)->Arg(333)->Arg(3322)
 
 TQ_BENCH_PAIR("add", Op::Add, false);
+TQ_BENCH_PAIR("sub", Op::Sub, false);
 TQ_BENCH_PAIR("mul", Op::Mul, false);
 TQ_BENCH_PAIR("div", Op::Div, false);
 TQ_BENCH_PAIR("sin", Op::Sin, false);
