@@ -457,32 +457,28 @@ public:
     // where the general path (compute, then assign) must run: when the
     // result takes more limbs than the left operand has, or may fail.
 
-    static bool AddInPlace(Real& x, const Real& y) {
+    enum class Sign { Plus, Minus };
+
+    // x + y or x - y into x, where units need no change, the start precision
+    // takes no more limbs than x has and a sum is surely exact there (by a
+    // bound from the precisions alone: a difference is rounded anyway).
+    static bool AddInPlace(Real& x, const Real& y, Sign sign) {
         if (!Plain(x, y) && x.units_ != y.units_)
             return false;
         const std::int64_t start = std::max(Bits(x), Bits(y)) + 1;
         if (!SameLimbs(x, start))
             return false;
-        // Exact at the start precision by a bound from the precisions alone.
-        if (mpfr_regular_p(x.value_) && mpfr_regular_p(y.value_)) {
+        if (sign == Sign::Plus && mpfr_regular_p(x.value_) && mpfr_regular_p(y.value_)) {
             const std::int64_t topX = mpfr_get_exp(x.value_), topY = mpfr_get_exp(y.value_);
             const std::int64_t bottom = std::min(topX - Bits(x), topY - Bits(y));
             if (std::max(topX, topY) + 1 - bottom > start)
                 return false;
         }
         x.Reinterpret(static_cast<mpfr_prec_t>(start));
-        mpfr_add(x.value_, x.value_, y.value_, MPFR_RNDN);
-        return true;
-    }
-
-    static bool SubtractInPlace(Real& x, const Real& y) {
-        if (!Plain(x, y) && x.units_ != y.units_)
-            return false;
-        const std::int64_t start = std::max(Bits(x), Bits(y)) + 1;
-        if (!SameLimbs(x, start))
-            return false;
-        x.Reinterpret(static_cast<mpfr_prec_t>(start));
-        mpfr_sub(x.value_, x.value_, y.value_, MPFR_RNDN);
+        if (sign == Sign::Plus)
+            mpfr_add(x.value_, x.value_, y.value_, MPFR_RNDN);
+        else
+            mpfr_sub(x.value_, x.value_, y.value_, MPFR_RNDN);
         return true;
     }
 
@@ -527,13 +523,13 @@ private:
 // --- compound assignment ---
 
 Real& Real::operator+=(const Real& y) {
-    if (RealArithmetic::AddInPlace(*this, y))
+    if (RealArithmetic::AddInPlace(*this, y, RealArithmetic::Sign::Plus))
         return *this;
     return *this = *this + y;
 }
 
 Real& Real::operator-=(const Real& y) {
-    if (RealArithmetic::SubtractInPlace(*this, y))
+    if (RealArithmetic::AddInPlace(*this, y, RealArithmetic::Sign::Minus))
         return *this;
     return *this = *this - y;
 }

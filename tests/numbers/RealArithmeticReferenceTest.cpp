@@ -97,11 +97,6 @@ Expected Growing(BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int64_t start) 
     return Once(op, x, y, start + 5 * exact);
 }
 
-void FailUnlessNumber(Expected& e) {
-    if (mpfr_nan_p(e.value) || mpfr_inf_p(e.value))
-        e.code = 157;
-}
-
 // The units, unless the value failed first.
 template <class F>
 Expected WithUnits(Expected e, F units) {
@@ -113,6 +108,14 @@ Expected WithUnits(Expected e, F units) {
         e.code = failure.Code();
     }
     return e;
+}
+
+// A quotient fails with 157 where it is not a number, before its units.
+template <class F>
+Expected Quotient(Expected e, F units) {
+    if (mpfr_nan_p(e.value) || mpfr_inf_p(e.value))
+        e.code = 157;
+    return WithUnits(std::move(e), units);
 }
 
 std::int64_t Bits(const Real& x) {
@@ -137,6 +140,17 @@ Mp Plain(double f) {
     Mp m(64);
     mpfr_set_d(m, f, MPFR_RNDN);
     return m;
+}
+
+// x times n or f, in either order.
+Expected ProductWithInt(const Operands& o) {
+    return WithUnits(Growing(mpfr_mul, o.x.Mpfr(), Plain(o.n), Bits(o.x)),
+                     [&] { return o.x.GetMeasure(); });
+}
+
+Expected ProductWithDouble(const Operands& o) {
+    return WithUnits(Growing(mpfr_mul, o.x.Mpfr(), Plain(o.f), Bits(o.x)),
+                     [&] { return o.x.GetMeasure(); });
 }
 
 struct Operation {
@@ -173,10 +187,8 @@ const Operation kOperations[] = {
      [](Real& z, const Operands& o) { z *= o.alias ? z : o.y; }},
     {"x / y",
      [](const Operands& o) {
-         Expected e = Once(mpfr_div, o.x.Mpfr(), o.y.Mpfr(), std::max(Bits(o.x), Bits(o.y)) + 2);
-         FailUnlessNumber(e);
-         return WithUnits(std::move(e),
-                          [&] { return MeasureQuotient(o.x.GetMeasure(), o.y.GetMeasure()); });
+         return Quotient(Once(mpfr_div, o.x.Mpfr(), o.y.Mpfr(), std::max(Bits(o.x), Bits(o.y)) + 2),
+                         [&] { return MeasureQuotient(o.x.GetMeasure(), o.y.GetMeasure()); });
      },
      [](const Operands& o) { return o.x / o.y; },
      [](Real& z, const Operands& o) { z /= o.alias ? z : o.y; }},
@@ -193,52 +205,30 @@ const Operation kOperations[] = {
              [&] { return MeasureDifference(o.n, o.x.GetMeasure()); });
      },
      [](const Operands& o) { return o.n - o.x; }, nullptr},
-    {"x * n",
-     [](const Operands& o) {
-         return WithUnits(Growing(mpfr_mul, o.x.Mpfr(), Plain(o.n), Bits(o.x)),
-                          [&] { return o.x.GetMeasure(); });
-     },
-     [](const Operands& o) { return o.x * o.n; }, nullptr},
-    {"n * x",
-     [](const Operands& o) {
-         return WithUnits(Growing(mpfr_mul, o.x.Mpfr(), Plain(o.n), Bits(o.x)),
-                          [&] { return o.x.GetMeasure(); });
-     },
-     [](const Operands& o) { return o.n * o.x; }, nullptr},
-    {"x * f",
-     [](const Operands& o) {
-         return WithUnits(Growing(mpfr_mul, o.x.Mpfr(), Plain(o.f), Bits(o.x)),
-                          [&] { return o.x.GetMeasure(); });
-     },
-     [](const Operands& o) { return o.x * o.f; }, [](Real& z, const Operands& o) { z *= o.f; }},
-    {"f * x",
-     [](const Operands& o) {
-         return WithUnits(Growing(mpfr_mul, o.x.Mpfr(), Plain(o.f), Bits(o.x)),
-                          [&] { return o.x.GetMeasure(); });
-     },
-     [](const Operands& o) { return o.f * o.x; }, nullptr},
+    {"x * n", ProductWithInt, [](const Operands& o) { return o.x * o.n; }, nullptr},
+    {"n * x", ProductWithInt, [](const Operands& o) { return o.n * o.x; }, nullptr},
+    {"x * f", ProductWithDouble, [](const Operands& o) { return o.x * o.f; },
+     [](Real& z, const Operands& o) { z *= o.f; }},
+    {"f * x", ProductWithDouble, [](const Operands& o) { return o.f * o.x; }, nullptr},
     {"x / n",
      [](const Operands& o) {
-         Expected e =
-             Once(Bits(o.x), [&](mpfr_ptr r) { mpfr_div_si(r, o.x.Mpfr(), o.n, MPFR_RNDN); });
-         FailUnlessNumber(e);
-         return WithUnits(std::move(e), [&] { return o.x.GetMeasure(); });
+         return Quotient(
+             Once(Bits(o.x), [&](mpfr_ptr r) { mpfr_div_si(r, o.x.Mpfr(), o.n, MPFR_RNDN); }),
+             [&] { return o.x.GetMeasure(); });
      },
      [](const Operands& o) { return o.x / o.n; }, [](Real& z, const Operands& o) { z /= o.n; }},
     {"x / f",
      [](const Operands& o) {
-         Expected e =
-             Once(Bits(o.x), [&](mpfr_ptr r) { mpfr_div_d(r, o.x.Mpfr(), o.f, MPFR_RNDN); });
-         FailUnlessNumber(e);
-         return WithUnits(std::move(e), [&] { return o.x.GetMeasure(); });
+         return Quotient(
+             Once(Bits(o.x), [&](mpfr_ptr r) { mpfr_div_d(r, o.x.Mpfr(), o.f, MPFR_RNDN); }),
+             [&] { return o.x.GetMeasure(); });
      },
      [](const Operands& o) { return o.x / o.f; }, [](Real& z, const Operands& o) { z /= o.f; }},
     {"n / x",
      [](const Operands& o) {
-         Expected e =
-             Once(Bits(o.x), [&](mpfr_ptr r) { mpfr_si_div(r, o.n, o.x.Mpfr(), MPFR_RNDN); });
-         FailUnlessNumber(e);
-         return WithUnits(std::move(e), [&] { return MeasureQuotient(o.n, o.x.GetMeasure()); });
+         return Quotient(
+             Once(Bits(o.x), [&](mpfr_ptr r) { mpfr_si_div(r, o.n, o.x.Mpfr(), MPFR_RNDN); }),
+             [&] { return MeasureQuotient(o.n, o.x.GetMeasure()); });
      },
      [](const Operands& o) { return o.n / o.x; }, nullptr},
 };
