@@ -382,13 +382,12 @@ public:
         return Real(Real::Unchecked{}, static_cast<mpfr_prec_t>(bits));
     }
 
-    // r = op(x, y), exact, where r arrives holding op(x, y) inexactly rounded
-    // at the start precision and `need` > start bits surely hold the exact
-    // result. The result keeps the first precision start + 5k that holds it:
-    // the value and precision that recomputing in steps of 5 bits would
-    // reach, without the steps. `fewest` is the least number of bits the
-    // exact result can have, which spares a scan of the result when every
-    // possible size ends at the same precision.
+    // r = op(x, y), exact, where r arrives at the start precision (its value
+    // unused) and `need` > start bits surely hold the exact result. The result keeps the first
+    // precision start + 5k that holds it: the value and precision that recomputing in steps of 5
+    // bits would reach, without the steps. `fewest` is the least number of bits the exact result
+    // can have, which spares a scan of the result when every possible size ends at the same
+    // precision.
     static void Grow(Real& r, BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int64_t need,
                      std::int64_t fewest) {
         const std::int64_t start = mpfr_get_prec(r.value_);
