@@ -2,7 +2,8 @@
 // the messages) against the bare GMP and MPFR calls that compute the same
 // values: trivial expressions, where the difference is the engine's fixed
 // cost per expression, and a long sum, integrals and derivatives, where it is
-// the cost of reading the body again for every term or node.
+// the cost of reading the body again for every term or node; and the fixed
+// set of expressions whose table is in README.md, each beside its bare value.
 
 #include <benchmark/benchmark.h>
 #include <gmp.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "BenchEnvironment.h"
 #include "engine/CCalcEngine.h"
@@ -48,26 +50,26 @@ public:
     BenchEngine() {
         bench::InstallBenchEnvironment();
         engine_ = CCalcEngine::AcquireWithoutWorker(window_.Ref());
-        engine_->AnnounceFormulas({0, 1});
-        // x = 1 in the first formula, for the derivatives below it.
-        engine_->DefineSymbol(ParserExpression(window_.Ref(), 0, 2, EXPRESSION_DEFINITION_HEAD,
-                                               NUMBER_TYPE_NONE, ParserString(u"x", 2), -1, 2, 0),
-                              CVariableExpression::UserVariable(
-                                  window_.Ref(), 0, 1, EXPRESSION_USER_VARIABLE, NUMBER_TYPE_NONE,
-                                  ParserString(), u"", u"", ParserString(u"1", 1)));
+        engine_->AnnounceFormulas({0, 1, 2, 3, kExpressionKey});
+        // x = 1 for the derivatives, f for the user function, and the two
+        // units of the speed, which have no built-in of their own.
+        Define(0, u"x", u"1", EXPRESSION_USER_VARIABLE);
+        Define(1, u"f[x]", u"x*x+1", EXPRESSION_USER_VARIABLE);
+        Define(2, u"km(km, length)", u"1000 m", EXPRESSION_USER_UNIT);
+        Define(3, u"h(h, time)", u"3600 s", EXPRESSION_USER_UNIT);
     }
     ~BenchEngine() { engine_->Release(); }
 
     ParserExpression Expression(std::int32_t numberType, std::u16string_view text,
                                 std::int32_t precision) {
-        return ParserExpression(window_.Ref(), 1, 1, EXPRESSION_RESULT, numberType,
+        return ParserExpression(window_.Ref(), kExpressionKey, 1, EXPRESSION_RESULT, numberType,
                                 ParserString(text, 1), precision, 2, 0);
     }
     void Evaluate(const ParserExpression& expression) {
         engine_->Submit(expression);
         engine_->EvaluateFrontOfQueue();
     }
-    // Units of length, time and mass, and two of force, in formulas 2 to 21
+    // Units of length, time and mass, and two of force, in formulas 20 to 39
     // (below every expression timed here), valued by one evaluation.
     void DefineTwentyUnits() {
         if (unitsDefined_)
@@ -95,7 +97,7 @@ public:
             {u"N", u"kg*m/s/s"},
             {u"kN", u"1000 N"},
         };
-        std::int32_t key = 2;
+        std::int32_t key = 20;
         for (const auto& [name, body] : units) {
             engine_->DefineSymbol(
                 ParserExpression(window_.Ref(), key, 2, EXPRESSION_DEFINITION_HEAD,
@@ -108,8 +110,27 @@ public:
         Evaluate(Expression(NUMBER_TYPE_REAL, u"1", 15));
     }
     CCalcEngine& Get() { return *engine_; }
+    // The error code of the last evaluation of the expression, 0 for a value.
+    std::int32_t ErrorOf(const ParserExpression& expression) {
+        ParserExpression result;
+        if (!engine_->GetResult(expression.GetKey(), result) || !result.IsDone())
+            return -1;
+        return result.IsFailed() ? result.GetError().Code() : 0;
+    }
 
 private:
+    // Below every definition, so that it sees them all.
+    static constexpr std::int32_t kExpressionKey = 10;
+
+    void Define(std::int32_t formulaKey, std::u16string_view head, std::u16string_view body,
+                std::int32_t kind) {
+        engine_->DefineSymbol(
+            ParserExpression(window_.Ref(), formulaKey, 2, EXPRESSION_DEFINITION_HEAD,
+                             NUMBER_TYPE_NONE, ParserString(head, 2), -1, 2, 0),
+            CVariableExpression::UserVariable(window_.Ref(), formulaKey, 1, kind, NUMBER_TYPE_NONE,
+                                              ParserString(), u"", u"", ParserString(body, 1)));
+    }
+
     QuietWindow window_;
     CCalcEngine* engine_ = nullptr;
     bool unitsDefined_ = false;
@@ -123,6 +144,12 @@ BenchEngine& Engine() {
 void BM_Engine(benchmark::State& state, std::int32_t numberType, std::u16string_view text,
                std::int32_t precision) {
     const ParserExpression expression = Engine().Expression(numberType, text, precision);
+    // A failing expression would time its error, not its value.
+    Engine().Evaluate(expression);
+    if (const std::int32_t code = Engine().ErrorOf(expression); code != 0) {
+        state.SkipWithError(("error " + std::to_string(code)).c_str());
+        return;
+    }
     for (auto _ : state)
         Engine().Evaluate(expression);
 }
@@ -222,7 +249,184 @@ void BM_BareDerivative(benchmark::State& state, std::int32_t digits) {
     }
 }
 
+// --- The fixed set, each beside the bare GMP or MPFR computation of the same
+// value. Real values are computed at the working precision of a result of
+// `digits` digits (four guard digits), as the engine does.
+
+mpfr_prec_t WorkingBits(std::int32_t digits) {
+    return static_cast<mpfr_prec_t>(DigitsToBits(digits + 4));
+}
+
+// Runs `compute` on a fresh number of the working precision per iteration.
+template <typename Compute>
+void BareReal(benchmark::State& state, std::int32_t digits, Compute compute) {
+    const mpfr_prec_t bits = WorkingBits(digits);
+    for (auto _ : state) {
+        mpfr_t r, t;
+        mpfr_inits2(bits, r, t, static_cast<mpfr_ptr>(nullptr));
+        compute(r, t);
+        benchmark::DoNotOptimize(r);
+        mpfr_clears(r, t, static_cast<mpfr_ptr>(nullptr));
+    }
+}
+
+void BM_BarePi(benchmark::State& state, std::int32_t digits) {
+    // MPFR keeps pi once computed, as the engine's constant does.
+    BareReal(state, digits, [](mpfr_ptr r, mpfr_ptr) { mpfr_const_pi(r, MPFR_RNDN); });
+}
+void BM_BareE(benchmark::State& state, std::int32_t digits) {
+    BareReal(state, digits, [](mpfr_ptr r, mpfr_ptr) {
+        mpfr_set_ui(r, 1, MPFR_RNDN);
+        mpfr_exp(r, r, MPFR_RNDN);
+    });
+}
+void BM_BareSqrt2(benchmark::State& state, std::int32_t digits) {
+    BareReal(state, digits, [](mpfr_ptr r, mpfr_ptr) { mpfr_sqrt_ui(r, 2, MPFR_RNDN); });
+}
+void BM_BareExpSin(benchmark::State& state, std::int32_t digits) {
+    BareReal(state, digits, [](mpfr_ptr r, mpfr_ptr t) {
+        mpfr_set_d(r, 1.5, MPFR_RNDN);
+        mpfr_exp(r, r, MPFR_RNDN);
+        mpfr_set_ui(t, 2, MPFR_RNDN);
+        mpfr_sin(t, t, MPFR_RNDN);
+        mpfr_mul(r, r, t, MPFR_RNDN);
+    });
+}
+void BM_BareSumInverseSquares(benchmark::State& state, std::int32_t digits) {
+    BareReal(state, digits, [](mpfr_ptr r, mpfr_ptr t) {
+        mpfr_set_ui(r, 0, MPFR_RNDN);
+        for (unsigned long n = 1; n <= 100000; ++n) {
+            mpfr_set_ui(t, n, MPFR_RNDN);
+            mpfr_sqr(t, t, MPFR_RNDN);
+            mpfr_ui_div(t, 1, t, MPFR_RNDN);
+            mpfr_add(r, r, t, MPFR_RNDN);
+        }
+    });
+}
+void BM_BareProduct(benchmark::State& state, std::int32_t digits) {
+    BareReal(state, digits, [](mpfr_ptr r, mpfr_ptr t) {
+        mpfr_set_ui(r, 1, MPFR_RNDN);
+        for (unsigned long n = 1; n <= 10000; ++n) {
+            mpfr_set_ui(t, n, MPFR_RNDN);
+            mpfr_sqr(t, t, MPFR_RNDN);
+            mpfr_ui_div(t, 1, t, MPFR_RNDN);
+            mpfr_add_ui(t, t, 1, MPFR_RNDN);
+            mpfr_mul(r, r, t, MPFR_RNDN);
+        }
+    });
+}
+// The integral in closed form: erf(1)·sqrt(pi)/2.
+void BM_BareGaussIntegral(benchmark::State& state, std::int32_t digits) {
+    BareReal(state, digits, [](mpfr_ptr r, mpfr_ptr t) {
+        mpfr_set_ui(r, 1, MPFR_RNDN);
+        mpfr_erf(r, r, MPFR_RNDN);
+        mpfr_const_pi(t, MPFR_RNDN);
+        mpfr_sqrt(t, t, MPFR_RNDN);
+        mpfr_mul(r, r, t, MPFR_RNDN);
+        mpfr_div_ui(r, r, 2, MPFR_RNDN);
+    });
+}
+// d/dx sin(x)^2 = sin(2x), at x = 1.
+void BM_BareDerivativeClosed(benchmark::State& state, std::int32_t digits) {
+    BareReal(state, digits, [](mpfr_ptr r, mpfr_ptr) {
+        mpfr_set_ui(r, 2, MPFR_RNDN);
+        mpfr_sin(r, r, MPFR_RNDN);
+    });
+}
+void BM_BareUserFunction(benchmark::State& state, std::int32_t digits) {
+    BareReal(state, digits, [](mpfr_ptr r, mpfr_ptr) {
+        mpfr_set_ui(r, 3, MPFR_RNDN);
+        mpfr_sqr(r, r, MPFR_RNDN);
+        mpfr_add_ui(r, r, 1, MPFR_RNDN);
+    });
+}
+// The three cube roots of 3+4j from its modulus and argument.
+void BM_BareCubeRoots(benchmark::State& state, std::int32_t digits) {
+    const mpfr_prec_t bits = WorkingBits(digits);
+    for (auto _ : state) {
+        mpfr_t modulus, angle, x, y, turn, re, im;
+        mpfr_inits2(bits, modulus, angle, x, y, turn, re, im, static_cast<mpfr_ptr>(nullptr));
+        mpfr_set_ui(x, 3, MPFR_RNDN);
+        mpfr_set_ui(y, 4, MPFR_RNDN);
+        mpfr_hypot(modulus, x, y, MPFR_RNDN);
+        mpfr_cbrt(modulus, modulus, MPFR_RNDN);
+        mpfr_atan2(angle, y, x, MPFR_RNDN);
+        mpfr_div_ui(angle, angle, 3, MPFR_RNDN);
+        mpfr_const_pi(turn, MPFR_RNDN);
+        mpfr_mul_ui(turn, turn, 2, MPFR_RNDN);
+        mpfr_div_ui(turn, turn, 3, MPFR_RNDN);
+        for (int k = 0; k < 3; ++k) {
+            mpfr_sin_cos(im, re, angle, MPFR_RNDN);
+            mpfr_mul(re, re, modulus, MPFR_RNDN);
+            mpfr_mul(im, im, modulus, MPFR_RNDN);
+            benchmark::DoNotOptimize(re);
+            benchmark::DoNotOptimize(im);
+            mpfr_add(angle, angle, turn, MPFR_RNDN);
+        }
+        mpfr_clears(modulus, angle, x, y, turn, re, im, static_cast<mpfr_ptr>(nullptr));
+    }
+}
+void BM_BareFactorial(benchmark::State& state, unsigned long n) {
+    for (auto _ : state) {
+        mpz_t r;
+        mpz_init(r);
+        mpz_fac_ui(r, n);
+        benchmark::DoNotOptimize(r);
+        mpz_clear(r);
+    }
+}
+// 5 km/h as an exact number of m/s.
+void BM_BareSpeed(benchmark::State& state) {
+    for (auto _ : state) {
+        mpq_t r, t;
+        mpq_inits(r, t, nullptr);
+        mpq_set_ui(r, 5 * 1000, 1);
+        mpq_set_ui(t, 3600, 1);
+        mpq_div(r, r, t);
+        benchmark::DoNotOptimize(r);
+        mpq_clears(r, t, nullptr);
+    }
+}
+
 }  // namespace
+
+#define TQ_SUITE_REAL(name, text, bare, unit)                                                     \
+    BENCHMARK_CAPTURE(BM_Engine, suite_##name##_at_15, NUMBER_TYPE_REAL, text, 15)->Unit(unit);   \
+    BENCHMARK_CAPTURE(bare, suite_##name##_at_15, 15)->Unit(unit);                                \
+    BENCHMARK_CAPTURE(BM_Engine, suite_##name##_at_100, NUMBER_TYPE_REAL, text, 100)->Unit(unit); \
+    BENCHMARK_CAPTURE(bare, suite_##name##_at_100, 100)->Unit(unit)
+
+TQ_SUITE_REAL(pi, u"pi", BM_BarePi, benchmark::kMicrosecond);
+TQ_SUITE_REAL(e, u"e", BM_BareE, benchmark::kMicrosecond);
+TQ_SUITE_REAL(sqrt2, u"sqrt(2)", BM_BareSqrt2, benchmark::kMicrosecond);
+TQ_SUITE_REAL(exp_sin, u"exp(1.5)*sin(2)", BM_BareExpSin, benchmark::kMicrosecond);
+TQ_SUITE_REAL(sum_inverse_squares_1e5, u"sum(n, 1, 100000, 1/(n*n))", BM_BareSumInverseSquares,
+              benchmark::kMillisecond);
+TQ_SUITE_REAL(product_1e4, u"prod(n, 1, 10000, 1+1/(n*n))", BM_BareProduct,
+              benchmark::kMillisecond);
+TQ_SUITE_REAL(integral_gauss, u"int(t, 0, 1, exp(-t*t))", BM_BareGaussIntegral,
+              benchmark::kMicrosecond);
+TQ_SUITE_REAL(derivative_sin2, u"diff(x, pow(sin(x), 2))", BM_BareDerivativeClosed,
+              benchmark::kMicrosecond);
+TQ_SUITE_REAL(user_function, u"f[3]", BM_BareUserFunction, benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Engine, suite_cube_roots_at_15, NUMBER_TYPE_COMPLEX, u"root(3+4*j, 3)", 15)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareCubeRoots, suite_cube_roots_at_15, 15)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Engine, suite_cube_roots_at_100, NUMBER_TYPE_COMPLEX, u"root(3+4*j, 3)", 100)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareCubeRoots, suite_cube_roots_at_100, 100)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Engine, suite_factorial_1000, NUMBER_TYPE_INTEGER, u"fact(1000)", 0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareFactorial, suite_factorial_1000, 1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Engine, suite_factorial_10000, NUMBER_TYPE_INTEGER, u"fact(10000)", 0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareFactorial, suite_factorial_10000, 10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Engine, suite_speed_km_h_in_m_s, NUMBER_TYPE_RATIONAL, u"5 km/h", 0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSpeed)->Name("Bare/suite_speed_km_h_in_m_s")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Engine, suite_rational_1_3_plus_1_7, NUMBER_TYPE_RATIONAL, u"1/3+1/7", 0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareRational)->Name("Bare/suite_rational_1_3_plus_1_7")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(BM_Engine, sum_inverse_squares_1e5_at_50, NUMBER_TYPE_REAL,
                   u"sum(n, 1, 100000, 1/(n*n))", 50)
