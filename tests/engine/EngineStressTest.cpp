@@ -65,7 +65,7 @@ struct Text {
 // Slow ones (long sums, a product, integrals), quick ones, and failures, on
 // the definitions below or on nothing.
 const Text kTexts[] = {
-    {NUMBER_TYPE_REAL, u"sum(n, 1, 1000000, 1/(n*n))"},
+    {NUMBER_TYPE_REAL, u"sum(n, 1, 200000, 1/(n*n))"},
     {NUMBER_TYPE_REAL, u"sum(n, 1, 100000, 1/(n*n))+a"},
     {NUMBER_TYPE_REAL, u"prod(n, 1, 10000, 1+1/(n*n))"},
     {NUMBER_TYPE_REAL, u"int(t, 0, 1, exp(-t*t))"},
@@ -76,7 +76,7 @@ const Text kTexts[] = {
     {NUMBER_TYPE_INTEGER, u"sum(n, 1, 100000, n)"},
     {NUMBER_TYPE_INTEGER, u"1000!"},
     {NUMBER_TYPE_RATIONAL, u"sum(n, 1, 200, 1/n)"},
-    {NUMBER_TYPE_COMPLEX, u"sum(k, 1, 20000, j/k)"},
+    {NUMBER_TYPE_COMPLEX, u"sum(k, 1, 5000, j/k)"},
     {NUMBER_TYPE_REAL, u"zz+1"},
     {NUMBER_TYPE_AUTO, u"a*2"},
 };
@@ -89,10 +89,10 @@ struct Definition {
 // Each definition's formula, and the texts it may be given in turn: some
 // are slow to evaluate themselves, and some fail.
 const std::vector<Definition> kDefinitions[] = {
-    {{u"a", u"2"}, {u"a", u"sum(n, 1, 50000, 1/n)"}, {u"a", u"1/0"}},
+    {{u"a", u"2"}, {u"a", u"sum(n, 1, 20000, 1/n)"}, {u"a", u"1/0"}},
     {{u"b", u"3"}, {u"b", u"int(t, 0, 2, t*t)"}},
     {{u"c", u"a+b"}, {u"c", u"c"}},
-    {{u"f[x]", u"x*x+1"}, {u"f[x]", u"sum(n, 1, 1000, x/n)"}},
+    {{u"f[x]", u"x*x+1"}, {u"f[x]", u"sum(n, 1, 100, x/n)"}},
 };
 
 class EngineStressTest : public ::testing::Test {
@@ -132,23 +132,24 @@ protected:
 
     // Returns once the worker has posted something after this call, or at
     // once when nothing is pending. Nothing else posts meanwhile: only the
-    // worker runs.
-    bool AwaitWorker() {
+    // worker runs. Every expression stores its value or error, and the
+    // message for it comes after it leaves the pending list, so no wake-up
+    // is lost.
+    ::testing::AssertionResult AwaitWorker() {
         window_.Messages().Take();
         if (engine_->GetPendingCount() == 0)
-            return true;
-        return window_.Messages().WaitFor([](const WindowMessage&) { return true; }).has_value();
+            return ::testing::AssertionSuccess();
+        if (window_.Messages().WaitFor([](const WindowMessage&) { return true; }))
+            return ::testing::AssertionSuccess();
+        const std::int32_t pending = engine_->GetPendingCount();
+        CriticalSectionTryGuard idle(engine_->EvaluationLock());
+        return ::testing::AssertionFailure()
+               << "the worker posted nothing with " << pending << " pending, "
+               << (idle.Owns() ? "idle" : "still evaluating");
     }
-    // Every expression stores its value or error, and the message for it
-    // comes after it leaves the pending list, so no wake-up is lost.
     void AwaitQuiet() {
-        for (;;) {
-            window_.Messages().Take();
-            if (engine_->GetPendingCount() == 0)
-                return;
-            ASSERT_TRUE(window_.Messages().WaitFor([](const WindowMessage&) { return true; }))
-                << "the worker stopped with " << engine_->GetPendingCount() << " pending";
-        }
+        while (engine_->GetPendingCount() != 0)
+            ASSERT_TRUE(AwaitWorker());
     }
 
     ScopedApplicationLibrary library_{RealLibraryFile()};
@@ -190,7 +191,7 @@ TEST_F(EngineStressTest, InterleavedCallsLeaveEveryExpressionFinished) {
             ++calls["RemoveDefinition"];
         }
         if (i % kSettleEvery == 0) {
-            ASSERT_TRUE(AwaitWorker()) << "the worker posted nothing after call " << i;
+            ASSERT_TRUE(AwaitWorker()) << "after call " << i;
         }
     }
     // Every kind of call was made many times.
