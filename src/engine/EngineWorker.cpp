@@ -8,6 +8,7 @@
 
 #include "engine/CCalcEngine.h"
 #include "numbers/ErrorCodes.h"
+#include "numbers/ThreadNumberCaches.h"
 
 namespace tq {
 
@@ -33,6 +34,7 @@ bool CCalcEngine::HasRunnableWork() {
 }
 
 void CCalcEngine::ThreadProc() {
+    const ThreadNumberCaches caches;
     // Set after a cycle that found nothing to do: the next submissions are
     // typing, and the worker lets them settle before it evaluates.
     bool quiet = true;
