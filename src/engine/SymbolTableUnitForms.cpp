@@ -16,6 +16,7 @@
 #include "numbers/Rational.h"
 #include "numbers/Real.h"
 #include "numbers/RealFunctions.h"
+#include "numbers/Tolerance.h"
 
 namespace tq {
 namespace {

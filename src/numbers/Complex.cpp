@@ -4,6 +4,7 @@
 
 #include "numbers/Precision.h"
 #include "numbers/RealFunctions.h"
+#include "numbers/Tolerance.h"
 
 namespace tq {
 

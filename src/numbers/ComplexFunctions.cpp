@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "numbers/ErrorCodes.h"
+#include "numbers/NumbersInternal.h"
 #include "numbers/ParserException.h"
 #include "numbers/Precision.h"
 #include "numbers/RealFunctions.h"
+#include "numbers/Tolerance.h"
 
 namespace tq {
 
@@ -30,17 +32,6 @@ Complex TimesMinusJ(const Complex& z) {
     return Complex(z.ImagPart(), -z.RealPart());
 }
 
-// quarters quarter turns in the measure a, at `bits` bits.
-Real Turns(std::int32_t quarters, AngleMeasure a, std::int32_t bits) {
-    if (a == ANGLE_DEGREES)
-        return Real(bits, 90 * quarters);
-    if (a == ANGLE_GRADS)
-        return Real(bits, 100 * quarters);
-    Real pi;
-    ConstPi(pi, bits);
-    return pi * quarters / 2;
-}
-
 // The quadrant (0 to 3) of the nonzero multiple of a quarter turn that the
 // angle lies at, within 16 units in the last place of the precision the angle
 // was computed from; -1 when it lies at none. Turns rounded at a neighbouring
@@ -48,7 +39,7 @@ Real Turns(std::int32_t quarters, AngleMeasure a, std::int32_t bits) {
 int QuarterTurnQuadrant(const Real& angle, AngleMeasure a, std::int32_t sourceBits) {
     if (angle.IsNaN() || angle.IsInf() || !IsDimensionless(angle.GetMeasure()))
         return -1;
-    const Real quarters = angle / Turns(1, a, angle.GetPrecisionBits());
+    const Real quarters = angle / QuarterTurns(1, a, angle.GetPrecisionBits());
     const Real nearest = Round(quarters);
     if (!mpfr_fits_slong_p(nearest.Mpfr(), MPFR_RNDN))
         return -1;
@@ -138,16 +129,6 @@ std::int32_t ReciprocalWholeNumber(const Real& x) {
 // (exp(jz) - exp(-jz)) / 2j and the like would leave nothing but rounding
 // errors where their terms cancel: sinh(1e-20) would be 0. Results are
 // rounded to the precision of the argument, the larger of its parts'.
-
-void RequireDimensionless(const Complex& z) {
-    if (!IsDimensionless(z.RealPart().GetMeasure()) || !IsDimensionless(z.ImagPart().GetMeasure()))
-        throw MathException(err::kUnitsMismatch);
-}
-
-void RequireNumber(const Real& x) {
-    if (x.IsNaN() || x.IsInf())
-        throw MathException(err::kOutOfRange);
-}
 
 // x rounded to `bits`, a zero always positive: -0 is no value of its own here.
 Real RoundedPart(Real x, std::int32_t bits) {
@@ -266,10 +247,7 @@ std::uint32_t TakeSquareRootBranch(BranchSelector* selector, const Complex& u) {
 
 Real AngleOf(const Real& y, const Real& x, AngleMeasure a, std::int32_t bits) {
     Real r(bits);
-    if (a == ANGLE_DEGREES || a == ANGLE_GRADS)
-        mpfr_atan2u(r.Mpfr(), y.Mpfr(), x.Mpfr(), a == ANGLE_DEGREES ? 360 : 400, MPFR_RNDN);
-    else
-        mpfr_atan2(r.Mpfr(), y.Mpfr(), x.Mpfr(), MPFR_RNDN);
+    AngleOfPoint(r.Mpfr(), y.Mpfr(), x.Mpfr(), a);
     return r;
 }
 
@@ -310,7 +288,8 @@ Complex ArcSinBranch(const Complex& z, AngleMeasure a, std::uint32_t k) {
         // The other root: half a turn minus the value, the half turn on the
         // side of the real part.
         const Real& re = r.RealPart();
-        r = Complex(Turns(re.IsNegative() && !re.IsZero() ? -2 : 2, a, bits), Real(bits)) - r;
+        r = Complex(QuarterTurns(re.IsNegative() && !re.IsZero() ? -2 : 2, a, bits), Real(bits)) -
+            r;
     }
     return Rounded(r, bits);
 }
@@ -336,7 +315,7 @@ Complex ArcCosBranch(const Complex& z, AngleMeasure a, std::uint32_t k) {
         // below -1) the logarithm's other angle gives a full turn minus it.
         r = -r;
         if (z.ImagPart().IsZero() && mpfr_cmp_si(x.Mpfr(), -1) < 0)
-            r = r + Complex(Turns(4, a, bits), Real(bits));
+            r = r + Complex(QuarterTurns(4, a, bits), Real(bits));
     }
     return Rounded(r, bits);
 }
@@ -373,11 +352,7 @@ Complex ArcTanValue(const Complex& z, AngleMeasure a) {
         mpfr_set_zero(twoX.Mpfr(), y.IsNegative() ? -1 : 1);
     const Real denominator = -Square(x) + (-Square(y)) + 1;
     Real re(working);
-    if (a == ANGLE_RADIANS)
-        mpfr_atan2(re.Mpfr(), twoX.Mpfr(), denominator.Mpfr(), MPFR_RNDN);
-    else
-        mpfr_atan2u(re.Mpfr(), twoX.Mpfr(), denominator.Mpfr(), a == ANGLE_DEGREES ? 360 : 400,
-                    MPFR_RNDN);
+    AngleOfPoint(re.Mpfr(), twoX.Mpfr(), denominator.Mpfr(), a);
     mpfr_div_2ui(re.Mpfr(), re.Mpfr(), 1, MPFR_RNDN);
     // |1 + jz|^2 and |1 - jz|^2: the imaginary part is ln(above / below) / 4.
     const Real below = Square(-y + 1) + Square(x);
@@ -487,7 +462,7 @@ Complex Root(const Complex& z, const Complex& n, AngleMeasure a, BranchSelector*
     const Real m = Abs(z);
     const Real t = Arg(z, a);
     const Real e = ModulusRoot(m, index, n.RealPart().GetPrecisionBits());
-    const Real angle = (t + Turns(4, a, t.GetPrecisionBits()) * k) / index;
+    const Real angle = (t + QuarterTurns(4, a, t.GetPrecisionBits()) * k) / index;
     return Polar(e, angle, a, z.GetPrecisionBits());
 }
 
@@ -659,10 +634,7 @@ Real Arg(const Complex& z, AngleMeasure a) {
     if (y.IsZero())
         mpfr_set_zero(y.Mpfr(), 1);
     Real r(z.GetPrecisionBits());
-    if (a == ANGLE_DEGREES || a == ANGLE_GRADS)
-        mpfr_atan2u(r.Mpfr(), y.Mpfr(), re.Mpfr(), a == ANGLE_DEGREES ? 360 : 400, MPFR_RNDN);
-    else
-        mpfr_atan2(r.Mpfr(), y.Mpfr(), re.Mpfr(), MPFR_RNDN);
+    AngleOfPoint(r.Mpfr(), y.Mpfr(), re.Mpfr(), a);
     return r;
 }
 

@@ -1,13 +1,9 @@
 #include "numbers/Precision.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
-#include "numbers/Real.h"
-#include "numbers/RealFunctions.h"
 
 namespace tq {
 
@@ -55,29 +51,6 @@ std::int32_t CheckedPrecisionBits(std::int64_t bits) {
     if (bits < 1 || bits >= kPrecisionLimitBits)
         throw MathException(err::kOutOfRange);
     return static_cast<std::int32_t>(bits);
-}
-
-// The tolerances of every precision met so far. The engine worker and the GUI
-// thread both ask for them, so every lookup and insertion holds the lock.
-struct EpsilonCache {
-    std::mutex lock;
-    std::map<std::int32_t, Real> tolerances;
-};
-
-Real EpsilonAt(std::int32_t bits, std::int32_t digits) {
-    static EpsilonCache cache;
-    const std::lock_guard guard(cache.lock);
-    auto it = cache.tolerances.find(bits);
-    if (it == cache.tolerances.end()) {
-        const Real tenth(bits, 0.1);
-        const Real power(bits, digits - 2);
-        it = cache.tolerances.emplace(bits, Pow(tenth, power)).first;
-    }
-    return it->second;
-}
-
-Real Epsilon(const Real& x) {
-    return EpsilonAt(x.GetPrecisionBits(), x.GetPrecisionDigits());
 }
 
 }  // namespace tq

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "numbers/ErrorCodes.h"
+#include "numbers/NumbersInternal.h"
 #include "numbers/ParserException.h"
 #include "text/StringHelpers.h"
 
@@ -21,10 +22,6 @@ struct MpfrStringFree {
     void operator()(char* text) const { mpfr_free_str(text); }
 };
 using MpfrString = std::unique_ptr<char, MpfrStringFree>;
-
-std::int64_t Bits(const Real& x) {
-    return mpfr_get_prec(x.Mpfr());
-}
 
 using BinaryOp = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 
@@ -321,8 +318,8 @@ void Real::SplitForDisplay(std::int32_t expCount, std::int32_t digits,
     parts.exponentNegative = false;
     if (!mpfr_number_p(value_))
         return;
-    const std::int64_t a = expCount;
-    const std::int64_t b = std::max<std::int32_t>(digits, 1);
+    const std::int64_t a = std::min(expCount, kMaxDisplayCount);
+    const std::int64_t b = std::clamp(digits, 1, kMaxDisplayCount);
     std::int64_t e = 0;
     std::string d = DecimalDigits(value_, b + 1, e);
     if (e >= 0 && e <= a)

@@ -88,7 +88,10 @@ public:
     [[nodiscard]] bool SetFromCString(std::string_view text);
     // Splits the value, rounded to `digits` significant digits, into the
     // parts the result display shows; exponent form only beyond `expCount`.
-    // For NaN and infinities only the sign flags are set.
+    // For NaN and infinities only the sign flags are set. Either count above
+    // kMaxDisplayCount (the limit of the result options) counts as that, so
+    // that no caller can ask for a mantissa of millions of digits.
+    static constexpr std::int32_t kMaxDisplayCount = 100;
     void SplitForDisplay(std::int32_t expCount, std::int32_t digits, RealDisplayParts& parts) const;
 
     Real& operator+=(const Real& y);

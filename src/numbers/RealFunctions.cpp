@@ -5,7 +5,9 @@
 #include <numbers>
 
 #include "numbers/ErrorCodes.h"
+#include "numbers/NumbersInternal.h"
 #include "numbers/ParserException.h"
+#include "numbers/Tolerance.h"
 
 namespace tq {
 
@@ -15,27 +17,9 @@ namespace {
 // taken; rounded up to whole limbs, they rarely cost anything.
 constexpr std::int64_t kGrowthGuardBits = 10;
 
-std::int64_t Bits(const Real& x) {
-    return mpfr_get_prec(x.Mpfr());
-}
-
 std::int64_t RoundUpToLimb(std::int64_t bits) {
     const std::int64_t limb = mp_bits_per_limb;
     return (bits + limb - 1) / limb * limb;
-}
-
-void RequireDimensionless(const Real& x) {
-    if (!IsDimensionless(x.GetMeasure()))
-        throw MathException(err::kUnitsMismatch);
-}
-
-void RequireNumber(const Real& r) {
-    if (r.IsNaN() || r.IsInf())
-        throw MathException(err::kOutOfRange);
-}
-
-bool IsRadians(AngleMeasure m) {
-    return m != ANGLE_DEGREES && m != ANGLE_GRADS;
 }
 
 // Rounds `fine` (which is `fineTernary` away from the exact value) to nearest
@@ -53,11 +37,12 @@ int RoundTowardExact(Real& r, const Real& fine, int fineTernary) {
 }
 
 // Growth: the result at `start` bits, or at start + 5k for the first k at
-// which rounding to nearest does not fall below the exact value. One
-// evaluation at a few limbs more serves several steps at once; each step gets
-// exactly the value a fresh evaluation at its precision would give.
-// compute(out) evaluates into `out` rounding to nearest and returns MPFR's
-// ternary value.
+// which rounding to nearest does not fall below the exact value, or for the
+// last k below the growth ceiling (exp 1e-30000 is 1 there: rounded to
+// nearest, every digit right). One evaluation at a few limbs more serves
+// several steps at once; each step gets exactly the value a fresh evaluation
+// at its precision would give. compute(out) evaluates into `out` rounding to
+// nearest and returns MPFR's ternary value.
 template <typename Compute>
 Real Grow(std::int64_t start, const Compute& compute) {
     const std::int64_t ceiling = GrowthCeiling(start);
@@ -74,12 +59,11 @@ Real Grow(std::int64_t start, const Compute& compute) {
         }
         for (; candidate <= working; candidate += 5) {
             Real r(static_cast<std::int32_t>(candidate));
-            if (RoundTowardExact(r, fine, fineTernary) >= 0)
+            if (RoundTowardExact(r, fine, fineTernary) >= 0 || candidate + 5 >= ceiling)
                 return r;
-            if (candidate + 5 >= ceiling)
-                throw MathException(err::kOutOfRange);
         }
-        working = RoundUpToLimb(working + (working - start));
+        // Past the ceiling no step is needed.
+        working = std::min(RoundUpToLimb(working + (working - start)), RoundUpToLimb(ceiling));
     }
 }
 
@@ -117,9 +101,14 @@ Real RoundHalfAway(const Real& x, std::int64_t bits) {
     return r;
 }
 
-// --- snapping of sine and cosine in radians ---
+// --- snapping in radians ---
 
-enum class Snap { None, Zero, One, MinusOne };
+// Where x lies among the multiples of a quarter turn, within the snapping
+// tolerance: the sine is exactly 0 at WholeTurns and HalfTurns, the cosine
+// exactly 1, -1 or 0 at WholeTurns or Origin, HalfTurns and QuarterTurns.
+// Origin (close to 0 without whole turns) is a small argument, whose sine is
+// itself.
+enum class TurnPoint { None, Origin, WholeTurns, HalfTurns, QuarterTurns };
 
 // The snapping tolerance: the comparison tolerance of the argument's
 // precision, scaled by the argument's size (the error of a multiple of pi
@@ -167,50 +156,47 @@ Real DistanceFromTurns(const Real& x, const Real& pi, bool& wholeTurnsNonZero) {
     return Abs(x - turns * turn);
 }
 
-Snap SineSnap(const Real& x) {
+// One test serves all six functions, so that they agree: where the sine
+// snaps to 0 the tangent is 0 and the cotangent a pole, and so on.
+TurnPoint LocateInRadians(const Real& x) {
     Real tolerance;
     if (!mpfr_number_p(x.Mpfr()) || !MayBeNearMultipleOfHalfPi(x) || !SnapTolerance(x, tolerance))
-        return Snap::None;
-    const Real pi = Pi(Bits(x));
-    bool wholeTurns = false;
-    const Real r = DistanceFromTurns(x, pi, wholeTurns);
-    // Close to 0 without whole turns is a small argument, whose sine is itself.
-    if ((wholeTurns && WithinTolerance(r, tolerance)) || WithinTolerance(r - pi, tolerance))
-        return Snap::Zero;
-    return Snap::None;
-}
-
-Snap CosineSnap(const Real& x) {
-    if (!mpfr_number_p(x.Mpfr()))
-        throw MathException(err::kOutOfRange);
-    Real tolerance;
-    if (!MayBeNearMultipleOfHalfPi(x) || !SnapTolerance(x, tolerance))
-        return Snap::None;
+        return TurnPoint::None;
     const Real pi = Pi(Bits(x));
     bool wholeTurns = false;
     const Real r = DistanceFromTurns(x, pi, wholeTurns);
     if (WithinTolerance(r, tolerance))
-        return Snap::One;
+        return wholeTurns ? TurnPoint::WholeTurns : TurnPoint::Origin;
     if (WithinTolerance(r - pi, tolerance))
-        return Snap::MinusOne;
+        return TurnPoint::HalfTurns;
     const Real halfPi = pi / 2;
     if (WithinTolerance(r - halfPi, tolerance) || WithinTolerance(r - halfPi * 3, tolerance))
-        return Snap::Zero;
-    return Snap::None;
+        return TurnPoint::QuarterTurns;
+    return TurnPoint::None;
 }
 
-Real SnappedValue(Snap snap, const Real& x) {
-    const auto bits = static_cast<std::int32_t>(Bits(x));
-    return Real(bits, snap == Snap::One ? 1 : snap == Snap::MinusOne ? -1 : 0);
+bool SineIsZero(TurnPoint point) {
+    return point == TurnPoint::WholeTurns || point == TurnPoint::HalfTurns;
+}
+
+bool CosineIsZero(TurnPoint point) {
+    return point == TurnPoint::QuarterTurns;
+}
+
+Real Exactly(std::int32_t value, const Real& x) {
+    return Real(static_cast<std::int32_t>(Bits(x)), value);
+}
+
+// MPFR reduces a radian argument by pi to about as many bits as its exponent:
+// seconds for 1e1000000. Such an argument fails instead.
+void RequireReducible(const Real& x) {
+    if (mpfr_regular_p(x.Mpfr()) && mpfr_get_exp(x.Mpfr()) > kMaxRadianExponent)
+        throw MathException(err::kOutOfRange);
 }
 
 // --- trigonometric functions in degrees and grads ---
 
 using TurnFunction = int (*)(mpfr_ptr, mpfr_srcptr, unsigned long, mpfr_rnd_t);
-
-unsigned long FullTurn(AngleMeasure m) {
-    return m == ANGLE_DEGREES ? 360 : 400;
-}
 
 // 1 / f(x, turn) rounded to nearest in `out`, with its ternary value. f is
 // correctly rounded; where its value is exact (0, 1/2, 1 and the like at whole
@@ -222,8 +208,19 @@ int ReciprocalOf(TurnFunction f, mpfr_ptr out, mpfr_srcptr x, unsigned long turn
         if (working >= ceiling)
             throw MathException(err::kOutOfRange);
         Real v(static_cast<std::int32_t>(working));
-        if (f(v.Mpfr(), x, turn, MPFR_RNDN) == 0 || !mpfr_regular_p(v.Mpfr()))
+        const int ternary = f(v.Mpfr(), x, turn, MPFR_RNDN);
+        if (ternary == 0 || !mpfr_regular_p(v.Mpfr()))
             return mpfr_ui_div(out, 1, v.Mpfr(), MPFR_RNDN);
+        // f rounded to a power of two v (the cosine of a tiny angle to 1)
+        // lies within 2^-working of v relative to it, and 1 / f as close to
+        // 1 / v, which `out` holds exactly: well inside half a unit of `out`,
+        // so 1 / v is the rounded reciprocal, on the other side of the exact
+        // one than v was. Testing the rounding would need as many bits as the
+        // angle is small.
+        if (mpfr_min_prec(v.Mpfr()) == 1) {
+            mpfr_ui_div(out, 1, v.Mpfr(), MPFR_RNDN);
+            return -ternary;
+        }
         // Two roundings: within 2^-(working - 2) of 1 / f relative to it.
         mpfr_ui_div(v.Mpfr(), 1, v.Mpfr(), MPFR_RNDN);
         if (mpfr_can_round(v.Mpfr(), static_cast<mpfr_exp_t>(working - 2), MPFR_RNDN, MPFR_RNDZ,
@@ -258,16 +255,60 @@ Real ReciprocalInTurns(TurnFunction f, const Real& x, AngleMeasure m) {
     });
 }
 
-// The trigonometric functions other than sine and cosine; f in radians, turnF
-// in degrees and grads, reciprocal telling whether the latter is 1 / turnF.
-Real Trigonometric(UnaryFunction f, TurnFunction turnF, bool reciprocal, const Real& x,
-                   AngleMeasure m, bool requireNumber) {
+// --- tangent, cotangent, secant and cosecant ---
+
+// Whether a function of degrees and grads is MPFR's function of the angle in
+// turns itself or its reciprocal.
+enum class InTurnsAs { Value, Reciprocal };
+// What a function gives where the sine or the cosine snaps to 0.
+enum class AtZero { Compute, Zero, Pole };
+// Whether a result that is no number (NaN or an infinity) fails or is passed
+// on; the trigonometric functions fail at a pole whatever this says.
+enum class NonNumber { Fail, PassOn };
+
+struct TrigonometricForm {
+    UnaryFunction radians;
+    TurnFunction turns;
+    InTurnsAs turnsAs;
+    AtZero whereSineIsZero;
+    AtZero whereCosineIsZero;
+    NonNumber nonNumber;
+};
+
+const TrigonometricForm kTangent{mpfr_tan,     mpfr_tanu,    InTurnsAs::Value,
+                                 AtZero::Zero, AtZero::Pole, NonNumber::Fail};
+const TrigonometricForm kCotangent{mpfr_cot,     mpfr_tanu,    InTurnsAs::Reciprocal,
+                                   AtZero::Pole, AtZero::Zero, NonNumber::Fail};
+const TrigonometricForm kSecant{mpfr_sec,        mpfr_cosu,    InTurnsAs::Reciprocal,
+                                AtZero::Compute, AtZero::Pole, NonNumber::PassOn};
+const TrigonometricForm kCosecant{mpfr_csc,     mpfr_sinu,       InTurnsAs::Reciprocal,
+                                  AtZero::Pole, AtZero::Compute, NonNumber::PassOn};
+
+// A pole fails in every measure: in degrees and grads the sine and cosine
+// are exactly 0 at whole multiples of a half and a quarter turn, where the
+// other four give exactly 0 or infinity. `nonNumber` says what a NaN does in
+// radians; in degrees and grads it is passed on.
+Real Trigonometric(const TrigonometricForm& form, const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
-    if (!IsRadians(m))
-        return reciprocal ? ReciprocalInTurns(turnF, x, m) : DirectInTurns(turnF, x, m);
-    Real r = GrowUnary(f, x);
-    if (requireNumber)
-        RequireNumber(r);
+    if (!IsRadians(m)) {
+        Real r = form.turnsAs == InTurnsAs::Reciprocal ? ReciprocalInTurns(form.turns, x, m)
+                                                       : DirectInTurns(form.turns, x, m);
+        if (r.IsInf())
+            throw MathException(err::kOutOfRange);
+        return r;
+    }
+    RequireReducible(x);
+    const TurnPoint point = LocateInRadians(x);
+    const AtZero atZero = SineIsZero(point)     ? form.whereSineIsZero
+                          : CosineIsZero(point) ? form.whereCosineIsZero
+                                                : AtZero::Compute;
+    if (atZero == AtZero::Pole)
+        throw MathException(err::kOutOfRange);
+    if (atZero == AtZero::Zero)
+        return Exactly(0, x);
+    Real r = GrowUnary(form.radians, x);
+    if (r.IsInf() || (form.nonNumber == NonNumber::Fail && r.IsNaN()))
+        throw MathException(err::kOutOfRange);
     return r;
 }
 
@@ -305,10 +346,10 @@ Real CheckedArcSinOrArcCos(UnaryFunction f, TurnFunction turnF, const Real& u, s
     return InverseCircular(f, turnF, u, start, m);
 }
 
-Real Hyperbolic(UnaryFunction f, const Real& x, bool requireNumber) {
+Real Hyperbolic(UnaryFunction f, const Real& x, NonNumber nonNumber) {
     RequireDimensionless(x);
     Real r = GrowUnary(f, x);
-    if (requireNumber)
+    if (nonNumber == NonNumber::Fail)
         RequireNumber(r);
     return r;
 }
@@ -483,9 +524,9 @@ Real Sin(const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
     if (!IsRadians(m))
         return DirectInTurns(mpfr_sinu, x, m);
-    const Snap snap = SineSnap(x);
-    if (snap != Snap::None)
-        return SnappedValue(snap, x);
+    RequireReducible(x);
+    if (SineIsZero(LocateInRadians(x)))
+        return Exactly(0, x);
     return GrowUnary(mpfr_sin, x);
 }
 
@@ -493,26 +534,37 @@ Real Cos(const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
     if (!IsRadians(m))
         return DirectInTurns(mpfr_cosu, x, m);
-    const Snap snap = CosineSnap(x);
-    if (snap != Snap::None)
-        return SnappedValue(snap, x);
+    if (!mpfr_number_p(x.Mpfr()))
+        throw MathException(err::kOutOfRange);
+    RequireReducible(x);
+    switch (LocateInRadians(x)) {
+        case TurnPoint::Origin:
+        case TurnPoint::WholeTurns:
+            return Exactly(1, x);
+        case TurnPoint::HalfTurns:
+            return Exactly(-1, x);
+        case TurnPoint::QuarterTurns:
+            return Exactly(0, x);
+        case TurnPoint::None:
+            break;
+    }
     return GrowUnary(mpfr_cos, x);
 }
 
 Real Tan(const Real& x, AngleMeasure m) {
-    return Trigonometric(mpfr_tan, mpfr_tanu, false, x, m, true);
+    return Trigonometric(kTangent, x, m);
 }
 
 Real Cot(const Real& x, AngleMeasure m) {
-    return Trigonometric(mpfr_cot, mpfr_tanu, true, x, m, true);
+    return Trigonometric(kCotangent, x, m);
 }
 
 Real Sec(const Real& x, AngleMeasure m) {
-    return Trigonometric(mpfr_sec, mpfr_cosu, true, x, m, false);
+    return Trigonometric(kSecant, x, m);
 }
 
 Real Csc(const Real& x, AngleMeasure m) {
-    return Trigonometric(mpfr_csc, mpfr_sinu, true, x, m, false);
+    return Trigonometric(kCosecant, x, m);
 }
 
 Real ArcSin(const Real& x, AngleMeasure m) {
@@ -535,17 +587,11 @@ Real ArcTan(const Real& x, AngleMeasure m) {
 // cancel down to the rounding errors of its two terms.
 Real ArcCot(const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
-    const auto bits = static_cast<std::int32_t>(Bits(x));
-    const Real quarterTurn = m == ANGLE_DEGREES ? Real(bits, 90)
-                             : m == ANGLE_GRADS ? Real(bits, 100)
-                                                : Pi(bits) / 2;
+    const Real quarterTurn = QuarterTurns(1, m, static_cast<std::int32_t>(Bits(x)));
     const Real arcTan = ArcTan(x, m);
     Real r(CheckedPrecisionBits(std::max(Bits(quarterTurn), Bits(arcTan)) + 1));
     const Real one(2, 1);
-    if (IsRadians(m))
-        mpfr_atan2(r.Mpfr(), one.Mpfr(), x.Mpfr(), MPFR_RNDN);
-    else
-        mpfr_atan2u(r.Mpfr(), one.Mpfr(), x.Mpfr(), FullTurn(m), MPFR_RNDN);
+    AngleOfPoint(r.Mpfr(), one.Mpfr(), x.Mpfr(), m);
     return r;
 }
 
@@ -562,27 +608,27 @@ Real ArcCsc(const Real& x, AngleMeasure m) {
 // --- hyperbolic functions ---
 
 Real Sinh(const Real& x, AngleMeasure) {
-    return Hyperbolic(mpfr_sinh, x, true);
+    return Hyperbolic(mpfr_sinh, x, NonNumber::Fail);
 }
 
 Real Cosh(const Real& x, AngleMeasure) {
-    return Hyperbolic(mpfr_cosh, x, true);
+    return Hyperbolic(mpfr_cosh, x, NonNumber::Fail);
 }
 
 Real Tanh(const Real& x, AngleMeasure) {
-    return Hyperbolic(mpfr_tanh, x, true);
+    return Hyperbolic(mpfr_tanh, x, NonNumber::Fail);
 }
 
 Real Coth(const Real& x, AngleMeasure) {
-    return Hyperbolic(mpfr_coth, x, true);
+    return Hyperbolic(mpfr_coth, x, NonNumber::Fail);
 }
 
 Real Sech(const Real& x, AngleMeasure) {
-    return Hyperbolic(mpfr_sech, x, false);
+    return Hyperbolic(mpfr_sech, x, NonNumber::PassOn);
 }
 
 Real Csch(const Real& x, AngleMeasure) {
-    return Hyperbolic(mpfr_csch, x, false);
+    return Hyperbolic(mpfr_csch, x, NonNumber::PassOn);
 }
 
 Real ArSinh(const Real& x, AngleMeasure) {

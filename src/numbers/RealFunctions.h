@@ -6,20 +6,26 @@
 //
 // Each returns a new value and leaves its operands. Most results start at the
 // argument's precision and grow in steps of 5 bits while MPFR rounds them
-// below the exact value ("growth"), up to GrowthCeiling, beyond which
-// they fail with MathException 157. Functions of angles read or give them in
-// the angle measure passed; the hyperbolic functions take and give plain
-// numbers in every measure.
+// below the exact value ("growth"), stopping at the last step below
+// GrowthCeiling with the value rounded to nearest there. Functions of angles
+// read or give them in the angle measure passed; the hyperbolic functions
+// take and give plain numbers in every measure.
 
 #include <cstdint>
 
 #include "numbers/AngleMeasure.h"
+#include "numbers/Precision.h"
 #include "numbers/Real.h"
 
 namespace tq {
 
 // The largest count Factorial accepts (its result has 5.5 million digits).
 inline constexpr std::int32_t kMaxFactorialArgument = 1000000;
+// The trigonometric functions of an angle in radians reduce it by a multiple
+// of pi taken to about as many bits as the angle's binary exponent, seconds of
+// work for 1e1000000. They fail with 157 for an angle of 2^kMaxRadianExponent
+// (about 1e19728) or more; degrees and grads reduce exactly and have no bound.
+inline constexpr std::int32_t kMaxRadianExponent = kGrowthHeadroomBits;
 
 // Exponential and logarithms; x dimensionless (389). No NaN test: Ln(0) is -inf.
 Real Exp(const Real& x);
@@ -75,7 +81,10 @@ Real AngleFromGrads(const Real& x, AngleMeasure m);
 
 // Trigonometric functions of an angle in the measure m; x dimensionless (389).
 // In radians, an argument within a few units in its last place of a multiple
-// of pi/2 gives the exact value there (sin pi = 0, cos pi = -1, cos pi/2 = 0).
+// of pi/2 gives the exact value there (sin pi = 0, cos pi = -1, cos pi/2 = 0,
+// tan pi = 0), and all six agree on it; in degrees and grads whole angles are
+// exact. A pole fails with 157 in every measure (tan pi/2, cot pi, csc 0,
+// sec 90 degrees, csc 200 grads), as do Tan and Cot of NaN in radians.
 Real Sin(const Real& x, AngleMeasure m);
 Real Cos(const Real& x, AngleMeasure m);
 Real Tan(const Real& x, AngleMeasure m);

@@ -13,6 +13,7 @@
 #include "numbers/NearValue.h"
 #include "numbers/NumberReaders.h"
 #include "numbers/Precision.h"
+#include "numbers/RealFunctions.h"
 #include "numbers/ThrownCode.h"
 #include "text/StringHelpers.h"
 
@@ -410,6 +411,70 @@ TEST(ComplexFunctionsTest, PartsConstantsAndConversions) {
     const Complex mod = AbsAsComplex(Complex(53, 3, 4));
     EXPECT_TRUE(IsExactly(mod, 5, 0));
     EXPECT_TRUE(IsExactly(Pow(Complex(53, 0, 1), 2, 0), -1, 0));
+}
+
+// The functions built on the Real sine and cosine follow their snapping: a
+// zero is exactly 0 and a pole fails, in every measure.
+TEST(ComplexFunctionsTest, TangentAndItsKinAgreeWithTheSnappedSineAndCosine) {
+    for (const std::int32_t bits : {20, 53, 64, 333}) {
+        for (const AngleMeasure a : kMeasures) {
+            Real halfTurn(bits, a == ANGLE_DEGREES ? 180 : 200);
+            if (a == ANGLE_RADIANS)
+                ConstPi(halfTurn, bits);
+            const Complex half(halfTurn, Real(bits)), quarter(halfTurn / 2, Real(bits));
+            const std::string label = std::to_string(bits) + " bits, measure " + std::to_string(a);
+            EXPECT_TRUE(IsExactly(Tan(half, a), 0, 0)) << label;
+            EXPECT_TRUE(IsExactly(Cot(quarter, a), 0, 0)) << label;
+            EXPECT_TRUE(IsExactly(Sin(half, a), 0, 0)) << label;
+            EXPECT_TRUE(IsExactly(Cos(quarter, a), 0, 0)) << label;
+            EXPECT_EQ(ThrownCode([&] { Tan(quarter, a); }), 157) << label;
+            EXPECT_EQ(ThrownCode([&] { Cot(half, a); }), 157) << label;
+            EXPECT_EQ(ThrownCode([&] { Sec(quarter, a); }), 157) << label;
+            EXPECT_EQ(ThrownCode([&] { Csc(half, a); }), 157) << label;
+        }
+    }
+}
+
+struct ExtremeComplexCase {
+    const char* function;
+    std::int32_t measure;
+    std::int32_t bits;
+    const char *zr, *zi;
+    std::int32_t code;
+    const char *er, *ei;
+};
+
+#include "numbers/ExtremeComplexExpected.inc"
+
+// Huge angles in radians fail at once, huge ones in degrees and grads and
+// points far off an axis give their values at once. Arg is one correctly
+// rounded atan2: it must give the rounded reference exactly, also at a few
+// bits, where a whole angle may lie halfway between its neighbours.
+TEST(ComplexFunctionsTest, ExtremeArgumentsGiveTheirValueOrFailAtOnce) {
+    for (const ExtremeComplexCase& c : kExtremeComplexCases) {
+        const std::string label = std::string(c.function) + " measure " +
+                                  std::to_string(c.measure) + " z " + c.zr + "," + c.zi;
+        const Complex z(test::Read(c.zr, c.bits), test::Read(c.zi, c.bits));
+        Complex r;
+        BranchSelector counter = 0;
+        const std::int32_t code = ThrownCode([&] {
+            r = Functions().at(c.function)(z, Complex(c.bits), static_cast<AngleMeasure>(c.measure),
+                                           &counter);
+        });
+        EXPECT_EQ(code, c.code == 0 ? -1 : c.code) << label;
+        if (c.code != 0)
+            continue;
+        if (std::string(c.function) == "Arg") {
+            Real expected(c.bits);
+            char* end = nullptr;
+            ASSERT_EQ(mpfr_strtofr(expected.Mpfr(), c.er, &end, 0, MPFR_RNDN), 0) << label;
+            EXPECT_TRUE(mpfr_equal_p(r.RealPart().Mpfr(), expected.Mpfr())) << label;
+            EXPECT_TRUE(r.ImagPart().IsZero()) << label;
+        } else {
+            EXPECT_TRUE(RelativelyNear(r.RealPart(), c.er)) << label;
+            EXPECT_TRUE(RelativelyNear(r.ImagPart(), c.ei)) << label;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -9,6 +10,7 @@
 #include "numbers/NearValue.h"
 #include "numbers/NumberReaders.h"
 #include "numbers/ThrownCode.h"
+#include "numbers/Tolerance.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -186,17 +188,41 @@ TEST(ComplexTest, PrecisionInDigits) {
     EXPECT_EQ(w.ImagPart().GetPrecisionDigits(), 40);
 }
 
-// The cache is shared with Real, so the entry a key holds depends on who asked
-// first; what is fixed is the key and the digit count a Complex asks with.
-TEST(ComplexTest, ToleranceIsKeptUnderTheLargerPrecision) {
-    const Complex z(Real(DigitsToBits(10), 1), Real(DigitsToBits(20), 2));
-    const Complex eps = Epsilon(z);
-    EXPECT_EQ(eps.RealPart().GetPrecisionBits(), DigitsToBits(20));
-    EXPECT_TRUE(eps.RealPart() == EpsilonAt(DigitsToBits(20), 10));
-    EXPECT_TRUE(eps.ImagPart().IsZero());
-
-    const Complex even(Real(DigitsToBits(17), 1), Real(DigitsToBits(17), 2));
-    EXPECT_TRUE(NearValue(Epsilon(even).RealPart(), "1e-15", 1e-27));
+// A Complex of 10 and 20 digits compares to 10 digits at the larger
+// precision, where a Real of 20 digits compares to 20: neither may take the
+// other's tolerance, whichever asks first.
+TEST(ComplexTest, ToleranceDependsOnTheArgumentAloneNotOnWhoAskedFirst) {
+    struct Case {
+        std::int32_t realDigits, imagDigits;
+        bool complexFirst;
+        // 0.1^(digits - 2), and a bound on their error: 0.1 is the double
+        // nearest to it, good to about 16 digits.
+        const char* complexTolerance;
+        double complexError;
+        const char* realTolerance;
+        double realError;
+    };
+    const Case cases[] = {
+        {10, 20, true, "1e-8", 1e-22, "1e-18", 1e-32},
+        {21, 11, false, "1e-9", 1e-23, "1e-19", 1e-33},
+        {17, 17, true, "1e-15", 1e-29, "1e-15", 1e-29},
+    };
+    for (const Case& c : cases) {
+        const Complex z(Real(DigitsToBits(c.realDigits), 1), Real(DigitsToBits(c.imagDigits), 2));
+        const std::int32_t larger = DigitsToBits(std::max(c.realDigits, c.imagDigits));
+        const Real x(larger, 3);
+        for (int round = 0; round < 2; ++round) {
+            if (c.complexFirst == (round == 0)) {
+                const Complex eps = Epsilon(z);
+                EXPECT_EQ(eps.RealPart().GetPrecisionBits(), larger);
+                EXPECT_TRUE(NearValue(eps.RealPart(), c.complexTolerance, c.complexError))
+                    << c.realDigits;
+                EXPECT_TRUE(eps.ImagPart().IsZero());
+            } else {
+                EXPECT_TRUE(NearValue(Epsilon(x), c.realTolerance, c.realError)) << c.realDigits;
+            }
+        }
+    }
 }
 
 TEST(ComplexTest, SetFromTextKeepsEveryDigitOfTheText) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "numbers/ThrownCode.h"
+#include "numbers/Tolerance.h"
 
 #include "numbers/NumberReaders.h"
 
@@ -29,6 +30,18 @@ struct FunctionCase {
 };
 
 #include "RealFunctionsExpected.inc"
+
+struct ExtremeRealCase {
+    const char* name;
+    const char* x;
+    std::int32_t angle;
+    std::int32_t bits;
+    std::int32_t code;
+    std::int32_t resultBits;
+    const char* result;
+};
+
+#include "ExtremeRealExpected.inc"
 
 using test::Read;
 
@@ -136,31 +149,58 @@ TEST(RealFunctionsTest, EveryFunctionAgreesWithTheReferenceDigitForDigit) {
     }
 }
 
-TEST(RealFunctionsTest, SineAndCosineOfMultiplesOfPiAreExactInRadians) {
+// What each of the six functions gives at k quarter turns, by k mod 4: a
+// value exactly, a pole (157), or any value (not checked here).
+enum Expect { kZero, kOne, kMinusOne, kPole, kAny };
+constexpr Expect kAtQuarterTurns[4][6] = {
+    // sin, cos, tan, cot, sec, csc
+    {kZero, kOne, kZero, kPole, kAny, kPole},
+    {kAny, kZero, kPole, kZero, kPole, kAny},
+    {kZero, kMinusOne, kZero, kPole, kAny, kPole},
+    {kAny, kZero, kPole, kZero, kPole, kAny},
+};
+
+::testing::AssertionResult Gives(Real (*f)(const Real&, AngleMeasure), const Real& x,
+                                 AngleMeasure m, Expect expect) {
+    Real r;
+    const std::int32_t code = ThrownCode([&] { r = f(x, m); });
+    if (expect == kPole)
+        return code == 157 ? ::testing::AssertionSuccess()
+                           : ::testing::AssertionFailure() << "no pole, code " << code;
+    if (code != -1)
+        return ::testing::AssertionFailure() << "fails with " << code;
+    const bool ok = expect == kAny || (expect == kZero && r.IsZero() && !r.IsNegative()) ||
+                    (expect == kOne && r == 1) || (expect == kMinusOne && r == -1);
+    if (ok)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << mpfr_get_d(r.Mpfr(), MPFR_RNDN);
+}
+
+// Where the sine or cosine snaps to 0 the other four agree with it: tan pi is
+// 0, not 1e-16, and tan pi/2 a pole, not 1.6e16. In radians pi may arrive at
+// the argument's precision, rounded at a neighbouring one, or as a multiple
+// computed from it; degrees and grads are exact.
+TEST(RealFunctionsTest, TheSixTrigonometricFunctionsAgreeAtQuarterTurns) {
+    using Function = Real (*)(const Real&, AngleMeasure);
+    const Function functions[6] = {Sin, Cos, Tan, Cot, Sec, Csc};
+    const char* names[6] = {"sin", "cos", "tan", "cot", "sec", "csc"};
     for (std::int32_t bits : {20, 53, 54, 60, 64, 113, 200, 333, 1000, 3322}) {
-        // pi as it may arrive: at the argument's precision, rounded at a
-        // neighbouring precision, or as a multiple computed from it.
-        std::vector<Real> nearPi = {Pi(bits), Pi(bits - 1), Pi(bits + 1)};
-        nearPi.back().SetPrecisionBits(bits);
-        Real widened = Pi(bits - 1);
-        widened.SetPrecisionBits(bits);
-        nearPi.push_back(widened);
-        for (const Real& pi : nearPi) {
-            SCOPED_TRACE(bits);
-            const Real sinPi = Sin(pi, ANGLE_RADIANS);
-            EXPECT_TRUE(sinPi.IsZero());
-            EXPECT_TRUE(Sin(-pi, ANGLE_RADIANS).IsZero());
-            EXPECT_TRUE(Sin(pi * 2, ANGLE_RADIANS).IsZero());
-            EXPECT_TRUE(Sin(pi * 1001, ANGLE_RADIANS).IsZero());
-            EXPECT_TRUE(Cos(pi, ANGLE_RADIANS) == -1);
-            EXPECT_TRUE(Cos(pi * -3, ANGLE_RADIANS) == -1);
-            EXPECT_TRUE(Cos(pi * 2, ANGLE_RADIANS) == 1);
-            EXPECT_TRUE(Cos(pi / 2, ANGLE_RADIANS).IsZero());
-            EXPECT_TRUE(Cos(pi * 3 / 2, ANGLE_RADIANS).IsZero());
-            EXPECT_TRUE(Cos(pi * -7 / 2, ANGLE_RADIANS).IsZero());
+        std::vector<std::pair<AngleMeasure, Real>> halfTurns = {
+            {ANGLE_RADIANS, Pi(bits)},      {ANGLE_RADIANS, Pi(bits - 1)},
+            {ANGLE_RADIANS, Pi(bits + 1)},  {ANGLE_DEGREES, Real(bits, 180)},
+            {ANGLE_GRADS, Real(bits, 200)},
+        };
+        halfTurns[2].second.SetPrecisionBits(bits);
+        halfTurns[1].second.SetPrecisionBits(bits);
+        for (const auto& [m, halfTurn] : halfTurns) {
+            for (std::int32_t k : {0, 1, 2, 3, 4, -2, -3, -6, -7, 2002}) {
+                const Real x = halfTurn * k / 2;
+                for (int f = 0; f < 6; ++f)
+                    EXPECT_TRUE(Gives(functions[f], x, m, kAtQuarterTurns[((k % 4) + 4) % 4][f]))
+                        << names[f] << " of " << k << " quarter turns at " << bits
+                        << " bits, measure " << m;
+            }
         }
-        EXPECT_TRUE(Cos(Real(bits, 0), ANGLE_RADIANS) == 1);
-        EXPECT_TRUE(Sin(Real(bits, 0), ANGLE_RADIANS).IsZero());
     }
 }
 
@@ -222,7 +262,6 @@ TEST(RealFunctionsTest, AnglesAndReciprocalsKeepTheirDigits) {
         EXPECT_TRUE(r == c.expected && (c.expected != 0 || !r.IsNegative()))
             << c.x << " in measure " << c.m;
     }
-    EXPECT_TRUE(Tan(Real(53, 90), ANGLE_DEGREES).IsInf());
     EXPECT_TRUE(Trunc(ArcSin(Read("0.5", 53), ANGLE_DEGREES)) == 30);
 
     struct Case {
@@ -349,11 +388,38 @@ TEST(RealFunctionsTest, GrowthStopsAtTheCeilingInsteadOfHanging) {
     // tanh(-x) = -1 + 2e^-2x lies just above -1: growth needs about 2.9x bits.
     EXPECT_EQ(Tanh(Read("-50", 53), ANGLE_RADIANS).GetPrecisionBits(), 143);
     EXPECT_GT(Tanh(Read("-20000", 53), ANGLE_RADIANS).GetPrecisionBits(), 57700);
-    EXPECT_EQ(ThrownCode([] { Tanh(Read("-100000", 53), ANGLE_RADIANS); }), 157);
-    EXPECT_EQ(ThrownCode([] { Tanh(Read("-1e9", 3322), ANGLE_RADIANS); }), 157);
-    EXPECT_EQ(ThrownCode([] { Exp(Read("1e-30000", 53)); }), 157);
+    // Beyond the ceiling: -1 rounded there, since tanh(-1e9) is within e^-2e9 of it.
+    const Real beyond = Tanh(Read("-1e9", 3322), ANGLE_RADIANS);
+    EXPECT_EQ(beyond.GetPrecisionBits(), 3322 + 65535);
+    EXPECT_TRUE(beyond == -1);
     // Rounded upward at once: no growth at all.
     EXPECT_EQ(Tanh(Read("50", 53), ANGLE_RADIANS).GetPrecisionBits(), 53);
+}
+
+// Arguments that kept a single MPFR call busy for seconds (huge radian angles,
+// points far off an axis in degrees), or that grew up to the ceiling, each
+// give their value or fail with 157 at once.
+TEST(RealFunctionsTest, ExtremeArgumentsGiveTheirValueOrFailAtOnce) {
+    for (const ExtremeRealCase& c : kExtremeRealCases) {
+        const std::string label = std::string(c.name) + '(' + c.x + ") at " +
+                                  std::to_string(c.bits) + " bits, measure " +
+                                  std::to_string(c.angle);
+        const Real x = Read(c.x, c.bits);
+        Real r;
+        const std::int32_t code = ThrownCode([&] {
+            r = Functions().at(c.name)(x, Real(c.bits), static_cast<AngleMeasure>(c.angle));
+        });
+        EXPECT_EQ(code, c.code == 0 ? -1 : c.code) << label;
+        if (c.code != 0)
+            continue;
+        EXPECT_EQ(r.GetPrecisionBits(), c.resultBits) << label;
+        // A decimal whole number or a hexadecimal mantissa with a binary
+        // exponent, exact at the result's precision.
+        Real expected(c.resultBits);
+        char* end = nullptr;
+        ASSERT_EQ(mpfr_strtofr(expected.Mpfr(), c.result, &end, 0, MPFR_RNDN), 0) << label;
+        EXPECT_TRUE(mpfr_equal_p(r.Mpfr(), expected.Mpfr())) << label;
+    }
 }
 
 TEST(RealFunctionsTest, EpsilonIsCachedPerPrecisionAndSharedByThreads) {

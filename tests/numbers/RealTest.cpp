@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -281,6 +282,14 @@ TEST(RealTest, SplitForDisplay) {
         {"0.333333", 3, 2, false, u"0.33", false, u""},
         {"-12345678", 3, 4, true, u"1.2346", false, u"7"},
         {"0.0005", 3, 4, false, u"5.", true, u"4"},
+        // Counts beyond the display's limit of 100 count as 100: no mantissa
+        // of ten million digits for 1e10000000. The double nearest 0.1 has 55
+        // significant digits, all shown (Python's Decimal of the double).
+        {"1e10000000", std::numeric_limits<std::int32_t>::max(), 10, false, u"1.", false,
+         u"10000000"},
+        {"0.1", 5, std::numeric_limits<std::int32_t>::max(), false,
+         u"0.1000000000000000055511151231257827021181583404541015625", false, u""},
+        {"123456.7", 2, 150, false, u"1.23456699999999997089616954326629638671875", false, u"5"},
     };
     for (const Case& c : cases) {
         RealDisplayParts parts;

@@ -1,0 +1,42 @@
+#pragma once
+// Internal to the numbers folder: the checks and small pieces that the bodies
+// of Real, Complex and their functions share.
+
+#include <mpfr.h>
+
+#include <cstdint>
+
+#include "numbers/AngleMeasure.h"
+#include "numbers/Real.h"
+
+namespace tq {
+
+class Complex;
+
+// x's precision, widened so that sums of precisions do not overflow.
+inline std::int64_t Bits(const Real& x) {
+    return mpfr_get_prec(x.Mpfr());
+}
+
+// MathException 389 unless x (both parts of z) carries no units.
+void RequireDimensionless(const Real& x);
+void RequireDimensionless(const Complex& z);
+// MathException 157 for NaN or an infinity.
+void RequireNumber(const Real& x);
+
+inline bool IsRadians(AngleMeasure m) {
+    return m != ANGLE_DEGREES && m != ANGLE_GRADS;
+}
+// 360 or 400: the full turn of degrees and grads.
+inline unsigned long FullTurn(AngleMeasure m) {
+    return m == ANGLE_DEGREES ? 360 : 400;
+}
+// quarters quarter turns in the measure m at `bits` bits (pi rounded there).
+Real QuarterTurns(std::int32_t quarters, AngleMeasure m, std::int32_t bits);
+
+// The angle of the point (x, y) in (-half turn, half turn] of the measure m,
+// rounded to nearest in `out`, with MPFR's ternary value: atan2 in radians,
+// exact at whole angles in degrees and grads (180 for (-1, 0)).
+int AngleOfPoint(mpfr_ptr out, mpfr_srcptr y, mpfr_srcptr x, AngleMeasure m);
+
+}  // namespace tq
