@@ -5,8 +5,10 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARQUIL_SANITIZE=$(SANITIZE)
+# Seconds each fuzz target runs in `make fuzz`.
+FUZZ_SECONDS ?= 15
 
-.PHONY: deps configure build test tsan bench run format clean
+.PHONY: deps configure build test tsan bench fuzz run format clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -32,11 +34,19 @@ bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARQUIL_BUILD_TESTS=OFF -DTARQUIL_BUILD_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 
+# The libFuzzer targets, built with clang and the sanitizers, each run for
+# FUZZ_SECONDS from its seeds; any crash, hang or sanitizer report fails.
+fuzz: deps
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DTARQUIL_FUZZ=ON -DTARQUIL_BUILD_TESTS=OFF
+	cmake --build build-fuzz --target fuzzers -j $(JOBS)
+	./scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 run: build
 	@echo "Tarquil has no window yet: the application shell is still to come."
 
 format:
-	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	find src tests bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) build-bench build-tsan
+	rm -rf $(BUILD_DIR) build-bench build-tsan build-fuzz

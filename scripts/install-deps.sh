@@ -5,6 +5,7 @@ set -eu
 
 PACKAGES="
   build-essential cmake ninja-build pkg-config
+  clang libclang-rt-14-dev llvm-14
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev libmpfr-dev
   libboost-dev libboost-serialization-dev libboost-iostreams-dev
