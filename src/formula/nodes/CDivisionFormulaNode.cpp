@@ -71,10 +71,8 @@ void CDivisionFormulaNode::Measure(const gfx::TextMetrics& metrics) {
 }
 
 void CDivisionFormulaNode::Restructure(std::int32_t*) {
-    for (const auto& row : rows_) {
-        FillEmptyRow(*this, *row, GetSizeLevel());
-        RestructureRow(*row);
-    }
+    for (const auto& row : rows_)
+        FillAndRestructureRow(*this, row.get(), GetSizeLevel());
 }
 
 void CDivisionFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {

@@ -121,8 +121,7 @@ void CFactorialFormulaNode::Measure(const gfx::TextMetrics&) {
 
 void CFactorialFormulaNode::Restructure(std::int32_t*) {
     if (NodeRow* argument = GetArgumentRow()) {
-        FillEmptyRow(*this, *argument, GetSizeLevel());
-        RestructureRow(*argument);
+        FillAndRestructureRow(*this, argument, GetSizeLevel());
         BracketRow(*this, *argument);
     }
 }
@@ -231,10 +230,7 @@ void CModulusFormulaNode::Measure(const gfx::TextMetrics&) {
 }
 
 void CModulusFormulaNode::Restructure(std::int32_t*) {
-    if (NodeRow* argument = GetArgumentRow()) {
-        FillEmptyRow(*this, *argument, GetSizeLevel());
-        RestructureRow(*argument);
-    }
+    FillAndRestructureRow(*this, GetArgumentRow(), GetSizeLevel());
 }
 
 void CModulusFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {

@@ -141,10 +141,7 @@ void CSquareRootFormulaNode::Measure(const gfx::TextMetrics&) {
 }
 
 void CSquareRootFormulaNode::Restructure(std::int32_t*) {
-    if (NodeRow* radicand = GetRadicandRow()) {
-        FillEmptyRow(*this, *radicand, GetSizeLevel());
-        RestructureRow(*radicand);
-    }
+    FillAndRestructureRow(*this, GetRadicandRow(), GetSizeLevel());
 }
 
 void CSquareRootFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
@@ -260,14 +257,8 @@ void CNthRootFormulaNode::Measure(const gfx::TextMetrics&) {
 }
 
 void CNthRootFormulaNode::Restructure(std::int32_t*) {
-    if (NodeRow* index = GetIndexRow()) {
-        FillEmptyRow(*this, *index, GetSmallerSizeLevel());
-        RestructureRow(*index);
-    }
-    if (NodeRow* radicand = GetRadicandRow()) {
-        FillEmptyRow(*this, *radicand, GetSizeLevel());
-        RestructureRow(*radicand);
-    }
+    FillAndRestructureRow(*this, GetIndexRow(), GetSmallerSizeLevel());
+    FillAndRestructureRow(*this, GetRadicandRow(), GetSizeLevel());
 }
 
 void CNthRootFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {

@@ -33,6 +33,13 @@ void FillEmptyRow(CFormulaNode& owner, NodeRow& row, std::int32_t sizeLevel) {
         row.Append(tree->CreateNode(&owner, NODE_TYPE_EDIT_STRING, sizeLevel));
 }
 
+void FillAndRestructureRow(CFormulaNode& owner, NodeRow* row, std::int32_t sizeLevel) {
+    if (!row)
+        return;
+    FillEmptyRow(owner, *row, sizeLevel);
+    RestructureRow(*row);
+}
+
 void BracketRow(CFormulaNode& owner, NodeRow& row) {
     NodeTree* tree = owner.GetTree();
     if (row.GetCount() < 2 || !tree)

@@ -37,6 +37,9 @@ void BracketRow(CFormulaNode& owner, NodeRow& row);
 
 // Restructures every element of the row with the running index.
 void RestructureRow(NodeRow& row);
+// A row that must not be empty: filled with a placeholder of that size level
+// when it is, then restructured. A missing row is left alone.
+void FillAndRestructureRow(CFormulaNode& owner, NodeRow* row, std::int32_t sizeLevel);
 
 // The elements' engine texts in order, each told its index so that it can
 // consume the elements after it.
