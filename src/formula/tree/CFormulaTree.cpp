@@ -4,11 +4,13 @@
 #include <type_traits>
 
 #include "formula/nodes/CBraceFormulaNodes.h"
+#include "formula/nodes/CCalculusFormulaNodes.h"
 #include "formula/nodes/CCollectionFormulaNodes.h"
 #include "formula/nodes/CDivisionFormulaNode.h"
 #include "formula/nodes/CEditStringFormulaNode.h"
 #include "formula/nodes/CFactorialModulusFormulaNodes.h"
 #include "formula/nodes/COperatorFormulaNodes.h"
+#include "formula/nodes/CPictureFormulaNode.h"
 #include "formula/nodes/CRadicalFormulaNodes.h"
 #include "formula/nodes/CRootFormulaNode.h"
 #include "formula/nodes/CScriptFormulaNodes.h"
@@ -73,6 +75,13 @@ std::unique_ptr<CFormulaNode> BuildKind(FormulaNodeType type, Build build) {
             return build(std::type_identity<CUnificationFormulaNode>{});
         case NODE_TYPE_LOG:
             return build(std::type_identity<CLogFormulaNode>{});
+        // Calculus and pictures.
+        case NODE_TYPE_INTEGRAL:
+            return build(std::type_identity<CIntegralFormulaNode>{});
+        case NODE_TYPE_DIFFERENCIAL:
+            return build(std::type_identity<CDifferencialFormulaNode>{});
+        case NODE_TYPE_PICTURE:
+            return build(std::type_identity<CPictureFormulaNode>{});
         default:
             return nullptr;
     }
@@ -339,6 +348,16 @@ std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
             break;
         case NODE_TYPE_LOG:
             rebuilt = InsertLog(caret_, newNode, oldParent, snapshot);
+            break;
+        // Calculus and pictures; by type a picture comes without an image.
+        case NODE_TYPE_INTEGRAL:
+            rebuilt = InsertIntegral(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_DIFFERENCIAL:
+            rebuilt = InsertDifferential(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_PICTURE:
+            rebuilt = InsertPicture(caret_, newNode, oldParent, snapshot, nullptr);
             break;
         // Each further kind's insert operation joins here as the kind lands.
         default:

@@ -214,6 +214,8 @@ protected:
                 return inner.empty() ? u")" : u"[" + inner + u"])";
             case NODE_TYPE_EDIT_STRING:
                 return node.IsEmptyPlaceholder() ? u"_" : node.GetText();
+            case NODE_TYPE_PICTURE:
+                return u"pic";
             default:
                 break;
         }
