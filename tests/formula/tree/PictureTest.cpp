@@ -2,6 +2,7 @@
 
 #include "StructureFixture.h"
 #include "formula/nodes/CPictureFormulaNode.h"
+#include "platform/gfx/QtBackend.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq {
@@ -63,6 +64,21 @@ TEST_F(PictureTest, StandsOnTheBaseline) {
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].rect.width, 40);
     EXPECT_EQ(images[0].rect.height, 30);
+}
+
+TEST_F(PictureTest, ItsPixelsReachTheScreen) {
+    MainRow().DeleteAll();
+    CPictureFormulaNode* picture = AddPicture(MainRow(), Filled(4, 3));
+    Relayout();
+    ArgbImage screen{30, 20, std::vector<std::uint32_t>(30 * 20, 0xFF000000u)};
+    gfx::ImageGraphics target(screen);
+    tree_->Paint(target, Rgb(255, 255, 255));
+    // Drawn one pixel below its place, as every glyph is.
+    const NodeRect own = picture->GetOwnRect();
+    EXPECT_EQ(screen.Pixel(own.left, own.top + 1), 0xFF336699u);
+    EXPECT_EQ(screen.Pixel(own.left + 3, own.top + 3), 0xFF336699u);
+    EXPECT_EQ(screen.Pixel(own.left - 1, own.top + 1), 0xFFFFFFFFu) << "background";
+    EXPECT_EQ(screen.Pixel(own.left + 4, own.top + 1), 0xFFFFFFFFu);
 }
 
 TEST_F(PictureTest, AClonesImageOutlivesTheOriginal) {
