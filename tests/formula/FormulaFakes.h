@@ -17,6 +17,7 @@
 #include "formula/nodes/CaretStop.h"
 #include "formula/nodes/FormulaCaret.h"
 #include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/NodeTree.h"
 #include "platform/CriticalSection.h"
 #include "platform/RecordingMessageTarget.h"
@@ -136,6 +137,17 @@ private:
     FormulaHost* window_;
 };
 
+// Stands for the application: keeps what it was asked to send to every
+// formula window.
+class FakeApplication final : public FormulaWindowsMessenger {
+public:
+    LParam SendToFormulaWindows(std::uint32_t message, WParam, LParam) override {
+        sent.push_back(message);
+        return 0;
+    }
+    std::vector<std::uint32_t> sent;
+};
+
 // Stands for the window's command history: takes the clones that edits hand
 // to the window.
 class ReplaceHandler {
@@ -187,6 +199,7 @@ public:
     const gfx::TextMetrics& GetTextMetrics() override { return metrics; }
     gfx::Argb GetHighlightColour() override { return kHighlight; }
     gfx::Argb GetHighlightTextColour() override { return kHighlightText; }
+    FormulaWindowsMessenger* GetApplication() override { return &application; }
 
     static constexpr gfx::Argb kHighlight = 0xFF3399FF;
     static constexpr gfx::Argb kHighlightText = 0xFFFFFFF0;
@@ -204,6 +217,7 @@ public:
     // Formula positions by key, for the engine's name look-ups.
     std::map<std::int32_t, std::int32_t> positions;
     RecordingMessageTarget messages;
+    FakeApplication application;
     CCalcEngine* engine = nullptr;
     // Last, so that it closes before anything the window's calls use goes.
     FormulaWindowRegistration registration{*this, messages.Handle()};

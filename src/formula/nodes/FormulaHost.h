@@ -22,6 +22,7 @@ class CSettings;
 class CaretSnapshot;
 class CriticalSection;
 class FormulaCaret;
+class FormulaWindowsMessenger;
 class NodeTree;
 
 class FormulaHost {
@@ -55,6 +56,10 @@ public:
     // The desktop's selection colours: background and text.
     virtual gfx::Argb GetHighlightColour() = 0;
     virtual gfx::Argb GetHighlightTextColour() = 0;
+
+    // The application's messages to every formula window; null where there
+    // is no application (a window on its own).
+    virtual FormulaWindowsMessenger* GetApplication() { return nullptr; }
 };
 
 }  // namespace tq

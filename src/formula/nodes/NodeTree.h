@@ -53,6 +53,10 @@ public:
                                                      std::int32_t sizeLevel) = 0;
     virtual CFormulaNode* FindNode(std::int32_t nodeId) const = 0;
     virtual void ClearErrorMarks() = 0;
+
+    // A definition may have changed what a name means: every formula window
+    // restyles once the relayout under way ends.
+    virtual void RequestRestyle() {}
 };
 
 }  // namespace tq

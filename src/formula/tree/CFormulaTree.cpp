@@ -3,12 +3,14 @@
 #include <optional>
 #include <type_traits>
 
+#include "formula/nodes/CAssignmentFormulaNodes.h"
 #include "formula/nodes/CBraceFormulaNodes.h"
 #include "formula/nodes/CCalculusFormulaNodes.h"
 #include "formula/nodes/CCollectionFormulaNodes.h"
 #include "formula/nodes/CDivisionFormulaNode.h"
 #include "formula/nodes/CEditStringFormulaNode.h"
 #include "formula/nodes/CFactorialModulusFormulaNodes.h"
+#include "formula/nodes/CMultiOperationFormulaNodes.h"
 #include "formula/nodes/COperatorFormulaNodes.h"
 #include "formula/nodes/CPictureFormulaNode.h"
 #include "formula/nodes/CRadicalFormulaNodes.h"
@@ -18,6 +20,7 @@
 #include "formula/nodes/CaretSnapshot.h"
 #include "formula/nodes/FormulaCaret.h"
 #include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/TextTyping.h"
 #include "platform/CriticalSection.h"
 #include "settings/CSettings.h"
@@ -82,6 +85,15 @@ std::unique_ptr<CFormulaNode> BuildKind(FormulaNodeType type, Build build) {
             return build(std::type_identity<CDifferencialFormulaNode>{});
         case NODE_TYPE_PICTURE:
             return build(std::type_identity<CPictureFormulaNode>{});
+        // Definitions, sums and products.
+        case NODE_TYPE_ASSIGNMENT:
+            return build(std::type_identity<CAssignmentFormulaNode>{});
+        case NODE_TYPE_MEASURE:
+            return build(std::type_identity<CMeasureFormulaNode>{});
+        case NODE_TYPE_SUM:
+            return build(std::type_identity<CSumFormulaNode>{});
+        case NODE_TYPE_PRODUCT:
+            return build(std::type_identity<CProductFormulaNode>{});
         default:
             return nullptr;
     }
@@ -194,6 +206,7 @@ void CFormulaTree::Relayout(bool recalculate) {
     if (!root_ || !window_)
         return;
     TreeLockGuard guard(lock_);
+    BeginRelayout();
     Arrange(window_->GetTextMetrics());
     CaretSnapshot snapshot;
     if (caret_) {
@@ -206,12 +219,14 @@ void CFormulaTree::Relayout(bool recalculate) {
     if (caret_ && snapshot.kind != CARET_NONE &&
         (snapshot.nodeId == root_->GetNodeId() || FindNode(snapshot.nodeId)))
         caret_->RestoreSnapshot(snapshot);
+    EndRelayout();
 }
 
 void CFormulaTree::RelayoutToSnapshot(CaretSnapshot& snapshot, bool recalculate) {
     if (!root_ || !window_)
         return;
     TreeLockGuard guard(lock_);
+    BeginRelayout();
     Arrange(window_->GetTextMetrics());
     if (caret_)
         caret_->RebuildStops(*root_, snapshot);
@@ -220,6 +235,21 @@ void CFormulaTree::RelayoutToSnapshot(CaretSnapshot& snapshot, bool recalculate)
         root_->Calculate();
     else if (settings_ && !settings_->AutoCalc)
         root_->WithdrawCalculation();
+    EndRelayout();
+}
+
+void CFormulaTree::BeginRelayout() {
+    // The nodes that find errors mark them anew during the layout.
+    ClearErrorMarks();
+    restyleRequested_ = false;
+}
+
+void CFormulaTree::EndRelayout() {
+    if (!restyleRequested_)
+        return;
+    restyleRequested_ = false;
+    if (FormulaWindowsMessenger* application = window_->GetApplication())
+        application->SendToFormulaWindows(WM_FORMULA_RESTYLE, 0, 0);
 }
 
 void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
@@ -358,6 +388,19 @@ std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
             break;
         case NODE_TYPE_PICTURE:
             rebuilt = InsertPicture(caret_, newNode, oldParent, snapshot, nullptr);
+            break;
+        // Definitions, sums and products.
+        case NODE_TYPE_ASSIGNMENT:
+            rebuilt = InsertAssignment(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_MEASURE:
+            rebuilt = InsertMeasure(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_SUM:
+            rebuilt = InsertSum(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_PRODUCT:
+            rebuilt = InsertProduct(caret_, newNode, oldParent, snapshot);
             break;
         // Each further kind's insert operation joins here as the kind lands.
         default:

@@ -72,6 +72,8 @@ public:
                                              std::int32_t sizeLevel) override;
     CFormulaNode* FindNode(std::int32_t nodeId) const override;
     void ClearErrorMarks() override;
+    // Sent once, when the relayout under way ends.
+    void RequestRestyle() override { restyleRequested_ = true; }
 
     // --- Layout and painting ---
 
@@ -130,6 +132,11 @@ public:
     std::int32_t update = 0;
 
 private:
+    // Error marks cleared and restyle requests forgotten before a relayout;
+    // one restyle of every formula window after it when a node asked.
+    void BeginRelayout();
+    void EndRelayout();
+
     CriticalSection* lock_ = nullptr;
     std::unique_ptr<CFormulaNode> root_;
     FormulaHost* window_ = nullptr;
@@ -139,6 +146,7 @@ private:
     std::int32_t nodeIdCounter_ = 0;
     CNodeSymbols* catalogue_ = nullptr;
     std::int32_t dirty_ = 0;
+    bool restyleRequested_ = false;
 };
 
 }  // namespace tq

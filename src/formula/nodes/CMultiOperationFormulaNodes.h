@@ -1,0 +1,97 @@
+#pragma once
+// The big operators: a sum (capital sigma) and a product (capital pi) of a
+// body over a running variable. The lower limit holds the variable and its
+// start value as one locked assignment, the upper limit stands above the
+// sign and the body to its right; the engine gets one function call. Also
+// the insertion of either at the caret.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "formula/nodes/CFormulaNode.h"
+
+namespace tq {
+
+class CAssignmentFormulaNode;
+class CaretSnapshot;
+class FormulaCaret;
+
+class CMultiOperationFormulaNode : public CFormulaNode {
+public:
+    NodeRow* GetLowerLimitRow() const { return rows_.GetAt(0); }
+    NodeRow* GetUpperLimitRow() const { return rows_.GetAt(1); }
+    NodeRow* GetBodyRow() const { return rows_.GetAt(2); }
+    // The assignment of the lower limit; null while the row lacks it.
+    CAssignmentFormulaNode* GetLowerLimit() const;
+
+    // The limits and the assignment go before the body, at the parent's level.
+    bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
+    // The sign's centre line.
+    void CalcBaseline() override;
+    // A square sign, 7/6 of the wider limit.
+    void Measure(const gfx::TextMetrics& metrics) override;
+    // A body of several elements goes into one bracket pair.
+    void Restructure(std::int32_t* index) override;
+    // With FullRound on: upper limit, sign, lower limit, body; off: sign and
+    // body, the limits beside the chain.
+    void BuildCaretStops(CaretStop* before, CaretStop* after) override;
+    // The body only: the limits reach the engine inside the call.
+    void Calculate() override;
+    void Arrange(const gfx::TextMetrics& metrics) override;
+    // Arguments: the variable, the start value, the upper limit, the body.
+    void ToText(std::u16string* out, std::int32_t* index) const override;
+    void AddDefaultParts() override;
+    void InsertIntoRow(std::int32_t argument, std::unique_ptr<CFormulaNode> node) override;
+    void PropagateSizeLevels() override;
+    std::int32_t GetChildSizeLevel(std::int32_t argument) const override;
+    void RemoveRedundantBraces() override;
+    void ResetEditFlags() override;
+    NodeShape GetShape() const override;
+    // The lower limit is one assignment that cannot be deleted.
+    bool HasSoundParts() const override;
+
+protected:
+    CMultiOperationFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CMultiOperationFormulaNode() = default;
+
+    // The engine text "(name(variable, (start), (upper), (body)))".
+    void WriteCall(ParserString* out) const;
+    // The outline of the sign in the own rectangle, as (fx, fy) fractions
+    // measured up from the bottom edge.
+    void DrawOutline(gfx::Graphics& graphics, bool product);
+};
+
+class CSumFormulaNode final : public CMultiOperationFormulaNode {
+public:
+    CSumFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CSumFormulaNode();
+
+    void DrawSelf(gfx::Graphics& graphics) override;
+    void ToParserString(ParserString* out, std::int32_t* index) const override;
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
+};
+
+class CProductFormulaNode final : public CMultiOperationFormulaNode {
+public:
+    CProductFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CProductFormulaNode();
+
+    void DrawSelf(gfx::Graphics& graphics) override;
+    void ToParserString(ParserString* out, std::int32_t* index) const override;
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
+};
+
+// The selection, or the caret element when the caret is before it or in its
+// text, becomes the body; after an element the structure ends the row with
+// an empty body that takes the caret. The limits start empty.
+std::unique_ptr<CFormulaNode> InsertSum(FormulaCaret* caret, CFormulaNode** newNode,
+                                        CFormulaNode** oldParent, CaretSnapshot* snapshot);
+std::unique_ptr<CFormulaNode> InsertProduct(FormulaCaret* caret, CFormulaNode** newNode,
+                                            CFormulaNode** oldParent, CaretSnapshot* snapshot);
+
+}  // namespace tq

@@ -1,0 +1,25 @@
+#pragma once
+// What the formula model needs of the application: one message sent to every
+// formula window (the main one and, when it exists, the single-formula
+// window). The application shell implements it; a formula's relayout uses it
+// so that both windows restyle after a definition may have changed a name.
+
+#include <cstdint>
+
+#include "platform/WindowMessages.h"
+
+namespace tq {
+
+// wParam and lParam 0: every formula of the window re-applies its styles.
+inline constexpr std::uint32_t WM_FORMULA_RESTYLE = 0x46F;
+
+class FormulaWindowsMessenger {
+public:
+    virtual ~FormulaWindowsMessenger() = default;
+
+    // Sends to the main formula window, then to the single-formula window
+    // when there is one; the result of the last send.
+    virtual LParam SendToFormulaWindows(std::uint32_t message, WParam wParam, LParam lParam) = 0;
+};
+
+}  // namespace tq

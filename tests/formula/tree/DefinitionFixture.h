@@ -1,0 +1,104 @@
+#pragma once
+// Formulas holding definitions, sums and products, with the window's engine:
+// builders for the structures, the engine's record of a definition, and a
+// second formula below whose expressions the engine evaluates.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "StructureFixture.h"
+#include "engine/EngineMessages.h"
+#include "formula/nodes/CAssignmentFormulaNodes.h"
+#include "formula/nodes/CMultiOperationFormulaNodes.h"
+#include "formula/nodes/FormulaWindowsMessenger.h"
+
+namespace tq::test {
+
+class DefinitionFixture : public StructureFixture {
+protected:
+    // The key and position of a formula below the one under test.
+    static constexpr std::int32_t kBelow = 90;
+
+    DefinitionFixture() {
+        // The worker waits this long after a submission before it evaluates.
+        services_.settings->AutoCalcDelay = 1;
+        host_.positions[kBelow] = 2;
+    }
+
+    // A definition of that type appended to the row: name and expression from
+    // descriptions.
+    CAssignmentFormulaNode* AddDefinition(NodeRow& row, FormulaNodeType type,
+                                          std::u16string_view name,
+                                          std::u16string_view expression) {
+        return static_cast<CAssignmentFormulaNode*>(AddNode(row, type, {name, expression}));
+    }
+    // A sum or product with its parts as text conversion makes them.
+    CMultiOperationFormulaNode* AddBigOperator(NodeRow& row, FormulaNodeType type,
+                                               std::u16string_view variable,
+                                               std::u16string_view start, std::u16string_view upper,
+                                               std::u16string_view body, std::int32_t level = 0) {
+        std::unique_ptr<CFormulaNode> made = tree_->CreateNode(row.GetOwner(), type, level);
+        made->AddDefaultParts();
+        std::int32_t argument = 0;
+        for (std::u16string_view part : {variable, start, upper, body}) {
+            NodeRow scratch(made.get());
+            Fill(scratch, part, made->GetChildSizeLevel(argument));
+            for (auto& element : scratch.Clear())
+                made->InsertIntoRow(argument, std::move(element));
+            ++argument;
+        }
+        auto* raw = static_cast<CMultiOperationFormulaNode*>(made.get());
+        row.Append(std::move(made));
+        return raw;
+    }
+
+    ExpressionKey KeyOf(const CFormulaNode* node) const {
+        return {tree_->GetKey(), node->GetNodeId()};
+    }
+    // The variable's definition text filed at the node's key; empty when none.
+    std::u16string DefinitionText(const CFormulaNode* node) {
+        CVariableExpression record;
+        if (!host_.engine->GetVariableDefinition(KeyOf(node), record) &&
+            !host_.engine->GetUnitDefinition(KeyOf(node), record))
+            return u"";
+        return record.GetText().GetText();
+    }
+
+    // The formula below evaluates the text as a Real: its record once the
+    // worker has stored it.
+    ParserExpression EvaluateBelow(const std::u16string& text) {
+        host_.messages.Take();
+        const ParserExpression expression(host_.GetEngineWindow(), kBelow, 1, EXPRESSION_RESULT,
+                                          NUMBER_TYPE_REAL, ParserString(text, 1), 15, 2, 0);
+        host_.engine->Submit(expression);
+        host_.engine->AnnounceFormulas({tree_->GetKey(), kBelow});
+        const auto stored = host_.messages.WaitFor([](const WindowMessage& m) {
+            return m.id == WM_FORMULA_RESULT && m.wParam == kBelow && (m.lParam >> 8) != 0;
+        });
+        EXPECT_TRUE(stored.has_value());
+        ParserExpression result;
+        EXPECT_TRUE(host_.engine->GetResult(expression.GetKey(), result));
+        return result;
+    }
+    // How often the formula below was asked to calculate again since the
+    // last call.
+    std::int32_t RecalculationRequestsBelow() {
+        std::int32_t count = 0;
+        for (const WindowMessage& m : host_.messages.Take())
+            if (m.id == WM_FORMULA_RESULT && m.wParam == kBelow && m.lParam == 1)
+                ++count;
+        return count;
+    }
+    std::size_t Restyles() const {
+        std::size_t count = 0;
+        for (std::uint32_t message : host_.application.sent)
+            count += message == WM_FORMULA_RESTYLE ? 1 : 0;
+        return count;
+    }
+};
+
+}  // namespace tq::test

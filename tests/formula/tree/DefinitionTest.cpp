@@ -1,0 +1,307 @@
+// Assignments and unit definitions: what the insertions take from the row,
+// deleting the sign, the definition handed to the engine and withdrawn, the
+// marks of failed definitions and the restyle each relayout asks for.
+
+#include <gtest/gtest.h>
+
+#include "DefinitionFixture.h"
+#include "formula/nodes/TextTyping.h"
+
+namespace tq::test {
+namespace {
+
+class DefinitionTest : public DefinitionFixture {};
+
+TEST_F(DefinitionTest, InsertionsTakeTheirPartsOfTheRow) {
+    struct Case {
+        const char* what;
+        std::int32_t element;
+        std::int32_t kind;
+        std::int32_t charIndex;
+        std::int32_t selected;
+        FormulaNodeType type;
+        std::u16string_view result;
+        CaretAt caret;
+    } cases[] = {
+        {"assignment before c",
+         2,
+         CARET_BEFORE,
+         -1,
+         0,
+         NODE_TYPE_ASSIGNMENT,
+         u": ={a b|c d}",
+         {u"c", CARET_IN_TEXT, 0}},
+        {"unit definition before c",
+         2,
+         CARET_BEFORE,
+         -1,
+         0,
+         NODE_TYPE_MEASURE,
+         u"([~{a b|_} )] c d",
+         {u"_", CARET_BEFORE, -1}},
+        {"assignment before the first element",
+         0,
+         CARET_BEFORE,
+         -1,
+         0,
+         NODE_TYPE_ASSIGNMENT,
+         u": ={_|a b c d}",
+         {u"a", CARET_IN_TEXT, 0}},
+        {"assignment inside the last text",
+         3,
+         CARET_IN_TEXT,
+         1,
+         0,
+         NODE_TYPE_ASSIGNMENT,
+         u": ={a b c d|_}",
+         {u"_", CARET_BEFORE, -1}},
+        {"unit definition after the last element",
+         3,
+         CARET_AFTER,
+         -1,
+         0,
+         NODE_TYPE_MEASURE,
+         u"~{a b c d|_}",
+         {u"_", CARET_BEFORE, -1}},
+        {"assignment inside b",
+         1,
+         CARET_IN_TEXT,
+         1,
+         0,
+         NODE_TYPE_ASSIGNMENT,
+         u": ={a b|c d}",
+         {u"c", CARET_IN_TEXT, 0}},
+        {"assignment of a selection",
+         1,
+         CARET_BEFORE,
+         -1,
+         2,
+         NODE_TYPE_ASSIGNMENT,
+         u"a ([: ={b c|_} )] d",
+         {u"_", CARET_BEFORE, -1}},
+        {"a single selected element is no name",
+         1,
+         CARET_BEFORE,
+         -1,
+         1,
+         NODE_TYPE_ASSIGNMENT,
+         u": ={a|b c d}",
+         {u"b", CARET_IN_TEXT, 0}},
+        {"unit definition of one selected element",
+         1,
+         CARET_BEFORE,
+         -1,
+         1,
+         NODE_TYPE_MEASURE,
+         u"a ([~{b|_} )] c d",
+         {u"_", CARET_BEFORE, -1}},
+        {"unit definition of a leftward selection",
+         2,
+         CARET_BEFORE,
+         -1,
+         -2,
+         NODE_TYPE_MEASURE,
+         u"a b ([~{_|_} )] c d",
+         {u"_", CARET_BEFORE, -1}},
+    };
+    for (const Case& c : cases) {
+        Build(u"a b c d");
+        PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
+        ASSERT_TRUE(Insert(c.type)) << c.what;
+        EXPECT_EQ(Dump(), c.result) << c.what;
+        EXPECT_EQ(Caret(), c.caret) << c.what;
+    }
+}
+
+TEST_F(DefinitionTest, InsertionDeclinesOnAGlyph) {
+    MainRow().DeleteAll();
+    CFormulaNode* assignment = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"5");
+    Relayout();
+    PlaceCaret(assignment, CARET_ON_GLYPH);
+    EXPECT_FALSE(Insert(NODE_TYPE_MEASURE));
+    EXPECT_EQ(Dump(), u": ={x|5}");
+}
+
+TEST_F(DefinitionTest, DeletingTheSignKeepsNameAndExpression) {
+    MainRow().DeleteAll();
+    CFormulaNode* alone = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"5");
+    Relayout();
+    PlaceCaret(alone, CARET_ON_GLYPH);
+    ASSERT_TRUE(Delete(false));
+    EXPECT_EQ(Dump(), u"x 5");
+    EXPECT_EQ(Caret(), (CaretAt{u"5", CARET_IN_TEXT, 1}));
+
+    MainRow().DeleteAll();
+    CFormulaNode* shared = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"5");
+    Fill(MainRow(), u"+ y");
+    Relayout();
+    ASSERT_EQ(Dump(), u"([: ={x|5} )] + y") << "a definition sharing its row is bracketed";
+    PlaceCaret(shared, CARET_ON_GLYPH);
+    ASSERT_TRUE(Delete(false));
+    EXPECT_EQ(Dump(), u"([x )] 5 + y") << "the expression lands after the close bracket";
+}
+
+TEST_F(DefinitionTest, OneRestyleRequestPerRelayout) {
+    struct Case {
+        const char* what;
+        std::int32_t definitions;
+        bool inLowerLimit;
+        std::size_t restyles;
+    } cases[] = {
+        {"no definition", 0, false, 0},
+        {"one assignment", 1, false, 1},
+        {"three definitions", 3, false, 1},
+        {"only the running variable of a sum", 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        MainRow().DeleteAll();
+        Fill(MainRow(), u"y");
+        for (std::int32_t i = 0; i < c.definitions; ++i)
+            AddDefinition(MainRow(), i % 2 ? NODE_TYPE_MEASURE : NODE_TYPE_ASSIGNMENT, u"x", u"5");
+        if (c.inLowerLimit)
+            AddBigOperator(MainRow(), NODE_TYPE_SUM, u"i", u"1", u"3", u"i");
+        host_.application.sent.clear();
+        Relayout();
+        EXPECT_EQ(Restyles(), c.restyles) << c.what;
+        tree_->Relayout(true);
+        EXPECT_EQ(Restyles(), 2 * c.restyles) << c.what << ", calculated";
+    }
+}
+
+TEST_F(DefinitionTest, UsersCalculateAgainOnlyWhenTheNameChanged) {
+    MainRow().DeleteAll();
+    CFormulaNode* assignment = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"5");
+    tree_->Relayout(true);
+    ASSERT_EQ(DefinitionText(assignment), u" 5 ");
+    ASSERT_FALSE(EvaluateBelow(u"x+1").IsFailed());
+    RecalculationRequestsBelow();
+
+    // Same name: only the new definition asks its users.
+    tree_->Relayout(true);
+    EXPECT_EQ(RecalculationRequestsBelow(), 1);
+
+    // Another name: the users of the old one are asked.
+    assignment->GetRows().GetAt(0)->GetAt(0)->SetText(u"z");
+    tree_->Relayout(true);
+    EXPECT_EQ(RecalculationRequestsBelow(), 1);
+    assignment->GetRows().GetAt(0)->GetAt(0)->SetText(u"x");
+    tree_->Relayout(true);
+    ASSERT_FALSE(EvaluateBelow(u"x+1").IsFailed());
+    RecalculationRequestsBelow();
+
+    // A copy has calculated nothing yet: its name counts as new, and the
+    // old definition's users are asked as well as the new one's.
+    std::unique_ptr<CFormulaNode> copy = assignment->Clone(tree_.get());
+    assignment->SetVisible(0);
+    MainRow().ReplaceAt(0, std::move(copy));
+    tree_->Relayout(true);
+    EXPECT_EQ(RecalculationRequestsBelow(), 2);
+    EXPECT_EQ(DefinitionText(MainRow().GetAt(0)), u" 5 ");
+}
+
+TEST_F(DefinitionTest, AUnitDefinitionNeverAsksUsersOnRemoval) {
+    MainRow().DeleteAll();
+    CFormulaNode* unit = AddDefinition(MainRow(), NODE_TYPE_MEASURE, u"furlong", u"201");
+    tree_->Relayout(true);
+    ASSERT_EQ(DefinitionText(unit), u" 201 ");
+    ASSERT_FALSE(EvaluateBelow(u"2 furlong").IsFailed());
+    RecalculationRequestsBelow();
+
+    // Calculated again, and under another name: an assignment would ask
+    // the users of the old one.
+    tree_->Relayout(true);
+    EXPECT_EQ(RecalculationRequestsBelow(), 1) << "only the new definition asks";
+    unit->GetRows().GetAt(0)->GetAt(0)->SetText(u"chain");
+    tree_->Relayout(true);
+    EXPECT_EQ(RecalculationRequestsBelow(), 1) << "only the new definition asks";
+    EXPECT_EQ(DefinitionText(unit), u" 201 ");
+}
+
+TEST_F(DefinitionTest, AnEditInsideTheExpressionRedefinesAtOnce) {
+    MainRow().DeleteAll();
+    CFormulaNode* assignment = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"");
+    AddNode(*assignment->GetRows().GetAt(1), NODE_TYPE_DIVISION, {u"1", u"2"});
+    tree_->Relayout(true);
+    const std::u16string before = DefinitionText(assignment);
+    ASSERT_NE(before.find(u" 1 "), std::u16string::npos);
+
+    // The fraction is rebuilt; the assignment stays the live node, and the
+    // relayout of the edit, which calculates nothing, defines anew.
+    CFormulaNode* numerator =
+        assignment->GetRows().GetAt(1)->GetAt(0)->GetRows().GetAt(0)->GetAt(0);
+    PlaceCaret(numerator, CARET_IN_TEXT, 1);
+    ASSERT_TRUE(Run(
+        [](FormulaCaret* caret, CFormulaNode** made, CFormulaNode** old, CaretSnapshot* snapshot) {
+            return InsertEditStringText(caret, made, old, snapshot, u'3');
+        }));
+    ASSERT_EQ(MainRow().GetAt(0), assignment);
+    EXPECT_NE(DefinitionText(assignment).find(u" 13 "), std::u16string::npos);
+
+    // A relayout that changed nothing leaves the definition alone.
+    host_.engine->RemoveDefinition(KeyOf(assignment), false);
+    Relayout();
+    EXPECT_EQ(DefinitionText(assignment), u"");
+}
+
+TEST_F(DefinitionTest, EveryFailedDefinitionKeepsItsMark) {
+    MainRow().DeleteAll();
+    CFormulaNode* first = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"2", u"5");
+    CFormulaNode* second = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"3", u"6");
+    CFormulaNode* sound = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"w", u"7");
+    tree_->Relayout(true);
+    Relayout();
+    EXPECT_EQ(first->GetRows().GetAt(0)->GetAt(0)->GetErrorMark(), 1);
+    EXPECT_EQ(second->GetRows().GetAt(0)->GetAt(0)->GetErrorMark(), 1)
+        << "a later definition clears no earlier mark";
+    EXPECT_EQ(sound->GetRows().GetAt(0)->GetAt(0)->GetErrorMark(), 0);
+
+    // Marks are the engine's verdict of this relayout only.
+    first->GetRows().GetAt(0)->GetAt(0)->SetText(u"p");
+    second->GetRows().GetAt(0)->GetAt(0)->SetText(u"q");
+    tree_->Relayout(true);
+    Relayout();
+    EXPECT_EQ(first->GetRows().GetAt(0)->GetAt(0)->GetErrorMark(), 0);
+    EXPECT_EQ(second->GetRows().GetAt(0)->GetAt(0)->GetErrorMark(), 0);
+}
+
+TEST_F(DefinitionTest, OnlyAShownNodeWithdrawsItsDefinition) {
+    MainRow().DeleteAll();
+    CFormulaNode* assignment = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"5");
+    tree_->Relayout(true);
+    ASSERT_EQ(DefinitionText(assignment), u" 5 ");
+
+    // The copies a command keeps for undo are hidden: they neither withdraw
+    // when they go nor calculate.
+    std::unique_ptr<CFormulaNode> kept = assignment->Clone(nullptr);
+    kept->SetVisible(0);
+    kept->Calculate();
+    kept.reset();
+    EXPECT_EQ(DefinitionText(assignment), u" 5 ");
+
+    // Shown again (an undo), a copy takes the engine back and defines.
+    kept = assignment->Clone(nullptr);
+    kept->SetVisible(0);
+    kept->SetVisible(1);
+    MainRow().ReplaceAt(0, std::move(kept));
+    EXPECT_EQ(DefinitionText(MainRow().GetAt(0)), u"") << "the shown node went";
+    tree_->Relayout(true);
+    EXPECT_EQ(DefinitionText(MainRow().GetAt(0)), u" 5 ");
+
+    // Laid out without calculation while automatic calculation is off.
+    services_.settings->AutoCalc = 0;
+    Relayout();
+    EXPECT_EQ(DefinitionText(MainRow().GetAt(0)), u"");
+}
+
+TEST_F(DefinitionTest, InsideAnotherTextTheExpressionStandsInBrackets) {
+    MainRow().DeleteAll();
+    CFormulaNode* assignment = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"5 + 1");
+    ParserString out;
+    std::int32_t index = 0;
+    assignment->ToParserString(&out, &index);
+    EXPECT_EQ(out.GetText(), u"( 5 + 1 )");
+    EXPECT_EQ(out.GetSource(0), assignment->GetNodeId());
+}
+
+}  // namespace
+}  // namespace tq::test
