@@ -88,7 +88,10 @@ CAssignmentFormulaNode::~CAssignmentFormulaNode() {
     if (!engine_)
         return;
     NodeLockGuard lock(GetLock());
-    if (IsVisible() && FilesDefinition())
+    // The parent may be gone already, so a running variable is not told
+    // apart here: nothing is filed under its key, and the removal finds
+    // nothing.
+    if (IsVisible())
         RemoveDefinition(GetSettings() && GetSettings()->AutoCalc);
     engine_->Release();
 }

@@ -6,6 +6,7 @@
 
 #include "DefinitionFixture.h"
 #include "formula/nodes/TextTyping.h"
+#include "platform/gfx/RecordingGraphics.h"
 
 namespace tq::test {
 namespace {
@@ -291,6 +292,34 @@ TEST_F(DefinitionTest, OnlyAShownNodeWithdrawsItsDefinition) {
     services_.settings->AutoCalc = 0;
     Relayout();
     EXPECT_EQ(DefinitionText(MainRow().GetAt(0)), u"");
+}
+
+TEST_F(DefinitionTest, GlyphsAndTheCalculatingFrame) {
+    MainRow().DeleteAll();
+    auto* assignment = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"5");
+    Relayout();
+    gfx::RecordingGraphics plain;
+    assignment->Paint(plain, 0, 0);
+    std::vector<gfx::CallKind> kinds;
+    for (const auto& call : plain.Calls())
+        if (call.kind != gfx::CallKind::DrawString)
+            kinds.push_back(call.kind);
+    EXPECT_EQ(kinds,
+              (std::vector<gfx::CallKind>{gfx::CallKind::FillEllipse, gfx::CallKind::FillEllipse,
+                                          gfx::CallKind::DrawPath, gfx::CallKind::FillPath}))
+        << "two dots and two bars";
+
+    // While the engine evaluates it, a frame in the solving colour runs 2
+    // pixels around the name.
+    assignment->SetCalculating(1);
+    gfx::RecordingGraphics framed;
+    assignment->Paint(framed, 0, 0);
+    ASSERT_FALSE(framed.Calls().empty());
+    const gfx::DrawCall& frame = framed.Calls().back();
+    EXPECT_EQ(frame.kind, gfx::CallKind::DrawRectangle);
+    EXPECT_EQ(frame.colour, gfx::ArgbFromColorRef(services_.settings->SolvingColor));
+    const NodeRect name = assignment->GetNameRow()->GetAt(0)->GetSubtreeRect();
+    EXPECT_DOUBLE_EQ(frame.rect.width, name.Width() + 4);
 }
 
 TEST_F(DefinitionTest, InsideAnotherTextTheExpressionStandsInBrackets) {

@@ -16,7 +16,7 @@ protected:
         {NODE_TYPE_DIVISION, 2},    {NODE_TYPE_POWER_TO, 2},   {NODE_TYPE_SUBSCRIPT, 2},
         {NODE_TYPE_SQUARE_ROOT, 1}, {NODE_TYPE_NTH_ROOT, 2},   {NODE_TYPE_FACTORIAL, 1},
         {NODE_TYPE_MODULUS, 1},     {NODE_TYPE_COLLECTION, 1}, {NODE_TYPE_UNIFICATION, 1},
-        {NODE_TYPE_LOG, 1},
+        {NODE_TYPE_LOG, 1},         {NODE_TYPE_ASSIGNMENT, 2}, {NODE_TYPE_MEASURE, 2},
     };
 
     // A node of the kind in the main row, every row filled from `content`;
