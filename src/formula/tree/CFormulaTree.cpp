@@ -1,6 +1,5 @@
 #include "formula/tree/CFormulaTree.h"
 
-#include <optional>
 #include <type_traits>
 
 #include "formula/nodes/CAssignmentFormulaNodes.h"
@@ -100,15 +99,23 @@ std::unique_ptr<CFormulaNode> BuildKind(FormulaNodeType type, Build build) {
 }
 
 // The tree lock when the tree has one.
+// (A pointer rather than an optional guard: GCC's optimiser reports the
+// optional's reference as maybe uninitialised.)
 class TreeLockGuard {
 public:
-    explicit TreeLockGuard(CriticalSection* lock) {
-        if (lock)
-            guard_.emplace(*lock);
+    explicit TreeLockGuard(CriticalSection* lock) : lock_(lock) {
+        if (lock_)
+            lock_->Enter();
     }
+    ~TreeLockGuard() {
+        if (lock_)
+            lock_->Leave();
+    }
+    TreeLockGuard(const TreeLockGuard&) = delete;
+    TreeLockGuard& operator=(const TreeLockGuard&) = delete;
 
 private:
-    std::optional<CriticalSectionGuard> guard_;
+    CriticalSection* lock_;
 };
 
 }  // namespace
