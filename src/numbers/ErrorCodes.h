@@ -67,4 +67,9 @@ inline constexpr std::int32_t kDefinitionsTooDeep = 606;
 // A unit whose value is 0 (or not finite) can convert nothing.
 inline constexpr std::int32_t kZeroUnit = 607;
 
+// A line of plain text that would nest deeper than a formula may.
+inline constexpr std::int32_t kLineTooDeep = 620;
+// A line of plain text that would become more parts than one formula holds.
+inline constexpr std::int32_t kLineTooLong = 621;
+
 }  // namespace tq::err

@@ -369,15 +369,15 @@ void CIntegralFormulaNode::AddDefaultParts() {
         CompleteDifferentialRow(*differential, GetSizeLevel(), fixedText_);
 }
 
-void CIntegralFormulaNode::InsertIntoRow(std::int32_t row, std::unique_ptr<CFormulaNode> node) {
+std::unique_ptr<CFormulaNode> CIntegralFormulaNode::InsertIntoRow(
+    std::int32_t row, std::unique_ptr<CFormulaNode> node) {
     NodeRow* differential = GetDifferentialRow();
-    if (row != 3 || !differential) {
-        CFormulaNode::InsertIntoRow(row, std::move(node));
-        return;
-    }
+    if (row != 3 || !differential)
+        return CFormulaNode::InsertIntoRow(row, std::move(node));
     if (differential->GetCount() == 0)
         AddDefaultParts();
     PutVariable(*differential, std::move(node));
+    return nullptr;
 }
 
 void CIntegralFormulaNode::PropagateSizeLevels() {
@@ -556,15 +556,17 @@ void CDifferencialFormulaNode::AddDefaultParts() {
     CompleteDifferentialRow(*fraction->GetDenominator(), level, fixedText_);
 }
 
-void CDifferencialFormulaNode::InsertIntoRow(std::int32_t row, std::unique_ptr<CFormulaNode> node) {
-    if (row != 0) {
-        CFormulaNode::InsertIntoRow(row, std::move(node));
-        return;
-    }
+std::unique_ptr<CFormulaNode> CDifferencialFormulaNode::InsertIntoRow(
+    std::int32_t row, std::unique_ptr<CFormulaNode> node) {
+    if (row != 0)
+        return CFormulaNode::InsertIntoRow(row, std::move(node));
     if (!GetDenominator())
         AddDefaultParts();
-    if (NodeRow* denominator = GetDenominator())
-        PutVariable(*denominator, std::move(node));
+    NodeRow* denominator = GetDenominator();
+    if (!denominator)
+        return node;
+    PutVariable(*denominator, std::move(node));
+    return nullptr;
 }
 
 void CDifferencialFormulaNode::ResetEditFlags() {

@@ -47,7 +47,8 @@ public:
     // neither.
     void AddDefaultParts() override;
     // Rows 0 to 3: lower limit, upper limit, integrand, variable.
-    void InsertIntoRow(std::int32_t row, std::unique_ptr<CFormulaNode> node) override;
+    std::unique_ptr<CFormulaNode> InsertIntoRow(std::int32_t row,
+                                                std::unique_ptr<CFormulaNode> node) override;
     void PropagateSizeLevels() override;
     std::int32_t GetChildSizeLevel(std::int32_t row) const override;
     void RemoveRedundantBraces() override;
@@ -93,7 +94,8 @@ public:
     // operator row has none.
     void AddDefaultParts() override;
     // Rows 0 and 1: variable, expression.
-    void InsertIntoRow(std::int32_t row, std::unique_ptr<CFormulaNode> node) override;
+    std::unique_ptr<CFormulaNode> InsertIntoRow(std::int32_t row,
+                                                std::unique_ptr<CFormulaNode> node) override;
     void ResetEditFlags() override;
     NodeShape GetShape() const override;
     bool HasSoundParts() const override;

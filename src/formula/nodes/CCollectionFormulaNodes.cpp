@@ -296,16 +296,19 @@ void CLogFormulaNode::AddDefaultParts() {
     row->Append(std::move(subscript));
 }
 
-void CLogFormulaNode::InsertIntoRow(std::int32_t row, std::unique_ptr<CFormulaNode> node) {
+std::unique_ptr<CFormulaNode> CLogFormulaNode::InsertIntoRow(std::int32_t row,
+                                                             std::unique_ptr<CFormulaNode> node) {
     NodeRow* elements = GetElementRow();
     if (!elements)
-        return;
+        return node;
     if (row == 0) {
-        if (CFormulaNode* subscript = elements->GetAt(0))
-            subscript->InsertIntoRow(1, std::move(node));
-    } else if (row == 1) {
-        elements->Append(std::move(node));
+        CFormulaNode* subscript = elements->GetAt(0);
+        return subscript ? subscript->InsertIntoRow(1, std::move(node)) : std::move(node);
     }
+    if (row != 1)
+        return node;
+    elements->Append(std::move(node));
+    return nullptr;
 }
 
 std::int32_t CLogFormulaNode::GetChildSizeLevel(std::int32_t row) const {

@@ -69,7 +69,8 @@ public:
     // The name subscript with the node's text in its base row.
     void AddDefaultParts() override;
     // Row 0 is the base (the subscript's index), row 1 the argument.
-    void InsertIntoRow(std::int32_t row, std::unique_ptr<CFormulaNode> node) override;
+    std::unique_ptr<CFormulaNode> InsertIntoRow(std::int32_t row,
+                                                std::unique_ptr<CFormulaNode> node) override;
     std::int32_t GetChildSizeLevel(std::int32_t row) const override;
     NodeShape GetShape() const override;
     // The first element is a subscript on the logarithm's name.

@@ -284,9 +284,13 @@ void CFormulaNode::SetTextFromPointer(const char16_t* text) {
 
 void CFormulaNode::AddDefaultParts() {}
 
-void CFormulaNode::InsertIntoRow(std::int32_t row, std::unique_ptr<CFormulaNode> node) {
-    if (NodeRow* target = rows_.GetAt(row))
-        target->Append(std::move(node));
+std::unique_ptr<CFormulaNode> CFormulaNode::InsertIntoRow(std::int32_t row,
+                                                          std::unique_ptr<CFormulaNode> node) {
+    NodeRow* target = rows_.GetAt(row);
+    if (!target)
+        return node;
+    target->Append(std::move(node));
+    return nullptr;
 }
 
 void CFormulaNode::PropagateSizeLevels() {

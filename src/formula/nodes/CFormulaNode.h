@@ -84,8 +84,11 @@ public:
     virtual void SetText(std::u16string_view text);
     virtual void SetTextFromPointer(const char16_t* text);
     virtual void AddDefaultParts();
-    // Appends to that row when it exists; otherwise the node is dropped.
-    virtual void InsertIntoRow(std::int32_t row, std::unique_ptr<CFormulaNode> node);
+    // Appends to that row when the kind has it (a kind may route a row into
+    // one of its parts); otherwise gives the node back, so that the caller
+    // can keep it beside this node.
+    virtual std::unique_ptr<CFormulaNode> InsertIntoRow(std::int32_t row,
+                                                        std::unique_ptr<CFormulaNode> node);
     virtual void PropagateSizeLevels();
     virtual std::int32_t GetChildSizeLevel(std::int32_t row) const;
     virtual void LoadStyle();

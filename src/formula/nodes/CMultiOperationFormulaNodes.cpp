@@ -310,14 +310,15 @@ void CMultiOperationFormulaNode::AddDefaultParts() {
     lower->Append(std::move(limit));
 }
 
-void CMultiOperationFormulaNode::InsertIntoRow(std::int32_t argument,
-                                               std::unique_ptr<CFormulaNode> node) {
+std::unique_ptr<CFormulaNode> CMultiOperationFormulaNode::InsertIntoRow(
+    std::int32_t argument, std::unique_ptr<CFormulaNode> node) {
     if (argument == 0 || argument == 1) {
-        if (CAssignmentFormulaNode* limit = GetLowerLimit())
-            limit->InsertIntoRow(argument, std::move(node));
-        return;
+        CAssignmentFormulaNode* limit = GetLowerLimit();
+        return limit ? limit->InsertIntoRow(argument, std::move(node)) : std::move(node);
     }
-    CFormulaNode::InsertIntoRow(argument - 1, std::move(node));
+    if (argument < 0)
+        return node;
+    return CFormulaNode::InsertIntoRow(argument - 1, std::move(node));
 }
 
 void CMultiOperationFormulaNode::PropagateSizeLevels() {

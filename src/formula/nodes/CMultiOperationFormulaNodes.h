@@ -42,7 +42,8 @@ public:
     // Arguments: the variable, the start value, the upper limit, the body.
     void ToText(std::u16string* out, std::int32_t* index) const override;
     void AddDefaultParts() override;
-    void InsertIntoRow(std::int32_t argument, std::unique_ptr<CFormulaNode> node) override;
+    std::unique_ptr<CFormulaNode> InsertIntoRow(std::int32_t argument,
+                                                std::unique_ptr<CFormulaNode> node) override;
     void PropagateSizeLevels() override;
     std::int32_t GetChildSizeLevel(std::int32_t argument) const override;
     void RemoveRedundantBraces() override;

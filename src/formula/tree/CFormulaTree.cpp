@@ -1,7 +1,10 @@
 #include "formula/tree/CFormulaTree.h"
 
 #include <type_traits>
+#include <utility>
 
+#include "catalogue/CNodeSymbols.h"
+#include "catalogue/NodeSymbolForms.h"
 #include "formula/nodes/CAssignmentFormulaNodes.h"
 #include "formula/nodes/CBraceFormulaNodes.h"
 #include "formula/nodes/CCalculusFormulaNodes.h"
@@ -21,6 +24,8 @@
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/TextTyping.h"
+#include "formula/tree/TextConverter.h"
+#include "numbers/ErrorCodes.h"
 #include "platform/CriticalSection.h"
 #include "settings/CSettings.h"
 
@@ -440,6 +445,52 @@ bool CFormulaTree::ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormul
 
 ShapeVerdict CFormulaTree::CheckShape() const {
     return CheckFormulaShape(root_.get(), this);
+}
+
+void CFormulaTree::BuildPatternGroups() {
+    patternGroups_.clear();
+    if (!catalogue_)
+        return;
+    patternGroups_ = tq::BuildPatternGroups(catalogue_->Symbols(), [](FormulaNodeType type) {
+        return type != NODE_TYPE_ROOT && CreateFormulaNode(type) != nullptr;
+    });
+}
+
+std::unique_ptr<NodeRow> CFormulaTree::ConvertText(std::u16string_view text, CFormulaNode* owner) {
+    auto row = std::make_unique<NodeRow>(owner);
+    TextConverter converter(*this, patternGroups_, std::u16string(text), kMaxLineNodes);
+    if (!converter.ConvertInto(*row))
+        return nullptr;
+    return row;
+}
+
+std::int32_t CFormulaTree::SetFromText(std::u16string_view text) {
+    TreeLockGuard guard(lock_);
+    BuildPatternGroups();
+    std::unique_ptr<CFormulaNode> root = CreateNode(nullptr, NODE_TYPE_ROOT, 0);
+    NodeRow* main = root ? root->GetRows().GetAt(0) : nullptr;
+    if (!main)
+        return err::kBrokenFormula;
+    TextConverter converter(*this, patternGroups_, RemoveSpaces(text), kMaxLineNodes);
+    if (!converter.ConvertInto(*main))
+        return err::kLineTooLong;
+    // Bounded before anything walks the nodes recursively.
+    if (SubtreeDepth(*root, kMaxFormulaDepth) > kMaxFormulaDepth ||
+        NestedDepth(*root) > kMaxFormulaDepth)
+        return err::kLineTooDeep;
+
+    // The old formula stays until the new one proves sound.
+    std::unique_ptr<CFormulaNode> old = std::exchange(root_, nullptr);
+    SetRoot(std::move(root));
+    std::int32_t index = 0;
+    root_->Restructure(&index);
+    root_->RemoveRedundantBraces();
+    if (const ShapeVerdict verdict = CheckShape(); !verdict.IsSound()) {
+        root_ = std::move(old);
+        return verdict.fault == ShapeFault::TooDeep ? err::kLineTooDeep : verdict.ErrorCode();
+    }
+    dirty_ = 1;
+    return 0;
 }
 
 }  // namespace tq

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/tree/FormulaShape.h"
+#include "formula/tree/TextPatterns.h"
 #include "platform/ColorRef.h"
 
 namespace tq {
@@ -125,6 +127,25 @@ public:
     // layout.
     ShapeVerdict CheckShape() const;
 
+    // --- Plain text ---
+
+    // The most nodes one line of text may become: bracket matching at every
+    // layout costs the square of a row's length.
+    static constexpr std::int32_t kMaxLineNodes = 20000;
+
+    // The patterns of the catalogue's input forms in the two groups the
+    // conversion tries, in place of any built before.
+    void BuildPatternGroups();
+    const PatternGroups& GetPatternGroups() const { return patternGroups_; }
+    // A new row owned by `owner` holding the nodes the text becomes (by the
+    // groups built last), at the owner's level; null when the text would
+    // become more than kMaxLineNodes nodes.
+    std::unique_ptr<NodeRow> ConvertText(std::u16string_view text, CFormulaNode* owner);
+    // Replaces the formula by the conversion of one line (blanks removed),
+    // normalised. 0, or the code of why the line was refused (too many
+    // nodes, nested too deeply), the formula then left as it was.
+    std::int32_t SetFromText(std::u16string_view text);
+
     std::int32_t originX = 0;
     std::int32_t originY = 0;
     std::int32_t restyle = 0;
@@ -147,6 +168,7 @@ private:
     CNodeSymbols* catalogue_ = nullptr;
     std::int32_t dirty_ = 0;
     bool restyleRequested_ = false;
+    PatternGroups patternGroups_;
 };
 
 }  // namespace tq

@@ -195,16 +195,17 @@ protected:
     // after its glyph, a close bracket with content before it; _ is a
     // placeholder.
     static std::u16string Dump(const CFormulaNode& node) {
+        // Only the root and the brackets show row 0 this way: a structure
+        // dumps its rows below, and dumping them twice would cost 2^depth.
         std::u16string inner;
-        if (const NodeRow* row = node.GetRows().GetAt(0))
+        const NodeRow* row = node.GetRows().GetAt(0);
+        if (row && (node.GetType() == NODE_TYPE_ROOT || node.GetType() == NODE_TYPE_OPEN_BRACE ||
+                    node.GetType() == NODE_TYPE_CLOSE_BRACE))
             for (std::int32_t i = 0; i < row->GetCount(); ++i) {
                 if (i > 0)
                     inner += u" ";
                 inner += Dump(*row->GetAt(i));
             }
-        if (node.GetType() != NODE_TYPE_ROOT && node.GetType() != NODE_TYPE_OPEN_BRACE &&
-            node.GetType() != NODE_TYPE_CLOSE_BRACE)
-            inner.clear();
         switch (node.GetType()) {
             case NODE_TYPE_ROOT:
                 return inner;

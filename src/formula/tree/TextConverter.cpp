@@ -1,0 +1,228 @@
+#include "formula/tree/TextConverter.h"
+
+#include <utility>
+
+#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/NodeRow.h"
+#include "formula/nodes/NodeTree.h"
+
+namespace tq {
+
+namespace {
+
+// The row of its parent that holds a node just put there (at its end, but
+// for a kind that fills a slot in place).
+NodeRow* RowHolding(const CFormulaNode& node) {
+    CFormulaNode* parent = node.GetParent();
+    if (!parent)
+        return nullptr;
+    for (const auto& row : parent->GetRows())
+        if (row->GetCount() > 0 && row->GetAt(row->GetCount() - 1) == &node)
+            return row.get();
+    return parent->GetRows().FindRowOf(&node);
+}
+
+}  // namespace
+
+TextConverter::TextConverter(NodeTree& tree, const PatternGroups& groups, std::u16string text,
+                             std::int32_t maxNodes)
+    : tree_(tree), groups_(groups), text_(std::move(text)), maxNodes_(maxNodes) {}
+
+bool TextConverter::ConvertInto(NodeRow& row) {
+    pending_.push_back({0, text_.Length(), NewSink({Sink::Kind::Append, &row})});
+    while (!pending_.empty()) {
+        const Job job = pending_.back();
+        pending_.pop_back();
+        if (!Convert(job)) {
+            pending_.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+TextConverter::Sink* TextConverter::NewSink(Sink sink) {
+    sinks_.push_back(sink);
+    return &sinks_.back();
+}
+
+TextConverter::Sink* TextConverter::Effective(Sink* sink) {
+    Sink* last = sink;
+    while (last->refuses && last->fallback)
+        last = last->fallback;
+    // Shortened, so that a long chain of refusing rows is walked once.
+    while (sink != last) {
+        Sink* next = sink->fallback;
+        sink->fallback = last;
+        sink = next;
+    }
+    return last;
+}
+
+CFormulaNode* TextConverter::OwnerOf(const Sink& sink) const {
+    switch (sink.kind) {
+        case Sink::Kind::Append:
+            return sink.row->GetOwner();
+        case Sink::Kind::IntoNode:
+            return sink.node;
+        case Sink::Kind::BeforeNode:
+            return sink.node->GetParent();
+    }
+    return nullptr;
+}
+
+std::int32_t TextConverter::LevelOf(const Sink& sink) const {
+    switch (sink.kind) {
+        case Sink::Kind::Append:
+            return sink.row->GetOwner() ? sink.row->GetOwner()->GetSizeLevel() : 0;
+        case Sink::Kind::IntoNode:
+            return sink.node->GetChildSizeLevel(sink.number);
+        case Sink::Kind::BeforeNode:
+            return sink.node->GetSizeLevel();
+    }
+    return 0;
+}
+
+std::unique_ptr<CFormulaNode> TextConverter::Make(FormulaNodeType type, const Sink& sink) {
+    if (made_ >= maxNodes_)
+        return nullptr;
+    ++made_;
+    return tree_.CreateNode(OwnerOf(sink), type, LevelOf(sink));
+}
+
+NodeRow* TextConverter::Put(Sink* sink, std::unique_ptr<CFormulaNode> node, bool emptySlot) {
+    if (emptySlot && Effective(sink) != sink)
+        return nullptr;
+    while (node) {
+        Sink* target = Effective(sink);
+        const std::int32_t level = LevelOf(*target);
+        if (node->GetSizeLevel() != level)
+            node->SetSizeLevel(level);
+        switch (target->kind) {
+            case Sink::Kind::Append:
+                target->row->Append(std::move(node));
+                return target->row;
+            case Sink::Kind::BeforeNode: {
+                // The node stands near the end: only the structures whose
+                // text before them is being converted follow it.
+                NodeRow* row = target->row;
+                std::int32_t at = row->GetCount();
+                while (at > 0 && row->GetAt(at - 1) != target->node)
+                    --at;
+                row->InsertAt(std::move(node), at > 0 ? at - 1 : row->GetCount());
+                return row;
+            }
+            case Sink::Kind::IntoNode: {
+                const CFormulaNode& placed = *node;
+                node = target->node->InsertIntoRow(target->number, std::move(node));
+                if (!node)
+                    return RowHolding(placed);
+                // A row the kind lacks: the text stays beside the node.
+                target->refuses = true;
+                if (!target->fallback || emptySlot)
+                    return nullptr;
+                break;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool TextConverter::Convert(const Job& job) {
+    Sink* sink = job.sink;
+    if (job.closeBracket || job.begin == job.end) {
+        // An empty text is an empty slot.
+        std::unique_ptr<CFormulaNode> node = Make(
+            job.closeBracket ? NODE_TYPE_CLOSE_BRACE : NODE_TYPE_EDIT_STRING, *Effective(sink));
+        if (!node)
+            return false;
+        Put(sink, std::move(node), !job.closeBracket);
+        return true;
+    }
+    std::int32_t span[2] = {-1, -1};
+    for (const auto& group : groups_)
+        for (const TextPattern& pattern : group)
+            if (text_.Match(pattern, job.begin, job.end, span, &arguments_) >= 0)
+                return ConvertByPattern(job, pattern, span, arguments_);
+
+    const std::int32_t bracket = text_.FirstBracket(job.begin, job.end);
+    if (bracket < 0)
+        return PutWords(job.begin, job.end, sink);
+    // Pushed last first: they run in the order of the text.
+    if (text_.Text()[static_cast<std::size_t>(bracket)] == u')') {
+        if (bracket + 1 < job.end)
+            pending_.push_back({bracket + 1, job.end, sink});
+        pending_.push_back({bracket, bracket, sink, true});
+        pending_.push_back({job.begin, bracket, sink});
+        return true;
+    }
+    if (!PutWords(job.begin, bracket, sink))
+        return false;
+    std::unique_ptr<CFormulaNode> open = Make(NODE_TYPE_OPEN_BRACE, *Effective(sink));
+    if (!open)
+        return false;
+    Put(sink, std::move(open));
+    const std::int32_t close = text_.ClosingBracket(bracket, job.end);
+    if (close >= 0) {
+        if (close + 1 < job.end)
+            pending_.push_back({close + 1, job.end, sink});
+        pending_.push_back({close, close, sink, true});
+    }
+    pending_.push_back({bracket + 1, close >= 0 ? close : job.end, sink});
+    return true;
+}
+
+bool TextConverter::ConvertByPattern(const Job& job, const TextPattern& pattern,
+                                     const std::int32_t span[2],
+                                     const std::vector<ArgumentSpan>& arguments) {
+    if (made_ >= maxNodes_)
+        return false;
+    std::unique_ptr<CFormulaNode> node = Make(pattern.kind, *Effective(job.sink));
+    if (!node)  // a kind the factory does not make: the text stays text
+        return PutWords(job.begin, job.end, job.sink);
+    node->AddDefaultParts();
+    CFormulaNode* made = node.get();
+    // The node goes first, so that what it refuses can stand beside it.
+    NodeRow* landed = Put(job.sink, std::move(node));
+    if (!landed)
+        return true;
+    Sink* before = NewSink({Sink::Kind::BeforeNode, landed, made});
+    auto into = [&](std::int32_t row, Sink* fallback) {
+        return NewSink({Sink::Kind::IntoNode, nullptr, made, row, fallback});
+    };
+    if (pattern.rowAtEnd >= 0)
+        pending_.push_back({span[1], job.end, into(pattern.rowAtEnd, job.sink)});
+    else if (span[1] < job.end)
+        pending_.push_back({span[1], job.end, job.sink});
+    for (auto argument = arguments.rbegin(); argument != arguments.rend(); ++argument)
+        pending_.push_back({argument->start, argument->end, into(argument->row, job.sink)});
+    if (pattern.rowAtStart >= 0)
+        pending_.push_back({job.begin, span[0], into(pattern.rowAtStart, before)});
+    else if (span[0] > job.begin)
+        pending_.push_back({job.begin, span[0], before});
+    return true;
+}
+
+bool TextConverter::PutWords(std::int32_t begin, std::int32_t end, Sink* sink) {
+    const std::u16string& text = text_.Text();
+    std::int32_t at = begin;
+    while (at < end) {
+        while (at < end && text[static_cast<std::size_t>(at)] == u' ')
+            ++at;
+        std::int32_t stop = at;
+        while (stop < end && text[static_cast<std::size_t>(stop)] != u' ')
+            ++stop;
+        if (stop == at)
+            break;
+        std::unique_ptr<CFormulaNode> word = Make(NODE_TYPE_EDIT_STRING, *Effective(sink));
+        if (!word)
+            return false;
+        word->SetText(
+            text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(stop - at)));
+        Put(sink, std::move(word));
+        at = stop;
+    }
+    return true;
+}
+
+}  // namespace tq

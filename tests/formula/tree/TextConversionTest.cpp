@@ -1,0 +1,388 @@
+// Plain text into formulas: the input forms as patterns in their two groups,
+// matching at the outermost bracket level (checked against the plain walk on
+// random texts), whole lines with and without forms, the routing of
+// arguments into every kind's rows, and bad lines and forms, which are
+// converted or refused without losing the formula.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <list>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EditFixture.h"
+#include "catalogue/NodeSymbol.h"
+#include "formula/tree/TextPatterns.h"
+#include "numbers/ErrorCodes.h"
+
+namespace tq::test {
+namespace {
+
+struct Form {
+    FormulaNodeType kind;
+    std::u16string_view text;
+};
+
+std::string Narrow(std::u16string_view text) {
+    std::string out;
+    for (char16_t c : text)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+class TextConversionTest : public EditFixture {
+protected:
+    ~TextConversionTest() override { ClearForms(); }
+
+    // Gives the catalogue entries of those kinds these input forms, and no
+    // other entry one.
+    void SetForms(const std::vector<Form>& forms) {
+        ClearForms();
+        for (const Form& form : forms) {
+            NodeSymbol* entry = host_.catalogue->FindByKind(form.kind);
+            ASSERT_NE(entry, nullptr);
+            entry->SetInputForm(form.text);
+            changed_.push_back(entry);
+        }
+    }
+    void ClearForms() {
+        for (NodeSymbol* entry : changed_)
+            entry->SetInputForm(u"");
+        changed_.clear();
+    }
+    // The line converted and laid out; the shape must hold and a second
+    // layout must change nothing.
+    std::u16string Converted(std::u16string_view line) {
+        const std::int32_t code = tree_->SetFromText(line);
+        EXPECT_EQ(code, 0) << Narrow(line);
+        const std::u16string dump = Dump();
+        EXPECT_TRUE(tree_->CheckShape().IsSound()) << Narrow(line);
+        Relayout();
+        EXPECT_EQ(Dump(), dump) << Narrow(line) << ": the layout changed it";
+        return dump;
+    }
+
+    std::vector<NodeSymbol*> changed_;
+};
+
+TEST_F(TextConversionTest, WithoutFormsTextBecomesBracketsAndWords) {
+    struct Case {
+        std::u16string_view line;
+        std::u16string_view dump;
+    } cases[] = {
+        {u"2+3", u"2+3"},
+        {u"(a)b", u"([a )] b"},
+        {u"a)b", u"[a]) b"},
+        {u"a b  c", u"abc"},
+        {u"", u"_"},
+        {u"(", u"([_]"},
+        {u"()", u"([_ )]"},
+        {u")", u"[_])"},
+        {u"(a", u"([a]"},
+        {u"f(g(x))", u"f ([g ([x )] )]"},
+        {u"((x))", u"([([x )] )]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Converted(c.line), c.dump) << Narrow(c.line);
+}
+
+TEST_F(TextConversionTest, FormsMakeTheirNodes) {
+    const Form plus{NODE_TYPE_PLUS, uR"("1"+"2")"};
+    const Form fraction{NODE_TYPE_DIVISION, uR"("1"/"2")"};
+    const Form function{NODE_TYPE_SQUARE_ROOT, uR"(f("1"))"};
+    struct Case {
+        std::vector<Form> forms;
+        std::u16string_view line;
+        std::u16string_view dump;
+    } cases[] = {
+        // A plus has no rows: its arguments stay beside it.
+        {{plus}, u"a+b", u"a + b"},
+        {{plus}, u"a+b+c", u"a + b + c"},
+        {{plus}, u"+b", u"+ b"},
+        {{fraction}, u"a/b", u"frac{a|b}"},
+        {{fraction}, u"a/b/c", u"frac{a|frac{b|c}}"},
+        {{fraction}, u"2*a/b", u"frac{2*a|b}"},
+        // Empty arguments are empty slots.
+        {{fraction}, u"/b", u"frac{_|b}"},
+        {{fraction}, u"a/", u"frac{a|_}"},
+        {{function}, u"f()", u"sqrt{_}"},
+        {{function}, u"f(g(x))", u"sqrt{g ([x )]}"},
+        {{function}, u"2f(x)y", u"2 sqrt{x} y"},
+        // Digits give rows in their ascending order, wherever they stand.
+        {{{NODE_TYPE_DIVISION, uR"("1"/"3")"}}, u"a/b", u"frac{a|b}"},
+        {{{NODE_TYPE_DIVISION, uR"("3"over"1")"}}, u"aoverb", u"frac{b|a}"},
+        {{{NODE_TYPE_DIVISION, u"\"1\"/\"2\"\r\n\"1\":\"2\""}}, u"a:b", u"frac{a|b}"},
+        // A literal inside the text's brackets does not match there.
+        {{plus}, u"(a+b)c", u"([a + b )] c"},
+        {{fraction}, u"(a/b)", u"([frac{a|b} )]"},
+        // Definitions are tried before everything else.
+        {{plus, {NODE_TYPE_ASSIGNMENT, uR"("1":="2")"}}, u"x:=a+b", u": ={x|a + b}"},
+        // A closed form moves up; an empty slot for a row a kind lacks goes.
+        {{plus, {NODE_TYPE_SQUARE_ROOT, uR"(sqrt("1"))"}}, u"sqrt(a)+b", u"sqrt{a} + b"},
+        // Only a row that is one bracket group alone is unwrapped.
+        {{fraction}, u"((a)b)/((c))", u"frac{([a )] b|c}"},
+    };
+    for (const Case& c : cases) {
+        SetForms(c.forms);
+        EXPECT_EQ(Converted(c.line), c.dump) << Narrow(c.line);
+    }
+}
+
+TEST_F(TextConversionTest, MalformedFormsLoseNothing) {
+    struct Case {
+        Form form;
+        std::u16string_view line;
+        std::u16string_view dump;
+    } cases[] = {
+        // Placeholders only: nothing to look for, the form is skipped.
+        {{NODE_TYPE_SQUARE_ROOT, uR"("1")"}, u"abc", u"abc"},
+        {{NODE_TYPE_PLUS, uR"("1""2")"}, u"a+b", u"a+b"},
+        {{NODE_TYPE_DIVISION, u"\r\n\r\n"}, u"a/b", u"a/b"},
+        // More arguments than rows: the rest stand beside the node.
+        {{NODE_TYPE_SQUARE_ROOT, uR"(r("1","2","3"))"}, u"r(a,b,c)", u"sqrt{a} b c"},
+        {{NODE_TYPE_DIVISION, uR"("1"/"2"/"3")"}, u"a/b/c", u"frac{a|b} c"},
+        {{NODE_TYPE_FACTORIAL, uR"("1"!"9")"}, u"a!b", u"fact{a} b"},
+        // A kind without rows.
+        {{NODE_TYPE_MULTIPLICATION, uR"(mul("1","2"))"}, u"mul(a,b)", u"* a b"},
+        // A lone quote is a literal; a repeated digit keeps its first place.
+        {{NODE_TYPE_SQUARE_ROOT, u"q\""}, u"aq\"b", u"a sqrt{_} b"},
+        {{NODE_TYPE_DIVISION, uR"("1"/"1")"}, u"a/b", u"frac{a|_} b"},
+    };
+    for (const Case& c : cases) {
+        SetForms({c.form});
+        EXPECT_EQ(Converted(c.line), c.dump) << Narrow(c.line);
+    }
+}
+
+TEST_F(TextConversionTest, ArgumentsReachEveryKindsRows) {
+    struct Case {
+        Form form;
+        std::u16string_view line;
+        std::u16string_view engine;
+    } cases[] = {
+        {{NODE_TYPE_SUM, uR"(sum("1","2","3","4"))"},
+         u"sum(i,1,n,i)",
+         u"(sum( i , ( 1 ), ( n ), ( i )))"},
+        {{NODE_TYPE_PRODUCT, uR"(prod("4","3","2","1"))"},
+         u"prod(k,n,1,k)",
+         u"(prod( k , ( 1 ), ( n ), ( k )))"},
+        {{NODE_TYPE_INTEGRAL, uR"(int("1","2","3","4"))"},
+         u"int(0,1,x,x)",
+         u"(int( x , ( 0 ), ( 1 ), ( x )))"},
+        {{NODE_TYPE_DIFFERENCIAL, uR"(diff("1","2"))"}, u"diff(x,y)", u"(diff( x , ( y )))"},
+        // The made parts stay, empty slots and all.
+        {{NODE_TYPE_INTEGRAL, uR"(int("1","2","3"))"},
+         u"int(0,1,x)",
+         u"(int( () , ( 0 ), ( 1 ), ( x )))"},
+        {{NODE_TYPE_DIFFERENCIAL, uR"(diff"1")"}, u"diffy", u"(diff( y , ( () )))"},
+        {{NODE_TYPE_LOG, uR"(log("1","2"))"}, u"log(2,x)", u" log ( 2 ,  x )"},
+    };
+    for (const Case& c : cases) {
+        SetForms({c.form});
+        Converted(c.line);
+        EXPECT_EQ(EngineText(), c.engine) << Narrow(c.line);
+    }
+}
+
+TEST_F(TextConversionTest, AnEquationFormTakesTheLeftSide) {
+    if (!CreateFormulaNode(NODE_TYPE_EQUATION))
+        GTEST_SKIP() << "the equation kind is not built yet";
+    SetForms({{NODE_TYPE_EQUATION, uR"("1"=)"}, {NODE_TYPE_PLUS, uR"("1"+"2")"}});
+    tree_->SetFromText(u"x+1=");
+    const CFormulaNode* equation = MainRow().GetAt(0);
+    ASSERT_NE(equation, nullptr);
+    EXPECT_EQ(equation->GetType(), NODE_TYPE_EQUATION);
+    EXPECT_EQ(MainRow().GetCount(), 1);
+}
+
+TEST_F(TextConversionTest, RefusedLinesLeaveTheFormula) {
+    auto repeat = [](std::u16string_view part, std::size_t times) {
+        std::u16string out;
+        out.reserve(part.size() * times);
+        for (std::size_t i = 0; i < times; ++i)
+            out += part;
+        return out;
+    };
+    auto nested = [&](std::u16string_view open, std::size_t depth) {
+        return repeat(open, depth) + u"x" + repeat(u")", depth);
+    };
+    SetForms({{NODE_TYPE_DIVISION, uR"("1"/"2")"}, {NODE_TYPE_SQUARE_ROOT, uR"(f("1"))"}});
+    struct Case {
+        std::u16string line;
+        std::int32_t code;
+    } cases[] = {
+        {repeat(u"(", 100000), err::kLineTooLong},
+        {repeat(u")", 100000), err::kLineTooLong},
+        {repeat(u"(a)", 1 << 18), err::kLineTooLong},
+        {repeat(u"a/", 1 << 19), err::kLineTooLong},
+        {nested(u"(", 300), err::kLineTooDeep},
+        {repeat(u")", 300), err::kLineTooDeep},
+        {nested(u"f(", 300), err::kLineTooDeep},
+        {repeat(u"a/", 300) + u"a", err::kLineTooDeep},
+    };
+    Converted(u"y");
+    for (const Case& c : cases) {
+        EXPECT_EQ(tree_->SetFromText(c.line), c.code) << c.line.size();
+        EXPECT_EQ(Dump(), u"y");
+    }
+
+    // Within the limits the same shapes convert.
+    Converted(nested(u"(", 200));
+    Converted(nested(u"f(", 100));
+    Converted(repeat(u"a/", 100) + u"a");
+}
+
+TEST_F(TextConversionTest, LongLinesAndControlCharactersAreKept) {
+    // One text of a million characters (laid out it would be a million
+    // caret stops, which is the window's matter).
+    const std::u16string megabyte(1 << 20, u'a');
+    EXPECT_EQ(tree_->SetFromText(megabyte), 0);
+    EXPECT_EQ(Dump(), megabyte);
+
+    std::u16string controls{u'a', 0, u'\x1b', u'\r', u'\n', u'\x7f', 0xFFFF, 0xD800, u'b'};
+    EXPECT_EQ(Converted(controls), controls);
+}
+
+TEST_F(TextConversionTest, PatternsComeInTwoGroups) {
+    auto entry = [](FormulaNodeType kind, std::u16string_view name, std::u16string_view form) {
+        NodeSymbol symbol(kind, -1, 0, nullptr, -1, name);
+        symbol.SetInputForm(form);
+        return symbol;
+    };
+    const std::list<NodeSymbol> symbols{
+        entry(NODE_TYPE_PLUS, u"plus", uR"("1"+"2")"),
+        // Closed, but a later form of more placeholders is named inside its
+        // name: it stays, at the end for having no placeholder.
+        entry(NODE_TYPE_MINUS, u"sqrtminus", u"-"),
+        entry(NODE_TYPE_SQUARE_ROOT, u"sqrtx", uR"(sqrt("1"))"),
+        entry(NODE_TYPE_NTH_ROOT, u"sqrt", uR"(sqrt("1","2"))"),
+        entry(NODE_TYPE_ASSIGNMENT, u"define", uR"("1":="2")"),
+        entry(NODE_TYPE_MULTIPLICATION, u"times", u"*"),
+        entry(NODE_TYPE_DIVISION, u"over", u"\"1\"/\"2\"\r\n\"1\":\"2\""),
+        entry(NODE_TYPE_NONE, u"name", u"pi"),
+        entry(NODE_TYPE_SQUARE_ROOT, u"root", uR"("1")"),
+        entry(NODE_TYPE_FACTORIAL, u"fact", uR"("1"!)"),
+        entry(NODE_TYPE_MEASURE, u"measure", uR"("1"~"2")"),
+    };
+    const PatternGroups groups =
+        BuildPatternGroups(symbols, [](FormulaNodeType kind) { return kind != NODE_TYPE_NONE; });
+    auto texts = [](const std::vector<TextPattern>& group) {
+        std::vector<std::u16string> out;
+        for (const TextPattern& pattern : group)
+            out.push_back(pattern.name + u" " + pattern.text);
+        return out;
+    };
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(texts(groups[0]), (std::vector<std::u16string>{u"define :=", u"measure ~",
+                                                             u"sqrt sqrt(,)", u"times *"}));
+    EXPECT_EQ(texts(groups[1]),
+              (std::vector<std::u16string>{u"plus +", u"sqrtx sqrt()", u"over /", u"over :",
+                                           u"fact !", u"sqrtminus -"}));
+}
+
+TEST_F(TextConversionTest, ArgumentRowsComeFromThePatternsPositions) {
+    // Argument 1 stood at 3, argument 2 at 2: rows follow the digits.
+    const TextPattern pattern(NODE_TYPE_DIVISION, u"", u"f(,)", {3, 2});
+    ASSERT_EQ(pattern.pieces.size(), 3u);
+    EXPECT_EQ(pattern.pieces[1].rowBefore, 1);
+    EXPECT_EQ(pattern.pieces[2].rowBefore, 0);
+    std::int32_t span[2] = {};
+    std::vector<ArgumentSpan> arguments;
+    EXPECT_EQ(MatchPattern(u"xf(a,(b))", pattern, span, &arguments), 1);
+    EXPECT_EQ(span[0], 1);
+    EXPECT_EQ(span[1], 9);
+    ASSERT_EQ(arguments.size(), 2u);
+    EXPECT_EQ(arguments[0].start, 3);
+    EXPECT_EQ(arguments[0].end, 4);
+    EXPECT_EQ(arguments[0].row, 1);
+    EXPECT_EQ(arguments[1].start, 5);
+    EXPECT_EQ(arguments[1].end, 8);
+    EXPECT_EQ(arguments[1].row, 0);
+}
+
+// The matching walk as it is defined, one character at a time.
+std::int32_t WalkMatch(std::u16string_view text, const TextPattern& pattern, std::int32_t span[2],
+                       std::vector<ArgumentSpan>& arguments) {
+    arguments.clear();
+    const auto n = static_cast<std::int32_t>(text.size());
+    std::int32_t depth = 0;
+    std::size_t k = 0;
+    std::int32_t start = -1;
+    std::int32_t previousEnd = 0;
+    for (std::int32_t p = 0; p < n && k < pattern.pieces.size(); ++p) {
+        depth += text[p] == u'(' ? 1 : text[p] == u')' ? -1 : 0;
+        const TextPattern::Piece& piece = pattern.pieces[k];
+        const char16_t first = piece.text.front();
+        const bool tried = (depth == 0 && first != u')') || (depth == 1 && first == u'(') ||
+                           (depth == -1 && first == u')');
+        const auto length = static_cast<std::int32_t>(piece.text.size());
+        if (!tried || length > n - p || text.substr(p, length) != piece.text)
+            continue;
+        if (k == 0)
+            start = p;
+        else
+            arguments.push_back({previousEnd, p, piece.rowBefore});
+        p += length - 1;
+        depth += first == u'(' ? -1 : first == u')' ? 1 : 0;
+        previousEnd = p + 1;
+        ++k;
+    }
+    if (k < pattern.pieces.size())
+        return -1;
+    span[0] = start;
+    span[1] = previousEnd;
+    return start;
+}
+
+TEST_F(TextConversionTest, MatchingAgreesWithTheWalkOnAnyPartOfAText) {
+    std::mt19937 random(20261213);
+    const std::u16string alphabet = u"ab()+";
+    auto pick = [&](std::int32_t length) {
+        std::u16string out;
+        for (std::int32_t i = 0; i < length; ++i)
+            out += alphabet[random() % alphabet.size()];
+        return out;
+    };
+    std::int32_t matched = 0;
+    for (std::int32_t round = 0; round < 20000; ++round) {
+        const std::u16string literal = pick(1 + static_cast<std::int32_t>(random() % 3));
+        std::vector<std::int32_t> positions;
+        for (std::uint32_t i = random() % 4; i > 0; --i)
+            positions.push_back(static_cast<std::int32_t>(random() % (literal.size() + 1)));
+        const TextPattern pattern(NODE_TYPE_PLUS, u"", literal, positions);
+        PatternText text(pick(static_cast<std::int32_t>(random() % 24)));
+        const std::int32_t begin = static_cast<std::int32_t>(random() % (text.Length() + 1));
+        const std::int32_t end =
+            begin + static_cast<std::int32_t>(random() % (text.Length() - begin + 1));
+
+        std::int32_t expectedSpan[2] = {-1, -1};
+        std::vector<ArgumentSpan> expectedArguments;
+        std::int32_t expected =
+            WalkMatch(std::u16string_view(text.Text()).substr(begin, end - begin), pattern,
+                      expectedSpan, expectedArguments);
+        std::int32_t span[2] = {-1, -1};
+        std::vector<ArgumentSpan> arguments;
+        const std::int32_t found = text.Match(pattern, begin, end, span, &arguments);
+        const std::string where = Narrow(text.Text()) + " [" + std::to_string(begin) + ", " +
+                                  std::to_string(end) + ") " + Narrow(literal);
+        if (expected < 0) {
+            EXPECT_EQ(found, -1) << where;
+            continue;
+        }
+        ++matched;
+        ASSERT_EQ(found, expected + begin) << where;
+        EXPECT_EQ(span[1], expectedSpan[1] + begin) << where;
+        ASSERT_EQ(arguments.size(), expectedArguments.size()) << where;
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            EXPECT_EQ(arguments[i].start, expectedArguments[i].start + begin) << where;
+            EXPECT_EQ(arguments[i].end, expectedArguments[i].end + begin) << where;
+            EXPECT_EQ(arguments[i].row, expectedArguments[i].row) << where;
+        }
+    }
+    EXPECT_GT(matched, 1000) << "the texts must match often enough to tell";
+}
+
+}  // namespace
+}  // namespace tq::test
