@@ -196,9 +196,11 @@ CEditStringFormulaNode::Grouping CEditStringFormulaNode::GetGrouping() const {
     const CSettings* settings = GetSettings();
     if (!GroupsDigits() || placeholder_ || !settings || !settings->NumberSpacesShow)
         return {};
-    // A number in a subscript that names its base is grouped by that base.
-    std::int32_t base = 10;
-    if (const auto* subscript = dynamic_cast<const CSubscriptFormulaNode*>(GetParent())) {
+    // A result's digits group by the base its display gave them; a number
+    // in a subscript that names its base by that base.
+    std::int32_t base = digitBase_ != 0 ? digitBase_ : 10;
+    const auto* subscript = dynamic_cast<const CSubscriptFormulaNode*>(GetParent());
+    if (digitBase_ == 0 && subscript) {
         constexpr std::int32_t kBases[] = {2, 8, 10, 16};
         const std::int32_t named = subscript->GetNumberBase();
         if (named >= 0)
@@ -438,6 +440,7 @@ std::unique_ptr<CFormulaNode> CEditStringFormulaNode::Clone(NodeTree* tree) cons
     edit.placeholder_ = placeholder_;
     edit.leftBearing_ = leftBearing_;
     edit.groupGap_ = groupGap_;
+    edit.digitBase_ = digitBase_;
     edit.AcquireEngine();
     return copy;
 }

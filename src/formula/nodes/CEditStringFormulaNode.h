@@ -77,6 +77,11 @@ public:
     // The places after which a digit-group gap stands (character indices);
     // empty when the text is not a number of its base or grouping is off.
     std::vector<std::int32_t> GetGapPositions() const;
+    // The base by which the digits group, fixed by the result display that
+    // wrote the text, so that a layout never asks the result again; 0: by
+    // the text's place (10, or the base a subscript names).
+    void SetDigitBase(std::int32_t base) { digitBase_ = base; }
+    std::int32_t GetDigitBase() const { return digitBase_; }
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
@@ -106,6 +111,7 @@ private:
     bool placeholder_ = true;
     std::int32_t leftBearing_ = 0;
     std::int32_t groupGap_ = 0;
+    std::int32_t digitBase_ = 0;
     CCalcEngine* engine_ = nullptr;
 
     struct BoxCache {

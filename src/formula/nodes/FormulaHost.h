@@ -57,6 +57,9 @@ public:
     virtual gfx::Argb GetHighlightColour() = 0;
     virtual gfx::Argb GetHighlightTextColour() = 0;
 
+    // The formula whose result the result tooltip previews; -1 when none.
+    virtual std::int32_t GetPreviewTargetKey() { return -1; }
+
     // The application's messages to every formula window; null where there
     // is no application (a window on its own).
     virtual FormulaWindowsMessenger* GetApplication() { return nullptr; }

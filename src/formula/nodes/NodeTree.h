@@ -19,6 +19,9 @@ class FormulaHost;
 
 class NodeTree {
 public:
+    // The key of a window's result preview formula.
+    static constexpr std::int32_t kPreviewKey = 0x8000000;
+
     virtual ~NodeTree() = default;
 
     virtual std::int32_t GetKey() const = 0;
@@ -46,6 +49,9 @@ public:
     virtual void ClearDirty() = 0;
     // Set by the window when styles were re-applied.
     virtual bool IsRestyled() const = 0;
+    // Set around the relayout that follows a stored result: result displays
+    // are built anew instead of taken from their caches.
+    virtual bool IsUpdatingResults() const { return false; }
 
     // A new node of a kind with its default rows, not yet in any row; null
     // for a type code that names no kind.

@@ -32,7 +32,6 @@ std::unique_ptr<CFormulaNode> CreateFormulaNode(FormulaNodeType type);
 
 class CFormulaTree final : public NodeTree {
 public:
-    static constexpr std::int32_t kPreviewKey = 0x8000000;
     static constexpr std::int32_t kSingleFormulaKey = 0x8000001;
 
     // A formula with a new key of the window; throws NoFreeFormulaKey when the
@@ -68,6 +67,7 @@ public:
     bool IsDirty() const override { return dirty_ != 0; }
     void ClearDirty() override { dirty_ = 0; }
     bool IsRestyled() const override { return restyle != 0; }
+    bool IsUpdatingResults() const override { return update != 0; }
     // Parent, parent id and the parent's edit flags given; not yet in a row.
     // The tree becomes dirty.
     std::unique_ptr<CFormulaNode> CreateNode(CFormulaNode* parent, FormulaNodeType type,
