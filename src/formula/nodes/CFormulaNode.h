@@ -131,6 +131,8 @@ public:
     void SetSelected(std::int32_t selected);
     void SetEditable(bool editable);
     void SetDeletable(bool deletable);
+    // The node alone, not its subtree.
+    void SetOwnDeletable(bool deletable) { deletable_ = deletable; }
     void ClearErrorMarks();
     std::int32_t GetMaxNodeId() const;
     void RenumberNodes(std::int32_t firstId);

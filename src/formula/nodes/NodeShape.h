@@ -14,7 +14,8 @@ namespace tq {
 struct RowShape {
     std::int32_t minCount = 0;
     std::int32_t maxCount = std::numeric_limits<std::int32_t>::max();
-    // Empty: any kind but a root.
+    // Empty: any kind but a root, a results list or a result, which only
+    // their own kinds hold.
     std::vector<FormulaNodeType> allowed{};
 };
 

@@ -11,8 +11,10 @@
 #include "formula/nodes/CCollectionFormulaNodes.h"
 #include "formula/nodes/CDivisionFormulaNode.h"
 #include "formula/nodes/CEditStringFormulaNode.h"
+#include "formula/nodes/CEquationFormulaNodes.h"
 #include "formula/nodes/CFactorialModulusFormulaNodes.h"
 #include "formula/nodes/CMultiOperationFormulaNodes.h"
+#include "formula/nodes/CNumberTypeFormulaNodes.h"
 #include "formula/nodes/COperatorFormulaNodes.h"
 #include "formula/nodes/CPictureFormulaNode.h"
 #include "formula/nodes/CRadicalFormulaNodes.h"
@@ -98,6 +100,21 @@ std::unique_ptr<CFormulaNode> BuildKind(FormulaNodeType type, Build build) {
             return build(std::type_identity<CSumFormulaNode>{});
         case NODE_TYPE_PRODUCT:
             return build(std::type_identity<CProductFormulaNode>{});
+        // Equations and their results.
+        case NODE_TYPE_EQUATION:
+            return build(std::type_identity<CEquationFormulaNode>{});
+        case NODE_TYPE_RESULTS_UNIFICATION:
+            return build(std::type_identity<CResultsUnificationFormulaNode>{});
+        case NODE_TYPE_REAL_NUMBER_TYPE:
+            return build(std::type_identity<CRealNumberTypeFormulaNode>{});
+        case NODE_TYPE_INTEGER_NUMBER_TYPE:
+            return build(std::type_identity<CIntegerNumberTypeFormulaNode>{});
+        case NODE_TYPE_RATIONAL_NUMBER_TYPE:
+            return build(std::type_identity<CRationalNumberTypeFormulaNode>{});
+        case NODE_TYPE_COMPLEX_NUMBER_TYPE:
+            return build(std::type_identity<CComplexNumberTypeFormulaNode>{});
+        case NODE_TYPE_AUTO_ADVANCE:
+            return build(std::type_identity<CAutoAdvanceFormulaNode>{});
         default:
             return nullptr;
     }
@@ -413,6 +430,9 @@ std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
             break;
         case NODE_TYPE_PRODUCT:
             rebuilt = InsertProduct(caret_, newNode, oldParent, snapshot);
+            break;
+        case NODE_TYPE_EQUATION:
+            rebuilt = InsertEquation(caret_, newNode, oldParent, snapshot, false);
             break;
         // Each further kind's insert operation joins here as the kind lands.
         default:
