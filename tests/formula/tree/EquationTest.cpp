@@ -9,6 +9,7 @@
 
 #include "ResultFixture.h"
 #include "formula/tree/FormulaShape.h"
+#include "platform/gfx/RecordingGraphics.h"
 
 namespace tq::test {
 namespace {
@@ -293,6 +294,37 @@ TEST_F(EquationTest, ResultsStayClosedToTyping) {
     equation->GetResultsList()->SetEditable(true);
     Relayout();
     EXPECT_FALSE(AnyEditable(*Equation()->GetResultsList()));
+}
+
+TEST_F(EquationTest, TheSignAndTheCalculatingFrame) {
+    services_.settings->AutoCalc = 0;
+    CEquationFormulaNode* equation = BuildEquation(u"ab", {RESULT_TYPE_REAL});
+    gfx::RecordingGraphics plain;
+    equation->Paint(plain, 0, 0);
+    std::vector<gfx::DrawCall> bars;
+    for (const auto& call : plain.Calls())
+        if (call.kind != gfx::CallKind::DrawString)
+            bars.push_back(call);
+    ASSERT_EQ(bars.size(), 2u) << "two bars, no brace for one result";
+    for (const gfx::DrawCall& bar : bars) {
+        EXPECT_EQ(bar.kind, gfx::CallKind::FillRectangle);
+        EXPECT_GE(bar.rect.height, 1);
+    }
+    EXPECT_EQ(bars[0].rect.width, bars[1].rect.width);
+    EXPECT_LT(bars[0].rect.y, bars[1].rect.y);
+
+    // While the engine evaluates it, a frame in the solving colour runs 2
+    // pixels around the left side.
+    equation->SetCalculating(1);
+    EXPECT_TRUE(tree_->IsDirty());
+    gfx::RecordingGraphics framed;
+    equation->Paint(framed, 0, 0);
+    ASSERT_FALSE(framed.Calls().empty());
+    const gfx::DrawCall& frame = framed.Calls().back();
+    EXPECT_EQ(frame.kind, gfx::CallKind::DrawRectangle);
+    EXPECT_EQ(frame.colour, gfx::ArgbFromColorRef(services_.settings->SolvingColor));
+    const NodeRow& left = *equation->GetLeftRow();
+    EXPECT_DOUBLE_EQ(frame.rect.width, left.GetAt(0)->GetSubtreeRect().Width() + 4);
 }
 
 TEST_F(EquationTest, TheShapeCheckKeepsResultsInTheirEquation) {

@@ -1,0 +1,155 @@
+// Times the relayout of an equation with four results (Real, Complex,
+// Rational, Integer) of a left side with units (the Integer result fails:
+// its type has none), on the Qt backend: once as
+// after a stored result, when every display is built anew, and once as any
+// other relayout, when the displays come from their caches.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/CCalcEngine.h"
+#include "engine/FormulaWindow.h"
+#include "formula/nodes/CEquationFormulaNodes.h"
+#include "formula/nodes/CNumberTypeFormulaNodes.h"
+#include "formula/nodes/CaretSnapshot.h"
+#include "formula/nodes/CaretStop.h"
+#include "formula/nodes/FormulaCaret.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/tree/CFormulaTree.h"
+#include "platform/CriticalSection.h"
+#include "platform/gfx/QtBackend.h"
+#include "settings/CSettings.h"
+
+namespace {
+
+using namespace tq;
+
+class NoCaret final : public FormulaCaret {
+public:
+    void AddReference() override {}
+    void Release() override {}
+    FormulaHost* GetWindow() const override { return window; }
+    CaretStop* GetCurrentStop() const override { return nullptr; }
+    void SetCurrentStop(CaretStop*) override {}
+    NodeTree* GetCurrentTree() const override { return nullptr; }
+    std::int32_t GetSelectedCount() const override { return 0; }
+    void ClearSelectedCount() override {}
+    std::int32_t GetSelectionFirst() const override { return -1; }
+    std::int32_t GetSelectionLast() const override { return -1; }
+    std::int32_t GetTextSelectionCount() const override { return 0; }
+    std::int32_t GetTextSelectionStart() const override { return -1; }
+    std::int32_t GetTextSelectionEnd() const override { return -1; }
+    void UpdateSelection() override {}
+    void UpdateRememberedX() override {}
+    void TakeSnapshot(CaretSnapshot& snapshot) const override { snapshot.kind = CARET_NONE; }
+    void RestoreSnapshot(CaretSnapshot&) override {}
+    void PlaceAtNode(CFormulaNode*, bool, std::int32_t, std::int32_t, std::int32_t) override {}
+
+    FormulaHost* window = nullptr;
+};
+
+// A window of one formula whose engine runs no worker: the benchmark
+// evaluates the queue itself, and the engine's messages are dropped.
+class ResultHost final : public FormulaHost, public FormulaWindow, public MessageTarget {
+public:
+    ResultHost() : engine(CCalcEngine::AcquireWithoutWorker(registration_.Ref())) {
+        caret_.window = this;
+    }
+    ~ResultHost() override { engine->Release(); }
+
+    CriticalSection& GetLock() override { return lock_; }
+    CSettings* GetSettings() override { return settings_.get(); }
+    CNodeSymbols* GetCatalogue() override { return nullptr; }
+    FormulaCaret* AcquireCaret() override { return &caret_; }
+    std::int32_t NewFormulaKey(bool) override { return 2; }
+    NodeTree* FindFormula(std::int32_t key) override {
+        return formula && formula->GetKey() == key ? formula : nullptr;
+    }
+    bool GetFormulaIndex(std::int32_t, std::int32_t& position) override {
+        position = 0;
+        return true;
+    }
+    FormulaWindowRef GetEngineWindow() override { return registration_.Ref(); }
+    void AddSuggestion(const NodeSymbol&) override {}
+    void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
+    void Post(const WindowMessage&) override {}
+    bool ReplaceNodes(CFormulaNode*, std::unique_ptr<CFormulaNode>, const CaretSnapshot&,
+                      bool) override {
+        return false;
+    }
+    const gfx::TextMetrics& GetTextMetrics() override { return metrics_; }
+    gfx::Argb GetHighlightColour() override { return 0xFF0078D7; }
+    gfx::Argb GetHighlightTextColour() override { return 0xFFFFFFFF; }
+
+    CFormulaTree* formula = nullptr;
+
+private:
+    CriticalSection lock_;
+    SettingsRef settings_;
+    NoCaret caret_;
+    MessageTargetRegistration messages_{*this};
+    FormulaWindowRegistration registration_{*this, messages_.Handle()};
+
+public:
+    CCalcEngine* engine;
+
+private:
+    gfx::QtTextMetrics metrics_;
+};
+
+// 3 * m / s = with Real, Complex, Rational and Integer results, calculated
+// and stored.
+void BuildCalculatedEquation(ResultHost& host, CFormulaTree& tree) {
+    CFormulaNode* root = tree.CreateRoot(NODE_TYPE_ROOT);
+    auto made = tree.CreateNode(root, NODE_TYPE_EQUATION, 0);
+    auto& equation = static_cast<CEquationFormulaNode&>(*made);
+    for (const char16_t* token : {u"3", u"*", u"m", u"/", u"s"}) {
+        const std::u16string text(token);
+        const bool times = text == u"*";
+        auto element =
+            tree.CreateNode(&equation, times ? NODE_TYPE_MULTIPLICATION : NODE_TYPE_EDIT_STRING, 0);
+        if (!times)
+            element->SetText(text);
+        equation.GetLeftRow()->Append(std::move(element));
+    }
+    auto list = tree.CreateNode(&equation, NODE_TYPE_RESULTS_UNIFICATION, 0);
+    for (std::int32_t type :
+         {RESULT_TYPE_REAL, RESULT_TYPE_COMPLEX, RESULT_TYPE_RATIONAL, RESULT_TYPE_INTEGER})
+        static_cast<CResultsUnificationFormulaNode&>(*list).AppendNumberNode(type);
+    equation.GetResultsRow()->Append(std::move(list));
+    root->GetRows().GetAt(0)->Append(std::move(made));
+    host.engine->AnnounceFormulas({tree.GetKey()});
+    tree.Relayout(true);
+    while (host.engine->EvaluateFrontOfQueue()) {
+    }
+    tree.update = 1;
+    tree.Relayout(false);
+    tree.update = 0;
+}
+
+void BM_RelayoutAfterStoredResults(benchmark::State& state) {
+    ResultHost host;
+    CFormulaTree tree(&host, false);
+    host.formula = &tree;
+    BuildCalculatedEquation(host, tree);
+    for (auto _ : state) {
+        tree.update = 1;
+        tree.Relayout(false);
+        tree.update = 0;
+    }
+}
+BENCHMARK(BM_RelayoutAfterStoredResults)->Unit(benchmark::kMicrosecond);
+
+void BM_RelayoutFromCachedDisplays(benchmark::State& state) {
+    ResultHost host;
+    CFormulaTree tree(&host, false);
+    host.formula = &tree;
+    BuildCalculatedEquation(host, tree);
+    for (auto _ : state)
+        tree.Relayout(false);
+}
+BENCHMARK(BM_RelayoutFromCachedDisplays)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
