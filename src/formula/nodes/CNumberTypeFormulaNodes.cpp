@@ -410,7 +410,8 @@ std::unique_ptr<CFormulaNode> CRealNumberTypeFormulaNode::BuildFromEngine() {
     std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
     if (!hasValue)
         return state;
-    return MakeDisplay().BuildRealDisplay(result, params_);
+    return BuildValue(
+        [&](ResultDisplay& display) { return display.BuildRealDisplay(result, params_); });
 }
 
 CIntegerNumberTypeFormulaNode::CIntegerNumberTypeFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
@@ -447,7 +448,8 @@ std::unique_ptr<CFormulaNode> CIntegerNumberTypeFormulaNode::BuildFromEngine() {
     std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
     if (!hasValue)
         return state;
-    return MakeDisplay().BuildIntegerDisplay(result, params_);
+    return BuildValue(
+        [&](ResultDisplay& display) { return display.BuildIntegerDisplay(result, params_); });
 }
 
 CRationalNumberTypeFormulaNode::CRationalNumberTypeFormulaNode(NodeTree* tree,
@@ -485,7 +487,8 @@ std::unique_ptr<CFormulaNode> CRationalNumberTypeFormulaNode::BuildFromEngine() 
     std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
     if (!hasValue)
         return state;
-    return MakeDisplay().BuildRationalDisplay(result, params_);
+    return BuildValue(
+        [&](ResultDisplay& display) { return display.BuildRationalDisplay(result, params_); });
 }
 
 CComplexNumberTypeFormulaNode::CComplexNumberTypeFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
@@ -532,7 +535,8 @@ std::unique_ptr<CFormulaNode> CComplexNumberTypeFormulaNode::BuildFromEngine() {
     std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
     if (!hasValue)
         return state;
-    return MakeDisplay().BuildComplexDisplay(result, params_);
+    return BuildValue(
+        [&](ResultDisplay& display) { return display.BuildComplexDisplay(result, params_); });
 }
 
 // --- CAutoAdvanceFormulaNode ---
@@ -664,13 +668,20 @@ std::unique_ptr<CFormulaNode> CAutoAdvanceFormulaNode::BuildFromEngine() {
     keptType_ = result.GetLastType();
     switch (keptType_) {
         case RESULT_TYPE_REAL:
-            return MakeDisplay().BuildRealDisplay(result, real_);
+            return BuildValue(
+                [&](ResultDisplay& display) { return display.BuildRealDisplay(result, real_); });
         case RESULT_TYPE_INTEGER:
-            return MakeDisplay().BuildIntegerDisplay(result, integer_);
+            return BuildValue([&](ResultDisplay& display) {
+                return display.BuildIntegerDisplay(result, integer_);
+            });
         case RESULT_TYPE_RATIONAL:
-            return MakeDisplay().BuildRationalDisplay(result, rational_);
+            return BuildValue([&](ResultDisplay& display) {
+                return display.BuildRationalDisplay(result, rational_);
+            });
         case RESULT_TYPE_COMPLEX:
-            return MakeDisplay().BuildComplexDisplay(result, complex_);
+            return BuildValue([&](ResultDisplay& display) {
+                return display.BuildComplexDisplay(result, complex_);
+            });
         default:
             return nullptr;
     }

@@ -15,13 +15,13 @@
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/ResultDisplay.h"
 #include "numbers/ExpressionKey.h"
+#include "numbers/ParserException.h"
 #include "settings/ResultTypeParams.h"
 
 namespace tq {
 
 class CCalcEngine;
 class CResultsUnificationFormulaNode;
-class ParserException;
 class ParserExpression;
 
 class CNumberTypeFormulaNode : public CFormulaNode {
@@ -117,6 +117,20 @@ protected:
     // nothing (null with `*done` false) when it has a value to build.
     std::unique_ptr<CFormulaNode> StateOf(const ParserExpression& record, bool* hasValue);
     ResultDisplay MakeDisplay();
+    // The value's display by `build` (called with a ResultDisplay); when a
+    // unit form cannot be chosen (a MathException), the value is shown
+    // again in the units it was computed in.
+    template <typename Build>
+    std::unique_ptr<CFormulaNode> BuildValue(Build build) {
+        try {
+            ResultDisplay display = MakeDisplay();
+            return build(display);
+        } catch (const MathException&) {
+            ResultDisplay plain = MakeDisplay();
+            plain.SetChooseUnitForms(false);
+            return build(plain);
+        }
+    }
 
 private:
     void AcquireEngine();

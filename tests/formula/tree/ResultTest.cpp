@@ -317,9 +317,11 @@ TEST_F(ResultTest, StoredUnitsThatCannotBeShownLeaveTheRelayoutWhole) {
         Result(2)->SetUnit(CoeffMeasure<Rational>{{}, c.measure});
         ShowStored();
         EXPECT_TRUE(TableLockIsFree());
+        // The value shows, without a unit form where none can be chosen.
         for (std::int32_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_NE(Display(*Result(i)), nullptr);
+            ASSERT_NE(Display(*Result(i)), nullptr);
+            EXPECT_NE(Display(*Result(i))->GetType(), NODE_TYPE_STRING);
             EXPECT_FALSE(Result(i)->GetSubtreeRect().IsEmpty());
         }
     }
