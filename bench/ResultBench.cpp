@@ -129,11 +129,29 @@ void BuildCalculatedEquation(ResultHost& host, CFormulaTree& tree) {
     tree.update = 0;
 }
 
+// Whether the Real and Complex results show values (not "~" nor an error).
+bool ShowsValues(const CFormulaTree& tree) {
+    const auto* equation =
+        static_cast<const CEquationFormulaNode*>(tree.FindNodeOfType(NODE_TYPE_EQUATION));
+    for (std::int32_t i = 0; i < 2; ++i) {
+        const CNumberTypeFormulaNode* result = equation ? equation->GetResult(i) : nullptr;
+        const CFormulaNode* holder = result ? result->GetValueHolder() : nullptr;
+        const CFormulaNode* shown = holder ? holder->GetRows().GetAt(0)->GetAt(0) : nullptr;
+        if (!shown || shown->GetType() == NODE_TYPE_STRING || shown->GetText() == u"~")
+            return false;
+    }
+    return true;
+}
+
 void BM_RelayoutAfterStoredResults(benchmark::State& state) {
     ResultHost host;
     CFormulaTree tree(&host, false);
     host.formula = &tree;
     BuildCalculatedEquation(host, tree);
+    if (!ShowsValues(tree)) {
+        state.SkipWithError("the results show no values");
+        return;
+    }
     for (auto _ : state) {
         tree.update = 1;
         tree.Relayout(false);
@@ -147,6 +165,10 @@ void BM_RelayoutFromCachedDisplays(benchmark::State& state) {
     CFormulaTree tree(&host, false);
     host.formula = &tree;
     BuildCalculatedEquation(host, tree);
+    if (!ShowsValues(tree)) {
+        state.SkipWithError("the results show no values");
+        return;
+    }
     for (auto _ : state)
         tree.Relayout(false);
 }
