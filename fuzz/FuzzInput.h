@@ -27,6 +27,8 @@ public:
     // The next byte, 0 once all are used.
     std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
 
+    bool AtEnd() const { return pos_ >= size_; }
+
     // One of `count` choices.
     std::size_t Choice(std::size_t count) { return Byte() % count; }
 

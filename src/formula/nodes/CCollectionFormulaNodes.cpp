@@ -260,7 +260,17 @@ void CLogFormulaNode::Restructure(std::int32_t*) {
     NodeTree* tree = GetTree();
     if (!row)
         return;
+    // The name part stays first and out of the bracket matching: a close
+    // bracket without its partner takes only the argument before it.
+    std::unique_ptr<CFormulaNode> name;
+    if (row->GetCount() > 0 && row->GetAt(0)->GetType() == NODE_TYPE_SUBSCRIPT)
+        name = row->RemoveAt(0);
     RestructureRow(*row);
+    if (name) {
+        std::int32_t first = 0;
+        name->Restructure(&first);
+        row->InsertAt(std::move(name), 0);
+    }
     // No argument: one to fill in.
     if (row->GetCount() < 2) {
         if (tree)
@@ -282,6 +292,13 @@ void CLogFormulaNode::Restructure(std::int32_t*) {
     row->Append(std::move(open));
     std::int32_t index = 1;
     bracket->Restructure(&index);
+}
+
+bool CLogFormulaNode::DeleteChild(NodeRow* row, std::int32_t index, CaretSnapshot* snapshot) {
+    if (row && row == GetElementRow() && index == 0 && row->GetAt(0) &&
+        row->GetAt(0)->GetType() == NODE_TYPE_SUBSCRIPT)
+        return false;
+    return CCollectionFormulaNode::DeleteChild(row, index, snapshot);
 }
 
 void CLogFormulaNode::AddDefaultParts() {

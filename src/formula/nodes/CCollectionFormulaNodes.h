@@ -66,6 +66,8 @@ public:
     // Restructured elements; a missing argument gets a placeholder, an
     // argument of several elements one bracket pair.
     void Restructure(std::int32_t* index) override;
+    // The name part is not deleted: without it the node is no logarithm.
+    bool DeleteChild(NodeRow* row, std::int32_t index, CaretSnapshot* snapshot) override;
     // The name subscript with the node's text in its base row.
     void AddDefaultParts() override;
     // Row 0 is the base (the subscript's index), row 1 the argument.

@@ -111,13 +111,13 @@ void CStringFormulaNode::CalcBaseline() {
 }
 
 void CStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
-    if (text_.empty())
-        return;
+    // From the origin every time: a box kept from the last layout has been
+    // moved into place since.
+    own_ = {};
+    leftBearing_ = 0;
     const std::size_t last = text_.find_last_not_of(u' ');
-    if (last == std::u16string::npos) {
-        own_ = {};
+    if (last == std::u16string::npos)
         return;
-    }
     const std::vector<gfx::RectF> boxes = metrics.CharacterBoxes(GetGfxFont(), text_);
     if (boxes.size() != text_.size())
         return;

@@ -142,7 +142,11 @@ void CFormulaNode::Calculate() {
     ForEachChild(rows_, [](CFormulaNode& child) { child.Calculate(); });
 }
 
-void CFormulaNode::Arrange(const gfx::TextMetrics&) {}
+// A leaf keeps its measured rectangle, which is then its whole subtree: a
+// subtree rectangle left from the last layout has been moved since.
+void CFormulaNode::Arrange(const gfx::TextMetrics&) {
+    UpdateBounds();
+}
 
 void CFormulaNode::UpdateBounds() {
     NodeRect bounds = own_;

@@ -363,6 +363,10 @@ void CSubscriptFormulaNode::DrawSelf(gfx::Graphics& graphics) {
 }
 
 bool CSubscriptFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
+    // A logarithm's name part is what makes it a logarithm.
+    const CFormulaNode* parent = GetParent();
+    if (parent && parent->GetType() == NODE_TYPE_LOG && parent->GetRows().GetFlatIndex(this) == 0)
+        return false;
     return DissolveScripted(*this, GetBaseRow(), GetScriptRow(), snapshot);
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "formula/FormulaFakes.h"
+#include "formula/nodes/CEditStringFormulaNode.h"
 #include "formula/nodes/CRootFormulaNode.h"
 #include "formula/nodes/CSymbolFormulaNode.h"
 #include "platform/gfx/RecordingGraphics.h"
@@ -91,6 +92,42 @@ TEST_F(LayoutPaintTest, MeasuringText) {
         EXPECT_EQ(node.GetOwnRect(), c.own) << "level " << c.level;
         EXPECT_EQ(node.GetSubtreeRect(), c.own);
         EXPECT_EQ(node.GetBaseline(), c.baseline);
+    }
+}
+
+// A leaf laid out again in its formula lands where it did, its subtree its
+// measured box. An empty or blank fixed text kept the box it had been moved
+// to, and a symbol never took its box as its subtree, so that each relayout
+// pushed them further right.
+TEST_F(LayoutPaintTest, ALeafLaidOutAgainLandsWhereItDid) {
+    struct Case {
+        FormulaNodeType type;
+        const char16_t* text;
+    } cases[] = {
+        {NODE_TYPE_STRING, u""}, {NODE_TYPE_STRING, u"   "}, {NODE_TYPE_STRING, u"ab"},
+        {NODE_TYPE_SYMBOL, u""}, {NODE_TYPE_SYMBOL, u"s"},
+    };
+    for (const Case& c : cases) {
+        CRootFormulaNode& root = NewRoot();
+        std::unique_ptr<CFormulaNode> leaf;
+        if (c.type == NODE_TYPE_STRING)
+            leaf = std::make_unique<CStringFormulaNode>(&tree_, 0);
+        else
+            leaf = std::make_unique<CSymbolFormulaNode>(&tree_, 0);
+        leaf->SetText(c.text);
+        CFormulaNode* raw = leaf.get();
+        root.GetMainRow()->Append(std::move(leaf));
+        root.Arrange(metrics_);
+        const NodeRect own = raw->GetOwnRect();
+        const NodeRect subtree = raw->GetSubtreeRect();
+        root.Arrange(metrics_);
+        const std::u16string text = c.text;
+        const std::string what =
+            "type " + std::to_string(c.type) + ", " + std::to_string(text.size()) + " characters";
+        EXPECT_EQ(raw->GetOwnRect(), own) << what;
+        EXPECT_EQ(raw->GetSubtreeRect(), subtree) << what;
+        EXPECT_EQ(subtree, own) << what;
+        EXPECT_EQ(own.left, 3) << what;
     }
 }
 

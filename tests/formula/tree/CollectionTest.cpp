@@ -166,6 +166,31 @@ TEST_F(CollectionTest, TheLastElementOfASystemStays) {
     EXPECT_EQ(row->GetCount(), 1);
 }
 
+// The name part stays a logarithm's first element: it is neither dissolved
+// nor deleted, and a close bracket without its partner in the argument
+// takes only the argument. Each used to leave a logarithm without its name
+// part, which no document could hold.
+TEST_F(CollectionTest, ALogarithmKeepsItsNamePart) {
+    MainRow().DeleteAll();
+    CFormulaNode* log = AddLog(u"2", u"x");
+    Relayout();
+    NodeRow* elements = log->GetRows().GetAt(0);
+    CaretSnapshot snapshot;
+    EXPECT_FALSE(elements->GetAt(0)->Dissolve(&snapshot, false));
+    EXPECT_FALSE(elements->GetAt(0)->Dissolve(&snapshot, true));
+    EXPECT_FALSE(log->DeleteChild(elements, 0, &snapshot));
+    EXPECT_TRUE(log->DeleteChild(elements, 1, &snapshot));  // the argument may go
+    Relayout();
+    EXPECT_EQ(Dump(), u"log{sub{log|2} _}");
+    EXPECT_TRUE(tree_->CheckShape().IsSound());
+
+    MainRow().DeleteAll();
+    AddLog(u"b", u"a )");
+    Relayout();
+    EXPECT_EQ(Dump(), u"log{sub{log|b} [a])}");
+    EXPECT_TRUE(tree_->CheckShape().IsSound());
+}
+
 TEST_F(CollectionTest, LogarithmInsertions) {
     struct Case {
         const char* what;

@@ -1,0 +1,199 @@
+#pragma once
+// One formula of a fake window with the window's command history, for the
+// formula fuzz targets: the services are made once per process, each input
+// gets a fresh formula, and the edits are made as the window's commands make
+// them (insert by type, typing, deletion at the caret, undo and redo), each
+// swapped in through the history and laid out on fake metrics.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/ParserString.h"
+#include "formula/FormulaFakes.h"
+#include "formula/nodes/CaretSnapshot.h"
+#include "formula/nodes/CaretStop.h"
+#include "formula/nodes/TextTyping.h"
+#include "formula/tree/CFormulaTree.h"
+#include "formula/tree/FakeCommandHistory.h"
+
+namespace tq::fuzz {
+
+// Every kind a document may hold, by type code. A kind that lands joins
+// with one line here.
+inline constexpr FormulaNodeType kNodeKinds[] = {
+    NODE_TYPE_ROOT,        NODE_TYPE_ROW,         NODE_TYPE_SYMBOL,
+    NODE_TYPE_PLUS,        NODE_TYPE_MINUS,       NODE_TYPE_MULTIPLICATION,
+    NODE_TYPE_COMMA,       NODE_TYPE_OPEN_BRACE,  NODE_TYPE_CLOSE_BRACE,
+    NODE_TYPE_STRING,      NODE_TYPE_EDIT_STRING, NODE_TYPE_TEXT_STRING,
+    NODE_TYPE_DIVISION,    NODE_TYPE_POWER_TO,    NODE_TYPE_SUBSCRIPT,
+    NODE_TYPE_SQUARE_ROOT, NODE_TYPE_NTH_ROOT,    NODE_TYPE_FACTORIAL,
+    NODE_TYPE_MODULUS,     NODE_TYPE_COLLECTION,  NODE_TYPE_UNIFICATION,
+    NODE_TYPE_LOG,         NODE_TYPE_INTEGRAL,    NODE_TYPE_DIFFERENCIAL,
+    NODE_TYPE_PICTURE,     NODE_TYPE_ASSIGNMENT,  NODE_TYPE_MEASURE,
+    NODE_TYPE_SUM,         NODE_TYPE_PRODUCT,
+};
+
+// Every structure the tree inserts by type code; likewise one line each.
+inline constexpr FormulaNodeType kInsertKinds[] = {
+    NODE_TYPE_PLUS,        NODE_TYPE_MINUS,        NODE_TYPE_MULTIPLICATION,
+    NODE_TYPE_COMMA,       NODE_TYPE_OPEN_BRACE,   NODE_TYPE_CLOSE_BRACE,
+    NODE_TYPE_TEXT_STRING, NODE_TYPE_DIVISION,     NODE_TYPE_POWER_TO,
+    NODE_TYPE_SUBSCRIPT,   NODE_TYPE_SQUARE_ROOT,  NODE_TYPE_NTH_ROOT,
+    NODE_TYPE_FACTORIAL,   NODE_TYPE_MODULUS,      NODE_TYPE_LOG,
+    NODE_TYPE_INTEGRAL,    NODE_TYPE_DIFFERENCIAL, NODE_TYPE_PICTURE,
+    NODE_TYPE_ASSIGNMENT,  NODE_TYPE_MEASURE,      NODE_TYPE_SUM,
+    NODE_TYPE_PRODUCT,
+};
+
+class FormulaSession {
+public:
+    static constexpr std::int32_t kKey = 2;
+
+    // A formula without a root, for a reader to fill.
+    FormulaSession() : host_(Env().host) {
+        tree_ = std::make_unique<CFormulaTree>(&host_, kKey);
+        host_.formulas[kKey] = tree_.get();
+        host_.positions[kKey] = 1;
+        history_ = std::make_unique<test::FakeCommandHistory>(host_, *tree_);
+    }
+    ~FormulaSession() {
+        history_.reset();
+        host_.caret.current = nullptr;
+        tree_.reset();
+        host_.formulas.erase(kKey);
+        host_.positions.erase(kKey);
+        host_.caret.RemoveStopList(kKey);
+        host_.replaced.clear();
+    }
+    FormulaSession(const FormulaSession&) = delete;
+    FormulaSession& operator=(const FormulaSession&) = delete;
+
+    CFormulaTree& Tree() { return *tree_; }
+    test::FakeHost& Host() { return host_; }
+    CaretStopList& Stops() { return host_.caret.GetStopList(kKey); }
+
+    // Laid out with the caret at the formula's start.
+    void LayoutAtStart() {
+        CaretSnapshot start;
+        start.SetToFormulaStart(tree_.get());
+        tree_->RelayoutToSnapshot(start, false);
+    }
+
+    // The caret on the stop of that index in list order, nothing selected;
+    // false when there is no such stop.
+    bool PlaceAt(std::int32_t index) {
+        host_.caret.current = Stops().GetAt(index);
+        host_.caret.selected = 0;
+        host_.caret.textSelected = 0;
+        return host_.caret.current != nullptr;
+    }
+
+    bool Insert(FormulaNodeType type) {
+        CFormulaNode* created = nullptr;
+        CFormulaNode* oldParent = nullptr;
+        CaretSnapshot snapshot;
+        return Apply(tree_->InsertByType(type, &created, &oldParent, &snapshot), oldParent,
+                     snapshot);
+    }
+
+    // Into an editable text, else into free text.
+    bool Type(char16_t character) {
+        CFormulaNode* created = nullptr;
+        CFormulaNode* oldParent = nullptr;
+        CaretSnapshot snapshot;
+        auto clone = InsertEditStringText(&host_.caret, &created, &oldParent, &snapshot, character);
+        if (!clone)
+            clone = InsertTextStringText(&host_.caret, &created, &oldParent, &snapshot, character);
+        return Apply(std::move(clone), oldParent, snapshot);
+    }
+
+    // The caret's node dissolved in a clone of its parent.
+    bool DissolveAtCaret(bool backward) { return DissolveAbove(0, backward); }
+    // The structure holding the caret's node dissolved in a clone of its
+    // own parent.
+    bool DissolveEnclosing(bool backward) { return DissolveAbove(1, backward); }
+
+    // The caret's node deleted from a clone of its parent.
+    bool DeleteAtCaret() {
+        CFormulaNode* node = CaretNode();
+        CFormulaNode* parent = node ? node->GetParent() : nullptr;
+        // The window's delete commands leave locked parts alone.
+        if (!parent || !node->IsDeletable())
+            return false;
+        std::unique_ptr<CFormulaNode> clone = parent->Clone(nullptr);
+        NodeRow* row = nullptr;
+        const std::int32_t index = clone->GetRows().IndexOfId(node->GetNodeId(), &row);
+        CaretSnapshot snapshot;
+        if (index < 0 || row->GetOwner() != clone.get() ||
+            !clone->DeleteChild(row, index, &snapshot))
+            return false;
+        return Apply(std::move(clone), parent, snapshot);
+    }
+
+    // As the window's delete keys do: the caret's node dissolved, else
+    // deleted.
+    bool Delete(bool backward) { return DissolveAtCaret(backward) || DeleteAtCaret(); }
+
+    bool Undo() { return history_->Undo(); }
+    bool Redo() { return history_->Redo(); }
+
+    CFormulaNode* CaretNode() const {
+        return host_.caret.current ? host_.caret.current->GetNode() : nullptr;
+    }
+
+    // The main row's engine text, as an equation exports its left side.
+    ParserString EngineText() const {
+        ParserString out;
+        const NodeRow* row = tree_->GetRoot()->GetRows().GetAt(0);
+        for (std::int32_t i = 0; row && i < row->GetCount(); ++i)
+            row->GetAt(i)->ToParserString(&out, &i);
+        return out;
+    }
+    std::u16string DisplayText() const {
+        std::u16string out;
+        std::int32_t index = 0;
+        tree_->GetRoot()->ToText(&out, &index);
+        return out;
+    }
+
+private:
+    // What every input shares: options in a temporary folder, the program's
+    // texts and catalogue, and one window holding the engine.
+    struct Environment {
+        test::FormulaServices services;
+        test::FakeHost host{services};
+    };
+    static Environment& Env() {
+        static Environment environment;
+        return environment;
+    }
+
+    // `levels` 0: the caret's node; 1: its parent.
+    bool DissolveAbove(int levels, bool backward) {
+        CFormulaNode* node = CaretNode();
+        for (int i = 0; node && i < levels; ++i)
+            node = node->GetParent();
+        CFormulaNode* parent = node ? node->GetParent() : nullptr;
+        if (!parent)
+            return false;
+        std::unique_ptr<CFormulaNode> clone = parent->Clone(nullptr);
+        CFormulaNode* inClone = clone->FindNodeById(node->GetNodeId());
+        CaretSnapshot snapshot;
+        if (!inClone || inClone == clone.get() || !inClone->Dissolve(&snapshot, backward))
+            return false;
+        return Apply(std::move(clone), parent, snapshot);
+    }
+
+    bool Apply(std::unique_ptr<CFormulaNode> clone, CFormulaNode* oldParent,
+               const CaretSnapshot& snapshot) {
+        if (!clone || !oldParent)
+            return false;
+        return tree_->ReplaceNodes(oldParent, std::move(clone), snapshot, true);
+    }
+
+    test::FakeHost& host_;
+    std::unique_ptr<CFormulaTree> tree_;
+    std::unique_ptr<test::FakeCommandHistory> history_;
+};
+
+}  // namespace tq::fuzz
