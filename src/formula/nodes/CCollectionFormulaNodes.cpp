@@ -262,9 +262,12 @@ void CLogFormulaNode::Restructure(std::int32_t*) {
         return;
     // The name part stays first and out of the bracket matching: a close
     // bracket without its partner takes only the argument before it.
+    // What was put before it moves behind it.
     std::unique_ptr<CFormulaNode> name;
-    if (row->GetCount() > 0 && row->GetAt(0)->GetType() == NODE_TYPE_SUBSCRIPT)
-        name = row->RemoveAt(0);
+    for (std::int32_t i = 0; i < row->GetCount() && !name; ++i)
+        if (const auto* subscript = dynamic_cast<const CSubscriptFormulaNode*>(row->GetAt(i));
+            subscript && subscript->IsLogarithm())
+            name = row->RemoveAt(i);
     RestructureRow(*row);
     if (name) {
         std::int32_t first = 0;
@@ -277,7 +280,9 @@ void CLogFormulaNode::Restructure(std::int32_t*) {
             row->Append(tree->CreateNode(this, NODE_TYPE_EDIT_STRING, GetSizeLevel()));
         return;
     }
-    if (row->GetCount() < 3 || !tree)
+    // As BracketRow: a pair around an unmatched close would match otherwise
+    // at the next layout.
+    if (row->GetCount() < 3 || !tree || HoldsUnmatchedBracket(*row, 1, row->GetCount() - 1))
         return;
     std::unique_ptr<CFormulaNode> open =
         tree->CreateNode(this, NODE_TYPE_OPEN_BRACE, GetSizeLevel());

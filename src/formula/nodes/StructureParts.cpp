@@ -40,9 +40,26 @@ void FillAndRestructureRow(CFormulaNode& owner, NodeRow* row, std::int32_t sizeL
     RestructureRow(*row);
 }
 
+bool HoldsUnmatchedBracket(const NodeRow& row, std::int32_t first, std::int32_t last) {
+    for (std::int32_t i = first; i <= last; ++i) {
+        const CFormulaNode* element = row.GetAt(i);
+        if (!element)
+            continue;
+        if (element->GetType() == NODE_TYPE_CLOSE_BRACE)
+            return true;
+        if (element->GetType() == NODE_TYPE_OPEN_BRACE) {
+            const NodeRow* inner = element->GetRows().GetAt(0);
+            const CFormulaNode* end = inner ? inner->GetAt(inner->GetCount() - 1) : nullptr;
+            if (!end || end->GetType() != NODE_TYPE_CLOSE_BRACE)
+                return true;
+        }
+    }
+    return false;
+}
+
 void BracketRow(CFormulaNode& owner, NodeRow& row) {
     NodeTree* tree = owner.GetTree();
-    if (row.GetCount() < 2 || !tree)
+    if (row.GetCount() < 2 || !tree || HoldsUnmatchedBracket(row, 0, row.GetCount() - 1))
         return;
     std::unique_ptr<CFormulaNode> open =
         tree->CreateNode(&owner, NODE_TYPE_OPEN_BRACE, owner.GetSizeLevel());

@@ -32,8 +32,14 @@ gfx::Argb GlyphColour(CFormulaNode& node, gfx::Graphics& graphics);
 void FillEmptyRow(CFormulaNode& owner, NodeRow& row, std::int32_t sizeLevel);
 
 // Puts a row of two or more elements into one new bracket pair at the
-// owner's level, which then takes its content anew.
+// owner's level, which then takes its content anew. A row holding a
+// bracket without its partner stays as it is: the new pair would match
+// differently once the next layout flattens it.
 void BracketRow(CFormulaNode& owner, NodeRow& row);
+// Elements first .. last of the row include a bracket without its partner:
+// a close bracket standing in the row itself, or an open one whose row does
+// not end with its close bracket.
+bool HoldsUnmatchedBracket(const NodeRow& row, std::int32_t first, std::int32_t last);
 
 // Restructures every element of the row with the running index.
 void RestructureRow(NodeRow& row);

@@ -189,6 +189,30 @@ TEST_F(CollectionTest, ALogarithmKeepsItsNamePart) {
     Relayout();
     EXPECT_EQ(Dump(), u"log{sub{log|b} [a])}");
     EXPECT_TRUE(tree_->CheckShape().IsSound());
+
+    // What stands before the name part moves behind it, into the argument.
+    MainRow().DeleteAll();
+    log = AddLog(u"2", u"x");
+    log->GetRows().GetAt(0)->InsertAt(Token(log, u"y"), 0);
+    Relayout();
+    EXPECT_EQ(Dump(), u"log{sub{log|2} ([y x )]}");
+    EXPECT_TRUE(tree_->CheckShape().IsSound());
+}
+
+// An argument holding a bracket without its partner is not put into a new
+// pair, which the next layout would match otherwise.
+TEST_F(CollectionTest, ALogarithmWithAnUnpairedBracketLaysOutAlikeTwice) {
+    for (std::u16string_view argument : {u"( a b", u"a ) b", u"( 2 x ) x )", u"] ( b"}) {
+        MainRow().DeleteAll();
+        AddLog(u"2", argument);
+        Relayout();
+        const std::u16string nested = Dump();
+        const auto first = Rectangles();
+        Relayout();
+        const std::string what(argument.begin(), argument.end());
+        EXPECT_EQ(Dump(), nested) << what;
+        EXPECT_EQ(Rectangles(), first) << what;
+    }
 }
 
 TEST_F(CollectionTest, LogarithmInsertions) {

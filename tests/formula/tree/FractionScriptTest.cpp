@@ -140,6 +140,23 @@ TEST_F(FractionScriptTest, ALayoutIsTheSameTheSecondTime) {
     EXPECT_EQ(Rectangles(), first);
 }
 
+// A base holding a bracket without its partner is not put into a new pair:
+// once the next layout flattened the pair, its brackets matched others, so
+// that every layout gave another formula and other rectangles.
+TEST_F(FractionScriptTest, ABaseWithAnUnpairedBracketLaysOutAlikeTwice) {
+    for (std::u16string_view base : {u"a )", u"( a b", u"( 2 x ) x )", u"a ( b ( c )"}) {
+        MainRow().DeleteAll();
+        AddNode(MainRow(), NODE_TYPE_POWER_TO, {base, u"2"});
+        Relayout();
+        const std::u16string nested = Dump();
+        const auto first = Rectangles();
+        Relayout();
+        const std::string what(base.begin(), base.end());
+        EXPECT_EQ(Dump(), nested) << what;
+        EXPECT_EQ(Rectangles(), first) << what;
+    }
+}
+
 TEST_F(FractionScriptTest, CaretOrders) {
     MainRow().DeleteAll();
     AddNode(MainRow(), NODE_TYPE_DIVISION, {u"a", u"b"});
