@@ -314,6 +314,10 @@ void CLogFormulaNode::AddDefaultParts() {
     auto subscript = std::make_unique<CSubscriptFormulaNode>(tree, GetSizeLevel());
     auto name = std::make_unique<CEditStringFormulaNode>(tree, GetSizeLevel());
     name->SetText(text_);
+    // Locked, as the fixed texts of the calculus kinds: an edited name would
+    // leave no logarithm.
+    name->SetEditable(false);
+    name->SetDeletable(false);
     subscript->GetBaseRow()->Append(std::move(name));
     row->Append(std::move(subscript));
 }

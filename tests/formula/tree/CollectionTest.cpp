@@ -2,6 +2,7 @@
 
 #include "StructureFixture.h"
 #include "formula/nodes/CCollectionFormulaNodes.h"
+#include "formula/nodes/TextTyping.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq {
@@ -189,6 +190,20 @@ TEST_F(CollectionTest, ALogarithmKeepsItsNamePart) {
     Relayout();
     EXPECT_EQ(Dump(), u"log{sub{log|b} [a])}");
     EXPECT_TRUE(tree_->CheckShape().IsSound());
+
+    // Its text is locked: typing and deleting there change nothing.
+    MainRow().DeleteAll();
+    log = AddLog(u"2", u"x");
+    Relayout();
+    CFormulaNode* name = log->GetRows().GetAt(0)->GetAt(0)->GetRows().GetAt(0)->GetAt(0);
+    PlaceCaret(name, CARET_IN_TEXT, 3);
+    EXPECT_FALSE(Run([](FormulaCaret* caret, CFormulaNode** created, CFormulaNode** oldParent,
+                        CaretSnapshot* at) {
+        return InsertEditStringText(caret, created, oldParent, at, u'x');
+    }));
+    PlaceCaret(name, CARET_IN_TEXT, 3);
+    EXPECT_FALSE(Delete(true));
+    EXPECT_EQ(Dump(), u"log{sub{log|2} x}");
 
     // What stands before the name part moves behind it, into the argument.
     MainRow().DeleteAll();
