@@ -300,6 +300,21 @@ TEST_F(ResultDisplayTest, ValuesWithUnitsTakeTheirUnitForm) {
     EXPECT_EQ(Shape(*display.BuildRealDisplay(r, params)), u"9.81");
 }
 
+TEST_F(ResultDisplayTest, ComplexUnitsAndTheAngleSuffixFollowTheValues) {
+    ParserExpression r = Result(NUMBER_TYPE_COMPLEX);
+    ComplexList list;
+    list.Add(Complex(Fraction("3", "1", 13, Units({{u"m", 1}})),
+                     Fraction("-4", "1", 13, Units({{u"m", 1}}))));
+    r.SetComplexValues(13, list);
+    ComplexResultTypeParams params;
+    params.Precision = 10;
+    params.ExpCount = 5;
+    tree_->update = 1;
+    EXPECT_EQ(Shape(*Display().BuildComplexDisplay(r, params)), u"[[[3. - 4. j]] m]");
+    params.AngleMeasure = 1;
+    EXPECT_EQ(Shape(*Display().BuildComplexDisplay(r, params)), u"[[[3. - 4. j]] m ' (\u00B0)']");
+}
+
 TEST_F(ResultDisplayTest, ACategoryWithoutFormsSwitchesToTheBuiltinOne) {
     state_.unitText = u"Nowhere";
     ParserExpression r = Result(NUMBER_TYPE_REAL, 10);
