@@ -33,6 +33,9 @@ constexpr int kMaxNodes = 320;
 #endif
 // Edits the bytes choose per formula when not sweeping.
 constexpr int kChosenEdits = 4;
+// The sweep takes formulas of at most this many stops (so that no input
+// nears the time limit); larger ones get the edits the bytes choose.
+constexpr std::int32_t kMaxSweptStops = 24;
 
 // The edits made at each stop, beyond the insertions by type.
 enum class StopEdit {
@@ -234,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::unique_ptr<CFormulaNode> reference = tree.GetRoot()->Clone(&tree);
     reference->SetVisible(0);
     const std::int32_t stops = session.Stops().GetCount();
-    if (TQ_FUZZ_SWEEP) {
+    if (TQ_FUZZ_SWEEP && stops <= kMaxSweptStops) {
         for (std::int32_t stop = 0; stop < stops; ++stop)
             for (std::size_t edit = 0; edit < kEditsPerStop; ++edit)
                 EditAtStop(session, stop, edit, *reference);

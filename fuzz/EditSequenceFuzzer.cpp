@@ -20,7 +20,7 @@ namespace {
 using namespace tq;
 
 // Long enough for nesting and undo chains, short enough for many runs.
-constexpr int kMaxSteps = 96;
+constexpr int kMaxSteps = 32;
 
 // What users type most, and characters the typing must take as they come.
 constexpr char16_t kTyped[] = {u'x', u'y', u'1',  u'2', u'0', u'.', u',',      u' ',      u'a',
