@@ -329,20 +329,29 @@ void CFormulaNode::ResetEditFlags() {
 void CFormulaNode::FlattenBraces(CFormulaNode* subtree) {
     if (!subtree)
         return;
+    // Each row is rebuilt in one pass: moving the elements one at a time
+    // into the middle of a row costs its length for each, and nested
+    // brackets move them once per level.
     for (const auto& row : subtree->rows_) {
-        for (std::int32_t j = 0; j < row->GetCount(); ++j) {
-            CFormulaNode* element = row->GetAt(j);
-            FlattenBraces(element);
+        std::vector<std::unique_ptr<CFormulaNode>> elements = row->Clear();
+        for (std::unique_ptr<CFormulaNode>& element : elements) {
+            FlattenBraces(element.get());
             const FormulaNodeType type = element->GetType();
-            if (type != NODE_TYPE_OPEN_BRACE && type != NODE_TYPE_CLOSE_BRACE)
+            NodeRow* inner = type == NODE_TYPE_OPEN_BRACE || type == NODE_TYPE_CLOSE_BRACE
+                                 ? element->rows_.GetAt(0)
+                                 : nullptr;
+            if (!inner) {
+                row->Append(std::move(element));
                 continue;
-            NodeRow* inner = element->rows_.GetAt(0);
-            if (!inner)
-                continue;
-            // After an opening bracket, before a closing one (which moves right).
-            std::int32_t at = type == NODE_TYPE_OPEN_BRACE ? j + 1 : j;
-            while (inner->GetCount() > 0)
-                row->InsertAt(inner->RemoveAt(0), at++);
+            }
+            // After an opening bracket, before a closing one.
+            std::vector<std::unique_ptr<CFormulaNode>> content = inner->Clear();
+            if (type == NODE_TYPE_OPEN_BRACE)
+                row->Append(std::move(element));
+            for (std::unique_ptr<CFormulaNode>& node : content)
+                row->Append(std::move(node));
+            if (type == NODE_TYPE_CLOSE_BRACE)
+                row->Append(std::move(element));
         }
     }
 }

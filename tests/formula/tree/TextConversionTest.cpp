@@ -245,6 +245,19 @@ TEST_F(TextConversionTest, LongLinesAndControlCharactersAreKept) {
     EXPECT_EQ(Converted(controls), controls);
 }
 
+TEST_F(TextConversionTest, DeeplyNestedLongLinesAreFlattenedOnce) {
+    // Every layout flattens the brackets and matches them again: a line
+    // nested 250 deep holding a thousand more pairs must not move each
+    // element once per level and per element of its row.
+    std::u16string line(250, u'(');
+    for (std::int32_t i = 0; i < 1000; ++i)
+        line += u"a)b(";
+    Converted(line);
+    const std::u16string dump = Dump();
+    Relayout();
+    EXPECT_EQ(Dump(), dump);
+}
+
 TEST_F(TextConversionTest, PatternsComeInTwoGroups) {
     auto entry = [](FormulaNodeType kind, std::u16string_view name, std::u16string_view form) {
         NodeSymbol symbol(kind, -1, 0, nullptr, -1, name);
