@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchCaret.h"
 #include "catalogue/CNodeSymbols.h"
 #include "formula/nodes/CaretSnapshot.h"
 #include "formula/nodes/FormulaCaret.h"
@@ -24,28 +25,6 @@
 namespace {
 
 using namespace tq;
-
-class NoCaret final : public FormulaCaret {
-public:
-    void AddReference() override {}
-    void Release() override {}
-    FormulaHost* GetWindow() const override { return nullptr; }
-    CaretStop* GetCurrentStop() const override { return nullptr; }
-    void SetCurrentStop(CaretStop*) override {}
-    NodeTree* GetCurrentTree() const override { return nullptr; }
-    std::int32_t GetSelectedCount() const override { return 0; }
-    void ClearSelectedCount() override {}
-    std::int32_t GetSelectionFirst() const override { return -1; }
-    std::int32_t GetSelectionLast() const override { return -1; }
-    std::int32_t GetTextSelectionCount() const override { return 0; }
-    std::int32_t GetTextSelectionStart() const override { return -1; }
-    std::int32_t GetTextSelectionEnd() const override { return -1; }
-    void UpdateSelection() override {}
-    void UpdateRememberedX() override {}
-    void TakeSnapshot(CaretSnapshot& snapshot) const override { snapshot.kind = CARET_NONE; }
-    void RestoreSnapshot(CaretSnapshot&) override {}
-    void PlaceAtNode(CFormulaNode*, bool, std::int32_t, std::int32_t, std::int32_t) override {}
-};
 
 // A window with the catalogue whose input forms the conversion reads.
 class PasteHost final : public FormulaHost {
@@ -71,7 +50,7 @@ public:
 private:
     CriticalSection lock_;
     SettingsRef settings_;
-    NoCaret caret_;
+    BenchCaret caret_;
     gfx::QtTextMetrics metrics_;
 };
 

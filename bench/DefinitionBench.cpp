@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchCaret.h"
 #include "engine/CCalcEngine.h"
 #include "engine/FormulaWindow.h"
 #include "formula/nodes/CaretSnapshot.h"
@@ -24,36 +25,6 @@
 namespace {
 
 using namespace tq;
-
-class KeyCaret final : public FormulaCaret {
-public:
-    void AddReference() override {}
-    void Release() override {}
-    FormulaHost* GetWindow() const override { return window; }
-    CaretStop* GetCurrentStop() const override { return current; }
-    void SetCurrentStop(CaretStop* stop) override { current = stop; }
-    NodeTree* GetCurrentTree() const override {
-        return current && current->GetNode() ? current->GetNode()->GetTree() : nullptr;
-    }
-    std::int32_t GetSelectedCount() const override { return 0; }
-    void ClearSelectedCount() override {}
-    std::int32_t GetSelectionFirst() const override { return -1; }
-    std::int32_t GetSelectionLast() const override { return -1; }
-    std::int32_t GetTextSelectionCount() const override { return 0; }
-    std::int32_t GetTextSelectionStart() const override { return -1; }
-    std::int32_t GetTextSelectionEnd() const override { return -1; }
-    void UpdateSelection() override {}
-    void UpdateRememberedX() override {}
-    void TakeSnapshot(CaretSnapshot& snapshot) const override { snapshot.kind = CARET_NONE; }
-    void RestoreSnapshot(CaretSnapshot& snapshot) override {
-        current = GetStopList(snapshot.formulaKey)
-                      .FindStopById(snapshot.nodeId, snapshot.kind, snapshot.charIndex);
-    }
-    void PlaceAtNode(CFormulaNode*, bool, std::int32_t, std::int32_t, std::int32_t) override {}
-
-    FormulaHost* window = nullptr;
-    CaretStop* current = nullptr;
-};
 
 class NoRestyle final : public FormulaWindowsMessenger {
 public:
@@ -105,7 +76,7 @@ public:
     gfx::Argb GetHighlightTextColour() override { return 0xFFFFFFFF; }
     FormulaWindowsMessenger* GetApplication() override { return &application_; }
 
-    KeyCaret caret;
+    BenchCaret caret;
     CFormulaTree* formula = nullptr;
 
 private:

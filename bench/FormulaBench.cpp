@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchCaret.h"
 #include "BenchEnvironment.h"
 #include "engine/CCalcEngine.h"
 #include "engine/ParserString.h"
@@ -30,29 +31,6 @@
 namespace {
 
 using namespace tq;
-
-// A caret that keeps the stops and stands nowhere.
-class IdleCaret final : public FormulaCaret {
-public:
-    void AddReference() override {}
-    void Release() override {}
-    FormulaHost* GetWindow() const override { return nullptr; }
-    CaretStop* GetCurrentStop() const override { return nullptr; }
-    void SetCurrentStop(CaretStop*) override {}
-    NodeTree* GetCurrentTree() const override { return nullptr; }
-    std::int32_t GetSelectedCount() const override { return 0; }
-    void ClearSelectedCount() override {}
-    std::int32_t GetSelectionFirst() const override { return -1; }
-    std::int32_t GetSelectionLast() const override { return -1; }
-    std::int32_t GetTextSelectionCount() const override { return 0; }
-    std::int32_t GetTextSelectionStart() const override { return -1; }
-    std::int32_t GetTextSelectionEnd() const override { return -1; }
-    void UpdateSelection() override {}
-    void UpdateRememberedX() override {}
-    void TakeSnapshot(CaretSnapshot& snapshot) const override { snapshot.kind = CARET_NONE; }
-    void RestoreSnapshot(CaretSnapshot&) override {}
-    void PlaceAtNode(CFormulaNode*, bool, std::int32_t, std::int32_t, std::int32_t) override {}
-};
 
 class BenchHost final : public FormulaHost {
 public:
@@ -75,50 +53,8 @@ public:
 private:
     CriticalSection lock_;
     SettingsRef settings_;
-    IdleCaret caret_;
+    BenchCaret caret_;
     gfx::QtTextMetrics metrics_;
-};
-
-// A caret that stands where it is put and follows the snapshots.
-class TypingCaret final : public FormulaCaret {
-public:
-    void AddReference() override {}
-    void Release() override {}
-    FormulaHost* GetWindow() const override { return window; }
-    CaretStop* GetCurrentStop() const override { return current; }
-    void SetCurrentStop(CaretStop* stop) override { current = stop; }
-    NodeTree* GetCurrentTree() const override {
-        return current && current->GetNode() ? current->GetNode()->GetTree() : nullptr;
-    }
-    std::int32_t GetSelectedCount() const override { return 0; }
-    void ClearSelectedCount() override {}
-    std::int32_t GetSelectionFirst() const override { return -1; }
-    std::int32_t GetSelectionLast() const override { return -1; }
-    std::int32_t GetTextSelectionCount() const override { return 0; }
-    std::int32_t GetTextSelectionStart() const override { return -1; }
-    std::int32_t GetTextSelectionEnd() const override { return -1; }
-    void UpdateSelection() override {}
-    void UpdateRememberedX() override {}
-    void TakeSnapshot(CaretSnapshot& snapshot) const override {
-        snapshot.kind = CARET_NONE;
-        if (!current)
-            return;
-        const CFormulaNode* node = current->GetNode();
-        snapshot.window = window;
-        snapshot.formulaKey = node->GetFormulaKey();
-        snapshot.nodeId = node->GetNodeId();
-        snapshot.parentId = node->GetParent() ? node->GetParent()->GetNodeId() : 0;
-        snapshot.kind = current->GetKind();
-        snapshot.charIndex = current->GetCharIndex();
-    }
-    void RestoreSnapshot(CaretSnapshot& snapshot) override {
-        current = GetStopList(snapshot.formulaKey)
-                      .FindStopById(snapshot.nodeId, snapshot.kind, snapshot.charIndex);
-    }
-    void PlaceAtNode(CFormulaNode*, bool, std::int32_t, std::int32_t, std::int32_t) override {}
-
-    FormulaHost* window = nullptr;
-    CaretStop* current = nullptr;
 };
 
 // A window of one formula whose replacement swaps the clone in, keeps
@@ -165,7 +101,7 @@ public:
     gfx::Argb GetHighlightColour() override { return 0xFF0078D7; }
     gfx::Argb GetHighlightTextColour() override { return 0xFFFFFFFF; }
 
-    TypingCaret caret;
+    BenchCaret caret;
     CFormulaTree* formula = nullptr;
 
 private:

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCaret.h"
 #include "engine/CCalcEngine.h"
 #include "engine/ParserString.h"
 #include "formula/nodes/CaretSnapshot.h"
@@ -34,48 +35,6 @@
 namespace {
 
 using namespace tq;
-
-// A caret that stands where it is put and follows the snapshots.
-class LoadCaret final : public FormulaCaret {
-public:
-    void AddReference() override {}
-    void Release() override {}
-    FormulaHost* GetWindow() const override { return window; }
-    CaretStop* GetCurrentStop() const override { return current; }
-    void SetCurrentStop(CaretStop* stop) override { current = stop; }
-    NodeTree* GetCurrentTree() const override {
-        return current && current->GetNode() ? current->GetNode()->GetTree() : nullptr;
-    }
-    std::int32_t GetSelectedCount() const override { return 0; }
-    void ClearSelectedCount() override {}
-    std::int32_t GetSelectionFirst() const override { return -1; }
-    std::int32_t GetSelectionLast() const override { return -1; }
-    std::int32_t GetTextSelectionCount() const override { return 0; }
-    std::int32_t GetTextSelectionStart() const override { return -1; }
-    std::int32_t GetTextSelectionEnd() const override { return -1; }
-    void UpdateSelection() override {}
-    void UpdateRememberedX() override {}
-    void TakeSnapshot(CaretSnapshot& snapshot) const override {
-        snapshot.kind = CARET_NONE;
-        if (!current)
-            return;
-        const CFormulaNode* node = current->GetNode();
-        snapshot.window = window;
-        snapshot.formulaKey = node->GetFormulaKey();
-        snapshot.nodeId = node->GetNodeId();
-        snapshot.parentId = node->GetParent() ? node->GetParent()->GetNodeId() : 0;
-        snapshot.kind = current->GetKind();
-        snapshot.charIndex = current->GetCharIndex();
-    }
-    void RestoreSnapshot(CaretSnapshot& snapshot) override {
-        current = GetStopList(snapshot.formulaKey)
-                      .FindStopById(snapshot.nodeId, snapshot.kind, snapshot.charIndex);
-    }
-    void PlaceAtNode(CFormulaNode*, bool, std::int32_t, std::int32_t, std::int32_t) override {}
-
-    FormulaHost* window = nullptr;
-    CaretStop* current = nullptr;
-};
 
 // A window measuring on `Metrics`, holding the engine (without its worker),
 // whose replacement swaps the clone in, keeps hidden copies of both
@@ -127,7 +86,7 @@ public:
     gfx::Argb GetHighlightColour() override { return 0xFF0078D7; }
     gfx::Argb GetHighlightTextColour() override { return 0xFFFFFFFF; }
 
-    LoadCaret caret;
+    BenchCaret caret;
     std::map<std::int32_t, CFormulaTree*> formulas;
 
 private:

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchCaret.h"
 #include "engine/CCalcEngine.h"
 #include "engine/FormulaWindow.h"
 #include "formula/nodes/CEquationFormulaNodes.h"
@@ -25,30 +26,6 @@
 namespace {
 
 using namespace tq;
-
-class NoCaret final : public FormulaCaret {
-public:
-    void AddReference() override {}
-    void Release() override {}
-    FormulaHost* GetWindow() const override { return window; }
-    CaretStop* GetCurrentStop() const override { return nullptr; }
-    void SetCurrentStop(CaretStop*) override {}
-    NodeTree* GetCurrentTree() const override { return nullptr; }
-    std::int32_t GetSelectedCount() const override { return 0; }
-    void ClearSelectedCount() override {}
-    std::int32_t GetSelectionFirst() const override { return -1; }
-    std::int32_t GetSelectionLast() const override { return -1; }
-    std::int32_t GetTextSelectionCount() const override { return 0; }
-    std::int32_t GetTextSelectionStart() const override { return -1; }
-    std::int32_t GetTextSelectionEnd() const override { return -1; }
-    void UpdateSelection() override {}
-    void UpdateRememberedX() override {}
-    void TakeSnapshot(CaretSnapshot& snapshot) const override { snapshot.kind = CARET_NONE; }
-    void RestoreSnapshot(CaretSnapshot&) override {}
-    void PlaceAtNode(CFormulaNode*, bool, std::int32_t, std::int32_t, std::int32_t) override {}
-
-    FormulaHost* window = nullptr;
-};
 
 // A window of one formula whose engine runs no worker: the benchmark
 // evaluates the queue itself, and the engine's messages are dropped.
@@ -88,7 +65,7 @@ public:
 private:
     CriticalSection lock_;
     SettingsRef settings_;
-    NoCaret caret_;
+    BenchCaret caret_;
     MessageTargetRegistration messages_{*this};
     FormulaWindowRegistration registration_{*this, messages_.Handle()};
 
