@@ -14,6 +14,7 @@
 
 #include "EditFixture.h"
 #include "catalogue/NodeSymbol.h"
+#include "formula/nodes/CEquationFormulaNodes.h"
 #include "formula/tree/TextPatterns.h"
 #include "numbers/ErrorCodes.h"
 
@@ -187,14 +188,16 @@ TEST_F(TextConversionTest, ArgumentsReachEveryKindsRows) {
 }
 
 TEST_F(TextConversionTest, AnEquationFormTakesTheLeftSide) {
-    if (!CreateFormulaNode(NODE_TYPE_EQUATION))
-        GTEST_SKIP() << "the equation kind is not built yet";
     SetForms({{NODE_TYPE_EQUATION, uR"("1"=)"}, {NODE_TYPE_PLUS, uR"("1"+"2")"}});
-    tree_->SetFromText(u"x+1=");
-    const CFormulaNode* equation = MainRow().GetAt(0);
+    Converted(u"x+1=");
+    ASSERT_EQ(MainRow().GetCount(), 1);
+    const auto* equation = dynamic_cast<const CEquationFormulaNode*>(MainRow().GetAt(0));
     ASSERT_NE(equation, nullptr);
-    EXPECT_EQ(equation->GetType(), NODE_TYPE_EQUATION);
-    EXPECT_EQ(MainRow().GetCount(), 1);
+    std::u16string left;
+    for (std::int32_t i = 0; i < equation->GetLeftRow()->GetCount(); ++i)
+        left += (i > 0 ? u" " : u"") + Dump(*equation->GetLeftRow()->GetAt(i));
+    EXPECT_EQ(left, u"x + 1");
+    EXPECT_NE(equation->GetResultsList(), nullptr) << "its restructuring adds the results";
 }
 
 TEST_F(TextConversionTest, RefusedLinesLeaveTheFormula) {
