@@ -44,6 +44,36 @@ std::optional<ScopeClone> CloneScopeOf(const CFormulaNode& scope, const CFormula
     return result;
 }
 
+bool KeepsFixedRow(const CFormulaNode& node, CFormulaNode& rebuilt) {
+    const CFormulaNode* parent = node.GetParent();
+    const NodeRow* row = parent ? parent->GetRows().FindRowOf(&node) : nullptr;
+    if (!row || row->resizable)
+        return true;
+    std::int32_t rowIndex = 0;
+    while (parent->GetRows().GetAt(rowIndex) != row)
+        ++rowIndex;
+    const CFormulaNode* copy = rebuilt.FindNodeById(parent->GetNodeId());
+    // A rebuild that holds no copy of the row's owner leaves the row alone.
+    if (!copy)
+        return true;
+    const NodeRow* copyRow = copy->GetRows().GetAt(rowIndex);
+    if (!copyRow)
+        return false;
+    // Every element stays, in order. Elements added beside them are the
+    // replace command's to refuse: the caret node stays in the row, whose
+    // count then differs.
+    std::int32_t at = 0;
+    for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+        const std::int32_t id = row->GetAt(i)->GetNodeId();
+        while (at < copyRow->GetCount() && copyRow->GetAt(at)->GetNodeId() != id)
+            ++at;
+        if (at == copyRow->GetCount())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
 bool GetSelectionRange(const InsertPlace& place, std::int32_t* first, std::int32_t* last) {
     const NodeRow* row = place.scope->GetRows().FindRowOf(place.node);
     if (!row)

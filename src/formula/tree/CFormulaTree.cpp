@@ -25,6 +25,7 @@
 #include "formula/nodes/FormulaCaret.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
+#include "formula/nodes/InsertSteps.h"
 #include "formula/nodes/TextTyping.h"
 #include "formula/tree/TextConverter.h"
 #include "numbers/ErrorCodes.h"
@@ -437,6 +438,15 @@ std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
         // Each further kind's insert operation joins here as the kind lands.
         default:
             break;
+    }
+    // A locked part keeps its row whole; the edit is refused, not built.
+    const CaretStop* stop = caret_ ? caret_->GetCurrentStop() : nullptr;
+    if (rebuilt && stop && stop->GetNode() && !KeepsFixedRow(*stop->GetNode(), *rebuilt)) {
+        rebuilt.reset();
+        if (newNode)
+            *newNode = nullptr;
+        if (oldParent)
+            *oldParent = nullptr;
     }
     if (rebuilt)
         dirty_ = 1;

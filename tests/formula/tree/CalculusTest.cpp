@@ -400,6 +400,34 @@ TEST_F(CalculusTest, Insertions) {
     }
 }
 
+TEST_F(CalculusTest, NoStructureTakesAFixedTextIn) {
+    // A unit definition at the variable would take the fixed text and the
+    // variable in as its name; the variable then stands in a row of the
+    // locked row's length, so a count check alone lets it through.
+    struct Case {
+        bool integral;
+        std::int32_t kind;
+        FormulaNodeType type;
+    } cases[] = {
+        {true, CARET_BEFORE, NODE_TYPE_MEASURE},
+        {true, CARET_AFTER, NODE_TYPE_MEASURE},
+        {true, CARET_IN_TEXT, NODE_TYPE_MEASURE},
+        {false, CARET_BEFORE, NODE_TYPE_MEASURE},
+    };
+    for (const Case& c : cases) {
+        MainRow().DeleteAll();
+        CFormulaNode* node = c.integral ? AddIntegral(MainRow(), u"0", u"1", u"x", u"t")
+                                        : AddDifferential(MainRow(), u"t", u"y");
+        Relayout();
+        const std::u16string before = Dump();
+        NodeRow& locked = c.integral ? RowOf(*node, 3) : Denominator(*node);
+        PlaceCaret(locked.GetAt(1), c.kind, c.kind == CARET_IN_TEXT ? 1 : -1);
+        EXPECT_FALSE(Insert(c.type)) << c.integral << " " << c.kind << " " << c.type;
+        EXPECT_EQ(Dump(), before) << c.integral << " " << c.kind << " " << c.type;
+        EXPECT_TRUE(tree_->CheckShape().IsSound()) << c.integral << " " << c.kind << " " << c.type;
+    }
+}
+
 TEST_F(CalculusTest, BeforeAFraction) {
     // The integral takes the fraction as its integrand; the derivative
     // starts empty in front of it.

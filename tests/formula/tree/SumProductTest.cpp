@@ -197,6 +197,20 @@ TEST_F(SumProductTest, TheLowerLimitIsLocked) {
     EXPECT_EQ(sum->GetLowerLimitRow()->resizable, 0);
 }
 
+TEST_F(SumProductTest, NoStructureTakesTheLowerLimitIn) {
+    // After the assignment a structure would take it in as its first part,
+    // leaving the row one element long but without its assignment.
+    for (FormulaNodeType type :
+         {NODE_TYPE_DIVISION, NODE_TYPE_POWER_TO, NODE_TYPE_MEASURE, NODE_TYPE_FACTORIAL}) {
+        CMultiOperationFormulaNode* sum = SumOf(u"i", u"1", u"n", u"k");
+        const std::u16string before = Dump();
+        PlaceCaret(sum->GetLowerLimit(), CARET_AFTER);
+        EXPECT_FALSE(Insert(type)) << type;
+        EXPECT_EQ(Dump(), before) << type;
+        EXPECT_TRUE(tree_->CheckShape().IsSound()) << type;
+    }
+}
+
 TEST_F(SumProductTest, Insertions) {
     struct Case {
         const char* what;
