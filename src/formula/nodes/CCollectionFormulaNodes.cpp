@@ -299,6 +299,14 @@ void CLogFormulaNode::Restructure(std::int32_t*) {
     bracket->Restructure(&index);
 }
 
+bool CLogFormulaNode::IsLockedElement(const NodeRow& row, std::int32_t index) const {
+    // The name subscript is the logarithm's own.
+    if (&row == GetElementRow() && index == 0 && row.GetAt(0) &&
+        row.GetAt(0)->GetType() == NODE_TYPE_SUBSCRIPT)
+        return true;
+    return CCollectionFormulaNode::IsLockedElement(row, index);
+}
+
 bool CLogFormulaNode::DeleteChild(NodeRow* row, std::int32_t index, CaretSnapshot* snapshot) {
     if (row && row == GetElementRow() && index == 0 && row->GetAt(0) &&
         row->GetAt(0)->GetType() == NODE_TYPE_SUBSCRIPT)

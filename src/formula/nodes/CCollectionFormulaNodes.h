@@ -68,6 +68,7 @@ public:
     void Restructure(std::int32_t* index) override;
     // The name part is not deleted: without it the node is no logarithm.
     bool DeleteChild(NodeRow* row, std::int32_t index, CaretSnapshot* snapshot) override;
+    bool IsLockedElement(const NodeRow& row, std::int32_t index) const override;
     // The name subscript with the node's text, locked, in its base row.
     void AddDefaultParts() override;
     // Row 0 is the base (the subscript's index), row 1 the argument.

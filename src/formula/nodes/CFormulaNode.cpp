@@ -466,6 +466,11 @@ void CFormulaNode::SetSelected(std::int32_t selected) {
     ForEachChild(rows_, [&](CFormulaNode& child) { child.SetSelected(selected); });
 }
 
+bool CFormulaNode::IsLockedElement(const NodeRow& row, std::int32_t index) const {
+    const CFormulaNode* element = row.GetAt(index);
+    return element && !element->IsDeletable();
+}
+
 void CFormulaNode::SetEditable(bool editable) {
     editable_ = editable ? 1 : 0;
     ForEachChild(rows_, [&](CFormulaNode& child) { child.SetEditable(editable); });

@@ -56,6 +56,9 @@ public:
     // Deletes one child; a row left empty gets a new placeholder. False when
     // the only child already is an empty placeholder (or none can be made).
     virtual bool DeleteChild(NodeRow* row, std::int32_t index, CaretSnapshot* snapshot);
+    // The element of one of the node's rows is a locked part that no edit
+    // may take out of the row: one that is not deletable.
+    virtual bool IsLockedElement(const NodeRow& row, std::int32_t index) const;
     virtual void CalcBaseline();
     // Own rectangle at (0, 0) from the text (one blank when empty).
     virtual void Measure(const gfx::TextMetrics& metrics);

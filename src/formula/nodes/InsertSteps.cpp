@@ -44,10 +44,10 @@ std::optional<ScopeClone> CloneScopeOf(const CFormulaNode& scope, const CFormula
     return result;
 }
 
-bool KeepsFixedRow(const CFormulaNode& node, CFormulaNode& rebuilt) {
+bool KeepsLockedParts(const CFormulaNode& node, CFormulaNode& rebuilt) {
     const CFormulaNode* parent = node.GetParent();
     const NodeRow* row = parent ? parent->GetRows().FindRowOf(&node) : nullptr;
-    if (!row || row->resizable)
+    if (!row)
         return true;
     std::int32_t rowIndex = 0;
     while (parent->GetRows().GetAt(rowIndex) != row)
@@ -59,11 +59,13 @@ bool KeepsFixedRow(const CFormulaNode& node, CFormulaNode& rebuilt) {
     const NodeRow* copyRow = copy->GetRows().GetAt(rowIndex);
     if (!copyRow)
         return false;
-    // Every element stays, in order. Elements added beside them are the
-    // replace command's to refuse: the caret node stays in the row, whose
-    // count then differs.
+    // The parts stay, in order. Elements added beside them in a fixed-size
+    // row are the replace command's to refuse: the caret node stays in the
+    // row, whose count then differs.
     std::int32_t at = 0;
     for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+        if (row->resizable && !parent->IsLockedElement(*row, i))
+            continue;
         const std::int32_t id = row->GetAt(i)->GetNodeId();
         while (at < copyRow->GetCount() && copyRow->GetAt(at)->GetNodeId() != id)
             ++at;

@@ -44,11 +44,12 @@ std::optional<ScopeClone> CloneScope(const InsertPlace& place);
 // The same for any node and one of its children.
 std::optional<ScopeClone> CloneScopeOf(const CFormulaNode& scope, const CFormulaNode& child);
 
-// The rebuilt scope still holds every element of the caret node's fixed-size
-// row, by id and in order: an insertion must not take a locked part out of
-// such a row into a new structure. True for a resizable row. Elements added
-// to the row are left to the replace command, which refuses a changed count.
-bool KeepsFixedRow(const CFormulaNode& node, CFormulaNode& rebuilt);
+// The rebuilt scope still holds, by id and in order, every locked element of
+// the caret node's row (every element of a fixed-size row): an insertion
+// must not take a locked part out of its row into a new structure. Elements
+// added to a fixed-size row are left to the replace command, which refuses
+// a changed count.
+bool KeepsLockedParts(const CFormulaNode& node, CFormulaNode& rebuilt);
 
 // The selected elements' first and last index in the caret node's row; false
 // when the caret's selection does not lie inside that row.

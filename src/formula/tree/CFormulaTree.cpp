@@ -441,7 +441,7 @@ std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
     }
     // A locked part keeps its row whole; the edit is refused, not built.
     const CaretStop* stop = caret_ ? caret_->GetCurrentStop() : nullptr;
-    if (rebuilt && stop && stop->GetNode() && !KeepsFixedRow(*stop->GetNode(), *rebuilt)) {
+    if (rebuilt && stop && stop->GetNode() && !KeepsLockedParts(*stop->GetNode(), *rebuilt)) {
         rebuilt.reset();
         if (newNode)
             *newNode = nullptr;

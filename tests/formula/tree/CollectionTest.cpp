@@ -214,6 +214,21 @@ TEST_F(CollectionTest, ALogarithmKeepsItsNamePart) {
     EXPECT_TRUE(tree_->CheckShape().IsSound());
 }
 
+// A definition at the argument would take everything before the caret,
+// the name part too, in as its name.
+TEST_F(CollectionTest, NoDefinitionTakesTheLogarithmsNamePart) {
+    for (FormulaNodeType type : {NODE_TYPE_MEASURE, NODE_TYPE_ASSIGNMENT}) {
+        MainRow().DeleteAll();
+        CFormulaNode* log = AddLog(u"2", u"x");
+        Relayout();
+        const std::u16string before = Dump();
+        PlaceCaret(log->GetRows().GetAt(0)->GetAt(1), CARET_IN_TEXT, 1);
+        EXPECT_FALSE(Insert(type)) << type;
+        EXPECT_EQ(Dump(), before) << type;
+        EXPECT_TRUE(tree_->CheckShape().IsSound()) << type;
+    }
+}
+
 // An argument holding a bracket without its partner is not put into a new
 // pair, which the next layout would match otherwise.
 TEST_F(CollectionTest, ALogarithmWithAnUnpairedBracketLaysOutAlikeTwice) {
