@@ -67,6 +67,7 @@ public:
         live->SetVisible(0);
         keptOld_ = row->RemoveAt(index);
         row->InsertAt(std::move(newParent), index);
+        caret.current = nullptr;  // placed again from the snapshot, as the window does
         CaretSnapshot at = snapshot;
         formula->RelayoutToSnapshot(at, true);
         return true;

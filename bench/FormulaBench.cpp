@@ -93,6 +93,7 @@ public:
             row->InsertAt(std::move(newParent), index);
         }
         keptOld_->SetVisible(0);
+        caret.current = nullptr;  // placed again from the snapshot, as the window does
         CaretSnapshot at = snapshot;
         formula->RelayoutToSnapshot(at, false);
         return true;

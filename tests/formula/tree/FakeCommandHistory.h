@@ -41,6 +41,9 @@ public:
                 command.before = Swap(command.scopeId, std::move(newParent));
             }
             Hide(command);
+            // As the window's command does: the caret's stop went with the
+            // old nodes, and the relayout places it again from the snapshot.
+            host_.caret.SetCurrentStop(nullptr);
             tree_.RelayoutToSnapshot(command.caretAfter, false);
             done_.push_back(std::move(command));
             undone_.clear();
@@ -131,6 +134,7 @@ private:
             tree_.SetRoot(std::move(shown));
         else
             Swap(command.scopeId, std::move(shown));
+        host_.caret.SetCurrentStop(nullptr);
         tree_.RelayoutToSnapshot(snapshot, false);
     }
 
