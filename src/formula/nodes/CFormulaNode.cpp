@@ -48,9 +48,14 @@ CFormulaNode::CFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
 CFormulaNode::CFormulaNode() = default;
 
 CFormulaNode::~CFormulaNode() {
-    if (caret_)
+    if (caret_) {
+        // A caret left on a stop of this node would read it after it is gone.
+        const CaretStop* current = caret_->GetCurrentStop();
+        if (current && current->GetNode() == this)
+            caret_->SetCurrentStop(nullptr);
         if (CaretStopList* stops = caret_->FindStopList(formulaKey_))
             stops->RemoveNode(this);
+    }
     // Depth first without recursion: every node is destroyed with its rows
     // already emptied, so no nesting can exhaust the stack.
     std::vector<std::unique_ptr<CFormulaNode>> pending = rows_.TakeAllChildren();

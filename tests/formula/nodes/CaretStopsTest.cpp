@@ -235,6 +235,15 @@ TEST_F(CaretStopsTest, ADestroyedNodeTakesItsStopsAlong) {
     ASSERT_EQ(host_.caret.GetStopList(7).GetCount(), 3);
     root.GetMainRow()->RemoveAt(1).reset();
     EXPECT_EQ(host_.caret.GetStopList(7).GetCount(), 1);
+
+    // A caret standing on the node that goes stands nowhere, rather than on
+    // a freed stop that the next layout would read.
+    host_.caret.current = host_.caret.GetStopList(7).GetAt(0);
+    ASSERT_NE(host_.caret.current, nullptr);
+    ASSERT_EQ(host_.caret.current->GetNode(), root.GetMainRow()->GetAt(0));
+    root.GetMainRow()->RemoveAt(0).reset();
+    EXPECT_EQ(host_.caret.GetCurrentStop(), nullptr);
+    EXPECT_FALSE(host_.caret.IsInsideNode(&root));
 }
 
 }  // namespace
