@@ -312,7 +312,7 @@ protected:
     // Adds a result (up to eight to an equation) or changes one's kind.
     void AddOrChangeResult(std::mt19937& random) {
         CEquationFormulaNode* equation = Pick(random, Equations());
-        if (!equation)
+        if (!equation || !equation->GetResultsList())
             return;
         const std::int32_t type = kResultTypes[Roll(random, std::size(kResultTypes))];
         const std::int32_t count = equation->GetResultsList()->GetElementRow()->GetCount();
