@@ -79,7 +79,9 @@ void CCalcEngine::Init(const FormulaWindowRef& owner) {
     routines.rational.unitOfCategory = [](CCalcEngine& e) { return e.UnitOfCategory<Rational>(); };
     routines.complex.unitOfCategory = [](CCalcEngine& e) { return e.UnitOfCategory<Complex>(); };
     StringTableRef strings;
-    CriticalSectionGuard lock(tableLock_);
+    // No table lock: no other thread reaches the table before Init returns
+    // (the worker starts after it), and taking it inside the instance lock
+    // would reverse the order of the nodes that take references under it.
     RegisterBuiltins(table_, owner_, *strings, routines);
 }
 

@@ -8,7 +8,7 @@
 // A service derives from SharedInstance<Service>, has a public constructor
 // taking a Key (which only this template can make) and may define a private
 // OnLastRelease, with this template as a friend: the last Release runs it
-// under the lock just before destroying the instance. An instance still held
+// under the lock, then destroys the instance outside it. An instance still held
 // when the process ends is destroyed without it.
 
 #include <atomic>
@@ -32,17 +32,23 @@ public:
         return slot.instance.get();
     }
 
-    // Drops a reference; the last one destroys the instance.
+    // Drops a reference; the last one destroys the instance, after leaving
+    // the lock: a service's teardown may take locks of its own under which
+    // others take references (the engine's table lock), and holding both
+    // would give them two orders.
     void Release() {
         Slot& slot = TheSlot();
-        CriticalSectionGuard guard(slot.lock);
-        if (--refCount_ > 0)
-            return;
-        Service* self = static_cast<Service*>(this);
-        if (slot.instance.get() != self)
-            return;
-        self->OnLastRelease();
-        slot.instance.reset();
+        std::unique_ptr<Service> last;
+        {
+            CriticalSectionGuard guard(slot.lock);
+            if (--refCount_ > 0)
+                return;
+            Service* self = static_cast<Service*>(this);
+            if (slot.instance.get() != self)
+                return;
+            self->OnLastRelease();
+            last = std::move(slot.instance);
+        }
     }
 
     SharedInstance(const SharedInstance&) = delete;

@@ -380,6 +380,29 @@ TEST_F(EngineWorkerTest, ReleasingTheEngineMidEvaluationStopsTheWorker) {
     EXPECT_NE(std::find(messages.begin(), messages.end(), Result(7, 0x100)), messages.end());
 }
 
+// A result node builds its display under the table lock, and the nodes it
+// builds take and drop engine references. Making and destroying the engine
+// must then never take the table lock inside the instance lock: the thread
+// checker reports the two orders, and two threads could deadlock on them.
+TEST(EngineLockOrderTest, ReferencesTakenUnderTheTableLockKeepOneLockOrder) {
+    ScopedApplicationLibrary library{RealLibraryFile()};
+    ScopedUserConfig user;
+    FakeFormulaWindow window;
+    CCalcEngine* engine = CCalcEngine::Acquire(window.Ref());
+    {
+        CriticalSectionGuard table(engine->TableLock());
+        CCalcEngine::Acquire(window.Ref())->Release();
+    }
+    // The last reference: the engine goes.
+    engine->Release();
+    CCalcEngine* fresh = CCalcEngine::Acquire(window.Ref());
+    {
+        CriticalSectionGuard table(fresh->TableLock());
+        CCalcEngine::Acquire(window.Ref())->Release();
+    }
+    fresh->Release();
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace tq
