@@ -91,7 +91,11 @@ CAssignmentFormulaNode::~CAssignmentFormulaNode() {
     // The parent may be gone already, so a running variable is not told
     // apart here: nothing is filed under its key, and the removal finds
     // nothing.
-    if (IsVisible())
+    // A copy that goes (an edit that declined) leaves the definition of the
+    // node its formula shows under the same id.
+    const NodeTree* tree = GetTree();
+    const CFormulaNode* shown = tree ? tree->FindNode(GetNodeId()) : nullptr;
+    if (IsVisible() && (!shown || shown == this))
         RemoveDefinition(GetSettings() && GetSettings()->AutoCalc);
     engine_->Release();
 }

@@ -279,12 +279,18 @@ TEST_F(DefinitionTest, OnlyAShownNodeWithdrawsItsDefinition) {
     kept.reset();
     EXPECT_EQ(DefinitionText(assignment), u" 5 ");
 
+    // Nor does a shown copy an edit made and then dropped.
+    kept = assignment->Clone(tree_.get());
+    kept.reset();
+    EXPECT_EQ(DefinitionText(assignment), u" 5 ") << "a dropped copy withdrew the definition";
+
     // Shown again (an undo), a copy takes the engine back and defines.
     kept = assignment->Clone(nullptr);
     kept->SetVisible(0);
     kept->SetVisible(1);
     MainRow().ReplaceAt(0, std::move(kept));
-    EXPECT_EQ(DefinitionText(MainRow().GetAt(0)), u"") << "the shown node went";
+    EXPECT_EQ(DefinitionText(MainRow().GetAt(0)), u" 5 ")
+        << "the node that went leaves the definition to the copy shown under its id";
     tree_->Relayout(true);
     EXPECT_EQ(DefinitionText(MainRow().GetAt(0)), u" 5 ");
 
