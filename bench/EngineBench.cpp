@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchEnvironment.h"
+#include "QuietWindow.h"
 #include "engine/CCalcEngine.h"
 #include "numbers/Precision.h"
 #include "platform/WindowMessages.h"
@@ -23,25 +24,6 @@
 namespace {
 
 using namespace tq;
-
-// A window that holds formulas in key order and drops every message.
-class QuietWindow : public FormulaWindow, public MessageTarget {
-public:
-    QuietWindow() : messages_(*this), registration_(*this, messages_.Handle()) {}
-    FormulaWindowRef Ref() const { return registration_.Ref(); }
-    // Each formula's key is its position.
-    bool GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) override {
-        position = formulaKey;
-        return true;
-    }
-    void AddSuggestion(const NodeSymbol&) override {}
-    void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
-    void Post(const WindowMessage&) override {}
-
-private:
-    MessageTargetRegistration messages_;
-    FormulaWindowRegistration registration_;
-};
 
 // The engine with its built-ins and no worker: each evaluation runs on the
 // benchmark's own thread.

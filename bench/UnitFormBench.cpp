@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "QuietWindow.h"
 #include "engine/CCalcEngine.h"
 #include "formula/nodes/UnitFormChoice.h"
 #include "numbers/Precision.h"
@@ -19,26 +20,8 @@ namespace {
 
 using namespace tq;
 
-// Each formula's key is its position; messages are dropped.
-class PlainWindow : public FormulaWindow, public MessageTarget {
-public:
-    PlainWindow() : messages_(*this), registration_(*this, messages_.Handle()) {}
-    FormulaWindowRef Ref() const { return registration_.Ref(); }
-    bool GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) override {
-        position = formulaKey;
-        return true;
-    }
-    void AddSuggestion(const NodeSymbol&) override {}
-    void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
-    void Post(const WindowMessage&) override {}
-
-private:
-    MessageTargetRegistration messages_;
-    FormulaWindowRegistration registration_;
-};
-
 void BM_UnitFormOfAForce(benchmark::State& state) {
-    PlainWindow window;
+    QuietWindow window;
     CCalcEngine* engine = CCalcEngine::AcquireWithoutWorker(window.Ref());
     const std::u16string_view units[][2] = {
         {u"km", u"1000 m"},
