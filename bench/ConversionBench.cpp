@@ -1,7 +1,9 @@
 // Times the conversion of one pasted line into a formula
 // (`CFormulaTree::SetFromText`: the patterns built from the catalogue, the
 // conversion, the normalisation) by the length of the line and the number of
-// input forms in the catalogue. The line mixes samples of every form, joined
+// input forms in the catalogue, and, for a line of 10,000 characters, the
+// conversion with the formula's first layout, on the screen's text engine
+// (Qt) and on fake metrics. The line mixes samples of every form, joined
 // by plus signs, so that fewer forms leave more of it as plain text.
 
 #include <benchmark/benchmark.h>
@@ -20,13 +22,16 @@
 #include "formula/tree/CFormulaTree.h"
 #include "platform/CriticalSection.h"
 #include "platform/gfx/QtBackend.h"
+#include "platform/gfx/TextMetrics.h"
 #include "settings/CSettings.h"
 
 namespace {
 
 using namespace tq;
 
-// A window with the catalogue whose input forms the conversion reads.
+// A window with the catalogue whose input forms the conversion reads,
+// measuring on `Metrics`.
+template <typename Metrics = gfx::QtTextMetrics>
 class PasteHost final : public FormulaHost {
 public:
     CriticalSection& GetLock() override { return lock_; }
@@ -51,7 +56,7 @@ private:
     CriticalSection lock_;
     SettingsRef settings_;
     BenchCaret caret_;
-    gfx::QtTextMetrics metrics_;
+    Metrics metrics_;
 };
 
 struct Form {
@@ -114,7 +119,7 @@ void SetForms(CNodeSymbols& catalogue, std::size_t count) {
 }
 
 void BM_SetFromText(benchmark::State& state) {
-    PasteHost host;
+    PasteHost<> host;
     CFormulaTree tree(&host, false);
     SetForms(*host.catalogue, static_cast<std::size_t>(state.range(1)));
     const std::u16string line = LineOf(static_cast<std::size_t>(state.range(0)));
@@ -138,6 +143,29 @@ void BM_SetFromText(benchmark::State& state) {
 }
 BENCHMARK(BM_SetFromText)
     ->ArgsProduct({{1250, 2500, 5000, 10000, 20000}, {5, 10, 20}})
+    ->Unit(benchmark::kMillisecond);
+
+// A pasted line of 10,000 characters with all 20 forms: the conversion and
+// the layout that shows it.
+template <typename Metrics>
+void BM_PasteAndLayOut(benchmark::State& state) {
+    PasteHost<Metrics> host;
+    CFormulaTree tree(&host, false);
+    SetForms(*host.catalogue, std::size(kForms));
+    const std::u16string line = LineOf(10000);
+    for (auto _ : state) {
+        if (tree.SetFromText(line) != 0) {
+            state.SkipWithError("the line was refused");
+            break;
+        }
+        tree.Relayout(false);
+    }
+}
+BENCHMARK(BM_PasteAndLayOut<gfx::QtTextMetrics>)
+    ->Name("BM_PasteAndLayOut10000Characters/Qt")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteAndLayOut<gfx::FakeTextMetrics>)
+    ->Name("BM_PasteAndLayOut10000Characters/Fake")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
