@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -217,6 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!verdict.IsSound())
         return 0;
 
+    if (std::getenv("TQ_FUZZ_TRACE"))
+        std::fprintf(stderr, "read\n  %s\n", fuzz::Dump(*tree.GetRoot()).c_str());
     session.LayoutAtStart();
     fuzz::CheckLinks(tree);
     fuzz::CheckCaretChain(session.Stops());

@@ -29,23 +29,6 @@ constexpr char16_t kTyped[] = {u'x', u'y', u'1',  u'2', u'0', u'.', u',',      u
 
 enum class Step { Type, Insert, DeleteBack, DeleteForward, Next, Prev, Jump, Undo, Redo, Count };
 
-// The nesting for a trace: type code, text, rows in braces.
-std::string Dump(const CFormulaNode& node) {
-    std::string out = std::to_string(node.GetType());
-    for (char16_t c : node.GetText())
-        out += c < 128 ? static_cast<char>(c) : '?';
-    if (node.GetRows().GetCount() == 0)
-        return out;
-    out += "{";
-    for (std::int32_t r = 0; r < node.GetRows().GetCount(); ++r) {
-        const NodeRow& row = *node.GetRows().GetAt(r);
-        out += r > 0 ? "|" : "";
-        for (std::int32_t i = 0; i < row.GetCount(); ++i)
-            out += (i > 0 ? " " : "") + Dump(*row.GetAt(i));
-    }
-    return out + "}";
-}
-
 void Move(fuzz::FormulaSession& session, bool forward, int steps) {
     for (int i = 0; i < steps; ++i) {
         CaretStop* current = session.Host().caret.current;
@@ -109,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fprintf(
                 stderr, "step %d (%d, %d): %s\n  %s\n  caret on %d kind %d\n", step,
                 op % static_cast<int>(Step::Count), arg,
-                std::string(text.begin(), text.end()).c_str(), Dump(*tree.GetRoot()).c_str(),
+                std::string(text.begin(), text.end()).c_str(), fuzz::Dump(*tree.GetRoot()).c_str(),
                 at ? at->GetNodeId() : -1,
                 session.Host().caret.current ? session.Host().caret.current->GetKind() : 0);
         }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -108,6 +109,23 @@ inline void CheckCaretChain(const CaretStopList& stops) {
     }
 }
 
+// The nesting for a trace: type code, id after "#", text, rows in braces.
+inline std::string Dump(const CFormulaNode& node) {
+    std::string out = std::to_string(node.GetType()) + "#" + std::to_string(node.GetNodeId());
+    for (char16_t c : node.GetText())
+        out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+    if (node.GetRows().GetCount() == 0)
+        return out;
+    out += "{";
+    for (std::int32_t r = 0; r < node.GetRows().GetCount(); ++r) {
+        const NodeRow& row = *node.GetRows().GetAt(r);
+        out += r > 0 ? "|" : "";
+        for (std::int32_t i = 0; i < row.GetCount(); ++i)
+            out += (i > 0 ? " " : "") + Dump(*row.GetAt(i));
+    }
+    return out + "}";
+}
+
 using RectMap = std::map<std::int32_t, std::pair<NodeRect, NodeRect>>;
 
 inline void CollectRects(const CFormulaNode& node, RectMap& out) {
@@ -126,8 +144,13 @@ inline void CollectRects(const CFormulaNode& node, RectMap& out) {
 inline void CheckRelayoutStable(CFormulaTree& tree) {
     RectMap before, after;
     CollectRects(*tree.GetRoot(), before);
+    const bool trace = std::getenv("TQ_FUZZ_TRACE") != nullptr;
+    const std::string first = trace ? Dump(*tree.GetRoot()) : std::string();
     tree.Relayout(false);
     CollectRects(*tree.GetRoot(), after);
+    if (trace && before != after)
+        std::fprintf(stderr, "relaid out from\n  %s\nto\n  %s\n", first.c_str(),
+                     Dump(*tree.GetRoot()).c_str());
     for (const auto& [id, rects] : before) {
         const auto found = after.find(id);
         if (found == after.end() || found->second == rects)

@@ -301,6 +301,7 @@ void COpenBraceFormulaNode::Restructure(std::int32_t* index) {
                 element->Restructure(&scan);
         }
         if (!IsClosed()) {
+            const std::int32_t first = own->GetCount();
             while (row->GetCount() > at + 1) {
                 std::unique_ptr<CFormulaNode> moved = row->RemoveAt(at + 1);
                 CFormulaNode* element = moved.get();
@@ -309,9 +310,16 @@ void COpenBraceFormulaNode::Restructure(std::int32_t* index) {
                     *index = at;
                 if (IsClose(element))
                     break;
-                std::int32_t scan = at + 1;
-                element->Restructure(&scan);
             }
+            // The taken elements are restructured once all stand in the
+            // bracket: one that looks at its row (a definition bracketed
+            // when not alone) would judge a row not yet whole, and the next
+            // layout would judge it again. Inner brackets were restructured
+            // by the scan above; again here, each would scan the brackets
+            // after it once more, at every level of nesting.
+            for (std::int32_t j = first; j < own->GetCount(); ++j)
+                if (!IsOpen(own->GetAt(j)) && !IsClose(own->GetAt(j)))
+                    own->GetAt(j)->Restructure(&j);
         }
     }
     if (own->GetCount() == 0 || (own->GetCount() == 1 && IsClose(own->GetAt(0))))

@@ -1,6 +1,7 @@
 #include "formula/nodes/CNumberTypeFormulaNodes.h"
 
 #include <new>
+#include <vector>
 
 #include "engine/AutoExpression.h"
 #include "engine/CCalcEngine.h"
@@ -202,7 +203,7 @@ void CNumberTypeFormulaNode::Restructure(std::int32_t*) {
         return;
     FormulaCaret* caret = GetCaret();
     const bool caretInside = caret && caret->IsInsideNode(holder);
-    shown->DeleteAll();
+    std::vector<std::unique_ptr<CFormulaNode>> previous = shown->Clear();
     // The error marks of the formula were cleared once when the relayout
     // began, so that every result's mark stays.
     std::unique_ptr<CFormulaNode> display;
@@ -221,12 +222,16 @@ void CNumberTypeFormulaNode::Restructure(std::int32_t*) {
         }
     }
     if (display) {
-        CFormulaNode* appended = display.get();
-        shown->Append(std::move(display));
         // Built after the formula's levels were given out: the display's
         // own rows take theirs now.
-        appended->PropagateSizeLevels();
+        display->PropagateSizeLevels();
+        // A display like the one shown keeps the shown nodes: texts built
+        // anew (pending, waiting, failed) would take new ids at every layout.
+        if (previous.size() == 1 && previous.front()->IsEqual(display.get()))
+            display = std::move(previous.front());
+        shown->Append(std::move(display));
     }
+    previous.clear();
     if (caretInside)
         if (CEquationFormulaNode* equation = EnclosingEquation(this))
             caret->PlaceAtNode(equation, false, CARET_ON_GLYPH, -1, 0);

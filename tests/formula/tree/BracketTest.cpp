@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "EditFixture.h"
+#include "StructureFixture.h"
 #include "formula/nodes/CBraceFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
 
@@ -10,9 +10,10 @@ namespace tq {
 namespace {
 
 using test::EditFixture;
+using test::StructureFixture;
 using CaretAt = EditFixture::CaretAt;
 
-class BracketTest : public EditFixture {
+class BracketTest : public StructureFixture {
 protected:
     COpenBraceFormulaNode* Open(std::int32_t index) const {
         return dynamic_cast<COpenBraceFormulaNode*>(At(index));
@@ -46,6 +47,37 @@ TEST_F(BracketTest, BracketsAreMatchedWithinTheirRow) {
     Fill(MainRow(), u")");
     Relayout();
     EXPECT_EQ(Dump(), u"([x F{[y])|([z]} )]");
+}
+
+// A definition not alone in its row goes into a pair of its own. A bracket
+// restructured each element as it took it in, so that a definition judged
+// a row not yet whole; a later layout restructuring the bracket once more
+// bracketed it then, and the formula changed at every other layout.
+TEST_F(BracketTest, ADefinitionInABracketLaysOutAlikeTwice) {
+    struct Case {
+        FormulaNodeType type;
+        std::u16string_view nested;
+    } cases[] = {
+        {NODE_TYPE_ASSIGNMENT, u"([x ([: ={b|([([: ={a|1} )] + y )]} )] )]"},
+        {NODE_TYPE_MEASURE, u"([x ([~{b|([([~{a|1} )] + y )]} )] )]"},
+    };
+    for (const Case& c : cases) {
+        // ( x b:=( a:=1 + y ) )
+        MainRow().DeleteAll();
+        Fill(MainRow(), u"( x");
+        CFormulaNode* outer = AddNode(MainRow(), c.type, {u"b", u""});
+        Fill(MainRow(), u")");
+        NodeRow& expression = *outer->GetRows().GetAt(1);
+        Fill(expression, u"(");
+        AddNode(expression, c.type, {u"a", u"1"});
+        Fill(expression, u"+ y )");
+        Relayout();
+        EXPECT_EQ(Dump(), c.nested) << c.type;
+        const auto first = Rectangles();
+        Relayout();
+        EXPECT_EQ(Dump(), c.nested) << c.type;
+        EXPECT_EQ(Rectangles(), first) << c.type;
+    }
 }
 
 TEST_F(BracketTest, APairTakesTheShapeOfItsCloseBracket) {

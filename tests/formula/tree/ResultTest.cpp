@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ResultFixture.h"
 #include "platform/CriticalSection.h"
@@ -43,6 +46,20 @@ protected:
         });
         other.join();
         return free;
+    }
+    // Every node's rectangles, by id.
+    std::map<std::int32_t, std::pair<NodeRect, NodeRect>> Rectangles() const {
+        std::map<std::int32_t, std::pair<NodeRect, NodeRect>> all;
+        std::vector<const CFormulaNode*> pending{Root()};
+        while (!pending.empty()) {
+            const CFormulaNode* node = pending.back();
+            pending.pop_back();
+            all[node->GetNodeId()] = {node->GetSubtreeRect(), node->GetOwnRect()};
+            for (const auto& row : node->GetRows())
+                for (std::int32_t i = 0; i < row->GetCount(); ++i)
+                    pending.push_back(row->GetAt(i));
+        }
+        return all;
     }
     std::vector<std::int32_t> ResultTypes() const {
         std::vector<std::int32_t> types;
@@ -85,6 +102,42 @@ TEST_F(ResultTest, WhatEachKindShowsBeforeItsValue) {
         host_.engine->RemoveExpression({tree_->GetKey(), Result(i)->GetNodeId()});
     ShowStored();
     EXPECT_EQ(ShownByAll(5), (Shows{u"~", u"", u"~", u"~", u"~"}));
+}
+
+// A text shown while there is no value (unknown, pending, waiting for the
+// calculation, failed) was built anew at every layout and took a new id,
+// so that no two layouts of a formula with an equation gave the same nodes.
+TEST_F(ResultTest, EveryStateLaysOutAlikeTwice) {
+    const auto twice = [&](const char* what, auto layout) {
+        layout();
+        const auto first = Rectangles();
+        layout();
+        EXPECT_EQ(Rectangles(), first) << what;
+    };
+    const auto relayout = [&] { Relayout(); };
+    const auto showStored = [&] { ShowStored(); };
+    BuildEquation(u"2 + 3", {std::begin(kAllKinds), std::end(kAllKinds)});
+    twice("unknown", relayout);
+    {
+        CriticalSectionGuard hold(host_.engine->EvaluationLock());
+        tree_->Calculate();
+        twice("pending", showStored);
+    }
+    WaitAndShow();
+    twice("done", relayout);
+    twice("done, shown as stored", showStored);
+
+    BuildEquation(u"1.5 + y", {RESULT_TYPE_REAL, RESULT_TYPE_INTEGER});
+    CalculateAndShow();
+    twice("failed", relayout);
+    twice("failed, shown as stored", showStored);
+
+    // The automatic kind is left out: a layout without automatic
+    // calculation withdraws its value, so the next one shows "~".
+    services_.settings->AutoCalc = 0;
+    BuildEquation(u"2 + 3", {RESULT_TYPE_REAL, RESULT_TYPE_INTEGER, RESULT_TYPE_RATIONAL,
+                             RESULT_TYPE_COMPLEX});
+    twice("waiting for the calculation", relayout);
 }
 
 TEST_F(ResultTest, TheAutomaticResultWaitsForItsFirstValue) {
