@@ -109,9 +109,12 @@ inline void CheckCaretChain(const CaretStopList& stops) {
     }
 }
 
-// The nesting for a trace: type code, id after "#", text, rows in braces.
+// The nesting for a trace: type code, id after "#", a size level other
+// than 0 after "^", text, rows in braces.
 inline std::string Dump(const CFormulaNode& node) {
     std::string out = std::to_string(node.GetType()) + "#" + std::to_string(node.GetNodeId());
+    if (node.GetSizeLevel() != 0)
+        out += "^" + std::to_string(node.GetSizeLevel());
     for (char16_t c : node.GetText())
         out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
     if (node.GetRows().GetCount() == 0)

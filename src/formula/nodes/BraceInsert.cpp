@@ -125,8 +125,11 @@ std::unique_ptr<CFormulaNode> InsertCloseBrace(FormulaCaret* caret, CFormulaNode
     std::optional<ScopeClone> scope = CloneScopeOf(*scopeNode, *anchor);
     if (!scope)
         return nullptr;
+    // At the size of the row it joins: closing an outer bracket from a
+    // smaller script, it would shrink what it takes in by the difference
+    // once a layout gives it the row's size.
     std::unique_ptr<CFormulaNode> made = place->tree->CreateNode(
-        scope->clone.get(), NODE_TYPE_CLOSE_BRACE, place->node->GetSizeLevel());
+        scope->clone.get(), NODE_TYPE_CLOSE_BRACE, anchor->GetSizeLevel());
     if (!made)
         return nullptr;
     CFormulaNode* bracket = made.get();

@@ -146,6 +146,29 @@ TEST_F(BracketTest, TypingAPairIntoAnEmptyRow) {
                                                          {u"([_ )]", CARET_AFTER, -1}}));
 }
 
+// A close bracket typed at the end of a smaller script closes the bracket
+// around it, in a row of a larger size; made at the script's size, it
+// shrank what it later took in by the difference at the next layout.
+TEST_F(BracketTest, ACloseBracketTakesTheSizeOfTheRowItJoins) {
+    CFormulaNode* power = AddNode(MainRow(), NODE_TYPE_POWER_TO, {u"x", u"( y"});
+    NodeRow& exponent = *power->GetRows().GetAt(1);
+    CFormulaNode* sub = AddNode(exponent, NODE_TYPE_SUBSCRIPT, {u"a", u"i"}, 1);
+    Fill(exponent, u")", 1);
+    Relayout();
+    ASSERT_EQ(Dump(), u"pow{x|([y sub{a|i} )]}");
+    PlaceCaret(sub->GetRows().GetAt(1)->GetAt(0), CARET_IN_TEXT, 1);
+    ASSERT_TRUE(Insert(NODE_TYPE_CLOSE_BRACE));
+    const std::u16string nested = Dump();
+    EXPECT_EQ(nested, u"pow{x|[([y sub{a|i} )]])}");
+    const auto first = Rectangles();
+    Relayout();
+    EXPECT_EQ(Dump(), nested);
+    EXPECT_EQ(Rectangles(), first);
+    const CFormulaNode* close = power->GetRows().GetAt(1)->GetAt(0);
+    EXPECT_EQ(close->GetSizeLevel(), 1);
+    EXPECT_EQ(close->GetRows().GetAt(0)->GetAt(0)->GetSizeLevel(), 1);
+}
+
 TEST_F(BracketTest, BracketsTypedInsideAText) {
     struct Case {
         FormulaNodeType type;
