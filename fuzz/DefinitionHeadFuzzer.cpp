@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         keys.push_back(key);
     }
     calc.AnnounceFormulas(keys);
-    engine.Evaluate(tq::NUMBER_TYPE_REAL, lines.back(), 15, 2, 0);
+    const bool broken = engine.Evaluate(tq::NUMBER_TYPE_REAL, lines.back(), 15, 2, 0);
     for (const std::int32_t key : keys) {
         // A head that failed after its placeholder was filed may leave a
         // record of each kind; each removal takes one.
@@ -64,5 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             calc.RemoveDefinition(ExpressionKey{key, 1}, true);
         tq::fuzz::Check(!AnythingAt(calc, ExpressionKey{key, 1}));
     }
-    return 0;
+    return tq::fuzz::Verdict(broken);
 }

@@ -35,6 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto angle = static_cast<std::int32_t>(input.Choice(3));
     tq::fuzz::FuzzEngine& engine = tq::fuzz::TheEngine();
     engine.Next();
-    engine.Evaluate(type, input.RestAsText(), digits, notation, angle);
-    return 0;
+    return tq::fuzz::Verdict(engine.Evaluate(type, input.RestAsText(), digits, notation, angle));
 }

@@ -78,8 +78,10 @@ class FuzzEngine {
 public:
     // After this many inputs the engine is made again.
     static constexpr std::int32_t kInputsPerEngine = 2000;
-    // An evaluation still running after this long is broken.
-    static constexpr std::chrono::milliseconds kDeadline{1000};
+    // An evaluation still running after this long is broken. Loops that run
+    // long by design are about one input in a hundred; at a second each they
+    // would take most of the time, and the break is tested as well sooner.
+    static constexpr std::chrono::milliseconds kDeadline{100};
 
     FuzzEngine() : watchdog_(kDeadline, [this] { engine_->RequestBreak(); }) { Make(); }
     ~FuzzEngine() { engine_->Release(); }
@@ -110,7 +112,8 @@ public:
     // Evaluates the text as a result formula and checks how it ended: with a
     // value or one of the engine's own errors, or, when the deadline passed,
     // with the break (the expression then stays pending and is withdrawn).
-    void Evaluate(std::int32_t numberType, std::u16string_view text, std::int32_t precision,
+    // True when the break ended it.
+    bool Evaluate(std::int32_t numberType, std::u16string_view text, std::int32_t precision,
                   std::int32_t notation, std::int32_t angle) {
         const ParserExpression expression(window_.Ref(), kExpressionKey, 1, EXPRESSION_RESULT,
                                           numberType, ParserString(text, 1), precision, notation,
@@ -131,12 +134,13 @@ public:
             // waits to be evaluated again.
             Check(!result.IsDone());
             engine_->RemoveExpression(expression.GetKey());
-            return;
+            return true;
         }
         Check(result.IsDone());
         // An exception that is none of the engine's own is a fault.
         if (result.IsFailed())
             Check(result.GetError().Code() != err::kCalculationFailed);
+        return false;
     }
 
 private:
@@ -161,6 +165,13 @@ private:
     std::int32_t inputs_ = 0;
     BreakWatchdog watchdog_;
 };
+
+// What a target hands libFuzzer for an input: an input the break had to end
+// is still checked, but is not bred from, so that the corpus does not fill
+// with loops that each cost the whole deadline.
+inline int Verdict(bool broken) {
+    return broken ? -1 : 0;
+}
 
 // The one engine of the fuzz target's process.
 inline FuzzEngine& TheEngine() {
