@@ -252,18 +252,27 @@ std::unordered_map<std::int32_t, const CFormulaNode*> CheckLinks(const CFormulaT
     return ids;
 }
 
-using Rects = std::map<std::int32_t, std::pair<NodeRect, NodeRect>>;
+// The rectangles by each node's place: the row and the index of every step
+// down from the top. A result's display is made anew at every layout, with
+// new ids in the same places.
+using Rects = std::map<std::vector<std::int32_t>, std::pair<NodeRect, NodeRect>>;
 
 Rects RectsOf(const CFormulaNode& root) {
     Rects out;
-    std::vector<const CFormulaNode*> pending{&root};
+    std::vector<std::pair<const CFormulaNode*, std::vector<std::int32_t>>> pending{{&root, {}}};
     while (!pending.empty()) {
-        const CFormulaNode* node = pending.back();
+        auto [node, place] = std::move(pending.back());
         pending.pop_back();
-        out[node->GetNodeId()] = {node->GetSubtreeRect(), node->GetOwnRect()};
-        for (const auto& row : node->GetRows())
-            for (std::int32_t i = 0; i < row->GetCount(); ++i)
-                pending.push_back(row->GetAt(i));
+        out[place] = {node->GetSubtreeRect(), node->GetOwnRect()};
+        for (std::int32_t r = 0; r < node->GetRows().GetCount(); ++r) {
+            const NodeRow& row = *node->GetRows().GetAt(r);
+            for (std::int32_t i = 0; i < row.GetCount(); ++i) {
+                std::vector<std::int32_t> below = place;
+                below.push_back(r);
+                below.push_back(i);
+                pending.emplace_back(row.GetAt(i), std::move(below));
+            }
+        }
     }
     return out;
 }
@@ -344,6 +353,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t code = tree.SetFromText(line);
     if (code != 0) {
         // Refused for its size or depth only, the formula as it was.
+        if (code != err::kLineTooLong && code != err::kLineTooDeep)
+            std::fprintf(stderr, "refused with code %d\n", code);
         Require(code == err::kLineTooLong || code == err::kLineTooDeep,
                 "a line is refused for its size or depth only");
         Require(tree.GetRoot() == before && Equal(before, copyBefore.get()),
@@ -360,20 +371,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     formula.LayoutAtStart();
     CheckShape(tree, "the laid-out formula passes the shape check");
-    const auto nodes = CheckLinks(tree, true);
+    CheckLinks(tree, true);
     const Rects laidOut = RectsOf(*tree.GetRoot());
     tree.Relayout(false);
     const Rects again = RectsOf(*tree.GetRoot());
-    for (const auto& [id, rects] : laidOut)
-        if (const auto found = again.find(id); found != again.end() && found->second != rects) {
-            const CFormulaNode* node = tree.FindNode(id);
-            std::fprintf(stderr, "node %d of type %d moved: subtree %d %d %d %d to %d %d %d %d\n",
-                         id, node ? node->GetType() : -1, rects.first.left, rects.first.top,
-                         rects.first.right, rects.first.bottom, found->second.first.left,
-                         found->second.first.top, found->second.first.right,
-                         found->second.first.bottom);
-        }
+    for (const auto& [place, rects] : laidOut)
+        if (const auto found = again.find(place); found != again.end() && found->second != rects)
+            std::fprintf(stderr, "node %zu deep moved: subtree %d %d %d %d to %d %d %d %d\n",
+                         place.size() / 2, rects.first.left, rects.first.top, rects.first.right,
+                         rects.first.bottom, found->second.first.left, found->second.first.top,
+                         found->second.first.right, found->second.first.bottom);
     Require(again == laidOut, "a second layout moves nothing");
+    // The results' displays were made anew, with new ids.
+    const auto nodes = CheckLinks(tree, true);
 
     const ParserString engineText = EngineText(tree);
     for (std::int32_t i = 0; i < engineText.GetLength(); ++i) {

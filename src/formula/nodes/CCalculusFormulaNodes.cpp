@@ -72,17 +72,19 @@ CFormulaNode* VariableOf(const NodeRow* row) {
     return row && row->GetCount() >= 2 ? row->GetAt(row->GetCount() - 1) : nullptr;
 }
 
+std::unique_ptr<CFormulaNode> MakeBracket(NodeRow& row, FormulaNodeType type) {
+    CFormulaNode* owner = row.GetOwner();
+    NodeTree* tree = owner ? owner->GetTree() : nullptr;
+    return tree ? tree->CreateNode(owner, type, owner->GetSizeLevel()) : nullptr;
+}
+
 // Puts the elements from `first` on into one new bracket pair of the row's
 // owner, which then takes its content anew.
 void BracketFrom(NodeRow& row, std::int32_t first) {
-    CFormulaNode* owner = row.GetOwner();
-    NodeTree* tree = owner ? owner->GetTree() : nullptr;
-    if (!tree || row.GetCount() - first < 2)
+    if (row.GetCount() - first < 2)
         return;
-    std::unique_ptr<CFormulaNode> open =
-        tree->CreateNode(owner, NODE_TYPE_OPEN_BRACE, owner->GetSizeLevel());
-    std::unique_ptr<CFormulaNode> close =
-        tree->CreateNode(owner, NODE_TYPE_CLOSE_BRACE, owner->GetSizeLevel());
+    std::unique_ptr<CFormulaNode> open = MakeBracket(row, NODE_TYPE_OPEN_BRACE);
+    std::unique_ptr<CFormulaNode> close = MakeBracket(row, NODE_TYPE_CLOSE_BRACE);
     NodeRow* inner = open ? open->GetRows().GetAt(0) : nullptr;
     if (!inner || !close)
         return;
@@ -94,9 +96,71 @@ void BracketFrom(NodeRow& row, std::int32_t first) {
     bracket->Restructure(&index);
 }
 
+// An opening bracket put at `at`, which takes the rest of the row.
+void OpenAt(NodeRow& row, std::int32_t at) {
+    std::unique_ptr<CFormulaNode> open = MakeBracket(row, NODE_TYPE_OPEN_BRACE);
+    if (!open)
+        return;
+    CFormulaNode* bracket = open.get();
+    if (row.InsertAt(std::move(open), at))
+        return;
+    bracket->Restructure(&at);
+}
+
+// The variable's elements (from 1 on) as one: their brackets flat, as the
+// layout leaves them, then matched as a row matches them. An unmatched
+// closing bracket would take the fixed text along, so each gets an opening
+// one at the variable's start; what is still several elements goes into
+// one bracket pair, or behind one opening bracket when an opening bracket
+// of it stays unmatched (a pair would lose its closing bracket to that one,
+// and gain another at the next layout).
+void MakeVariableWhole(NodeRow& row) {
+    std::vector<std::unique_ptr<CFormulaNode>> elements = row.Clear();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        std::unique_ptr<CFormulaNode>& element = elements[i];
+        const FormulaNodeType type = element->GetType();
+        NodeRow* inner = i > 0 && (type == NODE_TYPE_OPEN_BRACE || type == NODE_TYPE_CLOSE_BRACE)
+                             ? element->GetRows().GetAt(0)
+                             : nullptr;
+        if (!inner) {
+            row.Append(std::move(element));
+            continue;
+        }
+        element->FlattenBraces(element.get());
+        std::vector<std::unique_ptr<CFormulaNode>> content = inner->Clear();
+        if (type == NODE_TYPE_OPEN_BRACE)
+            row.Append(std::move(element));
+        for (std::unique_ptr<CFormulaNode>& node : content)
+            row.Append(std::move(node));
+        if (type == NODE_TYPE_CLOSE_BRACE)
+            row.Append(std::move(element));
+    }
+    std::int32_t depth = 0, unmatched = 0;
+    for (std::int32_t j = 1; j < row.GetCount(); ++j) {
+        const FormulaNodeType type = row.GetAt(j)->GetType();
+        if (type == NODE_TYPE_OPEN_BRACE)
+            ++depth;
+        else if (type == NODE_TYPE_CLOSE_BRACE && depth > 0)
+            --depth;
+        else if (type == NODE_TYPE_CLOSE_BRACE)
+            ++unmatched;
+    }
+    for (; unmatched > 0; --unmatched)
+        if (std::unique_ptr<CFormulaNode> open = MakeBracket(row, NODE_TYPE_OPEN_BRACE))
+            row.InsertAt(std::move(open), 1);
+    for (std::int32_t j = 1; j < row.GetCount(); ++j)
+        row.GetAt(j)->Restructure(&j);
+    if (row.GetCount() <= 2)
+        return;
+    if (HoldsUnmatchedBracket(row, 1, row.GetCount() - 1))
+        OpenAt(row, 1);
+    else
+        BracketFrom(row, 1);
+}
+
 // A row of the fixed text followed by the variable, made whole: the parts it
-// lacks are added at that size level, several variable elements go into one
-// bracket pair, and its element count stays fixed.
+// lacks are added at that size level, several variable elements become one,
+// and its element count stays fixed.
 void CompleteDifferentialRow(NodeRow& row, std::int32_t sizeLevel, const std::u16string& fixed) {
     CFormulaNode* owner = row.GetOwner();
     NodeTree* tree = owner ? owner->GetTree() : nullptr;
@@ -114,7 +178,7 @@ void CompleteDifferentialRow(NodeRow& row, std::int32_t sizeLevel, const std::u1
         LockVariable(variable.get());
         row.Append(std::move(variable));
     }
-    BracketFrom(row, 1);
+    MakeVariableWhole(row);
 }
 
 // A converted variable fills the empty variable slot; more of it follows
@@ -262,10 +326,9 @@ void CIntegralFormulaNode::Restructure(std::int32_t*) {
     FillAndRestructureRow(*this, GetLowerRow(), GetSmallerSizeLevel());
     FillAndRestructureRow(*this, GetUpperRow(), GetSmallerSizeLevel());
     FillAndRestructureRow(*this, GetIntegrandRow(), level);
-    if (NodeRow* differential = GetDifferentialRow()) {
-        RestructureRow(*differential);
+    // The variable's brackets are matched there, away from the fixed text.
+    if (NodeRow* differential = GetDifferentialRow())
         CompleteDifferentialRow(*differential, level, fixedText_);
-    }
 }
 
 void CIntegralFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {

@@ -481,8 +481,9 @@ void CFormulaTree::BuildPatternGroups() {
     patternGroups_.clear();
     if (!catalogue_)
         return;
+    // A kind that stands only inside its own structure is no text's node.
     patternGroups_ = tq::BuildPatternGroups(catalogue_->Symbols(), [](FormulaNodeType type) {
-        return type != NODE_TYPE_ROOT && CreateFormulaNode(type) != nullptr;
+        return !HeldOnlyByItsKind(type) && CreateFormulaNode(type) != nullptr;
     });
 }
 

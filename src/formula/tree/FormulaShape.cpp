@@ -16,23 +16,6 @@ ShapeVerdict Fault(ShapeFault fault, const CFormulaNode* node) {
     return {fault, node, node ? node->GetNodeId() : -1};
 }
 
-// Results live only in an equation's results list, and the list only in
-// its equation: rows that name no kinds take neither.
-bool HeldOnlyByItsKind(FormulaNodeType type) {
-    switch (type) {
-        case NODE_TYPE_ROOT:
-        case NODE_TYPE_RESULTS_UNIFICATION:
-        case NODE_TYPE_REAL_NUMBER_TYPE:
-        case NODE_TYPE_INTEGER_NUMBER_TYPE:
-        case NODE_TYPE_RATIONAL_NUMBER_TYPE:
-        case NODE_TYPE_COMPLEX_NUMBER_TYPE:
-        case NODE_TYPE_AUTO_ADVANCE:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool Allowed(const RowShape& shape, FormulaNodeType type) {
     if (shape.allowed.empty())
         return !HeldOnlyByItsKind(type);
@@ -119,6 +102,23 @@ private:
 };
 
 }  // namespace
+
+// Results live only in an equation's results list, and the list only in
+// its equation: rows that name no kinds take neither.
+bool HeldOnlyByItsKind(FormulaNodeType type) {
+    switch (type) {
+        case NODE_TYPE_ROOT:
+        case NODE_TYPE_RESULTS_UNIFICATION:
+        case NODE_TYPE_REAL_NUMBER_TYPE:
+        case NODE_TYPE_INTEGER_NUMBER_TYPE:
+        case NODE_TYPE_RATIONAL_NUMBER_TYPE:
+        case NODE_TYPE_COMPLEX_NUMBER_TYPE:
+        case NODE_TYPE_AUTO_ADVANCE:
+            return true;
+        default:
+            return false;
+    }
+}
 
 std::int32_t NestedDepth(const CFormulaNode& node, const CFormulaNode* replacement) {
     return NestingCounter(replacement).Depth(node);

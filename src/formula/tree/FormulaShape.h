@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "catalogue/FormulaNodeType.h"
 #include "numbers/ErrorCodes.h"
 
 namespace tq {
@@ -49,6 +50,9 @@ struct ShapeVerdict {
     std::int32_t ErrorCode() const { return IsSound() ? 0 : err::kBrokenFormula; }
 };
 
+// The kinds that stand only where their own kind puts them (the root, the
+// results list and the results), never in a row taking any element.
+bool HeldOnlyByItsKind(FormulaNodeType type);
 // Checks the formula below `root`; with a tree, also that every node
 // belongs to it. Visits each node once, without recursion.
 ShapeVerdict CheckFormulaShape(const CFormulaNode* root, const NodeTree* tree);

@@ -14,6 +14,7 @@
 
 #include "EditFixture.h"
 #include "catalogue/NodeSymbol.h"
+#include "formula/nodes/CCalculusFormulaNodes.h"
 #include "formula/nodes/CEquationFormulaNodes.h"
 #include "formula/tree/TextPatterns.h"
 #include "numbers/ErrorCodes.h"
@@ -184,6 +185,68 @@ TEST_F(TextConversionTest, ArgumentsReachEveryKindsRows) {
         SetForms({c.form});
         Converted(c.line);
         EXPECT_EQ(EngineText(), c.engine) << Narrow(c.line);
+    }
+}
+
+TEST_F(TextConversionTest, KindsOnlyTheirStructuresHoldStayText) {
+    // Results and their list stand only in an equation: a form given to an
+    // entry of such a kind makes nothing, rather than a formula the shape
+    // check refuses.
+    constexpr std::int32_t kGroup = 9;
+    for (FormulaNodeType kind :
+         {NODE_TYPE_ROOT, NODE_TYPE_RESULTS_UNIFICATION, NODE_TYPE_REAL_NUMBER_TYPE,
+          NODE_TYPE_INTEGER_NUMBER_TYPE, NODE_TYPE_RATIONAL_NUMBER_TYPE,
+          NODE_TYPE_COMPLEX_NUMBER_TYPE, NODE_TYPE_AUTO_ADVANCE}) {
+        const std::u16string name = u"made" + std::u16string(1, u'a' + kind % 26);
+        host_.catalogue->AddSymbol(NodeSymbol(kind, -1, kGroup, nullptr, -1, name));
+        NodeSymbol* entry = host_.catalogue->FindByName(name, kGroup);
+        ASSERT_NE(entry, nullptr);
+        entry->SetInputForm(uR"("1"!"2")");
+        EXPECT_EQ(Converted(u"a!b"), u"a!b") << kind;
+        host_.catalogue->RemoveSymbol(name, kGroup);
+    }
+}
+
+TEST_F(TextConversionTest, AVariableWithBracketsStaysOneElement) {
+    // The variable row holds the fixed text and one element: brackets in the
+    // variable are matched there (an unmatched closing one gets its opening
+    // one, not the fixed text), the rest is bracketed once, and the next
+    // layout finds it so.
+    const Form derivative{NODE_TYPE_DIFFERENCIAL, uR"(d"1")"};
+    const Form integral{NODE_TYPE_INTEGRAL, uR"(S"1","2","3","4")"};
+    struct Case {
+        Form form;
+        std::u16string_view line;
+        std::u16string_view variable;
+    } cases[] = {
+        {derivative, u"d(", u"([_]"},
+        {derivative, u"d((", u"([([_]]"},
+        {derivative, u"d)", u"([_ )]"},
+        {derivative, u"d(a", u"([a]"},
+        {derivative, u"d(a)", u"([a )]"},
+        {derivative, u"dab", u"ab"},
+        {derivative, u"da(b)", u"([a ([b )] )]"},
+        {derivative, u"da(b", u"([a ([b]]"},
+        {derivative, u"d(a)b", u"([([a )] b )]"},
+        {derivative, u"da)b)", u"([([a )] b )]"},
+        {derivative, u"da)(b", u"([([a )] ([b]]"},
+        {integral, u"S0,1,x,(", u"([_]"},
+        {integral, u"S0,1,x,a)", u"([a )]"},
+        {integral, u"S0,1,x,a(b", u"([a ([b]]"},
+    };
+    for (const Case& c : cases) {
+        SetForms({c.form});
+        Converted(c.line);
+        ASSERT_EQ(MainRow().GetCount(), 1) << Narrow(c.line);
+        const CFormulaNode* node = MainRow().GetAt(0);
+        const NodeRow* row = nullptr;
+        if (const auto* d = dynamic_cast<const CDifferencialFormulaNode*>(node))
+            row = d->GetDenominator();
+        else if (const auto* i = dynamic_cast<const CIntegralFormulaNode*>(node))
+            row = i->GetDifferentialRow();
+        ASSERT_NE(row, nullptr) << Narrow(c.line);
+        ASSERT_EQ(row->GetCount(), 2) << Narrow(c.line);
+        EXPECT_EQ(Dump(*row->GetAt(1)), c.variable) << Narrow(c.line);
     }
 }
 
