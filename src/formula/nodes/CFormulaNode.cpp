@@ -1,6 +1,7 @@
 #include "formula/nodes/CFormulaNode.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -48,23 +49,45 @@ CFormulaNode::CFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
 CFormulaNode::CFormulaNode() = default;
 
 CFormulaNode::~CFormulaNode() {
-    if (caret_) {
-        // A caret left on a stop of this node would read it after it is gone.
-        const CaretStop* current = caret_->GetCurrentStop();
-        if (current && current->GetNode() == this)
-            caret_->SetCurrentStop(nullptr);
-        if (CaretStopList* stops = caret_->FindStopList(formulaKey_))
-            stops->RemoveNode(this);
-    }
+    std::vector<std::unique_ptr<CFormulaNode>> pending = rows_.TakeAllChildren();
+    if (caret_)
+        LeaveStops(pending);
     // Depth first without recursion: every node is destroyed with its rows
     // already emptied, so no nesting can exhaust the stack.
-    std::vector<std::unique_ptr<CFormulaNode>> pending = rows_.TakeAllChildren();
     while (!pending.empty()) {
         std::unique_ptr<CFormulaNode> node = std::move(pending.back());
         pending.pop_back();
         for (auto& child : node->rows_.TakeAllChildren())
             pending.push_back(std::move(child));
     }
+}
+
+void CFormulaNode::LeaveStops(const std::vector<std::unique_ptr<CFormulaNode>>& children) {
+    // A node below that shares the caret and the formula leaves with this
+    // one: it loses its caret, so that its own destruction scans nothing
+    // (a whole formula would cost its nodes times its stops).
+    std::unordered_set<const CFormulaNode*> gone{this};
+    std::vector<CFormulaNode*> walk;
+    walk.reserve(children.size());
+    for (const auto& child : children)
+        walk.push_back(child.get());
+    while (!walk.empty()) {
+        CFormulaNode* node = walk.back();
+        walk.pop_back();
+        if (node->caret_ == caret_ && node->formulaKey_ == formulaKey_) {
+            gone.insert(node);
+            node->caret_ = nullptr;
+        }
+        for (const auto& row : node->rows_)
+            for (std::int32_t i = 0; i < row->GetCount(); ++i)
+                walk.push_back(row->GetAt(i));
+    }
+    // A caret left on a stop of these nodes would read it after they are gone.
+    const CaretStop* current = caret_->GetCurrentStop();
+    if (current && gone.count(current->GetNode()))
+        caret_->SetCurrentStop(nullptr);
+    if (CaretStopList* stops = caret_->FindStopList(formulaKey_))
+        stops->RemoveNodes(gone);
 }
 
 // --- Virtual operations ---

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/FormulaNodeType.h"
 #include "formula/nodes/NodeRect.h"
@@ -228,6 +229,9 @@ private:
 
     // Font and colours of the node's own size level.
     void LoadOwnStyle();
+    // Takes this node and the nodes below it (its children taken out
+    // already) off the caret's stops in one pass over the stop list.
+    void LeaveStops(const std::vector<std::unique_ptr<CFormulaNode>>& children);
 
     NodeTree* tree_ = nullptr;
     std::int32_t formulaKey_ = 0;

@@ -79,8 +79,8 @@ CaretStop* CaretStopList::FindStopById(std::int32_t nodeId, std::int32_t kind,
     return nullptr;
 }
 
-void CaretStopList::RemoveNode(const CFormulaNode* node) {
-    std::erase_if(stops_, [&](const auto& stop) { return stop->GetNode() == node; });
+void CaretStopList::RemoveNodes(const std::unordered_set<const CFormulaNode*>& nodes) {
+    std::erase_if(stops_, [&](const auto& stop) { return nodes.count(stop->GetNode()) != 0; });
 }
 
 void CaretStopList::UnlinkTextEnds() const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "formula/nodes/NodeRect.h"
@@ -72,7 +73,8 @@ public:
     CaretStop* FindStop(const CFormulaNode* node, std::int32_t kind, std::int32_t charIndex) const;
     CaretStop* FindStopById(std::int32_t nodeId, std::int32_t kind, std::int32_t charIndex) const;
 
-    void RemoveNode(const CFormulaNode* node);
+    // Every stop on one of the nodes goes, in one pass.
+    void RemoveNodes(const std::unordered_set<const CFormulaNode*>& nodes);
     void Clear() { stops_.clear(); }
     // Takes the before and after stops of a non-empty edit text out of the
     // chain: its own first and last text stops stand there. They stay in the

@@ -246,5 +246,28 @@ TEST_F(CaretStopsTest, ADestroyedNodeTakesItsStopsAlong) {
     EXPECT_FALSE(host_.caret.IsInsideNode(&root));
 }
 
+TEST_F(CaretStopsTest, ADestroyedStructureTakesTheStopsBelowItAlong) {
+    CRootFormulaNode& root = NewRoot();
+    TestNode* structure = Add(root, tree_.Make(NODE_TYPE_SYMBOL, 1));
+    TestNode* kept = Add(root, tree_.Make());
+    TestNode* child = Add(*structure, tree_.Make(NODE_TYPE_SYMBOL, 1));
+    TestNode* grandchild = Add(*child, tree_.Make());
+    CaretSnapshot none;
+    host_.caret.RebuildStops(root, none);
+    CaretStopList& list = host_.caret.GetStopList(7);
+    // The test kinds give no stops inside themselves: these stand for them.
+    for (TestNode* node : {child, grandchild})
+        list.Add(std::make_unique<CaretStop>(nullptr, nullptr, node, CARET_BEFORE));
+    host_.caret.current = list.GetAt(list.GetCount() - 1);
+    ASSERT_EQ(host_.caret.current->GetNode(), grandchild);
+
+    root.GetMainRow()->RemoveAt(0).reset();
+    std::vector<const CFormulaNode*> left;
+    for (std::int32_t i = 0; i < list.GetCount(); ++i)
+        left.push_back(list.GetAt(i)->GetNode());
+    EXPECT_EQ(left, (std::vector<const CFormulaNode*>{kept, kept}));
+    EXPECT_EQ(host_.caret.GetCurrentStop(), nullptr);
+}
+
 }  // namespace
 }  // namespace tq
