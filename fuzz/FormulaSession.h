@@ -21,16 +21,42 @@ namespace tq::fuzz {
 // Every kind a document may hold, by type code. A kind that lands joins
 // with one line here.
 inline constexpr FormulaNodeType kNodeKinds[] = {
-    NODE_TYPE_ROOT,        NODE_TYPE_ROW,         NODE_TYPE_SYMBOL,
-    NODE_TYPE_PLUS,        NODE_TYPE_MINUS,       NODE_TYPE_MULTIPLICATION,
-    NODE_TYPE_COMMA,       NODE_TYPE_OPEN_BRACE,  NODE_TYPE_CLOSE_BRACE,
-    NODE_TYPE_STRING,      NODE_TYPE_EDIT_STRING, NODE_TYPE_TEXT_STRING,
-    NODE_TYPE_DIVISION,    NODE_TYPE_POWER_TO,    NODE_TYPE_SUBSCRIPT,
-    NODE_TYPE_SQUARE_ROOT, NODE_TYPE_NTH_ROOT,    NODE_TYPE_FACTORIAL,
-    NODE_TYPE_MODULUS,     NODE_TYPE_COLLECTION,  NODE_TYPE_UNIFICATION,
-    NODE_TYPE_LOG,         NODE_TYPE_INTEGRAL,    NODE_TYPE_DIFFERENCIAL,
-    NODE_TYPE_PICTURE,     NODE_TYPE_ASSIGNMENT,  NODE_TYPE_MEASURE,
-    NODE_TYPE_SUM,         NODE_TYPE_PRODUCT,
+    NODE_TYPE_ROOT,
+    NODE_TYPE_ROW,
+    NODE_TYPE_SYMBOL,
+    NODE_TYPE_PLUS,
+    NODE_TYPE_MINUS,
+    NODE_TYPE_MULTIPLICATION,
+    NODE_TYPE_COMMA,
+    NODE_TYPE_OPEN_BRACE,
+    NODE_TYPE_CLOSE_BRACE,
+    NODE_TYPE_STRING,
+    NODE_TYPE_EDIT_STRING,
+    NODE_TYPE_TEXT_STRING,
+    NODE_TYPE_DIVISION,
+    NODE_TYPE_POWER_TO,
+    NODE_TYPE_SUBSCRIPT,
+    NODE_TYPE_SQUARE_ROOT,
+    NODE_TYPE_NTH_ROOT,
+    NODE_TYPE_FACTORIAL,
+    NODE_TYPE_MODULUS,
+    NODE_TYPE_COLLECTION,
+    NODE_TYPE_UNIFICATION,
+    NODE_TYPE_LOG,
+    NODE_TYPE_INTEGRAL,
+    NODE_TYPE_DIFFERENCIAL,
+    NODE_TYPE_PICTURE,
+    NODE_TYPE_ASSIGNMENT,
+    NODE_TYPE_MEASURE,
+    NODE_TYPE_SUM,
+    NODE_TYPE_PRODUCT,
+    NODE_TYPE_EQUATION,
+    NODE_TYPE_RESULTS_UNIFICATION,
+    NODE_TYPE_INTEGER_NUMBER_TYPE,
+    NODE_TYPE_REAL_NUMBER_TYPE,
+    NODE_TYPE_RATIONAL_NUMBER_TYPE,
+    NODE_TYPE_COMPLEX_NUMBER_TYPE,
+    NODE_TYPE_AUTO_ADVANCE,
 };
 
 // Every structure the tree inserts by type code; likewise one line each.
@@ -42,7 +68,7 @@ inline constexpr FormulaNodeType kInsertKinds[] = {
     NODE_TYPE_FACTORIAL,   NODE_TYPE_MODULUS,      NODE_TYPE_LOG,
     NODE_TYPE_INTEGRAL,    NODE_TYPE_DIFFERENCIAL, NODE_TYPE_PICTURE,
     NODE_TYPE_ASSIGNMENT,  NODE_TYPE_MEASURE,      NODE_TYPE_SUM,
-    NODE_TYPE_PRODUCT,
+    NODE_TYPE_PRODUCT,     NODE_TYPE_EQUATION,
 };
 
 class FormulaSession {
@@ -64,6 +90,8 @@ public:
         host_.positions.erase(kKey);
         host_.caret.RemoveStopList(kKey);
         host_.replaced.clear();
+        // What the results posted as they submitted.
+        host_.messages.Take();
     }
     FormulaSession(const FormulaSession&) = delete;
     FormulaSession& operator=(const FormulaSession&) = delete;
@@ -158,10 +186,12 @@ public:
 
 private:
     // What every input shares: options in a temporary folder, the program's
-    // texts and catalogue, and one window holding the engine.
+    // texts and catalogue, and one window holding the engine. The engine
+    // runs no worker: a result files its expression, which nothing
+    // evaluates, so that an input runs the same way every time.
     struct Environment {
         test::FormulaServices services;
-        test::FakeHost host{services};
+        test::FakeHost host{services, false};
     };
     static Environment& Env() {
         static Environment environment;

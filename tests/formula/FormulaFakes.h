@@ -158,12 +158,15 @@ public:
 };
 
 // The window as the formula model and the engine see it; holds the engine
-// for its lifetime, as a window does.
+// for its lifetime, as a window does. Made first without a worker, the
+// engine only files what results submit (the fuzz targets stay
+// deterministic).
 class FakeHost final : public FormulaHost, public FormulaWindow {
 public:
-    explicit FakeHost(FormulaServices& services)
+    explicit FakeHost(FormulaServices& services, bool worker = true)
         : settings(services.settings.get()), catalogue(services.catalogue.get()) {
-        engine = CCalcEngine::Acquire(registration.Ref());
+        engine = worker ? CCalcEngine::Acquire(registration.Ref())
+                        : CCalcEngine::AcquireWithoutWorker(registration.Ref());
     }
     ~FakeHost() override { engine->Release(); }
 
