@@ -150,36 +150,36 @@ struct GroupTexts {
     // The structures around the radicand and around the last text.
     FormulaNodeType radical, lastStructure;
 };
-inline constexpr GroupTexts kSymbolicGroup{u"x1",
-                                           u"2",
-                                           u"y",
-                                           u"1",
-                                           u"3",
-                                           u"z",
-                                           u"a",
-                                           u"2",
-                                           u"b",
-                                           u"i",
-                                           u"n",
-                                           true,
-                                           NODE_TYPE_SQUARE_ROOT,
-                                           NODE_TYPE_FACTORIAL};
+inline constexpr GroupTexts kSymbolicGroup{.first = u"x1",
+                                           .second = u"2",
+                                           .third = u"y",
+                                           .numerator = u"1",
+                                           .denominator = u"3",
+                                           .radicand = u"z",
+                                           .base = u"a",
+                                           .exponent = u"2",
+                                           .factor = u"b",
+                                           .index = u"i",
+                                           .last = u"n",
+                                           .subscript = true,
+                                           .radical = NODE_TYPE_SQUARE_ROOT,
+                                           .lastStructure = NODE_TYPE_FACTORIAL};
 // Integer and Rational results know no square root, Rational none of the
 // factorial: moduli stand in their places.
-inline constexpr GroupTexts kNumericGroup{u"12",
-                                          u"2",
-                                          u"7",
-                                          u"9",
-                                          u"3",
-                                          u"16",
-                                          u"3",
-                                          u"2",
-                                          u"5",
-                                          u"",
-                                          u"4",
-                                          false,
-                                          NODE_TYPE_MODULUS,
-                                          NODE_TYPE_MODULUS};
+inline constexpr GroupTexts kNumericGroup{.first = u"12",
+                                          .second = u"2",
+                                          .third = u"7",
+                                          .numerator = u"9",
+                                          .denominator = u"3",
+                                          .radicand = u"16",
+                                          .base = u"3",
+                                          .exponent = u"2",
+                                          .factor = u"5",
+                                          .index = u"",
+                                          .last = u"4",
+                                          .subscript = false,
+                                          .radical = NODE_TYPE_MODULUS,
+                                          .lastStructure = NODE_TYPE_MODULUS};
 
 // One group of a typical formula appended to the row (row 0 of its owner):
 // (x1 + 2·y)·1/3 − √z + a²·b_i + n!, or (12 + 2·7)·9/3 − |16| + 3²·5 + |4|, of
