@@ -50,10 +50,12 @@ constexpr std::int32_t kKey = 2;
 constexpr std::int32_t kMadeGroup = 9;
 
 // What every input shares: options in a temporary folder, the program's
-// texts and catalogue, and one window holding the engine.
+// texts and catalogue, and one window holding the engine, which runs no
+// worker (an equation's results file their expressions, which nothing
+// evaluates, so that an input runs the same way every time).
 struct Environment {
     test::FormulaServices services;
-    test::FakeHost host{services};
+    test::FakeHost host{services, false};
     // Every catalogue entry, in catalogue order.
     std::vector<NodeSymbol*> entries;
 
@@ -181,6 +183,8 @@ public:
         host_.formulas.erase(kKey);
         host_.positions.erase(kKey);
         host_.caret.RemoveStopList(kKey);
+        // What the results posted as they submitted.
+        host_.messages.Take();
     }
     Formula(const Formula&) = delete;
     Formula& operator=(const Formula&) = delete;
