@@ -67,6 +67,16 @@ std::int32_t RowBaseline(NodeRow* row) {
     return row->GetMaxBaseline();
 }
 
+// The copy a definition keeps to tell changes is never shown: the
+// definitions and results in it hold no engine reference, so that one going
+// neither withdraws anything nor looks for the node shown under its id.
+std::unique_ptr<NodeRow> HiddenCopy(const NodeRow& row) {
+    std::unique_ptr<NodeRow> copy = row.Clone();
+    for (std::int32_t i = 0; copy && i < copy->GetCount(); ++i)
+        copy->GetAt(i)->SetVisible(0);
+    return copy;
+}
+
 }  // namespace
 
 // --- CAssignmentFormulaNode ---
@@ -201,9 +211,9 @@ void CAssignmentFormulaNode::Restructure(std::int32_t*) {
     bool changed = false;
     if (expression) {
         if (!expressionCopy_) {
-            expressionCopy_ = expression->Clone();
+            expressionCopy_ = HiddenCopy(*expression);
         } else if (!expressionCopy_->IsEqual(*expression)) {
-            expressionCopy_ = expression->Clone();
+            expressionCopy_ = HiddenCopy(*expression);
             changed = true;
         }
     }
