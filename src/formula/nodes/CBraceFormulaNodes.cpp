@@ -232,6 +232,16 @@ NodeShape CBraceFormulaNode::GetShape() const {
     return NodeShape{{RowShape{}}};
 }
 
+void CBraceFormulaNode::PropagateSizeLevels() {
+    NodeRow* own = rows_.GetAt(0);
+    for (std::int32_t i = 0; own && i < own->GetCount(); ++i) {
+        CFormulaNode* element = own->GetAt(i);
+        if (element->GetSizeLevel() != GetSizeLevel())
+            element->SetSizeLevel(GetSizeLevel());
+        element->PropagateSizeLevels();
+    }
+}
+
 void CBraceFormulaNode::ArrangeElements(NodeRow& row, const gfx::TextMetrics& metrics) {
     for (std::int32_t i = 0; i < row.GetCount(); ++i) {
         CFormulaNode* element = row.GetAt(i);

@@ -29,6 +29,10 @@ public:
     void ToParserString(ParserString* out, std::int32_t* index) const override;
     void ToText(std::u16string* out, std::int32_t* index) const override;
     NodeShape GetShape() const override;
+    // What a bracket holds stands at its size: a layout re-nests brackets,
+    // and content at another size would move by the difference whenever a
+    // script row gives the new outer bracket its size.
+    void PropagateSizeLevels() override;
 
     std::int32_t GetSquare() const { return square_; }
     void SetSquare(std::int32_t square) { square_ = square ? 1 : 0; }

@@ -169,6 +169,30 @@ TEST_F(BracketTest, ACloseBracketTakesTheSizeOfTheRowItJoins) {
     EXPECT_EQ(close->GetRows().GetAt(0)->GetAt(0)->GetSizeLevel(), 1);
 }
 
+// A bracket read with content at other sizes (an open bracket of the main
+// size in a script's close bracket): the first layout re-nested the pair,
+// and the next gave the new outer bracket the script's size, moving all it
+// held by the difference.
+TEST_F(BracketTest, WhatABracketHoldsTakesItsSize) {
+    CFormulaNode* power = AddNode(MainRow(), NODE_TYPE_POWER_TO, {u"x", u""});
+    std::unique_ptr<CFormulaNode> close = tree_->CreateNode(power, NODE_TYPE_CLOSE_BRACE, 1);
+    std::unique_ptr<CFormulaNode> open = tree_->CreateNode(close.get(), NODE_TYPE_OPEN_BRACE, 0);
+    Fill(*open->GetRows().GetAt(0), u"a", 1);
+    Fill(*open->GetRows().GetAt(0), u"b", 0);
+    close->GetRows().GetAt(0)->Append(std::move(open));
+    power->GetRows().GetAt(1)->Append(std::move(close));
+    Relayout();
+    const std::u16string nested = Dump();
+    EXPECT_EQ(nested, u"pow{x|([a b )]}");
+    const auto first = Rectangles();
+    Relayout();
+    EXPECT_EQ(Dump(), nested);
+    EXPECT_EQ(Rectangles(), first);
+    const NodeRow& inner = *power->GetRows().GetAt(1)->GetAt(0)->GetRows().GetAt(0);
+    for (std::int32_t i = 0; i < inner.GetCount(); ++i)
+        EXPECT_EQ(inner.GetAt(i)->GetSizeLevel(), 1) << i;
+}
+
 TEST_F(BracketTest, BracketsTypedInsideAText) {
     struct Case {
         FormulaNodeType type;
