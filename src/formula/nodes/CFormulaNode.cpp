@@ -32,14 +32,6 @@ void ForEachChild(const NodeRowList& rows, Visit visit) {
             visit(*row->GetAt(i));
 }
 
-// Whether the node's parents lead up to the formula's root.
-bool StandsIn(const CFormulaNode& node, const NodeTree& formula) {
-    const CFormulaNode* top = &node;
-    while (top->GetParent())
-        top = top->GetParent();
-    return top == formula.GetRoot();
-}
-
 }  // namespace
 
 CFormulaNode::CFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
@@ -201,12 +193,7 @@ std::unique_ptr<CFormulaNode> CFormulaNode::Clone(NodeTree* tree) const {
         NodeTree* formula = window ? window->FindFormula(formulaKey_) : nullptr;
         copy->tree_ = formula;
         if (formula) {
-            // This node's own parent when that stands in the formula: a walk up
-            // to the root rather than a search of the whole formula for every
-            // node a clone copies.
-            copy->parent_ = parent_ && parent_->nodeId_ == parentId_ && StandsIn(*parent_, *formula)
-                                ? parent_
-                                : formula->FindNode(parentId_);
+            copy->parent_ = formula->FindNode(parentId_);
             copy->formulaKey_ = formula->GetKey();
         }
         copy->lock_ = window ? &window->GetLock() : nullptr;
