@@ -69,6 +69,14 @@ CFormulaNode* TopOf(CFormulaNode* node) {
     return node;
 }
 
+// An element a bracket holds stands at the bracket's size, also one it
+// takes in while the layout re-nests the row (after the sizes were handed
+// down), else the next layout would move it by the difference.
+void TakeSize(CFormulaNode& element, std::int32_t level) {
+    if (element.GetSizeLevel() != level)
+        element.SetSizeLevel(level);
+}
+
 NodeRow* RowHolding(const CFormulaNode* node) {
     const CFormulaNode* parent = node->GetParent();
     return parent ? parent->GetRows().FindRowOf(node) : nullptr;
@@ -236,8 +244,7 @@ void CBraceFormulaNode::PropagateSizeLevels() {
     NodeRow* own = rows_.GetAt(0);
     for (std::int32_t i = 0; own && i < own->GetCount(); ++i) {
         CFormulaNode* element = own->GetAt(i);
-        if (element->GetSizeLevel() != GetSizeLevel())
-            element->SetSizeLevel(GetSizeLevel());
+        TakeSize(*element, GetSizeLevel());
         element->PropagateSizeLevels();
     }
 }
@@ -316,6 +323,7 @@ void COpenBraceFormulaNode::Restructure(std::int32_t* index) {
                 std::unique_ptr<CFormulaNode> moved = row->RemoveAt(at + 1);
                 CFormulaNode* element = moved.get();
                 own->Append(std::move(moved));
+                TakeSize(*element, GetSizeLevel());
                 if (index)
                     *index = at;
                 if (IsClose(element))
@@ -445,6 +453,7 @@ void CCloseBraceFormulaNode::Restructure(std::int32_t* index) {
     if (NodeRow* row = RowHolding(this)) {
         for (std::int32_t count = row->IndexOf(this); count > 0; --count) {
             own->Append(row->RemoveAt(0));
+            TakeSize(*own->GetAt(own->GetCount() - 1), GetSizeLevel());
             if (index)
                 *index = 0;
         }

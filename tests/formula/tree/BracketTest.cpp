@@ -191,6 +191,19 @@ TEST_F(BracketTest, WhatABracketHoldsTakesItsSize) {
     const NodeRow& inner = *power->GetRows().GetAt(1)->GetAt(0)->GetRows().GetAt(0);
     for (std::int32_t i = 0; i < inner.GetCount(); ++i)
         EXPECT_EQ(inner.GetAt(i)->GetSizeLevel(), 1) << i;
+
+    // An element a bracket takes in while the layout re-nests the row,
+    // after the sizes were handed down.
+    MainRow().DeleteAll();
+    Fill(MainRow(), u"a", 0);
+    Fill(MainRow(), u")", 1);
+    Relayout();
+    EXPECT_EQ(Dump(), u"[a])");
+    const auto taken = Rectangles();
+    Relayout();
+    EXPECT_EQ(Dump(), u"[a])");
+    EXPECT_EQ(Rectangles(), taken);
+    EXPECT_EQ(At(0)->GetRows().GetAt(0)->GetAt(0)->GetSizeLevel(), 1);
 }
 
 TEST_F(BracketTest, BracketsTypedInsideAText) {
