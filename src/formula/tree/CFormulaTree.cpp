@@ -520,6 +520,13 @@ std::int32_t CFormulaTree::SetFromText(std::u16string_view text) {
         root_ = std::move(old);
         return verdict.fault == ShapeFault::TooDeep ? err::kLineTooDeep : verdict.ErrorCode();
     }
+    // No node of the new formula has an id of the old one: its calculations
+    // go at once, and hidden it drops without each definition and result
+    // looking through the new formula for a node shown in its place.
+    if (old) {
+        old->WithdrawCalculation();
+        old->SetVisible(0);
+    }
     dirty_ = 1;
     return 0;
 }

@@ -300,6 +300,28 @@ TEST_F(DefinitionTest, OnlyAShownNodeWithdrawsItsDefinition) {
     EXPECT_EQ(DefinitionText(MainRow().GetAt(0)), u"");
 }
 
+TEST_F(DefinitionTest, TextReplacingTheFormulaWithdrawsItsDefinition) {
+    for (const FormulaNodeType type : {NODE_TYPE_ASSIGNMENT, NODE_TYPE_MEASURE}) {
+        MainRow().DeleteAll();
+        CFormulaNode* definition = AddDefinition(MainRow(), type, u"x", u"5");
+        tree_->Relayout(true);
+        ASSERT_NE(DefinitionText(definition), u"");
+        const ExpressionKey key = KeyOf(definition);
+        const auto filed = [&] {
+            CVariableExpression record;
+            return host_.engine->GetVariableDefinition(key, record) ||
+                   host_.engine->GetUnitDefinition(key, record);
+        };
+
+        // A refused line leaves the formula, and so its definition.
+        ASSERT_NE(tree_->SetFromText(std::u16string(300, u'(')), 0);
+        EXPECT_TRUE(filed());
+
+        ASSERT_EQ(tree_->SetFromText(u"y"), 0);
+        EXPECT_FALSE(filed()) << "the replaced formula's definition stayed filed";
+    }
+}
+
 TEST_F(DefinitionTest, GlyphsAndTheCalculatingFrame) {
     MainRow().DeleteAll();
     auto* assignment = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"5");
