@@ -304,9 +304,12 @@ void COpenBraceFormulaNode::Restructure(std::int32_t* index) {
     NodeRow* own = rows_.GetAt(0);
     if (!own)
         return;
-    for (std::int32_t j = 0; j < own->GetCount(); ++j)
+    for (std::int32_t j = 0; j < own->GetCount(); ++j) {
+        // Also what a new pair was handed (a base bracketed by its script).
+        TakeSize(*own->GetAt(j), GetSizeLevel());
         if (!IsOpen(own->GetAt(j)))
             own->GetAt(j)->Restructure(&j);
+    }
     if (NodeRow* row = RowHolding(this)) {
         const std::int32_t at = row->IndexOf(this);
         // Inner brackets take their own content first and leave the row.

@@ -204,6 +204,17 @@ TEST_F(BracketTest, WhatABracketHoldsTakesItsSize) {
     EXPECT_EQ(Dump(), u"[a])");
     EXPECT_EQ(Rectangles(), taken);
     EXPECT_EQ(At(0)->GetRows().GetAt(0)->GetAt(0)->GetSizeLevel(), 1);
+
+    // Elements a new pair is handed: a power's base of two elements.
+    MainRow().DeleteAll();
+    power = AddNode(MainRow(), NODE_TYPE_POWER_TO, {u"", u"2"});
+    Fill(*power->GetRows().GetAt(0), u"a", 1);
+    Fill(*power->GetRows().GetAt(0), u"b", 0);
+    Relayout();
+    EXPECT_EQ(Dump(), u"pow{([a b )]|2}");
+    const auto based = Rectangles();
+    Relayout();
+    EXPECT_EQ(Rectangles(), based);
 }
 
 TEST_F(BracketTest, BracketsTypedInsideAText) {
