@@ -4,11 +4,15 @@
 // with no selection.
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/CaretSnapshot.h"
 #include "formula/nodes/CaretStop.h"
 #include "formula/nodes/FormulaCaret.h"
+#include "formula/nodes/NodeRow.h"
+#include "formula/tree/CFormulaTree.h"
 
 namespace tq {
 
@@ -51,6 +55,35 @@ public:
 
     FormulaHost* window = nullptr;
     CaretStop* current = nullptr;
+};
+
+// What the benchmark windows' command does with an edit: the new nodes go in
+// where the old stood, hidden copies of both are kept as an undo would keep
+// them, and the formula is laid out again from the snapshot.
+struct BenchSwap {
+    void Apply(CFormulaTree& formula, BenchCaret& caret, const CFormulaNode& oldParent,
+               std::unique_ptr<CFormulaNode> newParent, const CaretSnapshot& snapshot,
+               bool redraw) {
+        CFormulaNode* live = formula.FindNode(oldParent.GetNodeId());
+        keptNew = newParent->Clone(&formula);
+        keptNew->SetVisible(0);
+        if (live == formula.GetRoot()) {
+            keptOld = live->Clone(&formula);
+            formula.SetRoot(std::move(newParent));
+        } else {
+            NodeRow* row = live->GetParent()->GetRows().FindRowOf(live);
+            const std::int32_t index = row->IndexOf(live);
+            keptOld = row->RemoveAt(index);
+            row->InsertAt(std::move(newParent), index);
+        }
+        keptOld->SetVisible(0);
+        caret.current = nullptr;  // placed again from the snapshot, as the window does
+        CaretSnapshot at = snapshot;
+        formula.RelayoutToSnapshot(at, redraw);
+    }
+
+    std::unique_ptr<CFormulaNode> keptOld;
+    std::unique_ptr<CFormulaNode> keptNew;
 };
 
 }  // namespace tq

@@ -59,17 +59,7 @@ public:
     void Post(const WindowMessage&) override {}
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
                       const CaretSnapshot& snapshot, bool) override {
-        CFormulaNode* live = formula->FindNode(oldParent->GetNodeId());
-        keptNew_ = newParent->Clone(formula);
-        keptNew_->SetVisible(0);
-        NodeRow* row = live->GetParent()->GetRows().FindRowOf(live);
-        const std::int32_t index = row->IndexOf(live);
-        live->SetVisible(0);
-        keptOld_ = row->RemoveAt(index);
-        row->InsertAt(std::move(newParent), index);
-        caret.current = nullptr;  // placed again from the snapshot, as the window does
-        CaretSnapshot at = snapshot;
-        formula->RelayoutToSnapshot(at, true);
+        swap_.Apply(*formula, caret, *oldParent, std::move(newParent), snapshot, true);
         return true;
     }
     const gfx::TextMetrics& GetTextMetrics() override { return metrics_; }
@@ -88,8 +78,7 @@ private:
     CCalcEngine* engine_;
     gfx::QtTextMetrics metrics_;
     NoRestyle application_;
-    std::unique_ptr<CFormulaNode> keptOld_;
-    std::unique_ptr<CFormulaNode> keptNew_;
+    BenchSwap swap_;
 };
 
 void BM_KeystrokeAmongTenDefinitions(benchmark::State& state) {

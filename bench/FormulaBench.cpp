@@ -80,22 +80,7 @@ public:
     FormulaWindowRef GetEngineWindow() override { return {}; }
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
                       const CaretSnapshot& snapshot, bool) override {
-        CFormulaNode* live = formula->FindNode(oldParent->GetNodeId());
-        keptNew_ = newParent->Clone(formula);
-        keptNew_->SetVisible(0);
-        if (live == formula->GetRoot()) {
-            keptOld_ = live->Clone(formula);
-            formula->SetRoot(std::move(newParent));
-        } else {
-            NodeRow* row = live->GetParent()->GetRows().FindRowOf(live);
-            const std::int32_t index = row->IndexOf(live);
-            keptOld_ = row->RemoveAt(index);
-            row->InsertAt(std::move(newParent), index);
-        }
-        keptOld_->SetVisible(0);
-        caret.current = nullptr;  // placed again from the snapshot, as the window does
-        CaretSnapshot at = snapshot;
-        formula->RelayoutToSnapshot(at, false);
+        swap_.Apply(*formula, caret, *oldParent, std::move(newParent), snapshot, false);
         return true;
     }
     const gfx::TextMetrics& GetTextMetrics() override { return metrics_; }
@@ -110,8 +95,7 @@ private:
     SettingsRef settings_;
     CCalcEngine* engine_;
     gfx::QtTextMetrics metrics_;
-    std::unique_ptr<CFormulaNode> keptOld_;
-    std::unique_ptr<CFormulaNode> keptNew_;
+    BenchSwap swap_;
 };
 
 // A row of `count` elements: names, numbers, operators and bracket pairs.

@@ -68,23 +68,8 @@ public:
     void Post(const WindowMessage&) override {}
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
                       const CaretSnapshot& snapshot, bool) override {
-        CFormulaTree* formula = formulas.at(snapshot.formulaKey);
-        CFormulaNode* live = formula->FindNode(oldParent->GetNodeId());
-        keptNew_ = newParent->Clone(formula);
-        keptNew_->SetVisible(0);
-        if (live == formula->GetRoot()) {
-            keptOld_ = live->Clone(formula);
-            formula->SetRoot(std::move(newParent));
-        } else {
-            NodeRow* row = live->GetParent()->GetRows().FindRowOf(live);
-            const std::int32_t index = row->IndexOf(live);
-            keptOld_ = row->RemoveAt(index);
-            row->InsertAt(std::move(newParent), index);
-        }
-        keptOld_->SetVisible(0);
-        caret.current = nullptr;  // placed again from the snapshot, as the window does
-        CaretSnapshot at = snapshot;
-        formula->RelayoutToSnapshot(at, true);
+        swap_.Apply(*formulas.at(snapshot.formulaKey), caret, *oldParent, std::move(newParent),
+                    snapshot, true);
         return true;
     }
     const gfx::TextMetrics& GetTextMetrics() override { return metrics_; }
@@ -99,8 +84,7 @@ private:
     SettingsRef settings_;
     Metrics metrics_;
     std::int32_t nextKey_ = 2;
-    std::unique_ptr<CFormulaNode> keptOld_;
-    std::unique_ptr<CFormulaNode> keptNew_;
+    BenchSwap swap_;
     MessageTargetRegistration messages_{*this};
     FormulaWindowRegistration registration_{*this, messages_.Handle()};
 
