@@ -35,25 +35,20 @@ std::int32_t SquareOf(const CFormulaNode* node) {
     return bracket ? bracket->GetSquare() : 0;
 }
 
-// Each level of nesting makes a bracket 1.2 times as tall as its content,
-// which would leave the range of pixel coordinates long before the nesting
-// bound: a bracket grows no further than this.
-constexpr std::int64_t kMaxBracketHeight = std::int64_t{1} << 20;
-
 // 1.2 times a height, truncated without floating-point error, and capped.
 std::int32_t TallerBy20Percent(std::int32_t height) {
-    return static_cast<std::int32_t>(std::min(std::int64_t{height} * 12 / 10, kMaxBracketHeight));
+    return static_cast<std::int32_t>(std::min(std::int64_t{height} * 12 / 10, kMaxGlyphExtent));
 }
 
 // A tenth of a height, the room above and below a bracket's content, capped
 // alike so that nested brackets grow by at most a fixed amount per level.
 std::int32_t TenthOf(std::int32_t height) {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxBracketHeight) / 10);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxGlyphExtent) / 10);
 }
 
 // The width of a bracket around content of that height.
 std::int32_t WidthFor(std::int32_t height) {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxBracketHeight) / 5 + 1);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxGlyphExtent) / 5 + 1);
 }
 
 // The box of an empty bracket: a blank with some room.
@@ -71,10 +66,14 @@ CFormulaNode* TopOf(CFormulaNode* node) {
 
 // An element a bracket holds stands at the bracket's size, also one it
 // takes in while the layout re-nests the row (after the sizes were handed
-// down), else the next layout would move it by the difference.
+// down), else the next layout would move it by the difference. Its scripts
+// and indices are handed their sizes again: a plain shift of the level
+// leaves them where a smaller script was clamped, not where they belong.
 void TakeSize(CFormulaNode& element, std::int32_t level) {
-    if (element.GetSizeLevel() != level)
-        element.SetSizeLevel(level);
+    if (element.GetSizeLevel() == level)
+        return;
+    element.SetSizeLevel(level);
+    element.PropagateSizeLevels();
 }
 
 NodeRow* RowHolding(const CFormulaNode* node) {

@@ -156,7 +156,8 @@ void CMultiOperationFormulaNode::CalcBaseline() {
 
 void CMultiOperationFormulaNode::Measure(const gfx::TextMetrics&) {
     const double wider = std::max(Width(GetLowerLimitRow()), Width(GetUpperLimitRow()));
-    const auto side = static_cast<std::int32_t>(wider * 7.0 / 6.0);
+    const auto side = static_cast<std::int32_t>(
+        std::min(wider * 7.0 / 6.0, static_cast<double>(kMaxGlyphExtent)));
     own_ = {0, 0, side, side};
 }
 
@@ -233,16 +234,20 @@ void CMultiOperationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     std::int32_t top = upper->GetAlignedHeight() + h / 10;
     if (body->GetMaxBaseline() > top + h / 2)
         top = body->GetMaxBaseline() + h / 10 - h / 2;
-    own_.Offset(0, top);
-    std::int32_t x = w / 2 - upper->GetWidth() / 2;
+    // The sign's column is as wide as the sign, unless a limit is wider
+    // (only past the sign's largest size): then the sign stands centred
+    // under it, so that nothing reaches left of the node.
+    const std::int32_t column = std::max({w, upper->GetWidth(), lower->GetWidth()});
+    own_.Offset((column - w) / 2, top);
+    std::int32_t x = column / 2 - upper->GetWidth() / 2;
     for (std::int32_t i = 0; i < upper->GetCount(); ++i) {
         CFormulaNode* e = upper->GetAt(i);
         e->Offset(x, top - h / 10 - e->GetVerticalShift() - e->GetSubtreeRect().Height());
         x += e->GetSubtreeRect().Width() + 3;
     }
     if (CFormulaNode* limit = lower->GetAt(0))
-        limit->Offset(w / 2 - lower->GetWidth() / 2, top + h + h / 10);
-    x = w + 4;
+        limit->Offset(column / 2 - lower->GetWidth() / 2, top + h + h / 10);
+    x = column + 4;
     for (std::int32_t i = 0; i < body->GetCount(); ++i) {
         CFormulaNode* e = body->GetAt(i);
         e->Offset(x, top + h / 2 - e->GetBaseline());

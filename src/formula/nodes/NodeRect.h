@@ -7,6 +7,12 @@
 
 namespace tq {
 
+// Glyphs that grow with what they hold (a bracket 1.2 times its content, a
+// sum's sign 7/6 of its limits) grow by a factor at each level of nesting and
+// would leave the range of pixel coordinates long before the nesting bound:
+// none grows past this.
+inline constexpr std::int64_t kMaxGlyphExtent = std::int64_t{1} << 20;
+
 struct NodeRect {
     std::int32_t left = 0;
     std::int32_t top = 0;

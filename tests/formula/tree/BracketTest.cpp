@@ -215,6 +215,19 @@ TEST_F(BracketTest, WhatABracketHoldsTakesItsSize) {
     const auto based = Rectangles();
     Relayout();
     EXPECT_EQ(Rectangles(), based);
+
+    // A power taken in from the smallest size: its script, clamped there
+    // at the base's size, takes its own smaller size at once.
+    MainRow().DeleteAll();
+    power = AddNode(MainRow(), NODE_TYPE_POWER_TO, {u"x", u"y"}, 2);
+    Fill(MainRow(), u")", 0);
+    Relayout();
+    EXPECT_EQ(Dump(), u"[pow{x|y}])");
+    const auto shrunk = Rectangles();
+    Relayout();
+    EXPECT_EQ(Rectangles(), shrunk);
+    EXPECT_EQ(power->GetSizeLevel(), 0);
+    EXPECT_EQ(power->GetRows().GetAt(1)->GetAt(0)->GetSizeLevel(), 1);
 }
 
 TEST_F(BracketTest, BracketsTypedInsideAText) {

@@ -124,6 +124,24 @@ TEST_F(SumProductTest, Geometry) {
     EXPECT_EQ(tall.GetOwnRect().top, 80 + 3 - 16);
     EXPECT_EQ(tall.GetBodyRow()->GetAt(0)->GetSubtreeRect().top, 67 + 16 - 80);
     EXPECT_EQ(tall.GetOwnRect().Height(), 32) << "the body never sizes the sign";
+
+    // A limit wider than the sign's largest size: the sign stands centred
+    // under it, and nothing reaches left of the node, else nested sums
+    // would double their width at each level.
+    std::unique_ptr<CFormulaNode> widened = sum.Clone(tree_.get());
+    auto& wide = static_cast<CMultiOperationFormulaNode&>(*widened);
+    const auto limitWidth = static_cast<std::int32_t>(kMaxGlyphExtent * 3 / 2);
+    wide.GetUpperLimitRow()->DeleteAll();
+    wide.GetUpperLimitRow()->Append(Box(limitWidth, 10, 8));
+    LayOut(wide);
+    const auto largest = static_cast<std::int32_t>(kMaxGlyphExtent);
+    EXPECT_EQ(wide.GetOwnRect().Width(), largest);
+    EXPECT_EQ(wide.GetOwnRect().left, (limitWidth - largest) / 2);
+    EXPECT_EQ(wide.GetUpperLimitRow()->GetAt(0)->GetSubtreeRect().left, 0);
+    EXPECT_EQ(wide.GetBodyRow()->GetAt(0)->GetSubtreeRect().left, limitWidth + 4);
+    EXPECT_EQ(wide.GetSubtreeRect().left, 0);
+    EXPECT_EQ(wide.GetSubtreeRect().Width(),
+              limitWidth + 4 + wide.GetBodyRow()->GetAt(0)->GetSubtreeRect().Width());
 }
 
 TEST_F(SumProductTest, SignsArePathsInTheBox) {
