@@ -207,12 +207,15 @@ std::unique_ptr<CFormulaNode> CFormulaNode::Clone(NodeTree* tree) const {
     copy->copyable_ = copyable_;
     // The id first: the rows' children take it as their parent id.
     copy->nodeId_ = nodeId_;
+    // The children join the copy's formula as given: looking each one's
+    // parent up in it would cost a walk of the formula per node, and the
+    // row sets the parent anyway.
     for (const auto& row : rows_) {
         NodeRow* copiedRow = copy->rows_.AddRow(copy.get());
         copiedRow->resizable = row->resizable;
         copiedRow->mayEmpty = row->mayEmpty;
         for (std::int32_t i = 0; i < row->GetCount(); ++i)
-            copiedRow->Append(row->GetAt(i)->Clone(nullptr));
+            copiedRow->Append(row->GetAt(i)->Clone(copy->tree_));
     }
     copy->font_ = font_;
     copy->settings_ = settings_;
@@ -482,7 +485,9 @@ std::int32_t CFormulaNode::FindChildDeep(const CFormulaNode* node, NodeRow** row
 void CFormulaNode::SetSizeLevel(std::int32_t level) {
     const std::int32_t difference = level - sizeLevel_;
     sizeLevel_ = level;
-    LoadStyle();
+    // Own style only: the children restyle as they take their levels, and a
+    // restyle of the whole subtree at every level would cost its depth again.
+    LoadOwnStyle();
     ForEachChild(rows_, [&](CFormulaNode& child) {
         const std::int32_t moved = child.sizeLevel_ + difference;
         child.SetSizeLevel(moved >= 0 && moved <= 2 ? moved : level);
