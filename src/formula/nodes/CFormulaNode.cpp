@@ -428,6 +428,11 @@ void CFormulaNode::SetParent(CFormulaNode* parent) {
 }
 
 void CFormulaNode::SetTree(NodeTree* tree) {
+    // A node's subtree always stands in its formula (every change comes
+    // through here), so a node already there needs no walk below it: moving
+    // an element between rows of one formula costs nothing per descendant.
+    if (tree_ == tree && (!tree || formulaKey_ == tree->GetKey()))
+        return;
     tree_ = tree;
     if (tree)
         formulaKey_ = tree->GetKey();
