@@ -516,12 +516,25 @@ void CDifferencialFormulaNode::CalcBaseline() {
     baseline_ = own_.top + own_.Height() / 2;
 }
 
-void CDifferencialFormulaNode::Measure(const gfx::TextMetrics& metrics) {
-    NodeRow* row = GetOperatorRow();
+// The operator's box as the operator row stands. The row is laid out by
+// Arrange alone: laid out here as well, a differential in another's operator
+// would be laid out twice per level of nesting.
+void CDifferencialFormulaNode::Measure(const gfx::TextMetrics&) {
+    const NodeRow* row = GetOperatorRow();
     if (!row || row->GetCount() == 0) {
         own_ = {};
         return;
     }
+    const std::int32_t left = row->GetFirstLeft();
+    const std::int32_t top = row->GetMinTop();
+    own_ = {left, top, left + row->GetWidth(), top + row->GetAlignedHeight()};
+}
+
+// The operator row laid out, on the expression's baseline.
+void CDifferencialFormulaNode::ArrangeOperator(const gfx::TextMetrics& metrics) {
+    NodeRow* row = GetOperatorRow();
+    if (!row || row->GetCount() == 0)
+        return;
     const std::int32_t baseline = MaxBaseline(GetExpressionRow());
     LayOutElements(*row, metrics);
     row->AlignBaselines();
@@ -531,9 +544,6 @@ void CDifferencialFormulaNode::Measure(const gfx::TextMetrics& metrics) {
         element->Offset(x, baseline - element->GetVerticalShift() - element->GetBaseline());
         x += element->GetSubtreeRect().Width() + 3;
     }
-    const std::int32_t left = row->GetFirstLeft();
-    const std::int32_t top = row->GetMinTop();
-    own_ = {left, top, left + row->GetWidth(), top + row->GetAlignedHeight()};
 }
 
 void CDifferencialFormulaNode::Restructure(std::int32_t*) {
@@ -567,6 +577,7 @@ void CDifferencialFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         LayOutElements(*expression, metrics);
         expression->AlignBaselines();
     }
+    ArrangeOperator(metrics);
     Measure(metrics);
     // Nothing above the own origin.
     const std::int32_t shift = own_.top < 0 ? own_.top : 0;

@@ -104,6 +104,8 @@ protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 
 private:
+    void ArrangeOperator(const gfx::TextMetrics& metrics);
+
     std::u16string fixedText_;
 };
 

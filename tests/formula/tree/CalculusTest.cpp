@@ -573,5 +573,44 @@ TEST_F(CalculusTest, EmptyAndOverfullRowsAreSafe) {
     }
 }
 
+// A box that counts its layouts.
+class CountingBox : public test::TestNode {
+public:
+    CountingBox(NodeTree* tree, std::int32_t* arranged) : TestNode(tree, 0), arranged_(arranged) {
+        SetBox(6, 12, 9);
+    }
+    void Arrange(const gfx::TextMetrics& metrics) override {
+        ++*arranged_;
+        TestNode::Arrange(metrics);
+    }
+
+private:
+    std::int32_t* arranged_;
+};
+
+TEST_F(CalculusTest, NestedDifferentialsAreLaidOutOncePerLayout) {
+    // Each differential in the variable slot of the next: the operator
+    // laid out by both the measuring and the arranging would cost 2^depth.
+    std::int32_t arranged = 0;
+    std::unique_ptr<CFormulaNode> inner = std::make_unique<CountingBox>(tree_.get(), &arranged);
+    for (int depth = 0; depth < 16; ++depth) {
+        std::unique_ptr<CFormulaNode> differential =
+            tree_->CreateNode(Root(), NODE_TYPE_DIFFERENCIAL, 0);
+        differential->AddDefaultParts();
+        differential->InsertIntoRow(0, std::move(inner));
+        differential->InsertIntoRow(1, Token(differential.get(), u"y", 0));
+        inner = std::move(differential);
+    }
+    MainRow().DeleteAll();
+    MainRow().Append(std::move(inner));
+    Relayout();
+    ASSERT_GT(arranged, 0) << "the box stays in the formula";
+    const auto first = Rectangles();
+    arranged = 0;
+    Relayout();
+    EXPECT_EQ(arranged, 1);
+    EXPECT_EQ(Rectangles(), first);
+}
+
 }  // namespace
 }  // namespace tq
