@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -256,26 +255,25 @@ std::unordered_map<std::int32_t, const CFormulaNode*> CheckLinks(const CFormulaT
     return ids;
 }
 
-// The rectangles by each node's place: the row and the index of every step
-// down from the top. A result's display is made anew at every layout, with
-// new ids in the same places.
-using Rects = std::map<std::vector<std::int32_t>, std::pair<NodeRect, NodeRect>>;
-
-Rects RectsOf(const CFormulaNode& root) {
-    Rects out;
-    std::vector<std::pair<const CFormulaNode*, std::vector<std::int32_t>>> pending{{&root, {}}};
+// The layout in pre-order: each node's row counts, then its subtree and own
+// rectangles. Two are equal when the nodes stand in the same places with
+// the same rectangles; a result's display is made anew at every layout, with
+// new ids in the same places, so ids take no part.
+std::vector<std::int32_t> LayoutOf(const CFormulaNode& root) {
+    std::vector<std::int32_t> out;
+    std::vector<const CFormulaNode*> pending{&root};
     while (!pending.empty()) {
-        auto [node, place] = std::move(pending.back());
+        const CFormulaNode* node = pending.back();
         pending.pop_back();
-        out[place] = {node->GetSubtreeRect(), node->GetOwnRect()};
-        for (std::int32_t r = 0; r < node->GetRows().GetCount(); ++r) {
-            const NodeRow& row = *node->GetRows().GetAt(r);
-            for (std::int32_t i = 0; i < row.GetCount(); ++i) {
-                std::vector<std::int32_t> below = place;
-                below.push_back(r);
-                below.push_back(i);
-                pending.emplace_back(row.GetAt(i), std::move(below));
-            }
+        const NodeRowList& rows = node->GetRows();
+        out.push_back(rows.GetCount());
+        for (const NodeRect& rect : {node->GetSubtreeRect(), node->GetOwnRect()})
+            out.insert(out.end(), {rect.left, rect.top, rect.right, rect.bottom});
+        for (std::int32_t r = rows.GetCount() - 1; r >= 0; --r) {
+            const NodeRow& row = *rows.GetAt(r);
+            out.push_back(row.GetCount());
+            for (std::int32_t i = row.GetCount() - 1; i >= 0; --i)
+                pending.push_back(row.GetAt(i));
         }
     }
     return out;
@@ -376,15 +374,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     formula.LayoutAtStart();
     CheckShape(tree, "the laid-out formula passes the shape check");
     CheckLinks(tree, true);
-    const Rects laidOut = RectsOf(*tree.GetRoot());
+    const std::vector<std::int32_t> laidOut = LayoutOf(*tree.GetRoot());
     tree.Relayout(false);
-    const Rects again = RectsOf(*tree.GetRoot());
-    for (const auto& [place, rects] : laidOut)
-        if (const auto found = again.find(place); found != again.end() && found->second != rects)
-            std::fprintf(stderr, "node %zu deep moved: subtree %d %d %d %d to %d %d %d %d\n",
-                         place.size() / 2, rects.first.left, rects.first.top, rects.first.right,
-                         rects.first.bottom, found->second.first.left, found->second.first.top,
-                         found->second.first.right, found->second.first.bottom);
+    const std::vector<std::int32_t> again = LayoutOf(*tree.GetRoot());
+    if (again != laidOut) {
+        const auto [at, _] =
+            std::mismatch(laidOut.begin(), laidOut.end(), again.begin(), again.end());
+        std::fprintf(stderr, "the layouts part at entry %td of %zu\n", at - laidOut.begin(),
+                     laidOut.size());
+    }
     Require(again == laidOut, "a second layout moves nothing");
     // The results' displays were made anew, with new ids.
     const auto nodes = CheckLinks(tree, true);

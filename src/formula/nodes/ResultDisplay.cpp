@@ -84,9 +84,12 @@ void ResultDisplayState::DropCachedDisplays() {
         slot.reset();
 }
 
+// The cached copies name their formula outright: a copy that looked its
+// parent up would walk the formula for each, at every layout, and keep a
+// parent that does not hold it.
 void ResultDisplayState::SetAllCachedDisplays(const CFormulaNode& node) {
     for (auto& slot : cached)
-        slot = node.Clone(nullptr);
+        slot = node.Clone(node.GetTree());
 }
 
 ResultDisplay::ResultDisplay(NodeTree* tree, std::int32_t sizeLevel, ResultDisplayState& state,
@@ -127,7 +130,7 @@ std::unique_ptr<CFormulaNode> ResultDisplay::Finish(ResultDisplayState::CacheSlo
     // Built after the formula's levels were handed down: every row takes its
     // level here (a raised exponent is smaller).
     display->PropagateSizeLevels();
-    state_.cached[static_cast<std::size_t>(slot)] = display->Clone(nullptr);
+    state_.cached[static_cast<std::size_t>(slot)] = display->Clone(tree_);
     return display;
 }
 
