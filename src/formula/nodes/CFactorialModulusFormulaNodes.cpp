@@ -1,5 +1,6 @@
 #include "formula/nodes/CFactorialModulusFormulaNodes.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/ParserString.h"
@@ -52,6 +53,14 @@ void WriteCall(TextSink& sink, const std::u16string& name, const NodeRow* argume
     sink.Literal(u"(" + name + u"(");
     sink.Row(argument);
     sink.Literal(u"))");
+}
+
+// The argument's height that sizes the bars. Bars 1.2 times as tall as
+// what they hold grow by that factor at each level of nesting, so they are
+// capped like a bracket.
+std::int32_t BarSpan(const NodeRow* argument) {
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(AlignedHeight(argument), kMaxGlyphExtent));
 }
 
 // Lays the argument out and aligns it; the row's elements start at their
@@ -221,11 +230,11 @@ bool CModulusFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
 void CModulusFormulaNode::CalcBaseline() {
     if (NodeRow* argument = GetArgumentRow())
         argument->AlignBaselines();
-    baseline_ = AlignedHeight(GetArgumentRow()) / 10 + MaxBaseline(GetArgumentRow());
+    baseline_ = BarSpan(GetArgumentRow()) / 10 + MaxBaseline(GetArgumentRow());
 }
 
 void CModulusFormulaNode::Measure(const gfx::TextMetrics&) {
-    const std::int32_t height = AlignedHeight(GetArgumentRow());
+    const std::int32_t height = BarSpan(GetArgumentRow());
     own_ = {0, 0, static_cast<std::int32_t>(height / 60.0), height + (2 * height) / 10};
 }
 
@@ -250,7 +259,7 @@ void CModulusFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     NodeRow* argument = GetArgumentRow();
     LayOutArgument(argument, metrics);
     Measure(metrics);
-    const std::int32_t height = AlignedHeight(argument);
+    const std::int32_t height = BarSpan(argument);
     const std::int32_t baseline = MaxBaseline(argument);
     std::int32_t x = own_.Width() + 4;
     if (argument)

@@ -77,6 +77,14 @@ TEST_F(FactorialModulusTest, Geometry) {
     EXPECT_EQ(widened->GetRightBar(), (NodeRect{18, 0, 19, 72})) << "3 after the argument";
     EXPECT_EQ(widened->GetSubtreeRect().right, 20);
 
+    // Bars around more than their largest size stop growing: nested, they
+    // would grow by 1.2 at each level and leave the pixel range.
+    const auto largest = static_cast<std::int32_t>(kMaxGlyphExtent);
+    const auto huge = AroundBox(NODE_TYPE_MODULUS, largest * 3 / 2);
+    EXPECT_EQ(huge->GetOwnRect().Height(), largest + largest / 5);
+    EXPECT_EQ(RectOf(*huge, 0, 0).top, largest / 10);
+    EXPECT_EQ(huge->GetBaseline(), largest / 10 + largest * 3 / 4);
+
     wide->Offset(5, 7);
     EXPECT_EQ(widened->GetRightBar(), (NodeRect{23, 7, 24, 79})) << "the right bar moves along";
 
