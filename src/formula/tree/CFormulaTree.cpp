@@ -516,6 +516,11 @@ std::int32_t CFormulaTree::SetFromText(std::u16string_view text) {
     std::int32_t index = 0;
     root_->Restructure(&index);
     root_->RemoveRedundantBraces();
+    // The layout normalises once more and may bracket parts anew (a
+    // subscript's base of several elements), nesting deeper: the shape is
+    // judged on the formula the layout will keep, else a line could lay out
+    // into a formula no reader takes back.
+    root_->Normalize();
     if (const ShapeVerdict verdict = CheckShape(); !verdict.IsSound()) {
         root_ = std::move(old);
         return verdict.fault == ShapeFault::TooDeep ? err::kLineTooDeep : verdict.ErrorCode();

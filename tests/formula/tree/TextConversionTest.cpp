@@ -16,6 +16,7 @@
 #include "catalogue/NodeSymbol.h"
 #include "formula/nodes/CCalculusFormulaNodes.h"
 #include "formula/nodes/CEquationFormulaNodes.h"
+#include "formula/tree/FormulaShape.h"
 #include "formula/tree/TextPatterns.h"
 #include "numbers/ErrorCodes.h"
 
@@ -298,6 +299,30 @@ TEST_F(TextConversionTest, RefusedLinesLeaveTheFormula) {
     Converted(nested(u"(", 200));
     Converted(nested(u"f(", 100));
     Converted(repeat(u"a/", 100) + u"a");
+}
+
+TEST_F(TextConversionTest, ALineIsJudgedAtTheDepthItLaysOutTo) {
+    // The layout brackets each subscript's base of several elements again,
+    // a third deeper than the conversion left it: a line is taken only if
+    // the formula it lays out to passes the shape check, else it is refused
+    // and the formula stays.
+    SetForms({{NODE_TYPE_SUBSCRIPT, uR"("2"_"2")"}, {NODE_TYPE_DIFFERENCIAL, u"b/c="}});
+    for (int levels : {60, 72, 75, 84}) {
+        std::u16string line(static_cast<std::size_t>(levels), u'(');
+        line += u"x";
+        for (int i = 0; i < levels; ++i)
+            line += u"_a1)_a)/b=1+c";
+        Converted(u"y");
+        const std::int32_t code = tree_->SetFromText(line);
+        if (code != 0) {
+            EXPECT_EQ(code, err::kLineTooDeep) << levels;
+            EXPECT_EQ(Dump(), u"y") << levels;
+            continue;
+        }
+        Relayout();
+        EXPECT_LE(SubtreeDepth(*tree_->GetRoot(), kMaxFormulaDepth), kMaxFormulaDepth) << levels;
+        EXPECT_TRUE(tree_->CheckShape().IsSound()) << levels;
+    }
 }
 
 TEST_F(TextConversionTest, LongLinesAndControlCharactersAreKept) {
