@@ -248,6 +248,12 @@ void CBraceFormulaNode::PropagateSizeLevels() {
     }
 }
 
+void CBraceFormulaNode::TakeInSizes() {
+    NodeRow* own = rows_.GetAt(0);
+    for (std::int32_t i = 0; own && i < own->GetCount(); ++i)
+        TakeSize(*own->GetAt(i), GetSizeLevel());
+}
+
 void CBraceFormulaNode::ArrangeElements(NodeRow& row, const gfx::TextMetrics& metrics) {
     for (std::int32_t i = 0; i < row.GetCount(); ++i) {
         CFormulaNode* element = row.GetAt(i);

@@ -33,6 +33,9 @@ public:
     // and content at another size would move by the difference whenever a
     // script row gives the new outer bracket its size.
     void PropagateSizeLevels() override;
+    // Gives what the bracket holds its size, as its restructure would, for
+    // a new pair around a row its owner has just restructured.
+    void TakeInSizes();
 
     std::int32_t GetSquare() const { return square_; }
     void SetSquare(std::int32_t square) { square_ = square ? 1 : 0; }

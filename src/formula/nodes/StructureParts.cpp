@@ -1,6 +1,7 @@
 #include "formula/nodes/StructureParts.h"
 
 #include "engine/ParserString.h"
+#include "formula/nodes/CBraceFormulaNodes.h"
 #include "formula/nodes/CaretStop.h"
 #include "formula/nodes/NodeTree.h"
 
@@ -71,10 +72,13 @@ void BracketRow(CFormulaNode& owner, NodeRow& row) {
     for (auto& element : row.Clear())
         inner->Append(std::move(element));
     inner->Append(std::move(close));
-    CFormulaNode* bracket = open.get();
+    auto* bracket = dynamic_cast<CBraceFormulaNode*>(open.get());
     row.Append(std::move(open));
-    std::int32_t index = 0;
-    bracket->Restructure(&index);
+    // Every caller has just restructured the row. Restructured again in the
+    // pair, a structure nested in such rows would be restructured twice at
+    // each level of nesting.
+    if (bracket)
+        bracket->TakeInSizes();
 }
 
 void RestructureRow(NodeRow& row) {

@@ -31,10 +31,11 @@ gfx::Argb GlyphColour(CFormulaNode& node, gfx::Graphics& graphics);
 // An empty row gets one empty placeholder of that size level.
 void FillEmptyRow(CFormulaNode& owner, NodeRow& row, std::int32_t sizeLevel);
 
-// Puts a row of two or more elements into one new bracket pair at the
-// owner's level, which then takes its content anew. A row holding a
-// bracket without its partner stays as it is: the new pair would match
-// differently once the next layout flattens it.
+// Puts a row of two or more elements, which the caller has just
+// restructured, into one new bracket pair at the owner's level; the pair
+// gives them its size. A row holding a bracket without its partner stays as
+// it is: the new pair would match differently once the next layout flattens
+// it.
 void BracketRow(CFormulaNode& owner, NodeRow& row);
 // Elements first .. last of the row include a bracket without its partner:
 // a close bracket standing in the row itself, or an open one whose row does
