@@ -117,8 +117,11 @@ std::vector<std::unique_ptr<CFormulaNode>> NodeRow::Clear() {
 
 std::unique_ptr<NodeRow> NodeRow::Clone() const {
     auto row = std::make_unique<NodeRow>(owner_);
+    // The copies join the owner's formula as they are appended: naming it
+    // spares each a walk of the formula for a parent the row then sets.
+    NodeTree* tree = owner_ ? owner_->GetTree() : nullptr;
     for (const auto& child : children_)
-        row->Append(child->Clone(nullptr));
+        row->Append(child->Clone(tree));
     return row;
 }
 
