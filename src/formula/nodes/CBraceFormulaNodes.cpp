@@ -37,18 +37,18 @@ std::int32_t SquareOf(const CFormulaNode* node) {
 
 // 1.2 times a height, truncated without floating-point error, and capped.
 std::int32_t TallerBy20Percent(std::int32_t height) {
-    return static_cast<std::int32_t>(std::min(std::int64_t{height} * 12 / 10, kMaxGlyphExtent));
+    return CappedExtent(std::int64_t{height} * 12 / 10);
 }
 
 // A tenth of a height, the room above and below a bracket's content, capped
 // alike so that nested brackets grow by at most a fixed amount per level.
 std::int32_t TenthOf(std::int32_t height) {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxGlyphExtent) / 10);
+    return CappedExtent(height) / 10;
 }
 
 // The width of a bracket around content of that height.
 std::int32_t WidthFor(std::int32_t height) {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxGlyphExtent) / 5 + 1);
+    return CappedExtent(height) / 5 + 1;
 }
 
 // The box of an empty bracket: a blank with some room.

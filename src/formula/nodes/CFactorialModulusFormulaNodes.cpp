@@ -59,8 +59,7 @@ void WriteCall(TextSink& sink, const std::u16string& name, const NodeRow* argume
 // what they hold grow by that factor at each level of nesting, so they are
 // capped like a bracket.
 std::int32_t BarSpan(const NodeRow* argument) {
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(AlignedHeight(argument), kMaxGlyphExtent));
+    return CappedExtent(AlignedHeight(argument));
 }
 
 // Lays the argument out and aligns it; the row's elements start at their

@@ -156,8 +156,7 @@ void CMultiOperationFormulaNode::CalcBaseline() {
 
 void CMultiOperationFormulaNode::Measure(const gfx::TextMetrics&) {
     const double wider = std::max(Width(GetLowerLimitRow()), Width(GetUpperLimitRow()));
-    const auto side = static_cast<std::int32_t>(
-        std::min(wider * 7.0 / 6.0, static_cast<double>(kMaxGlyphExtent)));
+    const std::int32_t side = CappedExtent(static_cast<std::int64_t>(wider * 7.0 / 6.0));
     own_ = {0, 0, side, side};
 }
 

@@ -13,6 +13,11 @@ namespace tq {
 // none grows past this.
 inline constexpr std::int64_t kMaxGlyphExtent = std::int64_t{1} << 20;
 
+// A glyph's extent held to that bound.
+constexpr std::int32_t CappedExtent(std::int64_t extent) {
+    return static_cast<std::int32_t>(std::min(extent, kMaxGlyphExtent));
+}
+
 struct NodeRect {
     std::int32_t left = 0;
     std::int32_t top = 0;
