@@ -243,7 +243,9 @@ void CBraceFormulaNode::PropagateSizeLevels() {
     NodeRow* own = rows_.GetAt(0);
     for (std::int32_t i = 0; own && i < own->GetCount(); ++i) {
         CFormulaNode* element = own->GetAt(i);
-        TakeSize(*element, GetSizeLevel());
+        // The level set here; the walk below hands it on once.
+        if (element->GetSizeLevel() != GetSizeLevel())
+            element->SetSizeLevel(GetSizeLevel());
         element->PropagateSizeLevels();
     }
 }
