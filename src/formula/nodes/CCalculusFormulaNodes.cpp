@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ParserString.h"
+#include "formula/nodes/CBraceFormulaNodes.h"
 #include "formula/nodes/CDivisionFormulaNode.h"
 #include "formula/nodes/CEditStringFormulaNode.h"
 #include "formula/nodes/CaretSnapshot.h"
@@ -79,7 +80,7 @@ std::unique_ptr<CFormulaNode> MakeBracket(NodeRow& row, FormulaNodeType type) {
 }
 
 // Puts the elements from `first` on into one new bracket pair of the row's
-// owner, which then takes its content anew.
+// owner, which gives them its size: they are restructured already.
 void BracketFrom(NodeRow& row, std::int32_t first) {
     if (row.GetCount() - first < 2)
         return;
@@ -90,25 +91,38 @@ void BracketFrom(NodeRow& row, std::int32_t first) {
         return;
     MoveElements(row, first, row.GetCount() - 1, *inner);
     inner->Append(std::move(close));
-    CFormulaNode* bracket = open.get();
+    auto* bracket = dynamic_cast<CBraceFormulaNode*>(open.get());
     row.Append(std::move(open));
-    std::int32_t index = 0;
-    bracket->Restructure(&index);
+    if (bracket)
+        bracket->TakeInSizes();
 }
 
-// An opening bracket put at `at`, which takes the rest of the row.
+// An opening bracket put at `at`, which takes the rest of the row up to and
+// with a closing bracket, as an opening bracket gathers, and gives it its
+// size only.
 void OpenAt(NodeRow& row, std::int32_t at) {
     std::unique_ptr<CFormulaNode> open = MakeBracket(row, NODE_TYPE_OPEN_BRACE);
-    if (!open)
+    NodeRow* inner = open ? open->GetRows().GetAt(0) : nullptr;
+    if (!inner)
         return;
-    CFormulaNode* bracket = open.get();
+    auto* bracket = dynamic_cast<CBraceFormulaNode*>(open.get());
     if (row.InsertAt(std::move(open), at))
         return;
-    bracket->Restructure(&at);
+    while (row.GetCount() > at + 1) {
+        std::unique_ptr<CFormulaNode> moved = row.RemoveAt(at + 1);
+        const bool closes = moved->GetType() == NODE_TYPE_CLOSE_BRACE;
+        inner->Append(std::move(moved));
+        if (closes)
+            break;
+    }
+    if (bracket)
+        bracket->TakeInSizes();
 }
 
 // The variable's elements (from 1 on) as one: their brackets flat, as the
-// layout leaves them, then matched as a row matches them. An unmatched
+// layout leaves them, then matched as a row matches them, each element
+// restructured once (restructured again by the bracket put around them, the
+// brackets nested in them would double the work at each level). An unmatched
 // closing bracket would take the fixed text along, so each gets an opening
 // one at the variable's start; what is still several elements goes into
 // one bracket pair, or behind one opening bracket when an opening bracket

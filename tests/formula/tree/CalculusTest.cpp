@@ -612,5 +612,29 @@ TEST_F(CalculusTest, NestedDifferentialsAreLaidOutOncePerLayout) {
     EXPECT_EQ(Rectangles(), first);
 }
 
+TEST_F(CalculusTest, VariablesBehindUnmatchedBracketsAreRestructuredOncePerLayout) {
+    // A variable of ") s ( -" again and again, unmatched at both ends, goes
+    // behind a new opening bracket: restructuring again what the variable
+    // had just restructured, it would double the work at each bracket level.
+    std::int32_t restructured = 0;
+    std::unique_ptr<CFormulaNode> differential =
+        tree_->CreateNode(Root(), NODE_TYPE_DIFFERENCIAL, 0);
+    differential->AddDefaultParts();
+    for (int i = 0; i < 16; ++i)
+        for (const char16_t* token : {u")", u"s", u"(", u"-"})
+            differential->InsertIntoRow(0, Token(differential.get(), token));
+    differential->InsertIntoRow(
+        0, std::make_unique<test::RestructureCounter>(tree_.get(), &restructured));
+    MainRow().DeleteAll();
+    MainRow().Append(std::move(differential));
+    Relayout();
+    EXPECT_EQ(restructured, 1);
+    const auto first = Rectangles();
+    restructured = 0;
+    Relayout();
+    EXPECT_EQ(restructured, 1);
+    EXPECT_EQ(Rectangles(), first);
+}
+
 }  // namespace
 }  // namespace tq

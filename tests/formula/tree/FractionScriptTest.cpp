@@ -17,25 +17,13 @@ using CaretAt = EditFixture::CaretAt;
 
 class FractionScriptTest : public test::StructureFixture {};
 
-// A box that counts how often it is restructured.
-class RestructureCounter : public test::TestNode {
-public:
-    RestructureCounter(NodeTree* tree, std::int32_t* count) : TestNode(tree, 0), count_(count) {
-        SetBox(6, 12, 9);
-    }
-    void Restructure(std::int32_t*) override { ++*count_; }
-
-private:
-    std::int32_t* count_;
-};
-
 TEST_F(FractionScriptTest, NestedBasesAreRestructuredOncePerLayout) {
     // Each subscript's base holds the next subscript and a letter, so each
     // base is put in a new bracket pair: restructured again there, the
     // innermost would be restructured 2^depth times.
     std::int32_t restructured = 0;
     std::unique_ptr<CFormulaNode> inner =
-        std::make_unique<RestructureCounter>(tree_.get(), &restructured);
+        std::make_unique<test::RestructureCounter>(tree_.get(), &restructured);
     for (int depth = 0; depth < 16; ++depth) {
         std::unique_ptr<CFormulaNode> subscript = tree_->CreateNode(Root(), NODE_TYPE_SUBSCRIPT, 0);
         NodeRow& base = *subscript->GetRows().GetAt(0);

@@ -14,6 +14,18 @@
 
 namespace tq::test {
 
+// A box that counts how often it is restructured.
+class RestructureCounter : public TestNode {
+public:
+    RestructureCounter(NodeTree* tree, std::int32_t* count) : TestNode(tree, 0), count_(count) {
+        SetBox(6, 12, 9);
+    }
+    void Restructure(std::int32_t*) override { ++*count_; }
+
+private:
+    std::int32_t* count_;
+};
+
 class StructureFixture : public EditFixture {
 protected:
     // A structure outside any row, laid out alone: node coordinates.
