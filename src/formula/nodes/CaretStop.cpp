@@ -45,6 +45,7 @@ CaretStop* CaretStopList::Add(std::unique_ptr<CaretStop> stop) {
     if (!stop)
         return nullptr;
     stop->ComputeCaretLine();
+    ++stopsPerNode_[stop->GetNode()];
     stops_.push_back(std::move(stop));
     return stops_.back().get();
 }
@@ -80,7 +81,11 @@ CaretStop* CaretStopList::FindStopById(std::int32_t nodeId, std::int32_t kind,
 }
 
 void CaretStopList::RemoveNodes(const std::unordered_set<const CFormulaNode*>& nodes) {
-    std::erase_if(stops_, [&](const auto& stop) { return nodes.count(stop->GetNode()) != 0; });
+    bool any = false;
+    for (const CFormulaNode* node : nodes)
+        any = stopsPerNode_.erase(node) != 0 || any;
+    if (any)
+        std::erase_if(stops_, [&](const auto& stop) { return nodes.count(stop->GetNode()) != 0; });
 }
 
 void CaretStopList::UnlinkTextEnds() const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -75,7 +76,10 @@ public:
 
     // Every stop on one of the nodes goes, in one pass.
     void RemoveNodes(const std::unordered_set<const CFormulaNode*>& nodes);
-    void Clear() { stops_.clear(); }
+    void Clear() {
+        stops_.clear();
+        stopsPerNode_.clear();
+    }
     // Takes the before and after stops of a non-empty edit text out of the
     // chain: its own first and last text stops stand there. They stay in the
     // list for look-ups and the mouse.
@@ -84,6 +88,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<CaretStop>> stops_;
+    // How many stops stand on each node: a node without any (a result's
+    // display rebuilt at every layout) leaves without a pass over the list.
+    std::unordered_map<const CFormulaNode*, std::int32_t> stopsPerNode_;
 };
 
 }  // namespace tq
