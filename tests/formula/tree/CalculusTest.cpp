@@ -625,15 +625,7 @@ TEST_F(CalculusTest, VariablesBehindUnmatchedBracketsAreRestructuredOncePerLayou
             differential->InsertIntoRow(0, Token(differential.get(), token));
     differential->InsertIntoRow(
         0, std::make_unique<test::RestructureCounter>(tree_.get(), &restructured));
-    MainRow().DeleteAll();
-    MainRow().Append(std::move(differential));
-    Relayout();
-    EXPECT_EQ(restructured, 1);
-    const auto first = Rectangles();
-    restructured = 0;
-    Relayout();
-    EXPECT_EQ(restructured, 1);
-    EXPECT_EQ(Rectangles(), first);
+    ExpectRestructuredOncePerLayout(std::move(differential), restructured);
 }
 
 }  // namespace

@@ -32,15 +32,7 @@ TEST_F(FractionScriptTest, NestedBasesAreRestructuredOncePerLayout) {
         Fill(*subscript->GetRows().GetAt(1), u"i", 1);
         inner = std::move(subscript);
     }
-    MainRow().DeleteAll();
-    MainRow().Append(std::move(inner));
-    Relayout();
-    EXPECT_EQ(restructured, 1);
-    const auto first = Rectangles();
-    restructured = 0;
-    Relayout();
-    EXPECT_EQ(restructured, 1);
-    EXPECT_EQ(Rectangles(), first);
+    ExpectRestructuredOncePerLayout(std::move(inner), restructured);
 }
 
 TEST_F(FractionScriptTest, EngineTexts) {

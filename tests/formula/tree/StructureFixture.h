@@ -38,6 +38,20 @@ protected:
         LayOut(*node);
         return node;
     }
+    // The node alone in the main row: each of two layouts restructures the
+    // counter it holds once, and the second moves nothing.
+    void ExpectRestructuredOncePerLayout(std::unique_ptr<CFormulaNode> node,
+                                         std::int32_t& restructured) {
+        MainRow().DeleteAll();
+        MainRow().Append(std::move(node));
+        Relayout();
+        EXPECT_EQ(restructured, 1);
+        const auto first = Rectangles();
+        restructured = 0;
+        Relayout();
+        EXPECT_EQ(restructured, 1);
+        EXPECT_EQ(Rectangles(), first);
+    }
     // A box of a fixed size standing for any element.
     std::unique_ptr<CFormulaNode> Box(std::int32_t width, std::int32_t height,
                                       std::int32_t baseline) {
