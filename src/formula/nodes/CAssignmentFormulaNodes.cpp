@@ -8,6 +8,7 @@
 #include "engine/ParserString.h"
 #include "formula/nodes/CaretSnapshot.h"
 #include "formula/nodes/CaretStop.h"
+#include "formula/nodes/DefinitionFilings.h"
 #include "formula/nodes/FormulaCaret.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/InsertSteps.h"
@@ -206,6 +207,8 @@ void CAssignmentFormulaNode::CalcBaseline() {
 }
 
 void CAssignmentFormulaNode::Restructure(std::int32_t*) {
+    DefinitionFilings* filings = GetTree() ? GetTree()->GetDefinitionFilings() : nullptr;
+    const std::uint64_t before = filings ? filings->Count() : 0;
     NodeRow* expression = GetExpressionRow();
     FillAndRestructureRow(*this, expression, GetSizeLevel());
     bool changed = false;
@@ -230,8 +233,12 @@ void CAssignmentFormulaNode::Restructure(std::int32_t*) {
     MarkEngineError();
     if (NodeTree* tree = GetTree())
         tree->RequestRestyle();
-    if (changed)
-        Calculate();
+    if (!changed)
+        return;
+    DefinitionFilings::Skipping skipping(filings, before);
+    File();
+    if (filings)
+        filedStamp_ = filings->Stamp();
 }
 
 void CAssignmentFormulaNode::MarkEngineError() {
@@ -275,6 +282,13 @@ void CAssignmentFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after
 }
 
 void CAssignmentFormulaNode::Calculate() {
+    const DefinitionFilings* filings = GetTree() ? GetTree()->GetDefinitionFilings() : nullptr;
+    if (filings && filings->IsFresh(filedStamp_))
+        return;
+    File();
+}
+
+void CAssignmentFormulaNode::File() {
     if (!engine_ || !IsVisible() || !FilesDefinition())
         return;
     NodeRow* name = GetNameRow();

@@ -41,6 +41,8 @@ public:
     void Restructure(std::int32_t* index) override;
     // The name, the sign, the expression.
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
+    // Files the definition, unless the restructure of an enclosing
+    // definition is filing and this one filed itself since it began.
     void Calculate() override;
     void Arrange(const gfx::TextMetrics& metrics) override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
@@ -65,11 +67,15 @@ private:
     void AcquireEngine();
     void MarkEngineError();
     void RemoveDefinition(bool requeue);
+    // Files what the expression holds, then the definition itself.
+    void File();
 
     std::unique_ptr<NodeRow> nameCopy_;
     std::unique_ptr<NodeRow> expressionCopy_;
     CCalcEngine* engine_ = nullptr;
     std::int32_t calculating_ = 0;
+    // When the last restructure filed the definition.
+    std::uint64_t filedStamp_ = 0;
 };
 
 class CMeasureFormulaNode final : public CAssignmentFormulaNode {

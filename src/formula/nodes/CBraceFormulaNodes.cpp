@@ -351,8 +351,9 @@ void COpenBraceFormulaNode::Restructure(std::int32_t* index) {
         }
     }
     if (own->GetCount() == 0 || (own->GetCount() == 1 && IsClose(own->GetAt(0))))
-        if (NodeTree* tree = GetTree())
-            own->InsertAt(tree->CreateNode(this, NODE_TYPE_EDIT_STRING, GetSizeLevel()), 0);
+        if (std::unique_ptr<CFormulaNode> placeholder =
+                RestructuredPlaceholder(*this, GetSizeLevel()))
+            own->InsertAt(std::move(placeholder), 0);
     if (IsClosed())
         square_ = SquareOf(own->GetAt(own->GetCount() - 1));
 }
@@ -469,8 +470,9 @@ void CCloseBraceFormulaNode::Restructure(std::int32_t* index) {
         }
     }
     if (own->GetCount() == 0)
-        if (NodeTree* tree = GetTree())
-            own->Append(tree->CreateNode(this, NODE_TYPE_EDIT_STRING, GetSizeLevel()));
+        if (std::unique_ptr<CFormulaNode> placeholder =
+                RestructuredPlaceholder(*this, GetSizeLevel()))
+            own->Append(std::move(placeholder));
 }
 
 void CCloseBraceFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {

@@ -276,8 +276,9 @@ void CLogFormulaNode::Restructure(std::int32_t*) {
     }
     // No argument: one to fill in.
     if (row->GetCount() < 2) {
-        if (tree)
-            row->Append(tree->CreateNode(this, NODE_TYPE_EDIT_STRING, GetSizeLevel()));
+        if (std::unique_ptr<CFormulaNode> placeholder =
+                RestructuredPlaceholder(*this, GetSizeLevel()))
+            row->Append(std::move(placeholder));
         return;
     }
     // As BracketRow: a pair around an unmatched close would match otherwise

@@ -12,6 +12,7 @@ namespace tq {
 
 class CFormulaNode;
 class CNodeSymbols;
+class DefinitionFilings;
 class CSettings;
 class CriticalSection;
 class FormulaCaret;
@@ -63,6 +64,8 @@ public:
     // A definition may have changed what a name means: every formula window
     // restyles once the relayout under way ends.
     virtual void RequestRestyle() {}
+    // Null where definitions file whatever they hold each time.
+    virtual DefinitionFilings* GetDefinitionFilings() { return nullptr; }
 };
 
 }  // namespace tq

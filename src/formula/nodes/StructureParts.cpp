@@ -34,6 +34,16 @@ void FillEmptyRow(CFormulaNode& owner, NodeRow& row, std::int32_t sizeLevel) {
         row.Append(tree->CreateNode(&owner, NODE_TYPE_EDIT_STRING, sizeLevel));
 }
 
+std::unique_ptr<CFormulaNode> RestructuredPlaceholder(CFormulaNode& owner, std::int32_t sizeLevel) {
+    NodeTree* tree = owner.GetTree();
+    std::unique_ptr<CFormulaNode> placeholder =
+        tree ? tree->CreateNode(&owner, NODE_TYPE_EDIT_STRING, sizeLevel) : nullptr;
+    std::int32_t index = 0;
+    if (placeholder)
+        placeholder->Restructure(&index);
+    return placeholder;
+}
+
 void FillAndRestructureRow(CFormulaNode& owner, NodeRow* row, std::int32_t sizeLevel) {
     if (!row)
         return;

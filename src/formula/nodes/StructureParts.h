@@ -30,6 +30,10 @@ gfx::Argb GlyphColour(CFormulaNode& node, gfx::Graphics& graphics);
 
 // An empty row gets one empty placeholder of that size level.
 void FillEmptyRow(CFormulaNode& owner, NodeRow& row, std::int32_t sizeLevel);
+// A placeholder made during a restructure, restructured already: otherwise
+// it takes its text only at the next layout, and a definition holding it
+// would count its expression changed then. Null without a tree.
+std::unique_ptr<CFormulaNode> RestructuredPlaceholder(CFormulaNode& owner, std::int32_t sizeLevel);
 
 // Puts a row of two or more elements, which the caller has just
 // restructured, into one new bracket pair at the owner's level; the pair

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/DefinitionFilings.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/tree/FormulaShape.h"
 #include "formula/tree/TextPatterns.h"
@@ -76,6 +77,7 @@ public:
     void ClearErrorMarks() override;
     // Sent once, when the relayout under way ends.
     void RequestRestyle() override { restyleRequested_ = true; }
+    DefinitionFilings* GetDefinitionFilings() override { return &filings_; }
 
     // --- Layout and painting ---
 
@@ -168,6 +170,7 @@ private:
     CNodeSymbols* catalogue_ = nullptr;
     std::int32_t dirty_ = 0;
     bool restyleRequested_ = false;
+    DefinitionFilings filings_;
     PatternGroups patternGroups_;
 };
 

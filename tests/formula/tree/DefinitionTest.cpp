@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "DefinitionFixture.h"
 #include "formula/nodes/TextTyping.h"
 #include "platform/gfx/RecordingGraphics.h"
@@ -242,6 +245,64 @@ TEST_F(DefinitionTest, AnEditInsideTheExpressionRedefinesAtOnce) {
     host_.engine->RemoveDefinition(KeyOf(assignment), false);
     Relayout();
     EXPECT_EQ(DefinitionText(assignment), u"");
+}
+
+// A placeholder that a layout makes (in an empty bracket pair, before a
+// close bracket without its partner, as a logarithm's argument) takes its
+// text in that layout: a definition holding one counted its expression
+// changed at the next layout and filed itself again.
+TEST_F(DefinitionTest, ARelayoutThatChangesNothingFilesNothing) {
+    struct Case {
+        const char* what;
+        std::u16string_view expression;
+        bool log;
+    } cases[] = {
+        {"an empty pair", u"2 * ( )", false},
+        {"a pair closed at once", u"( ) )", false},
+        {"a close bracket alone", u")", false},
+        {"a logarithm without its argument", u"", true},
+    };
+    for (const Case& c : cases) {
+        MainRow().DeleteAll();
+        CFormulaNode* definition =
+            AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", c.expression);
+        if (c.log)
+            AddNode(*definition->GetRows().GetAt(1), NODE_TYPE_LOG, {})->AddDefaultParts();
+        tree_->Relayout(true);
+        ASSERT_NE(DefinitionText(definition), u"") << c.what;
+        host_.engine->RemoveDefinition(KeyOf(definition), false);
+        Relayout();
+        EXPECT_EQ(DefinitionText(definition), u"") << c.what << ": filed again";
+    }
+}
+
+TEST_F(DefinitionTest, NestedDefinitionsAreFiledOncePerRelayout) {
+    // a := (b := (c := ... (p := 5))), sixteen deep.
+    MainRow().DeleteAll();
+    std::vector<CFormulaNode*> levels;
+    NodeRow* row = &MainRow();
+    for (char16_t name = u'a'; name <= u'p'; ++name) {
+        const bool innermost = name == u'p';
+        levels.push_back(AddDefinition(*row, NODE_TYPE_ASSIGNMENT, std::u16string(1, name),
+                                       innermost ? u"5" : u""));
+        row = levels.back()->GetRows().GetAt(1);
+    }
+    tree_->Relayout(true);
+    ASSERT_FALSE(EvaluateBelow(u"p+1").IsFailed());
+    RecalculationRequestsBelow();
+
+    // Every level's expression changed; each level filing all it holds
+    // again filed the innermost sixteen times.
+    levels.back()->GetRows().GetAt(1)->GetAt(0)->SetText(u"6");
+    Relayout();
+    EXPECT_EQ(RecalculationRequestsBelow(), 1) << "the innermost definition's users";
+    for (const CFormulaNode* level : levels)
+        EXPECT_NE(DefinitionText(level).find(u" 6 "), std::u16string::npos)
+            << "the definition at node " << level->GetNodeId() << " kept its old text";
+
+    // A calculating relayout files each once more, innermost included.
+    tree_->Relayout(true);
+    EXPECT_EQ(RecalculationRequestsBelow(), 1);
 }
 
 TEST_F(DefinitionTest, EveryFailedDefinitionKeepsItsMark) {
