@@ -214,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CFormulaTree& tree = session.Tree();
     Reader(in, tree).Read();
 
-    const ShapeVerdict verdict = tree.CheckShape();
+    const ShapeVerdict verdict = tree.CheckShapeAsLaidOut();
     fuzz::Require(verdict.IsSound() == (verdict.ErrorCode() == 0), "a verdict's code fits it");
     if (!verdict.IsSound())
         return 0;

@@ -477,6 +477,15 @@ ShapeVerdict CFormulaTree::CheckShape() const {
     return CheckFormulaShape(root_.get(), this);
 }
 
+ShapeVerdict CFormulaTree::CheckShapeAsLaidOut() {
+    TreeLockGuard guard(lock_);
+    if (const ShapeVerdict verdict = CheckShape(); !verdict.IsSound())
+        return verdict;
+    root_->PropagateSizeLevels();
+    root_->Normalize();
+    return CheckShape();
+}
+
 void CFormulaTree::BuildPatternGroups() {
     patternGroups_.clear();
     if (!catalogue_)

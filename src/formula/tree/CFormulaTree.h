@@ -125,9 +125,14 @@ public:
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
                       const CaretSnapshot& snapshot, bool endGroup);
 
-    // The shape every operation relies on; readers run it before the first
-    // layout.
+    // The shape every operation relies on.
     ShapeVerdict CheckShape() const;
+    // What a reader runs before the first layout: the shape check, and on a
+    // sound formula the layout's normalisation and the check again. The
+    // layout may nest a formula deeper (a placeholder in each empty row, a
+    // pair around a base), and one that passed at the bound would lay out
+    // into a formula no reader takes back.
+    ShapeVerdict CheckShapeAsLaidOut();
 
     // --- Plain text ---
 

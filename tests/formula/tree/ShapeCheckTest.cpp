@@ -180,6 +180,32 @@ TEST_F(ShapeCheckTest, NestingIsBounded) {
     }
 }
 
+// Powers nested down to the bound, the last with empty rows: the layout
+// puts a placeholder into each, one level deeper.
+TEST_F(ShapeCheckTest, AFormulaIsJudgedAtTheDepthItLaysOutTo) {
+    for (std::int32_t levels : {kMaxFormulaDepth - 1, kMaxFormulaDepth}) {
+        auto tree = std::make_unique<CFormulaTree>(&host_, false);
+        host_.formulas[tree->GetKey()] = tree.get();
+        CFormulaNode* owner = tree->CreateRoot(NODE_TYPE_ROOT);
+        for (std::int32_t level = 2; level <= levels; ++level) {  // the root is level 1
+            std::unique_ptr<CFormulaNode> power = tree->CreateNode(owner, NODE_TYPE_POWER_TO, 0);
+            CFormulaNode* next = power.get();
+            owner->GetRows().GetAt(0)->Append(std::move(power));
+            owner = next;
+        }
+        ASSERT_TRUE(tree->CheckShape().IsSound()) << levels;
+        const ShapeVerdict verdict = tree->CheckShapeAsLaidOut();
+        if (levels == kMaxFormulaDepth) {
+            EXPECT_EQ(verdict.fault, ShapeFault::TooDeep);
+        } else {
+            EXPECT_TRUE(verdict.IsSound()) << levels;
+            tree->Relayout(false);
+            EXPECT_TRUE(tree->CheckShape().IsSound()) << levels << ": laid out past the bound";
+        }
+        host_.formulas.erase(tree->GetKey());
+    }
+}
+
 TEST_F(ShapeCheckTest, ASoundFormulaLaysOutAndPaints) {
     auto tree = Sound();
     ASSERT_TRUE(tree->CheckShape().IsSound());
