@@ -212,7 +212,7 @@ void CAssignmentFormulaNode::Restructure(std::int32_t*) {
     NodeRow* expression = GetExpressionRow();
     FillAndRestructureRow(*this, expression, GetSizeLevel());
     bool changed = false;
-    if (expression) {
+    if (expression && !(GetTree() && GetTree()->IsConverting())) {
         if (!expressionCopy_) {
             expressionCopy_ = HiddenCopy(*expression);
         } else if (!expressionCopy_->IsEqual(*expression)) {

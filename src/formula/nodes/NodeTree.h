@@ -61,6 +61,12 @@ public:
     virtual CFormulaNode* FindNode(std::int32_t nodeId) const = 0;
     virtual void ClearErrorMarks() = 0;
 
+    // Set while a converted line is first restructured, before the
+    // normalisation that follows changes it again: a definition keeps no copy
+    // of its expression then, which it would only take again and count as
+    // changed.
+    virtual bool IsConverting() const { return false; }
+
     // A definition may have changed what a name means: every formula window
     // restyles once the relayout under way ends.
     virtual void RequestRestyle() {}

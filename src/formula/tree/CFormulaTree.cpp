@@ -522,9 +522,16 @@ std::int32_t CFormulaTree::SetFromText(std::u16string_view text) {
     // The old formula stays until the new one proves sound.
     std::unique_ptr<CFormulaNode> old = std::exchange(root_, nullptr);
     SetRoot(std::move(root));
-    std::int32_t index = 0;
-    root_->Restructure(&index);
-    root_->RemoveRedundantBraces();
+    {
+        struct Converting {
+            bool& flag;
+            explicit Converting(bool& f) : flag(f) { flag = true; }
+            ~Converting() { flag = false; }
+        } converting(converting_);
+        std::int32_t index = 0;
+        root_->Restructure(&index);
+        root_->RemoveRedundantBraces();
+    }
     // The layout normalises once more and may bracket parts anew (a
     // subscript's base of several elements), nesting deeper: the shape is
     // judged on the formula the layout will keep, else a line could lay out

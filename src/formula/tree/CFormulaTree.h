@@ -69,6 +69,7 @@ public:
     void ClearDirty() override { dirty_ = 0; }
     bool IsRestyled() const override { return restyle != 0; }
     bool IsUpdatingResults() const override { return update != 0; }
+    bool IsConverting() const override { return converting_; }
     // Parent, parent id and the parent's edit flags given; not yet in a row.
     // The tree becomes dirty.
     std::unique_ptr<CFormulaNode> CreateNode(CFormulaNode* parent, FormulaNodeType type,
@@ -176,6 +177,7 @@ private:
     std::int32_t dirty_ = 0;
     bool restyleRequested_ = false;
     DefinitionFilings filings_;
+    bool converting_ = false;
     PatternGroups patternGroups_;
 };
 

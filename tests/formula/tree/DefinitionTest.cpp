@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DefinitionFixture.h"
+#include "catalogue/CNodeSymbols.h"
 #include "formula/nodes/TextTyping.h"
 #include "platform/gfx/RecordingGraphics.h"
 
@@ -381,6 +382,36 @@ TEST_F(DefinitionTest, TextReplacingTheFormulaWithdrawsItsDefinition) {
         ASSERT_EQ(tree_->SetFromText(u"y"), 0);
         EXPECT_FALSE(filed()) << "the replaced formula's definition stayed filed";
     }
+}
+
+// The conversion restructures a line, drops its redundant brackets (here
+// the denominator's) and normalises it again before judging it: a
+// definition whose brackets went counted its expression changed and filed
+// itself then, before the line was accepted, and asked its users once more
+// at the first calculation.
+TEST_F(DefinitionTest, AConvertedLineFilesItsDefinitionsWhenCalculated) {
+    NodeSymbol* assignment = host_.catalogue->FindByKind(NODE_TYPE_ASSIGNMENT);
+    NodeSymbol* fraction = host_.catalogue->FindByKind(NODE_TYPE_DIVISION);
+    ASSERT_TRUE(assignment && fraction);
+    assignment->SetInputForm(uR"("1":="2")");
+    fraction->SetInputForm(uR"("1"/"2")");
+    MainRow().DeleteAll();
+    AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"5");
+    tree_->Relayout(true);
+    ASSERT_FALSE(EvaluateBelow(u"x+1").IsFailed());
+    RecalculationRequestsBelow();
+
+    const std::int32_t code = tree_->SetFromText(u"x:=1/(6)");
+    assignment->SetInputForm(u"");
+    fraction->SetInputForm(u"");
+    ASSERT_EQ(code, 0);
+    const CFormulaNode* converted = MainRow().GetAt(0);
+    ASSERT_EQ(converted->GetType(), NODE_TYPE_ASSIGNMENT);
+    EXPECT_EQ(DefinitionText(converted), u"") << "filed while converted";
+    EXPECT_EQ(RecalculationRequestsBelow(), 1) << "only the replaced definition's withdrawal";
+    tree_->Relayout(true);
+    EXPECT_NE(DefinitionText(converted), u"");
+    EXPECT_EQ(RecalculationRequestsBelow(), 1);
 }
 
 TEST_F(DefinitionTest, GlyphsAndTheCalculatingFrame) {
