@@ -207,12 +207,13 @@ void CAssignmentFormulaNode::CalcBaseline() {
 }
 
 void CAssignmentFormulaNode::Restructure(std::int32_t*) {
-    DefinitionFilings* filings = GetTree() ? GetTree()->GetDefinitionFilings() : nullptr;
+    NodeTree* tree = GetTree();
+    DefinitionFilings* filings = tree ? tree->GetDefinitionFilings() : nullptr;
     const std::uint64_t before = filings ? filings->Count() : 0;
     NodeRow* expression = GetExpressionRow();
     FillAndRestructureRow(*this, expression, GetSizeLevel());
     bool changed = false;
-    if (expression && !(GetTree() && GetTree()->IsConverting())) {
+    if (expression && !(tree && tree->IsConverting())) {
         if (!expressionCopy_) {
             expressionCopy_ = HiddenCopy(*expression);
         } else if (!expressionCopy_->IsEqual(*expression)) {
@@ -231,7 +232,7 @@ void CAssignmentFormulaNode::Restructure(std::int32_t*) {
     if (!FilesDefinition())
         return;
     MarkEngineError();
-    if (NodeTree* tree = GetTree())
+    if (tree)
         tree->RequestRestyle();
     if (!changed)
         return;
