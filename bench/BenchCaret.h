@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "formula/nodes/CFormulaNode.h"
-#include "formula/nodes/CaretSnapshot.h"
-#include "formula/nodes/CaretStop.h"
-#include "formula/nodes/FormulaCaret.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/tree/CFormulaTree.h"
 

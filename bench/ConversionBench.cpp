@@ -16,8 +16,8 @@
 
 #include "BenchCaret.h"
 #include "catalogue/CNodeSymbols.h"
-#include "formula/nodes/CaretSnapshot.h"
-#include "formula/nodes/FormulaCaret.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/tree/CFormulaTree.h"
 #include "platform/CriticalSection.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "FormulaLoad.h"
-#include "formula/nodes/CaretSnapshot.h"
-#include "formula/nodes/CaretStop.h"
-#include "formula/nodes/TextTyping.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/edit/TextTyping.h"
 #include "formula/tree/CFormulaTree.h"
 #include "platform/ArgbImage.h"
 #include "platform/ColorRef.h"

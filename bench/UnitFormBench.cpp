@@ -12,7 +12,7 @@
 
 #include "QuietWindow.h"
 #include "engine/CCalcEngine.h"
-#include "formula/nodes/UnitFormChoice.h"
+#include "formula/nodes/results/UnitFormChoice.h"
 #include "numbers/Precision.h"
 #include "platform/WindowMessages.h"
 

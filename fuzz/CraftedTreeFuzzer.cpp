@@ -18,7 +18,7 @@
 #include "FormulaInvariants.h"
 #include "FormulaSession.h"
 #include "FuzzInput.h"
-#include "formula/nodes/CPictureFormulaNode.h"
+#include "formula/nodes/kinds/CPictureFormulaNode.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace {

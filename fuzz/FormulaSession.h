@@ -10,9 +10,9 @@
 
 #include "engine/ParserString.h"
 #include "formula/FormulaFakes.h"
-#include "formula/nodes/CaretSnapshot.h"
-#include "formula/nodes/CaretStop.h"
-#include "formula/nodes/TextTyping.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/edit/TextTyping.h"
 #include "formula/tree/CFormulaTree.h"
 #include "formula/tree/FakeCommandHistory.h"
 

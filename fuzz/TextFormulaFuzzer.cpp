@@ -30,8 +30,8 @@
 #include "catalogue/CNodeSymbols.h"
 #include "engine/ParserString.h"
 #include "formula/FormulaFakes.h"
-#include "formula/nodes/CaretSnapshot.h"
-#include "formula/nodes/CaretStop.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
 #include "formula/tree/CFormulaTree.h"
 #include "numbers/ErrorCodes.h"
 

@@ -7,9 +7,9 @@
 
 #include "catalogue/CNodeSymbols.h"
 #include "engine/ParserString.h"
-#include "formula/nodes/CaretSnapshot.h"
-#include "formula/nodes/CaretStop.h"
-#include "formula/nodes/FormulaCaret.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
 #include "platform/gfx/Graphics.h"

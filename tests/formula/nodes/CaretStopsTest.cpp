@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "formula/FormulaFakes.h"
-#include "formula/nodes/CRootFormulaNode.h"
+#include "formula/nodes/kinds/CRootFormulaNode.h"
 
 namespace tq {
 namespace {

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "formula/FormulaFakes.h"
-#include "formula/nodes/CEditStringFormulaNode.h"
-#include "formula/nodes/CRootFormulaNode.h"
-#include "formula/nodes/CSymbolFormulaNode.h"
+#include "formula/nodes/kinds/CEditStringFormulaNode.h"
+#include "formula/nodes/kinds/CRootFormulaNode.h"
+#include "formula/nodes/kinds/CSymbolFormulaNode.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq {

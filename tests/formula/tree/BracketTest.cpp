@@ -3,7 +3,7 @@
 #include <string>
 
 #include "StructureFixture.h"
-#include "formula/nodes/CBraceFormulaNodes.h"
+#include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "StructureFixture.h"
-#include "formula/nodes/CCalculusFormulaNodes.h"
+#include "formula/nodes/kinds/CCalculusFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
 #include "settings/CSettings.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "StructureFixture.h"
-#include "formula/nodes/CCollectionFormulaNodes.h"
-#include "formula/nodes/TextTyping.h"
+#include "formula/nodes/kinds/CCollectionFormulaNodes.h"
+#include "formula/nodes/edit/TextTyping.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq {

@@ -12,8 +12,8 @@
 
 #include "StructureFixture.h"
 #include "engine/EngineMessages.h"
-#include "formula/nodes/CAssignmentFormulaNodes.h"
-#include "formula/nodes/CMultiOperationFormulaNodes.h"
+#include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
+#include "formula/nodes/kinds/CMultiOperationFormulaNodes.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 
 namespace tq::test {

@@ -9,7 +9,7 @@
 
 #include "DefinitionFixture.h"
 #include "catalogue/CNodeSymbols.h"
-#include "formula/nodes/TextTyping.h"
+#include "formula/nodes/edit/TextTyping.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq::test {

@@ -13,8 +13,8 @@
 #include "FakeCommandHistory.h"
 #include "engine/ParserString.h"
 #include "formula/FormulaFakes.h"
-#include "formula/nodes/CBraceFormulaNodes.h"
-#include "formula/nodes/CEditStringFormulaNode.h"
+#include "formula/nodes/kinds/CBraceFormulaNodes.h"
+#include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
 
 namespace tq::test {

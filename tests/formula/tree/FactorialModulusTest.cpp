@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StructureFixture.h"
-#include "formula/nodes/CFactorialModulusFormulaNodes.h"
+#include "formula/nodes/kinds/CFactorialModulusFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq {

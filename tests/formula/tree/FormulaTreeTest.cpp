@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "formula/FormulaFakes.h"
-#include "formula/nodes/CRootFormulaNode.h"
+#include "formula/nodes/kinds/CRootFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
 #include "platform/gfx/RecordingGraphics.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "StructureFixture.h"
-#include "formula/nodes/CDivisionFormulaNode.h"
-#include "formula/nodes/CScriptFormulaNodes.h"
+#include "formula/nodes/kinds/CDivisionFormulaNode.h"
+#include "formula/nodes/kinds/CScriptFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq {

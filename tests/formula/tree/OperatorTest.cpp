@@ -3,7 +3,7 @@
 #include <string>
 
 #include "EditFixture.h"
-#include "formula/nodes/COperatorFormulaNodes.h"
+#include "formula/nodes/kinds/COperatorFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StructureFixture.h"
-#include "formula/nodes/CPictureFormulaNode.h"
+#include "formula/nodes/kinds/CPictureFormulaNode.h"
 #include "platform/gfx/QtBackend.h"
 #include "platform/gfx/RecordingGraphics.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StructureFixture.h"
-#include "formula/nodes/CRadicalFormulaNodes.h"
+#include "formula/nodes/kinds/CRadicalFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq {

@@ -13,7 +13,7 @@
 
 #include "EditFixture.h"
 #include "engine/ParserExpression.h"
-#include "formula/nodes/ResultDisplay.h"
+#include "formula/nodes/results/ResultDisplay.h"
 #include "numbers/Precision.h"
 
 namespace tq::test {

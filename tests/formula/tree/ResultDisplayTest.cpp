@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ResultDisplayFixture.h"
-#include "formula/nodes/CEditStringFormulaNode.h"
-#include "formula/nodes/ResultDigits.h"
+#include "formula/nodes/kinds/CEditStringFormulaNode.h"
+#include "formula/nodes/results/ResultDigits.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 

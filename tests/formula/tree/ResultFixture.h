@@ -12,8 +12,8 @@
 
 #include "DefinitionFixture.h"
 #include "engine/AutoExpression.h"
-#include "formula/nodes/CEquationFormulaNodes.h"
-#include "formula/nodes/CNumberTypeFormulaNodes.h"
+#include "formula/nodes/kinds/CEquationFormulaNodes.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "resources/ExceptionText.h"
 
 namespace tq::test {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "ResultFixture.h"
-#include "formula/nodes/TextTyping.h"
+#include "formula/nodes/edit/TextTyping.h"
 #include "numbers/CoeffMeasure.h"
 #include "platform/CriticalSection.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "formula/FormulaFakes.h"
-#include "formula/nodes/CRootFormulaNode.h"
-#include "formula/nodes/CSymbolFormulaNode.h"
+#include "formula/nodes/kinds/CRootFormulaNode.h"
+#include "formula/nodes/kinds/CSymbolFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
 #include "platform/gfx/RecordingGraphics.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "DefinitionFixture.h"
-#include "formula/nodes/TextTyping.h"
+#include "formula/nodes/edit/TextTyping.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq::test {

@@ -14,8 +14,8 @@
 
 #include "EditFixture.h"
 #include "catalogue/NodeSymbol.h"
-#include "formula/nodes/CCalculusFormulaNodes.h"
-#include "formula/nodes/CEquationFormulaNodes.h"
+#include "formula/nodes/kinds/CCalculusFormulaNodes.h"
+#include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/tree/FormulaShape.h"
 #include "formula/tree/TextPatterns.h"
 #include "numbers/ErrorCodes.h"

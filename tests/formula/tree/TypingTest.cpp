@@ -3,7 +3,7 @@
 #include <string>
 
 #include "EditFixture.h"
-#include "formula/nodes/TextTyping.h"
+#include "formula/nodes/edit/TextTyping.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formula/nodes/UnitFormChoice.h"
+#include "formula/nodes/results/UnitFormChoice.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 #include "numbers/Precision.h"

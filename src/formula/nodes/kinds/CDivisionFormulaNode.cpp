@@ -1,0 +1,219 @@
+#include "formula/nodes/kinds/CDivisionFormulaNode.h"
+
+#include <algorithm>
+
+#include "engine/ParserString.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/nodes/edit/InsertSteps.h"
+#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/StructureParts.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/gfx/TextMetrics.h"
+#include "settings/CSettings.h"
+
+namespace tq {
+
+CDivisionFormulaNode::CDivisionFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_DIVISION;
+    rows_.AddRow(this);
+    rows_.AddRow(this);
+}
+
+CDivisionFormulaNode::CDivisionFormulaNode() {
+    type_ = NODE_TYPE_DIVISION;
+}
+
+std::unique_ptr<CFormulaNode> CDivisionFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CDivisionFormulaNode>();
+}
+
+void CDivisionFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    const gfx::Argb colour = GlyphColour(*this, graphics);
+    graphics.SetSmoothing(gfx::Smoothing::None);
+    const std::int32_t h = own_.Height();
+    const std::int32_t y = own_.top + static_cast<std::int32_t>(0.2 * h) + (h >= 2 ? 1 : 0);
+    const std::int32_t thickness = std::max(1, static_cast<std::int32_t>(0.6 * h));
+    graphics.FillRectangle(colour, gfx::RectF(own_.left, y, own_.Width(), thickness));
+}
+
+bool CDivisionFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
+    CFormulaNode* parent = GetParent();
+    NodeRow* row = parent ? parent->GetRows().FindRowOf(this) : nullptr;
+    if (!row)
+        return false;
+    NodeTree* tree = GetTree();
+    const std::int32_t at = row->IndexOf(this);
+    std::unique_ptr<CFormulaNode> self = row->RemoveAt(at);
+    const std::int32_t numeratorEnd = MoveRowsInto({GetNumerator()}, *row, at);
+    const std::int32_t end = MoveRowsInto({GetDenominator()}, *row, numeratorEnd);
+    if (snapshot) {
+        if (const CFormulaNode* first = end > numeratorEnd ? row->GetAt(numeratorEnd) : nullptr)
+            snapshot->Set(tree, first, 0, 0, CARET_BEFORE, -1, 0);
+        else if (const CFormulaNode* next = row->GetAt(end))
+            snapshot->Set(tree, next, 0, 0, CARET_BEFORE, -1, 0);
+        else if (const CFormulaNode* last = row->GetAt(row->GetCount() - 1))
+            snapshot->Set(tree, last, 0, 0, CARET_AFTER, -1, 0);
+    }
+    return true;
+}
+
+void CDivisionFormulaNode::CalcBaseline() {
+    const NodeRow* numerator = GetNumerator();
+    baseline_ = (numerator ? numerator->GetAlignedHeight() : 0) + own_.Height() / 2 + 2;
+}
+
+void CDivisionFormulaNode::Measure(const gfx::TextMetrics& metrics) {
+    const gfx::SizeF blank = metrics.MeasureString(GetGfxFont(), u" ");
+    own_ = {0, 0, 0, static_cast<std::int32_t>(0.1 * blank.height)};
+}
+
+void CDivisionFormulaNode::Restructure(std::int32_t*) {
+    for (const auto& row : rows_)
+        FillAndRestructureRow(*this, row.get(), GetSizeLevel());
+}
+
+void CDivisionFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    FormulaCaret* caret = GetCaret();
+    if (!caret || !GetNumerator() || !GetDenominator()) {
+        LinkAcross(before, after);
+        return;
+    }
+    CaretStopList& stops = caret->GetStopList(GetFormulaKey());
+    const CSettings* settings = GetSettings();
+    const bool fullRound = !settings || settings->FullRound;
+    StopChain numerator(stops, before);
+    numerator.AddRow(GetNumerator());
+    if (fullRound) {
+        numerator.Add(this, CARET_ON_GLYPH);
+        numerator.AddRow(GetDenominator());
+        numerator.Finish(after);
+        return;
+    }
+    numerator.Finish(after);
+    stops.Add(std::make_unique<CaretStop>(before, after, this, CARET_ON_GLYPH));
+    StopChain denominator(stops, before);
+    denominator.AddRow(GetDenominator());
+    denominator.Finish(after, false);
+}
+
+void CDivisionFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    NodeRow* numerator = GetNumerator();
+    NodeRow* denominator = GetDenominator();
+    Measure(metrics);
+    if (!numerator || !denominator) {
+        UpdateBounds();
+        return;
+    }
+    LayOutElements(*numerator, metrics);
+    LayOutElements(*denominator, metrics);
+    const std::int32_t below = denominator->GetMaxBaseline();
+    const std::int32_t wn = numerator->GetWidth();
+    const std::int32_t wd = denominator->GetWidth();
+    numerator->AlignBaselines();
+    const std::int32_t hn = numerator->GetAlignedHeight();
+    std::int32_t x = wn < wd ? (wd - wn) / 2 + 4 : 4;
+    for (std::int32_t i = 0; i < numerator->GetCount(); ++i) {
+        CFormulaNode* element = numerator->GetAt(i);
+        element->Offset(x, element->GetVerticalShift());
+        x += element->GetSubtreeRect().Width() + 3;
+    }
+    own_.Offset(0, hn + 2);
+    own_.left = 0;
+    own_.right = std::max(wn, wd) + 8;
+    x = wd < wn ? (wn - wd) / 2 + 4 : 4;
+    for (std::int32_t i = 0; i < denominator->GetCount(); ++i) {
+        CFormulaNode* element = denominator->GetAt(i);
+        element->Offset(x, own_.bottom + 2 + below - element->GetBaseline());
+        x += element->GetSubtreeRect().Width() + 3;
+    }
+    UpdateBounds();
+}
+
+void CDivisionFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
+    if (!out)
+        return;
+    const std::int32_t id = GetNodeId();
+    out->Append(u"((", id);
+    RowToParserString(GetNumerator(), out);
+    out->Append(u") / (", id);
+    RowToParserString(GetDenominator(), out);
+    out->Append(u"))", id);
+}
+
+namespace {
+
+std::u16string FractionPart(const NodeRow* row) {
+    const std::u16string text = RowToText(row);
+    const bool single =
+        row && row->GetCount() == 1 && row->GetAt(0)->GetType() == NODE_TYPE_EDIT_STRING;
+    return single ? text : u"(" + text + u")";
+}
+
+}  // namespace
+
+void CDivisionFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (out)
+        *out += FractionPart(GetNumerator()) + u"/" + FractionPart(GetDenominator());
+}
+
+void CDivisionFormulaNode::RemoveRedundantBraces() {
+    for (const auto& row : rows_)
+        row->RemoveRedundantBraces();
+}
+
+NodeShape CDivisionFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{}, RowShape{}}};
+}
+
+std::unique_ptr<CFormulaNode> InsertDivision(FormulaCaret* caret, CFormulaNode** newNode,
+                                             CFormulaNode** oldParent, CaretSnapshot* snapshot) {
+    const std::optional<InsertPlace> place = FindInsertPlace(caret);
+    if (!place || !place->tree)
+        return nullptr;
+    const bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
+    std::int32_t first = 0, last = 0;
+    if (selection && !GetSelectionRange(*place, &first, &last))
+        return nullptr;
+    std::optional<ScopeClone> scope = CloneScope(*place);
+    if (!scope)
+        return nullptr;
+    NodeTree& tree = *place->tree;
+    const std::int32_t level = place->node->GetSizeLevel();
+    std::unique_ptr<CFormulaNode> made =
+        tree.CreateNode(scope->clone.get(), NODE_TYPE_DIVISION, level);
+    if (!made)
+        return nullptr;
+    auto* fraction = static_cast<CDivisionFormulaNode*>(made.get());
+    NodeRow& row = *scope->row;
+    const std::int32_t i = scope->index;
+    NodeRow& numerator = *fraction->GetNumerator();
+    NodeRow& denominator = *fraction->GetDenominator();
+    denominator.Append(tree.CreateNode(fraction, NODE_TYPE_EDIT_STRING, level));
+
+    if (selection) {
+        MoveElements(row, first, last, numerator);
+        row.InsertAt(std::move(made), first);
+        PlaceCaret(snapshot, *place, denominator.GetAt(0), CARET_BEFORE);
+    } else if (place->kind == CARET_IN_TEXT || place->kind == CARET_AFTER ||
+               place->node->IsEmptyPlaceholder()) {
+        numerator.Append(row.RemoveAt(i));
+        row.InsertAt(std::move(made), i);
+        PlaceCaret(snapshot, *place, denominator.GetAt(0), CARET_BEFORE);
+    } else if (place->kind == CARET_BEFORE) {
+        numerator.Append(tree.CreateNode(fraction, NODE_TYPE_EDIT_STRING, level));
+        row.InsertAt(std::move(made), i);
+        PlaceCaret(snapshot, *place, numerator.GetAt(0), CARET_BEFORE);
+    } else {
+        return nullptr;
+    }
+    if (oldParent)
+        *oldParent = place->scope;
+    if (newNode)
+        *newNode = fraction;
+    return std::move(scope->clone);
+}
+
+}  // namespace tq

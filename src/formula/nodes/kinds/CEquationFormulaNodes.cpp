@@ -1,0 +1,562 @@
+#include "formula/nodes/kinds/CEquationFormulaNodes.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "engine/ParserString.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/edit/InsertSteps.h"
+#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/StructureParts.h"
+#include "platform/gfx/Graphics.h"
+#include "settings/CSettings.h"
+
+namespace tq {
+
+namespace {
+
+// Places the row's elements from x on, their baselines at `axis`, 3 pixels
+// apart; returns the x after the last gap.
+std::int32_t PlaceOnAxis(NodeRow* row, std::int32_t x, std::int32_t axis) {
+    if (!row)
+        return x;
+    for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+        CFormulaNode* element = row->GetAt(i);
+        element->Offset(x, axis - element->GetBaseline());
+        x += element->GetSubtreeRect().Width() + 3;
+    }
+    return x;
+}
+
+std::int32_t RowBaseline(NodeRow* row) {
+    if (!row)
+        return 0;
+    row->AlignBaselines();
+    return row->GetMaxBaseline();
+}
+
+// A new results list holding the first result a new equation gets.
+std::unique_ptr<CFormulaNode> NewResultsList(NodeTree& tree, CFormulaNode* equation,
+                                             std::int32_t sizeLevel) {
+    std::unique_ptr<CFormulaNode> made =
+        tree.CreateNode(equation, NODE_TYPE_RESULTS_UNIFICATION, sizeLevel);
+    auto* list = dynamic_cast<CResultsUnificationFormulaNode*>(made.get());
+    if (!list)
+        return nullptr;
+    list->AppendNumberNode(FirstResultType(*equation));
+    return made;
+}
+
+}  // namespace
+
+std::int32_t FirstResultType(const CFormulaNode& node) {
+    const CSettings* settings = node.GetSettings();
+    if (!settings || settings->AutoAdvance)
+        return RESULT_TYPE_AUTO;
+    return settings->GetResultTypeAtOrder(settings->GetFirstEnabledOrderPos());
+}
+
+// --- CResultsUnificationFormulaNode ---
+
+CResultsUnificationFormulaNode::CResultsUnificationFormulaNode(NodeTree* tree,
+                                                               std::int32_t sizeLevel)
+    : CUnificationFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_RESULTS_UNIFICATION;
+}
+
+CResultsUnificationFormulaNode::CResultsUnificationFormulaNode() {
+    type_ = NODE_TYPE_RESULTS_UNIFICATION;
+}
+
+std::unique_ptr<CFormulaNode> CResultsUnificationFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CResultsUnificationFormulaNode>();
+}
+
+CNumberTypeFormulaNode* CResultsUnificationFormulaNode::GetResultAt(std::int32_t index) const {
+    const NodeRow* row = GetElementRow();
+    return dynamic_cast<CNumberTypeFormulaNode*>(row ? row->GetAt(index) : nullptr);
+}
+
+void CResultsUnificationFormulaNode::StartCalculation(const ParserString* text) {
+    const NodeRow* row = GetElementRow();
+    for (std::int32_t i = 0; row && i < row->GetCount(); ++i)
+        if (CNumberTypeFormulaNode* result = GetResultAt(i))
+            result->StartCalculation(text);
+}
+
+void CResultsUnificationFormulaNode::SetResultEditFlags() {
+    SetEditable(false);
+    SetDeletable(false);
+    const NodeRow* row = GetElementRow();
+    for (std::int32_t i = 0; row && i < row->GetCount(); ++i)
+        row->GetAt(i)->SetOwnDeletable(true);
+}
+
+CNumberTypeFormulaNode* CResultsUnificationFormulaNode::AppendNumberNode(std::int32_t resultType) {
+    std::unique_ptr<CNumberTypeFormulaNode> node =
+        MakeResultNode(GetTree(), GetSizeLevel(), resultType);
+    NodeRow* row = GetElementRow();
+    if (!node || !row)
+        return nullptr;
+    CNumberTypeFormulaNode* appended = node.get();
+    row->Append(std::move(node));
+    SetResultEditFlags();
+    return appended;
+}
+
+void CResultsUnificationFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    const NodeRow* row = GetElementRow();
+    if (row && row->GetCount() == 1) {
+        GlyphColour(*this, graphics);
+        return;
+    }
+    CUnificationFormulaNode::DrawSelf(graphics);
+}
+
+void CResultsUnificationFormulaNode::CalcBaseline() {
+    const NodeRow* row = GetElementRow();
+    if (row && row->GetCount() == 1) {
+        baseline_ = row->GetAt(0)->GetBaseline();
+        return;
+    }
+    baseline_ = own_.Height() / 2;
+}
+
+void CResultsUnificationFormulaNode::Measure(const gfx::TextMetrics& metrics) {
+    const NodeRow* row = GetElementRow();
+    if (row && row->GetCount() == 1) {
+        own_ = {};
+        return;
+    }
+    CUnificationFormulaNode::Measure(metrics);
+}
+
+void CResultsUnificationFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    NodeRow* row = GetElementRow();
+    if (row && row->GetCount() == 1) {
+        LinkAcross(before, after);
+        row->GetAt(0)->BuildCaretStops(before, after);
+        return;
+    }
+    CUnificationFormulaNode::BuildCaretStops(before, after);
+}
+
+void CResultsUnificationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    NodeRow* row = GetElementRow();
+    if (row)
+        LayOutElements(*row, metrics);
+    Measure(metrics);
+    const std::int32_t count = row ? row->GetCount() : 0;
+    if (row) {
+        row->AlignBaselines();
+        if (count != 1)
+            own_.Offset(3, 0);
+        const std::int32_t x = own_.Width() + 3;
+        std::int32_t y = count == 1 ? 0 : 2;
+        for (std::int32_t i = 0; i < count; ++i) {
+            CFormulaNode* element = row->GetAt(i);
+            element->Offset(x, y);
+            y += element->GetSubtreeRect().Height() + 2;
+        }
+    }
+    UpdateBounds();
+}
+
+void CResultsUnificationFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (out)
+        *out += RowToText(GetElementRow(), u";");
+}
+
+void CResultsUnificationFormulaNode::ResetEditFlags() {
+    CFormulaNode::ResetEditFlags();
+    SetResultEditFlags();
+}
+
+NodeShape CResultsUnificationFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{
+        1,
+        std::numeric_limits<std::int32_t>::max(),
+        {NODE_TYPE_REAL_NUMBER_TYPE, NODE_TYPE_INTEGER_NUMBER_TYPE, NODE_TYPE_RATIONAL_NUMBER_TYPE,
+         NODE_TYPE_COMPLEX_NUMBER_TYPE, NODE_TYPE_AUTO_ADVANCE}}}};
+}
+
+// --- CEquationFormulaNode ---
+
+CEquationFormulaNode::CEquationFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CSymbolFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_EQUATION;
+    text_.assign(1, u'=');
+    rows_.AddRow(this);
+    rows_.AddRow(this);
+}
+
+CEquationFormulaNode::CEquationFormulaNode() {
+    type_ = NODE_TYPE_EQUATION;
+}
+
+std::unique_ptr<CFormulaNode> CEquationFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CEquationFormulaNode>();
+}
+
+CResultsUnificationFormulaNode* CEquationFormulaNode::GetResultsList() const {
+    const NodeRow* row = GetResultsRow();
+    if (!row || row->GetCount() != 1)
+        return nullptr;
+    return dynamic_cast<CResultsUnificationFormulaNode*>(row->GetAt(0));
+}
+
+CNumberTypeFormulaNode* CEquationFormulaNode::GetResult(std::int32_t index) const {
+    const CResultsUnificationFormulaNode* list = GetResultsList();
+    return list ? list->GetResultAt(index) : nullptr;
+}
+
+void CEquationFormulaNode::SetCalculating(std::int32_t calculating) {
+    calculating_ = calculating;
+    if (NodeTree* tree = GetTree())
+        tree->SetDirty();
+}
+
+bool CEquationFormulaNode::IsEqual(const CFormulaNode* other) const {
+    if (!other || other->GetFormulaKey() != GetFormulaKey() || other->GetType() != type_ ||
+        other->GetText() != text_ || other->GetSizeLevel() != GetSizeLevel())
+        return false;
+    const NodeRow* left = GetLeftRow();
+    const NodeRow* otherLeft = other->GetRows().GetAt(0);
+    if (!left || !otherLeft)
+        return left == otherLeft;
+    return left->IsEqual(*otherLeft);
+}
+
+void CEquationFormulaNode::Paint(gfx::Graphics& target, std::int32_t flags, ColorRef background) {
+    CFormulaNode::Paint(target, flags, background);
+    const NodeRow* left = GetLeftRow();
+    if (!calculating_ || !IsVisible() || !left || left->GetCount() == 0 || !GetSettings())
+        return;
+    std::int32_t x0 = 0, y0 = 0;
+    GetPictureOrigin(&x0, &y0);
+    const NodeRect& first = left->GetAt(0)->GetSubtreeRect();
+    const NodeRect& last = left->GetAt(left->GetCount() - 1)->GetSubtreeRect();
+    const double x = first.left - 2 - x0;
+    const double y = left->GetMinTop() - y0;
+    target.DrawRectangle(
+        gfx::Pen{gfx::ArgbFromColorRef(GetSettings()->SolvingColor)},
+        gfx::RectF(x, y, last.right - first.left + 4, left->GetAlignedHeight() + 2));
+}
+
+void CEquationFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    const gfx::Argb colour = GlyphColour(*this, graphics);
+    const double w = own_.Width(), h = own_.Height();
+    const double left = own_.left, bottom = own_.bottom;
+    const auto bar = [&](double top) {
+        const auto whole = [](double value) { return static_cast<std::int32_t>(value); };
+        return gfx::RectF(whole(left + 0.03 * w), whole(bottom - top * h),
+                          std::max(1, whole(0.9 * w)), std::max(1, whole(0.15 * h)));
+    };
+    graphics.FillRectangle(colour, bar(0.593));
+    graphics.FillRectangle(colour, bar(0.35));
+}
+
+bool CEquationFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
+    CFormulaNode* parent = GetParent();
+    NodeRow* row = parent ? parent->GetRows().FindRowOf(this) : nullptr;
+    if (!row)
+        return false;
+    NodeTree* tree = GetTree();
+    const std::int32_t at = row->IndexOf(this);
+    // Held until the left side has moved out; the results go with it.
+    std::unique_ptr<CFormulaNode> self = row->RemoveAt(at);
+    MoveRowsInto({GetLeftRow()}, *row, at);
+    if (snapshot && row->GetCount() > 0)
+        snapshot->Set(tree, row->GetAt(row->GetCount() - 1), 0, 0, CARET_AFTER, -1, 0);
+    return true;
+}
+
+void CEquationFormulaNode::CalcBaseline() {
+    baseline_ = std::max(RowBaseline(GetLeftRow()), RowBaseline(GetResultsRow()));
+}
+
+void CEquationFormulaNode::Restructure(std::int32_t*) {
+    NodeRow* left = GetLeftRow();
+    NodeRow* results = GetResultsRow();
+    if (!left || !results)
+        return;
+    if (left->GetCount() == 1) {
+        const FormulaNodeType type = left->GetAt(0)->GetType();
+        if (type == NODE_TYPE_ASSIGNMENT || type == NODE_TYPE_EQUATION)
+            left->GetAt(0)->WrapInBraces();
+    }
+    FillAndRestructureRow(*this, left, GetSizeLevel());
+
+    NodeTree* tree = GetTree();
+    if (!GetResultsList() && tree) {
+        results->DeleteAll();
+        if (std::unique_ptr<CFormulaNode> list = NewResultsList(*tree, this, GetSizeLevel()))
+            results->Append(std::move(list));
+    }
+    // Results stay closed to typing whatever a copy of the list carried.
+    if (CResultsUnificationFormulaNode* list = GetResultsList())
+        list->SetResultEditFlags();
+    RestructureRow(*results);
+
+    CFormulaNode* parent = GetParent();
+    const NodeRow* row = parent ? parent->GetRows().FindRowOf(this) : nullptr;
+    if (row && row->GetCount() > 1 &&
+        !(row->GetCount() == 2 && row->GetAt(1)->GetType() == NODE_TYPE_CLOSE_BRACE))
+        WrapInBraces();
+}
+
+void CEquationFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    FormulaCaret* caret = GetCaret();
+    if (!caret) {
+        LinkAcross(before, after);
+        return;
+    }
+    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
+    chain.AddRow(GetLeftRow());
+    chain.Add(this, CARET_ON_GLYPH);
+    if (NodeRow* results = GetResultsRow())
+        for (std::int32_t i = 0; i < results->GetCount(); ++i)
+            chain.AddElementBefore(results->GetAt(i));
+    chain.Finish(after);
+}
+
+ParserString CEquationFormulaNode::PrepareLeftText() {
+    ParserString text;
+    NodeRow* left = GetLeftRow();
+    if (!left)
+        return text;
+    // A definition or equation inside the left side goes first.
+    for (std::int32_t i = 0; i < left->GetCount(); ++i)
+        left->GetAt(i)->Calculate();
+    RowToParserString(left, &text);
+    return text;
+}
+
+void CEquationFormulaNode::Calculate() {
+    const ParserString text = PrepareLeftText();
+    if (CResultsUnificationFormulaNode* list = GetResultsList())
+        list->StartCalculation(&text);
+}
+
+void CEquationFormulaNode::RecalculateResultAt(std::int32_t index) {
+    CNumberTypeFormulaNode* result = GetResult(index);
+    if (!result)
+        return;
+    const ParserString text = PrepareLeftText();
+    result->StartCalculation(&text);
+}
+
+void CEquationFormulaNode::RecalculateResult(const CFormulaNode* node) {
+    const CResultsUnificationFormulaNode* list = GetResultsList();
+    const NodeRow* row = list ? list->GetElementRow() : nullptr;
+    for (std::int32_t i = 0; row && i < row->GetCount(); ++i)
+        if (row->GetAt(i)->ContainsNode(node)) {
+            RecalculateResultAt(i);
+            return;
+        }
+}
+
+bool CEquationFormulaNode::AddResult(std::int32_t resultType) {
+    CResultsUnificationFormulaNode* list = GetResultsList();
+    if (!list)
+        return false;
+    if (FormulaCaret* caret = GetCaret())
+        caret->PlaceAtNode(list, false, CARET_BEFORE, -1, 0);
+    std::unique_ptr<CFormulaNode> added = CloneResultsWithAddedResult(*list, resultType);
+    if (!added)
+        return false;
+    CaretSnapshot snapshot;
+    if (FormulaCaret* caret = GetCaret())
+        caret->TakeSnapshot(snapshot);
+    return ReplaceResults(std::move(added), snapshot, list->GetElementRow()->GetCount());
+}
+
+bool CEquationFormulaNode::ChangeResultType(const CFormulaNode* result, std::int32_t resultType) {
+    CResultsUnificationFormulaNode* list = GetResultsList();
+    const std::int32_t index = list && result ? list->GetElementRow()->IndexOf(result) : -1;
+    if (index < 0)
+        return false;
+    if (FormulaCaret* caret = GetCaret())
+        caret->PlaceAtNode(list, false, CARET_BEFORE, -1, 0);
+    std::unique_ptr<CFormulaNode> changed =
+        CloneResultsWithChangedResult(*list, *result, resultType);
+    if (!changed)
+        return false;
+    CaretSnapshot snapshot;
+    snapshot.Set(GetTree(), static_cast<CFormulaNode&>(*changed).GetRows().GetAt(0)->GetAt(index),
+                 0, 0, CARET_BEFORE, -1, 0);
+    return ReplaceResults(std::move(changed), snapshot, index);
+}
+
+bool CEquationFormulaNode::ReplaceResults(std::unique_ptr<CFormulaNode> list,
+                                          const CaretSnapshot& snapshot, std::int32_t index) {
+    NodeTree* tree = GetTree();
+    FormulaHost* host = tree ? tree->GetHost() : nullptr;
+    if (!host)
+        return false;
+    std::unique_ptr<CFormulaNode> copy = Clone(nullptr);
+    NodeRow* results = static_cast<CEquationFormulaNode&>(*copy).GetResultsRow();
+    if (!results)
+        return false;
+    results->DeleteAll();
+    results->Append(std::move(list));
+    // The command refuses an edit whose caret node is closed to typing: it
+    // runs with the caret on the sign, so the results list is never opened
+    // and neither the live formula nor the copy kept for undo holds an
+    // editable result.
+    if (FormulaCaret* caret = GetCaret())
+        caret->PlaceAtNode(this, false, CARET_ON_GLYPH, -1, 0);
+    const std::int32_t id = GetNodeId();
+    // This node may be gone once the command has run.
+    if (!host->ReplaceNodes(this, std::move(copy), snapshot, true))
+        return false;
+    auto* live = dynamic_cast<CEquationFormulaNode*>(tree->FindNode(id));
+    if (!live)
+        return false;
+    live->RecalculateResultAt(index);
+    if (CResultsUnificationFormulaNode* shown = live->GetResultsList())
+        shown->SetResultEditFlags();
+    return true;
+}
+
+void CEquationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    Measure(metrics);
+    NodeRow* left = GetLeftRow();
+    NodeRow* results = GetResultsRow();
+    if (left)
+        LayOutElements(*left, metrics);
+    if (results)
+        LayOutElements(*results, metrics);
+    CalcBaseline();
+    const std::int32_t axis = baseline_;
+    std::int32_t x = PlaceOnAxis(left, 0, axis);
+    own_.Offset(x, axis - own_.Height() / 2);
+    x += own_.Width() + 3;
+    PlaceOnAxis(results, x, axis);
+    UpdateBounds();
+}
+
+std::unique_ptr<CFormulaNode> CEquationFormulaNode::Clone(NodeTree* tree) const {
+    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
+    static_cast<CEquationFormulaNode&>(*copy).calculating_ = calculating_;
+    return copy;
+}
+
+void CEquationFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
+    if (!out)
+        return;
+    TextSink sink(out, GetNodeId());
+    sink.Literal(u"(");
+    sink.Row(GetLeftRow());
+    sink.Literal(u")");
+}
+
+NodeShape CEquationFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{}, RowShape{0, 1, {NODE_TYPE_RESULTS_UNIFICATION}}}};
+}
+
+// --- Insertion ---
+
+namespace {
+
+void Report(CFormulaNode* made, CFormulaNode* replaced, CFormulaNode** newNode,
+            CFormulaNode** oldParent) {
+    if (newNode)
+        *newNode = made;
+    if (oldParent)
+        *oldParent = replaced;
+}
+
+std::unique_ptr<CFormulaNode> InsertWholeEquation(FormulaCaret* caret, CFormulaNode** newNode,
+                                                  CFormulaNode** oldParent,
+                                                  CaretSnapshot* snapshot) {
+    NodeTree* tree = caret ? caret->GetCurrentTree() : nullptr;
+    CFormulaNode* root = tree ? tree->GetRoot() : nullptr;
+    NodeRow* liveRow = root ? root->GetRows().GetAt(0) : nullptr;
+    if (!liveRow)
+        return nullptr;
+    std::unique_ptr<CFormulaNode> clone = root->Clone(nullptr);
+    NodeRow& row = *clone->GetRows().GetAt(0);
+    const std::int32_t level = root->GetSizeLevel();
+    std::unique_ptr<CFormulaNode> made = tree->CreateNode(clone.get(), NODE_TYPE_EQUATION, level);
+    auto* equation = dynamic_cast<CEquationFormulaNode*>(made.get());
+    std::unique_ptr<CFormulaNode> list = NewResultsList(*tree, equation, level);
+    if (!equation || !list)
+        return nullptr;
+    MoveElements(row, 0, row.GetCount() - 1, *equation->GetLeftRow());
+    equation->GetResultsRow()->Append(std::move(list));
+    row.Append(std::move(made));
+    if (snapshot)
+        caret->TakeSnapshot(*snapshot);
+    Report(equation, root, newNode, oldParent);
+    return clone;
+}
+
+}  // namespace
+
+std::unique_ptr<CFormulaNode> InsertEquation(FormulaCaret* caret, CFormulaNode** newNode,
+                                             CFormulaNode** oldParent, CaretSnapshot* snapshot,
+                                             bool wholeFormula) {
+    if (wholeFormula)
+        return InsertWholeEquation(caret, newNode, oldParent, snapshot);
+    const std::optional<InsertPlace> place = FindInsertPlace(caret);
+    if (!place || !place->tree)
+        return nullptr;
+    const bool selection = caret->GetSelectedCount() != 0;
+    std::int32_t first = 0, last = 0;
+    if (selection && !GetSelectionRange(*place, &first, &last))
+        return nullptr;
+    std::optional<ScopeClone> scope = CloneScope(*place);
+    if (!scope)
+        return nullptr;
+    NodeTree& tree = *place->tree;
+    const std::int32_t level = place->node->GetSizeLevel();
+    std::unique_ptr<CFormulaNode> made =
+        tree.CreateNode(scope->clone.get(), NODE_TYPE_EQUATION, level);
+    auto* equation = dynamic_cast<CEquationFormulaNode*>(made.get());
+    std::unique_ptr<CFormulaNode> list = equation ? NewResultsList(tree, equation, level) : nullptr;
+    if (!list)
+        return nullptr;
+    NodeRow& row = *scope->row;
+    NodeRow& left = *equation->GetLeftRow();
+    std::int32_t i = scope->index;
+    if (selection) {
+        std::unique_ptr<CFormulaNode> open =
+            tree.CreateNode(scope->clone.get(), NODE_TYPE_OPEN_BRACE, level);
+        std::unique_ptr<CFormulaNode> close =
+            tree.CreateNode(scope->clone.get(), NODE_TYPE_CLOSE_BRACE, level);
+        if (!open || !close)
+            return nullptr;
+        row.InsertAt(std::move(open), first);
+        row.InsertAt(std::move(made), first + 1);
+        row.InsertAt(std::move(close), last + 3);
+        MoveElements(row, first + 2, last + 2, left);
+    } else if (place->kind == CARET_BEFORE) {
+        if (i == 0) {
+            row.InsertAt(tree.CreateNode(scope->clone.get(), NODE_TYPE_EDIT_STRING, level), 0);
+            i = 1;
+        }
+        MoveElements(row, 0, i - 1, left);
+        row.InsertAt(std::move(made), 0);
+    } else if (place->kind == CARET_IN_TEXT) {
+        left.Append(row.RemoveAt(i));
+        row.InsertAt(std::move(made), i);
+    } else if (place->kind == CARET_AFTER) {
+        MoveElements(row, 0, i, left);
+        row.Append(std::move(made));
+    } else {
+        return nullptr;
+    }
+    equation->GetResultsRow()->Append(std::move(list));
+    if (snapshot)
+        caret->TakeSnapshot(*snapshot);
+    Report(equation, place->scope, newNode, oldParent);
+    return std::move(scope->clone);
+}
+
+}  // namespace tq

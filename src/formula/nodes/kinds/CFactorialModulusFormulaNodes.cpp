@@ -1,0 +1,394 @@
+#include "formula/nodes/kinds/CFactorialModulusFormulaNodes.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/ParserString.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/nodes/edit/InsertSteps.h"
+#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/StructureParts.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/gfx/Path.h"
+
+namespace tq {
+
+namespace {
+
+constexpr std::int32_t kFactorialName = 189;
+constexpr std::int32_t kModulusName = 172;
+
+std::int32_t AlignedHeight(const NodeRow* row) {
+    return row ? row->GetAlignedHeight() : 0;
+}
+
+std::int32_t MaxBaseline(const NodeRow* row) {
+    return row ? row->GetMaxBaseline() : 0;
+}
+
+// The argument's elements into the parent row in place of the node, the
+// caret before the first of them.
+bool DissolveArgument(CFormulaNode& node, NodeRow* argument, CaretSnapshot* snapshot) {
+    CFormulaNode* parent = node.GetParent();
+    NodeRow* row = parent ? parent->GetRows().FindRowOf(&node) : nullptr;
+    if (!row)
+        return false;
+    NodeTree* tree = node.GetTree();
+    const std::int32_t at = row->IndexOf(&node);
+    std::unique_ptr<CFormulaNode> self = row->RemoveAt(at);
+    MoveRowsInto({argument}, *row, at);
+    if (snapshot) {
+        if (const CFormulaNode* first = row->GetAt(at))
+            snapshot->Set(tree, first, 0, 0, CARET_BEFORE, -1, 0);
+        else if (const CFormulaNode* last = row->GetAt(row->GetCount() - 1))
+            snapshot->Set(tree, last, 0, 0, CARET_AFTER, -1, 0);
+    }
+    return true;
+}
+
+// "(" name "(" argument "))".
+void WriteCall(TextSink& sink, const std::u16string& name, const NodeRow* argument) {
+    sink.Literal(u"(" + name + u"(");
+    sink.Row(argument);
+    sink.Literal(u"))");
+}
+
+// The argument's height that sizes the bars. Bars 1.2 times as tall as
+// what they hold grow by that factor at each level of nesting, so they are
+// capped like a bracket.
+std::int32_t BarSpan(const NodeRow* argument) {
+    return CappedExtent(AlignedHeight(argument));
+}
+
+// Lays the argument out and aligns it; the row's elements start at their
+// own origins.
+void LayOutArgument(NodeRow* argument, const gfx::TextMetrics& metrics) {
+    if (!argument)
+        return;
+    LayOutElements(*argument, metrics);
+    argument->AlignBaselines();
+}
+
+}  // namespace
+
+// --- CFactorialFormulaNode ---
+
+CFactorialFormulaNode::CFactorialFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_FACTORIAL;
+    rows_.AddRow(this);
+    text_ = GetString(kFactorialName);
+}
+
+CFactorialFormulaNode::CFactorialFormulaNode() {
+    type_ = NODE_TYPE_FACTORIAL;
+}
+
+std::unique_ptr<CFormulaNode> CFactorialFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CFactorialFormulaNode>();
+}
+
+void CFactorialFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    const gfx::Argb colour = GlyphColour(*this, graphics);
+    graphics.SetSmoothing(gfx::Smoothing::HighQuality);
+    const double l = own_.left, b = own_.bottom;
+    const double w = own_.Width(), h = own_.Height();
+    auto at = [&](double fx, double fy) {
+        return gfx::PointF(GlyphCoordinate(l, fx, w), b - fy * h);
+    };
+    graphics.FillEllipse(colour,
+                         gfx::RectF(GlyphCoordinate(l, 0.36, w), b - 0.143 * h, 0.4 * w, 0.4 * w));
+    // A drop, narrow at the bottom and round at the top.
+    const std::array<gfx::PointF, 13> stroke{
+        at(0.51, 0.23),   at(0.334, 0.835), at(0.33, 0.882),  at(0.33, 0.936),  at(0.33, 0.936),
+        at(0.421, 0.991), at(0.489, 0.991), at(0.555, 0.991), at(0.555, 0.991), at(0.649, 0.936),
+        at(0.649, 0.882), at(0.643, 0.835), at(0.51, 0.23),
+    };
+    gfx::Path path;
+    path.AddBeziers(stroke);
+    graphics.DrawPath(gfx::Pen{colour}, path);
+    graphics.FillPath(colour, path);
+}
+
+bool CFactorialFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
+    return DissolveArgument(*this, GetArgumentRow(), snapshot);
+}
+
+void CFactorialFormulaNode::CalcBaseline() {
+    if (NodeRow* argument = GetArgumentRow())
+        argument->AlignBaselines();
+    baseline_ = MaxBaseline(GetArgumentRow());
+}
+
+void CFactorialFormulaNode::Measure(const gfx::TextMetrics&) {
+    const std::int32_t height = AlignedHeight(GetArgumentRow());
+    own_ = {0, 0, static_cast<std::int32_t>(height * 3.0 / 11.0), std::max(height, own_.Height())};
+}
+
+void CFactorialFormulaNode::Restructure(std::int32_t*) {
+    if (NodeRow* argument = GetArgumentRow()) {
+        FillAndRestructureRow(*this, argument, GetSizeLevel());
+        BracketRow(*this, *argument);
+    }
+}
+
+void CFactorialFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    FormulaCaret* caret = GetCaret();
+    if (!caret) {
+        LinkAcross(before, after);
+        return;
+    }
+    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
+    chain.AddRow(GetArgumentRow());
+    chain.Add(this, CARET_ON_GLYPH);
+    chain.Finish(after);
+}
+
+void CFactorialFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    own_ = {};
+    NodeRow* argument = GetArgumentRow();
+    LayOutArgument(argument, metrics);
+    Measure(metrics);
+    const std::int32_t baseline = MaxBaseline(argument);
+    std::int32_t x = 0;
+    if (argument)
+        for (std::int32_t i = 0; i < argument->GetCount(); ++i) {
+            CFormulaNode* element = argument->GetAt(i);
+            element->Offset(x, baseline - element->GetBaseline());
+            x += element->GetSubtreeRect().Width() + 3;
+        }
+    own_.Offset(x + 1, 0);
+    UpdateBounds();
+}
+
+void CFactorialFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
+    if (!out)
+        return;
+    TextSink sink(out, GetNodeId());
+    WriteCall(sink, text_, GetArgumentRow());
+}
+
+void CFactorialFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (!out || ToTextByOutputForm(out))
+        return;
+    TextSink sink(out);
+    WriteCall(sink, text_, GetArgumentRow());
+}
+
+NodeShape CFactorialFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{}}};
+}
+
+// --- CModulusFormulaNode ---
+
+CModulusFormulaNode::CModulusFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CFormulaNode(tree, sizeLevel) {
+    functionName_ = GetString(kModulusName);
+    rows_.AddRow(this);
+    type_ = NODE_TYPE_MODULUS;
+}
+
+CModulusFormulaNode::CModulusFormulaNode() {
+    type_ = NODE_TYPE_MODULUS;
+}
+
+std::unique_ptr<CFormulaNode> CModulusFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CModulusFormulaNode>();
+}
+
+NodeRect CModulusFormulaNode::RightBarOf(const NodeRect& leftBar) const {
+    std::int32_t x = leftBar.Width() + 4;
+    if (const NodeRow* argument = GetArgumentRow())
+        for (std::int32_t i = 0; i < argument->GetCount(); ++i)
+            x += argument->GetAt(i)->GetSubtreeRect().Width() + 3;
+    return leftBar.Moved(x, 0);
+}
+
+void CModulusFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    const gfx::Argb colour = GlyphColour(*this, graphics);
+    graphics.SetSmoothing(gfx::Smoothing::HighQuality);
+    // From the own rectangle as the picture has placed it; the layout's
+    // right bar stays as the layout left it.
+    const NodeRect right = RightBarOf(own_);
+    for (const NodeRect& bar : {own_, right}) {
+        if (bar.Width() == 0)
+            graphics.DrawLine(gfx::Pen{colour}, gfx::PointF(bar.left, bar.top),
+                              gfx::PointF(bar.left, bar.bottom));
+        else
+            graphics.FillRectangle(colour,
+                                   gfx::RectF(bar.left, bar.top, bar.Width(), bar.Height()));
+    }
+}
+
+bool CModulusFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
+    return DissolveArgument(*this, GetArgumentRow(), snapshot);
+}
+
+void CModulusFormulaNode::CalcBaseline() {
+    if (NodeRow* argument = GetArgumentRow())
+        argument->AlignBaselines();
+    baseline_ = BarSpan(GetArgumentRow()) / 10 + MaxBaseline(GetArgumentRow());
+}
+
+void CModulusFormulaNode::Measure(const gfx::TextMetrics&) {
+    const std::int32_t height = BarSpan(GetArgumentRow());
+    own_ = {0, 0, static_cast<std::int32_t>(height / 60.0), height + (2 * height) / 10};
+}
+
+void CModulusFormulaNode::Restructure(std::int32_t*) {
+    FillAndRestructureRow(*this, GetArgumentRow(), GetSizeLevel());
+}
+
+void CModulusFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    FormulaCaret* caret = GetCaret();
+    if (!caret) {
+        LinkAcross(before, after);
+        return;
+    }
+    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
+    chain.Add(this, CARET_ON_GLYPH);
+    chain.AddRow(GetArgumentRow());
+    chain.Finish(after);
+}
+
+void CModulusFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    own_ = {};
+    NodeRow* argument = GetArgumentRow();
+    LayOutArgument(argument, metrics);
+    Measure(metrics);
+    const std::int32_t height = BarSpan(argument);
+    const std::int32_t baseline = MaxBaseline(argument);
+    std::int32_t x = own_.Width() + 4;
+    if (argument)
+        for (std::int32_t i = 0; i < argument->GetCount(); ++i) {
+            CFormulaNode* element = argument->GetAt(i);
+            element->Offset(x, baseline + height / 10 - element->GetBaseline());
+            x += element->GetSubtreeRect().Width() + 3;
+        }
+    rightBar_ = own_.Moved(x, 0);
+    UpdateBounds();
+    // The right bar is no child: the subtree ends a pixel after it.
+    subtree_.right = rightBar_.right + 1;
+}
+
+std::unique_ptr<CFormulaNode> CModulusFormulaNode::Clone(NodeTree* tree) const {
+    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
+    auto& modulus = static_cast<CModulusFormulaNode&>(*copy);
+    modulus.functionName_ = functionName_;
+    modulus.rightBar_ = rightBar_;
+    return copy;
+}
+
+void CModulusFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
+    if (!out)
+        return;
+    TextSink sink(out, GetNodeId());
+    WriteCall(sink, functionName_, GetArgumentRow());
+}
+
+void CModulusFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (!out || ToTextByOutputForm(out))
+        return;
+    TextSink sink(out);
+    WriteCall(sink, functionName_, GetArgumentRow());
+}
+
+void CModulusFormulaNode::Offset(std::int32_t dx, std::int32_t dy) {
+    CFormulaNode::Offset(dx, dy);
+    rightBar_.Offset(dx, dy);
+}
+
+void CModulusFormulaNode::RemoveRedundantBraces() {}
+
+NodeShape CModulusFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{}}};
+}
+
+// --- Insertion ---
+
+std::unique_ptr<CFormulaNode> InsertFactorial(FormulaCaret* caret, CFormulaNode**,
+                                              CFormulaNode** oldParent, CaretSnapshot* snapshot) {
+    const std::optional<InsertPlace> place = FindInsertPlace(caret);
+    if (!place || !place->tree)
+        return nullptr;
+    const bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
+    std::int32_t first = 0, last = 0;
+    if (selection && !GetSelectionRange(*place, &first, &last))
+        return nullptr;
+    std::optional<ScopeClone> scope = CloneScope(*place);
+    if (!scope)
+        return nullptr;
+    std::unique_ptr<CFormulaNode> made = place->tree->CreateNode(
+        scope->clone.get(), NODE_TYPE_FACTORIAL, place->node->GetSizeLevel());
+    if (!made)
+        return nullptr;
+    CFormulaNode* factorial = made.get();
+    NodeRow& argument = *factorial->GetRows().GetAt(0);
+    NodeRow& row = *scope->row;
+    const std::int32_t i = scope->index;
+    if (selection) {
+        MoveElements(row, first, last, argument);
+        row.InsertAt(std::move(made), first);
+    } else if (place->kind == CARET_BEFORE || place->kind == CARET_IN_TEXT ||
+               place->kind == CARET_AFTER) {
+        argument.Append(row.RemoveAt(i));
+        row.InsertAt(std::move(made), i);
+    } else {
+        if (oldParent)
+            *oldParent = place->scope;
+        return std::move(scope->clone);
+    }
+    PlaceCaretAfter(snapshot, *place, factorial);
+    if (oldParent)
+        *oldParent = place->scope;
+    return std::move(scope->clone);
+}
+
+std::unique_ptr<CFormulaNode> InsertModulus(FormulaCaret* caret, CFormulaNode**,
+                                            CFormulaNode** oldParent, CaretSnapshot* snapshot) {
+    const std::optional<InsertPlace> place = FindInsertPlace(caret);
+    if (!place || !place->tree)
+        return nullptr;
+    const bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
+    std::int32_t first = 0, last = 0;
+    if (selection && !GetSelectionRange(*place, &first, &last))
+        return nullptr;
+    std::optional<ScopeClone> scope = CloneScope(*place);
+    if (!scope)
+        return nullptr;
+    NodeTree& tree = *place->tree;
+    const std::int32_t level = place->node->GetSizeLevel();
+    std::unique_ptr<CFormulaNode> made =
+        tree.CreateNode(scope->clone.get(), NODE_TYPE_MODULUS, level);
+    if (!made)
+        return nullptr;
+    CFormulaNode* modulus = made.get();
+    NodeRow& argument = *modulus->GetRows().GetAt(0);
+    NodeRow& row = *scope->row;
+    const std::int32_t i = scope->index;
+    if (oldParent)
+        *oldParent = place->scope;
+    if (selection) {
+        MoveElements(row, first, last, argument);
+        row.InsertAt(std::move(made), first);
+        PlaceCaretAfter(snapshot, *place, modulus);
+    } else if (place->node->IsEmptyPlaceholder() &&
+               (place->kind == CARET_BEFORE || place->kind == CARET_AFTER)) {
+        argument.Append(row.RemoveAt(i));
+        row.InsertAt(std::move(made), i);
+        PlaceCaret(snapshot, *place, argument.GetAt(0), CARET_BEFORE);
+    } else if (place->kind == CARET_IN_TEXT) {
+        argument.Append(row.RemoveAt(i));
+        row.InsertAt(std::move(made), i);
+        PlaceCaret(snapshot, *place, argument.GetAt(0), CARET_IN_TEXT, place->charIndex);
+    } else if (place->kind == CARET_BEFORE || place->kind == CARET_AFTER) {
+        argument.Append(tree.CreateNode(modulus, NODE_TYPE_EDIT_STRING, level));
+        row.InsertAt(std::move(made), place->kind == CARET_BEFORE ? i : i + 1);
+        PlaceCaret(snapshot, *place, argument.GetAt(0), CARET_BEFORE);
+    }
+    return std::move(scope->clone);
+}
+
+}  // namespace tq

@@ -1,0 +1,510 @@
+#include "formula/nodes/kinds/CMultiOperationFormulaNodes.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "catalogue/CNodeSymbols.h"
+#include "engine/ParserString.h"
+#include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/nodes/edit/InsertSteps.h"
+#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/StructureParts.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/gfx/Path.h"
+#include "settings/CSettings.h"
+
+namespace tq {
+
+namespace {
+
+constexpr std::int32_t kSumName = 231;
+constexpr std::int32_t kProductName = 232;
+
+// An outline drawn point to point: straight runs and single cubic curves,
+// each starting where the last ended.
+class Outline {
+public:
+    Outline(const NodeRect& box, double fx, double fy) : box_(box), at_(Point(fx, fy)) {}
+
+    void LineTo(double fx, double fy) {
+        const gfx::PointF to = Point(fx, fy);
+        path_.AddLine(at_, to);
+        at_ = to;
+    }
+    void CurveTo(double x1, double y1, double x2, double y2, double fx, double fy) {
+        const gfx::PointF to = Point(fx, fy);
+        path_.AddBezier(at_, Point(x1, y1), Point(x2, y2), to);
+        at_ = to;
+    }
+    gfx::Path& Close() {
+        path_.CloseFigure();
+        return path_;
+    }
+
+private:
+    gfx::PointF Point(double fx, double fy) const {
+        return {GlyphCoordinate(box_.left, fx, box_.Width()), box_.bottom - fy * box_.Height()};
+    }
+
+    NodeRect box_;
+    gfx::PointF at_;
+    gfx::Path path_;
+};
+
+void Sigma(Outline& o) {
+    o.LineTo(0.90, 0.98);
+    o.LineTo(0.91, 0.80);
+    o.LineTo(0.89, 0.80);
+    o.CurveTo(0.876, 0.873, 0.794, 0.939, 0.721, 0.939);
+    o.LineTo(0.227, 0.939);
+    o.LineTo(0.602, 0.557);
+    o.LineTo(0.183, 0.125);
+    o.LineTo(0.728, 0.125);
+    o.CurveTo(0.868, 0.151, 0.918, 0.246, 0.935, 0.262);
+    o.LineTo(0.961, 0.31);
+    o.LineTo(0.961, 0.258);
+    o.LineTo(0.919, 0.03);
+    o.LineTo(0.043, 0.03);
+    o.LineTo(0.043, 0.05);
+    o.LineTo(0.49, 0.509);
+    o.LineTo(0.043, 0.963);
+}
+
+// Clockwise from the top-left corner of the bar.
+void Pi(Outline& o) {
+    o.LineTo(0.966, 0.972);
+    o.LineTo(0.966, 0.951);
+    o.CurveTo(0.894, 0.951, 0.851, 0.911, 0.851, 0.864);
+    o.LineTo(0.851, 0.123);
+    o.CurveTo(0.851, 0.06, 0.9, 0.037, 0.966, 0.037);
+    o.LineTo(0.966, 0.016);
+    o.LineTo(0.615, 0.016);
+    o.LineTo(0.615, 0.037);
+    o.CurveTo(0.69, 0.037, 0.731, 0.06, 0.731, 0.123);
+    o.LineTo(0.731, 0.928);
+    o.LineTo(0.264, 0.928);
+    o.LineTo(0.264, 0.123);
+    o.CurveTo(0.264, 0.06, 0.305, 0.037, 0.380, 0.037);
+    o.LineTo(0.380, 0.016);
+    o.LineTo(0.029, 0.016);
+    o.LineTo(0.029, 0.037);
+    o.CurveTo(0.095, 0.037, 0.145, 0.06, 0.145, 0.123);
+    o.LineTo(0.145, 0.864);
+    o.CurveTo(0.145, 0.911, 0.102, 0.951, 0.029, 0.951);
+}
+
+std::int32_t Width(const NodeRow* row) {
+    return row ? row->GetWidth() : 0;
+}
+
+}  // namespace
+
+// --- CMultiOperationFormulaNode ---
+
+CMultiOperationFormulaNode::CMultiOperationFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CFormulaNode(tree, sizeLevel) {
+    rows_.AddRow(this)->resizable = 0;
+    rows_.AddRow(this);
+    rows_.AddRow(this);
+}
+
+CAssignmentFormulaNode* CMultiOperationFormulaNode::GetLowerLimit() const {
+    const NodeRow* lower = GetLowerLimitRow();
+    CFormulaNode* first = lower ? lower->GetAt(0) : nullptr;
+    return first && first->GetType() == NODE_TYPE_ASSIGNMENT
+               ? static_cast<CAssignmentFormulaNode*>(first)
+               : nullptr;
+}
+
+bool CMultiOperationFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
+    CFormulaNode* parent = GetParent();
+    NodeRow* row = parent ? parent->GetRows().FindRowOf(this) : nullptr;
+    if (!row)
+        return false;
+    NodeTree* tree = GetTree();
+    std::int32_t at = row->IndexOf(this);
+    std::unique_ptr<CFormulaNode> self = row->RemoveAt(at);
+    for (NodeRow* limit : {GetLowerLimitRow(), GetUpperLimitRow()}) {
+        if (!limit)
+            continue;
+        for (auto& element : limit->Clear()) {
+            element->SetSizeLevel(parent->GetSizeLevel());
+            element->LoadStyle();
+            row->InsertAt(std::move(element), at++);
+        }
+    }
+    const CFormulaNode* firstBody = GetBodyRow() ? GetBodyRow()->GetAt(0) : nullptr;
+    if (GetBodyRow())
+        MoveRowsInto({GetBodyRow()}, *row, at);
+    if (snapshot && firstBody)
+        snapshot->Set(tree, firstBody, 0, 0, CARET_BEFORE, -1, 0);
+    return true;
+}
+
+void CMultiOperationFormulaNode::CalcBaseline() {
+    for (NodeRow* row : {GetUpperLimitRow(), GetLowerLimitRow(), GetBodyRow()})
+        if (row)
+            row->AlignBaselines();
+    baseline_ = own_.top + (own_.bottom - own_.top) / 2;
+}
+
+void CMultiOperationFormulaNode::Measure(const gfx::TextMetrics&) {
+    const double wider = std::max(Width(GetLowerLimitRow()), Width(GetUpperLimitRow()));
+    const std::int32_t side = CappedExtent(static_cast<std::int64_t>(wider * 7.0 / 6.0));
+    own_ = {0, 0, side, side};
+}
+
+void CMultiOperationFormulaNode::Restructure(std::int32_t*) {
+    if (NodeRow* lower = GetLowerLimitRow())
+        RestructureRow(*lower);
+    FillAndRestructureRow(*this, GetUpperLimitRow(), GetSmallerSizeLevel());
+    NodeRow* body = GetBodyRow();
+    if (!body)
+        return;
+    RestructureRow(*body);
+    if (body->GetCount() > 1)
+        BracketRow(*this, *body);
+    else
+        FillEmptyRow(*this, *body, GetSizeLevel());
+}
+
+void CMultiOperationFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    FormulaCaret* caret = GetCaret();
+    if (!caret) {
+        LinkAcross(before, after);
+        return;
+    }
+    CaretStopList& stops = caret->GetStopList(GetFormulaKey());
+    const CSettings* settings = GetSettings();
+    if (!settings || settings->FullRound) {
+        StopChain chain(stops, before);
+        chain.AddRow(GetUpperLimitRow());
+        chain.Add(this, CARET_ON_GLYPH);
+        chain.AddRow(GetLowerLimitRow());
+        chain.AddRow(GetBodyRow());
+        chain.Finish(after);
+        return;
+    }
+    StopChain chain(stops, before);
+    chain.Add(this, CARET_ON_GLYPH);
+    chain.AddRow(GetBodyRow());
+    chain.Finish(after);
+    for (NodeRow* limit : {GetUpperLimitRow(), GetLowerLimitRow()}) {
+        StopChain beside(stops, before);
+        beside.AddRow(limit);
+        beside.Finish(after, false);
+    }
+}
+
+void CMultiOperationFormulaNode::Calculate() {
+    if (NodeRow* body = GetBodyRow())
+        for (std::int32_t i = 0; i < body->GetCount(); ++i)
+            body->GetAt(i)->Calculate();
+}
+
+void CMultiOperationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    own_ = {};
+    NodeRow* lower = GetLowerLimitRow();
+    NodeRow* upper = GetUpperLimitRow();
+    NodeRow* body = GetBodyRow();
+    if (!lower || !upper || !body) {
+        UpdateBounds();
+        return;
+    }
+    if (CFormulaNode* limit = lower->GetAt(0)) {
+        limit->Measure(metrics);
+        limit->Arrange(metrics);
+        limit->CalcBaseline();
+    }
+    LayOutElements(*upper, metrics);
+    LayOutElements(*body, metrics);
+    body->AlignBaselines();
+    upper->AlignBaselines();
+    lower->AlignBaselines();
+    Measure(metrics);
+    const std::int32_t h = own_.Height(), w = own_.Width();
+    // A body reaching higher than the limit space pushes the sign down.
+    std::int32_t top = upper->GetAlignedHeight() + h / 10;
+    if (body->GetMaxBaseline() > top + h / 2)
+        top = body->GetMaxBaseline() + h / 10 - h / 2;
+    // The sign's column is as wide as the sign, unless a limit is wider
+    // (only past the sign's largest size): then the sign stands centred
+    // under it, so that nothing reaches left of the node.
+    const std::int32_t column = std::max({w, upper->GetWidth(), lower->GetWidth()});
+    own_.Offset((column - w) / 2, top);
+    std::int32_t x = column / 2 - upper->GetWidth() / 2;
+    for (std::int32_t i = 0; i < upper->GetCount(); ++i) {
+        CFormulaNode* e = upper->GetAt(i);
+        e->Offset(x, top - h / 10 - e->GetVerticalShift() - e->GetSubtreeRect().Height());
+        x += e->GetSubtreeRect().Width() + 3;
+    }
+    if (CFormulaNode* limit = lower->GetAt(0))
+        limit->Offset(column / 2 - lower->GetWidth() / 2, top + h + h / 10);
+    x = column + 4;
+    for (std::int32_t i = 0; i < body->GetCount(); ++i) {
+        CFormulaNode* e = body->GetAt(i);
+        e->Offset(x, top + h / 2 - e->GetBaseline());
+        x += e->GetSubtreeRect().Width() + 3;
+    }
+    UpdateBounds();
+}
+
+void CMultiOperationFormulaNode::WriteCall(ParserString* out) const {
+    if (!out)
+        return;
+    const CAssignmentFormulaNode* limit = GetLowerLimit();
+    TextSink sink(out, GetNodeId());
+    sink.Literal(u"(" + text_ + u"(");
+    sink.Row(limit ? limit->GetNameRow() : nullptr);
+    sink.Literal(u", (");
+    sink.Row(limit ? limit->GetExpressionRow() : nullptr);
+    sink.Literal(u"), (");
+    sink.Row(GetUpperLimitRow());
+    sink.Literal(u"), (");
+    sink.Row(GetBodyRow());
+    sink.Literal(u")))");
+}
+
+void CMultiOperationFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (!out)
+        return;
+    const CAssignmentFormulaNode* limit = GetLowerLimit();
+    CNodeSymbols* catalogue = GetTree() ? GetTree()->GetCatalogue() : nullptr;
+    const NodeSymbol* entry = catalogue ? catalogue->FindByKind(type_) : nullptr;
+    if (!entry || entry->OutputForm().empty() || !limit) {
+        for (const auto& row : rows_)
+            *out += RowToText(row.get());
+        return;
+    }
+    const std::u16string arguments[] = {RowToText(limit->GetNameRow()),
+                                        RowToText(limit->GetExpressionRow()),
+                                        RowToText(GetUpperLimitRow()), RowToText(GetBodyRow())};
+    std::vector<std::pair<std::int32_t, std::int32_t>> places;  // position, argument
+    for (std::int32_t argument = 0; argument < 4; ++argument) {
+        const std::int32_t position = entry->GetOutputArgumentPos(argument);
+        if (position >= 0)
+            places.emplace_back(position, argument);
+    }
+    // From the last position back, so the earlier ones stay valid.
+    std::sort(places.begin(), places.end(), std::greater<>());
+    std::u16string result = entry->OutputFormCompact();
+    for (const auto& [position, argument] : places) {
+        const std::size_t at = std::min(static_cast<std::size_t>(position), result.size());
+        result.insert(at, arguments[argument]);
+    }
+    *out += result;
+}
+
+void CMultiOperationFormulaNode::AddDefaultParts() {
+    NodeRow* lower = GetLowerLimitRow();
+    NodeTree* tree = GetTree();
+    if (!lower || !tree || lower->GetCount() > 0)
+        return;
+    std::unique_ptr<CFormulaNode> limit =
+        tree->CreateNode(this, NODE_TYPE_ASSIGNMENT, GetSmallerSizeLevel());
+    if (!limit)
+        return;
+    limit->SetDeletable(false);
+    lower->Append(std::move(limit));
+}
+
+std::unique_ptr<CFormulaNode> CMultiOperationFormulaNode::InsertIntoRow(
+    std::int32_t argument, std::unique_ptr<CFormulaNode> node) {
+    if (argument == 0 || argument == 1) {
+        CAssignmentFormulaNode* limit = GetLowerLimit();
+        return limit ? limit->InsertIntoRow(argument, std::move(node)) : std::move(node);
+    }
+    if (argument < 0)
+        return node;
+    return CFormulaNode::InsertIntoRow(argument - 1, std::move(node));
+}
+
+void CMultiOperationFormulaNode::PropagateSizeLevels() {
+    for (NodeRow* limit : {GetLowerLimitRow(), GetUpperLimitRow()})
+        if (limit)
+            for (std::int32_t i = 0; i < limit->GetCount(); ++i) {
+                limit->GetAt(i)->SetSizeLevel(GetSmallerSizeLevel());
+                limit->GetAt(i)->PropagateSizeLevels();
+            }
+    if (NodeRow* body = GetBodyRow())
+        for (std::int32_t i = 0; i < body->GetCount(); ++i)
+            body->GetAt(i)->PropagateSizeLevels();
+}
+
+std::int32_t CMultiOperationFormulaNode::GetChildSizeLevel(std::int32_t argument) const {
+    return argument >= 0 && argument <= 2 ? GetSmallerSizeLevel() : GetSizeLevel();
+}
+
+void CMultiOperationFormulaNode::RemoveRedundantBraces() {
+    for (NodeRow* limit : {GetLowerLimitRow(), GetUpperLimitRow()})
+        if (limit)
+            limit->RemoveRedundantBraces();
+}
+
+void CMultiOperationFormulaNode::ResetEditFlags() {
+    CFormulaNode::ResetEditFlags();
+    if (NodeRow* lower = GetLowerLimitRow())
+        lower->resizable = 0;
+    CAssignmentFormulaNode* limit = GetLowerLimit();
+    if (!limit)
+        return;
+    // The flags reach the whole subtree: the variable and the start value
+    // are given theirs back.
+    limit->SetEditable(false);
+    limit->SetDeletable(false);
+    for (const auto& row : limit->GetRows())
+        for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+            row->GetAt(i)->SetEditable(true);
+            row->GetAt(i)->SetDeletable(true);
+        }
+}
+
+NodeShape CMultiOperationFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{1, 1, {NODE_TYPE_ASSIGNMENT}}, RowShape{}, RowShape{}}};
+}
+
+bool CMultiOperationFormulaNode::HasSoundParts() const {
+    const NodeRow* lower = GetLowerLimitRow();
+    const CAssignmentFormulaNode* limit = GetLowerLimit();
+    return lower && !lower->resizable && limit && !limit->IsDeletable();
+}
+
+void CMultiOperationFormulaNode::DrawOutline(gfx::Graphics& graphics, bool product) {
+    const gfx::Argb colour = GlyphColour(*this, graphics);
+    graphics.SetSmoothing(gfx::Smoothing::HighQuality);
+    Outline outline(own_, product ? 0.029 : 0.04, product ? 0.972 : 0.98);
+    if (product)
+        Pi(outline);
+    else
+        Sigma(outline);
+    const gfx::Path& path = outline.Close();
+    graphics.DrawPath(gfx::Pen{colour}, path);
+    graphics.FillPath(colour, path);
+}
+
+// --- CSumFormulaNode ---
+
+CSumFormulaNode::CSumFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CMultiOperationFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_SUM;
+    text_ = GetString(kSumName);
+}
+
+CSumFormulaNode::CSumFormulaNode() {
+    type_ = NODE_TYPE_SUM;
+}
+
+std::unique_ptr<CFormulaNode> CSumFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CSumFormulaNode>();
+}
+
+void CSumFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    DrawOutline(graphics, false);
+}
+
+void CSumFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
+    WriteCall(out);
+}
+
+// --- CProductFormulaNode ---
+
+CProductFormulaNode::CProductFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CMultiOperationFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_PRODUCT;
+    text_ = GetString(kProductName);
+}
+
+CProductFormulaNode::CProductFormulaNode() {
+    type_ = NODE_TYPE_PRODUCT;
+}
+
+std::unique_ptr<CFormulaNode> CProductFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CProductFormulaNode>();
+}
+
+void CProductFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    DrawOutline(graphics, true);
+}
+
+void CProductFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
+    WriteCall(out);
+}
+
+// --- Insertion ---
+
+namespace {
+
+std::unique_ptr<CFormulaNode> InsertBigOperator(FormulaNodeType type, FormulaCaret* caret,
+                                                CFormulaNode** oldParent, CaretSnapshot* snapshot) {
+    const std::optional<InsertPlace> place = FindInsertPlace(caret);
+    if (!place || !place->tree)
+        return nullptr;
+    const bool selection = caret->GetSelectedCount() != 0;
+    std::int32_t first = 0, last = 0;
+    if (selection && !GetSelectionRange(*place, &first, &last))
+        return nullptr;
+    std::optional<ScopeClone> scope = CloneScope(*place);
+    if (!scope)
+        return nullptr;
+    NodeTree& tree = *place->tree;
+    const std::int32_t level = place->node->GetSizeLevel();
+    std::unique_ptr<CFormulaNode> made = tree.CreateNode(scope->clone.get(), type, level);
+    if (!made)
+        return nullptr;
+    CFormulaNode* node = made.get();
+    const std::int32_t limitLevel = node->GetSmallerSizeLevel();
+    std::unique_ptr<CFormulaNode> limit = tree.CreateNode(node, NODE_TYPE_ASSIGNMENT, limitLevel);
+    if (!limit)
+        return nullptr;
+    // Before its placeholders come, which keep the flags of the structure.
+    limit->SetDeletable(false);
+    limit->InsertIntoRow(0, tree.CreateNode(node, NODE_TYPE_EDIT_STRING, limitLevel));
+    limit->InsertIntoRow(1, tree.CreateNode(node, NODE_TYPE_EDIT_STRING, limitLevel));
+    NodeRow& lower = *node->GetRows().GetAt(0);
+    lower.Append(std::move(limit));
+    lower.resizable = 0;
+    node->GetRows().GetAt(1)->Append(tree.CreateNode(node, NODE_TYPE_EDIT_STRING, limitLevel));
+    NodeRow& body = *node->GetRows().GetAt(2);
+    NodeRow& row = *scope->row;
+    const std::int32_t i = scope->index;
+    if (selection) {
+        MoveElements(row, first, last, body);
+        row.InsertAt(std::move(made), first);
+        PlaceCaret(snapshot, *place, node, CARET_BEFORE);
+    } else if (place->kind == CARET_BEFORE || place->kind == CARET_IN_TEXT) {
+        body.Append(row.RemoveAt(i));
+        row.InsertAt(std::move(made), i);
+        PlaceCaret(snapshot, *place, body.GetAt(0), place->kind,
+                   place->kind == CARET_IN_TEXT ? place->charIndex : -1);
+    } else if (place->kind == CARET_AFTER) {
+        body.Append(tree.CreateNode(node, NODE_TYPE_EDIT_STRING, level));
+        row.Append(std::move(made));
+        PlaceCaret(snapshot, *place, body.GetAt(0), CARET_BEFORE);
+    } else {
+        // No structure for this stop: an equal copy goes back.
+        made.reset();
+    }
+    if (oldParent)
+        *oldParent = place->scope;
+    return std::move(scope->clone);
+}
+
+}  // namespace
+
+std::unique_ptr<CFormulaNode> InsertSum(FormulaCaret* caret, CFormulaNode**,
+                                        CFormulaNode** oldParent, CaretSnapshot* snapshot) {
+    return InsertBigOperator(NODE_TYPE_SUM, caret, oldParent, snapshot);
+}
+
+std::unique_ptr<CFormulaNode> InsertProduct(FormulaCaret* caret, CFormulaNode**,
+                                            CFormulaNode** oldParent, CaretSnapshot* snapshot) {
+    return InsertBigOperator(NODE_TYPE_PRODUCT, caret, oldParent, snapshot);
+}
+
+}  // namespace tq

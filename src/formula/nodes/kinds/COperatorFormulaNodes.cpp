@@ -1,0 +1,166 @@
+#include "formula/nodes/kinds/COperatorFormulaNodes.h"
+
+#include <algorithm>
+#include <array>
+
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/nodes/edit/InsertSteps.h"
+#include "formula/nodes/NodeTree.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/gfx/Path.h"
+
+namespace tq {
+
+namespace {
+
+gfx::Argb DrawColour(CFormulaNode& node, gfx::Graphics& graphics) {
+    gfx::Argb colour = gfx::kOpaqueBlack;
+    node.GetDrawColor(graphics, &colour);
+    return colour;
+}
+
+std::int32_t Trunc(double value) {
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+// Every operator kind is made the same way: its code and its character.
+#define TQ_OPERATOR_KIND(Class, code, sign)                                                   \
+    Class::Class(NodeTree* tree, std::int32_t sizeLevel) : CRowFormulaNode(tree, sizeLevel) { \
+        type_ = code;                                                                         \
+        text_ = sign;                                                                         \
+    }                                                                                         \
+    Class::Class() {                                                                          \
+        type_ = code;                                                                         \
+    }                                                                                         \
+    std::unique_ptr<CFormulaNode> Class::NewOfSameKind() const {                              \
+        return std::make_unique<Class>();                                                     \
+    }
+
+TQ_OPERATOR_KIND(CPlusFormulaNode, NODE_TYPE_PLUS, u"+")
+TQ_OPERATOR_KIND(CMinusFormulaNode, NODE_TYPE_MINUS, u"-")
+TQ_OPERATOR_KIND(CMultiplicationFormulaNode, NODE_TYPE_MULTIPLICATION, u"*")
+TQ_OPERATOR_KIND(CCommaFormulaNode, NODE_TYPE_COMMA, u",")
+
+#undef TQ_OPERATOR_KIND
+
+void CPlusFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    const gfx::Argb colour = DrawColour(*this, graphics);
+    graphics.SetSmoothing(gfx::Smoothing::None);
+    const double w = own_.Width();
+    const std::int32_t thickness = std::max(1, Trunc(0.2 * w));
+    const double middle = own_.top + own_.Height() / 2.0;
+    graphics.FillRectangle(colour, gfx::RectF(Trunc(own_.left + 0.1 * w), Trunc(middle - 0.1 * w),
+                                              Trunc(0.8 * w), thickness));
+    graphics.FillRectangle(colour, gfx::RectF(Trunc(own_.left + 0.4 * w), Trunc(middle - 0.4 * w),
+                                              thickness, Trunc(0.8 * w)));
+}
+
+void CMinusFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    const gfx::Argb colour = DrawColour(*this, graphics);
+    graphics.SetSmoothing(gfx::Smoothing::None);
+    const std::int32_t w = own_.Width();
+    graphics.FillRectangle(
+        colour, gfx::RectF(Trunc(own_.left + 0.15 * w),
+                           Trunc(own_.top + own_.Height() / 2 - w / 2 + 0.45 * w), Trunc(0.9 * w),
+                           Trunc(0.3 * w)));
+}
+
+void CMultiplicationFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    const gfx::Argb colour = DrawColour(*this, graphics);
+    const double diameter = 0.3 * own_.Width();
+    const double x = own_.left + own_.Width() / 2;
+    const double y = own_.top + own_.Height() / 2;
+    graphics.FillEllipse(colour,
+                         gfx::RectF(x - diameter / 2, y - diameter / 2, diameter, diameter));
+}
+
+void CCommaFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    const gfx::Argb colour = DrawColour(*this, graphics);
+    const double w = own_.Width();
+    const double h = own_.Height();
+    const double left = own_.left;
+    const double bottom = own_.bottom;
+    const std::array<gfx::PointF, 5> points{
+        gfx::PointF(left + 0.299 * w, bottom - 0.132 * h),
+        gfx::PointF(left + 0.481 * w, bottom - 0.132 * h),
+        gfx::PointF(left + 0.05 * w, bottom + 0.1 * h),
+        gfx::PointF(left + 0.015 * w, bottom + 0.1 * h),
+        gfx::PointF(left + 0.299 * w, bottom - 0.132 * h),
+    };
+    gfx::Path path;
+    path.AddLines(points);
+    graphics.DrawPath(gfx::Pen{colour}, path);
+    graphics.FillPath(colour, path);
+}
+
+std::unique_ptr<CFormulaNode> InsertOperator(FormulaNodeType type, FormulaCaret* caret,
+                                             CFormulaNode** newNode, CFormulaNode** oldParent,
+                                             CaretSnapshot* snapshot) {
+    if (type != NODE_TYPE_PLUS && type != NODE_TYPE_MINUS && type != NODE_TYPE_MULTIPLICATION &&
+        type != NODE_TYPE_COMMA)
+        return nullptr;
+    const std::optional<InsertPlace> place = FindInsertPlace(caret);
+    if (!place || !place->tree)
+        return nullptr;
+    const bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
+    std::int32_t first = 0, last = 0;
+    if (selection && !GetSelectionRange(*place, &first, &last))
+        return nullptr;
+    std::optional<ScopeClone> scope = CloneScope(*place);
+    if (!scope)
+        return nullptr;
+    NodeTree& tree = *place->tree;
+    CFormulaNode* clone = scope->clone.get();
+    const std::int32_t level = place->node->GetSizeLevel();
+    std::unique_ptr<CFormulaNode> made = tree.CreateNode(clone, type, level);
+    if (!made)
+        return nullptr;
+    CFormulaNode* op = made.get();
+    NodeRow& row = *scope->row;
+    const std::int32_t i = scope->index;
+    // Before the element at `at`, or after the operator when it ends the row.
+    auto caretBeforeOrAfterOperator = [&](std::int32_t at) {
+        if (const CFormulaNode* next = row.GetAt(at))
+            PlaceCaret(snapshot, *place, next, CARET_BEFORE);
+        else
+            PlaceCaret(snapshot, *place, op, CARET_AFTER);
+    };
+
+    if (place->kind == CARET_IN_TEXT) {
+        if (place->charIndex == 0) {
+            row.InsertAt(std::move(made), i);
+            PlaceCaret(snapshot, *place, scope->node, CARET_BEFORE);
+        } else {
+            row.InsertAt(std::move(made), i + 1);
+            caretBeforeOrAfterOperator(i + 2);
+        }
+    } else if (selection) {
+        std::unique_ptr<CFormulaNode> open = tree.CreateNode(clone, NODE_TYPE_OPEN_BRACE, level);
+        std::unique_ptr<CFormulaNode> close = tree.CreateNode(clone, NODE_TYPE_CLOSE_BRACE, level);
+        if (!open || !close)
+            return nullptr;
+        row.InsertAt(std::move(open), first);
+        row.InsertAt(std::move(close), last + 2);
+        row.InsertAt(std::move(made), last + 3);
+        caretBeforeOrAfterOperator(last + 4);
+    } else if (place->kind == CARET_BEFORE || place->node->IsEmptyPlaceholder()) {
+        row.InsertAt(std::move(made), i);
+        caretBeforeOrAfterOperator(i + 1);
+    } else if (place->kind == CARET_AFTER) {
+        row.InsertAt(std::move(made), i + 1);
+        PlaceCaret(snapshot, *place, op, CARET_AFTER);
+    } else {
+        return nullptr;
+    }
+    if (oldParent)
+        *oldParent = place->scope;
+    if (newNode)
+        *newNode = op;
+    return std::move(scope->clone);
+}
+
+}  // namespace tq

@@ -1,0 +1,443 @@
+#include "formula/nodes/kinds/CRadicalFormulaNodes.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/ParserString.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/nodes/edit/InsertSteps.h"
+#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/StructureParts.h"
+#include "platform/gfx/Graphics.h"
+#include "platform/gfx/Path.h"
+
+namespace tq {
+
+namespace {
+
+constexpr std::int32_t kSquareRootName = 169;
+constexpr std::int32_t kNthRootName = 240;
+
+std::int32_t AlignedHeight(const NodeRow* row) {
+    return row ? row->GetAlignedHeight() : 0;
+}
+
+std::int32_t MaxBaseline(const NodeRow* row) {
+    return row ? row->GetMaxBaseline() : 0;
+}
+
+// The sign is 5/11 as wide as the radicand is high.
+std::int32_t SignWidth(std::int32_t radicandHeight) {
+    return radicandHeight * 5 / 11;
+}
+
+// The radicand's top below the sign's: centred, 4 pixels low.
+std::int32_t DropOf(std::int32_t signHeight, std::int32_t radicandHeight) {
+    return signHeight / 2 - radicandHeight / 2 + 4;
+}
+
+// The sign in the own rectangle and its bar over `barLength` pixels.
+void DrawRadical(CFormulaNode& node, gfx::Graphics& graphics, double barLength) {
+    const gfx::Argb colour = GlyphColour(node, graphics);
+    graphics.SetSmoothing(gfx::Smoothing::HighQuality);
+    const NodeRect& box = node.GetOwnRect();
+    const double l = box.left, t = box.top, r = box.right, b = box.bottom;
+    const double w = box.Width(), h = box.Height();
+    auto x = [&](double f) { return GlyphCoordinate(l, f, w); };
+    auto y = [&](double f) { return GlyphCoordinate(t, f, h); };
+    const std::array<gfx::PointF, 11> points{
+        gfx::PointF(r, y(0.01)),         gfx::PointF(x(0.722), b),
+        gfx::PointF(x(0.281), y(0.495)), gfx::PointF(x(0.061), y(0.544)),
+        gfx::PointF(x(0.075), y(0.51)),  gfx::PointF(x(0.343), y(0.429)),
+        gfx::PointF(x(0.703), y(0.869)), gfx::PointF(x(0.934), t),
+        gfx::PointF(r + barLength, t),   gfx::PointF(r + barLength, y(0.001)),
+        gfx::PointF(r, y(0.001)),
+    };
+    gfx::Path path;
+    path.AddLines(points);
+    graphics.DrawPath(gfx::Pen{colour}, path);
+    graphics.FillPath(colour, path);
+}
+
+void MoveRow(NodeRow* row, std::int32_t* x, std::int32_t dy) {
+    if (!row)
+        return;
+    for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+        CFormulaNode* element = row->GetAt(i);
+        element->Offset(*x, element->GetVerticalShift() + dy);
+        *x += element->GetSubtreeRect().Width() + 3;
+    }
+}
+
+// Moves the rows' elements into the parent row in place of the node; the
+// caret before the first element of `caretRow` (or what follows).
+bool DissolveRoot(CFormulaNode& node, std::vector<NodeRow*> rows, NodeRow* caretRow,
+                  CaretSnapshot* snapshot) {
+    CFormulaNode* parent = node.GetParent();
+    NodeRow* row = parent ? parent->GetRows().FindRowOf(&node) : nullptr;
+    if (!row)
+        return false;
+    NodeTree* tree = node.GetTree();
+    std::int32_t at = row->IndexOf(&node);
+    std::unique_ptr<CFormulaNode> self = row->RemoveAt(at);
+    std::int32_t caretAt = at;
+    for (NodeRow* moved : rows) {
+        if (moved == caretRow)
+            caretAt = at;
+        at = MoveRowsInto({moved}, *row, at);
+    }
+    if (snapshot) {
+        if (const CFormulaNode* target = row->GetAt(caretAt))
+            snapshot->Set(tree, target, 0, 0, CARET_BEFORE, -1, 0);
+        else if (const CFormulaNode* last = row->GetAt(row->GetCount() - 1))
+            snapshot->Set(tree, last, 0, 0, CARET_AFTER, -1, 0);
+    }
+    return true;
+}
+
+}  // namespace
+
+// --- CSquareRootFormulaNode ---
+
+CSquareRootFormulaNode::CSquareRootFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_SQUARE_ROOT;
+    functionName_ = GetString(kSquareRootName);
+    rows_.AddRow(this);
+}
+
+CSquareRootFormulaNode::CSquareRootFormulaNode() {
+    type_ = NODE_TYPE_SQUARE_ROOT;
+}
+
+std::unique_ptr<CFormulaNode> CSquareRootFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CSquareRootFormulaNode>();
+}
+
+void CSquareRootFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    const NodeRow* radicand = GetRadicandRow();
+    DrawRadical(*this, graphics, (radicand ? radicand->GetWidth() : 0) + 5);
+}
+
+bool CSquareRootFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
+    return DissolveRoot(*this, {GetRadicandRow()}, GetRadicandRow(), snapshot);
+}
+
+std::int32_t CSquareRootFormulaNode::Drop() const {
+    return DropOf(own_.Height(), AlignedHeight(GetRadicandRow()));
+}
+
+void CSquareRootFormulaNode::CalcBaseline() {
+    if (NodeRow* radicand = GetRadicandRow())
+        radicand->AlignBaselines();
+    baseline_ = MaxBaseline(GetRadicandRow()) + Drop();
+}
+
+void CSquareRootFormulaNode::Measure(const gfx::TextMetrics&) {
+    const std::int32_t height = AlignedHeight(GetRadicandRow());
+    own_ = {0, 0, SignWidth(height), std::max(height + 8, own_.Height())};
+}
+
+void CSquareRootFormulaNode::Restructure(std::int32_t*) {
+    FillAndRestructureRow(*this, GetRadicandRow(), GetSizeLevel());
+}
+
+void CSquareRootFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    FormulaCaret* caret = GetCaret();
+    if (!caret) {
+        LinkAcross(before, after);
+        return;
+    }
+    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
+    chain.Add(this, CARET_ON_GLYPH);
+    chain.AddRow(GetRadicandRow());
+    chain.Finish(after);
+}
+
+void CSquareRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    own_ = {};
+    NodeRow* radicand = GetRadicandRow();
+    if (radicand) {
+        LayOutElements(*radicand, metrics);
+        radicand->AlignBaselines();
+    }
+    Measure(metrics);
+    std::int32_t x = own_.Width() + 4;
+    MoveRow(radicand, &x, Drop());
+    UpdateBounds();
+}
+
+std::unique_ptr<CFormulaNode> CSquareRootFormulaNode::Clone(NodeTree* tree) const {
+    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
+    static_cast<CSquareRootFormulaNode&>(*copy).functionName_ = functionName_;
+    return copy;
+}
+
+void CSquareRootFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
+    if (!out)
+        return;
+    TextSink sink(out, GetNodeId());
+    sink.Literal(u"(" + functionName_ + u"(");
+    sink.Row(GetRadicandRow());
+    sink.Literal(u"))");
+}
+
+void CSquareRootFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (!out || ToTextByOutputForm(out))
+        return;
+    *out += functionName_ + u"(" + RowToText(GetRadicandRow()) + u")";
+}
+
+void CSquareRootFormulaNode::RemoveRedundantBraces() {
+    if (NodeRow* radicand = GetRadicandRow())
+        radicand->RemoveRedundantBraces();
+}
+
+NodeShape CSquareRootFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{}}};
+}
+
+// --- CNthRootFormulaNode ---
+
+CNthRootFormulaNode::CNthRootFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_NTH_ROOT;
+    functionName_ = GetString(kNthRootName);
+    rows_.AddRow(this);
+    rows_.AddRow(this);
+}
+
+CNthRootFormulaNode::CNthRootFormulaNode() {
+    type_ = NODE_TYPE_NTH_ROOT;
+}
+
+std::unique_ptr<CFormulaNode> CNthRootFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CNthRootFormulaNode>();
+}
+
+void CNthRootFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    const NodeRow* radicand = GetRadicandRow();
+    DrawRadical(*this, graphics, (radicand ? radicand->GetWidth() : 0) + 1);
+}
+
+bool CNthRootFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
+    NodeRow* index = GetIndexRow();
+    NodeRow* radicand = GetRadicandRow();
+    if (index && radicand && radicand->GetCount() > 0) {
+        const std::int32_t level = radicand->GetAt(0)->GetSizeLevel();
+        for (std::int32_t i = 0; i < index->GetCount(); ++i)
+            index->GetAt(i)->SetSizeLevel(level);
+    }
+    return DissolveRoot(*this, {index, radicand}, radicand, snapshot);
+}
+
+std::int32_t CNthRootFormulaNode::Drop() const {
+    return DropOf(own_.Height(), AlignedHeight(GetRadicandRow()));
+}
+
+void CNthRootFormulaNode::CalcBaseline() {
+    if (NodeRow* radicand = GetRadicandRow())
+        radicand->AlignBaselines();
+    baseline_ = MaxBaseline(GetRadicandRow()) + Drop();
+}
+
+void CNthRootFormulaNode::Measure(const gfx::TextMetrics&) {
+    NodeRow* index = GetIndexRow();
+    NodeRow* radicand = GetRadicandRow();
+    if (index)
+        index->AlignBaselines();
+    if (radicand)
+        radicand->AlignBaselines();
+    const std::int32_t above = MaxBaseline(index);
+    const std::int32_t below = AlignedHeight(index) - above;
+    const std::int32_t height = AlignedHeight(radicand);
+    own_ = {0, 0, SignWidth(height), std::max(2 * std::max(above, below) + 8, height + 8)};
+}
+
+void CNthRootFormulaNode::Restructure(std::int32_t*) {
+    FillAndRestructureRow(*this, GetIndexRow(), GetSmallerSizeLevel());
+    FillAndRestructureRow(*this, GetRadicandRow(), GetSizeLevel());
+}
+
+void CNthRootFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    FormulaCaret* caret = GetCaret();
+    if (!caret) {
+        LinkAcross(before, after);
+        return;
+    }
+    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
+    chain.AddRow(GetIndexRow());
+    chain.Add(this, CARET_ON_GLYPH);
+    chain.AddRow(GetRadicandRow());
+    chain.Finish(after);
+}
+
+void CNthRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    NodeRow* index = GetIndexRow();
+    NodeRow* radicand = GetRadicandRow();
+    if (index)
+        LayOutElements(*index, metrics);
+    if (radicand)
+        LayOutElements(*radicand, metrics);
+    Measure(metrics);
+    // The index's baseline at half the sign's height.
+    std::int32_t x = 2;
+    MoveRow(index, &x, own_.Height() / 2 - MaxBaseline(index));
+    own_.Offset(x, 0);
+    x += own_.Width() + 2;
+    MoveRow(radicand, &x, Drop());
+    UpdateBounds();
+}
+
+std::unique_ptr<CFormulaNode> CNthRootFormulaNode::Clone(NodeTree* tree) const {
+    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
+    static_cast<CNthRootFormulaNode&>(*copy).functionName_ = functionName_;
+    return copy;
+}
+
+void CNthRootFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
+    if (!out)
+        return;
+    TextSink sink(out, GetNodeId());
+    sink.Literal(u"(" + functionName_ + u"(");
+    sink.Row(GetRadicandRow());
+    sink.Literal(u",");
+    sink.Row(GetIndexRow());
+    sink.Literal(u"))");
+}
+
+void CNthRootFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (!out || ToTextByOutputForm(out))
+        return;
+    *out +=
+        functionName_ + u"(" + RowToText(GetRadicandRow()) + u"," + RowToText(GetIndexRow()) + u")";
+}
+
+void CNthRootFormulaNode::PropagateSizeLevels() {
+    if (NodeRow* index = GetIndexRow())
+        for (std::int32_t i = 0; i < index->GetCount(); ++i) {
+            index->GetAt(i)->SetSizeLevel(GetSmallerSizeLevel());
+            index->GetAt(i)->PropagateSizeLevels();
+        }
+    if (NodeRow* radicand = GetRadicandRow())
+        for (std::int32_t i = 0; i < radicand->GetCount(); ++i)
+            radicand->GetAt(i)->PropagateSizeLevels();
+}
+
+std::int32_t CNthRootFormulaNode::GetChildSizeLevel(std::int32_t row) const {
+    return row == 1 ? GetSizeLevel() : GetSmallerSizeLevel();
+}
+
+void CNthRootFormulaNode::RemoveRedundantBraces() {
+    for (const auto& row : rows_)
+        row->RemoveRedundantBraces();
+}
+
+NodeShape CNthRootFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{}, RowShape{}}};
+}
+
+// --- Insertion ---
+
+namespace {
+
+// Builds the root of that type in the clone: the selection or the caret
+// element as its radicand (cases of a selection, a text and an empty
+// placeholder), else an empty root before or after the caret element.
+// `caretAt` chooses the caret from the case and the new parts.
+template <typename Choose>
+std::unique_ptr<CFormulaNode> InsertRoot(FormulaNodeType type, FormulaCaret* caret,
+                                         CFormulaNode** newNode, CFormulaNode** oldParent,
+                                         Choose caretAt) {
+    const std::optional<InsertPlace> place = FindInsertPlace(caret);
+    if (!place || !place->tree)
+        return nullptr;
+    const bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
+    std::int32_t first = 0, last = 0;
+    if (selection && !GetSelectionRange(*place, &first, &last))
+        return nullptr;
+    if (!selection && place->kind != CARET_BEFORE && place->kind != CARET_AFTER &&
+        place->kind != CARET_IN_TEXT)
+        return nullptr;
+    std::optional<ScopeClone> scope = CloneScope(*place);
+    if (!scope)
+        return nullptr;
+    NodeTree& tree = *place->tree;
+    const std::int32_t level = place->node->GetSizeLevel();
+    std::unique_ptr<CFormulaNode> made = tree.CreateNode(scope->clone.get(), type, level);
+    if (!made)
+        return nullptr;
+    CFormulaNode* root = made.get();
+    const bool nth = type == NODE_TYPE_NTH_ROOT;
+    NodeRow& radicand = *root->GetRows().GetAt(nth ? 1 : 0);
+    if (nth)
+        root->GetRows().GetAt(0)->Append(
+            tree.CreateNode(root, NODE_TYPE_EDIT_STRING, root->GetSmallerSizeLevel()));
+    NodeRow& row = *scope->row;
+    const std::int32_t i = scope->index;
+    enum class Case { Selection, Placeholder, Text, Before, After } kase;
+    if (selection) {
+        kase = Case::Selection;
+        MoveElements(row, first, last, radicand);
+        row.InsertAt(std::move(made), first);
+    } else if (place->node->IsEmptyPlaceholder() && place->kind != CARET_IN_TEXT) {
+        kase = Case::Placeholder;
+        radicand.Append(row.RemoveAt(i));
+        row.InsertAt(std::move(made), i);
+    } else if (place->kind == CARET_IN_TEXT) {
+        kase = Case::Text;
+        radicand.Append(row.RemoveAt(i));
+        row.InsertAt(std::move(made), i);
+    } else {
+        kase = place->kind == CARET_BEFORE ? Case::Before : Case::After;
+        radicand.Append(tree.CreateNode(root, NODE_TYPE_EDIT_STRING, level));
+        row.InsertAt(std::move(made), kase == Case::Before ? i : i + 1);
+    }
+    caretAt(kase == Case::Selection, kase == Case::Placeholder, kase == Case::Text,
+            kase == Case::Before, *root, radicand);
+    if (oldParent)
+        *oldParent = place->scope;
+    if (newNode && nth)
+        *newNode = root;
+    return std::move(scope->clone);
+}
+
+}  // namespace
+
+std::unique_ptr<CFormulaNode> InsertSquareRoot(FormulaCaret* caret, CFormulaNode** newNode,
+                                               CFormulaNode** oldParent, CaretSnapshot* snapshot) {
+    const std::optional<InsertPlace> place = FindInsertPlace(caret);
+    if (!place)
+        return nullptr;
+    return InsertRoot(
+        NODE_TYPE_SQUARE_ROOT, caret, newNode, oldParent,
+        [&](bool selection, bool, bool text, bool, CFormulaNode& root, NodeRow& radicand) {
+            if (selection)
+                PlaceCaret(snapshot, *place, &root, CARET_BEFORE);
+            else if (text)
+                PlaceCaret(snapshot, *place, radicand.GetAt(0), CARET_IN_TEXT, place->charIndex);
+            else
+                PlaceCaret(snapshot, *place, radicand.GetAt(0), CARET_BEFORE);
+        });
+}
+
+std::unique_ptr<CFormulaNode> InsertNthRoot(FormulaCaret* caret, CFormulaNode** newNode,
+                                            CFormulaNode** oldParent, CaretSnapshot* snapshot) {
+    const std::optional<InsertPlace> place = FindInsertPlace(caret);
+    if (!place)
+        return nullptr;
+    return InsertRoot(
+        NODE_TYPE_NTH_ROOT, caret, newNode, oldParent,
+        [&](bool selection, bool, bool, bool before, CFormulaNode& root, NodeRow& radicand) {
+            if (selection)
+                PlaceCaret(snapshot, *place, root.GetRows().GetAt(0)->GetAt(0), CARET_BEFORE);
+            else if (before)
+                PlaceCaret(snapshot, *place, &root, CARET_BEFORE);
+            else
+                PlaceCaret(snapshot, *place, radicand.GetAt(0), CARET_BEFORE);
+        });
+}
+
+}  // namespace tq

@@ -1,0 +1,145 @@
+#include "formula/nodes/kinds/CRootFormulaNode.h"
+
+#include <vector>
+
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/nodes/NodeTree.h"
+#include "platform/gfx/Colour.h"
+
+namespace tq {
+
+CRootFormulaNode::CRootFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_ROOT;
+    rows_.AddRow(this);
+}
+
+CRootFormulaNode::CRootFormulaNode() {
+    type_ = NODE_TYPE_ROOT;
+}
+
+std::unique_ptr<CFormulaNode> CRootFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CRootFormulaNode>();
+}
+
+void CRootFormulaNode::Paint(gfx::Graphics& target, std::int32_t flags, ColorRef background) {
+    PaintAt(target, flags, background, 0, 0);
+}
+
+void CRootFormulaNode::PaintAt(gfx::Graphics& target, std::int32_t flags, ColorRef background,
+                               std::int32_t dx, std::int32_t dy) {
+    if (!IsVisible())
+        return;
+    NodeTree* tree = GetTree();
+    const std::int32_t width = subtree_.Width() + 4;
+    const std::int32_t height = subtree_.Height() + 4;
+    // Every test runs, so that a pending repaint request is used up here.
+    const bool layoutChanged = HasLayoutChanged();
+    const bool redraw = layoutChanged || (tree && (tree->IsDirty() || tree->IsRestyled())) ||
+                        !picture_ || pictureTarget_ != &target;
+    if (redraw) {
+        picture_ = target.CreatePicture(width, height);
+        pictureTarget_ = &target;
+        gfx::Graphics& canvas = picture_->Canvas();
+        const NodeRect saved = own_;
+        own_.Offset(-subtree_.left, -subtree_.top);
+        canvas.FillRectangle(gfx::ArgbFromColorRef(background), gfx::RectF(0, 0, width, height));
+        if (const NodeRow* row = GetMainRow())
+            for (std::int32_t i = 0; i < row->GetCount(); ++i)
+                row->GetAt(i)->Paint(canvas, flags, background);
+        own_ = saved;
+        if (tree)
+            tree->ClearDirty();
+    }
+    target.DrawPicture(*picture_, gfx::Point{subtree_.left + dx, subtree_.top + dy});
+    lastPaintedSubtree_ = subtree_;
+    lastPaintedOwn_ = own_;
+    lastPaintedSelection_ = IsSelected();
+    lastPaintedText_ = text_;
+}
+
+void CRootFormulaNode::DrawSelf(gfx::Graphics&) {}
+
+void CRootFormulaNode::CalcBaseline() {
+    baseline_ = rows_.GetMaxBaseline();
+}
+
+void CRootFormulaNode::Measure(const gfx::TextMetrics&) {
+    own_ = {};
+}
+
+void CRootFormulaNode::Restructure(std::int32_t*) {
+    if (NodeRow* row = GetMainRow())
+        for (std::int32_t j = 0; j < row->GetCount(); ++j)
+            row->GetAt(j)->Restructure(&j);
+}
+
+void CRootFormulaNode::BuildCaretStops(CaretStop*, CaretStop*) {
+    FormulaCaret* caret = GetCaret();
+    if (!caret)
+        return;
+    CaretStopList& stops = caret->GetStopList(GetFormulaKey());
+    const NodeRow* row = GetMainRow();
+    if (!row || row->GetCount() == 0) {
+        stops.Add(std::make_unique<CaretStop>(nullptr, nullptr, this, CARET_BEFORE));
+        return;
+    }
+    std::vector<CaretStop*> before;
+    for (std::int32_t i = 0; i < row->GetCount(); ++i)
+        before.push_back(
+            stops.Add(std::make_unique<CaretStop>(nullptr, nullptr, row->GetAt(i), CARET_BEFORE)));
+    for (std::size_t i = 0; i + 1 < before.size(); ++i) {
+        before[i]->SetNext(before[i + 1]);
+        before[i + 1]->SetPrev(before[i]);
+    }
+    for (std::size_t i = 0; i + 1 < before.size(); ++i)
+        row->GetAt(static_cast<std::int32_t>(i))->BuildCaretStops(before[i], before[i + 1]);
+    CFormulaNode* last = row->GetAt(row->GetCount() - 1);
+    CaretStop* end =
+        stops.Add(std::make_unique<CaretStop>(before.back(), nullptr, last, CARET_AFTER));
+    // Linked first, so that a last element without stops of its own keeps
+    // the chain whole.
+    before.back()->SetNext(end);
+    last->BuildCaretStops(before.back(), end);
+}
+
+void CRootFormulaNode::Calculate() {
+    if (NodeTree* tree = GetTree())
+        tree->ClearErrorMarks();
+    else
+        ClearErrorMarks();
+    CFormulaNode::Calculate();
+}
+
+void CRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    NodeRow* row = GetMainRow();
+    if (row) {
+        for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+            CFormulaNode* child = row->GetAt(i);
+            child->Measure(metrics);
+            child->Arrange(metrics);
+            child->CalcBaseline();
+        }
+        row->AlignBaselines();
+        std::int32_t x = 3;
+        for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+            CFormulaNode* child = row->GetAt(i);
+            child->Offset(x, child->GetVerticalShift());
+            x += child->GetSubtreeRect().Width() + 3;
+        }
+    }
+    Measure(metrics);
+    CalcBaseline();
+    UpdateBounds();
+}
+
+CFormulaNode* CRootFormulaNode::GetReplaceScope() {
+    return this;
+}
+
+NodeShape CRootFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{}}};
+}
+
+}  // namespace tq

@@ -1,0 +1,608 @@
+#include "formula/nodes/kinds/CScriptFormulaNodes.h"
+
+#include <algorithm>
+
+#include "engine/CCalcEngine.h"
+#include "engine/ParserString.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/edit/InsertSteps.h"
+#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/StructureParts.h"
+#include "platform/gfx/Graphics.h"
+
+namespace tq {
+
+namespace {
+
+constexpr std::int32_t kLogName = 148;
+constexpr std::int32_t kPowerName = 168;
+constexpr std::array<std::int32_t, 5> kSpecialFunctionIds{200, 201, 202, 203, 204};
+constexpr std::array<std::int32_t, 5> kSpecialExponentIds{195, 196, 198, 199, 197};
+// Of the special exponents above: degrees, minutes and seconds of arc.
+constexpr std::int32_t kDegrees = 1;
+constexpr std::int32_t kMinutes = 2;
+constexpr std::int32_t kSeconds = 3;
+constexpr std::int32_t kSubscriptName = 288;
+constexpr std::array<std::int32_t, 4> kBaseNameIds{174, 175, 176, 177};
+constexpr std::array<std::int32_t, 4> kBaseFunctionIds{191, 192, 193, 194};
+
+// The text of a row that holds one element; null otherwise.
+const std::u16string* SoleText(const NodeRow* row) {
+    return row && row->GetCount() == 1 ? &row->GetAt(0)->GetText() : nullptr;
+}
+
+// Both kinds draw no glyph: the colour call paints a selection.
+void DrawSelection(CFormulaNode& node, gfx::Graphics& graphics) {
+    GlyphColour(node, graphics);
+}
+
+void AlignBoth(NodeRow* base, NodeRow* script) {
+    if (base)
+        base->AlignBaselines();
+    if (script)
+        script->AlignBaselines();
+}
+
+std::int32_t AlignedHeight(const NodeRow* row) {
+    return row ? row->GetAlignedHeight() : 0;
+}
+
+// Base and script into the parent row, the script at the node's own level;
+// the caret before the first former script element.
+bool DissolveScripted(CFormulaNode& node, NodeRow* base, NodeRow* script, CaretSnapshot* snapshot) {
+    CFormulaNode* parent = node.GetParent();
+    NodeRow* row = parent ? parent->GetRows().FindRowOf(&node) : nullptr;
+    if (!row)
+        return false;
+    NodeTree* tree = node.GetTree();
+    if (script)
+        for (std::int32_t i = 0; i < script->GetCount(); ++i)
+            script->GetAt(i)->SetSizeLevel(node.GetSizeLevel());
+    const std::int32_t at = row->IndexOf(&node);
+    std::unique_ptr<CFormulaNode> self = row->RemoveAt(at);
+    const std::int32_t baseEnd = MoveRowsInto({base}, *row, at);
+    const std::int32_t end = MoveRowsInto({script}, *row, baseEnd);
+    if (snapshot) {
+        const CFormulaNode* target = row->GetAt(end > baseEnd ? baseEnd : end);
+        if (target)
+            snapshot->Set(tree, target, 0, 0, CARET_BEFORE, -1, 0);
+        else if (const CFormulaNode* last = row->GetAt(row->GetCount() - 1))
+            snapshot->Set(tree, last, 0, 0, CARET_AFTER, -1, 0);
+    }
+    return true;
+}
+
+void BuildScriptStops(CFormulaNode& node, NodeRow* base, NodeRow* script, CaretStop* before,
+                      CaretStop* after) {
+    FormulaCaret* caret = node.GetCaret();
+    if (!caret) {
+        LinkAcross(before, after);
+        return;
+    }
+    StopChain chain(caret->GetStopList(node.GetFormulaKey()), before);
+    chain.AddRow(base);
+    chain.Add(&node, CARET_ON_GLYPH);
+    chain.AddRow(script);
+    chain.Finish(after);
+}
+
+void PropagateScript(NodeRow* base, NodeRow* script, std::int32_t smaller) {
+    if (script)
+        for (std::int32_t i = 0; i < script->GetCount(); ++i) {
+            script->GetAt(i)->SetSizeLevel(smaller);
+            script->GetAt(i)->PropagateSizeLevels();
+        }
+    if (base)
+        for (std::int32_t i = 0; i < base->GetCount(); ++i)
+            base->GetAt(i)->PropagateSizeLevels();
+}
+
+// Empty rows filled (the script one level smaller), every element
+// restructured, a base of several elements put in brackets.
+void RestructureScripted(CFormulaNode& node, NodeRow* base, NodeRow* script) {
+    if (base) {
+        FillEmptyRow(node, *base, node.GetSizeLevel());
+        RestructureRow(*base);
+    }
+    if (script) {
+        FillEmptyRow(node, *script, node.GetSmallerSizeLevel());
+        RestructureRow(*script);
+    }
+    if (base)
+        BracketRow(node, *base);
+}
+
+}  // namespace
+
+// --- CSuperscriptFormulaNode ---
+
+CSuperscriptFormulaNode::CSuperscriptFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CFormulaNode(tree, sizeLevel) {
+    rows_.AddRow(this);
+    rows_.AddRow(this);
+}
+
+void CSuperscriptFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    DrawSelection(*this, graphics);
+}
+
+void CSuperscriptFormulaNode::Measure(const gfx::TextMetrics&) {
+    // Aligned first: a clone starts with no shifts, and the height must not
+    // depend on what the last layout left behind.
+    AlignBoth(GetBaseRow(), GetScriptRow());
+    own_ = {0, 0, 2, std::max(0, AlignedHeight(GetScriptRow()) + AlignedHeight(GetBaseRow()) - 4)};
+}
+
+void CSuperscriptFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    BuildScriptStops(*this, GetBaseRow(), GetScriptRow(), before, after);
+}
+
+void CSuperscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    NodeRow* base = GetBaseRow();
+    NodeRow* script = GetScriptRow();
+    if (base)
+        LayOutElements(*base, metrics);
+    if (script)
+        LayOutElements(*script, metrics);
+    Measure(metrics);
+    const std::int32_t drop = AlignedHeight(script) - 4;
+    std::int32_t x = 0;
+    if (base)
+        for (std::int32_t i = 0; i < base->GetCount(); ++i) {
+            CFormulaNode* element = base->GetAt(i);
+            element->Offset(x, element->GetVerticalShift() + drop);
+            x += element->GetSubtreeRect().Width() + 3;
+        }
+    own_.Offset(x, 0);
+    x += own_.Width();
+    if (script)
+        for (std::int32_t i = 0; i < script->GetCount(); ++i) {
+            CFormulaNode* element = script->GetAt(i);
+            element->Offset(x, element->GetVerticalShift());
+            x += element->GetSubtreeRect().Width() + 3;
+        }
+    UpdateBounds();
+}
+
+void CSuperscriptFormulaNode::PropagateSizeLevels() {
+    PropagateScript(GetBaseRow(), GetScriptRow(), GetSmallerSizeLevel());
+}
+
+std::int32_t CSuperscriptFormulaNode::GetChildSizeLevel(std::int32_t row) const {
+    return row == 1 ? GetSmallerSizeLevel() : GetSizeLevel();
+}
+
+void CSuperscriptFormulaNode::RemoveRedundantBraces() {
+    if (NodeRow* script = GetScriptRow())
+        script->RemoveRedundantBraces();
+}
+
+NodeShape CSuperscriptFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{}, RowShape{}}};
+}
+
+// --- CPowerToFormulaNode ---
+
+CPowerToFormulaNode::CPowerToFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CSuperscriptFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_POWER_TO;
+    powerName_ = GetString(kPowerName);
+    for (std::size_t i = 0; i < kSpecialFunctionIds.size(); ++i) {
+        specialFunctions_[i] = GetString(kSpecialFunctionIds[i]);
+        specialExponents_[i] = GetString(kSpecialExponentIds[i]);
+    }
+    AcquireEngine();
+}
+
+CPowerToFormulaNode::CPowerToFormulaNode() {
+    type_ = NODE_TYPE_POWER_TO;
+}
+
+CPowerToFormulaNode::~CPowerToFormulaNode() {
+    if (engine_)
+        engine_->Release();
+}
+
+std::unique_ptr<CFormulaNode> CPowerToFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CPowerToFormulaNode>();
+}
+
+void CPowerToFormulaNode::AcquireEngine() {
+    if (engine_)
+        return;
+    FormulaHost* window = GetTree() ? GetTree()->GetHost() : nullptr;
+    if (!window && GetCaret())
+        window = GetCaret()->GetWindow();
+    if (window)
+        engine_ = CCalcEngine::Acquire(window->GetEngineWindow());
+}
+
+bool CPowerToFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
+    return DissolveScripted(*this, GetBaseRow(), GetScriptRow(), snapshot);
+}
+
+void CPowerToFormulaNode::CalcBaseline() {
+    AlignBoth(GetBaseRow(), GetScriptRow());
+    const NodeRow* base = GetBaseRow();
+    baseline_ = (base ? base->GetMaxBaseline() : 0) + AlignedHeight(GetScriptRow()) - 4;
+}
+
+void CPowerToFormulaNode::Restructure(std::int32_t*) {
+    RestructureScripted(*this, GetBaseRow(), GetScriptRow());
+}
+
+std::unique_ptr<CFormulaNode> CPowerToFormulaNode::Clone(NodeTree* tree) const {
+    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
+    auto& power = static_cast<CPowerToFormulaNode&>(*copy);
+    power.powerName_ = powerName_;
+    power.specialFunctions_ = specialFunctions_;
+    power.specialExponents_ = specialExponents_;
+    power.AcquireEngine();
+    return copy;
+}
+
+std::int32_t CPowerToFormulaNode::SpecialExponent() const {
+    const std::u16string* text = SoleText(GetScriptRow());
+    if (!text)
+        return -1;
+    for (std::size_t i = 0; i < specialExponents_.size(); ++i)
+        if (!specialExponents_[i].empty() && *text == specialExponents_[i])
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+bool CPowerToFormulaNode::IsFunctionPower(const CFormulaNode* next) const {
+    const NodeRow* base = GetBaseRow();
+    if (!next || next->GetType() != NODE_TYPE_OPEN_BRACE || !engine_ || !base ||
+        base->GetCount() == 0)
+        return false;
+    FormulaHost* window = GetTree() ? GetTree()->GetHost() : nullptr;
+    std::int32_t position = 0;
+    if (!window || !window->GetFormulaIndex(GetFormulaKey(), position))
+        return false;
+    return engine_->IsFunctionName(base->GetAt(0)->GetText(), position);
+}
+
+namespace {
+
+// Writes a power: `text` receives literals and elements; `index` is the
+// power's running index in its parent row.
+void WritePower(TextSink& text, const CSuperscriptFormulaNode& power, std::int32_t* index,
+                const std::u16string& powerName, bool functionPower, std::int32_t special,
+                const std::u16string& specialName, const CFormulaNode* next,
+                std::int32_t joinWithNext) {
+    text.Literal(u"(");
+    if (functionPower) {
+        text.Literal(powerName + u"(");
+        text.Row(power.GetBaseRow());
+        std::int32_t consumed = 0;
+        text.Element(*next, &consumed);
+        text.Literal(u", (");
+        text.Row(power.GetScriptRow());
+        text.Literal(u")))");
+        if (index)
+            *index += consumed + 1;
+        return;
+    }
+    if (special >= 0) {
+        text.Literal(specialName + u"(");
+        text.Row(power.GetBaseRow());
+        text.Literal(u"))");
+    } else {
+        text.Literal(powerName + u"(");
+        text.Row(power.GetBaseRow());
+        text.Literal(u", (");
+        text.Row(power.GetScriptRow());
+        text.Literal(u")))");
+    }
+    if (joinWithNext)
+        text.Literal(u"+");
+}
+
+}  // namespace
+
+void CPowerToFormulaNode::Write(TextSink& sink, std::int32_t* index) const {
+    const NodeRow* row = nullptr;
+    const std::int32_t at = IndexInRow(*this, index, &row);
+    const CFormulaNode* next = row ? row->GetAt(at + 1) : nullptr;
+    const std::int32_t special = SpecialExponent();
+    // Degrees, minutes and seconds that follow each other make one angle.
+    std::int32_t join = 0;
+    if (const auto* following = dynamic_cast<const CPowerToFormulaNode*>(next)) {
+        const std::int32_t then = following->SpecialExponent();
+        join = (special == kDegrees && (then == kMinutes || then == kSeconds)) ||
+               (special == kMinutes && then == kSeconds);
+    }
+    WritePower(sink, *this, index, powerName_, IsFunctionPower(next), special,
+               special >= 0 ? specialFunctions_[static_cast<std::size_t>(special)] : u"", next,
+               join);
+}
+
+void CPowerToFormulaNode::ToParserString(ParserString* out, std::int32_t* index) const {
+    if (!out)
+        return;
+    TextSink sink(out, GetNodeId());
+    Write(sink, index);
+}
+
+void CPowerToFormulaNode::ToText(std::u16string* out, std::int32_t* index) const {
+    if (!out || ToTextByOutputForm(out))
+        return;
+    TextSink sink(out);
+    Write(sink, index);
+}
+
+// --- CSubscriptFormulaNode ---
+
+CSubscriptFormulaNode::CSubscriptFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_SUBSCRIPT;
+    rows_.AddRow(this);
+    rows_.AddRow(this);
+    logName_ = GetString(kLogName);
+    subscriptName_ = GetString(kSubscriptName);
+    for (std::size_t i = 0; i < kBaseNameIds.size(); ++i) {
+        baseNames_[i] = GetString(kBaseNameIds[i]);
+        baseFunctions_[i] = GetString(kBaseFunctionIds[i]);
+    }
+}
+
+CSubscriptFormulaNode::CSubscriptFormulaNode() {
+    type_ = NODE_TYPE_SUBSCRIPT;
+}
+
+std::unique_ptr<CFormulaNode> CSubscriptFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CSubscriptFormulaNode>();
+}
+
+void CSubscriptFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    DrawSelection(*this, graphics);
+}
+
+bool CSubscriptFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
+    // A logarithm's name part is what makes it a logarithm.
+    const CFormulaNode* parent = GetParent();
+    if (parent && parent->GetType() == NODE_TYPE_LOG && parent->GetRows().GetFlatIndex(this) == 0)
+        return false;
+    return DissolveScripted(*this, GetBaseRow(), GetScriptRow(), snapshot);
+}
+
+void CSubscriptFormulaNode::CalcBaseline() {
+    AlignBoth(GetBaseRow(), GetScriptRow());
+    const NodeRow* base = GetBaseRow();
+    baseline_ = base ? base->GetMaxBaseline() : 0;
+}
+
+void CSubscriptFormulaNode::Measure(const gfx::TextMetrics&) {
+    AlignBoth(GetBaseRow(), GetScriptRow());
+    own_ = {0, 0, 2, std::max(0, AlignedHeight(GetBaseRow()) + AlignedHeight(GetScriptRow()) - 4)};
+}
+
+void CSubscriptFormulaNode::Restructure(std::int32_t*) {
+    RestructureScripted(*this, GetBaseRow(), GetScriptRow());
+}
+
+void CSubscriptFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    BuildScriptStops(*this, GetBaseRow(), GetScriptRow(), before, after);
+}
+
+void CSubscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    NodeRow* base = GetBaseRow();
+    NodeRow* script = GetScriptRow();
+    if (base)
+        LayOutElements(*base, metrics);
+    if (script)
+        LayOutElements(*script, metrics);
+    Measure(metrics);
+    const std::int32_t baseBaseline = base ? base->GetMaxBaseline() : 0;
+    const std::int32_t scriptBaseline = script ? script->GetMaxBaseline() : 0;
+    const std::int32_t baseHeight = AlignedHeight(base);
+    std::int32_t x = 0;
+    if (base)
+        for (std::int32_t i = 0; i < base->GetCount(); ++i) {
+            CFormulaNode* element = base->GetAt(i);
+            element->Offset(x, baseBaseline - element->GetBaseline());
+            x += element->GetSubtreeRect().Width() + 3;
+        }
+    own_.Offset(x + 2, 0);
+    x += 4;
+    // Index elements stand without gaps.
+    if (script)
+        for (std::int32_t i = 0; i < script->GetCount(); ++i) {
+            CFormulaNode* element = script->GetAt(i);
+            element->Offset(x, baseHeight + scriptBaseline - element->GetBaseline() - 4);
+            x += element->GetSubtreeRect().Width();
+        }
+    UpdateBounds();
+}
+
+std::unique_ptr<CFormulaNode> CSubscriptFormulaNode::Clone(NodeTree* tree) const {
+    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
+    auto& subscript = static_cast<CSubscriptFormulaNode&>(*copy);
+    subscript.logName_ = logName_;
+    subscript.subscriptName_ = subscriptName_;
+    subscript.baseNames_ = baseNames_;
+    subscript.baseFunctions_ = baseFunctions_;
+    return copy;
+}
+
+std::int32_t CSubscriptFormulaNode::GetNumberBase() const {
+    const std::u16string* text = SoleText(GetScriptRow());
+    if (!text)
+        return -1;
+    for (std::size_t i = 0; i < baseNames_.size(); ++i)
+        if (!baseNames_[i].empty() && *text == baseNames_[i])
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+bool CSubscriptFormulaNode::IsLogarithm() const {
+    const std::u16string* text = SoleText(GetBaseRow());
+    return text && !logName_.empty() && *text == logName_;
+}
+
+namespace {
+
+void WriteSubscript(TextSink& text, const CSubscriptFormulaNode& node, std::int32_t* index,
+                    const CFormulaNode* next, const std::u16string& function, bool named) {
+    const NodeRow* base = node.GetBaseRow();
+    const NodeRow* script = node.GetScriptRow();
+    if (node.IsLogarithm()) {
+        text.Row(base);
+        text.Literal(u"(");
+        text.Row(script);
+        text.Literal(u", ");
+        if (next) {
+            std::int32_t following = index ? *index + 1 : 0;
+            text.Element(*next, &following);
+            if (index)
+                *index = following;
+        }
+        text.Literal(u")");
+    } else if (script && script->GetCount() > 1) {
+        text.Row(base);
+        text.Literal(u"{");
+        text.Row(script);
+        text.Literal(u"}");
+    } else if (named) {
+        text.Literal(function + u"(");
+        text.Row(base);
+        text.Literal(u")");
+    } else {
+        text.Literal(function + u"(");
+        text.Row(base);
+        text.Literal(u", ");
+        text.Row(script);
+        text.Literal(u")");
+    }
+}
+
+}  // namespace
+
+void CSubscriptFormulaNode::Write(TextSink& sink, std::int32_t* index) const {
+    const NodeRow* row = nullptr;
+    std::int32_t at = IndexInRow(*this, index, &row);
+    const CFormulaNode* next = row ? row->GetAt(at + 1) : nullptr;
+    const std::int32_t base = GetNumberBase();
+    WriteSubscript(sink, *this, index ? index : &at, next,
+                   base >= 0 ? baseFunctions_[static_cast<std::size_t>(base)] : subscriptName_,
+                   base >= 0);
+}
+
+void CSubscriptFormulaNode::ToParserString(ParserString* out, std::int32_t* index) const {
+    if (!out)
+        return;
+    TextSink sink(out, GetNodeId());
+    Write(sink, index);
+}
+
+void CSubscriptFormulaNode::ToText(std::u16string* out, std::int32_t* index) const {
+    if (!out || ToTextByOutputForm(out))
+        return;
+    TextSink sink(out);
+    Write(sink, index);
+}
+
+void CSubscriptFormulaNode::PropagateSizeLevels() {
+    PropagateScript(GetBaseRow(), GetScriptRow(), GetSmallerSizeLevel());
+}
+
+std::int32_t CSubscriptFormulaNode::GetChildSizeLevel(std::int32_t row) const {
+    return row == 1 ? GetSmallerSizeLevel() : GetSizeLevel();
+}
+
+void CSubscriptFormulaNode::RemoveRedundantBraces() {
+    if (NodeRow* base = GetBaseRow())
+        base->RemoveRedundantBraces();
+}
+
+NodeShape CSubscriptFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{}, RowShape{}}};
+}
+
+// --- Insertion ---
+
+namespace {
+
+template <typename Kind>
+std::unique_ptr<CFormulaNode> InsertScripted(FormulaNodeType type, FormulaCaret* caret,
+                                             CFormulaNode** newNode, CFormulaNode** oldParent,
+                                             CaretSnapshot* snapshot,
+                                             std::u16string_view exponent) {
+    const std::optional<InsertPlace> place = FindInsertPlace(caret);
+    if (!place || !place->tree)
+        return nullptr;
+    std::int32_t first = 0, last = 0;
+    bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
+    if (selection && !GetSelectionRange(*place, &first, &last))
+        return nullptr;
+    // A subscript takes one selected element as its base, bracketless.
+    const bool single = type == NODE_TYPE_SUBSCRIPT && selection && first == last;
+    if (single)
+        selection = false;
+    std::optional<ScopeClone> scope = CloneScope(*place);
+    if (!scope)
+        return nullptr;
+    NodeTree& tree = *place->tree;
+    CFormulaNode* clone = scope->clone.get();
+    const std::int32_t level = place->node->GetSizeLevel();
+    std::unique_ptr<CFormulaNode> made = tree.CreateNode(clone, type, level);
+    if (!made)
+        return nullptr;
+    auto* node = static_cast<Kind*>(made.get());
+    NodeRow& row = *scope->row;
+    const std::int32_t i = selection || single ? first : scope->index;
+    NodeRow& base = *node->GetBaseRow();
+    NodeRow& script = *node->GetScriptRow();
+    const std::int32_t smaller = level < 2 ? level + 1 : 2;
+    script.Append(tree.CreateNode(node, NODE_TYPE_EDIT_STRING, smaller));
+    CFormulaNode* exponentNode = script.GetAt(0);
+    if (!exponent.empty())
+        exponentNode->SetText(exponent);
+
+    if (selection) {
+        std::unique_ptr<CFormulaNode> open = tree.CreateNode(node, NODE_TYPE_OPEN_BRACE, level);
+        std::unique_ptr<CFormulaNode> close = tree.CreateNode(node, NODE_TYPE_CLOSE_BRACE, level);
+        if (!open || !close)
+            return nullptr;
+        base.Append(std::move(open));
+        MoveElements(row, first, last, base);
+        base.Append(std::move(close));
+        row.InsertAt(std::move(made), first);
+    } else if (single || place->kind == CARET_IN_TEXT || place->kind == CARET_AFTER ||
+               place->node->IsEmptyPlaceholder()) {
+        base.Append(row.RemoveAt(i));
+        row.InsertAt(std::move(made), i);
+    } else if (place->kind == CARET_BEFORE) {
+        base.Append(tree.CreateNode(node, NODE_TYPE_EDIT_STRING, level));
+        row.InsertAt(std::move(made), i);
+    } else {
+        return nullptr;
+    }
+    PlaceCaret(snapshot, *place, exponentNode, CARET_BEFORE);
+    if (oldParent)
+        *oldParent = place->scope;
+    if (newNode)
+        *newNode = node;
+    return std::move(scope->clone);
+}
+
+}  // namespace
+
+std::unique_ptr<CFormulaNode> InsertPower(FormulaCaret* caret, CFormulaNode** newNode,
+                                          CFormulaNode** oldParent, CaretSnapshot* snapshot,
+                                          std::u16string_view exponent) {
+    return InsertScripted<CPowerToFormulaNode>(NODE_TYPE_POWER_TO, caret, newNode, oldParent,
+                                               snapshot, exponent);
+}
+
+std::unique_ptr<CFormulaNode> InsertSubscript(FormulaCaret* caret, CFormulaNode** newNode,
+                                              CFormulaNode** oldParent, CaretSnapshot* snapshot) {
+    return InsertScripted<CSubscriptFormulaNode>(NODE_TYPE_SUBSCRIPT, caret, newNode, oldParent,
+                                                 snapshot, u"");
+}
+
+}  // namespace tq

@@ -1,0 +1,59 @@
+#include "formula/nodes/kinds/CSymbolFormulaNode.h"
+
+#include "formula/nodes/caret/CaretStop.h"
+
+namespace tq {
+
+CSymbolFormulaNode::CSymbolFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_SYMBOL;
+    LoadStyle();
+}
+
+CSymbolFormulaNode::CSymbolFormulaNode() {
+    type_ = NODE_TYPE_SYMBOL;
+}
+
+std::unique_ptr<CFormulaNode> CSymbolFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CSymbolFormulaNode>();
+}
+
+CRowFormulaNode::CRowFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CSymbolFormulaNode(tree, sizeLevel) {
+    type_ = NODE_TYPE_ROW;
+}
+
+CRowFormulaNode::CRowFormulaNode() {
+    type_ = NODE_TYPE_ROW;
+}
+
+void CRowFormulaNode::CalcBaseline() {
+    baseline_ = own_.Height() / 2;
+}
+
+void CRowFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    if (before)
+        before->SetNext(after);
+    if (after)
+        after->SetPrev(before);
+}
+
+void CRowFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    Measure(metrics);
+    UpdateBounds();
+}
+
+void CRowFormulaNode::ToParserString(ParserString* out, std::int32_t* index) const {
+    CFormulaNode::ToParserString(out, index);
+}
+
+void CRowFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (out && !ToTextByOutputForm(out))
+        *out += text_;
+}
+
+std::unique_ptr<CFormulaNode> CRowFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CRowFormulaNode>();
+}
+
+}  // namespace tq

@@ -1,0 +1,754 @@
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
+
+#include <new>
+#include <vector>
+
+#include "engine/AutoExpression.h"
+#include "engine/CCalcEngine.h"
+#include "engine/ParserExpression.h"
+#include "engine/ParserString.h"
+#include "formula/nodes/kinds/CCollectionFormulaNodes.h"
+#include "formula/nodes/kinds/CEditStringFormulaNode.h"
+#include "formula/nodes/kinds/CEquationFormulaNodes.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/StructureParts.h"
+#include "numbers/ErrorCodes.h"
+#include "platform/CriticalSection.h"
+#include "resources/ExceptionText.h"
+#include "settings/CSettings.h"
+
+namespace tq {
+
+namespace {
+
+// The tree lock when the node has one (re-entrant: callers may hold it).
+class NodeLockGuard {
+public:
+    explicit NodeLockGuard(CriticalSection* lock) : lock_(lock) {
+        if (lock_)
+            lock_->Enter();
+    }
+    ~NodeLockGuard() {
+        if (lock_)
+            lock_->Leave();
+    }
+    NodeLockGuard(const NodeLockGuard&) = delete;
+    NodeLockGuard& operator=(const NodeLockGuard&) = delete;
+
+private:
+    CriticalSection* lock_;
+};
+
+FormulaHost* HostOf(const CFormulaNode& node) {
+    FormulaHost* host = node.GetTree() ? node.GetTree()->GetHost() : nullptr;
+    if (!host && node.GetCaret())
+        host = node.GetCaret()->GetWindow();
+    return host;
+}
+
+CEquationFormulaNode* EnclosingEquation(CFormulaNode* node) {
+    for (CFormulaNode* at = node ? node->GetParent() : nullptr; at; at = at->GetParent())
+        if (at->GetType() == NODE_TYPE_EQUATION)
+            return static_cast<CEquationFormulaNode*>(at);
+    return nullptr;
+}
+
+}  // namespace
+
+// --- CNumberTypeFormulaNode ---
+
+CNumberTypeFormulaNode::CNumberTypeFormulaNode(NodeTree* tree, std::int32_t sizeLevel,
+                                               FormulaNodeType type)
+    : CFormulaNode(tree, sizeLevel) {
+    type_ = type;
+    rows_.AddRow(this);
+    AcquireEngine();
+}
+
+CNumberTypeFormulaNode::CNumberTypeFormulaNode(FormulaNodeType type) {
+    type_ = type;
+}
+
+CNumberTypeFormulaNode::~CNumberTypeFormulaNode() {
+    if (!engine_)
+        return;
+    NodeLockGuard lock(GetLock());
+    // A copy that goes (an edit that declined, a clone swapped out) leaves
+    // the expression of the node its formula shows under the same id.
+    const NodeTree* tree = GetTree();
+    const CFormulaNode* shown = tree ? tree->FindNode(GetNodeId()) : nullptr;
+    if (!shown || shown == this)
+        engine_->RemoveExpression(GetKey());
+    engine_->Release();
+}
+
+void CNumberTypeFormulaNode::AcquireEngine() {
+    if (engine_)
+        return;
+    if (FormulaHost* host = HostOf(*this))
+        engine_ = CCalcEngine::Acquire(host->GetEngineWindow());
+}
+
+FormulaWindowRef CNumberTypeFormulaNode::GetEngineWindow() const {
+    FormulaHost* host = HostOf(*this);
+    return host ? host->GetEngineWindow() : FormulaWindowRef{};
+}
+
+void CNumberTypeFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    GlyphColour(*this, graphics);
+}
+
+void CNumberTypeFormulaNode::CalcBaseline() {
+    NodeRow* row = GetValueRow();
+    if (!row) {
+        baseline_ = 0;
+        return;
+    }
+    row->AlignBaselines();
+    baseline_ = row->GetMaxBaseline();
+}
+
+CFormulaNode* CNumberTypeFormulaNode::GetValueHolder() const {
+    const NodeRow* row = GetValueRow();
+    CFormulaNode* holder = row ? row->GetAt(0) : nullptr;
+    return holder && holder->GetType() == NODE_TYPE_COLLECTION ? holder : nullptr;
+}
+
+void CNumberTypeFormulaNode::CreateValueHolder() {
+    NodeRow* row = GetValueRow();
+    if (!row)
+        return;
+    std::unique_ptr<CFormulaNode> holder =
+        GetTree() ? GetTree()->CreateNode(this, NODE_TYPE_COLLECTION, GetSizeLevel()) : nullptr;
+    if (!holder)
+        holder = std::make_unique<CCollectionFormulaNode>(GetTree(), GetSizeLevel());
+    row->InsertAt(std::move(holder), 0);
+}
+
+std::unique_ptr<CFormulaNode> CNumberTypeFormulaNode::TextNode(FormulaNodeType type,
+                                                               std::int32_t level,
+                                                               std::u16string_view text) {
+    std::unique_ptr<CFormulaNode> node;
+    if (NodeTree* tree = GetTree())
+        node = tree->CreateNode(GetValueHolder(), type, level);
+    if (!node) {
+        if (type == NODE_TYPE_STRING)
+            node = std::make_unique<CStringFormulaNode>(GetTree(), level);
+        else
+            node = std::make_unique<CEditStringFormulaNode>(GetTree(), level);
+    }
+    node->SetText(text);
+    return node;
+}
+
+std::unique_ptr<CFormulaNode> CNumberTypeFormulaNode::PendingText() {
+    std::unique_ptr<CFormulaNode> pending = TextNode(NODE_TYPE_EDIT_STRING, GetSizeLevel(), u"~");
+    display_.SetAllCachedDisplays(*pending);
+    return pending;
+}
+
+std::unique_ptr<CFormulaNode> CNumberTypeFormulaNode::ErrorText(const ParserException& failure,
+                                                                std::int32_t errorNode) {
+    std::unique_ptr<CFormulaNode> text =
+        TextNode(NODE_TYPE_STRING, GetSmallerSizeLevel(), MessageOf(failure));
+    text->LoadStyle();
+    NodeTree* tree = GetTree();
+    if (errorNode != -1 && tree)
+        if (CFormulaNode* node = tree->FindNode(errorNode)) {
+            node->SetErrorMark(1);
+            tree->SetDirty();
+        }
+    return text;
+}
+
+std::unique_ptr<CFormulaNode> CNumberTypeFormulaNode::StateOf(const ParserExpression& record,
+                                                              bool* hasValue) {
+    *hasValue = false;
+    if (!record.IsDone())
+        return PendingText();
+    if (record.IsFailed())
+        return ErrorText(record.GetError(), record.GetErrorNode());
+    *hasValue = true;
+    return nullptr;
+}
+
+ResultDisplay CNumberTypeFormulaNode::MakeDisplay() {
+    return ResultDisplay(GetTree(), GetSizeLevel(), display_, *engine_);
+}
+
+std::unique_ptr<CFormulaNode> CNumberTypeFormulaNode::CurrentFailureText() {
+    try {
+        throw;
+    } catch (const ParserException& failure) {
+        return ErrorText(failure, -1);
+    } catch (const std::bad_alloc&) {
+        return ErrorText(ParserException(err::kOutOfMemory), -1);
+    } catch (...) {
+        return ErrorText(ParserException(err::kCalculationFailed), -1);
+    }
+}
+
+void CNumberTypeFormulaNode::Restructure(std::int32_t*) {
+    NodeRow* row = GetValueRow();
+    if (!row)
+        return;
+    if (!GetValueHolder())
+        CreateValueHolder();
+    CFormulaNode* holder = GetValueHolder();
+    NodeRow* shown = holder ? holder->GetRows().GetAt(0) : nullptr;
+    if (!shown)
+        return;
+    FormulaCaret* caret = GetCaret();
+    const bool caretInside = caret && caret->IsInsideNode(holder);
+    std::vector<std::unique_ptr<CFormulaNode>> previous = shown->Clear();
+    // The error marks of the formula were cleared once when the relayout
+    // began, so that every result's mark stays.
+    std::unique_ptr<CFormulaNode> display;
+    try {
+        const CSettings* settings = GetSettings();
+        if (WaitsForAutoCalc() && settings && !settings->AutoCalc)
+            display = TextNode(NODE_TYPE_EDIT_STRING, GetSizeLevel(), u"...");
+        else
+            display = BuildFromEngine();
+    } catch (...) {
+        // Whatever failed, this result shows why and the relayout goes on.
+        try {
+            display = CurrentFailureText();
+        } catch (...) {
+            display.reset();
+        }
+    }
+    if (display) {
+        // Built after the formula's levels were given out: the display's
+        // own rows take theirs now.
+        display->PropagateSizeLevels();
+        // A display like the one shown keeps the shown nodes: texts built
+        // anew (pending, waiting, failed) would take new ids at every layout.
+        if (previous.size() == 1 && previous.front()->IsEqual(display.get()))
+            display = std::move(previous.front());
+        shown->Append(std::move(display));
+    }
+    previous.clear();
+    if (caretInside)
+        if (CEquationFormulaNode* equation = EnclosingEquation(this))
+            caret->PlaceAtNode(equation, false, CARET_ON_GLYPH, -1, 0);
+    ResetEditFlags();
+}
+
+void CNumberTypeFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+    CFormulaNode* holder = GetValueHolder();
+    FormulaCaret* caret = GetCaret();
+    const NodeRow* shown = holder ? holder->GetRows().GetAt(0) : nullptr;
+    if (!holder || !shown || !caret) {
+        LinkAcross(before, after);
+        return;
+    }
+    if (shown->GetCount() <= 1) {
+        LinkAcross(before, after);
+        holder->BuildCaretStops(before, after);
+        return;
+    }
+    CaretStop* first = caret->GetStopList(GetFormulaKey())
+                           .Add(std::make_unique<CaretStop>(before, nullptr, holder, CARET_BEFORE));
+    if (before)
+        before->SetNext(first);
+    first->SetNext(after);
+    if (after)
+        after->SetPrev(first);
+    holder->BuildCaretStops(first, after);
+}
+
+void CNumberTypeFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
+    NodeRow* row = GetValueRow();
+    if (row) {
+        LayOutElements(*row, metrics);
+        row->AlignBaselines();
+        const std::int32_t baseline = row->GetMaxBaseline();
+        std::int32_t x = 3;
+        for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+            CFormulaNode* child = row->GetAt(i);
+            child->Offset(x, baseline - child->GetBaseline());
+            x += child->GetSubtreeRect().Width() + 3;
+        }
+    }
+    UpdateBounds();
+}
+
+std::unique_ptr<CFormulaNode> CNumberTypeFormulaNode::Clone(NodeTree* tree) const {
+    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
+    auto& result = static_cast<CNumberTypeFormulaNode&>(*copy);
+    result.display_.unitText = display_.unitText;
+    result.display_.unitType = display_.unitType;
+    result.display_.realUnit = display_.realUnit;
+    result.display_.integerUnit = display_.integerUnit;
+    result.display_.rationalUnit = display_.rationalUnit;
+    result.display_.complexUnit = display_.complexUnit;
+    CopyOptionsInto(result);
+    result.AcquireEngine();
+    return copy;
+}
+
+void CNumberTypeFormulaNode::WithdrawCalculation() {
+    CFormulaNode::WithdrawCalculation();
+    if (!engine_)
+        return;
+    NodeLockGuard lock(GetLock());
+    engine_->RemoveExpression(GetKey());
+}
+
+void CNumberTypeFormulaNode::SetVisible(std::int32_t visible) {
+    if (!visible && engine_) {
+        engine_->Release();
+        engine_ = nullptr;
+    } else if (visible) {
+        AcquireEngine();
+    }
+}
+
+void CNumberTypeFormulaNode::ResetEditFlags() {
+    SetEditable(false);
+    SetDeletable(false);
+    if (CFormulaNode* holder = GetValueHolder())
+        holder->SetOwnDeletable(true);
+    SetOwnDeletable(true);
+}
+
+NodeShape CNumberTypeFormulaNode::GetShape() const {
+    return NodeShape{{RowShape{0, 1, {NODE_TYPE_COLLECTION}}}};
+}
+
+void CNumberTypeFormulaNode::SetUnit(const CoeffMeasure<Real>& unit) {
+    display_.realUnit = unit;
+    display_.unitType = RESULT_TYPE_REAL;
+    display_.DropCachedDisplays();
+}
+
+void CNumberTypeFormulaNode::SetUnit(const CoeffMeasure<Integer>& unit) {
+    display_.integerUnit = unit;
+    display_.unitType = RESULT_TYPE_INTEGER;
+    display_.DropCachedDisplays();
+}
+
+void CNumberTypeFormulaNode::SetUnit(const CoeffMeasure<Rational>& unit) {
+    display_.rationalUnit = unit;
+    display_.unitType = RESULT_TYPE_RATIONAL;
+    display_.DropCachedDisplays();
+}
+
+void CNumberTypeFormulaNode::SetUnit(const CoeffMeasure<Complex>& unit) {
+    display_.complexUnit = unit;
+    display_.unitType = RESULT_TYPE_COMPLEX;
+    display_.DropCachedDisplays();
+}
+
+void CNumberTypeFormulaNode::SubmitTyped(const ParserString* text, std::int32_t numberType,
+                                         std::int32_t precision, std::int32_t notation,
+                                         std::int32_t angle) {
+    if (!engine_)
+        return;
+    const ParserExpression expression(GetEngineWindow(), GetFormulaKey(), GetNodeId(),
+                                      EXPRESSION_RESULT, numberType, text ? *text : ParserString(),
+                                      precision, notation, angle);
+    engine_->Submit(expression);
+}
+
+void CNumberTypeFormulaNode::Recalculate() {
+    if (CEquationFormulaNode* equation = EnclosingEquation(this))
+        equation->RecalculateResult(this);
+}
+
+// --- The fixed types ---
+
+namespace {
+
+// The record of a fixed type; false when the engine does not know the
+// expression (none was submitted, or the engine dropped it).
+bool QueryResult(CCalcEngine* engine, const ExpressionKey& key, ParserExpression& out) {
+    return engine && engine->GetResult(key, out);
+}
+
+}  // namespace
+
+CRealNumberTypeFormulaNode::CRealNumberTypeFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CNumberTypeFormulaNode(tree, sizeLevel, NODE_TYPE_REAL_NUMBER_TYPE) {
+    if (const CSettings* settings = GetSettings())
+        params_ = settings->GetRealParams();
+}
+
+CRealNumberTypeFormulaNode::CRealNumberTypeFormulaNode()
+    : CNumberTypeFormulaNode(NODE_TYPE_REAL_NUMBER_TYPE) {}
+
+std::unique_ptr<CFormulaNode> CRealNumberTypeFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CRealNumberTypeFormulaNode>();
+}
+
+void CRealNumberTypeFormulaNode::CopyOptionsInto(CNumberTypeFormulaNode& copy) const {
+    static_cast<CRealNumberTypeFormulaNode&>(copy).params_ = params_;
+}
+
+void CRealNumberTypeFormulaNode::StartCalculation(const ParserString* text) {
+    SubmitTyped(text, NUMBER_TYPE_REAL, params_.Precision, 2, params_.AngleMeasure);
+}
+
+void CRealNumberTypeFormulaNode::SetPrecision(std::int32_t precision) {
+    params_.Precision = precision;
+    Recalculate();
+}
+
+void CRealNumberTypeFormulaNode::SetAngleMeasure(std::int32_t angle) {
+    params_.AngleMeasure = angle;
+    Recalculate();
+}
+
+std::unique_ptr<CFormulaNode> CRealNumberTypeFormulaNode::BuildFromEngine() {
+    CCalcEngine* engine = GetEngine();
+    if (!engine)
+        return PendingText();
+    CriticalSectionGuard lock(engine->TableLock());
+    ParserExpression result;
+    if (!QueryResult(engine, GetKey(), result))
+        return PendingText();
+    bool hasValue = false;
+    std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
+    if (!hasValue)
+        return state;
+    return BuildValue(
+        [&](ResultDisplay& display) { return display.BuildRealDisplay(result, params_); });
+}
+
+CIntegerNumberTypeFormulaNode::CIntegerNumberTypeFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CNumberTypeFormulaNode(tree, sizeLevel, NODE_TYPE_INTEGER_NUMBER_TYPE) {
+    if (const CSettings* settings = GetSettings())
+        params_ = settings->GetIntegerParams();
+}
+
+CIntegerNumberTypeFormulaNode::CIntegerNumberTypeFormulaNode()
+    : CNumberTypeFormulaNode(NODE_TYPE_INTEGER_NUMBER_TYPE) {}
+
+std::unique_ptr<CFormulaNode> CIntegerNumberTypeFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CIntegerNumberTypeFormulaNode>();
+}
+
+void CIntegerNumberTypeFormulaNode::CopyOptionsInto(CNumberTypeFormulaNode& copy) const {
+    static_cast<CIntegerNumberTypeFormulaNode&>(copy).params_ = params_;
+}
+
+void CIntegerNumberTypeFormulaNode::StartCalculation(const ParserString* text) {
+    SubmitTyped(text, NUMBER_TYPE_INTEGER, 0, params_.Notation, 0);
+}
+
+void CIntegerNumberTypeFormulaNode::SetNotation(std::int32_t notation) {
+    params_.Notation = notation;
+    Recalculate();
+}
+
+std::unique_ptr<CFormulaNode> CIntegerNumberTypeFormulaNode::BuildFromEngine() {
+    ParserExpression result;
+    if (!QueryResult(GetEngine(), GetKey(), result))
+        return nullptr;
+    bool hasValue = false;
+    std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
+    if (!hasValue)
+        return state;
+    return BuildValue(
+        [&](ResultDisplay& display) { return display.BuildIntegerDisplay(result, params_); });
+}
+
+CRationalNumberTypeFormulaNode::CRationalNumberTypeFormulaNode(NodeTree* tree,
+                                                               std::int32_t sizeLevel)
+    : CNumberTypeFormulaNode(tree, sizeLevel, NODE_TYPE_RATIONAL_NUMBER_TYPE) {
+    if (const CSettings* settings = GetSettings())
+        params_ = settings->GetRationalParams();
+}
+
+CRationalNumberTypeFormulaNode::CRationalNumberTypeFormulaNode()
+    : CNumberTypeFormulaNode(NODE_TYPE_RATIONAL_NUMBER_TYPE) {}
+
+std::unique_ptr<CFormulaNode> CRationalNumberTypeFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CRationalNumberTypeFormulaNode>();
+}
+
+void CRationalNumberTypeFormulaNode::CopyOptionsInto(CNumberTypeFormulaNode& copy) const {
+    static_cast<CRationalNumberTypeFormulaNode&>(copy).params_ = params_;
+}
+
+void CRationalNumberTypeFormulaNode::StartCalculation(const ParserString* text) {
+    SubmitTyped(text, NUMBER_TYPE_RATIONAL, 0, 2, 0);
+}
+
+void CRationalNumberTypeFormulaNode::SetFractionType(std::int32_t type) {
+    params_.FractionType = type;
+    Recalculate();
+}
+
+std::unique_ptr<CFormulaNode> CRationalNumberTypeFormulaNode::BuildFromEngine() {
+    ParserExpression result;
+    if (!QueryResult(GetEngine(), GetKey(), result))
+        return PendingText();
+    bool hasValue = false;
+    std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
+    if (!hasValue)
+        return state;
+    return BuildValue(
+        [&](ResultDisplay& display) { return display.BuildRationalDisplay(result, params_); });
+}
+
+CComplexNumberTypeFormulaNode::CComplexNumberTypeFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CNumberTypeFormulaNode(tree, sizeLevel, NODE_TYPE_COMPLEX_NUMBER_TYPE) {
+    if (const CSettings* settings = GetSettings())
+        params_ = settings->GetComplexParams();
+}
+
+CComplexNumberTypeFormulaNode::CComplexNumberTypeFormulaNode()
+    : CNumberTypeFormulaNode(NODE_TYPE_COMPLEX_NUMBER_TYPE) {}
+
+std::unique_ptr<CFormulaNode> CComplexNumberTypeFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CComplexNumberTypeFormulaNode>();
+}
+
+void CComplexNumberTypeFormulaNode::CopyOptionsInto(CNumberTypeFormulaNode& copy) const {
+    static_cast<CComplexNumberTypeFormulaNode&>(copy).params_ = params_;
+}
+
+void CComplexNumberTypeFormulaNode::StartCalculation(const ParserString* text) {
+    SubmitTyped(text, NUMBER_TYPE_COMPLEX, params_.Precision, 2, params_.AngleMeasure);
+}
+
+void CComplexNumberTypeFormulaNode::SetPrecision(std::int32_t precision) {
+    params_.Precision = precision;
+    Recalculate();
+}
+
+void CComplexNumberTypeFormulaNode::SetAngleMeasure(std::int32_t angle) {
+    params_.AngleMeasure = angle;
+    Recalculate();
+}
+
+void CComplexNumberTypeFormulaNode::SetComplexForm(std::int32_t form) {
+    params_.ComplexForm = form;
+    Recalculate();
+}
+
+std::unique_ptr<CFormulaNode> CComplexNumberTypeFormulaNode::BuildFromEngine() {
+    ParserExpression result;
+    if (!QueryResult(GetEngine(), GetKey(), result))
+        return PendingText();
+    bool hasValue = false;
+    std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
+    if (!hasValue)
+        return state;
+    return BuildValue(
+        [&](ResultDisplay& display) { return display.BuildComplexDisplay(result, params_); });
+}
+
+// --- CAutoAdvanceFormulaNode ---
+
+CAutoAdvanceFormulaNode::CAutoAdvanceFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CNumberTypeFormulaNode(tree, sizeLevel, NODE_TYPE_AUTO_ADVANCE) {
+    if (const CSettings* settings = GetSettings()) {
+        real_ = settings->GetRealParams();
+        integer_ = settings->GetIntegerParams();
+        rational_ = settings->GetRationalParams();
+        complex_ = settings->GetComplexParams();
+    }
+}
+
+CAutoAdvanceFormulaNode::CAutoAdvanceFormulaNode()
+    : CNumberTypeFormulaNode(NODE_TYPE_AUTO_ADVANCE) {}
+
+std::unique_ptr<CFormulaNode> CAutoAdvanceFormulaNode::NewOfSameKind() const {
+    return std::make_unique<CAutoAdvanceFormulaNode>();
+}
+
+void CAutoAdvanceFormulaNode::CopyOptionsInto(CNumberTypeFormulaNode& copy) const {
+    auto& node = static_cast<CAutoAdvanceFormulaNode&>(copy);
+    node.keptType_ = keptType_;
+    node.real_ = real_;
+    node.integer_ = integer_;
+    node.rational_ = rational_;
+    node.complex_ = complex_;
+}
+
+void CAutoAdvanceFormulaNode::StartCalculation(const ParserString* text) {
+    CCalcEngine* engine = GetEngine();
+    if (!engine)
+        return;
+    {
+        NodeLockGuard lock(GetLock());
+        engine->RemoveExpression(GetKey());
+    }
+    const AutoExpression expression(GetEngineWindow(), GetFormulaKey(), GetNodeId(),
+                                    EXPRESSION_RESULT, text ? *text : ParserString(), real_,
+                                    integer_, rational_, complex_);
+    engine->Submit(expression);
+}
+
+std::int32_t CAutoAdvanceFormulaNode::GetResultType() const {
+    CCalcEngine* engine = GetEngine();
+    AutoExpression record;
+    if (!engine || !engine->GetAutoResult(GetKey(), record) || !record.IsDone() ||
+        record.IsFailed())
+        return 0;
+    return record.GetLastType();
+}
+
+std::int32_t CAutoAdvanceFormulaNode::GetPrecision() const {
+    switch (GetResultType()) {
+        case RESULT_TYPE_REAL:
+            return real_.Precision;
+        case RESULT_TYPE_COMPLEX:
+            return complex_.Precision;
+        case RESULT_TYPE_INTEGER:
+        case RESULT_TYPE_RATIONAL:
+            return 0;
+        default:
+            return -1;
+    }
+}
+
+std::int32_t CAutoAdvanceFormulaNode::GetAngleMeasure() const {
+    switch (GetResultType()) {
+        case RESULT_TYPE_REAL:
+            return real_.AngleMeasure;
+        case RESULT_TYPE_COMPLEX:
+            return complex_.AngleMeasure;
+        default:
+            return -1;
+    }
+}
+
+std::int32_t CAutoAdvanceFormulaNode::GetNotation() const {
+    return GetResultType() == RESULT_TYPE_INTEGER ? integer_.Notation : -1;
+}
+
+void CAutoAdvanceFormulaNode::SetPrecision(std::int32_t precision) {
+    std::int32_t type = GetResultType();
+    if (type != RESULT_TYPE_REAL && type != RESULT_TYPE_COMPLEX)
+        type = keptType_;
+    if (type == RESULT_TYPE_REAL)
+        real_.Precision = precision;
+    else if (type == RESULT_TYPE_COMPLEX)
+        complex_.Precision = precision;
+    Recalculate();
+}
+
+void CAutoAdvanceFormulaNode::SetAngleMeasure(std::int32_t angle) {
+    std::int32_t type = GetResultType();
+    if (type != RESULT_TYPE_REAL && type != RESULT_TYPE_COMPLEX)
+        type = keptType_;
+    if (type == RESULT_TYPE_REAL)
+        real_.AngleMeasure = angle;
+    else if (type == RESULT_TYPE_COMPLEX)
+        complex_.AngleMeasure = angle;
+    Recalculate();
+}
+
+void CAutoAdvanceFormulaNode::SetNotation(std::int32_t notation) {
+    integer_.Notation = notation;
+    Recalculate();
+}
+
+void CAutoAdvanceFormulaNode::SetComplexForm(std::int32_t form) {
+    complex_.ComplexForm = form;
+    Recalculate();
+}
+
+void CAutoAdvanceFormulaNode::SetFractionType(std::int32_t type) {
+    rational_.FractionType = type;
+    Recalculate();
+}
+
+std::unique_ptr<CFormulaNode> CAutoAdvanceFormulaNode::BuildFromEngine() {
+    CCalcEngine* engine = GetEngine();
+    AutoExpression result;
+    if (!engine || !engine->GetAutoResult(GetKey(), result))
+        return PendingText();
+    bool hasValue = false;
+    std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
+    if (!hasValue)
+        return state;
+    keptType_ = result.GetLastType();
+    switch (keptType_) {
+        case RESULT_TYPE_REAL:
+            return BuildValue(
+                [&](ResultDisplay& display) { return display.BuildRealDisplay(result, real_); });
+        case RESULT_TYPE_INTEGER:
+            return BuildValue([&](ResultDisplay& display) {
+                return display.BuildIntegerDisplay(result, integer_);
+            });
+        case RESULT_TYPE_RATIONAL:
+            return BuildValue([&](ResultDisplay& display) {
+                return display.BuildRationalDisplay(result, rational_);
+            });
+        case RESULT_TYPE_COMPLEX:
+            return BuildValue([&](ResultDisplay& display) {
+                return display.BuildComplexDisplay(result, complex_);
+            });
+        default:
+            return nullptr;
+    }
+}
+
+// --- Factories ---
+
+std::unique_ptr<CNumberTypeFormulaNode> MakeResultNode(NodeTree* tree, std::int32_t sizeLevel,
+                                                       std::int32_t resultType) {
+    std::unique_ptr<CNumberTypeFormulaNode> node;
+    switch (resultType) {
+        case RESULT_TYPE_AUTO:
+            node = std::make_unique<CAutoAdvanceFormulaNode>(tree, sizeLevel);
+            break;
+        case RESULT_TYPE_REAL:
+            node = std::make_unique<CRealNumberTypeFormulaNode>(tree, sizeLevel);
+            break;
+        case RESULT_TYPE_INTEGER:
+            node = std::make_unique<CIntegerNumberTypeFormulaNode>(tree, sizeLevel);
+            break;
+        case RESULT_TYPE_RATIONAL:
+            node = std::make_unique<CRationalNumberTypeFormulaNode>(tree, sizeLevel);
+            break;
+        case RESULT_TYPE_COMPLEX:
+            node = std::make_unique<CComplexNumberTypeFormulaNode>(tree, sizeLevel);
+            break;
+        default:
+            return nullptr;
+    }
+    node->CreateValueHolder();
+    return node;
+}
+
+std::unique_ptr<CFormulaNode> CloneResultsWithAddedResult(
+    const CResultsUnificationFormulaNode& list, std::int32_t resultType) {
+    std::unique_ptr<CFormulaNode> copy = list.Clone(nullptr);
+    auto& results = static_cast<CResultsUnificationFormulaNode&>(*copy);
+    std::unique_ptr<CNumberTypeFormulaNode> node =
+        MakeResultNode(list.GetTree(), list.GetSizeLevel(), resultType);
+    NodeRow* row = results.GetElementRow();
+    if (!node || !row)
+        return nullptr;
+    row->Append(std::move(node));
+    results.SetResultEditFlags();
+    return copy;
+}
+
+std::unique_ptr<CFormulaNode> CloneResultsWithChangedResult(
+    const CResultsUnificationFormulaNode& list, const CFormulaNode& oldResult,
+    std::int32_t resultType) {
+    std::unique_ptr<CFormulaNode> copy = list.Clone(nullptr);
+    auto& results = static_cast<CResultsUnificationFormulaNode&>(*copy);
+    NodeRow* row = results.GetElementRow();
+    const std::int32_t index = row ? row->IndexOfId(oldResult.GetNodeId()) : -1;
+    std::unique_ptr<CNumberTypeFormulaNode> node =
+        MakeResultNode(list.GetTree(), list.GetSizeLevel(), resultType);
+    if (index < 0 || !node)
+        return nullptr;
+    row->RemoveAt(index);
+    row->InsertAt(std::move(node), index);
+    results.SetResultEditFlags();
+    return copy;
+}
+
+}  // namespace tq
