@@ -60,7 +60,9 @@ constexpr StopEdit kStopEdits[] = {
     StopEdit::DissolveEnclosingBack,
     StopEdit::DissolveEnclosingForward,
 };
-constexpr std::size_t kEditsPerStop = std::size(fuzz::kInsertKinds) + std::size(kStopEdits);
+std::size_t EditsPerStop() {
+    return fuzz::InsertKindCodes().size() + std::size(kStopEdits);
+}
 
 class Reader {
 public:
@@ -72,7 +74,7 @@ public:
         const std::uint8_t top = in_.Byte();
         const FormulaNodeType type =
             top % 16 != 0 ? NODE_TYPE_ROOT
-                          : fuzz::kNodeKinds[in_.Choice(std::size(fuzz::kNodeKinds))];
+                          : fuzz::NodeKindCodes()[in_.Choice(fuzz::NodeKindCodes().size())];
         std::unique_ptr<CFormulaNode> root = tree_.CreateNode(nullptr, type, 0);
         ++nodes_;
         Fill(*root, 0);
@@ -112,8 +114,9 @@ private:
                 const std::uint8_t kindByte = in_.Byte();
                 // Now and then a code no kind has, which a reader must skip.
                 const FormulaNodeType type =
-                    kindByte == 0xFF ? static_cast<FormulaNodeType>(in_.Byte())
-                                     : fuzz::kNodeKinds[kindByte % std::size(fuzz::kNodeKinds)];
+                    kindByte == 0xFF
+                        ? static_cast<FormulaNodeType>(in_.Byte())
+                        : fuzz::NodeKindCodes()[kindByte % fuzz::NodeKindCodes().size()];
                 const std::int32_t level = in_.Byte() % 3;
                 std::unique_ptr<CFormulaNode> child = tree_.CreateNode(&node, type, level);
                 if (!child)
@@ -167,10 +170,10 @@ void EditAtStop(fuzz::FormulaSession& session, std::int32_t stop, std::size_t ed
     if (!session.PlaceAt(stop))
         return;
     bool applied = false;
-    if (edit < std::size(fuzz::kInsertKinds)) {
-        applied = session.Insert(fuzz::kInsertKinds[edit]);
+    if (edit < fuzz::InsertKindCodes().size()) {
+        applied = session.Insert(fuzz::InsertKindCodes()[edit]);
     } else {
-        switch (kStopEdits[edit - std::size(fuzz::kInsertKinds)]) {
+        switch (kStopEdits[edit - fuzz::InsertKindCodes().size()]) {
             case StopEdit::TypeLetter:
                 applied = session.Type(u'x');
                 break;
@@ -243,12 +246,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t stops = session.Stops().GetCount();
     if (TQ_FUZZ_SWEEP && stops <= kMaxSweptStops) {
         for (std::int32_t stop = 0; stop < stops; ++stop)
-            for (std::size_t edit = 0; edit < kEditsPerStop; ++edit)
+            for (std::size_t edit = 0; edit < EditsPerStop(); ++edit)
                 EditAtStop(session, stop, edit, *reference);
     } else {
         for (int i = 0; i < kChosenEdits && !in.AtEnd() && stops > 0; ++i) {
             const std::int32_t stop = in.Byte() % stops;
-            EditAtStop(session, stop, in.Choice(kEditsPerStop), *reference);
+            EditAtStop(session, stop, in.Choice(EditsPerStop()), *reference);
         }
     }
     return 0;

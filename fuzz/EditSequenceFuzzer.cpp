@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 session.Type(kTyped[arg % std::size(kTyped)]);
                 break;
             case Step::Insert:
-                session.Insert(fuzz::kInsertKinds[arg % std::size(fuzz::kInsertKinds)]);
+                session.Insert(fuzz::InsertKindCodes()[arg % fuzz::InsertKindCodes().size()]);
                 break;
             case Step::DeleteBack:
                 session.Delete(true);

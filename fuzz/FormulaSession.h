@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/ParserString.h"
 #include "formula/FormulaFakes.h"
@@ -15,61 +16,31 @@
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/tree/CFormulaTree.h"
 #include "formula/tree/FakeCommandHistory.h"
+#include "formula/tree/NodeKinds.h"
 
 namespace tq::fuzz {
 
-// Every kind a document may hold, by type code. A kind that lands joins
-// with one line here.
-inline constexpr FormulaNodeType kNodeKinds[] = {
-    NODE_TYPE_ROOT,
-    NODE_TYPE_ROW,
-    NODE_TYPE_SYMBOL,
-    NODE_TYPE_PLUS,
-    NODE_TYPE_MINUS,
-    NODE_TYPE_MULTIPLICATION,
-    NODE_TYPE_COMMA,
-    NODE_TYPE_OPEN_BRACE,
-    NODE_TYPE_CLOSE_BRACE,
-    NODE_TYPE_STRING,
-    NODE_TYPE_EDIT_STRING,
-    NODE_TYPE_TEXT_STRING,
-    NODE_TYPE_DIVISION,
-    NODE_TYPE_POWER_TO,
-    NODE_TYPE_SUBSCRIPT,
-    NODE_TYPE_SQUARE_ROOT,
-    NODE_TYPE_NTH_ROOT,
-    NODE_TYPE_FACTORIAL,
-    NODE_TYPE_MODULUS,
-    NODE_TYPE_COLLECTION,
-    NODE_TYPE_UNIFICATION,
-    NODE_TYPE_LOG,
-    NODE_TYPE_INTEGRAL,
-    NODE_TYPE_DIFFERENCIAL,
-    NODE_TYPE_PICTURE,
-    NODE_TYPE_ASSIGNMENT,
-    NODE_TYPE_MEASURE,
-    NODE_TYPE_SUM,
-    NODE_TYPE_PRODUCT,
-    NODE_TYPE_EQUATION,
-    NODE_TYPE_RESULTS_UNIFICATION,
-    NODE_TYPE_INTEGER_NUMBER_TYPE,
-    NODE_TYPE_REAL_NUMBER_TYPE,
-    NODE_TYPE_RATIONAL_NUMBER_TYPE,
-    NODE_TYPE_COMPLEX_NUMBER_TYPE,
-    NODE_TYPE_AUTO_ADVANCE,
-};
-
-// Every structure the tree inserts by type code; likewise one line each.
-inline constexpr FormulaNodeType kInsertKinds[] = {
-    NODE_TYPE_PLUS,        NODE_TYPE_MINUS,        NODE_TYPE_MULTIPLICATION,
-    NODE_TYPE_COMMA,       NODE_TYPE_OPEN_BRACE,   NODE_TYPE_CLOSE_BRACE,
-    NODE_TYPE_TEXT_STRING, NODE_TYPE_DIVISION,     NODE_TYPE_POWER_TO,
-    NODE_TYPE_SUBSCRIPT,   NODE_TYPE_SQUARE_ROOT,  NODE_TYPE_NTH_ROOT,
-    NODE_TYPE_FACTORIAL,   NODE_TYPE_MODULUS,      NODE_TYPE_LOG,
-    NODE_TYPE_INTEGRAL,    NODE_TYPE_DIFFERENCIAL, NODE_TYPE_PICTURE,
-    NODE_TYPE_ASSIGNMENT,  NODE_TYPE_MEASURE,      NODE_TYPE_SUM,
-    NODE_TYPE_PRODUCT,     NODE_TYPE_EQUATION,
-};
+// Every kind a document may hold, and every kind the tree inserts by type
+// code, in the order of the kinds table (inputs pick them by index).
+inline const std::vector<FormulaNodeType>& NodeKindCodes() {
+    static const std::vector<FormulaNodeType> codes = [] {
+        std::vector<FormulaNodeType> all;
+        for (const NodeKind& kind : NodeKinds())
+            all.push_back(kind.type);
+        return all;
+    }();
+    return codes;
+}
+inline const std::vector<FormulaNodeType>& InsertKindCodes() {
+    static const std::vector<FormulaNodeType> codes = [] {
+        std::vector<FormulaNodeType> inserted;
+        for (const NodeKind& kind : NodeKinds())
+            if (kind.insert)
+                inserted.push_back(kind.type);
+        return inserted;
+    }();
+    return codes;
+}
 
 class FormulaSession {
 public:

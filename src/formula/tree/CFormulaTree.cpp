@@ -1,32 +1,16 @@
 #include "formula/tree/CFormulaTree.h"
 
-#include <type_traits>
 #include <utility>
 
 #include "catalogue/CNodeSymbols.h"
 #include "catalogue/NodeSymbolForms.h"
-#include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
-#include "formula/nodes/kinds/CBraceFormulaNodes.h"
-#include "formula/nodes/kinds/CCalculusFormulaNodes.h"
-#include "formula/nodes/kinds/CCollectionFormulaNodes.h"
-#include "formula/nodes/kinds/CDivisionFormulaNode.h"
-#include "formula/nodes/kinds/CEditStringFormulaNode.h"
-#include "formula/nodes/kinds/CEquationFormulaNodes.h"
-#include "formula/nodes/kinds/CFactorialModulusFormulaNodes.h"
-#include "formula/nodes/kinds/CMultiOperationFormulaNodes.h"
-#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
-#include "formula/nodes/kinds/COperatorFormulaNodes.h"
-#include "formula/nodes/kinds/CPictureFormulaNode.h"
-#include "formula/nodes/kinds/CRadicalFormulaNodes.h"
-#include "formula/nodes/kinds/CRootFormulaNode.h"
-#include "formula/nodes/kinds/CScriptFormulaNodes.h"
-#include "formula/nodes/kinds/CSymbolFormulaNode.h"
-#include "formula/nodes/caret/CaretSnapshot.h"
-#include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/edit/TextTyping.h"
+#include "formula/nodes/kinds/CRootFormulaNode.h"
+#include "formula/tree/NodeKinds.h"
 #include "formula/tree/TextConverter.h"
 #include "numbers/ErrorCodes.h"
 #include "platform/CriticalSection.h"
@@ -35,91 +19,6 @@
 namespace tq {
 
 namespace {
-
-// The one list of the kinds by type code: `build` gets the kind's class as a
-// std::type_identity and makes the node.
-template <typename Build>
-std::unique_ptr<CFormulaNode> BuildKind(FormulaNodeType type, Build build) {
-    switch (type) {
-        case NODE_TYPE_ROOT:
-            return build(std::type_identity<CRootFormulaNode>{});
-        case NODE_TYPE_ROW:
-            return build(std::type_identity<CRowFormulaNode>{});
-        case NODE_TYPE_SYMBOL:
-            return build(std::type_identity<CSymbolFormulaNode>{});
-        case NODE_TYPE_PLUS:
-            return build(std::type_identity<CPlusFormulaNode>{});
-        case NODE_TYPE_MINUS:
-            return build(std::type_identity<CMinusFormulaNode>{});
-        case NODE_TYPE_MULTIPLICATION:
-            return build(std::type_identity<CMultiplicationFormulaNode>{});
-        case NODE_TYPE_COMMA:
-            return build(std::type_identity<CCommaFormulaNode>{});
-        case NODE_TYPE_OPEN_BRACE:
-            return build(std::type_identity<COpenBraceFormulaNode>{});
-        case NODE_TYPE_CLOSE_BRACE:
-            return build(std::type_identity<CCloseBraceFormulaNode>{});
-        case NODE_TYPE_STRING:
-            return build(std::type_identity<CStringFormulaNode>{});
-        case NODE_TYPE_EDIT_STRING:
-            return build(std::type_identity<CEditStringFormulaNode>{});
-        case NODE_TYPE_TEXT_STRING:
-            return build(std::type_identity<CTextStringFormulaNode>{});
-        case NODE_TYPE_DIVISION:
-            return build(std::type_identity<CDivisionFormulaNode>{});
-        case NODE_TYPE_POWER_TO:
-            return build(std::type_identity<CPowerToFormulaNode>{});
-        case NODE_TYPE_SUBSCRIPT:
-            return build(std::type_identity<CSubscriptFormulaNode>{});
-        case NODE_TYPE_SQUARE_ROOT:
-            return build(std::type_identity<CSquareRootFormulaNode>{});
-        case NODE_TYPE_NTH_ROOT:
-            return build(std::type_identity<CNthRootFormulaNode>{});
-        case NODE_TYPE_FACTORIAL:
-            return build(std::type_identity<CFactorialFormulaNode>{});
-        case NODE_TYPE_MODULUS:
-            return build(std::type_identity<CModulusFormulaNode>{});
-        case NODE_TYPE_COLLECTION:
-            return build(std::type_identity<CCollectionFormulaNode>{});
-        case NODE_TYPE_UNIFICATION:
-            return build(std::type_identity<CUnificationFormulaNode>{});
-        case NODE_TYPE_LOG:
-            return build(std::type_identity<CLogFormulaNode>{});
-        // Calculus and pictures.
-        case NODE_TYPE_INTEGRAL:
-            return build(std::type_identity<CIntegralFormulaNode>{});
-        case NODE_TYPE_DIFFERENCIAL:
-            return build(std::type_identity<CDifferencialFormulaNode>{});
-        case NODE_TYPE_PICTURE:
-            return build(std::type_identity<CPictureFormulaNode>{});
-        // Definitions, sums and products.
-        case NODE_TYPE_ASSIGNMENT:
-            return build(std::type_identity<CAssignmentFormulaNode>{});
-        case NODE_TYPE_MEASURE:
-            return build(std::type_identity<CMeasureFormulaNode>{});
-        case NODE_TYPE_SUM:
-            return build(std::type_identity<CSumFormulaNode>{});
-        case NODE_TYPE_PRODUCT:
-            return build(std::type_identity<CProductFormulaNode>{});
-        // Equations and their results.
-        case NODE_TYPE_EQUATION:
-            return build(std::type_identity<CEquationFormulaNode>{});
-        case NODE_TYPE_RESULTS_UNIFICATION:
-            return build(std::type_identity<CResultsUnificationFormulaNode>{});
-        case NODE_TYPE_REAL_NUMBER_TYPE:
-            return build(std::type_identity<CRealNumberTypeFormulaNode>{});
-        case NODE_TYPE_INTEGER_NUMBER_TYPE:
-            return build(std::type_identity<CIntegerNumberTypeFormulaNode>{});
-        case NODE_TYPE_RATIONAL_NUMBER_TYPE:
-            return build(std::type_identity<CRationalNumberTypeFormulaNode>{});
-        case NODE_TYPE_COMPLEX_NUMBER_TYPE:
-            return build(std::type_identity<CComplexNumberTypeFormulaNode>{});
-        case NODE_TYPE_AUTO_ADVANCE:
-            return build(std::type_identity<CAutoAdvanceFormulaNode>{});
-        default:
-            return nullptr;
-    }
-}
 
 // The tree lock when the tree has one.
 // (A pointer rather than an optional guard: GCC's optimiser reports the
@@ -144,9 +43,8 @@ private:
 }  // namespace
 
 std::unique_ptr<CFormulaNode> CreateFormulaNode(FormulaNodeType type) {
-    return BuildKind(type, [](auto kind) -> std::unique_ptr<CFormulaNode> {
-        return std::make_unique<typename decltype(kind)::type>();
-    });
+    const NodeKind* kind = FindNodeKind(type);
+    return kind ? kind->make() : nullptr;
 }
 
 CFormulaTree::CFormulaTree(FormulaHost* window, bool includeFile)
@@ -206,12 +104,10 @@ void CFormulaTree::SetRoot(std::unique_ptr<CFormulaNode> root) {
 
 std::unique_ptr<CFormulaNode> CFormulaTree::CreateNode(CFormulaNode* parent, FormulaNodeType type,
                                                        std::int32_t sizeLevel) {
-    std::unique_ptr<CFormulaNode> node =
-        BuildKind(type, [&](auto kind) -> std::unique_ptr<CFormulaNode> {
-            return std::make_unique<typename decltype(kind)::type>(this, sizeLevel);
-        });
-    if (!node)
+    const NodeKind* kind = FindNodeKind(type);
+    if (!kind)
         return nullptr;
+    std::unique_ptr<CFormulaNode> node = kind->makeIn(this, sizeLevel);
     node->SetParent(parent);
     if (parent) {
         node->SetEditable(parent->IsEditable());
@@ -368,77 +264,9 @@ std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
                                                          CFormulaNode** newNode,
                                                          CFormulaNode** oldParent,
                                                          CaretSnapshot* snapshot) {
-    std::unique_ptr<CFormulaNode> rebuilt;
-    switch (type) {
-        case NODE_TYPE_PLUS:
-        case NODE_TYPE_MINUS:
-        case NODE_TYPE_MULTIPLICATION:
-        case NODE_TYPE_COMMA:
-            rebuilt = InsertOperator(type, caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_OPEN_BRACE:
-            rebuilt = InsertOpenBrace(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_CLOSE_BRACE:
-            rebuilt = InsertCloseBrace(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_TEXT_STRING:
-            rebuilt = InsertTextStringText(caret_, newNode, oldParent, snapshot, u"");
-            break;
-        case NODE_TYPE_DIVISION:
-            rebuilt = InsertDivision(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_POWER_TO:
-            rebuilt = InsertPower(caret_, newNode, oldParent, snapshot, u"");
-            break;
-        case NODE_TYPE_SUBSCRIPT:
-            rebuilt = InsertSubscript(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_SQUARE_ROOT:
-            rebuilt = InsertSquareRoot(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_NTH_ROOT:
-            rebuilt = InsertNthRoot(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_FACTORIAL:
-            rebuilt = InsertFactorial(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_MODULUS:
-            rebuilt = InsertModulus(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_LOG:
-            rebuilt = InsertLog(caret_, newNode, oldParent, snapshot);
-            break;
-        // Calculus and pictures; by type a picture comes without an image.
-        case NODE_TYPE_INTEGRAL:
-            rebuilt = InsertIntegral(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_DIFFERENCIAL:
-            rebuilt = InsertDifferential(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_PICTURE:
-            rebuilt = InsertPicture(caret_, newNode, oldParent, snapshot, nullptr);
-            break;
-        // Definitions, sums and products.
-        case NODE_TYPE_ASSIGNMENT:
-            rebuilt = InsertAssignment(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_MEASURE:
-            rebuilt = InsertMeasure(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_SUM:
-            rebuilt = InsertSum(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_PRODUCT:
-            rebuilt = InsertProduct(caret_, newNode, oldParent, snapshot);
-            break;
-        case NODE_TYPE_EQUATION:
-            rebuilt = InsertEquation(caret_, newNode, oldParent, snapshot, false);
-            break;
-        // Each further kind's insert operation joins here as the kind lands.
-        default:
-            break;
-    }
+    const NodeKind* kind = FindNodeKind(type);
+    std::unique_ptr<CFormulaNode> rebuilt =
+        kind && kind->insert ? kind->insert(caret_, newNode, oldParent, snapshot) : nullptr;
     // A locked part keeps its row whole; the edit is refused, not built.
     const CaretStop* stop = caret_ ? caret_->GetCurrentStop() : nullptr;
     if (rebuilt && stop && stop->GetNode() && !KeepsLockedParts(*stop->GetNode(), *rebuilt)) {

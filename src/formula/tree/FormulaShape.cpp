@@ -7,6 +7,7 @@
 
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/NodeTree.h"
+#include "formula/tree/NodeKinds.h"
 
 namespace tq {
 
@@ -103,21 +104,9 @@ private:
 
 }  // namespace
 
-// Results live only in an equation's results list, and the list only in
-// its equation: rows that name no kinds take neither.
 bool HeldOnlyByItsKind(FormulaNodeType type) {
-    switch (type) {
-        case NODE_TYPE_ROOT:
-        case NODE_TYPE_RESULTS_UNIFICATION:
-        case NODE_TYPE_REAL_NUMBER_TYPE:
-        case NODE_TYPE_INTEGER_NUMBER_TYPE:
-        case NODE_TYPE_RATIONAL_NUMBER_TYPE:
-        case NODE_TYPE_COMPLEX_NUMBER_TYPE:
-        case NODE_TYPE_AUTO_ADVANCE:
-            return true;
-        default:
-            return false;
-    }
+    const NodeKind* kind = FindNodeKind(type);
+    return kind && kind->placement == KindPlacement::OnlyItsOwner;
 }
 
 std::int32_t NestedDepth(const CFormulaNode& node, const CFormulaNode* replacement) {

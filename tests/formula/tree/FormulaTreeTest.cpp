@@ -5,6 +5,7 @@
 #include "formula/FormulaFakes.h"
 #include "formula/nodes/kinds/CRootFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/tree/NodeKinds.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq {
@@ -77,6 +78,20 @@ TEST_F(FormulaTreeTest, ANewFormulaTakesAKeyAndNumbersItsNodes) {
     EXPECT_THROW(CFormulaTree(&host_, true), NoFreeFormulaKey);
     tree.reset();
     EXPECT_EQ(host_.caret.references, 0) << "the last tree gave its reference back";
+}
+
+// A row that pairs a code with another kind's class would build nodes that
+// report a type nothing asked for.
+TEST_F(FormulaTreeTest, EveryKindOfTheTableMakesNodesOfItsOwnCode) {
+    auto tree = NewFormula();
+    for (const NodeKind& kind : NodeKinds()) {
+        EXPECT_EQ(FindNodeKind(kind.type), &kind);
+        EXPECT_EQ(CreateFormulaNode(kind.type)->GetType(), kind.type);
+        auto node = tree->CreateNode(tree->GetRoot(), kind.type, 1);
+        ASSERT_NE(node, nullptr) << kind.type;
+        EXPECT_EQ(node->GetType(), kind.type);
+        EXPECT_EQ(node->GetSizeLevel(), 1) << kind.type;
+    }
 }
 
 TEST_F(FormulaTreeTest, CloneKeepsIdsAndBelongsToTheCopy) {
