@@ -6,13 +6,13 @@
 
 #include "engine/CCalcEngine.h"
 #include "engine/ParserString.h"
+#include "formula/nodes/DefinitionFilings.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
-#include "formula/nodes/DefinitionFilings.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "platform/CriticalSection.h"
 #include "platform/gfx/Graphics.h"
@@ -46,19 +46,6 @@ ParserString RowText(const NodeRow* row) {
     ParserString text;
     RowToParserString(row, &text);
     return text;
-}
-
-// Places the row's elements from x on, their baselines at `axis`, 3 pixels
-// apart; returns the x after the last gap.
-std::int32_t PlaceOnAxis(NodeRow* row, std::int32_t x, std::int32_t axis) {
-    if (!row)
-        return x;
-    for (std::int32_t i = 0; i < row->GetCount(); ++i) {
-        CFormulaNode* element = row->GetAt(i);
-        element->Offset(x, axis - element->GetBaseline());
-        x += element->GetSubtreeRect().Width() + 3;
-    }
-    return x;
 }
 
 std::int32_t RowBaseline(NodeRow* row) {
@@ -325,10 +312,10 @@ void CAssignmentFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         LayOutElements(*expression, metrics);
     CalcBaseline();
     const std::int32_t axis = baseline_;
-    std::int32_t x = PlaceOnAxis(name, 0, axis);
+    std::int32_t x = PlaceElements(name, 0, BaselineAt(axis));
     own_.Offset(x, axis - own_.Height() / 2);
-    x += own_.Width() + 3;
-    PlaceOnAxis(expression, x, axis);
+    x += own_.Width() + kElementGap;
+    PlaceElements(expression, x, BaselineAt(axis));
     UpdateBounds();
 }
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/ParserString.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/Path.h"
@@ -499,12 +499,7 @@ void CCloseBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     Measure(metrics);
     const std::int32_t before = own->GetMaxBaseline();
     const std::int32_t height = own->GetAlignedHeight();
-    std::int32_t x = 0;
-    for (std::int32_t i = 0; i < own->GetCount(); ++i) {
-        CFormulaNode* element = own->GetAt(i);
-        element->Offset(x, TenthOf(height) + before - element->GetBaseline());
-        x += element->GetSubtreeRect().Width() + 3;
-    }
+    const std::int32_t x = PlaceElements(own, 0, BaselineAt(TenthOf(height) + before));
     // The glyph stands after the content.
     own_.Offset(x + 2, 0);
     UpdateBounds();

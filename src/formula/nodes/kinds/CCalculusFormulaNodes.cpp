@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "engine/ParserString.h"
-#include "formula/nodes/kinds/CBraceFormulaNodes.h"
-#include "formula/nodes/kinds/CDivisionFormulaNode.h"
-#include "formula/nodes/kinds/CEditStringFormulaNode.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/CBraceFormulaNodes.h"
+#include "formula/nodes/kinds/CDivisionFormulaNode.h"
+#include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/Path.h"
@@ -39,20 +39,6 @@ std::int32_t MaxBaseline(const NodeRow* row) {
 
 std::int32_t RowWidth(const NodeRow* row) {
     return row ? row->GetWidth() : 0;
-}
-
-// Moves each element right of the last by `gap`, from x, to the baseline
-// `baseline` (its own origin moved by (x, baseline - its baseline)); gives
-// the x after the last one.
-std::int32_t PlaceOnBaseline(NodeRow* row, std::int32_t x, std::int32_t baseline) {
-    if (!row)
-        return x;
-    for (std::int32_t i = 0; i < row->GetCount(); ++i) {
-        CFormulaNode* element = row->GetAt(i);
-        element->Offset(x, baseline - element->GetBaseline());
-        x += element->GetSubtreeRect().Width() + 3;
-    }
-    return x;
 }
 
 void LockFixedText(CFormulaNode* node) {
@@ -409,15 +395,15 @@ void CIntegralFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     const std::int32_t width = own_.Width();
     // The limits' middles on the sign's top and bottom edges.
     if (upper)
-        PlaceOnBaseline(upper, width + 4, MaxBaseline(upper));
+        PlaceElements(upper, width + 4, BaselineAt(MaxBaseline(upper)));
     if (lower)
-        PlaceOnBaseline(lower, width + 4,
-                        own_.bottom + MaxBaseline(lower) - AlignedHeight(lower) / 2);
+        PlaceElements(lower, width + 4,
+                      BaselineAt(own_.bottom + MaxBaseline(lower) - AlignedHeight(lower) / 2));
     // The integrand and the differential on the sign's middle.
     const std::int32_t middle = own_.top + own_.Height() / 2;
     std::int32_t x = width + std::max(RowWidth(upper), RowWidth(lower)) + 11;
-    x = PlaceOnBaseline(integrand, x, middle);
-    PlaceOnBaseline(differential, x, middle);
+    x = PlaceElements(integrand, x, BaselineAt(middle));
+    PlaceElements(differential, x, BaselineAt(middle));
     UpdateBounds();
 }
 
@@ -552,12 +538,9 @@ void CDifferencialFormulaNode::ArrangeOperator(const gfx::TextMetrics& metrics) 
     const std::int32_t baseline = MaxBaseline(GetExpressionRow());
     LayOutElements(*row, metrics);
     row->AlignBaselines();
-    std::int32_t x = 0;
-    for (std::int32_t i = 0; i < row->GetCount(); ++i) {
-        CFormulaNode* element = row->GetAt(i);
-        element->Offset(x, baseline - element->GetVerticalShift() - element->GetBaseline());
-        x += element->GetSubtreeRect().Width() + 3;
-    }
+    PlaceElements(row, 0, [baseline](const CFormulaNode& element) {
+        return baseline - element.GetVerticalShift() - element.GetBaseline();
+    });
 }
 
 void CDifferencialFormulaNode::Restructure(std::int32_t*) {
@@ -599,7 +582,8 @@ void CDifferencialFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     if (NodeRow* row = GetOperatorRow())
         for (std::int32_t i = 0; i < row->GetCount(); ++i)
             row->GetAt(i)->Offset(0, -shift);
-    PlaceOnBaseline(expression, own_.Width() + 3, MaxBaseline(expression) - shift);
+    PlaceElements(expression, own_.Width() + kElementGap,
+                  BaselineAt(MaxBaseline(expression) - shift));
     UpdateBounds();
 }
 

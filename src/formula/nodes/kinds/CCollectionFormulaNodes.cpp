@@ -3,13 +3,13 @@
 #include <array>
 
 #include "engine/ParserString.h"
-#include "formula/nodes/kinds/CEditStringFormulaNode.h"
-#include "formula/nodes/kinds/CScriptFormulaNodes.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/CEditStringFormulaNode.h"
+#include "formula/nodes/kinds/CScriptFormulaNodes.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/Path.h"
@@ -120,13 +120,7 @@ void CCollectionFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     if (row) {
         LayOutElements(*row, metrics);
         row->AlignBaselines();
-        const std::int32_t baseline = row->GetMaxBaseline();
-        std::int32_t x = 0;
-        for (std::int32_t i = 0; i < row->GetCount(); ++i) {
-            CFormulaNode* element = row->GetAt(i);
-            element->Offset(x, baseline - element->GetBaseline());
-            x += element->GetSubtreeRect().Width() + 3;
-        }
+        PlaceElements(row, 0, BaselineAt(row->GetMaxBaseline()));
     }
     UpdateBounds();
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/ParserString.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/TextMetrics.h"
@@ -114,21 +114,12 @@ void CDivisionFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     const std::int32_t wd = denominator->GetWidth();
     numerator->AlignBaselines();
     const std::int32_t hn = numerator->GetAlignedHeight();
-    std::int32_t x = wn < wd ? (wd - wn) / 2 + 4 : 4;
-    for (std::int32_t i = 0; i < numerator->GetCount(); ++i) {
-        CFormulaNode* element = numerator->GetAt(i);
-        element->Offset(x, element->GetVerticalShift());
-        x += element->GetSubtreeRect().Width() + 3;
-    }
+    PlaceElements(numerator, wn < wd ? (wd - wn) / 2 + 4 : 4, ShiftedBy(0));
     own_.Offset(0, hn + 2);
     own_.left = 0;
     own_.right = std::max(wn, wd) + 8;
-    x = wd < wn ? (wn - wd) / 2 + 4 : 4;
-    for (std::int32_t i = 0; i < denominator->GetCount(); ++i) {
-        CFormulaNode* element = denominator->GetAt(i);
-        element->Offset(x, own_.bottom + 2 + below - element->GetBaseline());
-        x += element->GetSubtreeRect().Width() + 3;
-    }
+    PlaceElements(denominator, wd < wn ? (wn - wd) / 2 + 4 : 4,
+                  BaselineAt(own_.bottom + 2 + below));
     UpdateBounds();
 }
 

@@ -5,33 +5,20 @@
 #include <optional>
 
 #include "engine/ParserString.h"
-#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/kinds/StructureParts.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "platform/gfx/Graphics.h"
 #include "settings/CSettings.h"
 
 namespace tq {
 
 namespace {
-
-// Places the row's elements from x on, their baselines at `axis`, 3 pixels
-// apart; returns the x after the last gap.
-std::int32_t PlaceOnAxis(NodeRow* row, std::int32_t x, std::int32_t axis) {
-    if (!row)
-        return x;
-    for (std::int32_t i = 0; i < row->GetCount(); ++i) {
-        CFormulaNode* element = row->GetAt(i);
-        element->Offset(x, axis - element->GetBaseline());
-        x += element->GetSubtreeRect().Width() + 3;
-    }
-    return x;
-}
 
 std::int32_t RowBaseline(NodeRow* row) {
     if (!row)
@@ -434,10 +421,10 @@ void CEquationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         LayOutElements(*results, metrics);
     CalcBaseline();
     const std::int32_t axis = baseline_;
-    std::int32_t x = PlaceOnAxis(left, 0, axis);
+    std::int32_t x = PlaceElements(left, 0, BaselineAt(axis));
     own_.Offset(x, axis - own_.Height() / 2);
-    x += own_.Width() + 3;
-    PlaceOnAxis(results, x, axis);
+    x += own_.Width() + kElementGap;
+    PlaceElements(results, x, BaselineAt(axis));
     UpdateBounds();
 }
 

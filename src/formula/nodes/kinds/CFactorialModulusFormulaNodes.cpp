@@ -4,11 +4,11 @@
 #include <array>
 
 #include "engine/ParserString.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/Path.h"
@@ -151,14 +151,7 @@ void CFactorialFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     NodeRow* argument = GetArgumentRow();
     LayOutArgument(argument, metrics);
     Measure(metrics);
-    const std::int32_t baseline = MaxBaseline(argument);
-    std::int32_t x = 0;
-    if (argument)
-        for (std::int32_t i = 0; i < argument->GetCount(); ++i) {
-            CFormulaNode* element = argument->GetAt(i);
-            element->Offset(x, baseline - element->GetBaseline());
-            x += element->GetSubtreeRect().Width() + 3;
-        }
+    const std::int32_t x = PlaceElements(argument, 0, BaselineAt(MaxBaseline(argument)));
     own_.Offset(x + 1, 0);
     UpdateBounds();
 }
@@ -260,13 +253,8 @@ void CModulusFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     Measure(metrics);
     const std::int32_t height = BarSpan(argument);
     const std::int32_t baseline = MaxBaseline(argument);
-    std::int32_t x = own_.Width() + 4;
-    if (argument)
-        for (std::int32_t i = 0; i < argument->GetCount(); ++i) {
-            CFormulaNode* element = argument->GetAt(i);
-            element->Offset(x, baseline + height / 10 - element->GetBaseline());
-            x += element->GetSubtreeRect().Width() + 3;
-        }
+    const std::int32_t x =
+        PlaceElements(argument, own_.Width() + 4, BaselineAt(baseline + height / 10));
     rightBar_ = own_.Moved(x, 0);
     UpdateBounds();
     // The right bar is no child: the subtree ends a pixel after it.

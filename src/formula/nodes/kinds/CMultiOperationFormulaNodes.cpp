@@ -8,12 +8,12 @@
 
 #include "catalogue/CNodeSymbols.h"
 #include "engine/ParserString.h"
-#include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/Path.h"
@@ -238,20 +238,12 @@ void CMultiOperationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     // under it, so that nothing reaches left of the node.
     const std::int32_t column = std::max({w, upper->GetWidth(), lower->GetWidth()});
     own_.Offset((column - w) / 2, top);
-    std::int32_t x = column / 2 - upper->GetWidth() / 2;
-    for (std::int32_t i = 0; i < upper->GetCount(); ++i) {
-        CFormulaNode* e = upper->GetAt(i);
-        e->Offset(x, top - h / 10 - e->GetVerticalShift() - e->GetSubtreeRect().Height());
-        x += e->GetSubtreeRect().Width() + 3;
-    }
+    PlaceElements(upper, column / 2 - upper->GetWidth() / 2, [&](const CFormulaNode& e) {
+        return top - h / 10 - e.GetVerticalShift() - e.GetSubtreeRect().Height();
+    });
     if (CFormulaNode* limit = lower->GetAt(0))
         limit->Offset(column / 2 - lower->GetWidth() / 2, top + h + h / 10);
-    x = column + 4;
-    for (std::int32_t i = 0; i < body->GetCount(); ++i) {
-        CFormulaNode* e = body->GetAt(i);
-        e->Offset(x, top + h / 2 - e->GetBaseline());
-        x += e->GetSubtreeRect().Width() + 3;
-    }
+    PlaceElements(body, column + 4, BaselineAt(top + h / 2));
     UpdateBounds();
 }
 

@@ -4,11 +4,11 @@
 #include <array>
 
 #include "engine/ParserString.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/Path.h"
@@ -59,16 +59,6 @@ void DrawRadical(CFormulaNode& node, gfx::Graphics& graphics, double barLength) 
     path.AddLines(points);
     graphics.DrawPath(gfx::Pen{colour}, path);
     graphics.FillPath(colour, path);
-}
-
-void MoveRow(NodeRow* row, std::int32_t* x, std::int32_t dy) {
-    if (!row)
-        return;
-    for (std::int32_t i = 0; i < row->GetCount(); ++i) {
-        CFormulaNode* element = row->GetAt(i);
-        element->Offset(*x, element->GetVerticalShift() + dy);
-        *x += element->GetSubtreeRect().Width() + 3;
-    }
 }
 
 // Moves the rows' elements into the parent row in place of the node; the
@@ -164,8 +154,7 @@ void CSquareRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         radicand->AlignBaselines();
     }
     Measure(metrics);
-    std::int32_t x = own_.Width() + 4;
-    MoveRow(radicand, &x, Drop());
+    PlaceElements(radicand, own_.Width() + 4, ShiftedBy(Drop()));
     UpdateBounds();
 }
 
@@ -283,11 +272,10 @@ void CNthRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         LayOutElements(*radicand, metrics);
     Measure(metrics);
     // The index's baseline at half the sign's height.
-    std::int32_t x = 2;
-    MoveRow(index, &x, own_.Height() / 2 - MaxBaseline(index));
+    std::int32_t x = PlaceElements(index, 2, ShiftedBy(own_.Height() / 2 - MaxBaseline(index)));
     own_.Offset(x, 0);
     x += own_.Width() + 2;
-    MoveRow(radicand, &x, Drop());
+    PlaceElements(radicand, x, ShiftedBy(Drop()));
     UpdateBounds();
 }
 

@@ -2,9 +2,10 @@
 
 #include <vector>
 
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Colour.h"
 
 namespace tq {
@@ -115,19 +116,9 @@ void CRootFormulaNode::Calculate() {
 void CRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     NodeRow* row = GetMainRow();
     if (row) {
-        for (std::int32_t i = 0; i < row->GetCount(); ++i) {
-            CFormulaNode* child = row->GetAt(i);
-            child->Measure(metrics);
-            child->Arrange(metrics);
-            child->CalcBaseline();
-        }
+        LayOutElements(*row, metrics);
         row->AlignBaselines();
-        std::int32_t x = 3;
-        for (std::int32_t i = 0; i < row->GetCount(); ++i) {
-            CFormulaNode* child = row->GetAt(i);
-            child->Offset(x, child->GetVerticalShift());
-            x += child->GetSubtreeRect().Width() + 3;
-        }
+        PlaceElements(row, 3, ShiftedBy(0));
     }
     Measure(metrics);
     CalcBaseline();

@@ -4,12 +4,12 @@
 
 #include "engine/CCalcEngine.h"
 #include "engine/ParserString.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 
@@ -149,21 +149,10 @@ void CSuperscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         LayOutElements(*script, metrics);
     Measure(metrics);
     const std::int32_t drop = AlignedHeight(script) - 4;
-    std::int32_t x = 0;
-    if (base)
-        for (std::int32_t i = 0; i < base->GetCount(); ++i) {
-            CFormulaNode* element = base->GetAt(i);
-            element->Offset(x, element->GetVerticalShift() + drop);
-            x += element->GetSubtreeRect().Width() + 3;
-        }
+    std::int32_t x = PlaceElements(base, 0, ShiftedBy(drop));
     own_.Offset(x, 0);
     x += own_.Width();
-    if (script)
-        for (std::int32_t i = 0; i < script->GetCount(); ++i) {
-            CFormulaNode* element = script->GetAt(i);
-            element->Offset(x, element->GetVerticalShift());
-            x += element->GetSubtreeRect().Width() + 3;
-        }
+    PlaceElements(script, x, ShiftedBy(0));
     UpdateBounds();
 }
 
@@ -400,13 +389,7 @@ void CSubscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     const std::int32_t baseBaseline = base ? base->GetMaxBaseline() : 0;
     const std::int32_t scriptBaseline = script ? script->GetMaxBaseline() : 0;
     const std::int32_t baseHeight = AlignedHeight(base);
-    std::int32_t x = 0;
-    if (base)
-        for (std::int32_t i = 0; i < base->GetCount(); ++i) {
-            CFormulaNode* element = base->GetAt(i);
-            element->Offset(x, baseBaseline - element->GetBaseline());
-            x += element->GetSubtreeRect().Width() + 3;
-        }
+    std::int32_t x = PlaceElements(base, 0, BaselineAt(baseBaseline));
     own_.Offset(x + 2, 0);
     x += 4;
     // Index elements stand without gaps.

@@ -1,8 +1,9 @@
 #pragma once
-// The pieces the structure kinds share: laying out the elements of a row,
-// chains of caret stops through rows, placeholders for rows that must not
-// stay empty, a bracket pair around a row of several elements, the pixel rule
-// of glyph outlines and the engine and display texts of a row.
+// The pieces the structure kinds share: laying out the elements of a row and
+// placing them side by side, chains of caret stops through rows,
+// placeholders for rows that must not stay empty, a bracket pair around a
+// row of several elements, the pixel rule of glyph outlines and the engine
+// and display texts of a row.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,32 @@ class CaretStopList;
 
 // Every element measured, arranged and given its baseline, at its own origin.
 void LayOutElements(NodeRow& row, const gfx::TextMetrics& metrics);
+
+// The pixels between elements standing side by side in a row.
+inline constexpr std::int32_t kElementGap = 3;
+
+// Moves the row's elements side by side from x on, kElementGap apart, each
+// down by `dy(element)`; returns the x after the last gap (x itself when
+// there is no element).
+template <typename Dy>
+std::int32_t PlaceElements(NodeRow* row, std::int32_t x, Dy dy) {
+    if (!row)
+        return x;
+    for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+        CFormulaNode* element = row->GetAt(i);
+        element->Offset(x, dy(*element));
+        x += element->GetSubtreeRect().Width() + kElementGap;
+    }
+    return x;
+}
+// For PlaceElements: each element's baseline at `baseline`.
+constexpr auto BaselineAt(std::int32_t baseline) {
+    return [baseline](const CFormulaNode& element) { return baseline - element.GetBaseline(); };
+}
+// For PlaceElements: each element down by its own vertical shift and `dy`.
+constexpr auto ShiftedBy(std::int32_t dy) {
+    return [dy](const CFormulaNode& element) { return element.GetVerticalShift() + dy; };
+}
 
 // A coordinate of a glyph outline: the edge plus a fraction of the extent,
 // one pixel further when that part exceeds a quarter of a pixel. Not rounded.
