@@ -34,6 +34,27 @@ private:
     CriticalSection& section_;
 };
 
+// Holds the lock for its whole scope when there is one: for code that runs
+// both under a lock and where there is none (a formula outside a window).
+// (A pointer rather than an optional guard: GCC's optimiser reports the
+// optional's reference as maybe uninitialised.)
+class OptionalCriticalSectionGuard {
+public:
+    explicit OptionalCriticalSectionGuard(CriticalSection* section) : section_(section) {
+        if (section_)
+            section_->Enter();
+    }
+    ~OptionalCriticalSectionGuard() {
+        if (section_)
+            section_->Leave();
+    }
+    OptionalCriticalSectionGuard(const OptionalCriticalSectionGuard&) = delete;
+    OptionalCriticalSectionGuard& operator=(const OptionalCriticalSectionGuard&) = delete;
+
+private:
+    CriticalSection* section_;
+};
+
 // Tries the lock once; Owns() tells whether it was taken. Used where a thread
 // must never wait for a lock (a holder of an inner lock trying an outer one).
 class CriticalSectionTryGuard {

@@ -139,5 +139,31 @@ TEST(CriticalSection, GuardReleasesOnException) {
     EXPECT_TRUE(free);
 }
 
+TEST(CriticalSection, OptionalGuardHoldsAGivenLockAndToleratesNone) {
+    CriticalSection section;
+    const auto heldElsewhere = [&] {
+        bool taken = false;
+        Thread([&] {
+            CriticalSectionTryGuard guard(section);
+            taken = guard.Owns();
+        }).Join();
+        return !taken;
+    };
+    {
+        OptionalCriticalSectionGuard guard(&section);
+        EXPECT_TRUE(heldElsewhere());
+        {
+            OptionalCriticalSectionGuard again(&section);  // re-entrant
+        }
+        EXPECT_TRUE(heldElsewhere()) << "the inner guard leaves its own entry only";
+    }
+    EXPECT_FALSE(heldElsewhere());
+    {
+        OptionalCriticalSectionGuard none(nullptr);
+        EXPECT_FALSE(heldElsewhere());
+    }
+    EXPECT_FALSE(heldElsewhere());
+}
+
 }  // namespace
 }  // namespace tq

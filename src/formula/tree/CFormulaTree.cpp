@@ -18,30 +18,6 @@
 
 namespace tq {
 
-namespace {
-
-// The tree lock when the tree has one.
-// (A pointer rather than an optional guard: GCC's optimiser reports the
-// optional's reference as maybe uninitialised.)
-class TreeLockGuard {
-public:
-    explicit TreeLockGuard(CriticalSection* lock) : lock_(lock) {
-        if (lock_)
-            lock_->Enter();
-    }
-    ~TreeLockGuard() {
-        if (lock_)
-            lock_->Leave();
-    }
-    TreeLockGuard(const TreeLockGuard&) = delete;
-    TreeLockGuard& operator=(const TreeLockGuard&) = delete;
-
-private:
-    CriticalSection* lock_;
-};
-
-}  // namespace
-
 std::unique_ptr<CFormulaNode> CreateFormulaNode(FormulaNodeType type) {
     const NodeKind* kind = FindNodeKind(type);
     return kind ? kind->make() : nullptr;
@@ -131,7 +107,7 @@ void CFormulaTree::ClearErrorMarks() {
 void CFormulaTree::Relayout(bool recalculate) {
     if (!root_ || !window_)
         return;
-    TreeLockGuard guard(lock_);
+    OptionalCriticalSectionGuard guard(lock_);
     BeginRelayout();
     Arrange(window_->GetTextMetrics());
     CaretSnapshot snapshot;
@@ -151,7 +127,7 @@ void CFormulaTree::Relayout(bool recalculate) {
 void CFormulaTree::RelayoutToSnapshot(CaretSnapshot& snapshot, bool recalculate) {
     if (!root_ || !window_)
         return;
-    TreeLockGuard guard(lock_);
+    OptionalCriticalSectionGuard guard(lock_);
     BeginRelayout();
     Arrange(window_->GetTextMetrics());
     if (caret_)
@@ -210,7 +186,7 @@ void CFormulaTree::SetVisible(std::int32_t visible) {
 }
 
 void CFormulaTree::ApplyStyle() {
-    TreeLockGuard guard(lock_);
+    OptionalCriticalSectionGuard guard(lock_);
     if (root_)
         root_->LoadStyle();
 }
@@ -221,7 +197,7 @@ void CFormulaTree::SetSizeLevel(std::int32_t level) {
 }
 
 void CFormulaTree::Calculate() {
-    TreeLockGuard guard(lock_);
+    OptionalCriticalSectionGuard guard(lock_);
     if (root_)
         root_->Calculate();
 }
@@ -306,7 +282,7 @@ ShapeVerdict CFormulaTree::CheckShape() const {
 }
 
 ShapeVerdict CFormulaTree::CheckShapeAsLaidOut() {
-    TreeLockGuard guard(lock_);
+    OptionalCriticalSectionGuard guard(lock_);
     if (const ShapeVerdict verdict = CheckShape(); !verdict.IsSound())
         return verdict;
     root_->PropagateSizeLevels();
@@ -333,7 +309,7 @@ std::unique_ptr<NodeRow> CFormulaTree::ConvertText(std::u16string_view text, CFo
 }
 
 std::int32_t CFormulaTree::SetFromText(std::u16string_view text) {
-    TreeLockGuard guard(lock_);
+    OptionalCriticalSectionGuard guard(lock_);
     BuildPatternGroups();
     std::unique_ptr<CFormulaNode> root = CreateNode(nullptr, NODE_TYPE_ROOT, 0);
     NodeRow* main = root ? root->GetRows().GetAt(0) : nullptr;

@@ -23,18 +23,6 @@ namespace tq {
 
 namespace {
 
-// The tree lock when the node has one (re-entrant: callers may hold it).
-class NodeLockGuard {
-public:
-    explicit NodeLockGuard(CriticalSection* lock) {
-        if (lock)
-            guard_.emplace(*lock);
-    }
-
-private:
-    std::optional<CriticalSectionGuard> guard_;
-};
-
 FormulaHost* HostOf(const CFormulaNode& node) {
     FormulaHost* host = node.GetTree() ? node.GetTree()->GetHost() : nullptr;
     if (!host && node.GetCaret())
@@ -85,7 +73,7 @@ CAssignmentFormulaNode::CAssignmentFormulaNode() {
 CAssignmentFormulaNode::~CAssignmentFormulaNode() {
     if (!engine_)
         return;
-    NodeLockGuard lock(GetLock());
+    OptionalCriticalSectionGuard lock(GetLock());
     // The parent may be gone already, so a running variable is not told
     // apart here: nothing is filed under its key, and the removal finds
     // nothing.
@@ -338,7 +326,7 @@ void CAssignmentFormulaNode::ToParserString(ParserString* out, std::int32_t*) co
 
 void CAssignmentFormulaNode::WithdrawCalculation() {
     CFormulaNode::WithdrawCalculation();
-    NodeLockGuard lock(GetLock());
+    OptionalCriticalSectionGuard lock(GetLock());
     if (engine_ && IsVisible() && FilesDefinition())
         RemoveDefinition(GetSettings() && GetSettings()->AutoCalc);
 }

@@ -24,24 +24,6 @@ namespace tq {
 
 namespace {
 
-// The tree lock when the node has one (re-entrant: callers may hold it).
-class NodeLockGuard {
-public:
-    explicit NodeLockGuard(CriticalSection* lock) : lock_(lock) {
-        if (lock_)
-            lock_->Enter();
-    }
-    ~NodeLockGuard() {
-        if (lock_)
-            lock_->Leave();
-    }
-    NodeLockGuard(const NodeLockGuard&) = delete;
-    NodeLockGuard& operator=(const NodeLockGuard&) = delete;
-
-private:
-    CriticalSection* lock_;
-};
-
 FormulaHost* HostOf(const CFormulaNode& node) {
     FormulaHost* host = node.GetTree() ? node.GetTree()->GetHost() : nullptr;
     if (!host && node.GetCaret())
@@ -75,7 +57,7 @@ CNumberTypeFormulaNode::CNumberTypeFormulaNode(FormulaNodeType type) {
 CNumberTypeFormulaNode::~CNumberTypeFormulaNode() {
     if (!engine_)
         return;
-    NodeLockGuard lock(GetLock());
+    OptionalCriticalSectionGuard lock(GetLock());
     // A copy that goes (an edit that declined, a clone swapped out) leaves
     // the expression of the node its formula shows under the same id.
     const NodeTree* tree = GetTree();
@@ -295,7 +277,7 @@ void CNumberTypeFormulaNode::WithdrawCalculation() {
     CFormulaNode::WithdrawCalculation();
     if (!engine_)
         return;
-    NodeLockGuard lock(GetLock());
+    OptionalCriticalSectionGuard lock(GetLock());
     engine_->RemoveExpression(GetKey());
 }
 
@@ -577,7 +559,7 @@ void CAutoAdvanceFormulaNode::StartCalculation(const ParserString* text) {
     if (!engine)
         return;
     {
-        NodeLockGuard lock(GetLock());
+        OptionalCriticalSectionGuard lock(GetLock());
         engine->RemoveExpression(GetKey());
     }
     const AutoExpression expression(GetEngineWindow(), GetFormulaKey(), GetNodeId(),
