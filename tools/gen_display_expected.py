@@ -33,6 +33,11 @@ CASES = [
     ("1", "3" + "0" * 40, 8, 5),       # 1/(3 * 10^40)
     ("314159", "100000", 6, 0),        # every value in powers of ten
     ("1", "8", 100, 5),
+    ("100", "1", 10, 5),               # a whole number of fewer digits than shown
+    ("999996", "100", 3, 5),           # 9999.96: rounding reaches the threshold
+    ("999997", "10", 3, 5),            # 99999.7: rounding carries past it
+    ("-12345678", "1", 4, 3),          # negative in powers of ten
+    ("333333", "1000000", 2, 3),       # 0.333333 under a small threshold
 ]
 
 

@@ -69,10 +69,6 @@ std::string DecimalDigits(mpfr_srcptr value, std::int64_t count, std::int64_t& e
     return text ? std::string(text.get()) : std::string();
 }
 
-std::u16string DecimalNumber(std::int64_t n) {
-    return WidenString(std::to_string(n));
-}
-
 }  // namespace
 
 // --- storage ---
@@ -310,55 +306,6 @@ bool Real::SetFromCString(std::string_view text) {
         mpfr_strtofr(value_, narrow.c_str(), nullptr, 10, MPFR_RNDN);
     units_ = {};
     return true;
-}
-
-void Real::SplitForDisplay(std::int32_t expCount, std::int32_t digits,
-                           RealDisplayParts& parts) const {
-    parts.negative = IsNegative();
-    parts.exponentNegative = false;
-    if (!mpfr_number_p(value_))
-        return;
-    const std::int64_t a = std::min(expCount, kMaxDisplayCount);
-    const std::int64_t b = std::clamp(digits, 1, kMaxDisplayCount);
-    std::int64_t e = 0;
-    std::string d = DecimalDigits(value_, b + 1, e);
-    if (e >= 0 && e <= a)
-        d = DecimalDigits(value_, b + e, e);
-    else if ((e < 0 ? -e : e) < a)
-        d = DecimalDigits(value_, b, e);
-    if (!d.empty() && d[0] == '-')
-        d.erase(0, 1);
-
-    std::string mantissa;
-    std::u16string exponent;
-    const auto pointAfterFirst = [&d] { return d.substr(0, 1) + "." + d.substr(1); };
-    if (mpfr_cmpabs_ui(value_, 1) >= 0) {
-        if (e > a) {
-            mantissa = pointAfterFirst();
-            exponent = DecimalNumber(e - 1);
-        } else {
-            const auto cut = static_cast<std::size_t>(e);
-            mantissa = d.substr(0, cut) + "." + d.substr(cut);
-        }
-    } else if (IsZero()) {
-        parts.mantissa = u"0.";
-        parts.exponent.clear();
-        return;
-    } else if (e > 0) {
-        mantissa = pointAfterFirst();
-        if (e - 1 != 0)
-            exponent = DecimalNumber(e - 1);
-    } else if (-e < a) {
-        mantissa = "0." + std::string(static_cast<std::size_t>(-e), '0') + d;
-    } else {
-        mantissa = pointAfterFirst();
-        parts.exponentNegative = true;
-        exponent = DecimalNumber(1 - e);
-    }
-    while (!mantissa.empty() && mantissa.back() == '0')
-        mantissa.pop_back();
-    parts.mantissa = WidenString(mantissa);
-    parts.exponent = std::move(exponent);
 }
 
 // --- arithmetic ---

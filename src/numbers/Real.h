@@ -17,7 +17,7 @@
 
 namespace tq {
 
-// The display form of a value (Real::SplitForDisplay): sign, mantissa digits
+// The display form of a value (SplitResultDigits): sign, mantissa digits
 // with their ".", and the decimal exponent.
 struct RealDisplayParts {
     bool negative = false;
@@ -86,13 +86,10 @@ public:
     [[nodiscard]] bool SetFromText(std::u16string_view text);
     // An 8-bit decimal text at the current precision, ties away from zero.
     [[nodiscard]] bool SetFromCString(std::string_view text);
-    // Splits the value, rounded to `digits` significant digits, into the
-    // parts the result display shows; exponent form only beyond `expCount`.
-    // For NaN and infinities only the sign flags are set. Either count above
-    // kMaxDisplayCount (the limit of the result options) counts as that, so
-    // that no caller can ask for a mantissa of millions of digits.
+    // The most digits, and the largest exponent threshold, a result shows
+    // (the limit of the result options), so that no caller can ask for a
+    // mantissa of millions of digits.
     static constexpr std::int32_t kMaxDisplayCount = 100;
-    void SplitForDisplay(std::int32_t expCount, std::int32_t digits, RealDisplayParts& parts) const;
 
     Real& operator+=(const Real& y);
     Real& operator-=(const Real& y);

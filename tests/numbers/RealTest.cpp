@@ -257,57 +257,6 @@ TEST(RealTest, SetFromCStringRoundsTiesAwayFromZero) {
     EXPECT_EQ(x.ToText(), u"1.0000000000000001e-01");
 }
 
-TEST(RealTest, SplitForDisplay) {
-    struct Case {
-        const char* value;
-        std::int32_t expCount, digits;
-        bool negative;
-        const char16_t* mantissa;
-        bool exponentNegative;
-        const char16_t* exponent;
-    };
-    const Case cases[] = {
-        {"1234.5678", 5, 10, false, u"1234.5678", false, u""},
-        {"123456.7", 5, 10, false, u"1.234567", false, u"5"},
-        {"0.00123", 5, 10, false, u"0.00123", false, u""},
-        {"0.0000012", 5, 10, false, u"1.2", true, u"6"},
-        {"100", 5, 10, false, u"100.", false, u""},
-        {"0", 5, 10, false, u"0.", false, u""},
-        {"-0", 5, 10, true, u"0.", false, u""},
-        {"0.05", 5, 10, false, u"0.05", false, u""},
-        {"0.99999999999999", 5, 10, false, u"1.", false, u""},
-        {"-2", 5, 10, true, u"2.", false, u""},
-        {"9999.96", 5, 3, false, u"9999.96", false, u""},
-        {"99999.7", 5, 3, false, u"1.", false, u"5"},
-        {"0.333333", 3, 2, false, u"0.33", false, u""},
-        {"-12345678", 3, 4, true, u"1.2346", false, u"7"},
-        {"0.0005", 3, 4, false, u"5.", true, u"4"},
-        // Counts beyond the display's limit of 100 count as 100: no mantissa
-        // of ten million digits for 1e10000000. The double nearest 0.1 has 55
-        // significant digits, all shown (Python's Decimal of the double).
-        {"1e10000000", std::numeric_limits<std::int32_t>::max(), 10, false, u"1.", false,
-         u"10000000"},
-        {"0.1", 5, std::numeric_limits<std::int32_t>::max(), false,
-         u"0.1000000000000000055511151231257827021181583404541015625", false, u""},
-        {"123456.7", 2, 150, false, u"1.23456699999999997089616954326629638671875", false, u"5"},
-    };
-    for (const Case& c : cases) {
-        RealDisplayParts parts;
-        Read(c.value, 53).SplitForDisplay(c.expCount, c.digits, parts);
-        EXPECT_EQ(parts.negative, c.negative) << c.value;
-        EXPECT_EQ(parts.mantissa, c.mantissa) << c.value;
-        EXPECT_EQ(parts.exponentNegative, c.exponentNegative) << c.value;
-        EXPECT_EQ(parts.exponent, c.exponent) << c.value;
-    }
-
-    RealDisplayParts kept{false, u"keep", true, u"this"};
-    Read("-inf", 53).SplitForDisplay(5, 10, kept);
-    EXPECT_TRUE(kept.negative);
-    EXPECT_FALSE(kept.exponentNegative);
-    EXPECT_EQ(kept.mantissa, u"keep");
-    EXPECT_EQ(kept.exponent, u"this");
-}
-
 TEST(RealTest, ArithmeticIsExactWhereItGrowsAndRoundedOnceElsewhere) {
     for (const ArithmeticCase& c : kArithmeticCases) {
         const std::string op = c.op;

@@ -72,6 +72,35 @@ TEST(ResultDigitsTest, ValuesAResultCannotShowFailAsMathErrors) {
     SplitResultDigits(zero, 5, 10, parts);
     EXPECT_EQ(parts.mantissa, u"0.");
     EXPECT_TRUE(parts.exponent.empty());
+    EXPECT_TRUE(parts.negative);
+    mpfr_set_zero(zero.Mpfr(), 1);
+    SplitResultDigits(zero, 5, 10, parts);
+    EXPECT_EQ(parts.mantissa, u"0.");
+    EXPECT_FALSE(parts.negative);
+}
+
+// More digits asked for than the display's limit of 100 count as 100: a
+// double shows all its exact digits (Python's Decimal of the double), no
+// more.
+TEST(ResultDigitsTest, DigitCountsBeyondTheLimitShowEveryDigitTheValueHas) {
+    const struct {
+        const char* value;
+        std::int32_t expCount;
+        const char16_t* mantissa;
+        const char16_t* exponent;
+    } cases[] = {
+        {"0.1", 5, u"0.1000000000000000055511151231257827021181583404541015625", u""},
+        {"123456.7", 2, u"1.23456699999999997089616954326629638671875", u"5"},
+    };
+    for (const auto& c : cases) {
+        Real value(53);
+        mpfr_set_str(value.Mpfr(), c.value, 10, MPFR_RNDN);
+        RealDisplayParts parts;
+        SplitResultDigits(value, c.expCount, std::numeric_limits<std::int32_t>::max(), parts);
+        EXPECT_EQ(parts.mantissa, c.mantissa) << c.value;
+        EXPECT_FALSE(parts.exponentNegative) << c.value;
+        EXPECT_EQ(parts.exponent, c.exponent) << c.value;
+    }
 }
 
 TEST_F(ResultDisplayTest, IntegersShowTheirDigitsInTheNotation) {

@@ -10,10 +10,11 @@
 
 namespace tq {
 
-// Fills the parts as Real::SplitForDisplay does (sign flag, mantissa with its
-// "." and no trailing zeros, exponent sign and digits; zero gives "0."), with
-// `digits` significant digits in either form. Counts are bounded by
-// Real::kMaxDisplayCount. MathException 157 for NaN or an infinity, which a
+// Fills the parts (sign flag, mantissa with its "." and no trailing zeros,
+// exponent sign and digits; zero gives "0.") with `digits` significant
+// digits in either form; positional while the value has at most `expCount`
+// whole places, or fewer than `expCount` zeros after the point. Counts are
+// bounded by Real::kMaxDisplayCount. MathException 157 for NaN or an infinity, which a
 // result cannot show.
 void SplitResultDigits(const Real& value, std::int32_t expCount, std::int32_t digits,
                        RealDisplayParts& parts);
