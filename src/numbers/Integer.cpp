@@ -188,14 +188,10 @@ Integer operator*(const Integer& x, const Integer& y) {
 }
 
 Integer operator/(const Integer& x, const Integer& y) {
-    const int sign = mpz_sgn(y.Get());
-    if (sign == 0)
+    if (mpz_sgn(y.Get()) == 0)
         throw MathException(err::kOutOfRange);
     Integer r;
-    if (sign > 0)
-        mpz_fdiv_q(r.Get(), x.Get(), y.Get());
-    else
-        mpz_cdiv_q(r.Get(), x.Get(), y.Get());
+    mpz_fdiv_q(r.Get(), x.Get(), y.Get());
     return r;
 }
 
@@ -203,7 +199,7 @@ Integer operator%(const Integer& x, const Integer& y) {
     if (mpz_sgn(y.Get()) == 0)
         throw MathException(err::kOutOfRange);
     Integer r;
-    mpz_mod(r.Get(), x.Get(), y.Get());
+    mpz_fdiv_r(r.Get(), x.Get(), y.Get());
     return r;
 }
 

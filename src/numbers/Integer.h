@@ -83,9 +83,9 @@ Integer operator+(const Integer& x, const Integer& y);
 Integer operator+(const Integer& x, std::int32_t n);
 Integer operator-(const Integer& x, const Integer& y);
 Integer operator*(const Integer& x, const Integer& y);
-// Euclidean division: the remainder r always has 0 <= r < |y|, and
-// x == (x / y) * y + x % y. For a positive divisor the quotient is rounded
-// toward minus infinity. Both fail with 157 for y = 0.
+// Floor division: the quotient is rounded toward minus infinity for every
+// sign, the remainder takes the divisor's sign (0 <= r < y for y > 0), and
+// x == (x / y) * y + x % y. Both fail with 157 for y = 0.
 Integer operator/(const Integer& x, const Integer& y);
 Integer operator%(const Integer& x, const Integer& y);
 

@@ -11,6 +11,7 @@
 #include "EngineFixture.h"
 #include "engine/EngineMessages.h"
 #include "numbers/ErrorCodes.h"
+#include "numbers/IntegerQuotients.h"
 #include "resources/ExceptionText.h"
 #include "settings/CSettings.h"
 #include "text/StringHelpers.h"
@@ -202,6 +203,18 @@ TEST_F(EngineEvaluationTest, ExpressionsGiveTheirValuesInEachNumberType) {
         ASSERT_FALSE(r.IsFailed())
             << r.GetError().Code() << " " << NarrowString(MessageOf(r.GetError()));
         EXPECT_EQ(Shown(r, c.type), Expected(c.type, c.expected));
+    }
+}
+
+// The Integer grammar divides as the number class does: down for every sign,
+// "10/-3" as 10 over -3.
+TEST_F(EngineEvaluationTest, IntegerQuotientsRoundDownForEverySign) {
+    for (const test::IntegerQuotientCase& c : test::kIntegerQuotients) {
+        const std::string text = std::to_string(c.x) + "/" + std::to_string(c.y);
+        SCOPED_TRACE(text);
+        ParserExpression r = Run(I, WidenString(text));
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_EQ(Shown(r, I), std::to_string(c.quotient));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "numbers/Integer.h"
+#include "numbers/IntegerQuotients.h"
 #include "numbers/ThrownCode.h"
 #include "text/StringHelpers.h"
 
@@ -129,17 +130,11 @@ TEST(IntegerTest, LongValuesSurviveEveryNotation) {
     EXPECT_EQ(Dec(read), Dec(big));
 }
 
-// The remainder is never negative and the quotient matches it, so the display
-// can split any fraction into a whole part and a proper remainder.
+// The quotient rounds down for every sign and the remainder matches it; with
+// a positive divisor the remainder is never negative, so the display can
+// split any fraction into a whole part and a proper remainder.
 TEST(IntegerTest, DivisionAndRemainderAgreeForEverySign) {
-    struct Case {
-        std::int32_t x, y, quotient, remainder;
-    };
-    const Case cases[] = {
-        {12, 4, 3, 0},  {12, -4, -3, 0}, {7, 3, 2, 1}, {-7, 3, -3, 2}, {7, -3, -2, 1},
-        {-7, -3, 3, 2}, {0, 5, 0, 0},    {1, 2, 0, 1}, {-1, 2, -1, 1},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : test::kIntegerQuotients) {
         const Integer x(c.x), y(c.y);
         const Integer q = x / y;
         const Integer r = x % y;
