@@ -150,7 +150,7 @@ std::int32_t NodeRow::GetWidth() const {
     for (const auto& child : children_)
         width += child->GetSubtreeRect().Width();
     if (children_.size() > 1)
-        width += 3 * static_cast<std::int32_t>(children_.size() - 1);
+        width += kElementGap * static_cast<std::int32_t>(children_.size() - 1);
     return width;
 }
 

@@ -12,6 +12,9 @@ namespace tq {
 
 class CFormulaNode;
 
+// The pixels between elements standing side by side in a row.
+inline constexpr std::int32_t kElementGap = 3;
+
 class NodeRow {
 public:
     explicit NodeRow(CFormulaNode* owner) : owner_(owner) {}
@@ -54,6 +57,7 @@ public:
     std::int32_t GetMaxBaseline() const;
     void AlignBaselines();
     std::int32_t GetAlignedHeight() const;
+    // The children side by side, kElementGap apart.
     std::int32_t GetWidth() const;
     std::int32_t GetMinTop() const;
     // The left edge of the first child's subtree; 0 for an empty row.

@@ -406,11 +406,11 @@ void COpenBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
             // A close bracket tucks in after a plain name or number.
             const bool afterText = previous && previous->GetType() == NODE_TYPE_EDIT_STRING &&
                                    !previous->IsEmptyPlaceholder();
-            element->Offset(afterText ? x - 3 : x, 0);
+            element->Offset(afterText ? x - kElementGap : x, 0);
         } else {
             element->Offset(x, margin + before - element->GetBaseline());
         }
-        x += element->GetSubtreeRect().Width() + 3;
+        x += element->GetSubtreeRect().Width() + kElementGap;
     }
     UpdateBounds();
 }

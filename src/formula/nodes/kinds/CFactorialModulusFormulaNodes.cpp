@@ -195,7 +195,7 @@ NodeRect CModulusFormulaNode::RightBarOf(const NodeRect& leftBar) const {
     std::int32_t x = leftBar.Width() + 4;
     if (const NodeRow* argument = GetArgumentRow())
         for (std::int32_t i = 0; i < argument->GetCount(); ++i)
-            x += argument->GetAt(i)->GetSubtreeRect().Width() + 3;
+            x += argument->GetAt(i)->GetSubtreeRect().Width() + kElementGap;
     return leftBar.Moved(x, 0);
 }
 

@@ -22,9 +22,6 @@ class CaretStopList;
 // Every element measured, arranged and given its baseline, at its own origin.
 void LayOutElements(NodeRow& row, const gfx::TextMetrics& metrics);
 
-// The pixels between elements standing side by side in a row.
-inline constexpr std::int32_t kElementGap = 3;
-
 // Moves the row's elements side by side from x on, kElementGap apart, each
 // down by `dy(element)`; returns the x after the last gap (x itself when
 // there is no element).
