@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
@@ -117,7 +116,6 @@ constexpr NodeKind kKinds[] = {
     OnlyInItsOwner<CAutoAdvanceFormulaNode>(NODE_TYPE_AUTO_ADVANCE),
 };
 
-// The table's index of each code, -1 for a code no kind has.
 constexpr FormulaNodeType kLastCode = [] {
     FormulaNodeType last = 0;
     for (const NodeKind& kind : kKinds)
@@ -132,7 +130,9 @@ constexpr bool EachCodeOnce() {
     return true;
 }
 static_assert(EachCodeOnce(), "a type code names one kind");
+static_assert(std::size(kKinds) <= 127, "indices fit the index table");
 
+// The table's index of each code, -1 for a code no kind has.
 constexpr auto kIndexByCode = [] {
     std::array<std::int8_t, kLastCode + 1> index{};
     index.fill(-1);
