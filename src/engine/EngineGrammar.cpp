@@ -421,16 +421,8 @@ Number Evaluation::ParseLimitFactor() {
             // Limits count in decimal whatever the notation.
             Number value = [&] {
                 if constexpr (std::is_same_v<Number, Integer>) {
-                    const std::int32_t notation = notation_;
-                    notation_ = kNotationDecimal;
-                    try {
-                        Integer read = ReadNumberToken<Integer>(GetTokenText());
-                        notation_ = notation;
-                        return read;
-                    } catch (...) {
-                        notation_ = notation;
-                        throw;
-                    }
+                    NotationGuard decimal(*this, kNotationDecimal);
+                    return ReadNumberToken<Integer>(GetTokenText());
                 } else {
                     return ReadNumberToken<Number>(GetTokenText());
                 }

@@ -137,17 +137,8 @@ Number Evaluation::SumOrProduct(bool product) {
         // Nothing to add: the body is only read, so that a term that could
         // not be computed at the lower limit fails nothing.
         WorkingPrecisionGuard precision(*this, working_);
-        const std::int32_t guardDigits = guardDigits_;
-        computing_ = false;
-        try {
-            ParseExpression<Number>();
-        } catch (...) {
-            computing_ = true;
-            guardDigits_ = guardDigits;
-            throw;
-        }
-        computing_ = true;
-        guardDigits_ = guardDigits;
+        CheckingGuard reading(*this);
+        ParseExpression<Number>();
     } else {
         PostingHold hold(*this);
         if constexpr (kFloating)

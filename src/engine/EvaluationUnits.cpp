@@ -66,27 +66,40 @@ void Evaluation::StoreUnitValue(const CVariableExpression& definition, Number va
     engine_.PostFormulaResult(window, key.formulaKey, 0, 1);
 }
 
+namespace {
+
+// Drops, on every way out, the unit forms that the unit-coefficient test
+// caches for one category and precision; the caller holds the table lock.
+template <typename Number>
+class UnitFormsDrop {
+public:
+    UnitFormsDrop(CSymbolTable& table, std::int32_t precision, const std::u16string& category)
+        : table_(table), precision_(precision), category_(category) {}
+    ~UnitFormsDrop() { table_.DropUnitForms<Number>(precision_, category_); }
+    UnitFormsDrop(const UnitFormsDrop&) = delete;
+    UnitFormsDrop& operator=(const UnitFormsDrop&) = delete;
+
+private:
+    CSymbolTable& table_;
+    std::int32_t precision_;
+    const std::u16string& category_;
+};
+
+}  // namespace
+
 // The forms the test caches are those of the quotient's category at the
 // working precision; they are dropped on every way out.
 template <typename Number>
 bool Evaluation::NamesUnitQuotient(const Number& x, const Number& y, const Number& z) {
     CriticalSectionGuard lock(engine_.TableLock());
+    CSymbolTable& table = engine_.Table();
     const std::int32_t digits = working_;
     const std::u16string category = unitCategoryText_;
-    bool named = false;
-    try {
-        named =
-            (engine_.Table().MatchesUnitCoefficient<Number>(CurrentPosition(), digits, category,
-                                                            x) &&
-             engine_.Table().MatchesUnitCoefficient<Number>(CurrentPosition(), digits, category,
-                                                            y)) ||
-            engine_.Table().MatchesUnitCoefficient<Number>(CurrentPosition(), digits, category, z);
-    } catch (...) {
-        engine_.Table().DropUnitForms<Number>(digits, category);
-        throw;
-    }
-    engine_.Table().DropUnitForms<Number>(digits, category);
-    return named;
+    const std::int32_t position = CurrentPosition();
+    const UnitFormsDrop<Number> drop(table, digits, category);
+    return (table.MatchesUnitCoefficient<Number>(position, digits, category, x) &&
+            table.MatchesUnitCoefficient<Number>(position, digits, category, y)) ||
+           table.MatchesUnitCoefficient<Number>(position, digits, category, z);
 }
 
 #define TQ_INSTANTIATE_UNITS(Number)                                                      \
