@@ -167,8 +167,12 @@ public:
     void SetCurrentExpression(const ParserExpression& expression);
     // Puts back a slot saved with its position, under the table lock.
     void RestoreCurrentExpression(ParserExpression expression, std::int32_t position);
-    // BreakException when a break was asked for.
-    void BreakTest() const;
+    // BreakException when a break was asked for. Inline: the grammar asks
+    // at every token.
+    void BreakTest() const {
+        if (breakFlag_.load(std::memory_order_relaxed) != 0)
+            throw BreakException();
+    }
 
     // --- Unit values and unit forms.
     // Files 1 x itself for every Real built-in unit under the keys of the

@@ -98,11 +98,6 @@ void CCalcEngine::RestoreCurrentExpression(ParserExpression expression, std::int
     currentPosition_ = position;
 }
 
-void CCalcEngine::BreakTest() const {
-    if (breakFlag_.load(std::memory_order_relaxed) != 0)
-        throw BreakException();
-}
-
 // --- Work
 
 void CCalcEngine::AnnounceFormulas(const std::vector<std::int32_t>& formulaKeys) {
