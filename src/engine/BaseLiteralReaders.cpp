@@ -1,24 +1,24 @@
 #include "engine/BaseLiteralReaders.h"
 
-#include "engine/CCalcEngine.h"
+#include "engine/Evaluation.h"
 #include "engine/IntegerLiteralArguments.h"
 
 namespace tq {
 
-Integer ReadBinaryLiteral(CCalcEngine& engine) {
-    return ParseIntegerArgumentBinary(engine.Tokens());
+Integer ReadBinaryLiteral(Evaluation& evaluation) {
+    return ParseIntegerArgumentBinary(evaluation.Tokens());
 }
 
-Integer ReadOctalLiteral(CCalcEngine& engine) {
-    return ParseIntegerArgumentOctal(engine.Tokens());
+Integer ReadOctalLiteral(Evaluation& evaluation) {
+    return ParseIntegerArgumentOctal(evaluation.Tokens());
 }
 
-Integer ReadDecimalLiteral(CCalcEngine& engine) {
-    return ParseIntegerArgumentDecimal(engine.Tokens());
+Integer ReadDecimalLiteral(Evaluation& evaluation) {
+    return ParseIntegerArgumentDecimal(evaluation.Tokens());
 }
 
-Integer ReadHexLiteral(CCalcEngine& engine) {
-    return ParseIntegerArgumentHex(engine.Tokens());
+Integer ReadHexLiteral(Evaluation& evaluation) {
+    return ParseIntegerArgumentHex(evaluation.Tokens());
 }
 
 }  // namespace tq

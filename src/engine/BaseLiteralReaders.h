@@ -1,17 +1,17 @@
 #pragma once
 // The Integer built-ins that read one literal in parentheses in base 2, 8,
 // 10 or 16 (bin(101), hex(ff)), in the shape of the built-ins that read their
-// own argument list from the engine's tokens.
+// own argument list from the evaluation's tokens.
 
 #include "numbers/Integer.h"
 
 namespace tq {
 
-class CCalcEngine;
+class Evaluation;
 
-Integer ReadBinaryLiteral(CCalcEngine& engine);
-Integer ReadOctalLiteral(CCalcEngine& engine);
-Integer ReadDecimalLiteral(CCalcEngine& engine);
-Integer ReadHexLiteral(CCalcEngine& engine);
+Integer ReadBinaryLiteral(Evaluation& evaluation);
+Integer ReadOctalLiteral(Evaluation& evaluation);
+Integer ReadDecimalLiteral(Evaluation& evaluation);
+Integer ReadHexLiteral(Evaluation& evaluation);
 
 }  // namespace tq

@@ -17,12 +17,12 @@
 
 namespace tq {
 
-class CCalcEngine;
+class Evaluation;
 
-// Tag 1: reads its own argument list from the engine's tokens; called with
+// Tag 1: reads its own argument list from the evaluation's tokens; called with
 // the current token on its name, returns with it on the closing parenthesis.
 template <typename Number>
-using ArgumentReader = std::function<Number(CCalcEngine&)>;
+using ArgumentReader = std::function<Number(Evaluation&)>;
 // Tag 2 (Real, Integer, Rational).
 template <typename Number>
 using UnaryFunction = std::function<Number(const Number&)>;
@@ -55,7 +55,7 @@ template <typename Number>
 using ConstantGetter = std::function<void(Number&, std::int32_t bits)>;
 // A built-in unit's value: 1 with the unit itself as its measure.
 template <typename Number>
-using UnitGetter = std::function<Number(CCalcEngine&)>;
+using UnitGetter = std::function<Number(Evaluation&)>;
 
 using ValueGetter = std::variant<std::monostate, ConstantGetter<Real>, ConstantGetter<Complex>,
                                  UnitGetter<Real>, UnitGetter<Rational>, UnitGetter<Complex>>;

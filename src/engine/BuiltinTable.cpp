@@ -78,7 +78,7 @@ template <typename Number>
 ArgumentReader<Number> OrUnavailable(const ArgumentReader<Number>& routine) {
     if (routine)
         return routine;
-    return [](CCalcEngine&) -> Number { throw SyntaxError(err::kBuiltinUnavailable); };
+    return [](Evaluation&) -> Number { throw SyntaxError(err::kBuiltinUnavailable); };
 }
 
 template <typename Number>
@@ -95,7 +95,7 @@ template <typename Number>
 Entry Unit(std::int32_t id, std::int32_t type, const UnitGetter<Number>& getter) {
     UnitGetter<Number> get = getter;
     if (!get)
-        get = [](CCalcEngine&) -> Number { throw SyntaxError(err::kBuiltinUnavailable); };
+        get = [](Evaluation&) -> Number { throw SyntaxError(err::kBuiltinUnavailable); };
     return {id, type, EXPRESSION_BUILTIN_UNIT, 0, {}, std::move(get)};
 }
 

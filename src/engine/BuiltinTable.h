@@ -1,8 +1,8 @@
 #pragma once
 // The engine's fixed table of built-in functions, constants and units: 151
 // registrations per number type in one fixed order, each named by the text of
-// a resource string. The built-ins that drive the engine's own tokenizer and
-// state are written by the engine and handed in; everything else is here.
+// a resource string. The built-ins that drive the evaluation's own tokenizer
+// and state are written by the engine and handed in; everything else is here.
 
 #include <cstdint>
 

@@ -1,39 +1,43 @@
 #include "engine/BuiltinUnitValues.h"
 
 #include "engine/BuiltinFunctions.h"
-#include "engine/CCalcEngine.h"
+#include "engine/Evaluation.h"
 
 namespace tq {
 
-Real BuiltinUnitValueReal(CCalcEngine& engine) {
-    CriticalSectionGuard lock(engine.TableLock());
-    const std::u16string name = engine.GetTokenText();
-    Real value = UnitOneReal(name, engine.GetWorkingBits());
-    if (CVariableExpression* unit = engine.Table().FindBuiltinUnit(name, NUMBER_TYPE_REAL))
-        unit->StoreRealRange(engine.GetStoragePrecision(), engine.GetWorkingPrecision() + 1, value);
-    engine.SetLastUnitMeasure(CompoundNumberMeasure(name, 1));
+Real BuiltinUnitValueReal(Evaluation& evaluation) {
+    CriticalSectionGuard lock(evaluation.Engine().TableLock());
+    const std::u16string name = evaluation.GetTokenText();
+    Real value = UnitOneReal(name, evaluation.GetWorkingBits());
+    if (CVariableExpression* unit =
+            evaluation.Engine().Table().FindBuiltinUnit(name, NUMBER_TYPE_REAL))
+        unit->StoreRealRange(evaluation.GetStoragePrecision(), evaluation.GetWorkingPrecision() + 1,
+                             value);
+    evaluation.SetLastUnitMeasure(CompoundNumberMeasure(name, 1));
     return value;
 }
 
-Rational BuiltinUnitValueRational(CCalcEngine& engine) {
-    CriticalSectionGuard lock(engine.TableLock());
-    const std::u16string name = engine.GetTokenText();
+Rational BuiltinUnitValueRational(Evaluation& evaluation) {
+    CriticalSectionGuard lock(evaluation.Engine().TableLock());
+    const std::u16string name = evaluation.GetTokenText();
     Rational value = UnitOneRational(name);
-    if (CVariableExpression* unit = engine.Table().FindBuiltinUnit(name, NUMBER_TYPE_RATIONAL))
-        unit->StoreRationalRange(engine.GetStoragePrecision(), engine.GetWorkingPrecision() + 2,
-                                 value);
-    engine.SetLastUnitMeasure(CompoundNumberMeasure(name, 1));
+    if (CVariableExpression* unit =
+            evaluation.Engine().Table().FindBuiltinUnit(name, NUMBER_TYPE_RATIONAL))
+        unit->StoreRationalRange(evaluation.GetStoragePrecision(),
+                                 evaluation.GetWorkingPrecision() + 2, value);
+    evaluation.SetLastUnitMeasure(CompoundNumberMeasure(name, 1));
     return value;
 }
 
-Complex BuiltinUnitValueComplex(CCalcEngine& engine) {
-    CriticalSectionGuard lock(engine.TableLock());
-    const std::u16string name = engine.GetTokenText();
-    Complex value = UnitOneComplex(name, engine.GetWorkingBits());
-    if (CVariableExpression* unit = engine.Table().FindBuiltinUnit(name, NUMBER_TYPE_COMPLEX))
-        unit->StoreComplexRange(engine.GetStoragePrecision(), engine.GetWorkingPrecision() + 1,
-                                value);
-    engine.SetLastUnitMeasure(CompoundNumberMeasure(name, 1));
+Complex BuiltinUnitValueComplex(Evaluation& evaluation) {
+    CriticalSectionGuard lock(evaluation.Engine().TableLock());
+    const std::u16string name = evaluation.GetTokenText();
+    Complex value = UnitOneComplex(name, evaluation.GetWorkingBits());
+    if (CVariableExpression* unit =
+            evaluation.Engine().Table().FindBuiltinUnit(name, NUMBER_TYPE_COMPLEX))
+        unit->StoreComplexRange(evaluation.GetStoragePrecision(),
+                                evaluation.GetWorkingPrecision() + 1, value);
+    evaluation.SetLastUnitMeasure(CompoundNumberMeasure(name, 1));
     return value;
 }
 

@@ -9,10 +9,10 @@
 
 namespace tq {
 
-class CCalcEngine;
+class Evaluation;
 
-Real BuiltinUnitValueReal(CCalcEngine& engine);
-Rational BuiltinUnitValueRational(CCalcEngine& engine);
-Complex BuiltinUnitValueComplex(CCalcEngine& engine);
+Real BuiltinUnitValueReal(Evaluation& evaluation);
+Rational BuiltinUnitValueRational(Evaluation& evaluation);
+Complex BuiltinUnitValueComplex(Evaluation& evaluation);
 
 }  // namespace tq

@@ -8,13 +8,14 @@
 #include "engine/BuiltinUnitValues.h"
 #include "engine/CCalcEngine.h"
 #include "engine/EngineMessages.h"
+#include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
 #include "resources/CStringTable.h"
 
 namespace tq {
 
-CCalcEngine::CCalcEngine(Key) {}
+CCalcEngine::CCalcEngine(Key) : evaluation_(std::make_unique<Evaluation>(*this)) {}
 
 CCalcEngine* CCalcEngine::Acquire(const FormulaWindowRef& owner) {
     return AcquireEngine(owner, true);
@@ -42,11 +43,6 @@ void CCalcEngine::Init(const FormulaWindowRef& owner) {
     cancelAll_.store(0);
     stop_.store(0);
     posting_.store(1);
-    computing_ = false;
-    storage_ = 0;
-    notation_ = -1;
-    angleMeasure_ = -1;
-    numberType_ = 0;
     currentKey_ = ExpressionKey{};
 
     EngineBuiltins routines;
@@ -59,11 +55,11 @@ void CCalcEngine::Init(const FormulaWindowRef& owner) {
     routines.integer.hex = ReadHexLiteral;
     auto sum = [](auto number) {
         using Number = decltype(number);
-        return [](CCalcEngine& e) { return e.SumOrProduct<Number>(false); };
+        return [](Evaluation& e) { return e.SumOrProduct<Number>(false); };
     };
     auto product = [](auto number) {
         using Number = decltype(number);
-        return [](CCalcEngine& e) { return e.SumOrProduct<Number>(true); };
+        return [](Evaluation& e) { return e.SumOrProduct<Number>(true); };
     };
     routines.real.sum = sum(Real());
     routines.real.product = product(Real());
@@ -73,23 +69,16 @@ void CCalcEngine::Init(const FormulaWindowRef& owner) {
     routines.rational.product = product(Rational());
     routines.complex.sum = sum(Complex());
     routines.complex.product = product(Complex());
-    routines.real.integral = [](CCalcEngine& e) { return e.Integral(); };
-    routines.real.derivative = [](CCalcEngine& e) { return e.Derivative(); };
-    routines.real.unitOfCategory = [](CCalcEngine& e) { return e.UnitOfCategory<Real>(); };
-    routines.rational.unitOfCategory = [](CCalcEngine& e) { return e.UnitOfCategory<Rational>(); };
-    routines.complex.unitOfCategory = [](CCalcEngine& e) { return e.UnitOfCategory<Complex>(); };
+    routines.real.integral = [](Evaluation& e) { return e.Integral(); };
+    routines.real.derivative = [](Evaluation& e) { return e.Derivative(); };
+    routines.real.unitOfCategory = [](Evaluation& e) { return e.UnitOfCategory<Real>(); };
+    routines.rational.unitOfCategory = [](Evaluation& e) { return e.UnitOfCategory<Rational>(); };
+    routines.complex.unitOfCategory = [](Evaluation& e) { return e.UnitOfCategory<Complex>(); };
     StringTableRef strings;
     // No table lock: no other thread reaches the table before Init returns
     // (the worker starts after it), and taking it inside the instance lock
     // would reverse the order of the nodes that take references under it.
     RegisterBuiltins(table_, owner_, *strings, routines);
-}
-
-void CCalcEngine::SetWorkingPrecision(std::int32_t digits) {
-    // Exact types carry the precision only as a cache key, which may be
-    // anything; floating values need at least one digit.
-    workingBits_ = DigitsToBits(std::max(digits, 1));
-    working_ = digits;
 }
 
 ParserExpression CCalcEngine::GetCurrentExpression() {
@@ -103,9 +92,10 @@ void CCalcEngine::SetCurrentExpression(const ParserExpression& expression) {
     currentPosition_ = current_.GetFormulaPosition();
 }
 
-void CCalcEngine::BreakTest() const {
-    if (breakFlag_.load(std::memory_order_relaxed) != 0)
-        throw BreakException();
+void CCalcEngine::RestoreCurrentExpression(ParserExpression expression, std::int32_t position) {
+    CriticalSectionGuard lock(tableLock_);
+    current_ = std::move(expression);
+    currentPosition_ = position;
 }
 
 // --- Work
@@ -345,16 +335,23 @@ void CCalcEngine::CollectDependentFormulas(const ExpressionKey& key, AffectedFor
 
 // --- Unit precisions
 
-void CCalcEngine::NoteUnitPrecision(std::vector<std::int32_t>& list, bool clear) {
-    if (clear) {
-        list.clear();
-        ++unitGeneration_;
-    } else if (std::find(list.begin(), list.end(), working_) == list.end())
-        list.push_back(working_);
+std::vector<std::int32_t>& CCalcEngine::UnitPrecisions(std::int32_t numberType) {
+    return unitPrecisions_[static_cast<std::size_t>(numberType - NUMBER_TYPE_REAL)];
 }
 
-bool CCalcEngine::IsUnitPrecisionMissing(const std::vector<std::int32_t>& list) const {
-    return std::find(list.begin(), list.end(), working_) == list.end();
+const std::vector<std::int32_t>& CCalcEngine::UnitPrecisions(std::int32_t numberType) const {
+    return unitPrecisions_[static_cast<std::size_t>(numberType - NUMBER_TYPE_REAL)];
+}
+
+void CCalcEngine::NoteUnitPrecision(std::int32_t numberType, std::int32_t precision) {
+    std::vector<std::int32_t>& list = UnitPrecisions(numberType);
+    if (std::find(list.begin(), list.end(), precision) == list.end())
+        list.push_back(precision);
+}
+
+bool CCalcEngine::IsUnitPrecisionMissing(std::int32_t numberType, std::int32_t precision) const {
+    const std::vector<std::int32_t>& list = UnitPrecisions(numberType);
+    return std::find(list.begin(), list.end(), precision) == list.end();
 }
 
 void CCalcEngine::ClearUnitPrecisions() {

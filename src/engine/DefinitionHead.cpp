@@ -7,6 +7,7 @@
 
 #include "catalogue/NodeSymbol.h"
 #include "engine/CCalcEngine.h"
+#include "engine/Tokenizer.h"
 #include "numbers/ErrorCodes.h"
 
 namespace tq {

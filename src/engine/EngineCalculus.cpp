@@ -1,4 +1,4 @@
-// CCalcEngine: the definite integral (adaptive bisection with the 61-point
+// Evaluation: the definite integral (adaptive bisection with the 61-point
 // Gauss-Kronrod rule, the rule made at the working precision) and the
 // derivative by a symmetric difference quotient (built-ins 286 and 284,
 // Real only).
@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/CCalcEngine.h"
 #include "engine/EngineCallGuards.h"
 #include "engine/EngineGuards.h"
+#include "engine/Evaluation.h"
 #include "engine/TemporaryBindings.h"
 #include "numbers/ErrorCodes.h"
 
@@ -43,7 +43,7 @@ bool SmallerError(const Interval& a, const Interval& b) {
 
 }  // namespace
 
-const GaussKronrodRule& CCalcEngine::RuleAt(std::int32_t bits) {
+const GaussKronrodRule& Evaluation::RuleAt(std::int32_t bits) {
     auto it = rules_.find(bits);
     if (it == rules_.end()) {
         if (rules_.size() >= kRulesKept)
@@ -54,8 +54,8 @@ const GaussKronrodRule& CCalcEngine::RuleAt(std::int32_t bits) {
     return *it->second;
 }
 
-Real CCalcEngine::Integrate(BindingScope& binding, const std::u16string& variable, const Real& a,
-                            const Real& b, std::int32_t bodyStart) {
+Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable, const Real& a,
+                           const Real& b, std::int32_t bodyStart) {
     const std::int32_t resultBits = workingBits_;
     const std::int32_t digits = working_;
     WorkingPrecisionGuard more(*this, working_ + kIntegrandDigits);
@@ -180,7 +180,7 @@ Real CCalcEngine::Integrate(BindingScope& binding, const std::u16string& variabl
     return sum;
 }
 
-Real CCalcEngine::Integral() {
+Real Evaluation::Integral() {
     NextToken();
     if (GetTokenKind() != TokenKind::OpenParenthesis)
         throw SyntaxError(err::kUnexpectedSymbol);
@@ -202,7 +202,7 @@ Real CCalcEngine::Integral() {
     if (GetTokenKind() != TokenKind::Comma)
         throw SyntaxError(err::kUnexpectedSymbol);
 
-    BindingScope binding(*this, current_.GetWindow(), current_.GetKey());
+    BindingScope binding(engine_, Current().GetWindow(), Current().GetKey());
     binding.Bind(variable, lower);
     const std::int32_t bodyStart = GetPosition();
     PostingHold hold(*this);
@@ -220,7 +220,7 @@ Real CCalcEngine::Integral() {
 // and by the rounding of f divided by h. With the integrand computed at twice
 // the working digits and h near the cube root of that precision's epsilon,
 // both stay far below the last working digit.
-Real CCalcEngine::Derivative() {
+Real Evaluation::Derivative() {
     NextToken();
     if (GetTokenKind() != TokenKind::OpenParenthesis)
         throw SyntaxError(err::kUnexpectedSymbol);
@@ -231,17 +231,17 @@ Real CCalcEngine::Derivative() {
     BreakTest();
     CVariableExpression definition;
     {
-        CriticalSectionGuard lock(tableLock_);
-        const ExpressionKey key = current_.GetKey();
-        ParserExpression* record = table_.FindResult(key);
+        CriticalSectionGuard lock(engine_.TableLock());
+        const ExpressionKey key = Current().GetKey();
+        ParserExpression* record = engine_.Table().FindResult(key);
         if (record == nullptr)
-            record = table_.FindFunctionAt(key);
+            record = engine_.Table().FindFunctionAt(key);
         if (record == nullptr)
-            record = table_.FindVariableAt(key);
+            record = engine_.Table().FindVariableAt(key);
         if (record != nullptr)
             record->AddUsedName(variable);
         const CVariableExpression* found =
-            table_.FindVariableForType(variable, NUMBER_TYPE_NONE, currentPosition_);
+            engine_.Table().FindVariableForType(variable, NUMBER_TYPE_NONE, CurrentPosition());
         if (found == nullptr)
             throw SyntaxError(err::kUnknownName);
         definition = *found;
@@ -250,7 +250,7 @@ Real CCalcEngine::Derivative() {
     if (GetTokenKind() != TokenKind::Comma)
         throw SyntaxError(err::kUnexpectedSymbol);
     const std::int32_t bodyStart = GetPosition();
-    BindingScope binding(*this, current_.GetWindow(), current_.GetKey());
+    BindingScope binding(engine_, Current().GetWindow(), Current().GetKey());
     if (!computing_) {
         binding.Bind(variable, Placeholder<Real>());
         ParseExpression<Real>();

@@ -3,47 +3,47 @@
 // variable: the count of those that hold the messages back, and the depth of
 // definitions evaluated inside one another.
 
-#include "engine/CCalcEngine.h"
+#include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
 
 namespace tq {
 
 // While any sum, product or integral runs, the messages wait; nesting is
 // counted, so an inner one ending does not let them go.
-class CCalcEngine::PostingHold {
+class Evaluation::PostingHold {
 public:
-    explicit PostingHold(CCalcEngine& engine) : engine_(engine) {
-        if (engine_.postingHolds_++ == 0)
-            engine_.SetPosting(false);
+    explicit PostingHold(Evaluation& evaluation) : evaluation_(evaluation) {
+        if (evaluation_.postingHolds_++ == 0)
+            evaluation_.engine_.SetPosting(false);
     }
     ~PostingHold() {
-        if (--engine_.postingHolds_ <= 0) {
-            engine_.postingHolds_ = 0;
-            engine_.SetPosting(true);
+        if (--evaluation_.postingHolds_ <= 0) {
+            evaluation_.postingHolds_ = 0;
+            evaluation_.engine_.SetPosting(true);
         }
     }
     PostingHold(const PostingHold&) = delete;
     PostingHold& operator=(const PostingHold&) = delete;
 
 private:
-    CCalcEngine& engine_;
+    Evaluation& evaluation_;
 };
 
 // One level of definitions evaluated inside one another; MathException 606
 // past the bound.
-class CCalcEngine::DefinitionDepthGuard {
+class Evaluation::DefinitionDepthGuard {
 public:
-    explicit DefinitionDepthGuard(CCalcEngine& engine) : engine_(engine) {
-        if (engine_.definitionDepth_ >= kMaxDefinitionDepth)
+    explicit DefinitionDepthGuard(Evaluation& evaluation) : evaluation_(evaluation) {
+        if (evaluation_.definitionDepth_ >= kMaxDefinitionDepth)
             throw MathException(err::kDefinitionsTooDeep);
-        ++engine_.definitionDepth_;
+        ++evaluation_.definitionDepth_;
     }
-    ~DefinitionDepthGuard() { --engine_.definitionDepth_; }
+    ~DefinitionDepthGuard() { --evaluation_.definitionDepth_; }
     DefinitionDepthGuard(const DefinitionDepthGuard&) = delete;
     DefinitionDepthGuard& operator=(const DefinitionDepthGuard&) = delete;
 
 private:
-    CCalcEngine& engine_;
+    Evaluation& evaluation_;
 };
 
 }  // namespace tq

@@ -1,4 +1,4 @@
-// CCalcEngine: the value of a user variable or unit when its name is used,
+// Evaluation: the value of a user variable or unit when its name is used,
 // its text evaluated in its own context, and the calls of user functions.
 
 #include <algorithm>
@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/CCalcEngine.h"
 #include "engine/EngineCallGuards.h"
 #include "engine/EngineNumberTraits.h"
+#include "engine/Evaluation.h"
 #include "engine/TemporaryBindings.h"
 #include "numbers/ErrorCodes.h"
 
@@ -16,28 +16,25 @@ namespace tq {
 
 // Puts the evaluation that used a name back as it was: its expression, its
 // text with the tokenizer's place in it, its notation and angle measure.
-class CCalcEngine::StateGuard {
+class Evaluation::StateGuard {
 public:
-    explicit StateGuard(CCalcEngine& engine) : engine_(engine), tokens_(engine.tokens_) {
-        CriticalSectionGuard lock(engine_.tableLock_);
-        expression_ = engine_.current_;
-        position_ = engine_.currentPosition_;
-    }
+    explicit StateGuard(Evaluation& evaluation)
+        : evaluation_(evaluation),
+          tokens_(evaluation.tokens_),
+          expression_(evaluation.engine_.GetCurrentExpression()),
+          position_(evaluation.CurrentPosition()) {}
     ~StateGuard() {
-        {
-            CriticalSectionGuard lock(engine_.tableLock_);
-            engine_.current_ = std::move(expression_);
-            engine_.currentPosition_ = position_;
-        }
-        engine_.notation_ = engine_.current_.GetNotation();
-        engine_.angleMeasure_ = engine_.current_.GetAngleMeasure();
-        engine_.tokens_ = std::move(tokens_);
+        CCalcEngine& engine = evaluation_.engine_;
+        engine.RestoreCurrentExpression(std::move(expression_), position_);
+        evaluation_.notation_ = engine.CurrentExpression().GetNotation();
+        evaluation_.angleMeasure_ = engine.CurrentExpression().GetAngleMeasure();
+        evaluation_.tokens_ = std::move(tokens_);
     }
     StateGuard(const StateGuard&) = delete;
     StateGuard& operator=(const StateGuard&) = delete;
 
 private:
-    CCalcEngine& engine_;
+    Evaluation& evaluation_;
     Tokenizer tokens_;
     ParserExpression expression_;
     std::int32_t position_ = 0;
@@ -80,11 +77,11 @@ const void* CachedAtExactly(const CVariableExpression& d, std::int32_t precision
 }  // namespace
 
 template <typename Number>
-Number CCalcEngine::EvaluateDefinition(const CVariableExpression& definition) {
+Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
     std::optional<ParserException> failure;
     {
         StateGuard restore(*this);
-        SetCurrentExpression(definition);
+        engine_.SetCurrentExpression(definition);
         tokens_.SetInput(definition.GetText());
         notation_ = definition.GetNotation();
         angleMeasure_ = definition.GetAngleMeasure();
@@ -92,8 +89,8 @@ Number CCalcEngine::EvaluateDefinition(const CVariableExpression& definition) {
             DefinitionDepthGuard depth(*this);
             if (definition.GetText().GetLength() == 0)
                 throw SyntaxError(err::kEmptyDefinition);
-            NotifyCalcStarted(definition.GetKey().formulaKey, definition.GetKey().nodeId,
-                              definition.GetWindow());
+            engine_.NotifyCalcStarted(definition.GetKey().formulaKey, definition.GetKey().nodeId,
+                                      definition.GetWindow());
             Number value = ParseExpression<Number>();
             const std::int32_t kind = definition.GetKind();
             if (kind == EXPRESSION_BUILTIN_UNIT || kind == EXPRESSION_USER_UNIT)
@@ -106,10 +103,10 @@ Number CCalcEngine::EvaluateDefinition(const CVariableExpression& definition) {
             StoreVariableValue<Number>(value);
             return value;
         } catch (const SyntaxError& e) {
-            StoreDefinitionError(e, GetPosition());
+            engine_.StoreDefinitionError(e, GetPosition());
             failure = e;
         } catch (const MathException& e) {
-            StoreDefinitionError(e, GetPosition());
+            engine_.StoreDefinitionError(e, GetPosition());
             failure = e;
         }
     }
@@ -119,14 +116,14 @@ Number CCalcEngine::EvaluateDefinition(const CVariableExpression& definition) {
 }
 
 template <typename Number>
-void CCalcEngine::EvaluateUnitDefinition(const CVariableExpression& definition) {
+void Evaluation::EvaluateUnitDefinition(const CVariableExpression& definition) {
     BreakTest();
     if (!computing_)
         return;
     if (CachedAtExactly(definition, working_, static_cast<const Number*>(nullptr)) != nullptr)
         return;
     StateGuard restore(*this);
-    SetCurrentExpression(definition);
+    engine_.SetCurrentExpression(definition);
     tokens_.SetInput(definition.GetText());
     notation_ = definition.GetNotation();
     angleMeasure_ = definition.GetAngleMeasure();
@@ -134,8 +131,8 @@ void CCalcEngine::EvaluateUnitDefinition(const CVariableExpression& definition) 
         DefinitionDepthGuard depth(*this);
         if (definition.GetText().GetLength() == 0)
             throw SyntaxError(err::kEmptyDefinition);
-        NotifyCalcStarted(definition.GetKey().formulaKey, definition.GetKey().nodeId,
-                          definition.GetWindow());
+        engine_.NotifyCalcStarted(definition.GetKey().formulaKey, definition.GetKey().nodeId,
+                                  definition.GetWindow());
         Number value = ParseExpression<Number>();
         CheckEnd();
         CheckUnitValue(value);
@@ -144,9 +141,9 @@ void CCalcEngine::EvaluateUnitDefinition(const CVariableExpression& definition) 
         StoreUnitValue<Number>(definition, std::move(value));
     } catch (const SyntaxError& e) {
         // One faulty unit must not keep the others from their values.
-        StoreDefinitionError(e, GetPosition());
+        engine_.StoreDefinitionError(e, GetPosition());
     } catch (const MathException& e) {
-        StoreDefinitionError(e, GetPosition());
+        engine_.StoreDefinitionError(e, GetPosition());
     }
 }
 
@@ -160,7 +157,7 @@ struct ArgumentFailure {
 
 }  // namespace
 
-void CCalcEngine::AddGuardDigit() {
+void Evaluation::AddGuardDigit() {
     if (guardDigits_ >= kMaxCallGuardDigits)
         return;
     ++guardDigits_;
@@ -171,7 +168,7 @@ void CCalcEngine::AddGuardDigit() {
 // then are they bound, for this call alone, so that a call of the same
 // function inside an argument cannot disturb the outer call's bindings.
 template <typename Number>
-Number CCalcEngine::CallUserFunction(const CFunctionExpression& function) {
+Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
     const std::int32_t entry = GetPosition();
     BreakTest();
     const ExpressionKey functionKey = function.GetKey();
@@ -183,7 +180,7 @@ Number CCalcEngine::CallUserFunction(const CFunctionExpression& function) {
     std::int32_t after = -1;
     {
         StateGuard restore(*this);
-        const FormulaWindowRef callerWindow = current_.GetWindow();
+        const FormulaWindowRef callerWindow = Current().GetWindow();
         try {
             if (tokens_.GetInput().GetLength() == 0)
                 throw SyntaxError(err::kEmptyDefinition);
@@ -212,15 +209,16 @@ Number CCalcEngine::CallUserFunction(const CFunctionExpression& function) {
                 throw SyntaxError(err::kBracketMismatch);
             after = GetPosition();
 
-            BindingScope bindings(*this, callerWindow, functionKey);
+            BindingScope bindings(engine_, callerWindow, functionKey);
             for (std::size_t i = 0; i < n; ++i)
                 bindings.Bind(parameters[i], arguments[i]);
-            SetCurrentExpression(function);
+            engine_.SetCurrentExpression(function);
             tokens_.SetInput(function.GetText());
             notation_ = function.GetNotation();
             angleMeasure_ = function.GetAngleMeasure();
             DefinitionDepthGuard depth(*this);
-            NotifyCalcStarted(functionKey.formulaKey, functionKey.nodeId, function.GetWindow());
+            engine_.NotifyCalcStarted(functionKey.formulaKey, functionKey.nodeId,
+                                      function.GetWindow());
             Number value = ParseExpression<Number>();
             CheckEnd();
             tokens_.SetPosition(0);
@@ -230,16 +228,16 @@ Number CCalcEngine::CallUserFunction(const CFunctionExpression& function) {
         } catch (const ArgumentFailure& f) {
             // Recorded on the caller when it is a definition, at the failing
             // place; the caller's own text is then marked after the name.
-            StoreDefinitionError(f.error, GetPosition());
+            engine_.StoreDefinitionError(f.error, GetPosition());
             ParserException error = f.error;
             error.SetKey(ExpressionKey{});
             failure = error;
             argumentFailed = true;
         } catch (const SyntaxError& e) {
-            StoreDefinitionError(e, GetPosition());
+            engine_.StoreDefinitionError(e, GetPosition());
             failure = e;
         } catch (const MathException& e) {
-            StoreDefinitionError(e, GetPosition());
+            engine_.StoreDefinitionError(e, GetPosition());
             failure = e;
             math = true;
         }
@@ -260,10 +258,10 @@ Number CCalcEngine::CallUserFunction(const CFunctionExpression& function) {
 }
 
 template <typename Number>
-void CCalcEngine::StoreFunctionValue(Number value) {
-    CriticalSectionGuard lock(tableLock_);
-    const ExpressionKey key = current_.GetKey();
-    CFunctionExpression* definition = table_.FindFunctionAt(key);
+void Evaluation::StoreFunctionValue(Number value) {
+    CriticalSectionGuard lock(engine_.TableLock());
+    const ExpressionKey key = Current().GetKey();
+    CFunctionExpression* definition = engine_.Table().FindFunctionAt(key);
     if (definition == nullptr)
         return;
     if constexpr (EngineNumber<Number>::kFloating)
@@ -276,21 +274,21 @@ void CCalcEngine::StoreFunctionValue(Number value) {
         definition->SetRationalValue(storage_, std::move(value));
     else
         definition->SetComplexValue(storage_, std::move(value));
-    NoteCalcState(definition->GetWindow(), key.formulaKey, key.nodeId, false);
+    engine_.NoteCalcState(definition->GetWindow(), key.formulaKey, key.nodeId, false);
 }
 
-#define TQ_INSTANTIATE_DEFINITIONS(Number)                                               \
-    template Number CCalcEngine::EvaluateDefinition<Number>(const CVariableExpression&); \
-    template Number CCalcEngine::CallUserFunction<Number>(const CFunctionExpression&);   \
-    template void CCalcEngine::StoreFunctionValue<Number>(Number);
+#define TQ_INSTANTIATE_DEFINITIONS(Number)                                              \
+    template Number Evaluation::EvaluateDefinition<Number>(const CVariableExpression&); \
+    template Number Evaluation::CallUserFunction<Number>(const CFunctionExpression&);   \
+    template void Evaluation::StoreFunctionValue<Number>(Number);
 
 TQ_INSTANTIATE_DEFINITIONS(Real)
 TQ_INSTANTIATE_DEFINITIONS(Integer)
 TQ_INSTANTIATE_DEFINITIONS(Rational)
 TQ_INSTANTIATE_DEFINITIONS(Complex)
 
-template void CCalcEngine::EvaluateUnitDefinition<Real>(const CVariableExpression&);
-template void CCalcEngine::EvaluateUnitDefinition<Rational>(const CVariableExpression&);
-template void CCalcEngine::EvaluateUnitDefinition<Complex>(const CVariableExpression&);
+template void Evaluation::EvaluateUnitDefinition<Real>(const CVariableExpression&);
+template void Evaluation::EvaluateUnitDefinition<Rational>(const CVariableExpression&);
+template void Evaluation::EvaluateUnitDefinition<Complex>(const CVariableExpression&);
 
 }  // namespace tq

@@ -1,15 +1,15 @@
-// CCalcEngine: the evaluation of one expression (a checking pass, then a
-// computing pass per number type), the automatic number type, and the second
-// look at results that cancelled.
+// Evaluation: the evaluation of one expression (a checking pass, then a
+// computing pass per number type) and the second look at results that
+// cancelled.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
 
-#include "engine/CCalcEngine.h"
 #include "engine/EngineGuards.h"
 #include "engine/EngineNumberTraits.h"
+#include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
 #include "resources/ExceptionText.h"
@@ -43,7 +43,14 @@ bool Shrank(const Real& last, const Real& previous) {
 
 // --- One evaluation
 
-void CCalcEngine::StartComputingPass() {
+void Evaluation::SetWorkingPrecision(std::int32_t digits) {
+    // Exact types carry the precision only as a cache key, which may be
+    // anything; floating values need at least one digit.
+    workingBits_ = DigitsToBits(std::max(digits, 1));
+    working_ = digits;
+}
+
+void Evaluation::StartComputingPass() {
     tokens_.SetPosition(0);
     tokens_.SetKind(TokenKind::End);
     computing_ = true;
@@ -55,35 +62,32 @@ void CCalcEngine::StartComputingPass() {
     saw_ = {false, false};
 }
 
-void CCalcEngine::CheckEnd() const {
+void Evaluation::CheckEnd() const {
     BreakTest();
     if (GetTokenKind() != TokenKind::End)
         throw SyntaxError(err::kUnexpectedSymbol);
 }
 
-void CCalcEngine::CheckPass() {
-    const std::int32_t precision = current_.GetPrecision();
+void Evaluation::CheckPass() {
+    const std::int32_t precision = Current().GetPrecision();
     switch (numberType_) {
         case NUMBER_TYPE_REAL:
         case NUMBER_TYPE_COMPLEX:
-            if (precision > kMaxResultPrecision)
+            if (precision > CCalcEngine::kMaxResultPrecision)
                 throw MathException(err::kPrecisionTooLarge);
             SetWorkingPrecision(precision + 4);
             storage_ = precision + 4;
             if (numberType_ == NUMBER_TYPE_REAL) {
                 ParseExpression<Real>();
-                realParams_.SetPrecisionAndAngle(working_, angleMeasure_);
             } else {
                 branch_ = 0;
                 ParseExpression<Complex>();
-                complexParams_.SetPrecisionAndAngle(working_, angleMeasure_);
             }
             break;
         case NUMBER_TYPE_INTEGER:
             SetWorkingPrecision(precision);
             storage_ = 0;
             ParseExpression<Integer>();
-            integerParams_.SetNotation(notation_);
             break;
         case NUMBER_TYPE_RATIONAL:
             SetWorkingPrecision(precision);
@@ -95,11 +99,11 @@ void CCalcEngine::CheckPass() {
     }
 }
 
-void CCalcEngine::Evaluate() {
-    tokens_.SetInput(current_.GetText());
-    notation_ = current_.GetNotation();
-    angleMeasure_ = current_.GetAngleMeasure();
-    numberType_ = current_.GetNumberType();
+void Evaluation::Evaluate() {
+    tokens_.SetInput(Current().GetText());
+    notation_ = Current().GetNotation();
+    angleMeasure_ = Current().GetAngleMeasure();
+    numberType_ = Current().GetNumberType();
     unitCategoryText_.clear();
     unitNameText_.clear();
     computing_ = false;
@@ -107,12 +111,12 @@ void CCalcEngine::Evaluate() {
     guardDigits_ = 0;
     definitionDepth_ = 0;
     postingHolds_ = 0;
-    SetPosting(true);
-    if (current_.GetKind() == EXPRESSION_RESULT)
+    engine_.SetPosting(true);
+    if (Current().GetKind() == EXPRESSION_RESULT)
         CheckPass();
     CheckEnd();
     StartComputingPass();
-    if (current_.GetKind() != EXPRESSION_RESULT)
+    if (Current().GetKind() != EXPRESSION_RESULT)
         return;
     switch (numberType_) {
         case NUMBER_TYPE_REAL: {
@@ -148,9 +152,9 @@ void CCalcEngine::Evaluate() {
     }
 }
 
-void CCalcEngine::FileMeasure() {
-    CriticalSectionGuard lock(tableLock_);
-    if (ParserExpression* result = table_.FindResult(current_.GetKey())) {
+void Evaluation::FileMeasure() {
+    CriticalSectionGuard lock(engine_.TableLock());
+    if (ParserExpression* result = engine_.Table().FindResult(Current().GetKey())) {
         result->SetMeasureCategory(unitCategoryText_);
         result->SetMeasure(writtenMeasure_);
     }
@@ -158,18 +162,19 @@ void CCalcEngine::FileMeasure() {
 
 // --- Cancellation
 
-bool CCalcEngine::LostDigits(const Real& part, std::size_t axis, std::int32_t precision) const {
+bool Evaluation::LostDigits(const Real& part, std::size_t axis, std::int32_t precision) const {
     if (!saw_[axis] || part.IsNaN() || part.IsInf())
         return false;
     if (part.IsZero())
         return true;
     const std::int64_t lost = largest_[axis] - mpfr_get_exp(part.Mpfr());
     const std::int64_t guard =
-        std::int64_t{workingBits_} - DigitsToBits(std::clamp(precision, 1, kMaxResultPrecision));
+        std::int64_t{workingBits_} -
+        DigitsToBits(std::clamp(precision, 1, CCalcEngine::kMaxResultPrecision));
     return lost + 4 > guard;
 }
 
-Real CCalcEngine::ComputeRealOnce() {
+Real Evaluation::ComputeRealOnce() {
     StartComputingPass();
     Real value = ParseExpression<Real>();
     if (!EngineNumber<Real>::IsFinite(value))
@@ -182,8 +187,8 @@ Real CCalcEngine::ComputeRealOnce() {
 // rounding. It is computed again at twice the working precision until its
 // digits hold; a residue that keeps shrinking is 0, and a value that never
 // settles keeps only the digits on which the last two rounds agree.
-Real CCalcEngine::ComputeReal() {
-    const std::int32_t precision = current_.GetPrecision();
+Real Evaluation::ComputeReal() {
+    const std::int32_t precision = Current().GetPrecision();
     const std::int32_t working = working_;
     Real value = ComputeRealOnce();
     if (!LostDigits(value, 0, precision))
@@ -215,8 +220,8 @@ Real CCalcEngine::ComputeReal() {
     return value;
 }
 
-ComplexList CCalcEngine::CollectBranches(std::vector<std::array<bool, 2>>& lost) {
-    const std::int32_t precision = current_.GetPrecision();
+ComplexList Evaluation::CollectBranches(std::vector<std::array<bool, 2>>& lost) {
+    const std::int32_t precision = Current().GetPrecision();
     const std::int32_t wanted = settings_->GetComplexParams().ResultsCount;
     ComplexList values;
     lost.clear();
@@ -243,8 +248,8 @@ ComplexList CCalcEngine::CollectBranches(std::vector<std::array<bool, 2>>& lost)
     return values;
 }
 
-ComplexList CCalcEngine::ComputeComplex() {
-    const std::int32_t precision = current_.GetPrecision();
+ComplexList Evaluation::ComputeComplex() {
+    const std::int32_t precision = Current().GetPrecision();
     const std::int32_t working = working_;
     std::vector<std::array<bool, 2>> lost;
     ComplexList values = CollectBranches(lost);
@@ -307,100 +312,6 @@ ComplexList CCalcEngine::ComputeComplex() {
             result.Add(std::move(settledValue));
     }
     return result;
-}
-
-// --- The automatic number type
-
-void CCalcEngine::NoteFailure(ParserException& error, bool math) {
-    if (math && !error.Key().IsNone()) {
-        CriticalSectionGuard lock(tableLock_);
-        const ParserExpression* definition = table_.FindVariableAt(error.Key());
-        if (definition == nullptr)
-            definition = table_.FindUnitAt(error.Key());
-        if (definition == nullptr)
-            definition = table_.FindFunctionAt(error.Key());
-        if (definition != nullptr && !definition->GetError().IsNone()) {
-            const std::u16string text = MessageOf(definition->GetError());
-            if (!text.empty())
-                error.AppendText(text);
-        }
-    }
-    CriticalSectionGuard lock(tableLock_);
-    current_.SetError(error, GetPosition());
-}
-
-void CCalcEngine::EvaluateAutomatic(const AutoExpression& queued) {
-    AutoExpression automatic = queued;
-    const ExpressionKey key = automatic.GetKey();
-    // The attempts in the order of the type codes Real, Integer, Rational,
-    // Complex, each with its error and the position where it arose.
-    std::array<std::optional<ParserExpression>, 4> attempts;
-    NotifyCalcStarted(key.formulaKey, key.nodeId, automatic.GetWindow());
-    bool tried = false;
-    for (std::int32_t order = 0; order < 4; ++order) {
-        const std::int32_t type = settings_->GetResultTypeAtOrder(order);
-        if (settings_->IsResultTypeEnabled(type) == 0)
-            continue;
-        tried = true;
-        {
-            CriticalSectionGuard lock(tableLock_);
-            current_ = automatic.MakeTypedExpression(type);
-            currentPosition_ = current_.GetFormulaPosition();
-            if (auto* filed = dynamic_cast<AutoExpression*>(table_.FindResult(key)))
-                filed->SetLastType(type);
-        }
-        try {
-            Evaluate();
-            return;
-        } catch (SyntaxError& e) {
-            NoteFailure(e, false);
-        } catch (MathException& e) {
-            NoteFailure(e, true);
-        } catch (const BreakException& e) {
-            // A cancel ends the loop: no earlier type's error may replace it.
-            ClearBreak();
-            if (IsCancellingAll())
-                StoreCancelled(e);
-            return;
-        } catch (ParserException& e) {
-            NoteFailure(e, false);
-        } catch (...) {
-            ParserException e = UnexpectedFailure();
-            NoteFailure(e, false);
-        }
-        const std::int32_t slot = std::clamp(type, 2, 5) - 2;
-        CriticalSectionGuard lock(tableLock_);
-        attempts[static_cast<std::size_t>(slot)] = current_;
-    }
-    if (!tried) {
-        // Settings that enable no type at all: an error of its own, so that
-        // the expression leaves the queue instead of being taken again.
-        MathException none(err::kNoResultTypeEnabled);
-        {
-            CriticalSectionGuard lock(tableLock_);
-            current_ = automatic;
-            current_.SetError(none, 0);
-        }
-        StoreError(none);
-        return;
-    }
-    ParserException error;
-    {
-        CriticalSectionGuard lock(tableLock_);
-        if (!current_.IsFailed())
-            return;
-        const ParserExpression* furthest = nullptr;
-        for (const auto& attempt : attempts) {
-            if (!attempt || attempt->GetErrorPosition() < 0)
-                continue;
-            if (furthest == nullptr || attempt->GetErrorPosition() > furthest->GetErrorPosition())
-                furthest = &*attempt;
-        }
-        if (furthest != nullptr)
-            current_ = *furthest;
-        error = current_.GetError();
-    }
-    StoreError(error);
 }
 
 }  // namespace tq

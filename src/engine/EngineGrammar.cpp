@@ -1,4 +1,4 @@
-// CCalcEngine: the recursive-descent rules that compute the value of an
+// Evaluation: the recursive-descent rules that compute the value of an
 // expression's text in each number type as they read it (no syntax tree),
 // and the argument readers of built-in calls.
 
@@ -7,16 +7,16 @@
 
 #include "numbers/Precision.h"
 
-#include "engine/CCalcEngine.h"
 #include "engine/EngineGuards.h"
 #include "engine/EngineNumberTraits.h"
+#include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
 #include "text/CharClass.h"
 
 namespace tq {
 
 template <typename Number>
-Number CCalcEngine::Placeholder() const {
+Number Evaluation::Placeholder() const {
     if constexpr (EngineNumber<Number>::kFloating)
         return Number(workingBits_);
     else
@@ -69,7 +69,7 @@ bool StartsName(const std::u16string& text) {
 
 }  // namespace
 
-void CCalcEngine::ThrowBadNumber(const std::u16string& text, std::size_t offending) {
+void Evaluation::ThrowBadNumber(const std::u16string& text, std::size_t offending) {
     // The token ends at the position; the mark goes on the character that
     // made the text unreadable.
     const std::int32_t start = GetPosition() - static_cast<std::int32_t>(text.size());
@@ -78,7 +78,7 @@ void CCalcEngine::ThrowBadNumber(const std::u16string& text, std::size_t offendi
 }
 
 template <typename Number>
-Number CCalcEngine::ReadNumberToken(const std::u16string& text) {
+Number Evaluation::ReadNumberToken(const std::u16string& text) {
     if (!computing_) {
         // The checking pass only needs to know that the text is a number.
         std::size_t end = 0;
@@ -143,17 +143,17 @@ void NoteExponent(const Real& x, std::int64_t& largest, bool& saw) {
 
 }  // namespace
 
-void CCalcEngine::NoteMagnitude(const Real& x) {
+void Evaluation::NoteMagnitude(const Real& x) {
     NoteExponent(x, largest_[0], saw_[0]);
 }
 
-void CCalcEngine::NoteMagnitude(const Complex& z) {
+void Evaluation::NoteMagnitude(const Complex& z) {
     NoteExponent(z.RealPart(), largest_[0], saw_[0]);
     NoteExponent(z.ImagPart(), largest_[1], saw_[1]);
 }
 
 template <typename Number>
-Number CCalcEngine::ParseExpression() {
+Number Evaluation::ParseExpression() {
     Number value = ParseTerm<Number>();
     BreakTest();
     for (TokenKind kind = GetTokenKind(); kind == TokenKind::Plus || kind == TokenKind::Minus;
@@ -175,7 +175,7 @@ Number CCalcEngine::ParseExpression() {
 // --- Term
 
 template <typename Number>
-Number CCalcEngine::ParseTerm() {
+Number Evaluation::ParseTerm() {
     Number value = ParseFactor<Number>();
     // A number literal right before "(" may start a mixed number.
     std::int32_t sign = literalSign_;
@@ -203,9 +203,9 @@ Number CCalcEngine::ParseTerm() {
         } else if (kind == TokenKind::Name) {
             BreakTest();
             if constexpr (std::is_same_v<Number, Integer>) {
-                CriticalSectionGuard lock(tableLock_);
-                if (table_.FindBuiltinFunctionTagged(GetTokenText(), NUMBER_TYPE_INTEGER,
-                                                     SIGNATURE_INTEGER_OPERATOR) != nullptr)
+                CriticalSectionGuard lock(engine_.TableLock());
+                if (engine_.Table().FindBuiltinFunctionTagged(
+                        GetTokenText(), NUMBER_TYPE_INTEGER, SIGNATURE_INTEGER_OPERATOR) != nullptr)
                     break;
             }
             Number named = ResolveName<Number>(GetTokenText());
@@ -226,8 +226,8 @@ Number CCalcEngine::ParseTerm() {
         while (GetTokenKind() == TokenKind::Name) {
             FunctionCallback callback;
             {
-                CriticalSectionGuard lock(tableLock_);
-                const CFunctionExpression* op = table_.FindBuiltinFunctionTagged(
+                CriticalSectionGuard lock(engine_.TableLock());
+                const CFunctionExpression* op = engine_.Table().FindBuiltinFunctionTagged(
                     GetTokenText(), NUMBER_TYPE_INTEGER, SIGNATURE_INTEGER_OPERATOR);
                 if (op == nullptr)
                     break;
@@ -250,8 +250,8 @@ Number CCalcEngine::ParseTerm() {
 // is the literal's; anything else is multiplied. With `literal` set, that
 // literal is the factor after `value` and its operator, still to be applied.
 template <typename Number>
-void CCalcEngine::ParseBracketedQuotient(Number& value, Number* literal, bool divide,
-                                         std::int32_t sign) {
+void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool divide,
+                                        std::int32_t sign) {
     constexpr bool kFloating = EngineNumber<Number>::kFloating;
     constexpr bool kUnits = EngineNumber<Number>::kUnits;
     auto applyLiteral = [&] {
@@ -310,7 +310,7 @@ void CCalcEngine::ParseBracketedQuotient(Number& value, Number* literal, bool di
 // --- Factor
 
 template <typename Number>
-Number CCalcEngine::ParseBracketed(TokenKind closer) {
+Number Evaluation::ParseBracketed(TokenKind closer) {
     Number value = ParseExpression<Number>();
     if (GetTokenKind() != closer)
         throw SyntaxError(err::kUnexpectedSymbol);
@@ -320,7 +320,7 @@ Number CCalcEngine::ParseBracketed(TokenKind closer) {
 }
 
 template <typename Number>
-Number CCalcEngine::ParseFactor() {
+Number Evaluation::ParseFactor() {
     NestingGuard nesting(*this);
     BreakTest();
     NextToken();
@@ -404,7 +404,7 @@ Number CCalcEngine::ParseFactor() {
 }
 
 template <typename Number>
-Number CCalcEngine::ParseLimitFactor() {
+Number Evaluation::ParseLimitFactor() {
     NestingGuard nesting(*this);
     BreakTest();
     NextToken();
@@ -421,16 +421,8 @@ Number CCalcEngine::ParseLimitFactor() {
             // Limits count in decimal whatever the notation.
             Number value = [&] {
                 if constexpr (std::is_same_v<Number, Integer>) {
-                    const std::int32_t notation = notation_;
-                    notation_ = kNotationDecimal;
-                    try {
-                        Integer read = ReadNumberToken<Integer>(GetTokenText());
-                        notation_ = notation;
-                        return read;
-                    } catch (...) {
-                        notation_ = notation;
-                        throw;
-                    }
+                    NotationGuard decimal(*this, kNotationDecimal);
+                    return ReadNumberToken<Integer>(GetTokenText());
                 } else {
                     return ReadNumberToken<Number>(GetTokenText());
                 }
@@ -470,7 +462,7 @@ Number CCalcEngine::ParseLimitFactor() {
 // --- Argument lists of built-ins
 
 template <typename Number>
-Number CCalcEngine::ReadOneArgument() {
+Number Evaluation::ReadOneArgument() {
     WorkingPrecisionGuard precision(*this, working_ + 1);
     NextToken();
     TokenKind closer;
@@ -497,7 +489,7 @@ Number CCalcEngine::ReadOneArgument() {
 }
 
 template <typename Number>
-std::pair<Number, Number> CCalcEngine::ReadTwoArguments() {
+std::pair<Number, Number> Evaluation::ReadTwoArguments() {
     NextToken();
     TokenKind closer;
     if (GetTokenKind() == TokenKind::OpenBracket)
@@ -515,14 +507,14 @@ std::pair<Number, Number> CCalcEngine::ReadTwoArguments() {
     return {std::move(first), std::move(second)};
 }
 
-#define TQ_INSTANTIATE_GRAMMAR(Number)                        \
-    template Number CCalcEngine::Placeholder<Number>() const; \
-    template Number CCalcEngine::ParseExpression<Number>();   \
-    template Number CCalcEngine::ParseTerm<Number>();         \
-    template Number CCalcEngine::ParseFactor<Number>();       \
-    template Number CCalcEngine::ParseLimitFactor<Number>();  \
-    template Number CCalcEngine::ReadOneArgument<Number>();   \
-    template std::pair<Number, Number> CCalcEngine::ReadTwoArguments<Number>();
+#define TQ_INSTANTIATE_GRAMMAR(Number)                       \
+    template Number Evaluation::Placeholder<Number>() const; \
+    template Number Evaluation::ParseExpression<Number>();   \
+    template Number Evaluation::ParseTerm<Number>();         \
+    template Number Evaluation::ParseFactor<Number>();       \
+    template Number Evaluation::ParseLimitFactor<Number>();  \
+    template Number Evaluation::ReadOneArgument<Number>();   \
+    template std::pair<Number, Number> Evaluation::ReadTwoArguments<Number>();
 
 TQ_INSTANTIATE_GRAMMAR(Real)
 TQ_INSTANTIATE_GRAMMAR(Integer)

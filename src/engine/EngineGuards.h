@@ -1,48 +1,90 @@
 #pragma once
-// Scoped changes of the engine's evaluation state that every way out of a
-// rule undoes: the nesting depth and the working precision.
+// Scoped changes of the evaluation's state that every way out of a rule
+// undoes: the nesting depth, the working precision, the notation and the
+// checking pass of a text that is only read.
 
-#include "engine/CCalcEngine.h"
+#include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
 
 namespace tq {
 
 // Counts one level of brackets, signs or calls for its scope.
-class CCalcEngine::NestingGuard {
+class Evaluation::NestingGuard {
 public:
-    explicit NestingGuard(CCalcEngine& engine) : engine_(engine) {
-        if (engine_.depth_ >= kMaxNestingDepth)
+    explicit NestingGuard(Evaluation& evaluation) : evaluation_(evaluation) {
+        if (evaluation_.depth_ >= kMaxNestingDepth)
             throw SyntaxError(err::kNestingTooDeep);
-        ++engine_.depth_;
+        ++evaluation_.depth_;
     }
-    ~NestingGuard() { --engine_.depth_; }
+    ~NestingGuard() { --evaluation_.depth_; }
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
 
 private:
-    CCalcEngine& engine_;
+    Evaluation& evaluation_;
 };
 
 // Sets the working precision for its scope and puts the old one back on
 // every way out.
-class CCalcEngine::WorkingPrecisionGuard {
+class Evaluation::WorkingPrecisionGuard {
 public:
-    WorkingPrecisionGuard(CCalcEngine& engine, std::int32_t digits)
-        : engine_(engine), saved_(engine.working_), savedBits_(engine.workingBits_) {
-        engine_.SetWorkingPrecision(digits);
+    WorkingPrecisionGuard(Evaluation& evaluation, std::int32_t digits)
+        : evaluation_(evaluation),
+          saved_(evaluation.working_),
+          savedBits_(evaluation.workingBits_) {
+        evaluation_.SetWorkingPrecision(digits);
     }
     ~WorkingPrecisionGuard() { Restore(); }
     void Restore() {
-        engine_.working_ = saved_;
-        engine_.workingBits_ = savedBits_;
+        evaluation_.working_ = saved_;
+        evaluation_.workingBits_ = savedBits_;
     }
     WorkingPrecisionGuard(const WorkingPrecisionGuard&) = delete;
     WorkingPrecisionGuard& operator=(const WorkingPrecisionGuard&) = delete;
 
 private:
-    CCalcEngine& engine_;
+    Evaluation& evaluation_;
     std::int32_t saved_;
     std::int32_t savedBits_;
+};
+
+// Reads numbers in the given notation for its scope.
+class Evaluation::NotationGuard {
+public:
+    NotationGuard(Evaluation& evaluation, std::int32_t notation)
+        : evaluation_(evaluation), saved_(evaluation.notation_) {
+        evaluation_.notation_ = notation;
+    }
+    ~NotationGuard() { evaluation_.notation_ = saved_; }
+    NotationGuard(const NotationGuard&) = delete;
+    NotationGuard& operator=(const NotationGuard&) = delete;
+
+private:
+    Evaluation& evaluation_;
+    std::int32_t saved_;
+};
+
+// Reads a text of the computing pass without computing it: the checking
+// pass's flag for its scope, and the guard digits the reading adds undone.
+class Evaluation::CheckingGuard {
+public:
+    explicit CheckingGuard(Evaluation& evaluation)
+        : evaluation_(evaluation),
+          computing_(evaluation.computing_),
+          guardDigits_(evaluation.guardDigits_) {
+        evaluation_.computing_ = false;
+    }
+    ~CheckingGuard() {
+        evaluation_.computing_ = computing_;
+        evaluation_.guardDigits_ = guardDigits_;
+    }
+    CheckingGuard(const CheckingGuard&) = delete;
+    CheckingGuard& operator=(const CheckingGuard&) = delete;
+
+private:
+    Evaluation& evaluation_;
+    bool computing_;
+    std::int32_t guardDigits_;
 };
 
 }  // namespace tq

@@ -1,18 +1,18 @@
-// CCalcEngine: what a name means where it is used (a built-in or user
+// Evaluation: what a name means where it is used (a built-in or user
 // function, a binding, a constant, a variable or a unit, by number type and
 // formula position) and the calls of built-in functions by signature tag.
 
 #include <optional>
 #include <type_traits>
 
-#include "engine/CCalcEngine.h"
 #include "engine/EngineNumberTraits.h"
+#include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
 
 namespace tq {
 
 template <typename Number>
-Number CCalcEngine::ResolveName(const std::u16string& name) {
+Number Evaluation::ResolveName(const std::u16string& name) {
     BreakTest();
     Number value = Placeholder<Number>();
     if (!LookUpName<Number>(name, value))
@@ -22,39 +22,39 @@ Number CCalcEngine::ResolveName(const std::u16string& name) {
 }
 
 template <typename Number>
-bool CCalcEngine::LookUpName(const std::u16string& name, Number& value) {
+bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
     constexpr std::int32_t kType = EngineNumber<Number>::kType;
     constexpr bool kReal = std::is_same_v<Number, Real>;
-    const std::int32_t position = currentPosition_;
-    const ExpressionKey key = current_.GetKey();
+    const std::int32_t position = CurrentPosition();
+    const ExpressionKey key = Current().GetKey();
     // Copies only of what was found: an empty record is not cheap to make.
     std::optional<CFunctionExpression> function;
     std::optional<CVariableExpression> variable;
     {
-        CriticalSectionGuard lock(tableLock_);
-        table_.AddUsedName(name, key);
-        CFunctionExpression* f = table_.FindFunction(name, kType, position);
+        CriticalSectionGuard lock(engine_.TableLock());
+        engine_.Table().AddUsedName(name, key);
+        CFunctionExpression* f = engine_.Table().FindFunction(name, kType, position);
         if (f == nullptr)
-            f = table_.FindUserFunctionAbove(name, position);
+            f = engine_.Table().FindUserFunctionAbove(name, position);
         if (f != nullptr) {
             if constexpr (kReal) {
                 // The name and its first alias are one symbol for the
                 // recalculation requests.
                 if (f->GetNameText() == name) {
                     if (!f->GetFirstAlias().empty())
-                        table_.AddUsedName(f->GetFirstAlias(), key);
+                        engine_.Table().AddUsedName(f->GetFirstAlias(), key);
                 } else {
-                    table_.AddUsedName(f->GetNameText(), key);
+                    engine_.Table().AddUsedName(f->GetNameText(), key);
                 }
             }
             function = *f;
         } else {
-            const std::u16string& builtinCategory = table_.GetBuiltinCategory();
+            const std::u16string& builtinCategory = engine_.Table().GetBuiltinCategory();
             auto inBuiltinCategory = [&](const CVariableExpression* v) {
                 return v->GetKind() == EXPRESSION_USER_UNIT && !v->GetCategory().empty() &&
                        v->GetCategory() == builtinCategory;
             };
-            CVariableExpression* v = table_.FindBinding(key, name);
+            CVariableExpression* v = engine_.Table().FindBinding(key, name);
             if (v != nullptr) {
                 // The bound value is read in place: loops read it for every
                 // term.
@@ -63,29 +63,29 @@ bool CCalcEngine::LookUpName(const std::u16string& name, Number& value) {
                 return true;
             }
             {
-                v = table_.FindVariableOrUnit(name, kType, position);
+                v = engine_.Table().FindVariableOrUnit(name, kType, position);
                 if constexpr (!std::is_same_v<Number, Integer>) {
                     if (v != nullptr && inBuiltinCategory(v)) {
                         if (CVariableExpression* w =
-                                table_.FindUnit(name, builtinCategory, position, kType))
+                                engine_.Table().FindUnit(name, builtinCategory, position, kType))
                             v = w;
-                        else if (table_.FindUnitInOtherCategory(*v) != nullptr)
+                        else if (engine_.Table().FindUnitInOtherCategory(*v) != nullptr)
                             throw SyntaxError(err::kAmbiguousUnit);
                     }
                 }
             }
             if (v == nullptr) {
-                v = table_.FindNearestUserValue(name, position);
+                v = engine_.Table().FindNearestUserValue(name, position);
                 if (v == nullptr)
                     return false;
                 if constexpr (!std::is_same_v<Number, Integer>) {
                     if (inBuiltinCategory(v)) {
                         CVariableExpression* w = nullptr;
                         if constexpr (std::is_same_v<Number, Complex>)
-                            w = table_.FindUnit(name, builtinCategory, position, kType);
+                            w = engine_.Table().FindUnit(name, builtinCategory, position, kType);
                         if (w != nullptr)
                             v = w;
-                        else if (table_.FindUnitInOtherCategory(*v) != nullptr)
+                        else if (engine_.Table().FindUnitInOtherCategory(*v) != nullptr)
                             throw SyntaxError(err::kAmbiguousUnit);
                     }
                 }
@@ -93,9 +93,9 @@ bool CCalcEngine::LookUpName(const std::u16string& name, Number& value) {
             if constexpr (kReal) {
                 if (v->GetNameText() == name) {
                     if (!v->GetFirstAlias().empty())
-                        table_.AddUsedName(v->GetFirstAlias(), key);
+                        engine_.Table().AddUsedName(v->GetFirstAlias(), key);
                 } else {
-                    table_.AddUsedName(v->GetNameText(), key);
+                    engine_.Table().AddUsedName(v->GetNameText(), key);
                 }
             }
             variable = *v;
@@ -112,7 +112,7 @@ bool CCalcEngine::LookUpName(const std::u16string& name, Number& value) {
 }
 
 template <typename Number>
-Number CCalcEngine::BindingValue(CVariableExpression& binding) {
+Number Evaluation::BindingValue(CVariableExpression& binding) {
     if constexpr (std::is_same_v<Number, Real>)
         return binding.GetRealValue(working_);
     else if constexpr (std::is_same_v<Number, Integer>)
@@ -124,7 +124,7 @@ Number CCalcEngine::BindingValue(CVariableExpression& binding) {
 }
 
 template <typename Number>
-Number CCalcEngine::ValueOf(const CVariableExpression& record) {
+Number Evaluation::ValueOf(const CVariableExpression& record) {
     switch (record.GetKind()) {
         case EXPRESSION_BUILTIN_CONSTANT:
             return GetBuiltinConstant<Number>(record);
@@ -152,7 +152,7 @@ Number CCalcEngine::ValueOf(const CVariableExpression& record) {
 }
 
 template <typename Number>
-Number CCalcEngine::GetBuiltinConstant(const CVariableExpression& record) {
+Number Evaluation::GetBuiltinConstant(const CVariableExpression& record) {
     const ValueGetter& getter = record.GetGetter();
     if constexpr (std::is_same_v<Number, Real> || std::is_same_v<Number, Complex>) {
         if (const auto* constant = std::get_if<ConstantGetter<Number>>(&getter);
@@ -184,7 +184,7 @@ const Callback& CallbackOf(const CFunctionExpression& function) {
 }  // namespace
 
 template <typename Number>
-Number CCalcEngine::CallBuiltin(const CFunctionExpression& function) {
+Number Evaluation::CallBuiltin(const CFunctionExpression& function) {
     const std::int32_t tag = function.GetSignatureTag();
     if (tag == SIGNATURE_READS_OWN_ARGUMENTS)
         return CallbackOf<ArgumentReader<Number>>(function)(*this);
@@ -245,13 +245,13 @@ Number CCalcEngine::CallBuiltin(const CFunctionExpression& function) {
     throw SyntaxError(err::kUnknownName);
 }
 
-#define TQ_INSTANTIATE_NAMES(Number)                                                     \
-    template Number CCalcEngine::ResolveName<Number>(const std::u16string&);             \
-    template bool CCalcEngine::LookUpName<Number>(const std::u16string&, Number&);       \
-    template Number CCalcEngine::ValueOf<Number>(const CVariableExpression&);            \
-    template Number CCalcEngine::BindingValue<Number>(CVariableExpression&);             \
-    template Number CCalcEngine::GetBuiltinConstant<Number>(const CVariableExpression&); \
-    template Number CCalcEngine::CallBuiltin<Number>(const CFunctionExpression&);
+#define TQ_INSTANTIATE_NAMES(Number)                                                    \
+    template Number Evaluation::ResolveName<Number>(const std::u16string&);             \
+    template bool Evaluation::LookUpName<Number>(const std::u16string&, Number&);       \
+    template Number Evaluation::ValueOf<Number>(const CVariableExpression&);            \
+    template Number Evaluation::BindingValue<Number>(CVariableExpression&);             \
+    template Number Evaluation::GetBuiltinConstant<Number>(const CVariableExpression&); \
+    template Number Evaluation::CallBuiltin<Number>(const CFunctionExpression&);
 
 TQ_INSTANTIATE_NAMES(Real)
 TQ_INSTANTIATE_NAMES(Integer)

@@ -1,7 +1,5 @@
-// CCalcEngine: filing values and errors on the records of the symbol table,
-// with the messages that tell the owning windows.
-
-#include <type_traits>
+// CCalcEngine: filing errors on the records of the symbol table, with the
+// messages that tell the owning windows.
 
 #include "engine/CCalcEngine.h"
 #include "numbers/ErrorCodes.h"
@@ -97,93 +95,5 @@ void CCalcEngine::StoreCancelled(ParserException error) {
         StoreError(error);
     }
 }
-
-// --- Values of results
-
-namespace {
-
-template <typename Store>
-void StoreOnResult(CSymbolTable& table, const ExpressionKey& key, Store store, CCalcEngine& engine,
-                   bool finishedNotice) {
-    ParserExpression* result = table.FindResult(key);
-    if (result == nullptr)
-        return;
-    store(*result);
-    const FormulaWindowRef window = result->GetWindow();
-    table.RemovePendingKey(key);
-    if (finishedNotice)
-        engine.NoteCalcState(window, key.formulaKey, key.nodeId, false);
-    engine.PostFormulaResult(window, key.formulaKey, 0, 1);
-}
-
-}  // namespace
-
-void CCalcEngine::StoreResultReal(Real value) {
-    CriticalSectionGuard lock(tableLock_);
-    StoreOnResult(
-        table_, current_.GetKey(),
-        [&](ParserExpression& r) { r.StoreRealRange(storage_ - 1, working_, std::move(value)); },
-        *this, true);
-}
-
-void CCalcEngine::StoreResultInteger(Integer value) {
-    CriticalSectionGuard lock(tableLock_);
-    StoreOnResult(
-        table_, current_.GetKey(),
-        [&](ParserExpression& r) { r.StoreIntegerRange(storage_, working_, std::move(value)); },
-        *this, false);
-}
-
-void CCalcEngine::StoreResultRational(Rational value) {
-    CriticalSectionGuard lock(tableLock_);
-    StoreOnResult(
-        table_, current_.GetKey(),
-        [&](ParserExpression& r) { r.StoreRationalRange(storage_, working_, std::move(value)); },
-        *this, false);
-}
-
-void CCalcEngine::StoreResultComplexList(ComplexList values) {
-    CriticalSectionGuard lock(tableLock_);
-    StoreOnResult(
-        table_, current_.GetKey(),
-        [&](ParserExpression& r) {
-            r.StoreComplexValuesRange(storage_ - 1, working_, std::move(values));
-        },
-        *this, true);
-}
-
-// --- Values of variables
-
-template <typename Number>
-void CCalcEngine::StoreVariableValue(Number value) {
-    CriticalSectionGuard lock(tableLock_);
-    const ExpressionKey key = current_.GetKey();
-    ParserExpression* definition = table_.FindVariableAt(key);
-    if (definition == nullptr)
-        definition = table_.FindUnitAt(key);
-    if (definition == nullptr)
-        return;
-    bool notice = true;
-    if constexpr (std::is_same_v<Number, Real>) {
-        definition->StoreRealRange(storage_ - 1, working_, std::move(value));
-    } else if constexpr (std::is_same_v<Number, Integer>) {
-        definition->StoreIntegerRange(storage_, working_ + 1, std::move(value));
-        notice = false;
-    } else if constexpr (std::is_same_v<Number, Rational>) {
-        definition->StoreRationalRange(storage_, working_ + 1, std::move(value));
-        notice = false;
-    } else {
-        definition->StoreComplexRange(storage_ - 1, working_, std::move(value));
-    }
-    const FormulaWindowRef window = definition->GetWindow();
-    if (notice)
-        NoteCalcState(window, key.formulaKey, key.nodeId, false);
-    PostFormulaResult(window, key.formulaKey, 0, 1);
-}
-
-template void CCalcEngine::StoreVariableValue<Real>(Real);
-template void CCalcEngine::StoreVariableValue<Integer>(Integer);
-template void CCalcEngine::StoreVariableValue<Rational>(Rational);
-template void CCalcEngine::StoreVariableValue<Complex>(Complex);
 
 }  // namespace tq

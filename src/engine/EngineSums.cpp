@@ -1,4 +1,4 @@
-// CCalcEngine: sums and products over a bound variable, with the variable
+// Evaluation: sums and products over a bound variable, with the variable
 // running from a lower to an upper limit in steps of 1 (built-ins 231 and
 // 232 of every number type), and the bookkeeping of bound names they share
 // with the integral and the derivative.
@@ -7,10 +7,10 @@
 #include <cmath>
 #include <type_traits>
 
-#include "engine/CCalcEngine.h"
 #include "engine/EngineCallGuards.h"
 #include "engine/EngineGuards.h"
 #include "engine/EngineNumberTraits.h"
+#include "engine/Evaluation.h"
 #include "engine/TemporaryBindings.h"
 #include "numbers/ErrorCodes.h"
 
@@ -87,23 +87,24 @@ Number StartValue(std::int32_t bits, bool product) {
 
 }  // namespace
 
-void CCalcEngine::ClaimBoundName(const std::u16string& name, bool userVariableClash) {
-    CriticalSectionGuard lock(tableLock_);
-    const ExpressionKey key = current_.GetKey();
-    ParserExpression* record = table_.FindResult(key);
+void Evaluation::ClaimBoundName(const std::u16string& name, bool userVariableClash) {
+    CriticalSectionGuard lock(engine_.TableLock());
+    const ExpressionKey key = Current().GetKey();
+    ParserExpression* record = engine_.Table().FindResult(key);
     if (record == nullptr)
-        record = table_.FindFunctionAt(key);
+        record = engine_.Table().FindFunctionAt(key);
     if (record == nullptr)
-        record = table_.FindVariableAt(key);
+        record = engine_.Table().FindVariableAt(key);
     if (record != nullptr)
         record->AddUsedName(name);
-    if (table_.FindBinding(key, name) != nullptr ||
-        (userVariableClash && table_.FindUserVariableVisible(name, currentPosition_) != nullptr))
+    if (engine_.Table().FindBinding(key, name) != nullptr ||
+        (userVariableClash &&
+         engine_.Table().FindUserVariableVisible(name, CurrentPosition()) != nullptr))
         throw SyntaxError(err::kNameInUse);
 }
 
 template <typename Number>
-Number CCalcEngine::SumOrProduct(bool product) {
+Number Evaluation::SumOrProduct(bool product) {
     constexpr bool kFloating = EngineNumber<Number>::kFloating;
     NextToken();
     if (GetTokenKind() != TokenKind::OpenParenthesis)
@@ -126,7 +127,7 @@ Number CCalcEngine::SumOrProduct(bool product) {
     if (GetTokenKind() != TokenKind::Comma)
         throw SyntaxError(err::kUnexpectedSymbol);
 
-    BindingScope binding(*this, current_.GetWindow(), current_.GetKey());
+    BindingScope binding(engine_, Current().GetWindow(), Current().GetKey());
     binding.Bind(variable, lower);
     const std::int32_t bodyStart = GetPosition();
     Number acc = StartValue<Number>(workingBits_, product);
@@ -136,17 +137,8 @@ Number CCalcEngine::SumOrProduct(bool product) {
         // Nothing to add: the body is only read, so that a term that could
         // not be computed at the lower limit fails nothing.
         WorkingPrecisionGuard precision(*this, working_);
-        const std::int32_t guardDigits = guardDigits_;
-        computing_ = false;
-        try {
-            ParseExpression<Number>();
-        } catch (...) {
-            computing_ = true;
-            guardDigits_ = guardDigits;
-            throw;
-        }
-        computing_ = true;
-        guardDigits_ = guardDigits;
+        CheckingGuard reading(*this);
+        ParseExpression<Number>();
     } else {
         PostingHold hold(*this);
         if constexpr (kFloating)
@@ -174,7 +166,7 @@ Number CCalcEngine::SumOrProduct(bool product) {
     return acc;
 }
 
-#define TQ_INSTANTIATE_SUMS(Number) template Number CCalcEngine::SumOrProduct<Number>(bool);
+#define TQ_INSTANTIATE_SUMS(Number) template Number Evaluation::SumOrProduct<Number>(bool);
 
 TQ_INSTANTIATE_SUMS(Real)
 TQ_INSTANTIATE_SUMS(Integer)

@@ -1,16 +1,16 @@
-// CCalcEngine: the built-in that names a unit together with its category
+// Evaluation: the built-in that names a unit together with its category
 // (built-in 288 of the Real, Rational and Complex types).
 
 #include <type_traits>
 
-#include "engine/CCalcEngine.h"
 #include "engine/EngineNumberTraits.h"
+#include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
 
 namespace tq {
 
 template <typename Number>
-Number CCalcEngine::UnitOfCategory() {
+Number Evaluation::UnitOfCategory() {
     NextToken();
     if (GetTokenKind() != TokenKind::OpenParenthesis)
         throw SyntaxError(err::kUnexpectedSymbol);
@@ -29,9 +29,9 @@ Number CCalcEngine::UnitOfCategory() {
         throw SyntaxError(err::kUnexpectedSymbol);
     CVariableExpression unit;
     {
-        CriticalSectionGuard lock(tableLock_);
-        const CVariableExpression* found =
-            table_.FindUnit(unitName, category, currentPosition_, EngineNumber<Number>::kType);
+        CriticalSectionGuard lock(engine_.TableLock());
+        const CVariableExpression* found = engine_.Table().FindUnit(
+            unitName, category, CurrentPosition(), EngineNumber<Number>::kType);
         if (found == nullptr)
             throw SyntaxError(err::kUnknownName);
         unit = *found;
@@ -53,8 +53,8 @@ Number CCalcEngine::UnitOfCategory() {
     return result;
 }
 
-template Real CCalcEngine::UnitOfCategory<Real>();
-template Rational CCalcEngine::UnitOfCategory<Rational>();
-template Complex CCalcEngine::UnitOfCategory<Complex>();
+template Real Evaluation::UnitOfCategory<Real>();
+template Rational Evaluation::UnitOfCategory<Rational>();
+template Complex Evaluation::UnitOfCategory<Complex>();
 
 }  // namespace tq

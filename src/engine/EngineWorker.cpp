@@ -1,14 +1,19 @@
 // CCalcEngine: the worker thread (waiting for work and for permission, the
-// debounce of typing, one evaluation per cycle) and its stop.
+// debounce of typing, one evaluation per cycle) and its stop, and the
+// current-expression slot around each evaluation: the automatic number type
+// and the failures noted on the slot.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <new>
 #include <optional>
 
 #include "engine/CCalcEngine.h"
+#include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ThreadNumberCaches.h"
+#include "resources/ExceptionText.h"
 
 namespace tq {
 
@@ -135,7 +140,7 @@ bool CCalcEngine::EvaluateQueued() {
     }
     NotifyCalcStarted(currentKey_.formulaKey, currentKey_.nodeId, current_.GetWindow());
     try {
-        Evaluate();
+        evaluation_->Evaluate();
     } catch (SyntaxError& e) {
         NoteFailure(e, false);
         StoreError(e);
@@ -155,6 +160,100 @@ bool CCalcEngine::EvaluateQueued() {
         StoreError(e);
     }
     return true;
+}
+
+// --- The automatic number type
+
+void CCalcEngine::NoteFailure(ParserException& error, bool math) {
+    if (math && !error.Key().IsNone()) {
+        CriticalSectionGuard lock(tableLock_);
+        const ParserExpression* definition = table_.FindVariableAt(error.Key());
+        if (definition == nullptr)
+            definition = table_.FindUnitAt(error.Key());
+        if (definition == nullptr)
+            definition = table_.FindFunctionAt(error.Key());
+        if (definition != nullptr && !definition->GetError().IsNone()) {
+            const std::u16string text = MessageOf(definition->GetError());
+            if (!text.empty())
+                error.AppendText(text);
+        }
+    }
+    CriticalSectionGuard lock(tableLock_);
+    current_.SetError(error, evaluation_->GetPosition());
+}
+
+void CCalcEngine::EvaluateAutomatic(const AutoExpression& queued) {
+    AutoExpression automatic = queued;
+    const ExpressionKey key = automatic.GetKey();
+    // The attempts in the order of the type codes Real, Integer, Rational,
+    // Complex, each with its error and the position where it arose.
+    std::array<std::optional<ParserExpression>, 4> attempts;
+    NotifyCalcStarted(key.formulaKey, key.nodeId, automatic.GetWindow());
+    bool tried = false;
+    for (std::int32_t order = 0; order < 4; ++order) {
+        const std::int32_t type = settings_->GetResultTypeAtOrder(order);
+        if (settings_->IsResultTypeEnabled(type) == 0)
+            continue;
+        tried = true;
+        {
+            CriticalSectionGuard lock(tableLock_);
+            current_ = automatic.MakeTypedExpression(type);
+            currentPosition_ = current_.GetFormulaPosition();
+            if (auto* filed = dynamic_cast<AutoExpression*>(table_.FindResult(key)))
+                filed->SetLastType(type);
+        }
+        try {
+            evaluation_->Evaluate();
+            return;
+        } catch (SyntaxError& e) {
+            NoteFailure(e, false);
+        } catch (MathException& e) {
+            NoteFailure(e, true);
+        } catch (const BreakException& e) {
+            // A cancel ends the loop: no earlier type's error may replace it.
+            ClearBreak();
+            if (IsCancellingAll())
+                StoreCancelled(e);
+            return;
+        } catch (ParserException& e) {
+            NoteFailure(e, false);
+        } catch (...) {
+            ParserException e = UnexpectedFailure();
+            NoteFailure(e, false);
+        }
+        const std::int32_t slot = std::clamp(type, 2, 5) - 2;
+        CriticalSectionGuard lock(tableLock_);
+        attempts[static_cast<std::size_t>(slot)] = current_;
+    }
+    if (!tried) {
+        // Settings that enable no type at all: an error of its own, so that
+        // the expression leaves the queue instead of being taken again.
+        MathException none(err::kNoResultTypeEnabled);
+        {
+            CriticalSectionGuard lock(tableLock_);
+            current_ = automatic;
+            current_.SetError(none, 0);
+        }
+        StoreError(none);
+        return;
+    }
+    ParserException error;
+    {
+        CriticalSectionGuard lock(tableLock_);
+        if (!current_.IsFailed())
+            return;
+        const ParserExpression* furthest = nullptr;
+        for (const auto& attempt : attempts) {
+            if (!attempt || attempt->GetErrorPosition() < 0)
+                continue;
+            if (furthest == nullptr || attempt->GetErrorPosition() > furthest->GetErrorPosition())
+                furthest = &*attempt;
+        }
+        if (furthest != nullptr)
+            current_ = *furthest;
+        error = current_.GetError();
+    }
+    StoreError(error);
 }
 
 }  // namespace tq

@@ -1,7 +1,7 @@
 #pragma once
 // A symbol table holding the built-in table, registered for a fake window
-// with the real resource library's names, and an engine of the test's own to
-// hand the routines that take one.
+// with the real resource library's names, and an evaluation of the test's own
+// to hand the routines that take one.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "engine/BuiltinTable.h"
 #include "engine/CCalcEngine.h"
 #include "engine/CSymbolTable.h"
+#include "engine/Evaluation.h"
 #include "resources/CStringTable.h"
 #include "settings/ScopedUserConfig.h"
 #include "support/TestSupport.h"
@@ -38,8 +39,9 @@ protected:
 
     ~BuiltinFixture() override { engine_->Release(); }
 
-    // A real engine, whose own table the routines of `table_` do not touch.
-    CCalcEngine& AnEngine() { return *engine_; }
+    // An evaluation on a real engine, whose own table the routines of
+    // `table_` do not touch.
+    Evaluation& AnEvaluation() { return evaluation_; }
 
     ScopedApplicationLibrary library_{RealLibraryFile()};
     ScopedUserConfig user_;
@@ -49,6 +51,7 @@ protected:
 
 private:
     CCalcEngine* engine_ = CCalcEngine::Acquire(window_.Ref());
+    Evaluation evaluation_{*engine_};
 };
 
 }  // namespace tq::test

@@ -262,10 +262,10 @@ TEST_F(BuiltinTableTest, ANameIsKnownOnlyInTheTypesThatRegisterIt) {
 // Each engine slot, filled with a routine that tells which it is.
 EngineBuiltins TaggedEngine() {
     EngineBuiltins e;
-    auto real = [](std::int32_t n) { return [n](CCalcEngine&) { return Real(53, n); }; };
-    auto integer = [](std::int32_t n) { return [n](CCalcEngine&) { return Integer(n); }; };
-    auto rational = [](std::int32_t n) { return [n](CCalcEngine&) { return Rational(n); }; };
-    auto complex = [](std::int32_t n) { return [n](CCalcEngine&) { return Complex(53, n); }; };
+    auto real = [](std::int32_t n) { return [n](Evaluation&) { return Real(53, n); }; };
+    auto integer = [](std::int32_t n) { return [n](Evaluation&) { return Integer(n); }; };
+    auto rational = [](std::int32_t n) { return [n](Evaluation&) { return Rational(n); }; };
+    auto complex = [](std::int32_t n) { return [n](Evaluation&) { return Complex(53, n); }; };
     e.real = {real(231), real(232), real(286), real(284), real(288), real(1)};
     e.integer = {integer(231), integer(232), integer(191),
                  integer(192), integer(193), integer(194)};
@@ -277,22 +277,22 @@ EngineBuiltins TaggedEngine() {
 TEST_F(BuiltinTableTest, TheEngineRoutinesStandUnderTheirNames) {
     Register(TaggedEngine());
     for (std::int32_t id : {231, 232, 286, 284, 288})
-        EXPECT_TRUE(Callback<ArgumentReader<Real>>(id, R)(AnEngine()) == id) << id;
+        EXPECT_TRUE(Callback<ArgumentReader<Real>>(id, R)(AnEvaluation()) == id) << id;
     for (std::int32_t id : {231, 232, 191, 192, 193, 194})
-        EXPECT_TRUE(Callback<ArgumentReader<Integer>>(id, I)(AnEngine()) == id) << id;
+        EXPECT_TRUE(Callback<ArgumentReader<Integer>>(id, I)(AnEvaluation()) == id) << id;
     for (std::int32_t id : {231, 232, 288}) {
-        EXPECT_TRUE(Callback<ArgumentReader<Rational>>(id, Q)(AnEngine()) == id) << id;
-        EXPECT_TRUE(Callback<ArgumentReader<Complex>>(id, C)(AnEngine()) == id) << id;
+        EXPECT_TRUE(Callback<ArgumentReader<Rational>>(id, Q)(AnEvaluation()) == id) << id;
+        EXPECT_TRUE(Callback<ArgumentReader<Complex>>(id, C)(AnEvaluation()) == id) << id;
     }
     const std::u16string category = table_.GetBuiltinCategory();
     for (std::int32_t i = 0; i < table_.GetUnitDefinitionCount(category); ++i) {
         const ValueGetter& g = table_.GetUnitDefinition(category, i).GetGetter();
         if (auto* r = std::get_if<UnitGetter<Real>>(&g))
-            EXPECT_TRUE((*r)(AnEngine()) == 1);
+            EXPECT_TRUE((*r)(AnEvaluation()) == 1);
         else if (auto* q = std::get_if<UnitGetter<Rational>>(&g))
-            EXPECT_TRUE((*q)(AnEngine()) == 1);
+            EXPECT_TRUE((*q)(AnEvaluation()) == 1);
         else
-            EXPECT_TRUE(std::get<UnitGetter<Complex>>(g)(AnEngine()) == 1);
+            EXPECT_TRUE(std::get<UnitGetter<Complex>>(g)(AnEvaluation()) == 1);
     }
 }
 
@@ -300,14 +300,15 @@ TEST_F(BuiltinTableTest, AMissingEngineRoutineFailsWhenCalledAndCrashesNothing) 
     Register();
     const auto unavailable = std::make_pair(std::string("syntax"), err::kBuiltinUnavailable);
     for (std::int32_t id : {231, 232, 286, 284, 288})
-        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Real>>(id, R)(AnEngine()); }), unavailable);
+        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Real>>(id, R)(AnEvaluation()); }),
+                  unavailable);
     for (std::int32_t id : {231, 232, 191, 192, 193, 194})
-        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Integer>>(id, I)(AnEngine()); }),
+        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Integer>>(id, I)(AnEvaluation()); }),
                   unavailable);
     for (std::int32_t id : {231, 232, 288}) {
-        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Rational>>(id, Q)(AnEngine()); }),
+        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Rational>>(id, Q)(AnEvaluation()); }),
                   unavailable);
-        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Complex>>(id, C)(AnEngine()); }),
+        EXPECT_EQ(Thrown([&] { Callback<ArgumentReader<Complex>>(id, C)(AnEvaluation()); }),
                   unavailable);
     }
     const std::u16string category = table_.GetBuiltinCategory();
@@ -316,8 +317,8 @@ TEST_F(BuiltinTableTest, AMissingEngineRoutineFailsWhenCalledAndCrashesNothing) 
         EXPECT_EQ(Thrown([&] {
                       std::visit(
                           [&](const auto& get) {
-                              if constexpr (std::is_invocable_v<decltype(get), CCalcEngine&>)
-                                  get(AnEngine());
+                              if constexpr (std::is_invocable_v<decltype(get), Evaluation&>)
+                                  get(AnEvaluation());
                           },
                           g);
                   }),
@@ -333,8 +334,8 @@ TEST_F(BuiltinTableTest, RegisteringAgainReplacesEachFunctionAndConstantByItsTwi
     EXPECT_EQ(table_.GetFunctionCount(), functions);
     EXPECT_EQ(table_.GetVariableCount(), constants);
     // The new routines, not the empty slots of the first round, are in place.
-    EXPECT_TRUE(Callback<ArgumentReader<Real>>(286, R)(AnEngine()) == 286);
-    EXPECT_TRUE(Callback<ArgumentReader<Integer>>(194, I)(AnEngine()) == 194);
+    EXPECT_TRUE(Callback<ArgumentReader<Real>>(286, R)(AnEvaluation()) == 286);
+    EXPECT_TRUE(Callback<ArgumentReader<Integer>>(194, I)(AnEvaluation()) == 194);
 }
 
 TEST_F(BuiltinTableTest, TruncationAndFractionalPartOfExactNumbers) {

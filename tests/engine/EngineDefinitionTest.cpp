@@ -10,6 +10,7 @@
 #include "EngineFixture.h"
 #include "catalogue/CNodeSymbols.h"
 #include "engine/EngineMessages.h"
+#include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
 #include "text/StringHelpers.h"
 
@@ -178,8 +179,8 @@ TEST_F(EngineDefinitionTest, CallsAddGuardDigitsUpToABound) {
     }
     ParserExpression deep = Run(R, u"f6[0]", 15);
     ASSERT_FALSE(deep.IsFailed()) << deep.GetError().Code();
-    EXPECT_NE(deep.FindRealValue(15 + 4 + CCalcEngine::kMaxCallGuardDigits), nullptr);
-    EXPECT_EQ(deep.FindRealValue(15 + 4 + CCalcEngine::kMaxCallGuardDigits + 1), nullptr);
+    EXPECT_NE(deep.FindRealValue(15 + 4 + Evaluation::kMaxCallGuardDigits), nullptr);
+    EXPECT_EQ(deep.FindRealValue(15 + 4 + Evaluation::kMaxCallGuardDigits + 1), nullptr);
     EXPECT_EQ(Value(u"f6[0]"), "640000000000000e2");
 }
 

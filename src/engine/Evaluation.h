@@ -1,0 +1,266 @@
+#pragma once
+// One evaluation of the engine's current expression: the tokenizer, number
+// type, notation, precisions, branch counter and unit texts of the running
+// evaluation, and the recursive-descent grammar that computes a value as it
+// reads. The engine keeps one, used by its worker only under the evaluation
+// lock; it reaches the engine for the table and its lock, the break flag,
+// the messages and the current-expression slot.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/CCalcEngine.h"
+#include "engine/Tokenizer.h"
+#include "numbers/ComplexFunctions.h"
+#include "numbers/ComplexList.h"
+#include "numbers/GaussKronrod.h"
+#include "settings/CSettings.h"
+
+namespace tq {
+
+class BindingScope;
+
+class Evaluation {
+public:
+    // Brackets, signs and calls nested deeper than this fail with
+    // kNestingTooDeep instead of exhausting the stack.
+    static constexpr std::int32_t kMaxNestingDepth = 256;
+    // A result far smaller than the terms that made it is evaluated again at
+    // twice the working precision, at most this many times.
+    static constexpr std::int32_t kMaxCancellationRounds = 4;
+    // The Complex branch counter is run through at most this many values.
+    static constexpr std::int32_t kMaxBranchPasses = 1024;
+    // Definitions that use each other (or user calls) nested deeper than this
+    // fail: formulas moved mid-evaluation can make a definition reach itself.
+    static constexpr std::int32_t kMaxDefinitionDepth = 100;
+    // The digits that calls, sums, products and integrals add to the working
+    // precision of one evaluation, at most.
+    static constexpr std::int32_t kMaxCallGuardDigits = 12;
+
+    explicit Evaluation(CCalcEngine& engine) : engine_(engine) {}
+    Evaluation(const Evaluation&) = delete;
+    Evaluation& operator=(const Evaluation&) = delete;
+
+    CCalcEngine& Engine() { return engine_; }
+
+    // --- Evaluation of the engine's current expression: a checking pass and
+    // a computing pass; the value is stored in its filed result.
+    void Evaluate();
+
+    // --- The state of the running evaluation.
+    Tokenizer& Tokens() { return tokens_; }
+    const std::u16string& GetTokenText() const { return tokens_.GetTokenText(); }
+    std::int32_t GetPosition() const { return tokens_.GetPosition(); }
+    // Decimal digits at which the numbers of the evaluation are made, and
+    // the same in bits.
+    std::int32_t GetWorkingPrecision() const { return working_; }
+    std::int32_t GetWorkingBits() const { return workingBits_; }
+    // The lowest key under which computed values are filed.
+    std::int32_t GetStoragePrecision() const { return storage_; }
+    void SetLastUnitMeasure(CompoundNumberMeasure measure) {
+        lastUnitMeasure_ = std::move(measure);
+    }
+
+    // --- Tag-1 built-ins: each reads its argument list from the current
+    // token on and leaves its closing ")" current.
+    template <typename Number>
+    Number SumOrProduct(bool product);
+    Real Integral();
+    Real Derivative();
+    template <typename Number>
+    Number UnitOfCategory();
+
+private:
+    class NestingGuard;
+    class WorkingPrecisionGuard;
+    class NotationGuard;
+    class CheckingGuard;
+    class StateGuard;
+    class PostingHold;
+    class DefinitionDepthGuard;
+
+    void NextToken() { tokens_.NextToken(); }
+    TokenKind GetTokenKind() const { return tokens_.GetKind(); }
+    void SetPosition(std::int32_t position) { tokens_.SetPosition(position); }
+    std::int32_t FindNameStart(std::u16string_view name) const {
+        return tokens_.FindNameStart(name);
+    }
+    AngleMeasure GetAngleMeasure() const { return static_cast<AngleMeasure>(angleMeasure_); }
+    void SetWorkingPrecision(std::int32_t digits);
+    // BreakException when a break was asked for.
+    void BreakTest() const { engine_.BreakTest(); }
+    // The engine's current expression and its formula position; the slot is
+    // replaced only by this evaluation's thread.
+    const ParserExpression& Current() const { return engine_.CurrentExpression(); }
+    std::int32_t CurrentPosition() const { return engine_.GetCurrentPosition(); }
+
+    // --- The grammar, one instance per number type (Real, Integer, Rational,
+    // Complex). Each reads from the current token on and leaves the first
+    // token it did not use as the current one; the factor reads its first
+    // token itself.
+    template <typename Number>
+    Number ParseExpression();
+    template <typename Number>
+    Number ParseTerm();
+    template <typename Number>
+    Number ParseFactor();
+    // The factor of the limits of sums, products and integrals: "," and a
+    // number run on with letters give 0 and stay current.
+    template <typename Number>
+    Number ParseLimitFactor();
+    // The value of the name (the current token): SyntaxError 155 when nothing
+    // of that name is visible.
+    template <typename Number>
+    Number ResolveName(const std::u16string& name);
+    // False when nothing of that name is visible from the current expression.
+    template <typename Number>
+    bool LookUpName(const std::u16string& name, Number& value);
+    // The argument list of a built-in: "(" or "[" with its own closer, which
+    // stays current. One argument is computed one digit above the working
+    // precision and rounded back.
+    template <typename Number>
+    Number ReadOneArgument();
+    template <typename Number>
+    std::pair<Number, Number> ReadTwoArguments();
+    // The same placeholder the grammar starts an operand from.
+    template <typename Number>
+    Number Placeholder() const;
+
+    // Steps of the grammar.
+    template <typename Number>
+    Number ReadNumberToken(const std::u16string& text);
+    template <typename Number>
+    Number ParseBracketed(TokenKind closer);
+    template <typename Number>
+    void ParseBracketedQuotient(Number& value, Number* prefix, bool divide, std::int32_t sign);
+    // Whether a quotient with units names unit coefficients: its two
+    // factors, else the quotient, pass the unit-coefficient test.
+    template <typename Number>
+    bool NamesUnitQuotient(const Number& x, const Number& y, const Number& z);
+    template <typename Number>
+    Number CallBuiltin(const CFunctionExpression& function);
+    template <typename Number>
+    Number CallUserFunction(const CFunctionExpression& function);
+    template <typename Number>
+    Number ValueOf(const CVariableExpression& record);
+    // The value of a temporary binding at the working precision; under the
+    // table lock.
+    template <typename Number>
+    Number BindingValue(CVariableExpression& binding);
+    // The value of a built-in constant or unit through its getter.
+    template <typename Number>
+    Number GetBuiltinConstant(const CVariableExpression& record);
+    [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
+    void NoteMagnitude(const Real& x);
+    void NoteMagnitude(const Complex& z);
+    template <typename Number>
+    void NoteMagnitude(const Number&) {}
+
+    // Steps of the evaluation.
+    void CheckPass();
+    void StartComputingPass();
+    // BreakException on a break; SyntaxError 154 for text left over.
+    void CheckEnd() const;
+    void FileMeasure();
+    Real ComputeRealOnce();
+    Real ComputeReal();
+    ComplexList ComputeComplex();
+    // Every distinct value over the branch counter, with which parts of
+    // each lost digits to cancellation.
+    ComplexList CollectBranches(std::vector<std::array<bool, 2>>& lost);
+    // Whether a result part (axis 0 real, 1 imaginary) is so far below the
+    // terms added on its axis that fewer than `precision` digits are sure.
+    bool LostDigits(const Real& part, std::size_t axis, std::int32_t precision) const;
+
+    // Result stores: on the filed result of the current expression's key
+    // (Real and Complex under the keys S - 1 .. W, Integer and Rational
+    // S .. W), which then leaves the pending list.
+    void StoreResultReal(Real value);
+    void StoreResultInteger(Integer value);
+    void StoreResultRational(Rational value);
+    void StoreResultComplexList(ComplexList values);
+    // On the user variable (else unit) that is the current expression.
+    template <typename Number>
+    void StoreVariableValue(Number value);
+    // The last value of the user function that is the current expression.
+    template <typename Number>
+    void StoreFunctionValue(Number value);
+
+    // The value of a user variable or unit when its name is used: its text
+    // evaluated in its own context. MathException 230 when it fails, keyed
+    // by the innermost definition that failed.
+    template <typename Number>
+    Number EvaluateDefinition(const CVariableExpression& definition);
+    // Values every user unit one digit above the working precision w, once
+    // per w and number type until a unit is defined or removed. BreakException
+    // passes.
+    template <typename Number>
+    void RecomputeUserUnits();
+    // Brings the unit's cache up to the working precision (computing pass
+    // only; nothing when a value is filed there). A failure is stored on the
+    // unit's definition and goes no further; BreakException passes.
+    template <typename Number>
+    void EvaluateUnitDefinition(const CVariableExpression& definition);
+    // Files a unit's value under the storage precision up to the working
+    // precision (Rational: + 2): a built-in unit by its name and number type,
+    // a user unit by its key.
+    template <typename Number>
+    void StoreUnitValue(const CVariableExpression& definition, Number value);
+
+    // One guard digit for a call, sum, product or integral read in the
+    // checking pass, up to kMaxCallGuardDigits per evaluation.
+    void AddGuardDigit();
+    // Records a bound variable as used by the expression being evaluated;
+    // with `userVariableClash`, SyntaxError 233 also for a visible user
+    // variable of that name.
+    void ClaimBoundName(const std::u16string& name, bool userVariableClash);
+    // The rule of the integral at the given precision, made once.
+    const GaussKronrodRule& RuleAt(std::int32_t bits);
+    // Adaptive integration of the body that starts at `bodyStart` over
+    // [a, b], rebinding the variable through `binding`.
+    Real Integrate(BindingScope& binding, const std::u16string& variable, const Real& a,
+                   const Real& b, std::int32_t bodyStart);
+
+    CCalcEngine& engine_;
+    SettingsRef settings_;
+    Tokenizer tokens_;
+    std::int32_t notation_ = -1;
+    std::int32_t angleMeasure_ = -1;
+    std::int32_t numberType_ = 0;
+    std::int32_t working_ = 0;
+    std::int32_t workingBits_ = 4;
+    std::int32_t storage_ = 0;
+    // False in the checking pass, which only reads the text.
+    bool computing_ = false;
+    // The branch counter of the Complex operations that have several values.
+    BranchSelector branch_ = 0;
+    // Whether an operation with several values took its branch in this pass.
+    bool branched_ = false;
+    std::u16string unitCategoryText_;
+    std::u16string unitNameText_;
+    CompoundNumberMeasure lastUnitMeasure_;
+    CompoundNumberMeasure writtenMeasure_;
+    std::int32_t depth_ = 0;
+    // Set by each factor: +1 or -1 when it was a number literal (with the
+    // parity of the signs before it), 0 otherwise. A bracketed quotient
+    // right after a literal makes a mixed number.
+    std::int32_t literalSign_ = 0;
+    // The largest binary exponent of the terms added in the computing pass,
+    // per axis (real, imaginary), to tell a result that cancelled from one
+    // that did not.
+    std::array<std::int64_t, 2> largest_{0, 0};
+    std::array<bool, 2> saw_{false, false};
+    // Sums, products and integrals under way; posting is on only at 0.
+    std::int32_t postingHolds_ = 0;
+    std::int32_t definitionDepth_ = 0;
+    std::int32_t guardDigits_ = 0;
+    std::map<std::int32_t, std::shared_ptr<const GaussKronrodRule>> rules_;
+};
+
+}  // namespace tq

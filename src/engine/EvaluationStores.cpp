@@ -1,0 +1,98 @@
+// Evaluation: filing the values of the current expression on the records of
+// the symbol table, with the messages that tell the owning windows.
+
+#include <type_traits>
+
+#include "engine/Evaluation.h"
+
+namespace tq {
+
+// --- Values of results
+
+namespace {
+
+template <typename Store>
+void StoreOnResult(CSymbolTable& table, const ExpressionKey& key, Store store, CCalcEngine& engine,
+                   bool finishedNotice) {
+    ParserExpression* result = table.FindResult(key);
+    if (result == nullptr)
+        return;
+    store(*result);
+    const FormulaWindowRef window = result->GetWindow();
+    table.RemovePendingKey(key);
+    if (finishedNotice)
+        engine.NoteCalcState(window, key.formulaKey, key.nodeId, false);
+    engine.PostFormulaResult(window, key.formulaKey, 0, 1);
+}
+
+}  // namespace
+
+void Evaluation::StoreResultReal(Real value) {
+    CriticalSectionGuard lock(engine_.TableLock());
+    StoreOnResult(
+        engine_.Table(), Current().GetKey(),
+        [&](ParserExpression& r) { r.StoreRealRange(storage_ - 1, working_, std::move(value)); },
+        engine_, true);
+}
+
+void Evaluation::StoreResultInteger(Integer value) {
+    CriticalSectionGuard lock(engine_.TableLock());
+    StoreOnResult(
+        engine_.Table(), Current().GetKey(),
+        [&](ParserExpression& r) { r.StoreIntegerRange(storage_, working_, std::move(value)); },
+        engine_, false);
+}
+
+void Evaluation::StoreResultRational(Rational value) {
+    CriticalSectionGuard lock(engine_.TableLock());
+    StoreOnResult(
+        engine_.Table(), Current().GetKey(),
+        [&](ParserExpression& r) { r.StoreRationalRange(storage_, working_, std::move(value)); },
+        engine_, false);
+}
+
+void Evaluation::StoreResultComplexList(ComplexList values) {
+    CriticalSectionGuard lock(engine_.TableLock());
+    StoreOnResult(
+        engine_.Table(), Current().GetKey(),
+        [&](ParserExpression& r) {
+            r.StoreComplexValuesRange(storage_ - 1, working_, std::move(values));
+        },
+        engine_, true);
+}
+
+// --- Values of variables
+
+template <typename Number>
+void Evaluation::StoreVariableValue(Number value) {
+    CriticalSectionGuard lock(engine_.TableLock());
+    const ExpressionKey key = Current().GetKey();
+    ParserExpression* definition = engine_.Table().FindVariableAt(key);
+    if (definition == nullptr)
+        definition = engine_.Table().FindUnitAt(key);
+    if (definition == nullptr)
+        return;
+    bool notice = true;
+    if constexpr (std::is_same_v<Number, Real>) {
+        definition->StoreRealRange(storage_ - 1, working_, std::move(value));
+    } else if constexpr (std::is_same_v<Number, Integer>) {
+        definition->StoreIntegerRange(storage_, working_ + 1, std::move(value));
+        notice = false;
+    } else if constexpr (std::is_same_v<Number, Rational>) {
+        definition->StoreRationalRange(storage_, working_ + 1, std::move(value));
+        notice = false;
+    } else {
+        definition->StoreComplexRange(storage_ - 1, working_, std::move(value));
+    }
+    const FormulaWindowRef window = definition->GetWindow();
+    if (notice)
+        engine_.NoteCalcState(window, key.formulaKey, key.nodeId, false);
+    engine_.PostFormulaResult(window, key.formulaKey, 0, 1);
+}
+
+template void Evaluation::StoreVariableValue<Real>(Real);
+template void Evaluation::StoreVariableValue<Integer>(Integer);
+template void Evaluation::StoreVariableValue<Rational>(Rational);
+template void Evaluation::StoreVariableValue<Complex>(Complex);
+
+}  // namespace tq
