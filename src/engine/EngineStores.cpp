@@ -37,7 +37,7 @@ void CCalcEngine::StoreError(const ParserException& error) {
     const ExpressionKey key = result->GetKey();
     const FormulaWindowRef window = result->GetWindow();
     table_.RemovePendingKey(key);
-    PostFormulaResult(window, key.formulaKey, 0, 1);
+    PostFormulaResult(window, key.formulaKey, {.stored = true});
 }
 
 void CCalcEngine::StoreErrorAt(const ExpressionKey& key, const ParserException& error) {
@@ -52,7 +52,7 @@ void CCalcEngine::StoreErrorAt(const ExpressionKey& key, const ParserException& 
     table_.StoreFinishedResult(*result);
     const FormulaWindowRef window = result->GetWindow();
     table_.RemovePendingKey(key);
-    PostFormulaResult(window, key.formulaKey, 0, 1);
+    PostFormulaResult(window, key.formulaKey, {.stored = true});
 }
 
 void CCalcEngine::StoreDefinitionError(const ParserException& error, std::int32_t position) {
@@ -73,7 +73,7 @@ void CCalcEngine::StoreDefinitionError(const ParserException& error, std::int32_
     definition->SetErrorNode(node);
     definition->SetError(error, position);
     table_.StoreFinishedResult(*definition);
-    PostFormulaResult(definition->GetWindow(), key.formulaKey, 0, 1);
+    PostFormulaResult(definition->GetWindow(), key.formulaKey, {.stored = true});
 }
 
 void CCalcEngine::StoreCancelled(ParserException error) {
@@ -113,7 +113,7 @@ void StoreOnResult(CSymbolTable& table, const ExpressionKey& key, Store store, C
     table.RemovePendingKey(key);
     if (finishedNotice)
         engine.NoteCalcState(window, key.formulaKey, key.nodeId, false);
-    engine.PostFormulaResult(window, key.formulaKey, 0, 1);
+    engine.PostFormulaResult(window, key.formulaKey, {.stored = true});
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ void CCalcEngine::StoreVariableValue(Number value) {
     const FormulaWindowRef window = definition->GetWindow();
     if (notice)
         NoteCalcState(window, key.formulaKey, key.nodeId, false);
-    PostFormulaResult(window, key.formulaKey, 0, 1);
+    PostFormulaResult(window, key.formulaKey, {.stored = true});
 }
 
 template void CCalcEngine::StoreVariableValue<Real>(Real);

@@ -113,7 +113,7 @@ void CCalcEngine::StoreUnitValue(const CVariableExpression& definition, Number v
     const FormulaWindowRef window = unit->GetWindow();
     if (notice)
         NoteCalcState(window, key.formulaKey, key.nodeId, false);
-    PostFormulaResult(window, key.formulaKey, 0, 1);
+    PostFormulaResult(window, key.formulaKey, {.stored = true});
 }
 
 template <typename Number>
