@@ -21,40 +21,10 @@ public:
     void AddReference() override {}
     void Release() override {}
     FormulaHost* GetWindow() const override { return window; }
-    CaretStop* GetCurrentStop() const override { return current; }
-    void SetCurrentStop(CaretStop* stop) override { current = stop; }
-    NodeTree* GetCurrentTree() const override {
-        return current && current->GetNode() ? current->GetNode()->GetTree() : nullptr;
-    }
-    std::int32_t GetSelectedCount() const override { return 0; }
-    void ClearSelectedCount() override {}
-    std::int32_t GetSelectionFirst() const override { return -1; }
-    std::int32_t GetSelectionLast() const override { return -1; }
-    std::int32_t GetTextSelectionCount() const override { return 0; }
-    std::int32_t GetTextSelectionStart() const override { return -1; }
-    std::int32_t GetTextSelectionEnd() const override { return -1; }
     void UpdateSelection() override {}
     void UpdateRememberedX() override {}
-    void TakeSnapshot(CaretSnapshot& snapshot) const override {
-        snapshot.kind = CARET_NONE;
-        if (!current)
-            return;
-        const CFormulaNode* node = current->GetNode();
-        snapshot.window = window;
-        snapshot.formulaKey = node->GetFormulaKey();
-        snapshot.nodeId = node->GetNodeId();
-        snapshot.parentId = node->GetParent() ? node->GetParent()->GetNodeId() : 0;
-        snapshot.kind = current->GetKind();
-        snapshot.charIndex = current->GetCharIndex();
-    }
-    void RestoreSnapshot(CaretSnapshot& snapshot) override {
-        current = GetStopList(snapshot.formulaKey)
-                      .FindStopById(snapshot.nodeId, snapshot.kind, snapshot.charIndex);
-    }
-    void PlaceAtNode(CFormulaNode*, bool, std::int32_t, std::int32_t, std::int32_t) override {}
 
     FormulaHost* window = nullptr;
-    CaretStop* current = nullptr;
 };
 
 // What the benchmark windows' command does with an edit: the new nodes go in
@@ -77,9 +47,9 @@ struct BenchSwap {
             row->InsertAt(std::move(newParent), index);
         }
         keptOld->SetVisible(0);
-        caret.current = nullptr;  // placed again from the snapshot, as the window does
+        caret.SetCurrentStop(nullptr);  // placed again from the snapshot, as the window does
         CaretSnapshot at = snapshot;
-        formula.RelayoutToSnapshot(at, redraw);
+        formula.RelayoutToSnapshot(at, redraw ? RelayoutReason::Calculate : RelayoutReason::Layout);
     }
 
     std::unique_ptr<CFormulaNode> keptOld;

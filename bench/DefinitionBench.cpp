@@ -108,11 +108,11 @@ void BM_KeystrokeAmongTenDefinitions(benchmark::State& state) {
     }
     CaretSnapshot start;
     start.SetToFormulaStart(&tree);
-    tree.RelayoutToSnapshot(start, true);
+    tree.RelayoutToSnapshot(start, RelayoutReason::Calculate);
     auto placeAtEnd = [&] {
         CFormulaNode* node = tree.FindNode(typedInto);
-        host.caret.current = host.caret.GetStopList(tree.GetKey())
-                                 .FindStop(node, CARET_IN_TEXT, node->GetTextLength());
+        host.caret.SetCurrentStop(host.caret.GetStopList(tree.GetKey())
+                                      .FindStop(node, CARET_IN_TEXT, node->GetTextLength()));
     };
     placeAtEnd();
     for (auto _ : state) {
@@ -124,7 +124,7 @@ void BM_KeystrokeAmongTenDefinitions(benchmark::State& state) {
         if (tree.FindNode(typedInto)->GetTextLength() > 8) {
             state.PauseTiming();
             tree.FindNode(typedInto)->SetText(u"1");
-            tree.RelayoutToSnapshot(start, true);
+            tree.RelayoutToSnapshot(start, RelayoutReason::Calculate);
             placeAtEnd();
             state.ResumeTiming();
         }

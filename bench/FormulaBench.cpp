@@ -148,14 +148,14 @@ void BM_Relayout100Leaves(benchmark::State& state) {
     BenchHost host;
     auto tree = Formula(host, 100);
     for (auto _ : state)
-        tree->Relayout(false);
+        tree->Relayout(RelayoutReason::Layout);
 }
 BENCHMARK(BM_Relayout100Leaves)->Unit(benchmark::kMicrosecond);
 
 void BM_RepaintFromCache(benchmark::State& state) {
     BenchHost host;
     auto tree = Formula(host, 100);
-    tree->Relayout(false);
+    tree->Relayout(RelayoutReason::Layout);
     ArgbImage target{1200, 100, std::vector<std::uint32_t>(1200 * 100)};
     gfx::ImageGraphics screen(target);
     tree->Paint(screen, Rgb(255, 255, 255));
@@ -176,11 +176,11 @@ void BM_TypedCharacterIn100LeavesAndBrackets(benchmark::State& state) {
     tree.GetRoot()->GetRows().GetAt(0)->Append(std::move(last));
     CaretSnapshot start;
     start.SetToFormulaStart(&tree);
-    tree.RelayoutToSnapshot(start, false);
+    tree.RelayoutToSnapshot(start, RelayoutReason::Layout);
     auto placeAtEnd = [&] {
         CFormulaNode* node = tree.FindNode(typedInto);
-        host.caret.current = host.caret.GetStopList(tree.GetKey())
-                                 .FindStop(node, CARET_IN_TEXT, node->GetTextLength());
+        host.caret.SetCurrentStop(host.caret.GetStopList(tree.GetKey())
+                                      .FindStop(node, CARET_IN_TEXT, node->GetTextLength()));
     };
     placeAtEnd();
     std::size_t length = 0;
@@ -195,7 +195,7 @@ void BM_TypedCharacterIn100LeavesAndBrackets(benchmark::State& state) {
         if (tree.FindNode(typedInto)->GetTextLength() > 8) {
             state.PauseTiming();
             tree.FindNode(typedInto)->SetText(u"z");
-            tree.RelayoutToSnapshot(start, false);
+            tree.RelayoutToSnapshot(start, RelayoutReason::Layout);
             placeAtEnd();
             state.ResumeTiming();
         }
@@ -273,10 +273,10 @@ void BM_Relayout100MixedStructures(benchmark::State& state) {
     host.formula = &tree;
     tree.CreateRoot(NODE_TYPE_ROOT);
     FillMixed(tree);
-    tree.Relayout(false);
+    tree.Relayout(RelayoutReason::Layout);
     std::map<std::int32_t, NodeRect> first, second;
     Rectangles(*tree.GetRoot(), first);
-    tree.Relayout(false);
+    tree.Relayout(RelayoutReason::Layout);
     Rectangles(*tree.GetRoot(), second);
     if (first != second) {
         state.SkipWithError("a second relayout moved a rectangle");
@@ -284,7 +284,7 @@ void BM_Relayout100MixedStructures(benchmark::State& state) {
     }
     state.counters["nodes"] = static_cast<double>(first.size());
     for (auto _ : state)
-        tree.Relayout(false);
+        tree.Relayout(RelayoutReason::Layout);
 }
 BENCHMARK(BM_Relayout100MixedStructures)->Unit(benchmark::kMicrosecond);
 

@@ -208,7 +208,7 @@ inline void FillTo(CFormulaTree& tree, NodeRow& row, std::int32_t nodes,
         if (row.GetCount() > 0)
             AddSign(tree, row, NODE_TYPE_PLUS);
         AddGroup(tree, row, texts);
-        tree.Relayout(false);
+        tree.Relayout(RelayoutReason::Layout);
         if (CountNodes(*tree.GetRoot()) >= nodes)
             return;
     }
@@ -249,9 +249,7 @@ inline CEquationFormulaNode* BuildEquation(CFormulaTree& tree, CCalcEngine& engi
 // The relayout the window runs when the engine says a result of the formula
 // was stored: every result's display built anew from the engine.
 inline void RelayoutAfterStoredResult(CFormulaTree& tree) {
-    tree.update = 1;
-    tree.Relayout(false);
-    tree.update = 0;
+    tree.Relayout(RelayoutReason::StoredResult);
 }
 
 // Runs the engine's queue dry on this thread.

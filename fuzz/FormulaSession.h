@@ -84,7 +84,7 @@ public:
     }
     ~FormulaSession() {
         history_.reset();
-        host_.caret.current = nullptr;
+        host_.caret.SetCurrentStop(nullptr);
         tree_.reset();
         host_.formulas.erase(kKey);
         host_.positions.erase(kKey);
@@ -104,16 +104,16 @@ public:
     void LayoutAtStart() {
         CaretSnapshot start;
         start.SetToFormulaStart(tree_.get());
-        tree_->RelayoutToSnapshot(start, false);
+        tree_->RelayoutToSnapshot(start, RelayoutReason::Layout);
     }
 
     // The caret on the stop of that index in list order, nothing selected;
     // false when there is no such stop.
     bool PlaceAt(std::int32_t index) {
-        host_.caret.current = Stops().GetAt(index);
-        host_.caret.selected = 0;
-        host_.caret.textSelected = 0;
-        return host_.caret.current != nullptr;
+        host_.caret.SetCurrentStop(Stops().GetAt(index));
+        host_.caret.SetSelectedCount(0);
+        host_.caret.SetTextSelection(0);
+        return host_.caret.GetCurrentStop() != nullptr;
     }
 
     bool Insert(FormulaNodeType type) {
@@ -166,7 +166,7 @@ public:
     bool Redo() { return history_->Redo(); }
 
     CFormulaNode* CaretNode() const {
-        return host_.caret.current ? host_.caret.current->GetNode() : nullptr;
+        return host_.caret.GetCurrentStop() ? host_.caret.GetCurrentStop()->GetNode() : nullptr;
     }
 
     // The main row's engine text, as an equation exports its left side.

@@ -37,6 +37,8 @@ struct FormulaServices {
     NodeSymbolsRef catalogue;
 };
 
+// The window's caret controller without a window: no selection frame or
+// marks, references counted for the tests to read.
 class FakeCaret final : public FormulaCaret {
 public:
     explicit FakeCaret(FormulaHost* window) : window_(window) {}
@@ -44,96 +46,12 @@ public:
     void AddReference() override { ++references; }
     void Release() override { --references; }
     FormulaHost* GetWindow() const override { return window_; }
-    CaretStop* GetCurrentStop() const override { return current; }
-    void SetCurrentStop(CaretStop* stop) override { current = stop; }
-    NodeTree* GetCurrentTree() const override {
-        return current && current->GetNode() ? current->GetNode()->GetTree() : nullptr;
-    }
-    std::int32_t GetSelectedCount() const override { return selected; }
-    void ClearSelectedCount() override { selected = 0; }
-    std::int32_t GetSelectionFirst() const override {
-        const std::int32_t index = CaretIndex();
-        return index >= 0 && selected < 0 ? index + selected : index;
-    }
-    std::int32_t GetSelectionLast() const override {
-        const std::int32_t index = CaretIndex();
-        return index >= 0 && selected > 1 ? index + selected - 1 : index;
-    }
-    std::int32_t GetTextSelectionCount() const override { return textSelected; }
-    std::int32_t GetTextSelectionStart() const override {
-        if (!current)
-            return -1;
-        return current->GetCharIndex() + (textSelected < 0 ? textSelected : 0);
-    }
-    std::int32_t GetTextSelectionEnd() const override {
-        if (!current)
-            return -1;
-        return current->GetCharIndex() + (textSelected > 0 ? textSelected : 0);
-    }
     void UpdateSelection() override {}
     void UpdateRememberedX() override {}
 
-    void TakeSnapshot(CaretSnapshot& snapshot) const override {
-        if (!current) {
-            snapshot.kind = CARET_NONE;
-            return;
-        }
-        const CFormulaNode* node = current->GetNode();
-        snapshot.window = window_;
-        snapshot.formulaKey = node->GetFormulaKey();
-        snapshot.nodeId = node->GetNodeId();
-        snapshot.parentId = node->GetParent() ? node->GetParent()->GetNodeId() : 0;
-        snapshot.selectedElements = selected;
-        snapshot.kind = current->GetKind();
-        snapshot.charIndex = current->GetCharIndex();
-    }
-
-    void RestoreSnapshot(CaretSnapshot& snapshot) override {
-        ++restores;
-        if (snapshot.kind == CARET_NONE)
-            return;
-        NodeTree* tree = snapshot.GetTree();
-        if (!tree)
-            return;
-        CaretStopList& stops = GetStopList(tree->GetKey());
-        if (snapshot.GetNode() && snapshot.GetParentNode()) {
-            current = stops.FindStopById(snapshot.nodeId, snapshot.kind, snapshot.charIndex);
-        } else {
-            current = stops.GetAt(stops.GetCount() - 1);
-            if (current) {
-                snapshot.nodeId = current->GetNode()->GetNodeId();
-                snapshot.kind = current->GetKind();
-                snapshot.charIndex = current->GetCharIndex();
-            }
-        }
-        selected = snapshot.selectedElements;
-        textSelected = snapshot.selectedCharacters;
-    }
-
-    void PlaceAtNode(CFormulaNode* node, bool rebuild, std::int32_t kind, std::int32_t charIndex,
-                     std::int32_t selectedCount) override {
-        if (rebuild && node && node->GetTree() && node->GetTree()->GetRoot()) {
-            CaretSnapshot snapshot;
-            snapshot.Set(node->GetTree(), node, selectedCount, 0, kind, charIndex, 0);
-            RebuildStops(*node->GetTree()->GetRoot(), snapshot);
-        }
-        current = FindStop(node, kind, charIndex);
-        selected = selectedCount;
-    }
-
-    CaretStop* current = nullptr;
-    std::int32_t selected = 0;
-    std::int32_t textSelected = 0;
     std::int32_t references = 0;
-    std::int32_t restores = 0;
 
 private:
-    std::int32_t CaretIndex() const {
-        if (!current || !current->GetNode()->GetParent())
-            return -1;
-        return current->GetNode()->GetParent()->GetRows().IndexOf(current->GetNode());
-    }
-
     FormulaHost* window_;
 };
 

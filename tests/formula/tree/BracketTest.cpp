@@ -324,8 +324,8 @@ TEST_F(BracketTest, NestingIsBoundedWhereverBracketsComeFrom) {
     Build(u"_");
     std::int32_t typed = 0;
     for (; typed < 300; ++typed) {
-        PlaceCaret(host_.caret.current->GetNode(), host_.caret.current->GetKind(),
-                   host_.caret.current->GetCharIndex());
+        PlaceCaret(host_.caret.GetCurrentStop()->GetNode(), host_.caret.GetCurrentStop()->GetKind(),
+                   host_.caret.GetCurrentStop()->GetCharIndex());
         if (!Insert(NODE_TYPE_OPEN_BRACE))
             break;
     }

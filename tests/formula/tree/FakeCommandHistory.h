@@ -44,7 +44,7 @@ public:
             // As the window's command does: the caret's stop went with the
             // old nodes, and the relayout places it again from the snapshot.
             host_.caret.SetCurrentStop(nullptr);
-            tree_.RelayoutToSnapshot(command.caretAfter, false);
+            tree_.RelayoutToSnapshot(command.caretAfter, RelayoutReason::Layout);
             done_.push_back(std::move(command));
             undone_.clear();
             return true;
@@ -91,7 +91,7 @@ private:
 
     bool Refuses(Command& command, const CFormulaNode& clone) {
         host_.caret.RestoreSnapshot(command.caretBefore);
-        const CaretStop* stop = host_.caret.current;
+        const CaretStop* stop = host_.caret.GetCurrentStop();
         const CFormulaNode* node = stop ? stop->GetNode() : nullptr;
         if (!node || !node->GetParent() || !node->IsEditable())
             return true;
@@ -135,7 +135,7 @@ private:
         else
             Swap(command.scopeId, std::move(shown));
         host_.caret.SetCurrentStop(nullptr);
-        tree_.RelayoutToSnapshot(snapshot, false);
+        tree_.RelayoutToSnapshot(snapshot, RelayoutReason::Layout);
     }
 
     FakeHost& host_;

@@ -193,9 +193,9 @@ TEST_F(ResultTest, ACaretInARebuiltResultGoesToTheEquation) {
     ASSERT_NE(display, nullptr);
     PlaceCaret(display, CARET_IN_TEXT, 1);
     ShowStored();
-    ASSERT_NE(host_.caret.current, nullptr);
-    EXPECT_EQ(host_.caret.current->GetNode(), Equation());
-    EXPECT_EQ(host_.caret.current->GetKind(), CARET_ON_GLYPH);
+    ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode(), Equation());
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetKind(), CARET_ON_GLYPH);
 }
 
 TEST_F(ResultTest, AddingAResultIsOneUndoableEditThatSubmitsIt) {
@@ -210,9 +210,9 @@ TEST_F(ResultTest, AddingAResultIsOneUndoableEditThatSubmitsIt) {
     ParserExpression record;
     EXPECT_TRUE(host_.engine->GetResult({tree_->GetKey(), Result(1)->GetNodeId()}, record));
     EXPECT_FALSE(host_.engine->GetResult({tree_->GetKey(), Result(0)->GetNodeId()}, record));
-    ASSERT_NE(host_.caret.current, nullptr);
-    EXPECT_EQ(host_.caret.current->GetNode(), Equation()->GetResultsList());
-    EXPECT_EQ(host_.caret.current->GetKind(), CARET_BEFORE);
+    ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode(), Equation()->GetResultsList());
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetKind(), CARET_BEFORE);
     EXPECT_FALSE(AnyEditable(*Equation()->GetResultsList()));
 
     ASSERT_TRUE(history_->Undo());
@@ -243,11 +243,11 @@ TEST_F(ResultTest, AChangedResultKeepsItsPlace) {
     ParserExpression record;
     EXPECT_TRUE(host_.engine->GetResult({tree_->GetKey(), Result(1)->GetNodeId()}, record));
     EXPECT_FALSE(host_.engine->GetResult({tree_->GetKey(), Result(2)->GetNodeId()}, record));
-    ASSERT_NE(host_.caret.current, nullptr);
-    EXPECT_EQ(host_.caret.current->GetNode(), Result(1));
-    EXPECT_EQ(host_.caret.current->GetKind(), CARET_BEFORE);
-    EXPECT_EQ(host_.caret.selected, 0);
-    EXPECT_EQ(host_.caret.textSelected, 0);
+    ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode(), Result(1));
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetKind(), CARET_BEFORE);
+    EXPECT_EQ(host_.caret.GetSelectedCount(), 0);
+    EXPECT_EQ(host_.caret.GetTextSelectionCount(), 0);
     EXPECT_NE(Result(1)->GetValueHolder(), nullptr);
     EXPECT_FALSE(AnyEditable(*Equation()->GetResultsList()));
 

@@ -315,7 +315,7 @@ TEST_F(SumProductTest, TheRunningVariableFilesNothing) {
     CMultiOperationFormulaNode* sum =
         AddBigOperator(MainRow(), NODE_TYPE_SUM, u"i", u"", u"3", u"i");
     AddNode(*sum->GetLowerLimit()->GetExpressionRow(), NODE_TYPE_DIVISION, {u"1", u"2"}, 1);
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     EXPECT_EQ(DefinitionText(sum->GetLowerLimit()), u"");
 
     // An edit of the start value in place: the fraction is rebuilt, the
@@ -327,7 +327,7 @@ TEST_F(SumProductTest, TheRunningVariableFilesNothing) {
         [](FormulaCaret* caret, CFormulaNode** made, CFormulaNode** old, CaretSnapshot* snapshot) {
             return InsertEditStringText(caret, made, old, snapshot, u'3');
         }));
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     EXPECT_EQ(DefinitionText(sum->GetLowerLimit()), u"");
 
     const ParserExpression below = EvaluateBelow(u"(sum( i , ( 1 ), ( 3 ), ( i )))");
