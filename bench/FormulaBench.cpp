@@ -23,6 +23,7 @@
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/window/commands/CCommandHistory.h"
 #include "platform/ArgbImage.h"
 #include "platform/CriticalSection.h"
 #include "platform/gfx/QtBackend.h"
@@ -57,9 +58,8 @@ private:
     gfx::QtTextMetrics metrics_;
 };
 
-// A window of one formula whose replacement swaps the clone in, keeps
-// copies of both versions as the undo command does and lays the formula out
-// at the snapshot.
+// A window of one formula whose edits run through the window's command
+// history.
 class TypingHost final : public FormulaHost {
 public:
     TypingHost() : engine_(CCalcEngine::Acquire(FormulaWindowRef{})) { caret.window = this; }
@@ -79,9 +79,8 @@ public:
     }
     FormulaWindowRef GetEngineWindow() override { return {}; }
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
-                      const CaretSnapshot& snapshot, bool) override {
-        swap_.Apply(*formula, caret, *oldParent, std::move(newParent), snapshot, false);
-        return true;
+                      const CaretSnapshot& snapshot, bool endGroup) override {
+        return history_.ReplaceNodes(oldParent, std::move(newParent), snapshot, endGroup);
     }
     const gfx::TextMetrics& GetTextMetrics() override { return metrics_; }
     gfx::Argb GetHighlightColour() override { return 0xFF0078D7; }
@@ -95,7 +94,7 @@ private:
     SettingsRef settings_;
     CCalcEngine* engine_;
     gfx::QtTextMetrics metrics_;
-    BenchSwap swap_;
+    CCommandHistory history_{caret};
 };
 
 // A row of `count` elements: names, numbers, operators and bracket pairs.

@@ -14,7 +14,7 @@
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/tree/CFormulaTree.h"
-#include "formula/tree/FakeCommandHistory.h"
+#include "formula/window/commands/CCommandHistory.h"
 
 namespace tq::fuzz {
 
@@ -80,9 +80,15 @@ public:
         tree_ = std::make_unique<CFormulaTree>(&host_, kKey);
         host_.formulas[kKey] = tree_.get();
         host_.positions[kKey] = 1;
-        history_ = std::make_unique<test::FakeCommandHistory>(host_, *tree_);
+        history_ = std::make_unique<CCommandHistory>(host_.caret);
+        host_.history = [this](CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
+                               const CaretSnapshot& snapshot, bool endGroup) {
+            return history_->ReplaceNodes(oldParent, std::move(newParent), snapshot, endGroup);
+        };
     }
     ~FormulaSession() {
+        host_.history = nullptr;
+        host_.refused = 0;
         history_.reset();
         host_.caret.SetCurrentStop(nullptr);
         tree_.reset();
@@ -223,7 +229,7 @@ private:
 
     test::FakeHost& host_;
     std::unique_ptr<CFormulaTree> tree_;
-    std::unique_ptr<test::FakeCommandHistory> history_;
+    std::unique_ptr<CCommandHistory> history_;
 };
 
 }  // namespace tq::fuzz

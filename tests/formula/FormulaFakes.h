@@ -5,6 +5,7 @@
 // temporary profile.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -66,15 +67,6 @@ public:
     std::vector<std::uint32_t> sent;
 };
 
-// Stands for the window's command history: takes the clones that edits hand
-// to the window.
-class ReplaceHandler {
-public:
-    virtual ~ReplaceHandler() = default;
-    virtual bool Replace(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
-                         const CaretSnapshot& snapshot, bool endGroup) = 0;
-};
-
 // The window as the formula model and the engine see it; holds the engine
 // for its lifetime, as a window does. Made first without a worker, the
 // engine only files what results submit (the fuzz targets stay
@@ -112,10 +104,13 @@ public:
     void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
                       const CaretSnapshot& snapshot, bool endGroup) override {
-        if (history)
-            return history->Replace(oldParent, std::move(newParent), snapshot, endGroup);
-        replaced.push_back(std::move(newParent));
-        return true;
+        if (!history) {
+            replaced.push_back(std::move(newParent));
+            return true;
+        }
+        const bool done = history(oldParent, std::move(newParent), snapshot, endGroup);
+        refused += done ? 0 : 1;
+        return done;
     }
     const gfx::TextMetrics& GetTextMetrics() override { return metrics; }
     gfx::Argb GetHighlightColour() override { return kHighlight; }
@@ -133,8 +128,13 @@ public:
     bool freeKeys = true;
     std::int32_t nextKey = 2;
     gfx::FakeTextMetrics metrics;
+    // Without a history the clones that edits hand the window are kept.
     std::vector<std::unique_ptr<CFormulaNode>> replaced;
-    ReplaceHandler* history = nullptr;
+    // The window's command history when set (its ReplaceNodes), and how
+    // often its command refused.
+    std::function<bool(CFormulaNode*, std::unique_ptr<CFormulaNode>, const CaretSnapshot&, bool)>
+        history;
+    std::int32_t refused = 0;
     // Formula positions by key, for the engine's name look-ups.
     std::map<std::int32_t, std::int32_t> positions;
     RecordingMessageTarget messages;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "FakeCommandHistory.h"
 #include "engine/ParserString.h"
 #include "formula/FormulaFakes.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/window/commands/CCommandHistory.h"
 
 namespace tq::test {
 
@@ -39,10 +39,13 @@ protected:
         host_.formulas[tree_->GetKey()] = tree_.get();
         host_.positions[tree_->GetKey()] = 1;
         tree_->CreateRoot(NODE_TYPE_ROOT);
-        history_ = std::make_unique<FakeCommandHistory>(host_, *tree_);
+        host_.history = [this](CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
+                               const CaretSnapshot& snapshot, bool endGroup) {
+            return history_.ReplaceNodes(oldParent, std::move(newParent), snapshot, endGroup);
+        };
     }
     ~EditFixture() override {
-        history_.reset();
+        host_.history = nullptr;
         host_.caret.SetCurrentStop(nullptr);
         host_.formulas.erase(tree_->GetKey());
     }
@@ -280,7 +283,7 @@ protected:
     FormulaServices services_;
     FakeHost host_{services_};
     std::unique_ptr<CFormulaTree> tree_;
-    std::unique_ptr<FakeCommandHistory> history_;
+    CCommandHistory history_{host_.caret};
 };
 
 }  // namespace tq::test

@@ -356,11 +356,11 @@ TEST_F(ResultStressTest, EveryResultEndsShownAndNoLockOutlivesARelayout) {
             AddOrChangeResult(random);
         } else if (roll < 94) {
             step = "undo";
-            if (history_->Undo())
+            if (history_.Undo())
                 tree_->Calculate();
         } else {
             step = "redo";
-            if (history_->Redo())
+            if (history_.Redo())
                 tree_->Calculate();
         }
         ++steps[step];

@@ -201,9 +201,9 @@ TEST_F(ResultTest, ACaretInARebuiltResultGoesToTheEquation) {
 TEST_F(ResultTest, AddingAResultIsOneUndoableEditThatSubmitsIt) {
     services_.settings->AutoCalc = 0;
     CEquationFormulaNode* equation = BuildEquation(u"7", {RESULT_TYPE_REAL});
-    const std::size_t before = history_->DoneCount();
+    const std::int32_t before = history_.GetGroupCount();
     ASSERT_TRUE(equation->AddResult(RESULT_TYPE_INTEGER));
-    EXPECT_EQ(history_->DoneCount(), before + 1);
+    EXPECT_EQ(history_.GetGroupCount(), before + 1);
     ASSERT_EQ(ResultTypes(), (std::vector<std::int32_t>{NODE_TYPE_REAL_NUMBER_TYPE,
                                                         NODE_TYPE_INTEGER_NUMBER_TYPE}));
     // Submitted though automatic calculation is off; the other is not.
@@ -215,10 +215,10 @@ TEST_F(ResultTest, AddingAResultIsOneUndoableEditThatSubmitsIt) {
     EXPECT_EQ(host_.caret.GetCurrentStop()->GetKind(), CARET_BEFORE);
     EXPECT_FALSE(AnyEditable(*Equation()->GetResultsList()));
 
-    ASSERT_TRUE(history_->Undo());
+    ASSERT_TRUE(history_.Undo());
     EXPECT_EQ(ResultTypes(), (std::vector<std::int32_t>{NODE_TYPE_REAL_NUMBER_TYPE}));
     EXPECT_FALSE(AnyEditable(*Equation()->GetResultsList()));
-    ASSERT_TRUE(history_->Redo());
+    ASSERT_TRUE(history_.Redo());
     EXPECT_EQ(ResultTypes().size(), 2u);
     EXPECT_FALSE(AnyEditable(*Equation()->GetResultsList()));
 
@@ -251,7 +251,7 @@ TEST_F(ResultTest, AChangedResultKeepsItsPlace) {
     EXPECT_NE(Result(1)->GetValueHolder(), nullptr);
     EXPECT_FALSE(AnyEditable(*Equation()->GetResultsList()));
 
-    ASSERT_TRUE(history_->Undo());
+    ASSERT_TRUE(history_.Undo());
     EXPECT_EQ(Result(1)->GetNodeId(), oldId);
     EXPECT_FALSE(AnyEditable(*Equation()->GetResultsList()));
 }

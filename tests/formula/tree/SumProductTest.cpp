@@ -172,7 +172,7 @@ TEST_F(SumProductTest, TheLowerLimitIsLocked) {
     const std::u16string before = Dump();
     PlaceCaret(sum->GetLowerLimit(), CARET_BEFORE);
     EXPECT_FALSE(Insert(NODE_TYPE_PLUS)) << "the row would hold two elements";
-    EXPECT_EQ(history_->refused, 1);
+    EXPECT_EQ(host_.refused, 1);
     EXPECT_EQ(Dump(), before);
 
     // The variable and the start value stay editable.

@@ -62,7 +62,7 @@ TEST_F(TypingTest, ABlankSplitsATextAndNothingElse) {
     }
     EXPECT_EQ(Dump(), u"a + b");
     EXPECT_EQ(tree_->GetNodeIdCounter(), before) << "nothing was built";
-    EXPECT_EQ(history_->DoneCount(), 2u);
+    EXPECT_EQ(history_.GetGroupCount(), 2);
 }
 
 TEST_F(TypingTest, TypingFillsPlaceholdersAndExtendsTexts) {
@@ -100,8 +100,8 @@ TEST_F(TypingTest, TheCommandRefusesANodeThatIsNotEditable) {
     At(0)->SetEditable(false);
     PlaceCaret(At(0), CARET_IN_TEXT, 1);
     EXPECT_FALSE(Type(u"x"));
-    EXPECT_EQ(history_->refused, 1);
-    EXPECT_EQ(history_->DoneCount(), 0u);
+    EXPECT_EQ(host_.refused, 1);
+    EXPECT_EQ(history_.GetGroupCount(), 0);
     EXPECT_EQ(Dump(), u"a + b");
 }
 
