@@ -38,7 +38,7 @@ struct FormulaServices {
     NodeSymbolsRef catalogue;
 };
 
-// The window's caret controller without a window: no selection frame or
+// The window's caret controller without a screen: no selection frame or
 // marks, references counted for the tests to read.
 class FakeCaret final : public FormulaCaret {
 public:

@@ -47,7 +47,8 @@ TEST_F(ReplaceNodesCommandTest, UndoAndRedoSwapEitherVersionBackWithItsCaret) {
         // Builds the formula and returns the text typed into.
         std::function<CFormulaNode*()> build;
         std::u16string edited;
-        // Whether the whole formula is swapped, or the node the edit rebuilt.
+        // Whether the whole formula is swapped back, or the node the edit
+        // rebuilt.
         bool wholeFormula;
     } cases[] = {
         {"a text of the main row: its parent is the root",
@@ -77,7 +78,7 @@ TEST_F(ReplaceNodesCommandTest, UndoAndRedoSwapEitherVersionBackWithItsCaret) {
         SCOPED_TRACE(c.what);
         PlaceCaret(c.build(), CARET_IN_TEXT, 1);
         const State before = Now();
-        const CFormulaNode* root = Root();
+        const CFormulaNode* first = At(0);
         ASSERT_TRUE(Type(u"x"));
         const State after = Now();
         EXPECT_EQ(after.formula, c.edited);
@@ -85,7 +86,9 @@ TEST_F(ReplaceNodesCommandTest, UndoAndRedoSwapEitherVersionBackWithItsCaret) {
 
         ASSERT_TRUE(history_.Undo());
         EXPECT_EQ(Now(), before);
-        EXPECT_EQ(Root() != root, c.wholeFormula) << "what was swapped";
+        if (!c.wholeFormula) {
+            EXPECT_EQ(At(0), first) << "the nodes around the edited one stay";
+        }
         ASSERT_TRUE(history_.Redo());
         EXPECT_EQ(Now(), after);
         ASSERT_TRUE(history_.Undo());

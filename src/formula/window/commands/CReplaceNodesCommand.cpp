@@ -18,6 +18,13 @@ std::unique_ptr<CFormulaNode> Hidden(std::unique_ptr<CFormulaNode> copy) {
     return copy;
 }
 
+// A visible copy of a kept version, for the formula.
+std::unique_ptr<CFormulaNode> Shown(const CFormulaNode& kept, CFormulaTree& formula) {
+    std::unique_ptr<CFormulaNode> shown = kept.Clone(&formula);
+    shown->SetVisible(1);
+    return shown;
+}
+
 }  // namespace
 
 CReplaceNodesCommand::CReplaceNodesCommand(FormulaCaret& caret, CFormulaNode& oldParent,
@@ -38,17 +45,16 @@ bool CReplaceNodesCommand::Execute() {
     if (!formula)
         return false;
     if (edited_) {
-        if (wholeFormula_) {
+        keptAfter_ = Hidden(edited_->Clone(formula));
+        if (wholeFormula_)
             keptBefore_ = Hidden(formula->GetRoot()->Clone(formula));
-            Swap(*formula, std::move(edited_));
-            keptAfter_ = Hidden(formula->GetRoot()->Clone(formula));
-        } else {
-            keptAfter_ = Hidden(edited_->Clone(formula));
-            keptBefore_ = Hidden(Swap(*formula, std::move(edited_)));
-        }
+        std::unique_ptr<CFormulaNode> replaced = Swap(*formula, std::move(edited_));
+        if (!wholeFormula_)
+            keptBefore_ = Hidden(std::move(replaced));
         formula->GetRoot()->SetVisible(1);
     } else {
-        ShowCopy(*formula, *keptAfter_);
+        // Again from the formula as it was before the first run.
+        Swap(*formula, Shown(*keptAfter_, *formula));
     }
     RelayoutTo(*formula, after_);
     return true;
@@ -58,7 +64,10 @@ void CReplaceNodesCommand::Undo() {
     auto* formula = dynamic_cast<CFormulaTree*>(before_.GetTree());
     if (!formula)
         return;
-    ShowCopy(*formula, *keptBefore_);
+    if (wholeFormula_)
+        formula->SetRoot(Shown(*keptBefore_, *formula));
+    else
+        Swap(*formula, Shown(*keptBefore_, *formula));
     RelayoutTo(*formula, before_);
 }
 
@@ -78,15 +87,6 @@ CFormulaTree* CReplaceNodesCommand::RefusedOrFormula() {
     }
     auto* formula = dynamic_cast<CFormulaTree*>(node->GetTree());
     return formula && formula->FindNode(scopeId_) ? formula : nullptr;
-}
-
-void CReplaceNodesCommand::ShowCopy(CFormulaTree& formula, const CFormulaNode& copy) {
-    std::unique_ptr<CFormulaNode> shown = copy.Clone(&formula);
-    shown->SetVisible(1);
-    if (wholeFormula_)
-        formula.SetRoot(std::move(shown));
-    else
-        Swap(formula, std::move(shown));
 }
 
 std::unique_ptr<CFormulaNode> CReplaceNodesCommand::Swap(

@@ -1,9 +1,9 @@
 #pragma once
 // The command of every edit inside a formula: the edit's rebuilt clone of a
-// node goes in for the live node of its id, and hidden copies of the
-// formula before and after let undo and redo swap either version back in.
-// Only the node is swapped, or the whole formula when the clone's replace
-// scope is its root.
+// node goes in for the live node of its id. A hidden copy of the clone
+// serves every redo; a hidden copy of what it replaced serves undo, the
+// whole formula's root when the clone's replace scope is the root (an edit
+// inside brackets may change the formula's bracketing beyond the node).
 
 #include <cstdint>
 #include <memory>
@@ -35,8 +35,6 @@ private:
     // The caret's formula after the caret went back to where the command
     // began; null when the command must refuse.
     CFormulaTree* RefusedOrFormula();
-    // Puts a visible copy of the kept version in.
-    void ShowCopy(CFormulaTree& formula, const CFormulaNode& copy);
     // Puts the replacement in for the live node of the scope's id and
     // returns what stood there (nothing for the root, which goes).
     std::unique_ptr<CFormulaNode> Swap(CFormulaTree& formula,
@@ -52,8 +50,8 @@ private:
     bool wholeFormula_;
     // The edit's clone until the first Execute puts it in.
     std::unique_ptr<CFormulaNode> edited_;
-    // Hidden copies of what was replaced and of what replaced it: the node,
-    // or the whole formula's root.
+    // Hidden copies of what was replaced (the node, or the whole formula's
+    // root) and of what replaced it.
     std::unique_ptr<CFormulaNode> keptBefore_;
     std::unique_ptr<CFormulaNode> keptAfter_;
 };
