@@ -101,8 +101,9 @@ public:
     // normalisation, arrangement at the origin, caret stops, calculation
     // when the reason asks; the caret goes back where it was.
     void Relayout(RelayoutReason reason);
-    // The same layout with the caret put at the snapshot; uncalculated with
-    // automatic calculation off, the formula's calculations are withdrawn.
+    // The same layout with the caret put at the snapshot; when it does not
+    // calculate and automatic calculation is off, the formula's calculations
+    // are withdrawn.
     void RelayoutToSnapshot(CaretSnapshot& snapshot, RelayoutReason reason);
 
     // The reason of the relayout under way, held for the scope's life (an
@@ -125,6 +126,7 @@ public:
     // The window clears the mark once it has painted the formula.
     void MarkRestyled() { restyled_ = true; }
     void ClearRestyled() { restyled_ = false; }
+
     // Measures and places the formula at its origin; nothing else.
     void Arrange(const gfx::TextMetrics& metrics);
     // From the cached picture, redrawn when the formula changed; (dx, dy)
