@@ -1,18 +1,8 @@
 #pragma once
-// The caret the formula benchmarks hand their windows: it stands where it is
-// put (nowhere at first) and follows the snapshots an edit takes and restores,
-// with no selection.
+// The caret controller the formula benchmarks hand their windows: the
+// controller's base with no screen to mark a selection on.
 
-#include <cstdint>
-#include <memory>
-#include <utility>
-
-#include "formula/nodes/CFormulaNode.h"
-#include "formula/nodes/caret/CaretSnapshot.h"
-#include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/NodeRow.h"
-#include "formula/tree/CFormulaTree.h"
 
 namespace tq {
 
@@ -21,69 +11,10 @@ public:
     void AddReference() override {}
     void Release() override {}
     FormulaHost* GetWindow() const override { return window; }
-    CaretStop* GetCurrentStop() const override { return current; }
-    void SetCurrentStop(CaretStop* stop) override { current = stop; }
-    NodeTree* GetCurrentTree() const override {
-        return current && current->GetNode() ? current->GetNode()->GetTree() : nullptr;
-    }
-    std::int32_t GetSelectedCount() const override { return 0; }
-    void ClearSelectedCount() override {}
-    std::int32_t GetSelectionFirst() const override { return -1; }
-    std::int32_t GetSelectionLast() const override { return -1; }
-    std::int32_t GetTextSelectionCount() const override { return 0; }
-    std::int32_t GetTextSelectionStart() const override { return -1; }
-    std::int32_t GetTextSelectionEnd() const override { return -1; }
     void UpdateSelection() override {}
     void UpdateRememberedX() override {}
-    void TakeSnapshot(CaretSnapshot& snapshot) const override {
-        snapshot.kind = CARET_NONE;
-        if (!current)
-            return;
-        const CFormulaNode* node = current->GetNode();
-        snapshot.window = window;
-        snapshot.formulaKey = node->GetFormulaKey();
-        snapshot.nodeId = node->GetNodeId();
-        snapshot.parentId = node->GetParent() ? node->GetParent()->GetNodeId() : 0;
-        snapshot.kind = current->GetKind();
-        snapshot.charIndex = current->GetCharIndex();
-    }
-    void RestoreSnapshot(CaretSnapshot& snapshot) override {
-        current = GetStopList(snapshot.formulaKey)
-                      .FindStopById(snapshot.nodeId, snapshot.kind, snapshot.charIndex);
-    }
-    void PlaceAtNode(CFormulaNode*, bool, std::int32_t, std::int32_t, std::int32_t) override {}
 
     FormulaHost* window = nullptr;
-    CaretStop* current = nullptr;
-};
-
-// What the benchmark windows' command does with an edit: the new nodes go in
-// where the old stood, hidden copies of both are kept as an undo would keep
-// them, and the formula is laid out again from the snapshot.
-struct BenchSwap {
-    void Apply(CFormulaTree& formula, BenchCaret& caret, const CFormulaNode& oldParent,
-               std::unique_ptr<CFormulaNode> newParent, const CaretSnapshot& snapshot,
-               bool redraw) {
-        CFormulaNode* live = formula.FindNode(oldParent.GetNodeId());
-        keptNew = newParent->Clone(&formula);
-        keptNew->SetVisible(0);
-        if (live == formula.GetRoot()) {
-            keptOld = live->Clone(&formula);
-            formula.SetRoot(std::move(newParent));
-        } else {
-            NodeRow* row = live->GetParent()->GetRows().FindRowOf(live);
-            const std::int32_t index = row->IndexOf(live);
-            keptOld = row->RemoveAt(index);
-            row->InsertAt(std::move(newParent), index);
-        }
-        keptOld->SetVisible(0);
-        caret.current = nullptr;  // placed again from the snapshot, as the window does
-        CaretSnapshot at = snapshot;
-        formula.RelayoutToSnapshot(at, redraw);
-    }
-
-    std::unique_ptr<CFormulaNode> keptOld;
-    std::unique_ptr<CFormulaNode> keptNew;
 };
 
 }  // namespace tq

@@ -158,7 +158,7 @@ void BM_PasteAndLayOut(benchmark::State& state) {
             state.SkipWithError("the line was refused");
             break;
         }
-        tree.Relayout(false);
+        tree.Relayout(RelayoutReason::Layout);
     }
 }
 BENCHMARK(BM_PasteAndLayOut<gfx::QtTextMetrics>)

@@ -18,6 +18,7 @@
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/window/commands/CCommandHistory.h"
 #include "platform/CriticalSection.h"
 #include "platform/gfx/QtBackend.h"
 #include "settings/CSettings.h"
@@ -32,8 +33,8 @@ public:
 };
 
 // A window of one formula, known to the engine, that drops the engine's
-// messages; a replacement keeps hidden copies as the undo command does and
-// lays the formula out with calculation, as automatic calculation does.
+// messages; its edits run through the window's command history (with
+// automatic calculation on, each is calculated).
 class DefinitionHost final : public FormulaHost, public FormulaWindow, public MessageTarget {
 public:
     DefinitionHost() : engine_(CCalcEngine::AcquireWithoutWorker(registration_.Ref())) {
@@ -58,9 +59,8 @@ public:
     void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
     void Post(const WindowMessage&) override {}
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
-                      const CaretSnapshot& snapshot, bool) override {
-        swap_.Apply(*formula, caret, *oldParent, std::move(newParent), snapshot, true);
-        return true;
+                      const CaretSnapshot& snapshot, bool endGroup) override {
+        return history_.ReplaceNodes(oldParent, std::move(newParent), snapshot, endGroup);
     }
     const gfx::TextMetrics& GetTextMetrics() override { return metrics_; }
     gfx::Argb GetHighlightColour() override { return 0xFF0078D7; }
@@ -78,7 +78,7 @@ private:
     CCalcEngine* engine_;
     gfx::QtTextMetrics metrics_;
     NoRestyle application_;
-    BenchSwap swap_;
+    CCommandHistory history_{caret};
 };
 
 void BM_KeystrokeAmongTenDefinitions(benchmark::State& state) {
@@ -108,11 +108,11 @@ void BM_KeystrokeAmongTenDefinitions(benchmark::State& state) {
     }
     CaretSnapshot start;
     start.SetToFormulaStart(&tree);
-    tree.RelayoutToSnapshot(start, true);
+    tree.RelayoutToSnapshot(start, RelayoutReason::Calculate);
     auto placeAtEnd = [&] {
         CFormulaNode* node = tree.FindNode(typedInto);
-        host.caret.current = host.caret.GetStopList(tree.GetKey())
-                                 .FindStop(node, CARET_IN_TEXT, node->GetTextLength());
+        host.caret.SetCurrentStop(host.caret.GetStopList(tree.GetKey())
+                                      .FindStop(node, CARET_IN_TEXT, node->GetTextLength()));
     };
     placeAtEnd();
     for (auto _ : state) {
@@ -124,7 +124,7 @@ void BM_KeystrokeAmongTenDefinitions(benchmark::State& state) {
         if (tree.FindNode(typedInto)->GetTextLength() > 8) {
             state.PauseTiming();
             tree.FindNode(typedInto)->SetText(u"1");
-            tree.RelayoutToSnapshot(start, true);
+            tree.RelayoutToSnapshot(start, RelayoutReason::Calculate);
             placeAtEnd();
             state.ResumeTiming();
         }

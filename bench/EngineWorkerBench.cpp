@@ -34,7 +34,7 @@ public:
     void AddSuggestion(const NodeSymbol&) override {}
     void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
     void Post(const WindowMessage& message) override {
-        if (message.id != WM_FORMULA_RESULT || message.lParam != 0x100)
+        if (message.id != WM_FORMULA_RESULT || !DecodeFormulaResult(message.lParam).stored)
             return;
         std::lock_guard lock(mutex_);
         ++stored_;

@@ -39,7 +39,7 @@ std::unique_ptr<CFormulaTree> CalculatedEquation(LoadHost<Metrics>& host,
                                                  std::int32_t nodes = kEquationNodes) {
     auto tree = NewFormula(host);
     BuildEquation(*tree, *host.engine, nodes);
-    tree->Relayout(true);
+    tree->Relayout(RelayoutReason::Calculate);
     EvaluateAll(*host.engine);
     RelayoutAfterStoredResult(*tree);
     return tree;
@@ -71,11 +71,11 @@ void BM_TypingIntoEquation(benchmark::State& state) {
     };
     auto reset = [&] {
         tree->SetRoot(original->Clone(tree.get()));
-        tree->RelayoutToSnapshot(start, true);
+        tree->RelayoutToSnapshot(start, RelayoutReason::Calculate);
         showStored();
         CFormulaNode* node = tree->FindNode(typedInto);
-        host.caret.current = host.caret.GetStopList(tree->GetKey())
-                                 .FindStop(node, CARET_IN_TEXT, node->GetTextLength());
+        host.caret.SetCurrentStop(host.caret.GetStopList(tree->GetKey())
+                                      .FindStop(node, CARET_IN_TEXT, node->GetTextLength()));
     };
     reset();
     if (!ShowsValues(*tree)) {
@@ -188,7 +188,7 @@ void BM_RelayoutDocumentWithResults(benchmark::State& state) {
             if (afterStored)
                 RelayoutAfterStoredResult(*formula);
             else
-                formula->Relayout(false);
+                formula->Relayout(RelayoutReason::Layout);
         }
 }
 BENCHMARK(BM_RelayoutDocumentWithResults<gfx::QtTextMetrics, false>)

@@ -23,6 +23,7 @@
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/window/commands/CCommandHistory.h"
 #include "platform/ArgbImage.h"
 #include "platform/CriticalSection.h"
 #include "platform/gfx/QtBackend.h"
@@ -57,9 +58,8 @@ private:
     gfx::QtTextMetrics metrics_;
 };
 
-// A window of one formula whose replacement swaps the clone in, keeps
-// copies of both versions as the undo command does and lays the formula out
-// at the snapshot.
+// A window of one formula whose edits run through the window's command
+// history.
 class TypingHost final : public FormulaHost {
 public:
     TypingHost() : engine_(CCalcEngine::Acquire(FormulaWindowRef{})) { caret.window = this; }
@@ -79,9 +79,8 @@ public:
     }
     FormulaWindowRef GetEngineWindow() override { return {}; }
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
-                      const CaretSnapshot& snapshot, bool) override {
-        swap_.Apply(*formula, caret, *oldParent, std::move(newParent), snapshot, false);
-        return true;
+                      const CaretSnapshot& snapshot, bool endGroup) override {
+        return history_.ReplaceNodes(oldParent, std::move(newParent), snapshot, endGroup);
     }
     const gfx::TextMetrics& GetTextMetrics() override { return metrics_; }
     gfx::Argb GetHighlightColour() override { return 0xFF0078D7; }
@@ -95,7 +94,7 @@ private:
     SettingsRef settings_;
     CCalcEngine* engine_;
     gfx::QtTextMetrics metrics_;
-    BenchSwap swap_;
+    CCommandHistory history_{caret};
 };
 
 // A row of `count` elements: names, numbers, operators and bracket pairs.
@@ -148,14 +147,14 @@ void BM_Relayout100Leaves(benchmark::State& state) {
     BenchHost host;
     auto tree = Formula(host, 100);
     for (auto _ : state)
-        tree->Relayout(false);
+        tree->Relayout(RelayoutReason::Layout);
 }
 BENCHMARK(BM_Relayout100Leaves)->Unit(benchmark::kMicrosecond);
 
 void BM_RepaintFromCache(benchmark::State& state) {
     BenchHost host;
     auto tree = Formula(host, 100);
-    tree->Relayout(false);
+    tree->Relayout(RelayoutReason::Layout);
     ArgbImage target{1200, 100, std::vector<std::uint32_t>(1200 * 100)};
     gfx::ImageGraphics screen(target);
     tree->Paint(screen, Rgb(255, 255, 255));
@@ -176,11 +175,11 @@ void BM_TypedCharacterIn100LeavesAndBrackets(benchmark::State& state) {
     tree.GetRoot()->GetRows().GetAt(0)->Append(std::move(last));
     CaretSnapshot start;
     start.SetToFormulaStart(&tree);
-    tree.RelayoutToSnapshot(start, false);
+    tree.RelayoutToSnapshot(start, RelayoutReason::Layout);
     auto placeAtEnd = [&] {
         CFormulaNode* node = tree.FindNode(typedInto);
-        host.caret.current = host.caret.GetStopList(tree.GetKey())
-                                 .FindStop(node, CARET_IN_TEXT, node->GetTextLength());
+        host.caret.SetCurrentStop(host.caret.GetStopList(tree.GetKey())
+                                      .FindStop(node, CARET_IN_TEXT, node->GetTextLength()));
     };
     placeAtEnd();
     std::size_t length = 0;
@@ -195,7 +194,7 @@ void BM_TypedCharacterIn100LeavesAndBrackets(benchmark::State& state) {
         if (tree.FindNode(typedInto)->GetTextLength() > 8) {
             state.PauseTiming();
             tree.FindNode(typedInto)->SetText(u"z");
-            tree.RelayoutToSnapshot(start, false);
+            tree.RelayoutToSnapshot(start, RelayoutReason::Layout);
             placeAtEnd();
             state.ResumeTiming();
         }
@@ -273,10 +272,10 @@ void BM_Relayout100MixedStructures(benchmark::State& state) {
     host.formula = &tree;
     tree.CreateRoot(NODE_TYPE_ROOT);
     FillMixed(tree);
-    tree.Relayout(false);
+    tree.Relayout(RelayoutReason::Layout);
     std::map<std::int32_t, NodeRect> first, second;
     Rectangles(*tree.GetRoot(), first);
-    tree.Relayout(false);
+    tree.Relayout(RelayoutReason::Layout);
     Rectangles(*tree.GetRoot(), second);
     if (first != second) {
         state.SkipWithError("a second relayout moved a rectangle");
@@ -284,7 +283,7 @@ void BM_Relayout100MixedStructures(benchmark::State& state) {
     }
     state.counters["nodes"] = static_cast<double>(first.size());
     for (auto _ : state)
-        tree.Relayout(false);
+        tree.Relayout(RelayoutReason::Layout);
 }
 BENCHMARK(BM_Relayout100MixedStructures)->Unit(benchmark::kMicrosecond);
 

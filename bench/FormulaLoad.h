@@ -28,6 +28,7 @@
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/window/commands/CCommandHistory.h"
 #include "platform/CriticalSection.h"
 #include "platform/WindowMessages.h"
 #include "platform/gfx/TextMetrics.h"
@@ -36,11 +37,9 @@
 namespace tq::bench {
 
 // A window measuring on `Metrics`, holding the engine (without its worker:
-// whoever times evaluation runs it), whose replacement swaps the clone in,
-// keeps hidden copies of both versions as the undo command does and lays
-// the formula out at the snapshot with calculation, as automatic
-// calculation does. Each formula's key is its position; the engine's
-// messages are dropped.
+// whoever times evaluation runs it), whose edits run through the window's
+// command history (with automatic calculation on, each is calculated). Each
+// formula's key is its position; the engine's messages are dropped.
 template <typename Metrics>
 class LoadHost final : public FormulaHost, public FormulaWindow, public MessageTarget {
 public:
@@ -67,10 +66,8 @@ public:
     void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
     void Post(const WindowMessage&) override {}
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
-                      const CaretSnapshot& snapshot, bool) override {
-        swap_.Apply(*formulas.at(snapshot.formulaKey), caret, *oldParent, std::move(newParent),
-                    snapshot, true);
-        return true;
+                      const CaretSnapshot& snapshot, bool endGroup) override {
+        return history_.ReplaceNodes(oldParent, std::move(newParent), snapshot, endGroup);
     }
     const gfx::TextMetrics& GetTextMetrics() override { return metrics_; }
     gfx::Argb GetHighlightColour() override { return 0xFF0078D7; }
@@ -84,7 +81,7 @@ private:
     SettingsRef settings_;
     Metrics metrics_;
     std::int32_t nextKey_ = 2;
-    BenchSwap swap_;
+    CCommandHistory history_{caret};
     MessageTargetRegistration messages_{*this};
     FormulaWindowRegistration registration_{*this, messages_.Handle()};
 
@@ -208,7 +205,7 @@ inline void FillTo(CFormulaTree& tree, NodeRow& row, std::int32_t nodes,
         if (row.GetCount() > 0)
             AddSign(tree, row, NODE_TYPE_PLUS);
         AddGroup(tree, row, texts);
-        tree.Relayout(false);
+        tree.Relayout(RelayoutReason::Layout);
         if (CountNodes(*tree.GetRoot()) >= nodes)
             return;
     }
@@ -249,9 +246,7 @@ inline CEquationFormulaNode* BuildEquation(CFormulaTree& tree, CCalcEngine& engi
 // The relayout the window runs when the engine says a result of the formula
 // was stored: every result's display built anew from the engine.
 inline void RelayoutAfterStoredResult(CFormulaTree& tree) {
-    tree.update = 1;
-    tree.Relayout(false);
-    tree.update = 0;
+    tree.Relayout(RelayoutReason::StoredResult);
 }
 
 // Runs the engine's queue dry on this thread.

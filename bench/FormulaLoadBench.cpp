@@ -73,7 +73,7 @@ void BM_RelayoutDocumentWithoutResults(benchmark::State& state) {
     }
     for (auto _ : state)
         for (const auto& formula : document)
-            formula->Relayout(false);
+            formula->Relayout(RelayoutReason::Layout);
 }
 BENCHMARK(BM_RelayoutDocumentWithoutResults<gfx::QtTextMetrics>)
     ->Name("BM_Relayout1000Formulas/WithoutResults/Qt")
@@ -101,11 +101,11 @@ void BM_Typing50CharactersWithoutEquation(benchmark::State& state) {
     gfx::ImageGraphics screen(image);
     auto reset = [&] {
         tree->SetRoot(original->Clone(tree.get()));
-        tree->RelayoutToSnapshot(start, true);
+        tree->RelayoutToSnapshot(start, RelayoutReason::Calculate);
         tree->Paint(screen, Rgb(255, 255, 255));
         CFormulaNode* node = tree->FindNode(typedInto);
-        host.caret.current = host.caret.GetStopList(tree->GetKey())
-                                 .FindStop(node, CARET_IN_TEXT, node->GetTextLength());
+        host.caret.SetCurrentStop(host.caret.GetStopList(tree->GetKey())
+                                      .FindStop(node, CARET_IN_TEXT, node->GetTextLength()));
     };
     reset();
     state.counters["nodes"] = CountNodes(*tree->GetRoot());

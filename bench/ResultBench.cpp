@@ -98,12 +98,10 @@ void BuildCalculatedEquation(ResultHost& host, CFormulaTree& tree) {
     equation.GetResultsRow()->Append(std::move(list));
     root->GetRows().GetAt(0)->Append(std::move(made));
     host.engine->AnnounceFormulas({tree.GetKey()});
-    tree.Relayout(true);
+    tree.Relayout(RelayoutReason::Calculate);
     while (host.engine->EvaluateFrontOfQueue()) {
     }
-    tree.update = 1;
-    tree.Relayout(false);
-    tree.update = 0;
+    tree.Relayout(RelayoutReason::StoredResult);
 }
 
 // Whether the Real and Complex results show values (not "~" nor an error).
@@ -130,9 +128,7 @@ void BM_RelayoutAfterStoredResults(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        tree.update = 1;
-        tree.Relayout(false);
-        tree.update = 0;
+        tree.Relayout(RelayoutReason::StoredResult);
     }
 }
 BENCHMARK(BM_RelayoutAfterStoredResults)->Unit(benchmark::kMicrosecond);
@@ -147,7 +143,7 @@ void BM_RelayoutFromCachedDisplays(benchmark::State& state) {
         return;
     }
     for (auto _ : state)
-        tree.Relayout(false);
+        tree.Relayout(RelayoutReason::Layout);
 }
 BENCHMARK(BM_RelayoutFromCachedDisplays)->Unit(benchmark::kMicrosecond);
 

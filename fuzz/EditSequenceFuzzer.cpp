@@ -31,11 +31,11 @@ enum class Step { Type, Insert, DeleteBack, DeleteForward, Next, Prev, Jump, Und
 
 void Move(fuzz::FormulaSession& session, bool forward, int steps) {
     for (int i = 0; i < steps; ++i) {
-        CaretStop* current = session.Host().caret.current;
+        CaretStop* current = session.Host().caret.GetCurrentStop();
         CaretStop* to = current ? (forward ? current->GetNext() : current->GetPrev()) : nullptr;
         if (!to)
             return;
-        session.Host().caret.current = to;
+        session.Host().caret.SetCurrentStop(to);
     }
 }
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CFormulaNode* root = tree.CreateRoot(NODE_TYPE_ROOT);
     root->GetRows().GetAt(0)->Append(tree.CreateNode(root, NODE_TYPE_EDIT_STRING, 0));
     session.LayoutAtStart();
-    if (!session.Host().caret.current)
+    if (!session.Host().caret.GetCurrentStop())
         session.PlaceAt(0);
 
     for (int step = 0; step < kMaxSteps && !in.AtEnd(); ++step) {
@@ -89,12 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::getenv("TQ_FUZZ_TRACE")) {
             const std::u16string text = session.EngineText().GetText();
             const CFormulaNode* at = session.CaretNode();
-            std::fprintf(
-                stderr, "step %d (%d, %d): %s\n  %s\n  caret on %d kind %d\n", step,
-                op % static_cast<int>(Step::Count), arg,
-                std::string(text.begin(), text.end()).c_str(), fuzz::Dump(*tree.GetRoot()).c_str(),
-                at ? at->GetNodeId() : -1,
-                session.Host().caret.current ? session.Host().caret.current->GetKind() : 0);
+            std::fprintf(stderr, "step %d (%d, %d): %s\n  %s\n  caret on %d kind %d\n", step,
+                         op % static_cast<int>(Step::Count), arg,
+                         std::string(text.begin(), text.end()).c_str(),
+                         fuzz::Dump(*tree.GetRoot()).c_str(), at ? at->GetNodeId() : -1,
+                         session.Host().caret.GetCurrentStop()
+                             ? session.Host().caret.GetCurrentStop()->GetKind()
+                             : 0);
         }
         fuzz::CheckLinks(tree);
         fuzz::CheckCaretChain(session.Stops());

@@ -149,7 +149,7 @@ inline void CheckRelayoutStable(CFormulaTree& tree) {
     CollectRects(*tree.GetRoot(), before);
     const bool trace = std::getenv("TQ_FUZZ_TRACE") != nullptr;
     const std::string first = trace ? Dump(*tree.GetRoot()) : std::string();
-    tree.Relayout(false);
+    tree.Relayout(RelayoutReason::Layout);
     CollectRects(*tree.GetRoot(), after);
     if (trace && before != after)
         std::fprintf(stderr, "relaid out from\n  %s\nto\n  %s\n", first.c_str(),

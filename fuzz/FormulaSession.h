@@ -15,8 +15,8 @@
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/tree/CFormulaTree.h"
-#include "formula/tree/FakeCommandHistory.h"
 #include "formula/tree/NodeKinds.h"
+#include "formula/window/commands/CCommandHistory.h"
 
 namespace tq::fuzz {
 
@@ -51,11 +51,17 @@ public:
         tree_ = std::make_unique<CFormulaTree>(&host_, kKey);
         host_.formulas[kKey] = tree_.get();
         host_.positions[kKey] = 1;
-        history_ = std::make_unique<test::FakeCommandHistory>(host_, *tree_);
+        history_ = std::make_unique<CCommandHistory>(host_.caret);
+        host_.history = [this](CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
+                               const CaretSnapshot& snapshot, bool endGroup) {
+            return history_->ReplaceNodes(oldParent, std::move(newParent), snapshot, endGroup);
+        };
     }
     ~FormulaSession() {
+        host_.history = nullptr;
+        host_.refused = 0;
         history_.reset();
-        host_.caret.current = nullptr;
+        host_.caret.SetCurrentStop(nullptr);
         tree_.reset();
         host_.formulas.erase(kKey);
         host_.positions.erase(kKey);
@@ -75,16 +81,16 @@ public:
     void LayoutAtStart() {
         CaretSnapshot start;
         start.SetToFormulaStart(tree_.get());
-        tree_->RelayoutToSnapshot(start, false);
+        tree_->RelayoutToSnapshot(start, RelayoutReason::Layout);
     }
 
     // The caret on the stop of that index in list order, nothing selected;
     // false when there is no such stop.
     bool PlaceAt(std::int32_t index) {
-        host_.caret.current = Stops().GetAt(index);
-        host_.caret.selected = 0;
-        host_.caret.textSelected = 0;
-        return host_.caret.current != nullptr;
+        host_.caret.SetCurrentStop(Stops().GetAt(index));
+        host_.caret.SetSelectedCount(0);
+        host_.caret.SetTextSelection(0);
+        return host_.caret.GetCurrentStop() != nullptr;
     }
 
     bool Insert(FormulaNodeType type) {
@@ -137,7 +143,7 @@ public:
     bool Redo() { return history_->Redo(); }
 
     CFormulaNode* CaretNode() const {
-        return host_.caret.current ? host_.caret.current->GetNode() : nullptr;
+        return host_.caret.GetCurrentStop() ? host_.caret.GetCurrentStop()->GetNode() : nullptr;
     }
 
     // The main row's engine text, as an equation exports its left side.
@@ -194,7 +200,7 @@ private:
 
     test::FakeHost& host_;
     std::unique_ptr<CFormulaTree> tree_;
-    std::unique_ptr<test::FakeCommandHistory> history_;
+    std::unique_ptr<CCommandHistory> history_;
 };
 
 }  // namespace tq::fuzz

@@ -177,7 +177,7 @@ public:
         tree_->CreateRoot(NODE_TYPE_ROOT);
     }
     ~Formula() {
-        host_.caret.current = nullptr;
+        host_.caret.SetCurrentStop(nullptr);
         tree_.reset();
         host_.formulas.erase(kKey);
         host_.positions.erase(kKey);
@@ -193,7 +193,7 @@ public:
     void LayoutAtStart() {
         CaretSnapshot start;
         start.SetToFormulaStart(tree_.get());
-        tree_->RelayoutToSnapshot(start, false);
+        tree_->RelayoutToSnapshot(start, RelayoutReason::Layout);
     }
 
 private:
@@ -375,7 +375,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckShape(tree, "the laid-out formula passes the shape check");
     CheckLinks(tree, true);
     const std::vector<std::int32_t> laidOut = LayoutOf(*tree.GetRoot());
-    tree.Relayout(false);
+    tree.Relayout(RelayoutReason::Layout);
     const std::vector<std::int32_t> again = LayoutOf(*tree.GetRoot());
     if (again != laidOut) {
         const auto [at, _] =

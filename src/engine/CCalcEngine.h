@@ -24,6 +24,7 @@
 #include "engine/CFunctionExpression.h"
 #include "engine/CSymbolTable.h"
 #include "engine/CVariableExpression.h"
+#include "engine/EngineMessages.h"
 #include "engine/ParserExpression.h"
 #include "platform/CriticalSection.h"
 #include "platform/InstanceRef.h"
@@ -59,7 +60,7 @@ public:
 
     // --- Work from the GUI thread.
     // Files a copy (a fixed-type or an automatic result) with its key pending
-    // and posts WM_FORMULA_RESULT (0). A running evaluation of the same key,
+    // and posts WM_FORMULA_RESULT (nothing stored). A running evaluation of the same key,
     // or of a definition the expression uses, is broken first.
     void Submit(const ParserExpression& expression);
     // Only expressions of announced formulas are evaluated.
@@ -109,10 +110,10 @@ public:
     bool IsUnitName(std::u16string_view name, std::int32_t position);
 
     // --- Messages.
-    // WM_FORMULA_RESULT with lParam (second << 8) | low, when posting is on
-    // and the key is a shown formula's (0 or above, not an include file's).
+    // WM_FORMULA_RESULT with the notice, when posting is on and the key is a
+    // shown formula's (0 or above, not an include file's).
     void PostFormulaResult(const FormulaWindowRef& window, std::int32_t formulaKey,
-                           std::int32_t low, std::int32_t second);
+                           FormulaResultNotice notice);
     // Started: WM_FORMULA_CALC_STARTED once per (window, key, node) until it
     // finishes. Finished: WM_FORMULA_CALC_FINISHED when posting is on and the
     // start was noted.

@@ -198,10 +198,10 @@ void CCalcEngine::PostTo(const FormulaWindowRef& window, std::uint32_t message,
 }
 
 void CCalcEngine::PostFormulaResult(const FormulaWindowRef& window, std::int32_t formulaKey,
-                                    std::int32_t low, std::int32_t second) {
+                                    FormulaResultNotice notice) {
     if (!IsPosting() || formulaKey < 0 || IsSilentFormulaKey(formulaKey))
         return;
-    PostTo(window, WM_FORMULA_RESULT, formulaKey, ((second & 0xFF) << 8) | (low & 0xFF));
+    PostTo(window, WM_FORMULA_RESULT, formulaKey, EncodeFormulaResult(notice));
 }
 
 void CCalcEngine::NoteCalcState(const FormulaWindowRef& window, std::int32_t formulaKey,
@@ -229,7 +229,7 @@ void CCalcEngine::NotifyCalcStarted(std::int32_t formulaKey, std::int32_t nodeId
         return;
     if (window)
         NoteCalcState(window, formulaKey, nodeId, true);
-    PostFormulaResult(window, formulaKey, 0, 0);
+    PostFormulaResult(window, formulaKey, {});
 }
 
 void CCalcEngine::FinishCalcNotices() {
@@ -243,7 +243,7 @@ void CCalcEngine::RequestDependentRecalculation(const ExpressionKey& key) {
     AffectedFormulas affected;
     CollectDependentFormulas(key, affected);
     for (const auto& [w, formulaKey] : affected)
-        PostFormulaResult(w, formulaKey, 1, 0);
+        PostFormulaResult(w, formulaKey, {.recalculate = true});
 }
 
 void CCalcEngine::CollectDependentFormulas(const ExpressionKey& key, AffectedFormulas& affected) {

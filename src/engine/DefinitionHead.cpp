@@ -55,7 +55,7 @@ void CCalcEngine::DefineSymbol(const ParserExpression& head,
             FileDefinition(definition, parsed, head.GetKey().nodeId);
         CollectDependentFormulas(key, affected);
         for (const auto& [window, formulaKey] : affected)
-            PostFormulaResult(window, formulaKey, 1, 0);
+            PostFormulaResult(window, formulaKey, {.recalculate = true});
     }
     runPermission_.Set();
     queueNotEmpty_.Set();
@@ -228,7 +228,7 @@ void CCalcEngine::StoreHeadError(const ParserExpression& head, const ExpressionK
     definition->SetErrorNode(NodeAt(head.GetText(), position));
     definition->SetError(error, position);
     table_.StoreFinishedResult(*definition);
-    PostFormulaResult(definition->GetWindow(), key.formulaKey, 0, 1);
+    PostFormulaResult(definition->GetWindow(), key.formulaKey, {.stored = true});
 }
 
 }  // namespace tq

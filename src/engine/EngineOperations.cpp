@@ -39,7 +39,7 @@ void CCalcEngine::Submit(const ParserExpression& expression) {
         if (evaluation.Owns()) {
             CriticalSectionGuard lock(tableLock_);
             table_.AddResultExpression(expression);
-            PostFormulaResult(window, key.formulaKey, 0, 0);
+            PostFormulaResult(window, key.formulaKey, {});
             queueNotEmpty_.Set();
             return;
         }
@@ -64,7 +64,7 @@ void CCalcEngine::Submit(const ParserExpression& expression) {
         table_.AddResultExpression(expression);
         queueNotEmpty_.Set();
     }
-    PostFormulaResult(window, key.formulaKey, 0, 0);
+    PostFormulaResult(window, key.formulaKey, {});
 }
 
 void CCalcEngine::RemoveExpression(const ExpressionKey& key) {
@@ -103,7 +103,7 @@ void CCalcEngine::CancelQueued(const ExpressionKey& key) {
     cancelled.SetCode(err::kCancelled);
     cancelled.SetKey(key);
     record->SetError(cancelled, 0);
-    PostFormulaResult(record->GetWindow(), key.formulaKey, 0, 0);
+    PostFormulaResult(record->GetWindow(), key.formulaKey, {});
 }
 
 void CCalcEngine::CancelAll() {

@@ -35,7 +35,7 @@ void CCalcEngine::StoreError(const ParserException& error) {
     const ExpressionKey key = result->GetKey();
     const FormulaWindowRef window = result->GetWindow();
     table_.RemovePendingKey(key);
-    PostFormulaResult(window, key.formulaKey, 0, 1);
+    PostFormulaResult(window, key.formulaKey, {.stored = true});
 }
 
 void CCalcEngine::StoreErrorAt(const ExpressionKey& key, const ParserException& error) {
@@ -50,7 +50,7 @@ void CCalcEngine::StoreErrorAt(const ExpressionKey& key, const ParserException& 
     table_.StoreFinishedResult(*result);
     const FormulaWindowRef window = result->GetWindow();
     table_.RemovePendingKey(key);
-    PostFormulaResult(window, key.formulaKey, 0, 1);
+    PostFormulaResult(window, key.formulaKey, {.stored = true});
 }
 
 void CCalcEngine::StoreDefinitionError(const ParserException& error, std::int32_t position) {
@@ -71,7 +71,7 @@ void CCalcEngine::StoreDefinitionError(const ParserException& error, std::int32_
     definition->SetErrorNode(node);
     definition->SetError(error, position);
     table_.StoreFinishedResult(*definition);
-    PostFormulaResult(definition->GetWindow(), key.formulaKey, 0, 1);
+    PostFormulaResult(definition->GetWindow(), key.formulaKey, {.stored = true});
 }
 
 void CCalcEngine::StoreCancelled(ParserException error) {

@@ -22,7 +22,7 @@ void StoreOnResult(CSymbolTable& table, const ExpressionKey& key, Store store, C
     table.RemovePendingKey(key);
     if (finishedNotice)
         engine.NoteCalcState(window, key.formulaKey, key.nodeId, false);
-    engine.PostFormulaResult(window, key.formulaKey, 0, 1);
+    engine.PostFormulaResult(window, key.formulaKey, {.stored = true});
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ void Evaluation::StoreVariableValue(Number value) {
     const FormulaWindowRef window = definition->GetWindow();
     if (notice)
         engine_.NoteCalcState(window, key.formulaKey, key.nodeId, false);
-    engine_.PostFormulaResult(window, key.formulaKey, 0, 1);
+    engine_.PostFormulaResult(window, key.formulaKey, {.stored = true});
 }
 
 template void Evaluation::StoreVariableValue<Real>(Real);

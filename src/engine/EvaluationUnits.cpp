@@ -63,7 +63,7 @@ void Evaluation::StoreUnitValue(const CVariableExpression& definition, Number va
     const FormulaWindowRef window = unit->GetWindow();
     if (notice)
         engine_.NoteCalcState(window, key.formulaKey, key.nodeId, false);
-    engine_.PostFormulaResult(window, key.formulaKey, 0, 1);
+    engine_.PostFormulaResult(window, key.formulaKey, {.stored = true});
 }
 
 namespace {

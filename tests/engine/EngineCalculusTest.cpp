@@ -261,7 +261,8 @@ public:
     void AddSuggestion(const NodeSymbol&) override {}
     void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
     void Post(const WindowMessage& m) override {
-        if (m.id != WM_FORMULA_RESULT || m.wParam != 0 || m.lParam != 0)
+        if (m.id != WM_FORMULA_RESULT || m.wParam != 0 ||
+            DecodeFormulaResult(m.lParam) != FormulaResultNotice{})
             return;
         bool free = false;
         std::thread probe([&] {

@@ -54,11 +54,13 @@ protected:
         return static_cast<std::int32_t>(std::count_if(
             entries.begin(), entries.end(), [&](const NodeSymbol& s) { return s.Name() == name; }));
     }
-    std::vector<std::pair<std::int32_t, std::int64_t>> RecalculationRequests() {
-        std::vector<std::pair<std::int32_t, std::int64_t>> out;
+    // The formula keys asked to calculate again, and nothing stored.
+    std::vector<std::int32_t> RecalculationRequests() {
+        std::vector<std::int32_t> out;
         for (const WindowMessage& m : window_.Messages().Take()) {
-            if (m.id == WM_FORMULA_RESULT && m.lParam == 1)
-                out.emplace_back(static_cast<std::int32_t>(m.wParam), m.lParam);
+            if (m.id == WM_FORMULA_RESULT &&
+                DecodeFormulaResult(m.lParam) == FormulaResultNotice{.recalculate = true})
+                out.push_back(static_cast<std::int32_t>(m.wParam));
         }
         return out;
     }
@@ -250,15 +252,13 @@ TEST_F(EngineDefinitionTest, RecalculationIsAskedOncePerFormulaThatUsesTheName) 
     submit(6, u"u");
     window_.Messages().Take();
     Define(0, u"v", u"4");
-    EXPECT_EQ(RecalculationRequests(),
-              (std::vector<std::pair<std::int32_t, std::int64_t>>{{5, 1}}));
+    EXPECT_EQ(RecalculationRequests(), std::vector<std::int32_t>{5});
 
     // A name used before it was defined asks as well once it appears.
     submit(6, u"u+z");
     window_.Messages().Take();
     Define(2, u"z", u"1");
-    EXPECT_EQ(RecalculationRequests(),
-              (std::vector<std::pair<std::int32_t, std::int64_t>>{{6, 1}}));
+    EXPECT_EQ(RecalculationRequests(), std::vector<std::int32_t>{6});
 
     // Include-file definitions ask nothing.
     const std::int32_t include = kFirstNonDocumentFormulaKey + 1;

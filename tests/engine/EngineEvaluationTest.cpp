@@ -359,7 +359,8 @@ TEST_F(EngineEvaluationTest, OnlyAResultThatCancelledIsEvaluatedAgain) {
     auto valueStores = [&] {
         std::int32_t stores = 0;
         for (const WindowMessage& m : window_.Messages().Take())
-            stores += m.id == WM_FORMULA_RESULT && m.wParam == 0 && m.lParam == 0x100;
+            stores += m.id == WM_FORMULA_RESULT && m.wParam == 0 &&
+                      DecodeFormulaResult(m.lParam) == FormulaResultNotice{.stored = true};
         return stores;
     };
     valueStores();

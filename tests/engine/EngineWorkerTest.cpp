@@ -41,8 +41,11 @@ WParam KeyParam(std::int32_t formulaKey) {
     return static_cast<WParam>(static_cast<std::int64_t>(formulaKey));
 }
 
-WindowMessage Result(std::int32_t formulaKey, LParam lParam) {
-    return {WM_FORMULA_RESULT, KeyParam(formulaKey), lParam};
+WindowMessage Result(std::int32_t formulaKey, FormulaResultNotice notice = {}) {
+    return {WM_FORMULA_RESULT, KeyParam(formulaKey), EncodeFormulaResult(notice)};
+}
+WindowMessage Stored(std::int32_t formulaKey) {
+    return Result(formulaKey, {.stored = true});
 }
 WindowMessage Started(std::int32_t formulaKey) {
     return {WM_FORMULA_CALC_STARTED, KeyParam(formulaKey), kNode};
@@ -174,6 +177,22 @@ protected:
     CCalcEngine* engine_ = nullptr;
 };
 
+// Windows other than the engine's send the result notice too (all formulas,
+// calculate again): its packing is part of the message.
+TEST(FormulaResultNoticeTest, CalculateAgainInTheLowByteStoredInTheSecond) {
+    const struct {
+        FormulaResultNotice notice;
+        LParam packed;
+    } cases[] = {{{}, 0},
+                 {{.recalculate = true}, 1},
+                 {{.stored = true}, 0x100},
+                 {{.recalculate = true, .stored = true}, 0x101}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeFormulaResult(c.notice), c.packed);
+        EXPECT_EQ(DecodeFormulaResult(c.packed), c.notice) << c.packed;
+    }
+}
+
 TEST_F(EngineWorkerTest, EvaluatesOnlyAnnouncedFormulasAndPostsInOrder) {
     // The unannounced expression is filed first: were it runnable, it would
     // be evaluated first.
@@ -184,9 +203,9 @@ TEST_F(EngineWorkerTest, EvaluatesOnlyAnnouncedFormulasAndPostsInOrder) {
 
     EXPECT_EQ(IntegerOf(8), "5");
     EXPECT_FALSE(ResultOf(7).IsDone());
-    EXPECT_EQ(MessagesOf(7), std::vector<WindowMessage>{Result(7, 0)});
-    EXPECT_EQ(MessagesOf(8), (std::vector<WindowMessage>{Result(8, 0), Started(8), Result(8, 0),
-                                                         Result(8, 0x100), Finished(8)}));
+    EXPECT_EQ(MessagesOf(7), std::vector<WindowMessage>{Result(7)});
+    EXPECT_EQ(MessagesOf(8), (std::vector<WindowMessage>{Result(8), Started(8), Result(8),
+                                                         Stored(8), Finished(8)}));
     EXPECT_EQ(engine_->GetPendingCount(), 0);
 
     engine_->AnnounceFormulas({7});
@@ -221,12 +240,12 @@ TEST_F(EngineWorkerTest, FormulaKeyRangesDecideTheMessages) {
         EXPECT_EQ(IntegerOf(c.key), "42");
         std::vector<WindowMessage> expected;
         if (c.result)
-            expected.push_back(Result(c.key, 0));
+            expected.push_back(Result(c.key));
         if (c.notices)
             expected.push_back(Started(c.key));
         if (c.result) {
-            expected.push_back(Result(c.key, 0));
-            expected.push_back(Result(c.key, 0x100));
+            expected.push_back(Result(c.key));
+            expected.push_back(Stored(c.key));
         }
         if (c.notices)
             expected.push_back(Finished(c.key));
@@ -246,8 +265,8 @@ TEST_F(EngineWorkerTest, BurstOfSubmissionsIsEvaluatedOnceAfterItSettles) {
     WaitFor(Finished(7));
 
     EXPECT_EQ(IntegerOf(7), "5");
-    std::vector<WindowMessage> expected(5, Result(7, 0));
-    expected.insert(expected.end(), {Started(7), Result(7, 0), Result(7, 0x100), Finished(7)});
+    std::vector<WindowMessage> expected(5, Result(7));
+    expected.insert(expected.end(), {Started(7), Result(7), Stored(7), Finished(7)});
     EXPECT_EQ(MessagesOf(7), expected);
 }
 
@@ -282,7 +301,7 @@ TEST_F(EngineWorkerTest, CancelAllWhileIdleCancelsEveryPendingExpression) {
         EXPECT_EQ(result.GetError().Code(), err::kCancelled);
         EXPECT_EQ(result.GetError().Key(), (ExpressionKey{key, kNode}));
         // One for the submission, one for the cancel.
-        EXPECT_EQ(MessagesOf(key), (std::vector<WindowMessage>{Result(key, 0), Result(key, 0)}));
+        EXPECT_EQ(MessagesOf(key), (std::vector<WindowMessage>{Result(key), Result(key)}));
     }
 }
 
@@ -290,13 +309,13 @@ TEST_F(EngineWorkerTest, SubmittingTheRunningKeyBreaksItsEvaluation) {
     StartSpinning(Expression(7, u"spin(1)", NUMBER_TYPE_REAL));
 
     engine_->Submit(Expression(7, u"20+22"));
-    WaitFor(Result(7, 0x100));
+    WaitFor(Stored(7));
 
     EXPECT_EQ(IntegerOf(7), "42");
     std::int32_t stored = 0;
     std::int32_t started = 0;
     for (const WindowMessage& m : MessagesOf(7)) {
-        stored += m == Result(7, 0x100);
+        stored += m == Stored(7);
         started += m == Started(7);
     }
     EXPECT_EQ(stored, 1);
@@ -365,8 +384,8 @@ TEST_F(EngineWorkerTest, BrokenEvaluationLeavesNeitherPostingOffNorBindings) {
     engine_->AnnounceFormulas({8});
     WaitFor(Finished(8));
 
-    EXPECT_EQ(MessagesOf(8), (std::vector<WindowMessage>{Result(8, 0), Started(8), Result(8, 0),
-                                                         Result(8, 0x100), Finished(8)}));
+    EXPECT_EQ(MessagesOf(8), (std::vector<WindowMessage>{Result(8), Started(8), Result(8),
+                                                         Stored(8), Finished(8)}));
     CriticalSectionGuard lock(engine_->TableLock());
     EXPECT_EQ(engine_->Table().FindBinding({7, kNode}, u"i"), nullptr);
 }
@@ -377,7 +396,7 @@ TEST_F(EngineWorkerTest, ReleasingTheEngineMidEvaluationStopsTheWorker) {
     engine_ = nullptr;
     // The evaluation was cancelled on the way out.
     const std::vector<WindowMessage> messages = window_.Messages().Messages();
-    EXPECT_NE(std::find(messages.begin(), messages.end(), Result(7, 0x100)), messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(), Stored(7)), messages.end());
 }
 
 // A result node builds its display under the table lock, and the nodes it

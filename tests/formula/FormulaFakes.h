@@ -5,6 +5,7 @@
 // temporary profile.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -37,6 +38,8 @@ struct FormulaServices {
     NodeSymbolsRef catalogue;
 };
 
+// The window's caret controller without a screen: no selection frame or
+// marks, references counted for the tests to read.
 class FakeCaret final : public FormulaCaret {
 public:
     explicit FakeCaret(FormulaHost* window) : window_(window) {}
@@ -44,96 +47,12 @@ public:
     void AddReference() override { ++references; }
     void Release() override { --references; }
     FormulaHost* GetWindow() const override { return window_; }
-    CaretStop* GetCurrentStop() const override { return current; }
-    void SetCurrentStop(CaretStop* stop) override { current = stop; }
-    NodeTree* GetCurrentTree() const override {
-        return current && current->GetNode() ? current->GetNode()->GetTree() : nullptr;
-    }
-    std::int32_t GetSelectedCount() const override { return selected; }
-    void ClearSelectedCount() override { selected = 0; }
-    std::int32_t GetSelectionFirst() const override {
-        const std::int32_t index = CaretIndex();
-        return index >= 0 && selected < 0 ? index + selected : index;
-    }
-    std::int32_t GetSelectionLast() const override {
-        const std::int32_t index = CaretIndex();
-        return index >= 0 && selected > 1 ? index + selected - 1 : index;
-    }
-    std::int32_t GetTextSelectionCount() const override { return textSelected; }
-    std::int32_t GetTextSelectionStart() const override {
-        if (!current)
-            return -1;
-        return current->GetCharIndex() + (textSelected < 0 ? textSelected : 0);
-    }
-    std::int32_t GetTextSelectionEnd() const override {
-        if (!current)
-            return -1;
-        return current->GetCharIndex() + (textSelected > 0 ? textSelected : 0);
-    }
     void UpdateSelection() override {}
     void UpdateRememberedX() override {}
 
-    void TakeSnapshot(CaretSnapshot& snapshot) const override {
-        if (!current) {
-            snapshot.kind = CARET_NONE;
-            return;
-        }
-        const CFormulaNode* node = current->GetNode();
-        snapshot.window = window_;
-        snapshot.formulaKey = node->GetFormulaKey();
-        snapshot.nodeId = node->GetNodeId();
-        snapshot.parentId = node->GetParent() ? node->GetParent()->GetNodeId() : 0;
-        snapshot.selectedElements = selected;
-        snapshot.kind = current->GetKind();
-        snapshot.charIndex = current->GetCharIndex();
-    }
-
-    void RestoreSnapshot(CaretSnapshot& snapshot) override {
-        ++restores;
-        if (snapshot.kind == CARET_NONE)
-            return;
-        NodeTree* tree = snapshot.GetTree();
-        if (!tree)
-            return;
-        CaretStopList& stops = GetStopList(tree->GetKey());
-        if (snapshot.GetNode() && snapshot.GetParentNode()) {
-            current = stops.FindStopById(snapshot.nodeId, snapshot.kind, snapshot.charIndex);
-        } else {
-            current = stops.GetAt(stops.GetCount() - 1);
-            if (current) {
-                snapshot.nodeId = current->GetNode()->GetNodeId();
-                snapshot.kind = current->GetKind();
-                snapshot.charIndex = current->GetCharIndex();
-            }
-        }
-        selected = snapshot.selectedElements;
-        textSelected = snapshot.selectedCharacters;
-    }
-
-    void PlaceAtNode(CFormulaNode* node, bool rebuild, std::int32_t kind, std::int32_t charIndex,
-                     std::int32_t selectedCount) override {
-        if (rebuild && node && node->GetTree() && node->GetTree()->GetRoot()) {
-            CaretSnapshot snapshot;
-            snapshot.Set(node->GetTree(), node, selectedCount, 0, kind, charIndex, 0);
-            RebuildStops(*node->GetTree()->GetRoot(), snapshot);
-        }
-        current = FindStop(node, kind, charIndex);
-        selected = selectedCount;
-    }
-
-    CaretStop* current = nullptr;
-    std::int32_t selected = 0;
-    std::int32_t textSelected = 0;
     std::int32_t references = 0;
-    std::int32_t restores = 0;
 
 private:
-    std::int32_t CaretIndex() const {
-        if (!current || !current->GetNode()->GetParent())
-            return -1;
-        return current->GetNode()->GetParent()->GetRows().IndexOf(current->GetNode());
-    }
-
     FormulaHost* window_;
 };
 
@@ -146,15 +65,6 @@ public:
         return 0;
     }
     std::vector<std::uint32_t> sent;
-};
-
-// Stands for the window's command history: takes the clones that edits hand
-// to the window.
-class ReplaceHandler {
-public:
-    virtual ~ReplaceHandler() = default;
-    virtual bool Replace(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
-                         const CaretSnapshot& snapshot, bool endGroup) = 0;
 };
 
 // The window as the formula model and the engine see it; holds the engine
@@ -194,10 +104,13 @@ public:
     void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
                       const CaretSnapshot& snapshot, bool endGroup) override {
-        if (history)
-            return history->Replace(oldParent, std::move(newParent), snapshot, endGroup);
-        replaced.push_back(std::move(newParent));
-        return true;
+        if (!history) {
+            replaced.push_back(std::move(newParent));
+            return true;
+        }
+        const bool done = history(oldParent, std::move(newParent), snapshot, endGroup);
+        refused += done ? 0 : 1;
+        return done;
     }
     const gfx::TextMetrics& GetTextMetrics() override { return metrics; }
     gfx::Argb GetHighlightColour() override { return kHighlight; }
@@ -215,8 +128,13 @@ public:
     bool freeKeys = true;
     std::int32_t nextKey = 2;
     gfx::FakeTextMetrics metrics;
+    // Without a history the clones that edits hand the window are kept.
     std::vector<std::unique_ptr<CFormulaNode>> replaced;
-    ReplaceHandler* history = nullptr;
+    // The window's command history when set (its ReplaceNodes), and how
+    // often its command refused.
+    std::function<bool(CFormulaNode*, std::unique_ptr<CFormulaNode>, const CaretSnapshot&, bool)>
+        history;
+    std::int32_t refused = 0;
     // Formula positions by key, for the engine's name look-ups.
     std::map<std::int32_t, std::int32_t> positions;
     RecordingMessageTarget messages;

@@ -48,10 +48,11 @@ public:
     virtual void SetDirty() = 0;
     virtual bool IsDirty() const = 0;
     virtual void ClearDirty() = 0;
-    // Set by the window when styles were re-applied.
+    // Marked by the window when styles were re-applied, until it has
+    // painted the formula.
     virtual bool IsRestyled() const = 0;
-    // Set around the relayout that follows a stored result: result displays
-    // are built anew instead of taken from their caches.
+    // True during the relayout that follows a stored result: result
+    // displays are built anew instead of taken from their caches.
     virtual bool IsUpdatingResults() const { return false; }
 
     // A new node of a kind with its default rows, not yet in any row; null

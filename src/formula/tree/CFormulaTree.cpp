@@ -104,10 +104,20 @@ void CFormulaTree::ClearErrorMarks() {
         root_->ClearErrorMarks();
 }
 
-void CFormulaTree::Relayout(bool recalculate) {
+CFormulaTree::RelayoutScope::RelayoutScope(CFormulaTree& tree, RelayoutReason reason)
+    : tree_(tree), outer_(tree.underWay_) {
+    tree.underWay_ = reason;
+}
+
+CFormulaTree::RelayoutScope::~RelayoutScope() {
+    tree_.underWay_ = outer_;
+}
+
+void CFormulaTree::Relayout(RelayoutReason reason) {
     if (!root_ || !window_)
         return;
     OptionalCriticalSectionGuard guard(lock_);
+    RelayoutScope underWay(*this, reason);
     BeginRelayout();
     Arrange(window_->GetTextMetrics());
     CaretSnapshot snapshot;
@@ -115,7 +125,7 @@ void CFormulaTree::Relayout(bool recalculate) {
         caret_->TakeSnapshot(snapshot);
         caret_->RebuildStops(*root_, snapshot);
     }
-    if (recalculate)
+    if (reason == RelayoutReason::Calculate)
         root_->Calculate();
     root_->UpdateChildIndicesDeep();
     if (caret_ && snapshot.kind != CARET_NONE &&
@@ -124,16 +134,17 @@ void CFormulaTree::Relayout(bool recalculate) {
     EndRelayout();
 }
 
-void CFormulaTree::RelayoutToSnapshot(CaretSnapshot& snapshot, bool recalculate) {
+void CFormulaTree::RelayoutToSnapshot(CaretSnapshot& snapshot, RelayoutReason reason) {
     if (!root_ || !window_)
         return;
     OptionalCriticalSectionGuard guard(lock_);
+    RelayoutScope underWay(*this, reason);
     BeginRelayout();
     Arrange(window_->GetTextMetrics());
     if (caret_)
         caret_->RebuildStops(*root_, snapshot);
     root_->UpdateChildIndicesDeep();
-    if (recalculate)
+    if (reason == RelayoutReason::Calculate)
         root_->Calculate();
     else if (settings_ && !settings_->AutoCalc)
         root_->WithdrawCalculation();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -25,6 +26,20 @@ class CaretSnapshot;
 class NoFreeFormulaKey : public std::runtime_error {
 public:
     NoFreeFormulaKey() : std::runtime_error("no free formula key") {}
+};
+
+// Why a formula is laid out again: whether it is calculated, and whether its
+// result displays come from their caches.
+enum class RelayoutReason {
+    // Measured and placed again (scrolling, restyling, a notice that stored
+    // nothing, an edit while automatic calculation is off); results shown
+    // from their caches.
+    Layout,
+    // Laid out and calculated.
+    Calculate,
+    // After the engine stored a result: every result display is built anew
+    // from the engine's records.
+    StoredResult,
 };
 
 // A node of the kind of that type code made with its default constructor
@@ -67,8 +82,8 @@ public:
     void SetDirty() override { dirty_ = 1; }
     bool IsDirty() const override { return dirty_ != 0; }
     void ClearDirty() override { dirty_ = 0; }
-    bool IsRestyled() const override { return restyle != 0; }
-    bool IsUpdatingResults() const override { return update != 0; }
+    bool IsRestyled() const override { return restyled_; }
+    bool IsUpdatingResults() const override { return underWay_ == RelayoutReason::StoredResult; }
     bool IsConverting() const override { return converting_; }
     // Parent, parent id and the parent's edit flags given; not yet in a row.
     // The tree becomes dirty.
@@ -84,12 +99,34 @@ public:
 
     // Under the lock, measured on the window's context: size levels,
     // normalisation, arrangement at the origin, caret stops, calculation
-    // when asked; the caret goes back where it was.
-    void Relayout(bool recalculate);
-    // The same layout with the caret put at the snapshot; without
-    // recalculation and with automatic calculation off, the formula's
-    // calculations are withdrawn.
-    void RelayoutToSnapshot(CaretSnapshot& snapshot, bool recalculate);
+    // when the reason asks; the caret goes back where it was.
+    void Relayout(RelayoutReason reason);
+    // The same layout with the caret put at the snapshot; when it does not
+    // calculate and automatic calculation is off, the formula's calculations
+    // are withdrawn.
+    void RelayoutToSnapshot(CaretSnapshot& snapshot, RelayoutReason reason);
+
+    // The reason of the relayout under way, held for the scope's life (an
+    // inner scope gives the outer reason back). Each relayout holds one;
+    // so does whoever builds a part of a layout on its own, as a result
+    // display is built.
+    class RelayoutScope {
+    public:
+        RelayoutScope(CFormulaTree& tree, RelayoutReason reason);
+        ~RelayoutScope();
+        RelayoutScope(const RelayoutScope&) = delete;
+        RelayoutScope& operator=(const RelayoutScope&) = delete;
+
+    private:
+        CFormulaTree& tree_;
+        std::optional<RelayoutReason> outer_;
+    };
+
+    // The next paint redraws the cached picture: styles were re-applied.
+    // The window clears the mark once it has painted the formula.
+    void MarkRestyled() { restyled_ = true; }
+    void ClearRestyled() { restyled_ = false; }
+
     // Measures and places the formula at its origin; nothing else.
     void Arrange(const gfx::TextMetrics& metrics);
     // From the cached picture, redrawn when the formula changed; (dx, dy)
@@ -156,9 +193,6 @@ public:
 
     std::int32_t originX = 0;
     std::int32_t originY = 0;
-    std::int32_t restyle = 0;
-    // Set around a relayout that follows a stored result.
-    std::int32_t update = 0;
 
 private:
     // Error marks cleared and restyle requests forgotten before a relayout;
@@ -175,6 +209,8 @@ private:
     std::int32_t nodeIdCounter_ = 0;
     CNodeSymbols* catalogue_ = nullptr;
     std::int32_t dirty_ = 0;
+    bool restyled_ = false;
+    std::optional<RelayoutReason> underWay_;
     bool restyleRequested_ = false;
     DefinitionFilings filings_;
     bool converting_ = false;

@@ -204,15 +204,15 @@ TEST_F(CaretStopsTest, RebuildingPutsTheCaretBackOrNearby) {
     CaretSnapshot onGlyph;
     onGlyph.Set(&tree_, outer, 0, 0, CARET_ON_GLYPH, -1, 0);
     host_.caret.RebuildStops(root, onGlyph);
-    EXPECT_EQ(host_.caret.current, host_.caret.FindStop(outer, CARET_ON_GLYPH, -1));
+    EXPECT_EQ(host_.caret.GetCurrentStop(), host_.caret.FindStop(outer, CARET_ON_GLYPH, -1));
 
     // No stop of that kind: the nearest enclosing node with a stop before it.
     CaretSnapshot inside;
     inside.Set(&tree_, deepest, 0, 0, CARET_ON_GLYPH, -1, 0);
-    host_.caret.selected = 3;
+    host_.caret.SetSelectedCount(3);
     host_.caret.RebuildStops(root, inside);
-    EXPECT_EQ(host_.caret.current, host_.caret.FindStop(outer, CARET_BEFORE, -1));
-    EXPECT_EQ(host_.caret.selected, 0);
+    EXPECT_EQ(host_.caret.GetCurrentStop(), host_.caret.FindStop(outer, CARET_BEFORE, -1));
+    EXPECT_EQ(host_.caret.GetSelectedCount(), 0);
 
     // A snapshot of a node that is gone: the caret leaves the deleted stops.
     CaretSnapshot gone;
@@ -220,7 +220,7 @@ TEST_F(CaretStopsTest, RebuildingPutsTheCaretBackOrNearby) {
     gone.nodeId = 999;
     host_.caret.RebuildStops(root, gone);
     CaretStopList& list = host_.caret.GetStopList(7);
-    EXPECT_EQ(host_.caret.current, list.GetAt(list.GetCount() - 1));
+    EXPECT_EQ(host_.caret.GetCurrentStop(), list.GetAt(list.GetCount() - 1));
     EXPECT_TRUE(host_.caret.IsInsideNode(last));
     EXPECT_FALSE(host_.caret.IsInsideNode(outer));
     EXPECT_TRUE(host_.caret.IsInsideNode(&root));
@@ -238,9 +238,9 @@ TEST_F(CaretStopsTest, ADestroyedNodeTakesItsStopsAlong) {
 
     // A caret standing on the node that goes stands nowhere, rather than on
     // a freed stop that the next layout would read.
-    host_.caret.current = host_.caret.GetStopList(7).GetAt(0);
-    ASSERT_NE(host_.caret.current, nullptr);
-    ASSERT_EQ(host_.caret.current->GetNode(), root.GetMainRow()->GetAt(0));
+    host_.caret.SetCurrentStop(host_.caret.GetStopList(7).GetAt(0));
+    ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
+    ASSERT_EQ(host_.caret.GetCurrentStop()->GetNode(), root.GetMainRow()->GetAt(0));
     root.GetMainRow()->RemoveAt(0).reset();
     EXPECT_EQ(host_.caret.GetCurrentStop(), nullptr);
     EXPECT_FALSE(host_.caret.IsInsideNode(&root));
@@ -258,8 +258,8 @@ TEST_F(CaretStopsTest, ADestroyedStructureTakesTheStopsBelowItAlong) {
     // The test kinds give no stops inside themselves: these stand for them.
     for (TestNode* node : {child, grandchild})
         list.Add(std::make_unique<CaretStop>(nullptr, nullptr, node, CARET_BEFORE));
-    host_.caret.current = list.GetAt(list.GetCount() - 1);
-    ASSERT_EQ(host_.caret.current->GetNode(), grandchild);
+    host_.caret.SetCurrentStop(list.GetAt(list.GetCount() - 1));
+    ASSERT_EQ(host_.caret.GetCurrentStop()->GetNode(), grandchild);
 
     root.GetMainRow()->RemoveAt(0).reset();
     std::vector<const CFormulaNode*> left;

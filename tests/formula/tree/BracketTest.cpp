@@ -280,7 +280,7 @@ TEST_F(BracketTest, DeclinedInsertionsBuildNothingAndUndoRestoresIds) {
                                  NODE_TYPE_COMMA, NODE_TYPE_TEXT_STRING})
         EXPECT_FALSE(Insert(type)) << type;
     EXPECT_EQ(tree_->GetNodeIdCounter(), counter) << "no node was made";
-    EXPECT_EQ(history_->DoneCount(), 0u);
+    EXPECT_EQ(history_.GetGroupCount(), 0);
 
     auto ids = [&] {
         std::vector<std::int32_t> all;
@@ -300,11 +300,11 @@ TEST_F(BracketTest, DeclinedInsertionsBuildNothingAndUndoRestoresIds) {
     ASSERT_TRUE(Insert(NODE_TYPE_OPEN_BRACE));
     ASSERT_EQ(Dump(), u"([a )] + b ([_]");
     const std::vector<std::int32_t> after = ids();
-    ASSERT_TRUE(history_->Undo());
+    ASSERT_TRUE(history_.Undo());
     EXPECT_EQ(Dump(), u"([a )] + b");
     EXPECT_EQ(ids(), before);
     EXPECT_EQ(Caret(), (CaretAt{u"b", CARET_IN_TEXT, 1}));
-    ASSERT_TRUE(history_->Redo());
+    ASSERT_TRUE(history_.Redo());
     EXPECT_EQ(ids(), after);
     EXPECT_EQ(Caret(), (CaretAt{u"_", CARET_BEFORE, -1}));
 }
@@ -324,8 +324,8 @@ TEST_F(BracketTest, NestingIsBoundedWhereverBracketsComeFrom) {
     Build(u"_");
     std::int32_t typed = 0;
     for (; typed < 300; ++typed) {
-        PlaceCaret(host_.caret.current->GetNode(), host_.caret.current->GetKind(),
-                   host_.caret.current->GetCharIndex());
+        PlaceCaret(host_.caret.GetCurrentStop()->GetNode(), host_.caret.GetCurrentStop()->GetKind(),
+                   host_.caret.GetCurrentStop()->GetCharIndex());
         if (!Insert(NODE_TYPE_OPEN_BRACE))
             break;
     }

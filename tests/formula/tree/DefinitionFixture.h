@@ -77,7 +77,8 @@ protected:
         host_.engine->Submit(expression);
         host_.engine->AnnounceFormulas({tree_->GetKey(), kBelow});
         const auto stored = host_.messages.WaitFor([](const WindowMessage& m) {
-            return m.id == WM_FORMULA_RESULT && m.wParam == kBelow && (m.lParam >> 8) != 0;
+            return m.id == WM_FORMULA_RESULT && m.wParam == kBelow &&
+                   DecodeFormulaResult(m.lParam).stored;
         });
         EXPECT_TRUE(stored.has_value());
         ParserExpression result;
@@ -89,7 +90,8 @@ protected:
     std::int32_t RecalculationRequestsBelow() {
         std::int32_t count = 0;
         for (const WindowMessage& m : host_.messages.Take())
-            if (m.id == WM_FORMULA_RESULT && m.wParam == kBelow && m.lParam == 1)
+            if (m.id == WM_FORMULA_RESULT && m.wParam == kBelow &&
+                DecodeFormulaResult(m.lParam) == FormulaResultNotice{.recalculate = true})
                 ++count;
         return count;
     }

@@ -168,7 +168,7 @@ TEST_F(DefinitionTest, OneRestyleRequestPerRelayout) {
         host_.application.sent.clear();
         Relayout();
         EXPECT_EQ(Restyles(), c.restyles) << c.what;
-        tree_->Relayout(true);
+        tree_->Relayout(RelayoutReason::Calculate);
         EXPECT_EQ(Restyles(), 2 * c.restyles) << c.what << ", calculated";
     }
 }
@@ -176,21 +176,21 @@ TEST_F(DefinitionTest, OneRestyleRequestPerRelayout) {
 TEST_F(DefinitionTest, UsersCalculateAgainOnlyWhenTheNameChanged) {
     MainRow().DeleteAll();
     CFormulaNode* assignment = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"5");
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     ASSERT_EQ(DefinitionText(assignment), u" 5 ");
     ASSERT_FALSE(EvaluateBelow(u"x+1").IsFailed());
     RecalculationRequestsBelow();
 
     // Same name: only the new definition asks its users.
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     EXPECT_EQ(RecalculationRequestsBelow(), 1);
 
     // Another name: the users of the old one are asked.
     assignment->GetRows().GetAt(0)->GetAt(0)->SetText(u"z");
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     EXPECT_EQ(RecalculationRequestsBelow(), 1);
     assignment->GetRows().GetAt(0)->GetAt(0)->SetText(u"x");
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     ASSERT_FALSE(EvaluateBelow(u"x+1").IsFailed());
     RecalculationRequestsBelow();
 
@@ -199,7 +199,7 @@ TEST_F(DefinitionTest, UsersCalculateAgainOnlyWhenTheNameChanged) {
     std::unique_ptr<CFormulaNode> copy = assignment->Clone(tree_.get());
     assignment->SetVisible(0);
     MainRow().ReplaceAt(0, std::move(copy));
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     EXPECT_EQ(RecalculationRequestsBelow(), 2);
     EXPECT_EQ(DefinitionText(MainRow().GetAt(0)), u" 5 ");
 }
@@ -207,17 +207,17 @@ TEST_F(DefinitionTest, UsersCalculateAgainOnlyWhenTheNameChanged) {
 TEST_F(DefinitionTest, AUnitDefinitionNeverAsksUsersOnRemoval) {
     MainRow().DeleteAll();
     CFormulaNode* unit = AddDefinition(MainRow(), NODE_TYPE_MEASURE, u"furlong", u"201");
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     ASSERT_EQ(DefinitionText(unit), u" 201 ");
     ASSERT_FALSE(EvaluateBelow(u"2 furlong").IsFailed());
     RecalculationRequestsBelow();
 
     // Calculated again, and under another name: an assignment would ask
     // the users of the old one.
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     EXPECT_EQ(RecalculationRequestsBelow(), 1) << "only the new definition asks";
     unit->GetRows().GetAt(0)->GetAt(0)->SetText(u"chain");
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     EXPECT_EQ(RecalculationRequestsBelow(), 1) << "only the new definition asks";
     EXPECT_EQ(DefinitionText(unit), u" 201 ");
 }
@@ -226,7 +226,7 @@ TEST_F(DefinitionTest, AnEditInsideTheExpressionRedefinesAtOnce) {
     MainRow().DeleteAll();
     CFormulaNode* assignment = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"");
     AddNode(*assignment->GetRows().GetAt(1), NODE_TYPE_DIVISION, {u"1", u"2"});
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     const std::u16string before = DefinitionText(assignment);
     ASSERT_NE(before.find(u" 1 "), std::u16string::npos);
 
@@ -269,7 +269,7 @@ TEST_F(DefinitionTest, ARelayoutThatChangesNothingFilesNothing) {
             AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", c.expression);
         if (c.log)
             AddNode(*definition->GetRows().GetAt(1), NODE_TYPE_LOG, {})->AddDefaultParts();
-        tree_->Relayout(true);
+        tree_->Relayout(RelayoutReason::Calculate);
         ASSERT_NE(DefinitionText(definition), u"") << c.what;
         host_.engine->RemoveDefinition(KeyOf(definition), false);
         Relayout();
@@ -288,7 +288,7 @@ TEST_F(DefinitionTest, NestedDefinitionsAreFiledOncePerRelayout) {
                                        innermost ? u"5" : u""));
         row = levels.back()->GetRows().GetAt(1);
     }
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     ASSERT_FALSE(EvaluateBelow(u"p+1").IsFailed());
     RecalculationRequestsBelow();
 
@@ -302,7 +302,7 @@ TEST_F(DefinitionTest, NestedDefinitionsAreFiledOncePerRelayout) {
             << "the definition at node " << level->GetNodeId() << " kept its old text";
 
     // A calculating relayout files each once more, innermost included.
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     EXPECT_EQ(RecalculationRequestsBelow(), 1);
 }
 
@@ -311,7 +311,7 @@ TEST_F(DefinitionTest, EveryFailedDefinitionKeepsItsMark) {
     CFormulaNode* first = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"2", u"5");
     CFormulaNode* second = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"3", u"6");
     CFormulaNode* sound = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"w", u"7");
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     Relayout();
     EXPECT_EQ(first->GetRows().GetAt(0)->GetAt(0)->GetErrorMark(), 1);
     EXPECT_EQ(second->GetRows().GetAt(0)->GetAt(0)->GetErrorMark(), 1)
@@ -321,7 +321,7 @@ TEST_F(DefinitionTest, EveryFailedDefinitionKeepsItsMark) {
     // Marks are the engine's verdict of this relayout only.
     first->GetRows().GetAt(0)->GetAt(0)->SetText(u"p");
     second->GetRows().GetAt(0)->GetAt(0)->SetText(u"q");
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     Relayout();
     EXPECT_EQ(first->GetRows().GetAt(0)->GetAt(0)->GetErrorMark(), 0);
     EXPECT_EQ(second->GetRows().GetAt(0)->GetAt(0)->GetErrorMark(), 0);
@@ -330,7 +330,7 @@ TEST_F(DefinitionTest, EveryFailedDefinitionKeepsItsMark) {
 TEST_F(DefinitionTest, OnlyAShownNodeWithdrawsItsDefinition) {
     MainRow().DeleteAll();
     CFormulaNode* assignment = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"5");
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     ASSERT_EQ(DefinitionText(assignment), u" 5 ");
 
     // The copies a command keeps for undo are hidden: they neither withdraw
@@ -353,7 +353,7 @@ TEST_F(DefinitionTest, OnlyAShownNodeWithdrawsItsDefinition) {
     MainRow().ReplaceAt(0, std::move(kept));
     EXPECT_EQ(DefinitionText(MainRow().GetAt(0)), u" 5 ")
         << "the node that went leaves the definition to the copy shown under its id";
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     EXPECT_EQ(DefinitionText(MainRow().GetAt(0)), u" 5 ");
 
     // Laid out without calculation while automatic calculation is off.
@@ -366,7 +366,7 @@ TEST_F(DefinitionTest, TextReplacingTheFormulaWithdrawsItsDefinition) {
     for (const FormulaNodeType type : {NODE_TYPE_ASSIGNMENT, NODE_TYPE_MEASURE}) {
         MainRow().DeleteAll();
         CFormulaNode* definition = AddDefinition(MainRow(), type, u"x", u"5");
-        tree_->Relayout(true);
+        tree_->Relayout(RelayoutReason::Calculate);
         ASSERT_NE(DefinitionText(definition), u"");
         const ExpressionKey key = KeyOf(definition);
         const auto filed = [&] {
@@ -397,7 +397,7 @@ TEST_F(DefinitionTest, AConvertedLineFilesItsDefinitionsWhenCalculated) {
     fraction->SetInputForm(uR"("1"/"2")");
     MainRow().DeleteAll();
     AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"5");
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     ASSERT_FALSE(EvaluateBelow(u"x+1").IsFailed());
     RecalculationRequestsBelow();
 
@@ -409,7 +409,7 @@ TEST_F(DefinitionTest, AConvertedLineFilesItsDefinitionsWhenCalculated) {
     ASSERT_EQ(converted->GetType(), NODE_TYPE_ASSIGNMENT);
     EXPECT_EQ(DefinitionText(converted), u"") << "filed while converted";
     EXPECT_EQ(RecalculationRequestsBelow(), 1) << "only the replaced definition's withdrawal";
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     EXPECT_NE(DefinitionText(converted), u"");
     EXPECT_EQ(RecalculationRequestsBelow(), 1);
 }

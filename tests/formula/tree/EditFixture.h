@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "FakeCommandHistory.h"
 #include "engine/ParserString.h"
 #include "formula/FormulaFakes.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/window/commands/CCommandHistory.h"
 
 namespace tq::test {
 
@@ -39,11 +39,14 @@ protected:
         host_.formulas[tree_->GetKey()] = tree_.get();
         host_.positions[tree_->GetKey()] = 1;
         tree_->CreateRoot(NODE_TYPE_ROOT);
-        history_ = std::make_unique<FakeCommandHistory>(host_, *tree_);
+        host_.history = [this](CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
+                               const CaretSnapshot& snapshot, bool endGroup) {
+            return history_.ReplaceNodes(oldParent, std::move(newParent), snapshot, endGroup);
+        };
     }
     ~EditFixture() override {
-        history_.reset();
-        host_.caret.current = nullptr;
+        host_.history = nullptr;
+        host_.caret.SetCurrentStop(nullptr);
         host_.formulas.erase(tree_->GetKey());
     }
 
@@ -98,7 +101,7 @@ protected:
     void Relayout() {
         CaretSnapshot start;
         start.SetToFormulaStart(tree_.get());
-        tree_->RelayoutToSnapshot(start, false);
+        tree_->RelayoutToSnapshot(start, RelayoutReason::Layout);
     }
 
     CFormulaNode* At(std::int32_t index) const { return MainRow().GetAt(index); }
@@ -144,17 +147,17 @@ protected:
     // Puts the caret on a stop of the node; fails the test when there is none.
     void PlaceCaret(const CFormulaNode* node, std::int32_t kind, std::int32_t charIndex = -1,
                     std::int32_t selected = 0, std::int32_t textSelected = 0) {
-        host_.caret.current = host_.caret.FindStop(node, kind, charIndex);
+        host_.caret.SetCurrentStop(host_.caret.FindStop(node, kind, charIndex));
         // A node of a stand-in structure has no stops: it gets one.
-        if (!host_.caret.current && node->GetParent() &&
+        if (!host_.caret.GetCurrentStop() && node->GetParent() &&
             node->GetParent()->GetType() != NODE_TYPE_ROOT)
-            host_.caret.current =
+            host_.caret.SetCurrentStop(
                 host_.caret.GetStopList(tree_->GetKey())
                     .Add(std::make_unique<CaretStop>(
-                        nullptr, nullptr, const_cast<CFormulaNode*>(node), kind, charIndex));
-        ASSERT_NE(host_.caret.current, nullptr) << "no such stop";
-        host_.caret.selected = selected;
-        host_.caret.textSelected = textSelected;
+                        nullptr, nullptr, const_cast<CFormulaNode*>(node), kind, charIndex)));
+        ASSERT_NE(host_.caret.GetCurrentStop(), nullptr) << "no such stop";
+        host_.caret.SetSelectedCount(selected);
+        host_.caret.SetTextSelection(textSelected);
     }
 
     // Runs an edit's result through the history; false when it declined or
@@ -182,7 +185,7 @@ protected:
     }
     // Deletes at the caret as the window's delete commands do with a text.
     bool Delete(bool backward) {
-        CFormulaNode* node = host_.caret.current->GetNode();
+        CFormulaNode* node = host_.caret.GetCurrentStop()->GetNode();
         CFormulaNode* parent = node->GetParent();
         std::unique_ptr<CFormulaNode> clone = parent->Clone(nullptr);
         CaretSnapshot snapshot;
@@ -271,7 +274,7 @@ protected:
         return out;
     }
     CaretAt Caret() const {
-        const CaretStop* stop = host_.caret.current;
+        const CaretStop* stop = host_.caret.GetCurrentStop();
         if (!stop)
             return {u"none", 0, -1};
         return {Dump(*stop->GetNode()), stop->GetKind(), stop->GetCharIndex()};
@@ -280,7 +283,7 @@ protected:
     FormulaServices services_;
     FakeHost host_{services_};
     std::unique_ptr<CFormulaTree> tree_;
-    std::unique_ptr<FakeCommandHistory> history_;
+    CCommandHistory history_{host_.caret};
 };
 
 }  // namespace tq::test

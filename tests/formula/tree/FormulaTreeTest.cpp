@@ -168,11 +168,14 @@ TEST_F(FormulaTreeTest, ErrorMarks) {
 
 TEST_F(FormulaTreeTest, RelayoutToSnapshotCalculatesOrWithdraws) {
     struct Case {
-        bool recalculate;
+        RelayoutReason reason;
         std::int32_t autoCalc;
         std::int32_t calculated;
         std::int32_t withdrawn;
-    } cases[] = {{true, 1, 1, 0}, {true, 0, 1, 0}, {false, 1, 0, 0}, {false, 0, 0, 1}};
+    } cases[] = {{RelayoutReason::Calculate, 1, 1, 0},
+                 {RelayoutReason::Calculate, 0, 1, 0},
+                 {RelayoutReason::Layout, 1, 0, 0},
+                 {RelayoutReason::Layout, 0, 0, 1}};
     for (const Case& c : cases) {
         auto tree = NewFormula();
         CalcCalls calls;
@@ -181,15 +184,42 @@ TEST_F(FormulaTreeTest, RelayoutToSnapshotCalculatesOrWithdraws) {
         services_.settings->AutoCalc = c.autoCalc;
         CaretSnapshot snapshot;
         snapshot.Set(tree.get(), leaf, 0, 0, CARET_AFTER, -1, 0);
-        tree->RelayoutToSnapshot(snapshot, c.recalculate);
-        EXPECT_EQ(calls.calculated, c.calculated) << c.recalculate << c.autoCalc;
-        EXPECT_EQ(calls.withdrawn, c.withdrawn) << c.recalculate << c.autoCalc;
-        ASSERT_NE(host_.caret.current, nullptr);
-        EXPECT_EQ(host_.caret.current->GetNode(), leaf);
-        EXPECT_EQ(host_.caret.current->GetKind(), CARET_AFTER);
-        host_.caret.current = nullptr;
+        tree->RelayoutToSnapshot(snapshot, c.reason);
+        const bool calculating = c.reason == RelayoutReason::Calculate;
+        EXPECT_EQ(calls.calculated, c.calculated) << calculating << c.autoCalc;
+        EXPECT_EQ(calls.withdrawn, c.withdrawn) << calculating << c.autoCalc;
+        ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
+        EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode(), leaf);
+        EXPECT_EQ(host_.caret.GetCurrentStop()->GetKind(), CARET_AFTER);
+        host_.caret.SetCurrentStop(nullptr);
         host_.formulas.erase(tree->GetKey());
     }
+}
+
+// Notes, each time it is laid out, whether its formula builds result
+// displays anew.
+class UpdateWatcher final : public TestNode {
+public:
+    using TestNode::TestNode;
+    void Arrange(const gfx::TextMetrics& metrics) override {
+        seen.push_back(GetTree()->IsUpdatingResults());
+        TestNode::Arrange(metrics);
+    }
+    std::vector<bool> seen;
+};
+
+TEST_F(FormulaTreeTest, ResultsAreBuiltAnewOnlyInTheRelayoutAfterAStoredResult) {
+    auto tree = NewFormula();
+    auto watcher = std::make_unique<UpdateWatcher>(tree.get(), 0);
+    UpdateWatcher* raw = watcher.get();
+    tree->GetRoot()->GetRows().GetAt(0)->Append(std::move(watcher));
+    tree->Relayout(RelayoutReason::Layout);
+    tree->Relayout(RelayoutReason::StoredResult);
+    tree->Relayout(RelayoutReason::Calculate);
+    CaretSnapshot nowhere;
+    tree->RelayoutToSnapshot(nowhere, RelayoutReason::StoredResult);
+    EXPECT_EQ(raw->seen, (std::vector<bool>{false, true, false, true}));
+    EXPECT_FALSE(tree->IsUpdatingResults()) << "only while that relayout runs";
 }
 
 TEST_F(FormulaTreeTest, RelayoutPlacesTheFormulaAndKeepsTheCaret) {
@@ -198,18 +228,18 @@ TEST_F(FormulaTreeTest, RelayoutPlacesTheFormulaAndKeepsTheCaret) {
     TestNode* second = AddLeaf(*tree, 5);
     tree->originX = 100;
     tree->originY = 20;
-    tree->Relayout(false);
+    tree->Relayout(RelayoutReason::Layout);
     EXPECT_EQ(first->GetSubtreeRect(), (NodeRect{103, 20, 113, 38}));
     EXPECT_EQ(second->GetSubtreeRect(), (NodeRect{116, 20, 121, 38}));
     EXPECT_EQ(tree->GetRect(), (NodeRect{100, 20, 121, 38}));
     EXPECT_EQ(second->GetIndexInParent(), 1);
 
     host_.caret.PlaceAtNode(second, false, CARET_BEFORE, -1, 0);
-    ASSERT_NE(host_.caret.current, nullptr);
-    tree->Relayout(false);
-    ASSERT_NE(host_.caret.current, nullptr);
-    EXPECT_EQ(host_.caret.current->GetNode(), second) << "back where it stood";
-    EXPECT_EQ(host_.caret.current->GetCaretLine(), (NodeRect{116, 20, 116, 38}));
+    ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
+    tree->Relayout(RelayoutReason::Layout);
+    ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode(), second) << "back where it stood";
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetCaretLine(), (NodeRect{116, 20, 116, 38}));
     tree->Offset(-100, -20);
     EXPECT_EQ(tree->GetRect(), (NodeRect{0, 0, 21, 18}));
 }
@@ -217,7 +247,7 @@ TEST_F(FormulaTreeTest, RelayoutPlacesTheFormulaAndKeepsTheCaret) {
 TEST_F(FormulaTreeTest, PaintingFromTheCachedPicture) {
     auto tree = NewFormula();
     AddLeaf(*tree);
-    tree->Relayout(false);
+    tree->Relayout(RelayoutReason::Layout);
     gfx::RecordingGraphics screen;
     auto pictures = [&] {
         std::size_t made = 0;
@@ -230,10 +260,10 @@ TEST_F(FormulaTreeTest, PaintingFromTheCachedPicture) {
     EXPECT_EQ(pictures(), 1u);
     tree->Paint(screen, Rgb(255, 255, 255), 5, 6);
     EXPECT_EQ(pictures(), 0u) << "copied";
-    tree->restyle = 1;
+    tree->MarkRestyled();
     tree->Paint(screen, Rgb(255, 255, 255));
     EXPECT_EQ(pictures(), 1u) << "restyled";
-    tree->restyle = 0;
+    tree->ClearRestyled();
     tree->MarkErrorNode(1);
     tree->Paint(screen, Rgb(255, 255, 255));
     EXPECT_EQ(pictures(), 1u) << "dirty";

@@ -126,7 +126,7 @@ TEST_F(ResultDisplayTest, IntegersShowTheirDigitsInTheNotation) {
         IntegerResultTypeParams params;
         params.Notation = c.notation;
         params.ShowMeasure = c.showMeasure;
-        tree_->update = 1;
+        const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
         const auto shown = Display().BuildIntegerDisplay(r, params);
         EXPECT_EQ(Shape(*shown), c.shape);
         // The digits group by the base they are written in.
@@ -168,7 +168,7 @@ TEST_F(ResultDisplayTest, RealsShowOneNumberWithPowersOfTenAndTheAngleSuffix) {
         params.ExpCount = 5;
         params.AngleMeasure = c.angle;
         params.ShowMeasure = c.showMeasure;
-        tree_->update = 1;
+        const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
         EXPECT_EQ(Shape(*Display().BuildRealDisplay(r, params)), c.shape) << c.num << "/" << c.den;
     }
 }
@@ -180,7 +180,7 @@ TEST_F(ResultDisplayTest, RawExponentsAreOneLevelSmaller) {
     params.Precision = 10;
     params.ExpCount = 5;
     for (const std::int32_t level : {0, 1, 2}) {
-        tree_->update = 1;
+        const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
         const auto shown = Display(level).BuildRealDisplay(r, params);
         const CFormulaNode* power = shown->GetRows().GetAt(0)->GetAt(2);
         ASSERT_EQ(power->GetType(), NODE_TYPE_POWER_TO);
@@ -213,7 +213,7 @@ TEST_F(ResultDisplayTest, RationalsShowMixedOrPlainFractions) {
         r.SetRationalValue(0, Rational(c.value));
         RationalResultTypeParams params;
         params.FractionType = c.fractionType;
-        tree_->update = 1;
+        const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
         EXPECT_EQ(Shape(*Display().BuildRationalDisplay(r, params)), c.shape);
     }
 }
@@ -250,7 +250,7 @@ TEST_F(ResultDisplayTest, ComplexValuesInTheirThreeForms) {
         params.Precision = 10;
         params.ExpCount = 5;
         params.ComplexForm = c.form;
-        tree_->update = 1;
+        const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
         EXPECT_EQ(Shape(*Display().BuildComplexDisplay(r, params)), c.shape);
     }
 }
@@ -264,7 +264,7 @@ TEST_F(ResultDisplayTest, TheExponentOfTheExponentialFormIsSmaller) {
     params.Precision = 10;
     params.ExpCount = 5;
     params.ComplexForm = 1;
-    tree_->update = 1;
+    const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
     const auto shown = Display().BuildComplexDisplay(r, params);
     const CFormulaNode* w = shown->GetRows().GetAt(0)->GetAt(0);
     const CFormulaNode* power = w->GetRows().GetAt(0)->GetAt(2);
@@ -307,7 +307,7 @@ TEST_F(ResultDisplayTest, ValuesWithUnitsTakeTheirUnitForm) {
         RealResultTypeParams params;
         params.Precision = 10;
         params.ExpCount = 5;
-        tree_->update = 1;
+        const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
         EXPECT_EQ(Shape(*Display().BuildRealDisplay(r, params)), c.shape);
 
         ParserExpression q = Result(NUMBER_TYPE_RATIONAL);
@@ -322,7 +322,7 @@ TEST_F(ResultDisplayTest, ValuesWithUnitsTakeTheirUnitForm) {
     r.SetRealValue(13, Fraction("981", "100", 13, Units({{u"m", 1}})));
     ResultDisplay display = Display();
     display.SetChooseUnitForms(false);
-    tree_->update = 1;
+    const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
     RealResultTypeParams params;
     params.Precision = 10;
     params.ExpCount = 5;
@@ -338,7 +338,7 @@ TEST_F(ResultDisplayTest, ComplexUnitsAndTheAngleSuffixFollowTheValues) {
     ComplexResultTypeParams params;
     params.Precision = 10;
     params.ExpCount = 5;
-    tree_->update = 1;
+    const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
     EXPECT_EQ(Shape(*Display().BuildComplexDisplay(r, params)), u"[[[3. - 4. j]] m]");
     params.AngleMeasure = 1;
     EXPECT_EQ(Shape(*Display().BuildComplexDisplay(r, params)), u"[[[3. - 4. j]] m ' (\u00B0)']");
@@ -351,7 +351,7 @@ TEST_F(ResultDisplayTest, ACategoryWithoutFormsSwitchesToTheBuiltinOne) {
     RealResultTypeParams params;
     params.Precision = 10;
     params.ExpCount = 5;
-    tree_->update = 1;
+    const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
     EXPECT_EQ(Shape(*Display().BuildRealDisplay(r, params)), u"[5. m]");
     EXPECT_EQ(state_.unitText, u"Default");
 }
@@ -371,7 +371,7 @@ TEST_F(ResultDisplayTest, BadStoredUnitsFallBackToTheListedForms) {
         RealResultTypeParams params;
         params.Precision = 10;
         params.ExpCount = 5;
-        tree_->update = 1;
+        const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
         try {
             EXPECT_EQ(Shape(*Display().BuildRealDisplay(r, params)), u"[5. m]");
         } catch (const MathException&) {
@@ -387,7 +387,7 @@ TEST_F(ResultDisplayTest, AFailedChoicePassesItsMathErrorOut) {
     nan.SetMeasure(Units({{u"m", 1}}));
     ParserExpression r = Result(NUMBER_TYPE_REAL, 10);
     r.SetRealValue(13, nan);
-    tree_->update = 1;
+    const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
     EXPECT_THROW(Display().BuildRealDisplay(r, {}), MathException);
     ResultDisplay plain = Display();
     plain.SetChooseUnitForms(false);
@@ -397,21 +397,23 @@ TEST_F(ResultDisplayTest, AFailedChoicePassesItsMathErrorOut) {
 TEST_F(ResultDisplayTest, LayoutsWithoutAStoredResultReuseTheCache) {
     ParserExpression r = Result(NUMBER_TYPE_RATIONAL);
     r.SetRationalValue(0, Rational(u"1/3"));
-    tree_->update = 1;
-    EXPECT_EQ(Shape(*Display().BuildRationalDisplay(r, {})), u"[frac{1|3}]");
+    {
+        const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
+        EXPECT_EQ(Shape(*Display().BuildRationalDisplay(r, {})), u"[frac{1|3}]");
+    }
     r.SetRationalValue(0, Rational(u"2/3"));
-    tree_->update = 0;
     const auto reused = Display().BuildRationalDisplay(r, {});
     EXPECT_EQ(Shape(*reused), u"[frac{1|3}]");
     EXPECT_EQ(reused->GetTree(), tree_.get());
-    tree_->update = 1;
-    EXPECT_EQ(Shape(*Display().BuildRationalDisplay(r, {})), u"[frac{2|3}]");
+    {
+        const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
+        EXPECT_EQ(Shape(*Display().BuildRationalDisplay(r, {})), u"[frac{2|3}]");
+    }
 
     // The pending mark replaces every cache.
     auto pending = tree_->CreateNode(nullptr, NODE_TYPE_EDIT_STRING, 0);
     pending->SetText(u"~");
     state_.SetAllCachedDisplays(*pending);
-    tree_->update = 0;
     EXPECT_EQ(Shape(*Display().BuildRationalDisplay(r, {})), u"~");
     EXPECT_EQ(Shape(*Display().BuildRealDisplay(r, {})), u"~");
 

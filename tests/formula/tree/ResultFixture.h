@@ -74,17 +74,14 @@ protected:
                 break;
             const auto stored = host_.messages.WaitFor([&](const WindowMessage& m) {
                 return m.id == WM_FORMULA_RESULT &&
-                       m.wParam == static_cast<WParam>(tree_->GetKey()) && (m.lParam >> 8) != 0;
+                       m.wParam == static_cast<WParam>(tree_->GetKey()) &&
+                       DecodeFormulaResult(m.lParam).stored;
             });
             ASSERT_TRUE(stored.has_value()) << "no result was stored";
         }
         ShowStored();
     }
-    void ShowStored() {
-        tree_->update = 1;
-        tree_->Relayout(false);
-        tree_->update = 0;
-    }
+    void ShowStored() { tree_->Relayout(RelayoutReason::StoredResult); }
     // Calculates the formula and shows its results once stored.
     void CalculateAndShow() {
         tree_->Calculate();

@@ -48,7 +48,7 @@ protected:
         host_.engine->AnnounceFormulas({definitions_->GetKey(), tree_->GetKey()});
     }
     ~ResultStressTest() override {
-        host_.caret.current = nullptr;
+        host_.caret.SetCurrentStop(nullptr);
         host_.formulas.erase(definitions_->GetKey());
         definitions_.reset();
     }
@@ -93,7 +93,7 @@ protected:
             add(NODE_TYPE_MEASURE, u"furlong", kUnitBodies[Roll(random, 2)]);
         if (row.GetCount() == 0)
             row.Append(definitions_->CreateNode(row.GetOwner(), NODE_TYPE_EDIT_STRING, 0));
-        definitions_->Relayout(true);
+        definitions_->Relayout(RelayoutReason::Calculate);
     }
 
     static std::size_t Roll(std::mt19937& random, std::size_t count) {
@@ -194,8 +194,9 @@ protected:
                 continue;
             if (m.id == WM_FORMULA_RESULT) {
                 news = true;
-                stored = stored || (m.lParam >> 8) != 0;
-                if ((m.lParam & 0xFF) == 1)
+                const FormulaResultNotice notice = DecodeFormulaResult(m.lParam);
+                stored = stored || notice.stored;
+                if (notice.recalculate)
                     tree_->Calculate();
             } else if (m.id == WM_FORMULA_CALC_STARTED || m.id == WM_FORMULA_CALC_FINISHED) {
                 CFormulaNode* node = tree_->FindNode(static_cast<std::int32_t>(m.lParam));
@@ -207,9 +208,7 @@ protected:
             }
         }
         if (news) {
-            tree_->update = stored ? 1 : 0;
-            tree_->Relayout(false);
-            tree_->update = 0;
+            tree_->Relayout(stored ? RelayoutReason::StoredResult : RelayoutReason::Layout);
             ExpectLocksFree(stored ? "after the relayout of a stored result"
                                    : "after the relayout of a notice");
         }
@@ -247,8 +246,8 @@ protected:
         if (!text)
             return;
         const auto at = static_cast<std::int32_t>(Roll(random, text->GetText().size() + 1));
-        host_.caret.current = host_.caret.FindStop(text, CARET_IN_TEXT, at);
-        if (!host_.caret.current)
+        host_.caret.SetCurrentStop(host_.caret.FindStop(text, CARET_IN_TEXT, at));
+        if (!host_.caret.GetCurrentStop())
             return;
         const char16_t typed = kCharacters[Roll(random, 4)];
         Run([&](FormulaCaret* caret, CFormulaNode** made, CFormulaNode** old,
@@ -357,17 +356,17 @@ TEST_F(ResultStressTest, EveryResultEndsShownAndNoLockOutlivesARelayout) {
             AddOrChangeResult(random);
         } else if (roll < 94) {
             step = "undo";
-            if (history_->Undo())
+            if (history_.Undo())
                 tree_->Calculate();
         } else {
             step = "redo";
-            if (history_->Redo())
+            if (history_.Redo())
                 tree_->Calculate();
         }
         ++steps[step];
         ExpectLocksFree(step);
         // Only the edits place the caret; it is not kept across steps.
-        host_.caret.current = nullptr;
+        host_.caret.SetCurrentStop(nullptr);
         if (i % kSettleEvery == 0) {
             ASSERT_TRUE(AwaitWorker()) << "after step " << i;
         }

@@ -193,32 +193,32 @@ TEST_F(ResultTest, ACaretInARebuiltResultGoesToTheEquation) {
     ASSERT_NE(display, nullptr);
     PlaceCaret(display, CARET_IN_TEXT, 1);
     ShowStored();
-    ASSERT_NE(host_.caret.current, nullptr);
-    EXPECT_EQ(host_.caret.current->GetNode(), Equation());
-    EXPECT_EQ(host_.caret.current->GetKind(), CARET_ON_GLYPH);
+    ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode(), Equation());
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetKind(), CARET_ON_GLYPH);
 }
 
 TEST_F(ResultTest, AddingAResultIsOneUndoableEditThatSubmitsIt) {
     services_.settings->AutoCalc = 0;
     CEquationFormulaNode* equation = BuildEquation(u"7", {RESULT_TYPE_REAL});
-    const std::size_t before = history_->DoneCount();
+    const std::int32_t before = history_.GetGroupCount();
     ASSERT_TRUE(equation->AddResult(RESULT_TYPE_INTEGER));
-    EXPECT_EQ(history_->DoneCount(), before + 1);
+    EXPECT_EQ(history_.GetGroupCount(), before + 1);
     ASSERT_EQ(ResultTypes(), (std::vector<std::int32_t>{NODE_TYPE_REAL_NUMBER_TYPE,
                                                         NODE_TYPE_INTEGER_NUMBER_TYPE}));
     // Submitted though automatic calculation is off; the other is not.
     ParserExpression record;
     EXPECT_TRUE(host_.engine->GetResult({tree_->GetKey(), Result(1)->GetNodeId()}, record));
     EXPECT_FALSE(host_.engine->GetResult({tree_->GetKey(), Result(0)->GetNodeId()}, record));
-    ASSERT_NE(host_.caret.current, nullptr);
-    EXPECT_EQ(host_.caret.current->GetNode(), Equation()->GetResultsList());
-    EXPECT_EQ(host_.caret.current->GetKind(), CARET_BEFORE);
+    ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode(), Equation()->GetResultsList());
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetKind(), CARET_BEFORE);
     EXPECT_FALSE(AnyEditable(*Equation()->GetResultsList()));
 
-    ASSERT_TRUE(history_->Undo());
+    ASSERT_TRUE(history_.Undo());
     EXPECT_EQ(ResultTypes(), (std::vector<std::int32_t>{NODE_TYPE_REAL_NUMBER_TYPE}));
     EXPECT_FALSE(AnyEditable(*Equation()->GetResultsList()));
-    ASSERT_TRUE(history_->Redo());
+    ASSERT_TRUE(history_.Redo());
     EXPECT_EQ(ResultTypes().size(), 2u);
     EXPECT_FALSE(AnyEditable(*Equation()->GetResultsList()));
 
@@ -243,15 +243,15 @@ TEST_F(ResultTest, AChangedResultKeepsItsPlace) {
     ParserExpression record;
     EXPECT_TRUE(host_.engine->GetResult({tree_->GetKey(), Result(1)->GetNodeId()}, record));
     EXPECT_FALSE(host_.engine->GetResult({tree_->GetKey(), Result(2)->GetNodeId()}, record));
-    ASSERT_NE(host_.caret.current, nullptr);
-    EXPECT_EQ(host_.caret.current->GetNode(), Result(1));
-    EXPECT_EQ(host_.caret.current->GetKind(), CARET_BEFORE);
-    EXPECT_EQ(host_.caret.selected, 0);
-    EXPECT_EQ(host_.caret.textSelected, 0);
+    ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode(), Result(1));
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetKind(), CARET_BEFORE);
+    EXPECT_EQ(host_.caret.GetSelectedCount(), 0);
+    EXPECT_EQ(host_.caret.GetTextSelectionCount(), 0);
     EXPECT_NE(Result(1)->GetValueHolder(), nullptr);
     EXPECT_FALSE(AnyEditable(*Equation()->GetResultsList()));
 
-    ASSERT_TRUE(history_->Undo());
+    ASSERT_TRUE(history_.Undo());
     EXPECT_EQ(Result(1)->GetNodeId(), oldId);
     EXPECT_FALSE(AnyEditable(*Equation()->GetResultsList()));
 }

@@ -199,7 +199,7 @@ TEST_F(ShapeCheckTest, AFormulaIsJudgedAtTheDepthItLaysOutTo) {
             EXPECT_EQ(verdict.fault, ShapeFault::TooDeep);
         } else {
             EXPECT_TRUE(verdict.IsSound()) << levels;
-            tree->Relayout(false);
+            tree->Relayout(RelayoutReason::Layout);
             EXPECT_TRUE(tree->CheckShape().IsSound()) << levels << ": laid out past the bound";
         }
         host_.formulas.erase(tree->GetKey());
@@ -209,7 +209,7 @@ TEST_F(ShapeCheckTest, AFormulaIsJudgedAtTheDepthItLaysOutTo) {
 TEST_F(ShapeCheckTest, ASoundFormulaLaysOutAndPaints) {
     auto tree = Sound();
     ASSERT_TRUE(tree->CheckShape().IsSound());
-    tree->Relayout(true);
+    tree->Relayout(RelayoutReason::Calculate);
     gfx::RecordingGraphics screen;
     tree->Paint(screen, 0);
     std::u16string text;

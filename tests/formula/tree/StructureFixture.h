@@ -70,7 +70,7 @@ protected:
     }
     // The row of its parent that holds the caret node.
     std::int32_t CaretRow() const {
-        const CFormulaNode* node = host_.caret.current->GetNode();
+        const CFormulaNode* node = host_.caret.GetCurrentStop()->GetNode();
         NodeRow* row = nullptr;
         node->GetParent()->GetRows().IndexOf(node, &row);
         for (std::int32_t r = 0; r < node->GetParent()->GetRows().GetCount(); ++r)

@@ -172,7 +172,7 @@ TEST_F(SumProductTest, TheLowerLimitIsLocked) {
     const std::u16string before = Dump();
     PlaceCaret(sum->GetLowerLimit(), CARET_BEFORE);
     EXPECT_FALSE(Insert(NODE_TYPE_PLUS)) << "the row would hold two elements";
-    EXPECT_EQ(history_->refused, 1);
+    EXPECT_EQ(host_.refused, 1);
     EXPECT_EQ(Dump(), before);
 
     // The variable and the start value stay editable.
@@ -315,7 +315,7 @@ TEST_F(SumProductTest, TheRunningVariableFilesNothing) {
     CMultiOperationFormulaNode* sum =
         AddBigOperator(MainRow(), NODE_TYPE_SUM, u"i", u"", u"3", u"i");
     AddNode(*sum->GetLowerLimit()->GetExpressionRow(), NODE_TYPE_DIVISION, {u"1", u"2"}, 1);
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     EXPECT_EQ(DefinitionText(sum->GetLowerLimit()), u"");
 
     // An edit of the start value in place: the fraction is rebuilt, the
@@ -327,7 +327,7 @@ TEST_F(SumProductTest, TheRunningVariableFilesNothing) {
         [](FormulaCaret* caret, CFormulaNode** made, CFormulaNode** old, CaretSnapshot* snapshot) {
             return InsertEditStringText(caret, made, old, snapshot, u'3');
         }));
-    tree_->Relayout(true);
+    tree_->Relayout(RelayoutReason::Calculate);
     EXPECT_EQ(DefinitionText(sum->GetLowerLimit()), u"");
 
     const ParserExpression below = EvaluateBelow(u"(sum( i , ( 1 ), ( 3 ), ( i )))");

@@ -62,7 +62,7 @@ TEST_F(TypingTest, ABlankSplitsATextAndNothingElse) {
     }
     EXPECT_EQ(Dump(), u"a + b");
     EXPECT_EQ(tree_->GetNodeIdCounter(), before) << "nothing was built";
-    EXPECT_EQ(history_->DoneCount(), 2u);
+    EXPECT_EQ(history_.GetGroupCount(), 2);
 }
 
 TEST_F(TypingTest, TypingFillsPlaceholdersAndExtendsTexts) {
@@ -80,8 +80,8 @@ TEST_F(TypingTest, TypingFillsPlaceholdersAndExtendsTexts) {
 
     Build(u"a + b");
     PlaceCaret(At(2), CARET_AFTER);
-    host_.caret.current = host_.caret.FindStop(At(2), CARET_IN_TEXT, 1);
-    host_.caret.selected = -1;  // "+ b" selected from b leftwards
+    host_.caret.SetCurrentStop(host_.caret.FindStop(At(2), CARET_IN_TEXT, 1));
+    host_.caret.SetSelectedCount(-1);  // "+ b" selected from b leftwards
     ASSERT_TRUE(Type(u"c"));
     EXPECT_EQ(Dump(), u"a c");
     EXPECT_EQ(Caret(), (CaretAt{u"c", CARET_IN_TEXT, 1}));
@@ -100,8 +100,8 @@ TEST_F(TypingTest, TheCommandRefusesANodeThatIsNotEditable) {
     At(0)->SetEditable(false);
     PlaceCaret(At(0), CARET_IN_TEXT, 1);
     EXPECT_FALSE(Type(u"x"));
-    EXPECT_EQ(history_->refused, 1);
-    EXPECT_EQ(history_->DoneCount(), 0u);
+    EXPECT_EQ(host_.refused, 1);
+    EXPECT_EQ(history_.GetGroupCount(), 0);
     EXPECT_EQ(Dump(), u"a + b");
 }
 
@@ -271,9 +271,9 @@ TEST_F(TypingTest, ASnapshotOfVanishedNodesFallsBack) {
     CaretSnapshot gone;
     gone.Set(tree_.get(), At(2), 0, 0, CARET_IN_TEXT, 1, 0);
     gone.nodeId = 9999;
-    tree_->RelayoutToSnapshot(gone, false);
-    ASSERT_NE(host_.caret.current, nullptr);
-    EXPECT_EQ(host_.caret.current->GetNode()->GetTree(), tree_.get());
+    tree_->RelayoutToSnapshot(gone, RelayoutReason::Layout);
+    ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode()->GetTree(), tree_.get());
 }
 
 }  // namespace

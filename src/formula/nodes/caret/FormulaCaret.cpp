@@ -1,12 +1,91 @@
 #include "formula/nodes/caret/FormulaCaret.h"
 
 #include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/NodeTree.h"
 
 namespace tq {
 
+NodeTree* FormulaCaret::GetCurrentTree() const {
+    return current_ && current_->GetNode() ? current_->GetNode()->GetTree() : nullptr;
+}
+
+std::int32_t FormulaCaret::CaretIndex() const {
+    if (!current_ || !current_->GetNode()->GetParent())
+        return -1;
+    return current_->GetNode()->GetParent()->GetRows().IndexOf(current_->GetNode());
+}
+
+std::int32_t FormulaCaret::GetSelectionFirst() const {
+    const std::int32_t index = CaretIndex();
+    return index >= 0 && selected_ < 0 ? index + selected_ : index;
+}
+
+std::int32_t FormulaCaret::GetSelectionLast() const {
+    const std::int32_t index = CaretIndex();
+    return index >= 0 && selected_ > 1 ? index + selected_ - 1 : index;
+}
+
+std::int32_t FormulaCaret::GetTextSelectionStart() const {
+    if (!current_)
+        return -1;
+    return current_->GetCharIndex() + (textSelected_ < 0 ? textSelected_ : 0);
+}
+
+std::int32_t FormulaCaret::GetTextSelectionEnd() const {
+    if (!current_)
+        return -1;
+    return current_->GetCharIndex() + (textSelected_ > 0 ? textSelected_ : 0);
+}
+
+void FormulaCaret::TakeSnapshot(CaretSnapshot& snapshot) const {
+    if (!current_) {
+        snapshot.kind = CARET_NONE;
+        return;
+    }
+    const CFormulaNode* node = current_->GetNode();
+    snapshot.window = GetWindow();
+    snapshot.formulaKey = node->GetFormulaKey();
+    snapshot.nodeId = node->GetNodeId();
+    snapshot.parentId = node->GetParent() ? node->GetParent()->GetNodeId() : 0;
+    snapshot.selectedElements = selected_;
+    snapshot.kind = current_->GetKind();
+    snapshot.charIndex = current_->GetCharIndex();
+}
+
+void FormulaCaret::RestoreSnapshot(CaretSnapshot& snapshot) {
+    if (snapshot.kind == CARET_NONE)
+        return;
+    NodeTree* tree = snapshot.GetTree();
+    if (!tree)
+        return;
+    CaretStopList& stops = GetStopList(tree->GetKey());
+    if (snapshot.GetNode() && snapshot.GetParentNode()) {
+        current_ = stops.FindStopById(snapshot.nodeId, snapshot.kind, snapshot.charIndex);
+    } else {
+        current_ = stops.GetAt(stops.GetCount() - 1);
+        if (current_) {
+            snapshot.nodeId = current_->GetNode()->GetNodeId();
+            snapshot.kind = current_->GetKind();
+            snapshot.charIndex = current_->GetCharIndex();
+        }
+    }
+    selected_ = snapshot.selectedElements;
+    textSelected_ = snapshot.selectedCharacters;
+}
+
+void FormulaCaret::PlaceAtNode(CFormulaNode* node, bool rebuild, std::int32_t kind,
+                               std::int32_t charIndex, std::int32_t selectedCount) {
+    if (rebuild && node && node->GetTree() && node->GetTree()->GetRoot()) {
+        CaretSnapshot snapshot;
+        snapshot.Set(node->GetTree(), node, selectedCount, 0, kind, charIndex, 0);
+        RebuildStops(*node->GetTree()->GetRoot(), snapshot);
+    }
+    current_ = FindStop(node, kind, charIndex);
+    selected_ = selectedCount;
+}
+
 bool FormulaCaret::IsInsideNode(const CFormulaNode* node) const {
-    const CaretStop* stop = GetCurrentStop();
-    return stop && node && node->ContainsNode(stop->GetNode());
+    return current_ && node && node->ContainsNode(current_->GetNode());
 }
 
 CaretStopList& FormulaCaret::GetStopList(std::int32_t formulaKey) {

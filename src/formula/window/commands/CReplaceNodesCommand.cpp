@@ -1,0 +1,114 @@
+#include "formula/window/commands/CReplaceNodesCommand.h"
+
+#include <utility>
+
+#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/NodeRow.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/tree/CFormulaTree.h"
+#include "settings/CSettings.h"
+
+namespace tq {
+
+namespace {
+
+std::unique_ptr<CFormulaNode> Hidden(std::unique_ptr<CFormulaNode> copy) {
+    copy->SetVisible(0);
+    return copy;
+}
+
+// A visible copy of a kept version, for the formula.
+std::unique_ptr<CFormulaNode> Shown(const CFormulaNode& kept, CFormulaTree& formula) {
+    std::unique_ptr<CFormulaNode> shown = kept.Clone(&formula);
+    shown->SetVisible(1);
+    return shown;
+}
+
+}  // namespace
+
+CReplaceNodesCommand::CReplaceNodesCommand(FormulaCaret& caret, CFormulaNode& oldParent,
+                                           std::unique_ptr<CFormulaNode> newParent,
+                                           const CaretSnapshot& after)
+    : caret_(caret), after_(after), scopeId_(oldParent.GetNodeId()), edited_(std::move(newParent)) {
+    caret_.TakeSnapshot(before_);
+    const CFormulaNode* scope = edited_->GetReplaceScope();
+    const NodeTree* formula = oldParent.GetTree();
+    wholeFormula_ = !scope || scope == edited_.get() || scope->GetType() == NODE_TYPE_ROOT ||
+                    (formula && &oldParent == formula->GetRoot());
+}
+
+CReplaceNodesCommand::~CReplaceNodesCommand() = default;
+
+bool CReplaceNodesCommand::Execute() {
+    CFormulaTree* formula = RefusedOrFormula();
+    if (!formula)
+        return false;
+    if (edited_) {
+        keptAfter_ = Hidden(edited_->Clone(formula));
+        if (wholeFormula_)
+            keptBefore_ = Hidden(formula->GetRoot()->Clone(formula));
+        std::unique_ptr<CFormulaNode> replaced = Swap(*formula, std::move(edited_));
+        if (!wholeFormula_)
+            keptBefore_ = Hidden(std::move(replaced));
+        formula->GetRoot()->SetVisible(1);
+    } else {
+        // Again from the formula as it was before the first run.
+        Swap(*formula, Shown(*keptAfter_, *formula));
+    }
+    RelayoutTo(*formula, after_);
+    return true;
+}
+
+void CReplaceNodesCommand::Undo() {
+    auto* formula = dynamic_cast<CFormulaTree*>(before_.GetTree());
+    if (!formula)
+        return;
+    if (wholeFormula_)
+        formula->SetRoot(Shown(*keptBefore_, *formula));
+    else
+        Swap(*formula, Shown(*keptBefore_, *formula));
+    RelayoutTo(*formula, before_);
+}
+
+CFormulaTree* CReplaceNodesCommand::RefusedOrFormula() {
+    caret_.RestoreSnapshot(before_);
+    const CaretStop* stop = caret_.GetCurrentStop();
+    const CFormulaNode* node = stop ? stop->GetNode() : nullptr;
+    if (!node || !node->GetParent() || !node->IsEditable())
+        return nullptr;
+    const NodeRow* row = node->GetParent()->GetRows().FindRowOf(node);
+    if (row && !row->resizable) {
+        const CFormulaNode& replacement = edited_ ? *edited_ : *keptAfter_;
+        NodeRow* replacementRow = nullptr;
+        replacement.GetRows().IndexOfId(node->GetNodeId(), &replacementRow);
+        if (!replacementRow || replacementRow->GetCount() != row->GetCount())
+            return nullptr;
+    }
+    auto* formula = dynamic_cast<CFormulaTree*>(node->GetTree());
+    return formula && formula->FindNode(scopeId_) ? formula : nullptr;
+}
+
+std::unique_ptr<CFormulaNode> CReplaceNodesCommand::Swap(
+    CFormulaTree& formula, std::unique_ptr<CFormulaNode> replacement) {
+    CFormulaNode* live = formula.FindNode(scopeId_);
+    if (live == formula.GetRoot()) {
+        // Only ever the whole formula, kept already.
+        formula.SetRoot(std::move(replacement));
+        return nullptr;
+    }
+    NodeRow* row = live->GetParent()->GetRows().FindRowOf(live);
+    const std::int32_t index = row->IndexOf(live);
+    std::unique_ptr<CFormulaNode> old = row->RemoveAt(index);
+    row->InsertAt(std::move(replacement), index);
+    return old;
+}
+
+void CReplaceNodesCommand::RelayoutTo(CFormulaTree& formula, CaretSnapshot snapshot) {
+    caret_.SetCurrentStop(nullptr);
+    const CSettings* settings = formula.GetSettings();
+    formula.RelayoutToSnapshot(snapshot, settings && settings->AutoCalc ? RelayoutReason::Calculate
+                                                                        : RelayoutReason::Layout);
+}
+
+}  // namespace tq
