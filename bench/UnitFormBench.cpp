@@ -72,7 +72,7 @@ void BM_UnitFormOfAForce(benchmark::State& state) {
     query.position = kResultKey;
     query.resultPosition = kResultKey;
     query.builtinCategory = u"Default";
-    auto source = MakeEngineUnitFormSource<Real>(*engine);
+    auto source = engine->MakeUnitFormSource<Real>();
     ResultDisplayState display;
     std::size_t units_shown = 0;
     for (auto _ : state) {

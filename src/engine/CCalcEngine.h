@@ -27,6 +27,7 @@
 #include "engine/CFunctionExpression.h"
 #include "engine/CSymbolTable.h"
 #include "engine/CVariableExpression.h"
+#include "engine/CalcService.h"
 #include "engine/ParserExpression.h"
 #include "engine/Tokenizer.h"
 #include "numbers/ComplexFunctions.h"
@@ -44,14 +45,11 @@ namespace tq {
 
 class BindingScope;
 
-class CCalcEngine : public SharedInstance<CCalcEngine> {
+class CCalcEngine final : public SharedInstance<CCalcEngine>, public CalcService {
 public:
     // Brackets, signs and calls nested deeper than this fail with
     // kNestingTooDeep instead of exhausting the stack.
     static constexpr std::int32_t kMaxNestingDepth = 256;
-    // The most significant digits a Real or Complex result may ask for;
-    // beyond it the result fails with kPrecisionTooLarge.
-    static constexpr std::int32_t kMaxResultPrecision = 10000;
     // A result far smaller than the terms that made it is evaluated again at
     // twice the working precision, at most this many times.
     static constexpr std::int32_t kMaxCancellationRounds = 4;
@@ -73,13 +71,29 @@ public:
     CSymbolTable& Table() { return table_; }
     const FormulaWindowRef& Owner() const { return owner_; }
 
-    // --- Work from the GUI thread.
-    // Files a copy (a fixed-type or an automatic result) with its key pending
-    // and posts WM_FORMULA_RESULT (0). A running evaluation of the same key,
-    // or of a definition the expression uses, is broken first.
-    void Submit(const ParserExpression& expression);
-    // Only expressions of announced formulas are evaluated.
-    void AnnounceFormulas(const std::vector<std::int32_t>& formulaKeys);
+    // --- The GUI thread's side (see CalcService).
+    void Submit(const ParserExpression& expression) override;
+    void AnnounceFormulas(const std::vector<std::int32_t>& formulaKeys) override;
+    void RemoveExpression(const ExpressionKey& key) override;
+    void CancelAll() override;
+    void Reset() override;
+    void DefineSymbol(const ParserExpression& head, const CVariableExpression& definition) override;
+    void RemoveDefinition(const ExpressionKey& key, bool recalculate) override;
+    void RecomputeBuiltinUnits() override;
+    bool IsFunctionName(std::u16string_view name, std::int32_t position) override;
+    bool IsVariableName(std::u16string_view name, std::int32_t position) override;
+    bool IsUnitName(std::u16string_view name, std::int32_t position) override;
+    std::int32_t GetPendingCount() override;
+    bool GetResult(const ExpressionKey& key, ParserExpression& out) override;
+    bool GetAutoResult(const ExpressionKey& key, AutoExpression& out) override;
+    bool GetLastResult(const ExpressionKey& key, ParserExpression& out) override;
+    bool GetVariableDefinition(const ExpressionKey& key, CVariableExpression& out) override;
+    bool GetUnitDefinition(const ExpressionKey& key, CVariableExpression& out) override;
+    bool GetFunctionDefinition(const ExpressionKey& key, CFunctionExpression& out) override;
+    bool FindBuiltinUnit(std::u16string_view name, CVariableExpression& out) override;
+    void GetDefinitionsOfFormula(std::int32_t formulaKey,
+                                 std::vector<std::unique_ptr<ParserExpression>>& out) override;
+
     // One evaluation of the front of the runnable queue, under the
     // evaluation lock, with every failure stored as its error; false when
     // none is runnable. The body of one worker cycle.
@@ -89,40 +103,8 @@ public:
     // As Acquire, but a newly made engine gets no worker: whoever holds it
     // runs EvaluateFrontOfQueue itself (tests and benchmarks of evaluation).
     static CCalcEngine* AcquireWithoutWorker(const FormulaWindowRef& owner);
-    // Withdraws the result filed under the key, breaking its evaluation when
-    // it runs. Posts nothing.
-    void RemoveExpression(const ExpressionKey& key);
-    // Every pending expression ends with the cancel error; a running one is
-    // broken.
-    void CancelAll();
     // CancelAll, then drops every temporary binding left in the table.
     void CancelAndClearBindings();
-    // CancelAll, then everything but the built-ins goes; the started notices
-    // are forgotten without their finished messages.
-    void Reset();
-    // Removes the function, variable or unit defined at the key, asks the
-    // windows of its users to calculate again (when `recalculate`) and takes
-    // its name out of the catalogue and the suggestions. Never waits.
-    void RemoveDefinition(const ExpressionKey& key, bool recalculate);
-    // A copy of the first built-in unit of that name, of any number type.
-    bool FindBuiltinUnit(std::u16string_view name, CVariableExpression& out);
-    // Appends copies of the variables, functions and units the formula
-    // defines, in that order.
-    void GetDefinitionsOfFormula(std::int32_t formulaKey,
-                                 std::vector<std::unique_ptr<ParserExpression>>& out);
-
-    // --- Queries (each under the table lock; copies out).
-    std::int32_t GetPendingCount();
-    bool HasResult(std::int32_t formulaKey);
-    bool GetResult(const ExpressionKey& key, ParserExpression& out);
-    bool GetAutoResult(const ExpressionKey& key, AutoExpression& out);
-    bool GetLastResult(const ExpressionKey& key, ParserExpression& out);
-    bool GetVariableDefinition(const ExpressionKey& key, CVariableExpression& out);
-    bool GetUnitDefinition(const ExpressionKey& key, CVariableExpression& out);
-    bool GetFunctionDefinition(const ExpressionKey& key, CFunctionExpression& out);
-    bool IsFunctionName(std::u16string_view name, std::int32_t position);
-    bool IsVariableName(std::u16string_view name, std::int32_t position);
-    bool IsUnitName(std::u16string_view name, std::int32_t position);
 
     // --- Messages.
     // WM_FORMULA_RESULT with lParam (second << 8) | low, when posting is on
@@ -162,17 +144,6 @@ public:
     void SetPosting(bool on) { posting_.store(on ? 1 : 0); }
 
     // --- Working precisions at which unit values exist, per number type.
-    void NoteUnitPrecisionReal(bool clear) { NoteUnitPrecision(unitPrecisions_[0], clear); }
-    void NoteUnitPrecisionInteger(bool clear) { NoteUnitPrecision(unitPrecisions_[1], clear); }
-    void NoteUnitPrecisionRational(bool clear) { NoteUnitPrecision(unitPrecisions_[2], clear); }
-    void NoteUnitPrecisionComplex(bool clear) { NoteUnitPrecision(unitPrecisions_[3], clear); }
-    bool IsUnitPrecisionMissingReal() const { return IsUnitPrecisionMissing(unitPrecisions_[0]); }
-    bool IsUnitPrecisionMissingRational() const {
-        return IsUnitPrecisionMissing(unitPrecisions_[2]);
-    }
-    bool IsUnitPrecisionMissingComplex() const {
-        return IsUnitPrecisionMissing(unitPrecisions_[3]);
-    }
     void ClearUnitPrecisions();
 
     // --- The state of the running evaluation (holder of the evaluation lock).
@@ -301,15 +272,13 @@ public:
     template <typename Number>
     Number GetBuiltinConstant(const CVariableExpression& record);
 
-    // --- Unit values and unit forms.
-    // Files 1 x itself for every Real built-in unit under the keys of the
-    // default precision d (BitsToDigits of MPFR's default) and d + 1, where
-    // no value is filed yet; GUI thread, table lock only. Nothing is
-    // evaluated, so nothing a document defines can stand in for a built-in
-    // unit and no break can leave one without a value. The user units are
-    // valued by the worker's evaluations (RecomputeUserUnits), where a
-    // changed document can break them.
-    void RecomputeBuiltinUnits();
+    // --- Unit values. RecomputeBuiltinUnits files the built-in units under
+    // the keys of the default precision d (BitsToDigits of MPFR's default)
+    // and d + 1, where no value is filed yet; GUI thread, table lock only.
+    // Nothing is evaluated, so nothing a document defines can stand in for a
+    // built-in unit and no break can leave one without a value. The user
+    // units are valued by the worker's evaluations (RecomputeUserUnits),
+    // where a changed document can break them.
     // Values every user unit one digit above the working precision w, once
     // per w and number type until a unit is defined or removed; the
     // evaluation's thread (evaluation lock held). BreakException passes.
@@ -337,49 +306,6 @@ public:
     // a user unit by its key.
     template <typename Number>
     void StoreUnitValue(const CVariableExpression& definition, Number value);
-    // CSymbolTable::EnsureUnitForms and FindUnitDefinition under the table
-    // lock; the precision is in decimal digits. The found unit is copied out.
-    template <typename Number>
-    void EnsureUnitForms(std::int32_t position, std::int32_t precision,
-                         const CompoundNumberMeasure& measure, const std::u16string& category,
-                         std::vector<CoeffMeasure<Number>>& out);
-    void EnsureUnitFormsReal(std::int32_t position, std::int32_t precision,
-                             const CompoundNumberMeasure& measure, const std::u16string& category,
-                             std::vector<CoeffMeasure<Real>>& out) {
-        EnsureUnitForms<Real>(position, precision, measure, category, out);
-    }
-    void EnsureUnitFormsRational(std::int32_t position, std::int32_t precision,
-                                 const CompoundNumberMeasure& measure,
-                                 const std::u16string& category,
-                                 std::vector<CoeffMeasure<Rational>>& out) {
-        EnsureUnitForms<Rational>(position, precision, measure, category, out);
-    }
-    void EnsureUnitFormsComplex(std::int32_t position, std::int32_t precision,
-                                const CompoundNumberMeasure& measure,
-                                const std::u16string& category,
-                                std::vector<CoeffMeasure<Complex>>& out) {
-        EnsureUnitForms<Complex>(position, precision, measure, category, out);
-    }
-    template <typename Number>
-    bool FindUnitDefinition(std::int32_t position, std::int32_t precision,
-                            const std::u16string& category, std::u16string_view name,
-                            CVariableExpression& out);
-    bool FindUnitDefinitionReal(std::int32_t position, std::int32_t precision,
-                                const std::u16string& category, std::u16string_view name,
-                                CVariableExpression& out) {
-        return FindUnitDefinition<Real>(position, precision, category, name, out);
-    }
-    bool FindUnitDefinitionRational(std::int32_t position, std::int32_t precision,
-                                    const std::u16string& category, std::u16string_view name,
-                                    CVariableExpression& out) {
-        return FindUnitDefinition<Rational>(position, precision, category, name, out);
-    }
-    bool FindUnitDefinitionComplex(std::int32_t position, std::int32_t precision,
-                                   const std::u16string& category, std::u16string_view name,
-                                   CVariableExpression& out) {
-        return FindUnitDefinition<Complex>(position, precision, category, name, out);
-    }
-
     // The same placeholder the grammar starts an operand from.
     template <typename Number>
     Number Placeholder() const;
@@ -414,6 +340,11 @@ private:
 
     void NoteUnitPrecision(std::vector<std::int32_t>& list, bool clear);
     bool IsUnitPrecisionMissing(const std::vector<std::int32_t>& list) const;
+    std::unique_ptr<UnitFormSource<Real>> MakeUnitFormSourceOf(std::type_identity<Real>) override;
+    std::unique_ptr<UnitFormSource<Rational>> MakeUnitFormSourceOf(
+        std::type_identity<Rational>) override;
+    std::unique_ptr<UnitFormSource<Complex>> MakeUnitFormSourceOf(
+        std::type_identity<Complex>) override;
 
     // Steps of the grammar.
     template <typename Number>
@@ -549,10 +480,6 @@ public:
         std::u16string secondAlias;
     };
 
-    // Files an assignment (kind 7) or unit definition (kind 8) under the
-    // name its head gives; GUI thread. Head errors are stored on the
-    // definition.
-    void DefineSymbol(const ParserExpression& head, const CVariableExpression& definition);
     // Reads the head with a tokenizer of its own; false when the window no
     // longer knows the formula or the head is wrong (its error then stored on
     // the definition at `definitionKey`). The caller holds the table lock.

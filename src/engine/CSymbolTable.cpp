@@ -4,6 +4,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "engine/UnitFormSource.h"
 #include "resources/CStringTable.h"
 
 namespace tq {
@@ -38,7 +39,7 @@ void CollectOfFormula(std::vector<Record>& records, std::int32_t formulaKey, aut
 
 CSymbolTable::CSymbolTable() {
     StringTableRef strings;
-    builtinCategory_ = strings->GetString(kBuiltinCategoryString);
+    builtinCategory_ = strings->GetString(kBuiltinUnitCategoryString);
 }
 
 // --- Queue

@@ -27,9 +27,6 @@ namespace tq {
 
 class CSymbolTable {
 public:
-    // The string id whose text names the category of the built-in units.
-    static constexpr std::int32_t kBuiltinCategoryString = 383;
-
     // Reads the built-in unit category from the string table.
     CSymbolTable();
     CSymbolTable(const CSymbolTable&) = delete;

@@ -1,6 +1,6 @@
 // CCalcEngine: the values of units (built-in units filed directly, user
-// units evaluated once per working precision and number type) and the locked
-// entry points of the unit converter.
+// units evaluated once per working precision and number type) and the test
+// whether a bracketed quotient names units.
 
 #include <mpfr.h>
 
@@ -116,28 +116,6 @@ void CCalcEngine::StoreUnitValue(const CVariableExpression& definition, Number v
     PostFormulaResult(window, key.formulaKey, 0, 1);
 }
 
-template <typename Number>
-void CCalcEngine::EnsureUnitForms(std::int32_t position, std::int32_t precision,
-                                  const CompoundNumberMeasure& measure,
-                                  const std::u16string& category,
-                                  std::vector<CoeffMeasure<Number>>& out) {
-    CriticalSectionGuard lock(tableLock_);
-    table_.EnsureUnitForms<Number>(position, precision, measure, category, out);
-}
-
-template <typename Number>
-bool CCalcEngine::FindUnitDefinition(std::int32_t position, std::int32_t precision,
-                                     const std::u16string& category, std::u16string_view name,
-                                     CVariableExpression& out) {
-    CriticalSectionGuard lock(tableLock_);
-    const CVariableExpression* unit =
-        table_.FindUnitDefinition<Number>(position, precision, category, name);
-    if (unit == nullptr)
-        return false;
-    out = *unit;
-    return true;
-}
-
 // The forms the test caches are those of the quotient's category at the
 // working precision; they are dropped on every way out.
 template <typename Number>
@@ -161,12 +139,6 @@ bool CCalcEngine::NamesUnitQuotient(const Number& x, const Number& y, const Numb
 #define TQ_INSTANTIATE_UNITS(Number)                                                       \
     template void CCalcEngine::RecomputeUserUnits<Number>();                               \
     template void CCalcEngine::StoreUnitValue<Number>(const CVariableExpression&, Number); \
-    template void CCalcEngine::EnsureUnitForms<Number>(                                    \
-        std::int32_t, std::int32_t, const CompoundNumberMeasure&, const std::u16string&,   \
-        std::vector<CoeffMeasure<Number>>&);                                               \
-    template bool CCalcEngine::FindUnitDefinition<Number>(                                 \
-        std::int32_t, std::int32_t, const std::u16string&, std::u16string_view,            \
-        CVariableExpression&);                                                             \
     template bool CCalcEngine::NamesUnitQuotient<Number>(const Number&, const Number&,     \
                                                          const Number&);
 

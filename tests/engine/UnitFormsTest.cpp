@@ -104,7 +104,7 @@ protected:
                                              std::int32_t digits = 15,
                                              const std::u16string& category = kDefault) {
         std::vector<CoeffMeasure<Number>> out;
-        engine_->EnsureUnitForms<Number>(position, digits, m, category, out);
+        engine_->MakeUnitFormSource<Number>()->EnsureForms(position, digits, m, category, out);
         return out;
     }
     template <typename Form>
@@ -272,10 +272,14 @@ TEST_F(UnitFormsTest, CachedFormsOfAUnitShowOnlyBelowItsDefinition) {
         const auto forms = Ensure(c.position, metre);
         EXPECT_NE(FindForm(forms, metre), nullptr) << c.position;
         EXPECT_EQ(FindForm(forms, kilometre) != nullptr, c.seesKm) << c.position;
-        CVariableExpression found;
-        EXPECT_EQ(engine_->FindUnitDefinitionReal(c.position, 15, kDefault, u"km", found), c.seesKm)
+        const auto source = engine_->MakeUnitFormSource<Real>();
+        using Definition = UnitFormSource<Real>::Definition;
+        Real value;
+        EXPECT_EQ(
+            source->FindUnitValue(c.position, 15, kDefault, u"km", value) != Definition::kNone,
+            c.seesKm)
             << c.position;
-        EXPECT_TRUE(engine_->FindUnitDefinitionReal(c.position, 15, kDefault, u"m", found));
+        EXPECT_NE(source->FindUnitValue(c.position, 15, kDefault, u"m", value), Definition::kNone);
     }
     // One cache entry served every position; filing a unit empties it.
     {

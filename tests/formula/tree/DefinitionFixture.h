@@ -11,10 +11,12 @@
 #include <string>
 
 #include "StructureFixture.h"
+#include "engine/CVariableExpression.h"
 #include "engine/EngineMessages.h"
+#include "engine/ParserExpression.h"
+#include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
 #include "formula/nodes/kinds/CMultiOperationFormulaNodes.h"
-#include "formula/nodes/FormulaWindowsMessenger.h"
 
 namespace tq::test {
 

@@ -4,15 +4,16 @@
 #include <array>
 #include <optional>
 
-#include "engine/CCalcEngine.h"
+#include "engine/CFunctionExpression.h"
+#include "engine/CVariableExpression.h"
 #include "engine/ParserString.h"
+#include "formula/nodes/DefinitionFilings.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
-#include "formula/nodes/DefinitionFilings.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "platform/CriticalSection.h"
 #include "platform/gfx/Graphics.h"
@@ -108,7 +109,6 @@ CAssignmentFormulaNode::~CAssignmentFormulaNode() {
     const CFormulaNode* shown = tree ? tree->FindNode(GetNodeId()) : nullptr;
     if (IsVisible() && (!shown || shown == this))
         RemoveDefinition(GetSettings() && GetSettings()->AutoCalc);
-    engine_->Release();
 }
 
 std::unique_ptr<CFormulaNode> CAssignmentFormulaNode::NewOfSameKind() const {
@@ -133,7 +133,7 @@ void CAssignmentFormulaNode::AcquireEngine() {
     if (engine_)
         return;
     if (FormulaHost* host = HostOf(*this))
-        engine_ = CCalcEngine::Acquire(host->GetEngineWindow());
+        engine_ = CalcServiceRef(host->GetEngineWindow());
 }
 
 void CAssignmentFormulaNode::RemoveDefinition(bool requeue) {
@@ -359,8 +359,7 @@ void CAssignmentFormulaNode::WithdrawCalculation() {
 void CAssignmentFormulaNode::SetVisible(std::int32_t visible) {
     CFormulaNode::SetVisible(visible);
     if (!visible && engine_) {
-        engine_->Release();
-        engine_ = nullptr;
+        engine_.reset();
     } else if (visible) {
         AcquireEngine();
     }

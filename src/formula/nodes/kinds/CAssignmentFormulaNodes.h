@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/CalcServiceRef.h"
 #include "formula/nodes/kinds/CSymbolFormulaNode.h"
 
 namespace tq {
 
-class CCalcEngine;
 class CaretSnapshot;
 class FormulaCaret;
 
@@ -61,7 +61,7 @@ protected:
     // The running variable of a sum or product files nothing: the
     // container's engine text binds it.
     bool FilesDefinition() const;
-    CCalcEngine* GetEngine() const { return engine_; }
+    CalcService* GetEngine() const { return engine_.get(); }
 
 private:
     void AcquireEngine();
@@ -72,7 +72,7 @@ private:
 
     std::unique_ptr<NodeRow> nameCopy_;
     std::unique_ptr<NodeRow> expressionCopy_;
-    CCalcEngine* engine_ = nullptr;
+    CalcServiceRef engine_;
     std::int32_t calculating_ = 0;
     // When the last restructure filed the definition.
     std::uint64_t filedStamp_ = 0;

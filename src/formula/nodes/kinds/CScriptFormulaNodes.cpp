@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/CCalcEngine.h"
 #include "engine/ParserString.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 
@@ -201,10 +200,7 @@ CPowerToFormulaNode::CPowerToFormulaNode() {
     type_ = NODE_TYPE_POWER_TO;
 }
 
-CPowerToFormulaNode::~CPowerToFormulaNode() {
-    if (engine_)
-        engine_->Release();
-}
+CPowerToFormulaNode::~CPowerToFormulaNode() = default;
 
 std::unique_ptr<CFormulaNode> CPowerToFormulaNode::NewOfSameKind() const {
     return std::make_unique<CPowerToFormulaNode>();
@@ -217,7 +213,7 @@ void CPowerToFormulaNode::AcquireEngine() {
     if (!window && GetCaret())
         window = GetCaret()->GetWindow();
     if (window)
-        engine_ = CCalcEngine::Acquire(window->GetEngineWindow());
+        engine_ = CalcServiceRef(window->GetEngineWindow());
 }
 
 bool CPowerToFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {

@@ -4,16 +4,15 @@
 #include <vector>
 
 #include "engine/AutoExpression.h"
-#include "engine/CCalcEngine.h"
 #include "engine/ParserExpression.h"
 #include "engine/ParserString.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/kinds/CCollectionFormulaNodes.h"
 #include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
-#include "formula/nodes/caret/CaretStop.h"
-#include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/FormulaHost.h"
-#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "numbers/ErrorCodes.h"
 #include "platform/CriticalSection.h"
@@ -82,14 +81,13 @@ CNumberTypeFormulaNode::~CNumberTypeFormulaNode() {
     const CFormulaNode* shown = tree ? tree->FindNode(GetNodeId()) : nullptr;
     if (!shown || shown == this)
         engine_->RemoveExpression(GetKey());
-    engine_->Release();
 }
 
 void CNumberTypeFormulaNode::AcquireEngine() {
     if (engine_)
         return;
     if (FormulaHost* host = HostOf(*this))
-        engine_ = CCalcEngine::Acquire(host->GetEngineWindow());
+        engine_ = CalcServiceRef(host->GetEngineWindow());
 }
 
 FormulaWindowRef CNumberTypeFormulaNode::GetEngineWindow() const {
@@ -301,8 +299,7 @@ void CNumberTypeFormulaNode::WithdrawCalculation() {
 
 void CNumberTypeFormulaNode::SetVisible(std::int32_t visible) {
     if (!visible && engine_) {
-        engine_->Release();
-        engine_ = nullptr;
+        engine_.reset();
     } else if (visible) {
         AcquireEngine();
     }
@@ -366,7 +363,7 @@ namespace {
 
 // The record of a fixed type; false when the engine does not know the
 // expression (none was submitted, or the engine dropped it).
-bool QueryResult(CCalcEngine* engine, const ExpressionKey& key, ParserExpression& out) {
+bool QueryResult(CalcService* engine, const ExpressionKey& key, ParserExpression& out) {
     return engine && engine->GetResult(key, out);
 }
 
@@ -404,12 +401,8 @@ void CRealNumberTypeFormulaNode::SetAngleMeasure(std::int32_t angle) {
 }
 
 std::unique_ptr<CFormulaNode> CRealNumberTypeFormulaNode::BuildFromEngine() {
-    CCalcEngine* engine = GetEngine();
-    if (!engine)
-        return PendingText();
-    CriticalSectionGuard lock(engine->TableLock());
     ParserExpression result;
-    if (!QueryResult(engine, GetKey(), result))
+    if (!QueryResult(GetEngine(), GetKey(), result))
         return PendingText();
     bool hasValue = false;
     std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
@@ -573,7 +566,7 @@ void CAutoAdvanceFormulaNode::CopyOptionsInto(CNumberTypeFormulaNode& copy) cons
 }
 
 void CAutoAdvanceFormulaNode::StartCalculation(const ParserString* text) {
-    CCalcEngine* engine = GetEngine();
+    CalcService* engine = GetEngine();
     if (!engine)
         return;
     {
@@ -587,7 +580,7 @@ void CAutoAdvanceFormulaNode::StartCalculation(const ParserString* text) {
 }
 
 std::int32_t CAutoAdvanceFormulaNode::GetResultType() const {
-    CCalcEngine* engine = GetEngine();
+    CalcService* engine = GetEngine();
     AutoExpression record;
     if (!engine || !engine->GetAutoResult(GetKey(), record) || !record.IsDone() ||
         record.IsFailed())
@@ -662,7 +655,7 @@ void CAutoAdvanceFormulaNode::SetFractionType(std::int32_t type) {
 }
 
 std::unique_ptr<CFormulaNode> CAutoAdvanceFormulaNode::BuildFromEngine() {
-    CCalcEngine* engine = GetEngine();
+    CalcService* engine = GetEngine();
     AutoExpression result;
     if (!engine || !engine->GetAutoResult(GetKey(), result))
         return PendingText();

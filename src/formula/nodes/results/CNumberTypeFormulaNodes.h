@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/CalcServiceRef.h"
 #include "engine/ExpressionTypes.h"
 #include "engine/FormulaWindow.h"
 #include "formula/nodes/CFormulaNode.h"
@@ -20,7 +21,6 @@
 
 namespace tq {
 
-class CCalcEngine;
 class CResultsUnificationFormulaNode;
 class ParserExpression;
 
@@ -100,7 +100,7 @@ protected:
     // Copies what the concrete kind adds; the base part is copied already.
     virtual void CopyOptionsInto(CNumberTypeFormulaNode& copy) const = 0;
 
-    CCalcEngine* GetEngine() const { return engine_; }
+    CalcService* GetEngine() const { return engine_.get(); }
     ExpressionKey GetKey() const { return {GetFormulaKey(), GetNodeId()}; }
     FormulaWindowRef GetEngineWindow() const;
     // A plain expression of the node: kind result, the node's key.
@@ -139,7 +139,7 @@ private:
     // The display for a failure thrown while the display was built.
     std::unique_ptr<CFormulaNode> CurrentFailureText();
 
-    CCalcEngine* engine_ = nullptr;
+    CalcServiceRef engine_;
     ResultDisplayState display_;
 };
 
@@ -158,8 +158,6 @@ public:
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-    // Holds the engine's table lock from the query until the display is
-    // built: the unit forms it reads must not change meanwhile.
     std::unique_ptr<CFormulaNode> BuildFromEngine() override;
     void CopyOptionsInto(CNumberTypeFormulaNode& copy) const override;
 

@@ -5,14 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "engine/CCalcEngine.h"
-#include "engine/CSymbolTable.h"
+#include "engine/CalcService.h"
 #include "engine/ParserExpression.h"
-#include "formula/nodes/kinds/CCollectionFormulaNodes.h"
-#include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/CCollectionFormulaNodes.h"
+#include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/nodes/results/ResultDigits.h"
 #include "formula/nodes/results/UnitFormChoice.h"
 #include "numbers/AngleMeasure.h"
@@ -62,7 +61,7 @@ std::int32_t BaseOfNotation(std::int32_t notation) {
 // The digits fetched for a Real or Complex result of that precision: the
 // engine's bounds, and the guard digits.
 std::int32_t FetchDigits(std::int32_t precision) {
-    return std::clamp(precision, 1, CCalcEngine::kMaxResultPrecision) + ResultDisplay::kGuardDigits;
+    return std::clamp(precision, 1, CalcService::kMaxResultPrecision) + ResultDisplay::kGuardDigits;
 }
 
 // Whether the number shows as exactly "1.".
@@ -93,7 +92,7 @@ void ResultDisplayState::SetAllCachedDisplays(const CFormulaNode& node) {
 }
 
 ResultDisplay::ResultDisplay(NodeTree* tree, std::int32_t sizeLevel, ResultDisplayState& state,
-                             CCalcEngine& engine)
+                             CalcService& engine)
     : tree_(tree), sizeLevel_(sizeLevel), state_(state), engine_(engine) {}
 
 // --- Helpers
@@ -163,8 +162,8 @@ void ResultDisplay::ChooseUnitForm(std::int32_t digits, const ParserExpression& 
     query.resultCategory = result.GetMeasureCategory();
     // The engine files the unit last named in a divisor as the result's measure.
     query.divisorUnits = result.GetMeasure();
-    query.builtinCategory = String(CSymbolTable::kBuiltinCategoryString);
-    auto source = MakeEngineUnitFormSource<Number>(engine_);
+    query.builtinCategory = String(kBuiltinUnitCategoryString);
+    auto source = engine_.MakeUnitFormSource<Number>();
     tq::ChooseUnitForm(*source, state_, query, measure, value, chosen);
 }
 
@@ -231,7 +230,7 @@ void ResultDisplay::BuildUnitNodes(const CompoundNumberMeasure& units,
     const std::u16string category =
         state_.unitText.empty() ? result.GetMeasureCategory() : state_.unitText;
     std::unique_ptr<CFormulaNode> subscript;
-    if (!category.empty() && category != String(CSymbolTable::kBuiltinCategoryString)) {
+    if (!category.empty() && category != String(kBuiltinUnitCategoryString)) {
         subscript = NewNode(NODE_TYPE_SUBSCRIPT, level);
         RowOf(*subscript, 1).Append(NewText(NODE_TYPE_EDIT_STRING, category, SmallerLevel(level)));
     }
