@@ -1,5 +1,7 @@
 #include "engine/AutoExpression.h"
 
+#include "engine/ResultTypeCodes.h"
+
 namespace tq {
 
 AutoExpression::AutoExpression()
@@ -25,30 +27,28 @@ std::unique_ptr<ParserExpression> AutoExpression::Clone() const {
 
 ParserExpression AutoExpression::MakeTypedExpression(std::int32_t resultType) {
     lastType_ = resultType;
-    std::int32_t numberType = NUMBER_TYPE_COMPLEX;
     std::int32_t precision = complexParams_.Precision;
-    std::int32_t notation = 2;
+    std::int32_t notation = kNotationDecimal;
     std::int32_t angle = complexParams_.AngleMeasure;
     switch (resultType) {
         case RESULT_TYPE_REAL:
-            numberType = NUMBER_TYPE_REAL;
             precision = realParams_.Precision;
             angle = realParams_.AngleMeasure;
             break;
         case RESULT_TYPE_INTEGER:
-            numberType = NUMBER_TYPE_INTEGER;
             precision = 0;
             notation = integerParams_.Notation;
             angle = 0;
             break;
         case RESULT_TYPE_RATIONAL:
-            numberType = NUMBER_TYPE_RATIONAL;
             precision = 0;
             angle = 0;
             break;
         default:
+            resultType = RESULT_TYPE_COMPLEX;
             break;
     }
+    const NumberType numberType = NumberTypeOfResult(resultType);
     return ParserExpression(GetWindow(), GetKey().formulaKey, GetKey().nodeId, GetKind(),
                             numberType, GetText(), precision, notation, angle);
 }

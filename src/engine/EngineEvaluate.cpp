@@ -10,6 +10,7 @@
 #include "engine/CCalcEngine.h"
 #include "engine/EngineGuards.h"
 #include "engine/EngineNumberTraits.h"
+#include "engine/ResultTypeCodes.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
 #include "resources/ExceptionText.h"
@@ -368,9 +369,8 @@ void CCalcEngine::EvaluateAutomatic(const AutoExpression& queued) {
             ParserException e = UnexpectedFailure();
             NoteFailure(e, false);
         }
-        const std::int32_t slot = std::clamp(type, 2, 5) - 2;
         CriticalSectionGuard lock(tableLock_);
-        attempts[static_cast<std::size_t>(slot)] = current_;
+        attempts[FixedResultIndex(type)] = current_;
     }
     if (!tried) {
         // Settings that enable no type at all: an error of its own, so that
