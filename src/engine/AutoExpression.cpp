@@ -6,16 +6,16 @@ namespace tq {
 
 AutoExpression::AutoExpression()
     : ParserExpression(FormulaWindowRef(), -1, -1, EXPRESSION_RESULT, NUMBER_TYPE_AUTO,
-                       ParserString(), -1, 2, 0) {}
+                       ParserString(), -1, kNotationDecimal, ANGLE_RADIANS) {}
 
 AutoExpression::AutoExpression(FormulaWindowRef window, std::int32_t formulaKey,
-                               std::int32_t nodeId, std::int32_t kind, ParserString text,
+                               std::int32_t nodeId, ExpressionKind kind, ParserString text,
                                const RealResultTypeParams& realParams,
                                const IntegerResultTypeParams& integerParams,
                                const RationalResultTypeParams& rationalParams,
                                const ComplexResultTypeParams& complexParams)
     : ParserExpression(std::move(window), formulaKey, nodeId, kind, NUMBER_TYPE_AUTO,
-                       std::move(text), -1, 2, 0),
+                       std::move(text), -1, kNotationDecimal, ANGLE_RADIANS),
       realParams_(realParams),
       integerParams_(integerParams),
       rationalParams_(rationalParams),
@@ -27,6 +27,8 @@ std::unique_ptr<ParserExpression> AutoExpression::Clone() const {
 
 ParserExpression AutoExpression::MakeTypedExpression(std::int32_t resultType) {
     lastType_ = resultType;
+    // The options are the records' numbers, as the settings and documents
+    // keep them.
     std::int32_t precision = complexParams_.Precision;
     std::int32_t notation = kNotationDecimal;
     std::int32_t angle = complexParams_.AngleMeasure;
@@ -50,7 +52,8 @@ ParserExpression AutoExpression::MakeTypedExpression(std::int32_t resultType) {
     }
     const NumberType numberType = NumberTypeOfResult(resultType);
     return ParserExpression(GetWindow(), GetKey().formulaKey, GetKey().nodeId, GetKind(),
-                            numberType, GetText(), precision, notation, angle);
+                            numberType, GetText(), precision, static_cast<Notation>(notation),
+                            static_cast<AngleMeasure>(angle));
 }
 
 }  // namespace tq

@@ -340,7 +340,7 @@ void CCalcEngine::EvaluateAutomatic(const AutoExpression& queued) {
     bool tried = false;
     for (std::int32_t order = 0; order < 4; ++order) {
         const std::int32_t type = settings_->GetResultTypeAtOrder(order);
-        if (settings_->IsResultTypeEnabled(type) == 0)
+        if (!settings_->IsResultTypeEnabled(type))
             continue;
         tried = true;
         {

@@ -106,10 +106,10 @@ protected:
         return tagged;
     }
     ParserExpression Expression(std::int32_t formulaKey, const std::u16string& text,
-                                std::int32_t numberType = NUMBER_TYPE_INTEGER) {
+                                NumberType numberType = NUMBER_TYPE_INTEGER) {
         window_.Place(formulaKey, formulaKey & 0xFFFF);
         return ParserExpression(window_.Ref(), formulaKey, kNode, EXPRESSION_RESULT, numberType,
-                                Tagged(text), 15, 2, 0);
+                                Tagged(text), 15, kNotationDecimal, ANGLE_RADIANS);
     }
     AutoExpression Automatic(std::int32_t formulaKey, const std::u16string& text) {
         window_.Place(formulaKey, formulaKey);

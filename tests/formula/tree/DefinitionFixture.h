@@ -75,7 +75,8 @@ protected:
     ParserExpression EvaluateBelow(const std::u16string& text) {
         host_.messages.Take();
         const ParserExpression expression(host_.GetEngineWindow(), kBelow, 1, EXPRESSION_RESULT,
-                                          NUMBER_TYPE_REAL, ParserString(text, 1), 15, 2, 0);
+                                          NUMBER_TYPE_REAL, ParserString(text, 1), 15,
+                                          kNotationDecimal, ANGLE_RADIANS);
         host_.engine->Submit(expression);
         host_.engine->AnnounceFormulas({tree_->GetKey(), kBelow});
         const auto stored = host_.messages.WaitFor([](const WindowMessage& m) {

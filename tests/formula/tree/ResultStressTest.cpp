@@ -204,7 +204,7 @@ protected:
                     node = node->GetParent();
                 if (node)
                     static_cast<CEquationFormulaNode*>(node)->SetCalculating(
-                        m.id == WM_FORMULA_CALC_STARTED ? 1 : 0);
+                        m.id == WM_FORMULA_CALC_STARTED);
             }
         }
         if (news) {

@@ -115,7 +115,7 @@ std::unique_ptr<CFormulaNode> CAssignmentFormulaNode::NewOfSameKind() const {
     return std::make_unique<CAssignmentFormulaNode>();
 }
 
-std::int32_t CAssignmentFormulaNode::DefinitionKind() const {
+ExpressionKind CAssignmentFormulaNode::DefinitionKind() const {
     return EXPRESSION_USER_VARIABLE;
 }
 
@@ -141,7 +141,7 @@ void CAssignmentFormulaNode::RemoveDefinition(bool requeue) {
         engine_->RemoveDefinition(ExpressionKey{GetFormulaKey(), GetNodeId()}, requeue);
 }
 
-void CAssignmentFormulaNode::SetCalculating(std::int32_t calculating) {
+void CAssignmentFormulaNode::SetCalculating(bool calculating) {
     calculating_ = calculating;
     if (NodeTree* tree = GetTree())
         tree->SetDirty();
@@ -308,7 +308,8 @@ void CAssignmentFormulaNode::File() {
     FormulaHost* host = HostOf(*this);
     const FormulaWindowRef window = host ? host->GetEngineWindow() : FormulaWindowRef{};
     const ParserExpression head(window, GetFormulaKey(), GetNodeId(), EXPRESSION_DEFINITION_HEAD,
-                                NUMBER_TYPE_NONE, RowText(name), -1, 2, 0);
+                                NUMBER_TYPE_NONE, RowText(name), -1, kNotationDecimal,
+                                ANGLE_RADIANS);
     const CVariableExpression definition = CVariableExpression::UserVariable(
         window, GetFormulaKey(), GetNodeId(), DefinitionKind(), NUMBER_TYPE_NONE, ParserString(),
         u"", u"", RowText(expression));
@@ -385,7 +386,7 @@ std::unique_ptr<CFormulaNode> CMeasureFormulaNode::NewOfSameKind() const {
     return std::make_unique<CMeasureFormulaNode>();
 }
 
-std::int32_t CMeasureFormulaNode::DefinitionKind() const {
+ExpressionKind CMeasureFormulaNode::DefinitionKind() const {
     return EXPRESSION_USER_UNIT;
 }
 

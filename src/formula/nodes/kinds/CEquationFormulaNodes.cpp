@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "engine/ParserString.h"
-#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/kinds/StructureParts.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "platform/gfx/Graphics.h"
 #include "settings/CSettings.h"
 
@@ -215,7 +215,7 @@ CNumberTypeFormulaNode* CEquationFormulaNode::GetResult(std::int32_t index) cons
     return list ? list->GetResultAt(index) : nullptr;
 }
 
-void CEquationFormulaNode::SetCalculating(std::int32_t calculating) {
+void CEquationFormulaNode::SetCalculating(bool calculating) {
     calculating_ = calculating;
     if (NodeTree* tree = GetTree())
         tree->SetDirty();

@@ -344,9 +344,9 @@ void CNumberTypeFormulaNode::SetUnit(const CoeffMeasure<Complex>& unit) {
     display_.DropCachedDisplays();
 }
 
-void CNumberTypeFormulaNode::SubmitTyped(const ParserString* text, std::int32_t numberType,
-                                         std::int32_t precision, std::int32_t notation,
-                                         std::int32_t angle) {
+void CNumberTypeFormulaNode::SubmitTyped(const ParserString* text, NumberType numberType,
+                                         std::int32_t precision, Notation notation,
+                                         AngleMeasure angle) {
     if (!engine_)
         return;
     const ParserExpression expression(GetEngineWindow(), GetFormulaKey(), GetNodeId(),
@@ -452,9 +452,11 @@ void CFixedResultFormulaNode<kType>::CopyOptionsInto(CNumberTypeFormulaNode& cop
 
 template <ResultType kType>
 void CFixedResultFormulaNode<kType>::StartCalculation(const ParserString* text) {
+    // The options are the record's numbers, as the settings and documents
+    // keep them.
     SubmitTyped(text, NumberTypeOfResult(kType), ReadOption(params_, kPrecision, 0),
-                ReadOption(params_, kNotation, kNotationDecimal),
-                ReadOption(params_, kAngle, ANGLE_RADIANS));
+                static_cast<Notation>(ReadOption(params_, kNotation, kNotationDecimal)),
+                static_cast<AngleMeasure>(ReadOption(params_, kAngle, ANGLE_RADIANS)));
 }
 
 template <ResultType kType>

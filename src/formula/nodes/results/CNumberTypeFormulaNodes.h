@@ -15,7 +15,9 @@
 #include "engine/FormulaWindow.h"
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/results/ResultDisplay.h"
+#include "numbers/AngleMeasure.h"
 #include "numbers/ExpressionKey.h"
+#include "numbers/Notation.h"
 #include "numbers/ParserException.h"
 #include "settings/ResultTypeParams.h"
 
@@ -53,7 +55,7 @@ public:
     // Options; each setter stores and has the result calculated again.
     virtual std::int32_t GetPrecision() const { return 0; }
     virtual void SetPrecision(std::int32_t) {}
-    virtual std::int32_t GetNotation() const { return 2; }
+    virtual std::int32_t GetNotation() const { return kNotationDecimal; }
     virtual void SetNotation(std::int32_t) {}
     virtual std::int32_t GetAngleMeasure() const { return 0; }
     virtual void SetAngleMeasure(std::int32_t) {}
@@ -104,8 +106,8 @@ protected:
     ExpressionKey GetKey() const { return {GetFormulaKey(), GetNodeId()}; }
     FormulaWindowRef GetEngineWindow() const;
     // A plain expression of the node: kind result, the node's key.
-    void SubmitTyped(const ParserString* text, std::int32_t numberType, std::int32_t precision,
-                     std::int32_t notation, std::int32_t angle);
+    void SubmitTyped(const ParserString* text, NumberType numberType, std::int32_t precision,
+                     Notation notation, AngleMeasure angle);
     // The result, computed again with the options as they now are.
     void Recalculate();
 
