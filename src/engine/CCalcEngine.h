@@ -16,10 +16,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "catalogue/CNodeSymbols.h"
@@ -120,9 +118,6 @@ public:
                            const FormulaWindowRef& window);
     // The finished notice of every start still open, whatever the posting flag.
     void FinishCalcNotices();
-    // Asks the windows of every formula that uses the definition at `key`
-    // to calculate it again. The caller holds the table lock.
-    void RequestDependentRecalculation(const ExpressionKey& key);
 
     // --- Error stores (see the worker protocol).
     // The error of the current expression, on its filed result.
@@ -140,7 +135,6 @@ public:
     bool IsBreakRequested() const { return breakFlag_.load() != 0; }
     bool IsCancellingAll() const { return cancelAll_.load() != 0; }
     void SetCancellingAll(bool on) { cancelAll_.store(on ? 1 : 0); }
-    bool IsPosting() const { return posting_.load() != 0; }
     void SetPosting(bool on) { posting_.store(on ? 1 : 0); }
 
     // --- Working precisions at which unit values exist, per number type.
@@ -317,6 +311,10 @@ private:
     class StateGuard;
 
     void Init(const FormulaWindowRef& owner);
+    // Asks the windows of every formula that uses the definition at `key`
+    // to calculate it again. The caller holds the table lock.
+    void RequestDependentRecalculation(const ExpressionKey& key);
+    bool IsPosting() const { return posting_.load() != 0; }
     void OnLastRelease() {}
     static CCalcEngine* AcquireEngine(const FormulaWindowRef& owner, bool startWorker);
 
@@ -471,21 +469,6 @@ public:
     // precision of one evaluation, at most.
     static constexpr std::int32_t kMaxCallGuardDigits = 12;
 
-    // What a definition head declares.
-    struct DefinitionHead {
-        std::u16string name;
-        // The parameters of a function; a unit's category.
-        std::vector<std::u16string> parameters;
-        std::u16string firstAlias;
-        std::u16string secondAlias;
-    };
-
-    // Reads the head with a tokenizer of its own; false when the window no
-    // longer knows the formula or the head is wrong (its error then stored on
-    // the definition at `definitionKey`). The caller holds the table lock.
-    bool ParseDefinitionHead(const ParserExpression& head, const ExpressionKey& definitionKey,
-                             DefinitionHead& out, bool unit);
-
     // Tag-1 built-ins: each reads its argument list from the current token on
     // and leaves its closing ")" current.
     template <typename Number>
@@ -502,14 +485,29 @@ public:
     // checking pass, up to kMaxCallGuardDigits per evaluation.
     void AddGuardDigit();
 
+private:
+    class PostingHold;
+    class DefinitionDepthGuard;
+    // What a definition head declares.
+    struct DefinitionHead {
+        std::u16string name;
+        // The parameters of a function; a unit's category.
+        std::vector<std::u16string> parameters;
+        std::u16string firstAlias;
+        std::u16string secondAlias;
+    };
+
+    // Reads the head with a tokenizer of its own; false when the window no
+    // longer knows the formula or the head is wrong (its error then stored on
+    // the definition at `definitionKey`). The caller holds the table lock.
+    bool ParseDefinitionHead(const ParserExpression& head, const ExpressionKey& definitionKey,
+                             DefinitionHead& out, bool unit);
+
     // The formulas (window, key) whose results or definitions use the
     // definition at `key`, each once, added to `affected` unless listed.
     using AffectedFormulas = std::vector<std::pair<FormulaWindowRef, std::int32_t>>;
     void CollectDependentFormulas(const ExpressionKey& key, AffectedFormulas& affected);
 
-private:
-    class PostingHold;
-    class DefinitionDepthGuard;
     // The head's own store: the running evaluation's slot stays untouched.
     void StoreHeadError(const ParserExpression& head, const ExpressionKey& key,
                         const ParserException& error, std::int32_t position);
