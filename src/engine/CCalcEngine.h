@@ -10,6 +10,8 @@
 // evaluation state belongs to the holder of the evaluation lock; the
 // current-expression slot is also read by the GUI thread and is replaced only
 // under the table lock.
+//
+// The formula model and the windows see it only as its CalcService.
 
 #include <array>
 #include <atomic>

@@ -97,7 +97,7 @@ CAssignmentFormulaNode::CAssignmentFormulaNode() {
 }
 
 CAssignmentFormulaNode::~CAssignmentFormulaNode() {
-    if (!engine_)
+    if (!engine_ || !IsVisible())
         return;
     NodeLockGuard lock(GetLock());
     // The parent may be gone already, so a running variable is not told
@@ -107,7 +107,7 @@ CAssignmentFormulaNode::~CAssignmentFormulaNode() {
     // node its formula shows under the same id.
     const NodeTree* tree = GetTree();
     const CFormulaNode* shown = tree ? tree->FindNode(GetNodeId()) : nullptr;
-    if (IsVisible() && (!shown || shown == this))
+    if (!shown || shown == this)
         RemoveDefinition(GetSettings() && GetSettings()->AutoCalc);
 }
 
