@@ -62,7 +62,6 @@ protected:
     // The running variable of a sum or product files nothing: the
     // container's engine text binds it.
     bool FilesDefinition() const;
-    CalcService* GetEngine() const { return engine_.get(); }
 
 private:
     void AcquireEngine();
