@@ -42,10 +42,10 @@ public:
     }
     ~BenchEngine() { engine_->Release(); }
 
-    ParserExpression Expression(std::int32_t numberType, std::u16string_view text,
+    ParserExpression Expression(NumberType numberType, std::u16string_view text,
                                 std::int32_t precision) {
         return ParserExpression(window_.Ref(), kExpressionKey, 1, EXPRESSION_RESULT, numberType,
-                                ParserString(text, 1), precision, 2, 0);
+                                ParserString(text, 1), precision, kNotationDecimal, ANGLE_RADIANS);
     }
     void Evaluate(const ParserExpression& expression) {
         engine_->Submit(expression);
@@ -83,7 +83,8 @@ public:
         for (const auto& [name, body] : units) {
             engine_->DefineSymbol(
                 ParserExpression(window_.Ref(), key, 2, EXPRESSION_DEFINITION_HEAD,
-                                 NUMBER_TYPE_NONE, ParserString(name, 2), -1, 2, 0),
+                                 NUMBER_TYPE_NONE, ParserString(name, 2), -1, kNotationDecimal,
+                                 ANGLE_RADIANS),
                 CVariableExpression::UserVariable(window_.Ref(), key, 1, EXPRESSION_USER_UNIT,
                                                   NUMBER_TYPE_NONE, ParserString(), u"", u"",
                                                   ParserString(body, 1)));
@@ -105,10 +106,11 @@ private:
     static constexpr std::int32_t kExpressionKey = 10;
 
     void Define(std::int32_t formulaKey, std::u16string_view head, std::u16string_view body,
-                std::int32_t kind) {
+                ExpressionKind kind) {
         engine_->DefineSymbol(
             ParserExpression(window_.Ref(), formulaKey, 2, EXPRESSION_DEFINITION_HEAD,
-                             NUMBER_TYPE_NONE, ParserString(head, 2), -1, 2, 0),
+                             NUMBER_TYPE_NONE, ParserString(head, 2), -1, kNotationDecimal,
+                             ANGLE_RADIANS),
             CVariableExpression::UserVariable(window_.Ref(), formulaKey, 1, kind, NUMBER_TYPE_NONE,
                                               ParserString(), u"", u"", ParserString(body, 1)));
     }
@@ -123,7 +125,7 @@ BenchEngine& Engine() {
     return engine;
 }
 
-void BM_Engine(benchmark::State& state, std::int32_t numberType, std::u16string_view text,
+void BM_Engine(benchmark::State& state, NumberType numberType, std::u16string_view text,
                std::int32_t precision) {
     const ParserExpression expression = Engine().Expression(numberType, text, precision);
     // A failing expression would time its error, not its value.

@@ -84,9 +84,9 @@ public:
     ~WorkerBench() { engine_->Release(); }
 
     ParserExpression Expression(std::int32_t formulaKey, std::u16string_view text,
-                                std::int32_t numberType) {
+                                NumberType numberType) {
         return ParserExpression(window_.Ref(), formulaKey, 1, EXPRESSION_RESULT, numberType,
-                                ParserString(text, 1), 15, 2, 0);
+                                ParserString(text, 1), 15, kNotationDecimal, ANGLE_RADIANS);
     }
     CCalcEngine& Engine() { return *engine_; }
     CountingWindow& Window() { return window_; }

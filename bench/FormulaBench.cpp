@@ -16,12 +16,12 @@
 
 #include "BenchCaret.h"
 #include "BenchEnvironment.h"
-#include "engine/CCalcEngine.h"
+#include "engine/CalcServiceRef.h"
 #include "engine/ParserString.h"
-#include "formula/nodes/kinds/CSymbolFormulaNode.h"
-#include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/TextTyping.h"
+#include "formula/nodes/kinds/CSymbolFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
 #include "formula/window/commands/CCommandHistory.h"
 #include "platform/ArgbImage.h"
@@ -62,8 +62,7 @@ private:
 // history.
 class TypingHost final : public FormulaHost {
 public:
-    TypingHost() : engine_(CCalcEngine::Acquire(FormulaWindowRef{})) { caret.window = this; }
-    ~TypingHost() override { engine_->Release(); }
+    TypingHost() : engine_(FormulaWindowRef{}) { caret.window = this; }
 
     CriticalSection& GetLock() override { return lock_; }
     CSettings* GetSettings() override { return settings_.get(); }
@@ -92,7 +91,7 @@ public:
 private:
     CriticalSection lock_;
     SettingsRef settings_;
-    CCalcEngine* engine_;
+    CalcServiceRef engine_;
     gfx::QtTextMetrics metrics_;
     CCommandHistory history_{caret};
 };

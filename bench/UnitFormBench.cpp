@@ -47,11 +47,12 @@ void BM_UnitFormOfAForce(benchmark::State& state) {
     };
     std::int32_t key = 20;
     for (const auto& [name, body] : units) {
-        engine->DefineSymbol(ParserExpression(window.Ref(), key, 2, EXPRESSION_DEFINITION_HEAD,
-                                              NUMBER_TYPE_NONE, ParserString(name, 2), -1, 2, 0),
-                             CVariableExpression::UserVariable(
-                                 window.Ref(), key, 1, EXPRESSION_USER_UNIT, NUMBER_TYPE_NONE,
-                                 ParserString(), u"", u"", ParserString(body, 1)));
+        engine->DefineSymbol(
+            ParserExpression(window.Ref(), key, 2, EXPRESSION_DEFINITION_HEAD, NUMBER_TYPE_NONE,
+                             ParserString(name, 2), -1, kNotationDecimal, ANGLE_RADIANS),
+            CVariableExpression::UserVariable(window.Ref(), key, 1, EXPRESSION_USER_UNIT,
+                                              NUMBER_TYPE_NONE, ParserString(), u"", u"",
+                                              ParserString(body, 1)));
         ++key;
     }
     // One evaluation at the result's precision values the user units.
@@ -59,7 +60,8 @@ void BM_UnitFormOfAForce(benchmark::State& state) {
     constexpr std::int32_t kResultKey = 100;
     engine->AnnounceFormulas({kResultKey});
     engine->Submit(ParserExpression(window.Ref(), kResultKey, 1, EXPRESSION_RESULT,
-                                    NUMBER_TYPE_REAL, ParserString(u"1", 1), kPrecision, 2, 0));
+                                    NUMBER_TYPE_REAL, ParserString(u"1", 1), kPrecision,
+                                    kNotationDecimal, ANGLE_RADIANS));
     engine->EvaluateFrontOfQueue();
 
     CompoundNumberMeasure force(u"kg", 1);
@@ -72,7 +74,7 @@ void BM_UnitFormOfAForce(benchmark::State& state) {
     query.position = kResultKey;
     query.resultPosition = kResultKey;
     query.builtinCategory = u"Default";
-    auto source = MakeEngineUnitFormSource<Real>(*engine);
+    auto source = engine->MakeUnitFormSource<Real>();
     ResultDisplayState display;
     std::size_t units_shown = 0;
     for (auto _ : state) {

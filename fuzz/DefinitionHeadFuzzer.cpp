@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::int32_t> keys;
     for (std::size_t i = 0; i < count; ++i) {
         const std::int32_t key = tq::fuzz::kFirstFuzzedDefinition + static_cast<std::int32_t>(i);
-        const std::int32_t kind =
+        const tq::ExpressionKind kind =
             (kinds >> i) & 1 ? tq::EXPRESSION_USER_UNIT : tq::EXPRESSION_USER_VARIABLE;
         engine.Define(key, lines[2 * i], lines[2 * i + 1], kind);
         // Filed by its name, or a record that carries the head's error.
@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         keys.push_back(key);
     }
     calc.AnnounceFormulas(keys);
-    const bool broken = engine.Evaluate(tq::NUMBER_TYPE_REAL, lines.back(), 15, 2, 0);
+    const bool broken = engine.Evaluate(tq::NUMBER_TYPE_REAL, lines.back(), 15,
+                                        tq::kNotationDecimal, tq::ANGLE_RADIANS);
     for (const std::int32_t key : keys) {
         // A head that failed after its placeholder was filed may leave a
         // record of each kind; each removal takes one.

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr std::int32_t kNumberTypes[] = {tq::NUMBER_TYPE_REAL, tq::NUMBER_TYPE_INTEGER,
-                                         tq::NUMBER_TYPE_RATIONAL, tq::NUMBER_TYPE_COMPLEX};
+constexpr tq::NumberType kNumberTypes[] = {tq::NUMBER_TYPE_REAL, tq::NUMBER_TYPE_INTEGER,
+                                           tq::NUMBER_TYPE_RATIONAL, tq::NUMBER_TYPE_COMPLEX};
 
 // Mostly the few digits formulas use; now and then up to 1000.
 std::int32_t Digits(tq::fuzz::Input& input) {
@@ -29,10 +29,10 @@ std::int32_t Digits(tq::fuzz::Input& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     tq::fuzz::Input input(data, size);
-    const std::int32_t type = kNumberTypes[input.Choice(std::size(kNumberTypes))];
+    const tq::NumberType type = kNumberTypes[input.Choice(std::size(kNumberTypes))];
     const std::int32_t digits = Digits(input);
-    const auto notation = static_cast<std::int32_t>(input.Choice(4));
-    const auto angle = static_cast<std::int32_t>(input.Choice(3));
+    const auto notation = static_cast<tq::Notation>(input.Choice(4));
+    const auto angle = static_cast<tq::AngleMeasure>(input.Choice(3));
     tq::fuzz::FuzzEngine& engine = tq::fuzz::TheEngine();
     engine.Next();
     return tq::fuzz::Verdict(engine.Evaluate(type, input.RestAsText(), digits, notation, angle));

@@ -101,10 +101,11 @@ public:
     FormulaWindowRef Window() const { return window_.Ref(); }
 
     void Define(std::int32_t formulaKey, std::u16string_view head, std::u16string_view body,
-                std::int32_t kind) {
+                ExpressionKind kind) {
         engine_->DefineSymbol(
             ParserExpression(window_.Ref(), formulaKey, 2, EXPRESSION_DEFINITION_HEAD,
-                             NUMBER_TYPE_NONE, ParserString(head, 2), -1, 2, 0),
+                             NUMBER_TYPE_NONE, ParserString(head, 2), -1, kNotationDecimal,
+                             ANGLE_RADIANS),
             CVariableExpression::UserVariable(window_.Ref(), formulaKey, 1, kind, NUMBER_TYPE_NONE,
                                               ParserString(), u"", u"", ParserString(body, 1)));
     }
@@ -113,8 +114,8 @@ public:
     // value or one of the engine's own errors, or, when the deadline passed,
     // with the break (the expression then stays pending and is withdrawn).
     // True when the break ended it.
-    bool Evaluate(std::int32_t numberType, std::u16string_view text, std::int32_t precision,
-                  std::int32_t notation, std::int32_t angle) {
+    bool Evaluate(NumberType numberType, std::u16string_view text, std::int32_t precision,
+                  Notation notation, AngleMeasure angle) {
         const ParserExpression expression(window_.Ref(), kExpressionKey, 1, EXPRESSION_RESULT,
                                           numberType, ParserString(text, 1), precision, notation,
                                           angle);
@@ -154,9 +155,8 @@ private:
         Define(4, u"N", u"kg*m/s/s", EXPRESSION_USER_UNIT);
         Define(5, u"g[a, b]", u"a*f[b]-x", EXPRESSION_USER_VARIABLE);
         // Values the user units, so that the unit forms find them.
-        for (const std::int32_t type :
-             {NUMBER_TYPE_REAL, NUMBER_TYPE_RATIONAL, NUMBER_TYPE_COMPLEX})
-            Evaluate(type, u"N*km/h", 15, 2, 0);
+        for (const NumberType type : {NUMBER_TYPE_REAL, NUMBER_TYPE_RATIONAL, NUMBER_TYPE_COMPLEX})
+            Evaluate(type, u"N*km/h", 15, kNotationDecimal, ANGLE_RADIANS);
     }
 
     EngineEnvironment environment_;

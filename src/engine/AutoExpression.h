@@ -14,9 +14,9 @@ namespace tq {
 class AutoExpression : public ParserExpression {
 public:
     AutoExpression();
-    // Number type automatic, precision -1, notation 2, angle 0.
+    // Number type automatic, precision -1, decimal notation, radians.
     AutoExpression(FormulaWindowRef window, std::int32_t formulaKey, std::int32_t nodeId,
-                   std::int32_t kind, ParserString text, const RealResultTypeParams& realParams,
+                   ExpressionKind kind, ParserString text, const RealResultTypeParams& realParams,
                    const IntegerResultTypeParams& integerParams,
                    const RationalResultTypeParams& rationalParams,
                    const ComplexResultTypeParams& complexParams);

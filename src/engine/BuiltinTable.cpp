@@ -18,7 +18,7 @@ namespace {
 // One line of the table: what to register under the text of a string id.
 struct Entry {
     std::int32_t stringId;
-    std::int32_t numberType;
+    NumberType numberType;
     ExpressionKind kind;
     std::int32_t tag;  // functions only
     FunctionCallback function;
@@ -27,7 +27,7 @@ struct Entry {
 
 // The helpers name the exact shape, which also picks the overload of the
 // number function by its parameter types.
-Entry Function(std::int32_t id, std::int32_t type, std::int32_t tag, FunctionCallback f) {
+Entry Function(std::int32_t id, NumberType type, std::int32_t tag, FunctionCallback f) {
     return {id, type, EXPRESSION_BUILTIN_FUNCTION, tag, std::move(f), {}};
 }
 
@@ -82,17 +82,17 @@ ArgumentReader<Number> OrUnavailable(const ArgumentReader<Number>& routine) {
 }
 
 template <typename Number>
-Entry EngineRoutine(std::int32_t id, std::int32_t type, const ArgumentReader<Number>& routine) {
+Entry EngineRoutine(std::int32_t id, NumberType type, const ArgumentReader<Number>& routine) {
     return Function(id, type, SIGNATURE_READS_OWN_ARGUMENTS, OrUnavailable(routine));
 }
 
 template <typename Number>
-Entry Constant(std::int32_t id, std::int32_t type, void (*get)(Number&, std::int32_t)) {
+Entry Constant(std::int32_t id, NumberType type, void (*get)(Number&, std::int32_t)) {
     return {id, type, EXPRESSION_BUILTIN_CONSTANT, 0, {}, ConstantGetter<Number>(get)};
 }
 
 template <typename Number>
-Entry Unit(std::int32_t id, std::int32_t type, const UnitGetter<Number>& getter) {
+Entry Unit(std::int32_t id, NumberType type, const UnitGetter<Number>& getter) {
     UnitGetter<Number> get = getter;
     if (!get)
         get = [](Evaluation&) -> Number { throw SyntaxError(err::kBuiltinUnavailable); };
@@ -100,7 +100,7 @@ Entry Unit(std::int32_t id, std::int32_t type, const UnitGetter<Number>& getter)
 }
 
 void AddRealFunctions(std::vector<Entry>& t, const RealEngineBuiltins& engine) {
-    constexpr std::int32_t kReal = NUMBER_TYPE_REAL;
+    constexpr NumberType kReal = NUMBER_TYPE_REAL;
     for (Entry e : {RealAngle(132, Sin),
                     RealAngle(133, Cos),
                     RealAngle(134, Tan),
@@ -153,7 +153,7 @@ void AddRealFunctions(std::vector<Entry>& t, const RealEngineBuiltins& engine) {
 }
 
 void AddIntegerFunctions(std::vector<Entry>& t, const IntegerEngineBuiltins& engine) {
-    constexpr std::int32_t kInteger = NUMBER_TYPE_INTEGER;
+    constexpr NumberType kInteger = NUMBER_TYPE_INTEGER;
     for (Entry e :
          {IntegerUnary(172, Abs), IntegerUnary(187, Trunc), IntegerUnary(188, Frac),
           IntegerUnary(189, Factorial), EngineRoutine(231, kInteger, engine.sum),
@@ -170,7 +170,7 @@ void AddIntegerFunctions(std::vector<Entry>& t, const IntegerEngineBuiltins& eng
 }
 
 void AddRationalFunctions(std::vector<Entry>& t, const RationalEngineBuiltins& engine) {
-    constexpr std::int32_t kRational = NUMBER_TYPE_RATIONAL;
+    constexpr NumberType kRational = NUMBER_TYPE_RATIONAL;
     for (Entry e :
          {Function(168, kRational, SIGNATURE_TWO_ARGUMENTS,
                    BinaryFunction<Rational>(
@@ -182,7 +182,7 @@ void AddRationalFunctions(std::vector<Entry>& t, const RationalEngineBuiltins& e
 }
 
 void AddComplexFunctions(std::vector<Entry>& t, const ComplexEngineBuiltins& engine) {
-    constexpr std::int32_t kComplex = NUMBER_TYPE_COMPLEX;
+    constexpr NumberType kComplex = NUMBER_TYPE_COMPLEX;
     for (Entry e :
          {ComplexAngle(132, Sin), ComplexAngle(133, Cos), ComplexAngle(134, Tan),
           ComplexAngle(135, Cot), ComplexAngle(159, Sec), ComplexAngle(160, Csc),

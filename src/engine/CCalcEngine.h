@@ -10,6 +10,8 @@
 // evaluation belongs to the holder of the evaluation lock; the
 // current-expression slot is also read by the GUI thread and is replaced only
 // under the table lock.
+//
+// The formula model and the windows see it only as its CalcService.
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include "engine/CSymbolTable.h"
 #include "engine/CVariableExpression.h"
 #include "engine/EngineMessages.h"
+#include "engine/CalcService.h"
 #include "engine/ParserExpression.h"
 #include "platform/CriticalSection.h"
 #include "platform/InstanceRef.h"
@@ -37,12 +40,8 @@ namespace tq {
 
 class Evaluation;
 
-class CCalcEngine : public SharedInstance<CCalcEngine> {
+class CCalcEngine final : public SharedInstance<CCalcEngine>, public CalcService {
 public:
-    // The most significant digits a Real or Complex result may ask for;
-    // beyond it the result fails with kPrecisionTooLarge.
-    static constexpr std::int32_t kMaxResultPrecision = 10000;
-
     explicit CCalcEngine(Key);
     // Cancels and resets everything, then stops and joins the worker.
     ~CCalcEngine();
@@ -58,13 +57,29 @@ public:
     CSymbolTable& Table() { return table_; }
     const FormulaWindowRef& Owner() const { return owner_; }
 
-    // --- Work from the GUI thread.
-    // Files a copy (a fixed-type or an automatic result) with its key pending
-    // and posts WM_FORMULA_RESULT (nothing stored). A running evaluation of the same key,
-    // or of a definition the expression uses, is broken first.
-    void Submit(const ParserExpression& expression);
-    // Only expressions of announced formulas are evaluated.
-    void AnnounceFormulas(const std::vector<std::int32_t>& formulaKeys);
+    // --- The GUI thread's side (see CalcService).
+    void Submit(const ParserExpression& expression) override;
+    void AnnounceFormulas(const std::vector<std::int32_t>& formulaKeys) override;
+    void RemoveExpression(const ExpressionKey& key) override;
+    void CancelAll() override;
+    void Reset() override;
+    void DefineSymbol(const ParserExpression& head, const CVariableExpression& definition) override;
+    void RemoveDefinition(const ExpressionKey& key, bool recalculate) override;
+    void RecomputeBuiltinUnits() override;
+    bool IsFunctionName(std::u16string_view name, std::int32_t position) override;
+    bool IsVariableName(std::u16string_view name, std::int32_t position) override;
+    bool IsUnitName(std::u16string_view name, std::int32_t position) override;
+    std::int32_t GetPendingCount() override;
+    bool GetResult(const ExpressionKey& key, ParserExpression& out) override;
+    bool GetAutoResult(const ExpressionKey& key, AutoExpression& out) override;
+    bool GetLastResult(const ExpressionKey& key, ParserExpression& out) override;
+    bool GetVariableDefinition(const ExpressionKey& key, CVariableExpression& out) override;
+    bool GetUnitDefinition(const ExpressionKey& key, CVariableExpression& out) override;
+    bool GetFunctionDefinition(const ExpressionKey& key, CFunctionExpression& out) override;
+    bool FindBuiltinUnit(std::u16string_view name, CVariableExpression& out) override;
+    void GetDefinitionsOfFormula(std::int32_t formulaKey,
+                                 std::vector<std::unique_ptr<ParserExpression>>& out) override;
+
     // One evaluation of the front of the runnable queue, under the
     // evaluation lock, with every failure stored as its error; false when
     // none is runnable. The body of one worker cycle.
@@ -74,40 +89,8 @@ public:
     // As Acquire, but a newly made engine gets no worker: whoever holds it
     // runs EvaluateFrontOfQueue itself (tests and benchmarks of evaluation).
     static CCalcEngine* AcquireWithoutWorker(const FormulaWindowRef& owner);
-    // Withdraws the result filed under the key, breaking its evaluation when
-    // it runs. Posts nothing.
-    void RemoveExpression(const ExpressionKey& key);
-    // Every pending expression ends with the cancel error; a running one is
-    // broken.
-    void CancelAll();
     // CancelAll, then drops every temporary binding left in the table.
     void CancelAndClearBindings();
-    // CancelAll, then everything but the built-ins goes; the started notices
-    // are forgotten without their finished messages.
-    void Reset();
-    // Removes the function, variable or unit defined at the key, asks the
-    // windows of its users to calculate again (when `recalculate`) and takes
-    // its name out of the catalogue and the suggestions. Never waits.
-    void RemoveDefinition(const ExpressionKey& key, bool recalculate);
-    // A copy of the first built-in unit of that name, of any number type.
-    bool FindBuiltinUnit(std::u16string_view name, CVariableExpression& out);
-    // Appends copies of the variables, functions and units the formula
-    // defines, in that order.
-    void GetDefinitionsOfFormula(std::int32_t formulaKey,
-                                 std::vector<std::unique_ptr<ParserExpression>>& out);
-
-    // --- Queries (each under the table lock; copies out).
-    std::int32_t GetPendingCount();
-    bool HasResult(std::int32_t formulaKey);
-    bool GetResult(const ExpressionKey& key, ParserExpression& out);
-    bool GetAutoResult(const ExpressionKey& key, AutoExpression& out);
-    bool GetLastResult(const ExpressionKey& key, ParserExpression& out);
-    bool GetVariableDefinition(const ExpressionKey& key, CVariableExpression& out);
-    bool GetUnitDefinition(const ExpressionKey& key, CVariableExpression& out);
-    bool GetFunctionDefinition(const ExpressionKey& key, CFunctionExpression& out);
-    bool IsFunctionName(std::u16string_view name, std::int32_t position);
-    bool IsVariableName(std::u16string_view name, std::int32_t position);
-    bool IsUnitName(std::u16string_view name, std::int32_t position);
 
     // --- Messages.
     // WM_FORMULA_RESULT with the notice, when posting is on and the key is a
@@ -123,9 +106,6 @@ public:
                            const FormulaWindowRef& window);
     // The finished notice of every start still open, whatever the posting flag.
     void FinishCalcNotices();
-    // Asks the windows of every formula that uses the definition at `key`
-    // to calculate it again. The caller holds the table lock.
-    void RequestDependentRecalculation(const ExpressionKey& key);
 
     // --- Error stores (see the worker protocol).
     // The error of the current expression, on its filed result.
@@ -143,7 +123,6 @@ public:
     bool IsBreakRequested() const { return breakFlag_.load() != 0; }
     bool IsCancellingAll() const { return cancelAll_.load() != 0; }
     void SetCancellingAll(bool on) { cancelAll_.store(on ? 1 : 0); }
-    bool IsPosting() const { return posting_.load() != 0; }
     void SetPosting(bool on) { posting_.store(on ? 1 : 0); }
 
     // --- Working precisions at which the user units have values, per
@@ -175,62 +154,14 @@ public:
             throw BreakException();
     }
 
-    // --- Unit values and unit forms.
-    // Files 1 x itself for every Real built-in unit under the keys of the
-    // default precision d (BitsToDigits of MPFR's default) and d + 1, where
-    // no value is filed yet; GUI thread, table lock only. Nothing is
-    // evaluated, so nothing a document defines can stand in for a built-in
-    // unit and no break can leave one without a value. The user units are
-    // valued by the worker's evaluations (Evaluation), where a
-    // changed document can break them.
-    void RecomputeBuiltinUnits();
-    // CSymbolTable::EnsureUnitForms and FindUnitDefinition under the table
-    // lock; the precision is in decimal digits. The found unit is copied out.
-    template <typename Number>
-    void EnsureUnitForms(std::int32_t position, std::int32_t precision,
-                         const CompoundNumberMeasure& measure, const std::u16string& category,
-                         std::vector<CoeffMeasure<Number>>& out);
-    void EnsureUnitFormsReal(std::int32_t position, std::int32_t precision,
-                             const CompoundNumberMeasure& measure, const std::u16string& category,
-                             std::vector<CoeffMeasure<Real>>& out) {
-        EnsureUnitForms<Real>(position, precision, measure, category, out);
-    }
-    void EnsureUnitFormsRational(std::int32_t position, std::int32_t precision,
-                                 const CompoundNumberMeasure& measure,
-                                 const std::u16string& category,
-                                 std::vector<CoeffMeasure<Rational>>& out) {
-        EnsureUnitForms<Rational>(position, precision, measure, category, out);
-    }
-    void EnsureUnitFormsComplex(std::int32_t position, std::int32_t precision,
-                                const CompoundNumberMeasure& measure,
-                                const std::u16string& category,
-                                std::vector<CoeffMeasure<Complex>>& out) {
-        EnsureUnitForms<Complex>(position, precision, measure, category, out);
-    }
-    template <typename Number>
-    bool FindUnitDefinition(std::int32_t position, std::int32_t precision,
-                            const std::u16string& category, std::u16string_view name,
-                            CVariableExpression& out);
-    bool FindUnitDefinitionReal(std::int32_t position, std::int32_t precision,
-                                const std::u16string& category, std::u16string_view name,
-                                CVariableExpression& out) {
-        return FindUnitDefinition<Real>(position, precision, category, name, out);
-    }
-    bool FindUnitDefinitionRational(std::int32_t position, std::int32_t precision,
-                                    const std::u16string& category, std::u16string_view name,
-                                    CVariableExpression& out) {
-        return FindUnitDefinition<Rational>(position, precision, category, name, out);
-    }
-    bool FindUnitDefinitionComplex(std::int32_t position, std::int32_t precision,
-                                   const std::u16string& category, std::u16string_view name,
-                                   CVariableExpression& out) {
-        return FindUnitDefinition<Complex>(position, precision, category, name, out);
-    }
-
 private:
     friend SharedInstance<CCalcEngine>;
 
     void Init(const FormulaWindowRef& owner);
+    // Asks the windows of every formula that uses the definition at `key`
+    // to calculate it again. The caller holds the table lock.
+    void RequestDependentRecalculation(const ExpressionKey& key);
+    bool IsPosting() const { return posting_.load() != 0; }
     void OnLastRelease() {}
     static CCalcEngine* AcquireEngine(const FormulaWindowRef& owner, bool startWorker);
 
@@ -252,6 +183,11 @@ private:
     void RemoveDefinedName(const FormulaWindowRef& window, const std::u16string& name,
                            std::int32_t group);
 
+    std::unique_ptr<UnitFormSource<Real>> MakeUnitFormSourceOf(std::type_identity<Real>) override;
+    std::unique_ptr<UnitFormSource<Rational>> MakeUnitFormSourceOf(
+        std::type_identity<Rational>) override;
+    std::unique_ptr<UnitFormSource<Complex>> MakeUnitFormSourceOf(
+        std::type_identity<Complex>) override;
     // The unit-precision list of the number type.
     std::vector<std::int32_t>& UnitPrecisions(std::int32_t numberType);
     const std::vector<std::int32_t>& UnitPrecisions(std::int32_t numberType) const;
@@ -300,7 +236,6 @@ private:
     std::unique_ptr<Evaluation> evaluation_;
 
     // ==== Definitions.
-public:
     // What a definition head declares.
     struct DefinitionHead {
         std::u16string name;
@@ -310,10 +245,6 @@ public:
         std::u16string secondAlias;
     };
 
-    // Files an assignment (kind 7) or unit definition (kind 8) under the
-    // name its head gives; GUI thread. Head errors are stored on the
-    // definition.
-    void DefineSymbol(const ParserExpression& head, const CVariableExpression& definition);
     // Reads the head with a tokenizer of its own; false when the window no
     // longer knows the formula or the head is wrong (its error then stored on
     // the definition at `definitionKey`). The caller holds the table lock.
@@ -325,7 +256,6 @@ public:
     using AffectedFormulas = std::vector<std::pair<FormulaWindowRef, std::int32_t>>;
     void CollectDependentFormulas(const ExpressionKey& key, AffectedFormulas& affected);
 
-private:
     // The head's own store: the running evaluation's slot stays untouched.
     void StoreHeadError(const ParserExpression& head, const ExpressionKey& key,
                         const ParserException& error, std::int32_t position);
@@ -334,7 +264,6 @@ private:
     void FileDefinition(const CVariableExpression& definition, const DefinitionHead& head,
                         std::int32_t headNode);
 
-private:
     // Last, so that it is joined before anything it uses goes.
     Thread worker_;
 };

@@ -2,13 +2,13 @@
 
 namespace tq {
 
-CFunctionExpression CFunctionExpression::Builtin(FormulaWindowRef window, std::int32_t numberType,
+CFunctionExpression CFunctionExpression::Builtin(FormulaWindowRef window, NumberType numberType,
                                                  std::u16string nameText, std::int32_t signatureTag,
                                                  FunctionCallback callback) {
     CFunctionExpression f;
     static_cast<ParserExpression&>(f) =
         ParserExpression(std::move(window), -1, -1, EXPRESSION_BUILTIN_FUNCTION, numberType,
-                         ParserString(), -1, 2, 0);
+                         ParserString(), -1, kNotationDecimal, ANGLE_RADIANS);
     f.nameText_ = std::move(nameText);
     f.signatureTag_ = signatureTag;
     f.callback_ = std::move(callback);
@@ -23,7 +23,7 @@ CFunctionExpression CFunctionExpression::UserFunction(FormulaWindowRef window,
     CFunctionExpression f;
     static_cast<ParserExpression&>(f) =
         ParserExpression(std::move(window), formulaKey, nodeId, EXPRESSION_USER_FUNCTION,
-                         NUMBER_TYPE_NONE, std::move(body), -1, 2, 0);
+                         NUMBER_TYPE_NONE, std::move(body), -1, kNotationDecimal, ANGLE_RADIANS);
     f.nameText_ = name.GetText();
     f.name_ = std::move(name);
     f.firstAlias_ = std::move(firstAlias);

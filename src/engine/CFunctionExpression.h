@@ -31,7 +31,7 @@ public:
     CFunctionExpression() = default;
 
     // Kind 1, no key, empty text.
-    static CFunctionExpression Builtin(FormulaWindowRef window, std::int32_t numberType,
+    static CFunctionExpression Builtin(FormulaWindowRef window, NumberType numberType,
                                        std::u16string nameText, std::int32_t signatureTag,
                                        FunctionCallback callback);
     // Kind 4, number type 0. Its names used start with its parameter names.

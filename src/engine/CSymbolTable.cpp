@@ -4,6 +4,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "engine/UnitFormSource.h"
 #include "resources/CStringTable.h"
 
 namespace tq {
@@ -38,7 +39,7 @@ void CollectOfFormula(std::vector<Record>& records, std::int32_t formulaKey, aut
 
 CSymbolTable::CSymbolTable() {
     StringTableRef strings;
-    builtinCategory_ = strings->GetString(kBuiltinCategoryString);
+    builtinCategory_ = strings->GetString(kBuiltinUnitCategoryString);
 }
 
 // --- Queue
@@ -270,7 +271,7 @@ void CSymbolTable::RemoveAllButBuiltins() {
 // --- Bindings
 
 template <typename Number>
-void CSymbolTable::Bind(const FormulaWindowRef& window, std::int32_t numberType,
+void CSymbolTable::Bind(const FormulaWindowRef& window, NumberType numberType,
                         std::int32_t formulaKey, std::int32_t nodeId, std::u16string_view name,
                         const Number& value, std::int32_t precision) {
     CVariableExpression binding =
@@ -315,7 +316,7 @@ void CSymbolTable::BindComplex(const FormulaWindowRef& window, std::int32_t form
 // --- Built-ins
 
 void CSymbolTable::RegisterFunction(const FormulaWindowRef& window, std::u16string name,
-                                    std::int32_t numberType, std::int32_t signatureTag,
+                                    NumberType numberType, std::int32_t signatureTag,
                                     FunctionCallback callback) {
     CFunctionExpression function = CFunctionExpression::Builtin(window, numberType, std::move(name),
                                                                 signatureTag, std::move(callback));
@@ -326,7 +327,7 @@ void CSymbolTable::RegisterFunction(const FormulaWindowRef& window, std::u16stri
 }
 
 void CSymbolTable::RegisterConstant(const FormulaWindowRef& window, std::u16string name,
-                                    std::int32_t numberType, ValueGetter getter) {
+                                    NumberType numberType, ValueGetter getter) {
     CVariableExpression constant = CVariableExpression::BuiltinConstant(
         window, numberType, std::move(name), ParserString(), std::move(getter));
     if (CVariableExpression* twin = FindBuiltinConstant(constant.GetNameText(), numberType))
@@ -336,7 +337,7 @@ void CSymbolTable::RegisterConstant(const FormulaWindowRef& window, std::u16stri
 }
 
 void CSymbolTable::RegisterUnit(const FormulaWindowRef& window, std::u16string name,
-                                std::int32_t numberType, ValueGetter getter) {
+                                NumberType numberType, ValueGetter getter) {
     units_[builtinCategory_].push_back(CVariableExpression::BuiltinUnit(
         window, numberType, EXPRESSION_BUILTIN_UNIT, builtinCategory_, std::move(name),
         ParserString(), std::move(getter)));

@@ -27,9 +27,6 @@ namespace tq {
 
 class CSymbolTable {
 public:
-    // The string id whose text names the category of the built-in units.
-    static constexpr std::int32_t kBuiltinCategoryString = 383;
-
     // Reads the built-in unit category from the string table.
     CSymbolTable();
     CSymbolTable(const CSymbolTable&) = delete;
@@ -211,11 +208,11 @@ public:
     // --- Built-ins. Functions and constants replace the built-in of the same
     // name and number type; units are appended to the built-in category.
     void RegisterFunction(const FormulaWindowRef& window, std::u16string name,
-                          std::int32_t numberType, std::int32_t signatureTag,
+                          NumberType numberType, std::int32_t signatureTag,
                           FunctionCallback callback);
     void RegisterConstant(const FormulaWindowRef& window, std::u16string name,
-                          std::int32_t numberType, ValueGetter getter);
-    void RegisterUnit(const FormulaWindowRef& window, std::u16string name, std::int32_t numberType,
+                          NumberType numberType, ValueGetter getter);
+    void RegisterUnit(const FormulaWindowRef& window, std::u16string name, NumberType numberType,
                       ValueGetter getter);
 
     // --- Listing (index 0 .. count - 1).
@@ -310,7 +307,7 @@ private:
     bool ReachesThrough(ParserExpression& record, const ParserExpression* alias,
                         std::u16string_view name, std::int32_t position, Visits& visits);
     template <typename Number>
-    void Bind(const FormulaWindowRef& window, std::int32_t numberType, std::int32_t formulaKey,
+    void Bind(const FormulaWindowRef& window, NumberType numberType, std::int32_t formulaKey,
               std::int32_t nodeId, std::u16string_view name, const Number& value,
               std::int32_t precision);
 

@@ -18,28 +18,28 @@ public:
     CVariableExpression() = default;
 
     // Kind 2, no key; the getter computes the value at a precision.
-    static CVariableExpression BuiltinConstant(FormulaWindowRef window, std::int32_t numberType,
+    static CVariableExpression BuiltinConstant(FormulaWindowRef window, NumberType numberType,
                                                std::u16string nameText, ParserString text,
                                                ValueGetter getter);
     // Kind 3 (given), no key, filed under `category`.
-    static CVariableExpression BuiltinUnit(FormulaWindowRef window, std::int32_t numberType,
-                                           std::int32_t kind, std::u16string category,
+    static CVariableExpression BuiltinUnit(FormulaWindowRef window, NumberType numberType,
+                                           ExpressionKind kind, std::u16string category,
                                            std::u16string nameText, ParserString text,
                                            ValueGetter getter);
     // Kind 5, keyed by the expression being evaluated.
-    static CVariableExpression Binding(FormulaWindowRef window, std::int32_t numberType,
+    static CVariableExpression Binding(FormulaWindowRef window, NumberType numberType,
                                        std::int32_t formulaKey, std::int32_t nodeId,
                                        std::u16string nameText);
     // Kind 7 (given) with its definition text as body.
     static CVariableExpression UserVariable(FormulaWindowRef window, std::int32_t formulaKey,
-                                            std::int32_t nodeId, std::int32_t kind,
-                                            std::int32_t numberType, ParserString name,
+                                            std::int32_t nodeId, ExpressionKind kind,
+                                            NumberType numberType, ParserString name,
                                             std::u16string firstAlias, std::u16string secondAlias,
                                             ParserString body);
     // Kind 8 (given), filed under the text of `category`.
     static CVariableExpression UserUnit(FormulaWindowRef window, std::int32_t formulaKey,
-                                        std::int32_t nodeId, std::int32_t kind,
-                                        std::int32_t numberType, ParserString name,
+                                        std::int32_t nodeId, ExpressionKind kind,
+                                        NumberType numberType, ParserString name,
                                         std::u16string firstAlias, const ParserString& category,
                                         ParserString body);
 

@@ -10,6 +10,7 @@
 #include "engine/EngineGuards.h"
 #include "engine/EngineNumberTraits.h"
 #include "engine/Evaluation.h"
+#include "engine/ResultTypeCodes.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
 #include "resources/ExceptionText.h"

@@ -51,7 +51,7 @@ private:
 // Reads numbers in the given notation for its scope.
 class Evaluation::NotationGuard {
 public:
-    NotationGuard(Evaluation& evaluation, std::int32_t notation)
+    NotationGuard(Evaluation& evaluation, Notation notation)
         : evaluation_(evaluation), saved_(evaluation.notation_) {
         evaluation_.notation_ = notation;
     }
@@ -61,7 +61,7 @@ public:
 
 private:
     Evaluation& evaluation_;
-    std::int32_t saved_;
+    Notation saved_;
 };
 
 // Reads a text of the computing pass without computing it: the checking

@@ -1,6 +1,6 @@
-// CCalcEngine: the values of the built-in units, filed directly, and the
-// locked entry points of the unit converter. The user units are valued by
-// the evaluation (EvaluationUnits.cpp).
+// CCalcEngine: the values of the built-in units, filed directly. The user
+// units are valued by the evaluation (EvaluationUnits.cpp); the unit forms
+// the GUI asks for come through EngineUnitForms.cpp.
 
 #include <mpfr.h>
 
@@ -42,39 +42,5 @@ void CCalcEngine::RecomputeBuiltinUnits() {
         }
     }
 }
-
-template <typename Number>
-void CCalcEngine::EnsureUnitForms(std::int32_t position, std::int32_t precision,
-                                  const CompoundNumberMeasure& measure,
-                                  const std::u16string& category,
-                                  std::vector<CoeffMeasure<Number>>& out) {
-    CriticalSectionGuard lock(tableLock_);
-    table_.EnsureUnitForms<Number>(position, precision, measure, category, out);
-}
-
-template <typename Number>
-bool CCalcEngine::FindUnitDefinition(std::int32_t position, std::int32_t precision,
-                                     const std::u16string& category, std::u16string_view name,
-                                     CVariableExpression& out) {
-    CriticalSectionGuard lock(tableLock_);
-    const CVariableExpression* unit =
-        table_.FindUnitDefinition<Number>(position, precision, category, name);
-    if (unit == nullptr)
-        return false;
-    out = *unit;
-    return true;
-}
-
-#define TQ_INSTANTIATE_UNITS(Number)                                                     \
-    template void CCalcEngine::EnsureUnitForms<Number>(                                  \
-        std::int32_t, std::int32_t, const CompoundNumberMeasure&, const std::u16string&, \
-        std::vector<CoeffMeasure<Number>>&);                                             \
-    template bool CCalcEngine::FindUnitDefinition<Number>(                               \
-        std::int32_t, std::int32_t, const std::u16string&, std::u16string_view,          \
-        CVariableExpression&);
-
-TQ_INSTANTIATE_UNITS(Real)
-TQ_INSTANTIATE_UNITS(Rational)
-TQ_INSTANTIATE_UNITS(Complex)
 
 }  // namespace tq

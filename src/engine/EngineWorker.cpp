@@ -11,6 +11,7 @@
 
 #include "engine/CCalcEngine.h"
 #include "engine/Evaluation.h"
+#include "engine/ResultTypeCodes.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ThreadNumberCaches.h"
 #include "resources/ExceptionText.h"
@@ -192,7 +193,7 @@ void CCalcEngine::EvaluateAutomatic(const AutoExpression& queued) {
     bool tried = false;
     for (std::int32_t order = 0; order < 4; ++order) {
         const std::int32_t type = settings_->GetResultTypeAtOrder(order);
-        if (settings_->IsResultTypeEnabled(type) == 0)
+        if (!settings_->IsResultTypeEnabled(type))
             continue;
         tried = true;
         {
@@ -221,9 +222,8 @@ void CCalcEngine::EvaluateAutomatic(const AutoExpression& queued) {
             ParserException e = UnexpectedFailure();
             NoteFailure(e, false);
         }
-        const std::int32_t slot = std::clamp(type, 2, 5) - 2;
         CriticalSectionGuard lock(tableLock_);
-        attempts[static_cast<std::size_t>(slot)] = current_;
+        attempts[FixedResultIndex(type)] = current_;
     }
     if (!tried) {
         // Settings that enable no type at all: an error of its own, so that

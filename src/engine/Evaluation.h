@@ -20,6 +20,7 @@
 #include "numbers/ComplexFunctions.h"
 #include "numbers/ComplexList.h"
 #include "numbers/GaussKronrod.h"
+#include "numbers/Notation.h"
 #include "settings/CSettings.h"
 
 namespace tq {
@@ -91,7 +92,7 @@ private:
     std::int32_t FindNameStart(std::u16string_view name) const {
         return tokens_.FindNameStart(name);
     }
-    AngleMeasure GetAngleMeasure() const { return static_cast<AngleMeasure>(angleMeasure_); }
+    AngleMeasure GetAngleMeasure() const { return angleMeasure_; }
     void SetWorkingPrecision(std::int32_t digits);
     // BreakException when a break was asked for.
     void BreakTest() const { engine_.BreakTest(); }
@@ -230,9 +231,9 @@ private:
     CCalcEngine& engine_;
     SettingsRef settings_;
     Tokenizer tokens_;
-    std::int32_t notation_ = -1;
-    std::int32_t angleMeasure_ = -1;
-    std::int32_t numberType_ = 0;
+    Notation notation_ = kNotationDecimal;
+    AngleMeasure angleMeasure_ = ANGLE_RADIANS;
+    NumberType numberType_ = NUMBER_TYPE_NONE;
     std::int32_t working_ = 0;
     std::int32_t workingBits_ = 4;
     std::int32_t storage_ = 0;

@@ -5,9 +5,9 @@
 namespace tq {
 
 ParserExpression::ParserExpression(FormulaWindowRef window, std::int32_t formulaKey,
-                                   std::int32_t nodeId, std::int32_t kind, std::int32_t numberType,
-                                   ParserString text, std::int32_t precision, std::int32_t notation,
-                                   std::int32_t angleMeasure)
+                                   std::int32_t nodeId, ExpressionKind kind, NumberType numberType,
+                                   ParserString text, std::int32_t precision, Notation notation,
+                                   AngleMeasure angleMeasure)
     : key_{formulaKey, nodeId},
       window_(std::move(window)),
       kind_(kind),
@@ -35,8 +35,8 @@ void ParserExpression::Clear() {
     kind_ = EXPRESSION_RESULT;
     text_.Clear();
     precision_ = -1;
-    notation_ = 2;
-    angleMeasure_ = 0;
+    notation_ = kNotationDecimal;
+    angleMeasure_ = ANGLE_RADIANS;
     done_ = false;
     failed_ = false;
     errorNode_ = -1;

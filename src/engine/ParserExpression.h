@@ -18,10 +18,12 @@
 #include "engine/FormulaWindow.h"
 #include "engine/ParserString.h"
 #include "engine/ValueCache.h"
+#include "numbers/AngleMeasure.h"
 #include "numbers/Complex.h"
 #include "numbers/ComplexList.h"
 #include "numbers/ExpressionKey.h"
 #include "numbers/Integer.h"
+#include "numbers/Notation.h"
 #include "numbers/NumberMeasure.h"
 #include "numbers/ParserException.h"
 #include "numbers/Rational.h"
@@ -33,8 +35,8 @@ class ParserExpression {
 public:
     ParserExpression() = default;
     ParserExpression(FormulaWindowRef window, std::int32_t formulaKey, std::int32_t nodeId,
-                     std::int32_t kind, std::int32_t numberType, ParserString text,
-                     std::int32_t precision, std::int32_t notation, std::int32_t angleMeasure);
+                     ExpressionKind kind, NumberType numberType, ParserString text,
+                     std::int32_t precision, Notation notation, AngleMeasure angleMeasure);
     virtual ~ParserExpression() = default;
     ParserExpression(const ParserExpression&) = default;
     ParserExpression(ParserExpression&&) = default;
@@ -48,14 +50,14 @@ public:
     // The window whose formula holds the defining node; for built-ins the
     // window that created the engine.
     const FormulaWindowRef& GetWindow() const { return window_; }
-    std::int32_t GetKind() const { return kind_; }
-    std::int32_t GetNumberType() const { return numberType_; }
+    ExpressionKind GetKind() const { return kind_; }
+    NumberType GetNumberType() const { return numberType_; }
     const ParserString& GetText() const { return text_; }
     // Significant decimal digits requested (Real and Complex results).
     std::int32_t GetPrecision() const { return precision_; }
-    // 0 binary, 1 octal, 2 decimal, 3 hexadecimal (Integer results).
-    std::int32_t GetNotation() const { return notation_; }
-    std::int32_t GetAngleMeasure() const { return angleMeasure_; }
+    // The base of an Integer result's digits.
+    Notation GetNotation() const { return notation_; }
+    AngleMeasure GetAngleMeasure() const { return angleMeasure_; }
 
     // The position of the record's formula in its window. Built-ins lie at 0
     // without asking; so does a record whose window is closed or no longer
@@ -172,12 +174,12 @@ private:
 
     ExpressionKey key_;
     FormulaWindowRef window_;
-    std::int32_t kind_ = EXPRESSION_RESULT;
-    std::int32_t numberType_ = NUMBER_TYPE_NONE;
+    ExpressionKind kind_ = EXPRESSION_RESULT;
+    NumberType numberType_ = NUMBER_TYPE_NONE;
     ParserString text_;
     std::int32_t precision_ = -1;
-    std::int32_t notation_ = 2;
-    std::int32_t angleMeasure_ = 0;
+    Notation notation_ = kNotationDecimal;
+    AngleMeasure angleMeasure_ = ANGLE_RADIANS;
     std::u16string measureCategory_;
     CompoundNumberMeasure measure_;
     ValueCache<Real> realValues_;

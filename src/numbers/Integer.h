@@ -14,15 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "numbers/Notation.h"
 #include "numbers/NumberMeasure.h"
 
 namespace tq {
-
-// Notations of an Integer result and of the literals read for it.
-inline constexpr std::int32_t kNotationBinary = 0;
-inline constexpr std::int32_t kNotationOctal = 1;
-inline constexpr std::int32_t kNotationDecimal = 2;
-inline constexpr std::int32_t kNotationHex = 3;
 
 class Integer {
 public:

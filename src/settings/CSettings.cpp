@@ -248,19 +248,19 @@ std::int32_t CSettings::GetResultTypeAtOrder(std::int32_t position) const {
     return record ? record->Type : params_.ComplexParams.Type;
 }
 
-std::int32_t CSettings::IsResultTypeEnabled(std::int32_t type) const {
+bool CSettings::IsResultTypeEnabled(std::int32_t type) const {
     std::lock_guard lock(paramsLock_);
     switch (type) {
         case RESULT_TYPE_REAL:
-            return params_.RealParams.AutoUse;
+            return params_.RealParams.AutoUse != 0;
         case RESULT_TYPE_INTEGER:
-            return params_.IntegerParams.AutoUse;
+            return params_.IntegerParams.AutoUse != 0;
         case RESULT_TYPE_RATIONAL:
-            return params_.RationalParams.AutoUse;
+            return params_.RationalParams.AutoUse != 0;
         case RESULT_TYPE_COMPLEX:
-            return params_.ComplexParams.AutoUse;
+            return params_.ComplexParams.AutoUse != 0;
         default:
-            return 0;
+            return false;
     }
 }
 

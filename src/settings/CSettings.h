@@ -45,8 +45,9 @@ public:
     // The type code at a position of the automatic result's order; Complex
     // when neither Real, Integer nor Rational holds it.
     std::int32_t GetResultTypeAtOrder(std::int32_t position) const;
-    // AutoUse of the record of a type code 2 to 5; 0 for any other code.
-    std::int32_t IsResultTypeEnabled(std::int32_t type) const;
+    // Whether the record of a type code 2 to 5 is enabled (its AutoUse);
+    // false for any other code.
+    bool IsResultTypeEnabled(std::int32_t type) const;
     // The first position 0 to 3 whose type is enabled; -1 when none is.
     std::int32_t GetFirstEnabledOrderPos() const;
 

@@ -14,10 +14,10 @@
 namespace tq::test {
 namespace {
 
-constexpr std::int32_t R = NUMBER_TYPE_REAL;
-constexpr std::int32_t I = NUMBER_TYPE_INTEGER;
-constexpr std::int32_t Q = NUMBER_TYPE_RATIONAL;
-constexpr std::int32_t C = NUMBER_TYPE_COMPLEX;
+constexpr NumberType R = NUMBER_TYPE_REAL;
+constexpr NumberType I = NUMBER_TYPE_INTEGER;
+constexpr NumberType Q = NUMBER_TYPE_RATIONAL;
+constexpr NumberType C = NUMBER_TYPE_COMPLEX;
 
 // Consecutive functions of one number type and signature tag.
 struct TagRun {

@@ -14,10 +14,10 @@
 namespace tq {
 namespace {
 
-constexpr std::int32_t R = NUMBER_TYPE_REAL;
-constexpr std::int32_t I = NUMBER_TYPE_INTEGER;
-constexpr std::int32_t Q = NUMBER_TYPE_RATIONAL;
-constexpr std::int32_t C = NUMBER_TYPE_COMPLEX;
+constexpr NumberType R = NUMBER_TYPE_REAL;
+constexpr NumberType I = NUMBER_TYPE_INTEGER;
+constexpr NumberType Q = NUMBER_TYPE_RATIONAL;
+constexpr NumberType C = NUMBER_TYPE_COMPLEX;
 
 struct FunctionCase {
     const char16_t* text;
@@ -47,7 +47,7 @@ std::string Text(const Real& x) {
 class EngineCalculusTest : public test::EngineFixture {
 protected:
     // What a result node shows, or the error code.
-    std::string Shown(std::int32_t type, const std::u16string& text) {
+    std::string Shown(NumberType type, const std::u16string& text) {
         ParserExpression r = Run(type, text, 10);
         if (r.IsFailed())
             return "error " + std::to_string(r.GetError().Code());
@@ -84,7 +84,7 @@ TEST_F(EngineCalculusTest, ShownDigitsMatchTheReference) {
 TEST_F(EngineCalculusTest, SumsAndProductsOverTheirRange) {
     Define(0, u"v", u"5");
     struct Case {
-        std::int32_t type;
+        NumberType type;
         const char16_t* text;
         const char* shown;
     };
@@ -169,7 +169,7 @@ TEST_F(EngineCalculusTest, TheDerivativeOfAQuadraticIsExact) {
 // The engine hands the table every routine it reads itself: each answers a
 // missing argument list with its own error, none is an empty slot.
 TEST_F(EngineCalculusTest, EveryEngineRoutineIsInItsPlace) {
-    const std::vector<std::pair<std::int32_t, const char16_t*>> routines = {
+    const std::vector<std::pair<NumberType, const char16_t*>> routines = {
         {R, u"sum"}, {R, u"prod"}, {R, u"int"},  {R, u"diff"}, {R, u"unit"},
         {I, u"sum"}, {I, u"prod"}, {Q, u"sum"},  {Q, u"prod"}, {Q, u"unit"},
         {C, u"sum"}, {C, u"prod"}, {C, u"unit"}, {I, u"hex"},
@@ -222,19 +222,19 @@ private:
 TEST_F(EngineCalculusTest, LongLoopsEndOnABreak) {
     BreakingWindow window(*engine_);
     const ParserExpression head(window.Ref(), 0, 2, EXPRESSION_DEFINITION_HEAD, NUMBER_TYPE_NONE,
-                                ParserString(u"v", 600), -1, 2, 0);
+                                ParserString(u"v", 600), -1, kNotationDecimal, ANGLE_RADIANS);
     engine_->DefineSymbol(head, CVariableExpression::UserVariable(
                                     window.Ref(), 0, 1, EXPRESSION_USER_VARIABLE, NUMBER_TYPE_NONE,
                                     ParserString(), u"", u"", ParserString(u"1", 500)));
     std::int32_t key = 10;
-    for (const auto& [type, text] : std::vector<std::pair<std::int32_t, std::u16string>>{
+    for (const auto& [type, text] : std::vector<std::pair<NumberType, std::u16string>>{
              {R, u"sum(n, 1, 1000000000, v)"},
              {C, u"prod(n, 1, 1000000000, v)"},
              {I, u"sum(n, 1, 1000000000, v)"},
              {R, u"int(t, 0, 1, sqrt(t)*v) + int(t, 0, 1, sqrt(t)*v)"}}) {
         SCOPED_TRACE(NarrowString(text));
         const ParserExpression e(window.Ref(), ++key, 1, EXPRESSION_RESULT, type,
-                                 ParserString(text, 1), 30, 2, 0);
+                                 ParserString(text, 1), 30, kNotationDecimal, ANGLE_RADIANS);
         window.BreakAfter(300);
         engine_->Submit(e);
         engine_->AnnounceFormulas({key});
@@ -284,13 +284,14 @@ private:
 
 TEST_F(EngineCalculusTest, TheDerivativeEvaluatesItsPointWithTheTableFree) {
     LockProbeWindow window(*engine_);
-    engine_->DefineSymbol(ParserExpression(window.Ref(), 0, 2, EXPRESSION_DEFINITION_HEAD,
-                                           NUMBER_TYPE_NONE, ParserString(u"x", 600), -1, 2, 0),
-                          CVariableExpression::UserVariable(
-                              window.Ref(), 0, 1, EXPRESSION_USER_VARIABLE, NUMBER_TYPE_NONE,
-                              ParserString(), u"", u"", ParserString(u"2", 500)));
+    engine_->DefineSymbol(
+        ParserExpression(window.Ref(), 0, 2, EXPRESSION_DEFINITION_HEAD, NUMBER_TYPE_NONE,
+                         ParserString(u"x", 600), -1, kNotationDecimal, ANGLE_RADIANS),
+        CVariableExpression::UserVariable(window.Ref(), 0, 1, EXPRESSION_USER_VARIABLE,
+                                          NUMBER_TYPE_NONE, ParserString(), u"", u"",
+                                          ParserString(u"2", 500)));
     const ParserExpression e(window.Ref(), 3, 1, EXPRESSION_RESULT, R,
-                             ParserString(u"diff(x, x*x)", 1), 15, 2, 0);
+                             ParserString(u"diff(x, x*x)", 1), 15, kNotationDecimal, ANGLE_RADIANS);
     ParserExpression r = Run(e);
     EXPECT_FALSE(r.IsFailed());
     EXPECT_GE(window.probes_, 1);
@@ -302,13 +303,14 @@ TEST_F(EngineCalculusTest, TheDerivativeEvaluatesItsPointWithTheTableFree) {
 TEST_F(EngineCalculusTest, SmoothIntegrandsStopEarly) {
     BreakingWindow window(*engine_);
     const ParserExpression head(window.Ref(), 0, 2, EXPRESSION_DEFINITION_HEAD, NUMBER_TYPE_NONE,
-                                ParserString(u"v", 600), -1, 2, 0);
+                                ParserString(u"v", 600), -1, kNotationDecimal, ANGLE_RADIANS);
     engine_->DefineSymbol(head, CVariableExpression::UserVariable(
                                     window.Ref(), 0, 1, EXPRESSION_USER_VARIABLE, NUMBER_TYPE_NONE,
                                     ParserString(), u"", u"", ParserString(u"1", 500)));
     for (std::int32_t precision : {15, 50}) {
         const ParserExpression e(window.Ref(), precision, 1, EXPRESSION_RESULT, R,
-                                 ParserString(u"int(t, 0, 1, exp(-t*t)*v)", 1), precision, 2, 0);
+                                 ParserString(u"int(t, 0, 1, exp(-t*t)*v)", 1), precision,
+                                 kNotationDecimal, ANGLE_RADIANS);
         window.BreakAfter(-1);
         engine_->Submit(e);
         engine_->AnnounceFormulas({precision});

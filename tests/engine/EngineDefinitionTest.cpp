@@ -17,8 +17,8 @@
 namespace tq {
 namespace {
 
-constexpr std::int32_t R = NUMBER_TYPE_REAL;
-constexpr std::int32_t I = NUMBER_TYPE_INTEGER;
+constexpr NumberType R = NUMBER_TYPE_REAL;
+constexpr NumberType I = NUMBER_TYPE_INTEGER;
 
 class EngineDefinitionTest : public test::EngineFixture {
 protected:
@@ -44,7 +44,7 @@ protected:
         mpfr_free_str(digits);
         return out;
     }
-    std::int32_t ErrorOf(std::int32_t type, const std::u16string& text) {
+    std::int32_t ErrorOf(NumberType type, const std::u16string& text) {
         ParserExpression r = Run(type, text);
         return r.IsFailed() ? r.GetError().Code() : -1;
     }
@@ -69,7 +69,7 @@ protected:
 TEST_F(EngineDefinitionTest, HeadsAreReadOrRefusedWithTheirCodeAndPlace) {
     struct Case {
         const char16_t* head;
-        std::int32_t kind;
+        ExpressionKind kind;
         std::int32_t code;  // -1: accepted
         std::int32_t position;
     };
@@ -210,7 +210,8 @@ TEST_F(EngineDefinitionTest, RecursionThroughDefinitionsEndsInAnError) {
     SinkingWindow sinking;
     auto define = [&](std::int32_t key, const std::u16string& head, const std::u16string& body) {
         const ParserExpression left(sinking.Ref(), key, 2, EXPRESSION_DEFINITION_HEAD,
-                                    NUMBER_TYPE_NONE, ParserString(head, 600), -1, 2, 0);
+                                    NUMBER_TYPE_NONE, ParserString(head, 600), -1, kNotationDecimal,
+                                    ANGLE_RADIANS);
         engine_->DefineSymbol(
             left, CVariableExpression::UserVariable(sinking.Ref(), key, 1, EXPRESSION_USER_VARIABLE,
                                                     NUMBER_TYPE_NONE, ParserString(), u"", u"",
@@ -222,7 +223,7 @@ TEST_F(EngineDefinitionTest, RecursionThroughDefinitionsEndsInAnError) {
     for (const char16_t* text : {u"f[1]", u"v", u"w*2"}) {
         SCOPED_TRACE(NarrowString(text));
         const ParserExpression e(sinking.Ref(), 9, 1, EXPRESSION_RESULT, R, ParserString(text, 1),
-                                 15, 2, 0);
+                                 15, kNotationDecimal, ANGLE_RADIANS);
         ParserExpression r = Run(e);
         ASSERT_TRUE(r.IsFailed());
         EXPECT_TRUE(r.GetError().Code() == err::kErrorInFunction ||
@@ -241,11 +242,11 @@ TEST_F(EngineDefinitionTest, RecalculationIsAskedOncePerFormulaThatUsesTheName) 
     window_.Place(6, 6);
     auto submit = [&](std::int32_t key, const std::u16string& text) {
         const ParserExpression e(window_.Ref(), key, 1, EXPRESSION_RESULT, R, ParserString(text, 1),
-                                 15, 2, 0);
+                                 15, kNotationDecimal, ANGLE_RADIANS);
         Run(e);
         // A second result node of the same formula.
         const ParserExpression twin(window_.Ref(), key, 2, EXPRESSION_RESULT, I,
-                                    ParserString(text, 1), 0, 2, 0);
+                                    ParserString(text, 1), 0, kNotationDecimal, ANGLE_RADIANS);
         Run(twin);
     };
     submit(5, u"v+v");

@@ -21,10 +21,10 @@ namespace {
 
 using test::EngineFixture;
 
-constexpr std::int32_t R = NUMBER_TYPE_REAL;
-constexpr std::int32_t I = NUMBER_TYPE_INTEGER;
-constexpr std::int32_t Q = NUMBER_TYPE_RATIONAL;
-constexpr std::int32_t C = NUMBER_TYPE_COMPLEX;
+constexpr NumberType R = NUMBER_TYPE_REAL;
+constexpr NumberType I = NUMBER_TYPE_INTEGER;
+constexpr NumberType Q = NUMBER_TYPE_RATIONAL;
+constexpr NumberType C = NUMBER_TYPE_COMPLEX;
 constexpr std::int32_t kEnd = -1;  // the mark is on the last character
 
 // The value rounded to `digits` significant decimal digits: sign, digits and
@@ -135,10 +135,10 @@ protected:
 };
 
 struct ValueCase {
-    std::int32_t type;
+    NumberType type;
     const char16_t* text;
     const char16_t* expected;
-    std::int32_t notation = 2;
+    Notation notation = kNotationDecimal;
 };
 
 TEST_F(EngineEvaluationTest, ExpressionsGiveTheirValuesInEachNumberType) {
@@ -181,10 +181,10 @@ TEST_F(EngineEvaluationTest, ExpressionsGiveTheirValuesInEachNumberType) {
         {I, u"6 not 0", u"-7"},
         {I, u"bin(101) + oct(17) + dec(9) + hex(ff)", u"284"},
         {I, u"abs(-5) * pow(2, 10)", u"5120"},
-        {I, u"ff+1", u"256", 3},
-        {I, u"1f", u"31", 3},
-        {I, u"10", u"2", 0},
-        {I, u"12", u"10", 1},
+        {I, u"ff+1", u"256", kNotationHex},
+        {I, u"1f", u"31", kNotationHex},
+        {I, u"10", u"2", kNotationBinary},
+        {I, u"12", u"10", kNotationOctal},
         {Q, u"1/3+1/7", u"10/21"},
         {Q, u"2((3)/(4))", u"11/4"},
         {Q, u"-2((3)/(4))", u"-11/4"},
@@ -242,11 +242,11 @@ TEST_F(EngineEvaluationTest, AVariableAboveIsEvaluatedWhereItIsUsed) {
 }
 
 struct ErrorCase {
-    std::int32_t type;
+    NumberType type;
     const char16_t* text;
     std::int32_t code;
     std::int32_t markedAt;  // index of the marked character, kEnd for the last
-    std::int32_t notation = 2;
+    Notation notation = kNotationDecimal;
 };
 
 TEST_F(EngineEvaluationTest, FaultyTextsFailWithTheirCodeMarkedWhereTheyArose) {
@@ -276,8 +276,8 @@ TEST_F(EngineEvaluationTest, FaultyTextsFailWithTheirCodeMarkedWhereTheyArose) {
         {Q, u"1.2.3", err::kBadNumberText, 3},
         {C, u"1..5", err::kBadNumberText, 2},
         {I, u"1.5", err::kBadNumberText, 1},
-        {I, u"1g", err::kBadNumberText, 1, 3},
-        {I, u"12", err::kBadNumberText, 1, 0},
+        {I, u"1g", err::kBadNumberText, 1, kNotationHex},
+        {I, u"12", err::kBadNumberText, 1, kNotationBinary},
         // Characters no token holds end the evaluation where they stand.
         {R, u"1^2", err::kUnexpectedSymbol, 1},
         {R, u"1+^", err::kUnexpectedSymbol, 2},
@@ -310,13 +310,13 @@ TEST_F(EngineEvaluationTest, DeepNestingEndsInACleanError) {
     for (std::int32_t i = 0; i < depth; ++i)
         calls += u"sqrt(";
     calls += u"1" + std::u16string(depth, u')');
-    const std::pair<std::u16string, std::vector<std::int32_t>> shapes[] = {
+    const std::pair<std::u16string, std::vector<NumberType>> shapes[] = {
         {std::u16string(depth, u'(') + u"1" + std::u16string(depth, u')'), {R, I, Q, C}},
         {std::u16string(depth, u'-') + u"1", {R, I, Q, C}},
         {calls, {R, C}},
     };
     for (const auto& [text, types] : shapes) {
-        for (std::int32_t type : types) {
+        for (NumberType type : types) {
             const ParserExpression r = Run(type, text);
             ASSERT_TRUE(r.IsFailed());
             EXPECT_EQ(r.GetError().Code(), err::kNestingTooDeep);
@@ -345,7 +345,7 @@ TEST_F(EngineEvaluationTest, RealKeepsFourGuardDigitsAndFilesTwoKeys) {
 }
 
 TEST_F(EngineEvaluationTest, APrecisionBeyondTheMaximumFails) {
-    for (std::int32_t type : {R, C}) {
+    for (NumberType type : {R, C}) {
         const ParserExpression r = Run(type, u"1", CCalcEngine::kMaxResultPrecision + 1);
         ASSERT_TRUE(r.IsFailed());
         EXPECT_EQ(r.GetError().Code(), err::kPrecisionTooLarge);
@@ -449,7 +449,7 @@ TEST_F(EngineEvaluationTest, AutomaticTypeWithNoTypeEnabledFailsOnce) {
 }
 
 TEST_F(EngineEvaluationTest, BuiltinUnitsCarryThemselvesAndFileTheirValue) {
-    for (std::int32_t type : {R, Q, C}) {
+    for (NumberType type : {R, Q, C}) {
         ParserExpression r = Run(type, u"6 m/(4 s)");
         ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
         CompoundNumberMeasure speed(u"m", 1);

@@ -26,9 +26,9 @@ protected:
     // node of its own.
     static constexpr std::int32_t kFirstNode = 1000;
 
-    ParserExpression Expression(std::int32_t numberType, const std::u16string& text,
-                                std::int32_t precision = 15, std::int32_t notation = 2,
-                                std::int32_t angle = 0, std::int32_t formulaKey = 7) {
+    ParserExpression Expression(NumberType numberType, const std::u16string& text,
+                                std::int32_t precision = 15, Notation notation = kNotationDecimal,
+                                AngleMeasure angle = ANGLE_RADIANS, std::int32_t formulaKey = 7) {
         window_.Place(formulaKey, formulaKey);
         ParserString tagged;
         for (std::size_t i = 0; i < text.size(); ++i)
@@ -48,9 +48,9 @@ protected:
         EXPECT_TRUE(result.IsDone());
         return result;
     }
-    ParserExpression Run(std::int32_t numberType, const std::u16string& text,
-                         std::int32_t precision = 15, std::int32_t notation = 2,
-                         std::int32_t angle = 0) {
+    ParserExpression Run(NumberType numberType, const std::u16string& text,
+                         std::int32_t precision = 15, Notation notation = kNotationDecimal,
+                         AngleMeasure angle = ANGLE_RADIANS) {
         return Run(Expression(numberType, text, precision, notation, angle));
     }
 
@@ -67,10 +67,11 @@ protected:
     // Defines through the engine as an assignment (kind 7) or unit definition
     // (kind 8) node would: head and body at formula `position` (its key).
     void Define(std::int32_t position, const std::u16string& head, const std::u16string& body,
-                std::int32_t kind = EXPRESSION_USER_VARIABLE) {
+                ExpressionKind kind = EXPRESSION_USER_VARIABLE) {
         window_.Place(position, position);
         const ParserExpression left(window_.Ref(), position, 2, EXPRESSION_DEFINITION_HEAD,
-                                    NUMBER_TYPE_NONE, ParserString(head, 600 + position), -1, 2, 0);
+                                    NUMBER_TYPE_NONE, ParserString(head, 600 + position), -1,
+                                    kNotationDecimal, ANGLE_RADIANS);
         const CVariableExpression right = CVariableExpression::UserVariable(
             window_.Ref(), position, 1, kind, NUMBER_TYPE_NONE, ParserString(), u"", u"",
             ParserString(body, 500 + position));

@@ -27,7 +27,8 @@ using EngineFunctionsTest = test::EngineFixture;
 TEST_F(EngineFunctionsTest, ShownDigitsMatchTheReference) {
     for (const FunctionCase& c : kFunctionCases) {
         SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
-        ParserExpression r = Run(NUMBER_TYPE_REAL, c.text, c.precision, 2, c.angle);
+        ParserExpression r = Run(NUMBER_TYPE_REAL, c.text, c.precision, kNotationDecimal,
+                                 static_cast<AngleMeasure>(c.angle));
         ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
         // The value as computed, with its guard digits, rounded once to the
         // digits shown.

@@ -16,7 +16,7 @@
 namespace tq::test {
 namespace {
 
-constexpr std::int32_t R = NUMBER_TYPE_REAL;
+constexpr NumberType R = NUMBER_TYPE_REAL;
 
 class EngineOperationsTest : public EngineFixture {
 protected:
@@ -32,7 +32,8 @@ protected:
     ParserExpression Second(const ParserExpression& first) {
         const ExpressionKey key = first.GetKey();
         return ParserExpression(window_.Ref(), key.formulaKey, key.nodeId + 1, EXPRESSION_RESULT,
-                                first.GetNumberType(), first.GetText(), 15, 2, 0);
+                                first.GetNumberType(), first.GetText(), 15, kNotationDecimal,
+                                ANGLE_RADIANS);
     }
     std::vector<WindowMessage> Posted() { return window_.Messages().Take(); }
     ParserExpression Record(std::int32_t formulaKey, std::int32_t nodeId = 1) {
@@ -52,11 +53,11 @@ TEST_F(EngineOperationsTest, RemovingADefinitionAsksEachUserFormulaOnceAndDropsI
         SCOPED_TRACE(c.formulaKey);
         DefineAt(c.formulaKey, c.position, u"x", u"2");
         // Formula 5 has two results that use x, formula 6 one.
-        const ParserExpression five = Expression(R, u"x+1", 15, 2, 0, 5);
+        const ParserExpression five = Expression(R, u"x+1", 15, kNotationDecimal, ANGLE_RADIANS, 5);
         Run(five);
         Run(Second(five));
-        Run(Expression(R, u"3*x", 15, 2, 0, 6));
-        Run(Expression(R, u"7", 15, 2, 0, 8));
+        Run(Expression(R, u"3*x", 15, kNotationDecimal, ANGLE_RADIANS, 6));
+        Run(Expression(R, u"7", 15, kNotationDecimal, ANGLE_RADIANS, 8));
         Posted();
 
         engine_->RemoveDefinition({c.formulaKey, 1}, true);
@@ -74,8 +75,8 @@ TEST_F(EngineOperationsTest, RemovingADefinitionAsksEachUserFormulaOnceAndDropsI
 }
 
 TEST_F(EngineOperationsTest, RemovingAnExpressionWithdrawsItAndNothingElse) {
-    engine_->Submit(Expression(R, u"1+1", 15, 2, 0, 4));
-    engine_->Submit(Expression(R, u"2+2", 15, 2, 0, 5));
+    engine_->Submit(Expression(R, u"1+1", 15, kNotationDecimal, ANGLE_RADIANS, 4));
+    engine_->Submit(Expression(R, u"2+2", 15, kNotationDecimal, ANGLE_RADIANS, 5));
     Posted();
 
     engine_->RemoveExpression({4, 1});
@@ -90,7 +91,7 @@ TEST_F(EngineOperationsTest, RemovingAnExpressionWithdrawsItAndNothingElse) {
 }
 
 TEST_F(EngineOperationsTest, CancelAndClearBindingsLeavesNoBindingBehind) {
-    engine_->Submit(Expression(R, u"1+1", 15, 2, 0, 4));
+    engine_->Submit(Expression(R, u"1+1", 15, kNotationDecimal, ANGLE_RADIANS, 4));
     {
         CriticalSectionGuard lock(engine_->TableLock());
         engine_->Table().BindReal(window_.Ref(), 4, 1, u"i", Real(64, 1));
@@ -105,8 +106,8 @@ TEST_F(EngineOperationsTest, CancelAndClearBindingsLeavesNoBindingBehind) {
 
 TEST_F(EngineOperationsTest, ResetKeepsOnlyTheBuiltinsAndForgetsStartedNotices) {
     DefineVariable(0, u"x", u"2");
-    Run(Expression(R, u"x", 15, 2, 0, 3));
-    engine_->Submit(Expression(R, u"x+1", 15, 2, 0, 4));
+    Run(Expression(R, u"x", 15, kNotationDecimal, ANGLE_RADIANS, 3));
+    engine_->Submit(Expression(R, u"x+1", 15, kNotationDecimal, ANGLE_RADIANS, 4));
     engine_->NoteCalcState(window_.Ref(), 3, 1, true);
     Posted();
 

@@ -58,7 +58,7 @@ private:
 };
 
 struct Text {
-    std::int32_t numberType;
+    NumberType numberType;
     const char16_t* text;
 };
 
@@ -118,12 +118,14 @@ protected:
                                            tagged, real, {}, {}, {}));
         } else {
             engine_->Submit(ParserExpression(window_.Ref(), formulaKey, kNode, EXPRESSION_RESULT,
-                                             text.numberType, tagged, 15, 2, 0));
+                                             text.numberType, tagged, 15, kNotationDecimal,
+                                             ANGLE_RADIANS));
         }
     }
     void Define(std::int32_t position, const Definition& definition) {
         const ParserExpression head(window_.Ref(), position, 2, EXPRESSION_DEFINITION_HEAD,
-                                    NUMBER_TYPE_NONE, ParserString(definition.head, 2), -1, 2, 0);
+                                    NUMBER_TYPE_NONE, ParserString(definition.head, 2), -1,
+                                    kNotationDecimal, ANGLE_RADIANS);
         engine_->DefineSymbol(
             head, CVariableExpression::UserVariable(
                       window_.Ref(), position, 1, EXPRESSION_USER_VARIABLE, NUMBER_TYPE_NONE,

@@ -17,6 +17,7 @@
 
 #include "FakeFormulaWindow.h"
 #include "engine/CCalcEngine.h"
+#include "engine/CalcServiceRef.h"
 #include "engine/EngineMessages.h"
 #include "numbers/ErrorCodes.h"
 #include "platform/ManualResetEvent.h"
@@ -109,10 +110,10 @@ protected:
         return tagged;
     }
     ParserExpression Expression(std::int32_t formulaKey, const std::u16string& text,
-                                std::int32_t numberType = NUMBER_TYPE_INTEGER) {
+                                NumberType numberType = NUMBER_TYPE_INTEGER) {
         window_.Place(formulaKey, formulaKey & 0xFFFF);
         return ParserExpression(window_.Ref(), formulaKey, kNode, EXPRESSION_RESULT, numberType,
-                                Tagged(text), 15, 2, 0);
+                                Tagged(text), 15, kNotationDecimal, ANGLE_RADIANS);
     }
     AutoExpression Automatic(std::int32_t formulaKey, const std::u16string& text) {
         window_.Place(formulaKey, formulaKey);
@@ -399,10 +400,10 @@ TEST_F(EngineWorkerTest, ReleasingTheEngineMidEvaluationStopsTheWorker) {
     EXPECT_NE(std::find(messages.begin(), messages.end(), Stored(7)), messages.end());
 }
 
-// A result node builds its display under the table lock, and the nodes it
-// builds take and drop engine references. Making and destroying the engine
-// must then never take the table lock inside the instance lock: the thread
-// checker reports the two orders, and two threads could deadlock on them.
+// Engine references may be taken and dropped while the table lock is held.
+// Making and destroying the engine must then never take the table lock
+// inside the instance lock: the thread checker reports the two orders, and
+// two threads could deadlock on them.
 TEST(EngineLockOrderTest, ReferencesTakenUnderTheTableLockKeepOneLockOrder) {
     ScopedApplicationLibrary library{RealLibraryFile()};
     ScopedUserConfig user;
@@ -420,6 +421,42 @@ TEST(EngineLockOrderTest, ReferencesTakenUnderTheTableLockKeepOneLockOrder) {
         CCalcEngine::Acquire(window.Ref())->Release();
     }
     fresh->Release();
+}
+
+// The references the formula model holds: all share the one engine, a moved
+// one carries its reference along, and when the last goes the engine goes
+// with everything filed in it.
+TEST(CalcServiceRefTest, TheLastReferenceTakesTheEngineWithIt) {
+    ScopedApplicationLibrary library{RealLibraryFile()};
+    ScopedUserConfig user;
+    FakeFormulaWindow window;
+    constexpr ExpressionKey kDefinition{3, 1};
+    window.Place(kDefinition.formulaKey, 0);
+    const auto defined = [&](CalcService& engine) {
+        CVariableExpression record;
+        return engine.GetVariableDefinition(kDefinition, record);
+    };
+    {
+        CalcServiceRef first(window.Ref(), CalcServiceRef::Worker::kNone);
+        CalcServiceRef second(window.Ref());
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first.get(), second.get());
+        first->DefineSymbol(
+            ParserExpression(window.Ref(), kDefinition.formulaKey, 2, EXPRESSION_DEFINITION_HEAD,
+                             NUMBER_TYPE_NONE, ParserString(u"x", 2), -1, kNotationDecimal,
+                             ANGLE_RADIANS),
+            CVariableExpression::UserVariable(
+                window.Ref(), kDefinition.formulaKey, kDefinition.nodeId, EXPRESSION_USER_VARIABLE,
+                NUMBER_TYPE_NONE, ParserString(), u"", u"", ParserString(u"1", 1)));
+        CalcServiceRef moved = std::move(first);
+        EXPECT_FALSE(first);
+        second.reset();
+        EXPECT_FALSE(second);
+        // One reference is left: the definition stays.
+        EXPECT_TRUE(defined(*moved));
+    }
+    CalcServiceRef fresh(window.Ref(), CalcServiceRef::Worker::kNone);
+    EXPECT_FALSE(defined(*fresh));
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ protected:
     static Real RealAtDigits(std::int32_t n, std::int32_t digits) {
         return Real(DigitsToBits(digits), n);
     }
-    static ParserExpression Result(std::int32_t numberType) {
+    static ParserExpression Result(NumberType numberType) {
         return ParserExpression(FormulaWindowRef(), 1, 2, EXPRESSION_RESULT, numberType,
-                                ParserString(u"1/3", 2), 10, 2, 0);
+                                ParserString(u"1/3", 2), 10, kNotationDecimal, ANGLE_RADIANS);
     }
 
     test::ScopedApplicationLibrary library_{test::RealLibraryFile()};
@@ -143,7 +143,7 @@ TEST_F(ExpressionRecordTest, ErrorsAndValuesReplaceEachOther) {
 TEST_F(ExpressionRecordTest, ClearKeepsWhatAResultNodeStillShows) {
     test::FakeFormulaWindow window;
     ParserExpression record(window.Ref(), 1, 2, EXPRESSION_RESULT, NUMBER_TYPE_COMPLEX,
-                            ParserString(u"x", 2), 10, 3, 1);
+                            ParserString(u"x", 2), 10, kNotationHex, ANGLE_DEGREES);
     record.AddUsedName(u"x");
     record.SetMeasureCategory(u"Default");
     record.SetMeasure(CompoundNumberMeasure(u"m", 1));
@@ -224,9 +224,9 @@ TEST_F(ExpressionRecordTest, FormulaPositions) {
     test::FakeFormulaWindow window;
     window.Place(3, -2);
     const ParserExpression placed(window.Ref(), 3, 1, EXPRESSION_USER_VARIABLE, NUMBER_TYPE_NONE,
-                                  ParserString(), -1, 2, 0);
+                                  ParserString(), -1, kNotationDecimal, ANGLE_RADIANS);
     const ParserExpression unknown(window.Ref(), 4, 1, EXPRESSION_USER_VARIABLE, NUMBER_TYPE_NONE,
-                                   ParserString(), -1, 2, 0);
+                                   ParserString(), -1, kNotationDecimal, ANGLE_RADIANS);
     EXPECT_EQ(placed.GetFormulaPosition(), -2);
     EXPECT_EQ(unknown.GetFormulaPosition(), 0);
 

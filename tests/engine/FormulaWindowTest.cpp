@@ -50,7 +50,7 @@ TEST(FormulaWindowTest, AClosedWindowIsANoOp) {
     window->Place(3, 4);
     const FormulaWindowRef ref = window->Ref();
     ParserExpression record(ref, 3, 1, EXPRESSION_USER_VARIABLE, NUMBER_TYPE_NONE,
-                            ParserString(u"1", 1), -1, 2, 0);
+                            ParserString(u"1", 1), -1, kNotationDecimal, ANGLE_RADIANS);
     EXPECT_EQ(record.GetFormulaPosition(), 4);
     const WindowHandle handle = ref.GetHandle();
     window.reset();

@@ -30,16 +30,17 @@ protected:
                             std::int32_t precision = 10) {
         window_.Place(formulaKey, formulaKey);
         return ParserExpression(window_.Ref(), formulaKey, nodeId, EXPRESSION_RESULT,
-                                NUMBER_TYPE_REAL, ParserString(text, nodeId), precision, 2, 0);
+                                NUMBER_TYPE_REAL, ParserString(text, nodeId), precision,
+                                kNotationDecimal, ANGLE_RADIANS);
     }
     // Files a result and records the names its evaluation would look up.
     ExpressionKey SubmitUsing(std::int32_t position, std::int32_t nodeId,
                               const std::vector<std::u16string>& names) {
         const std::int32_t formulaKey = KeyOfPosition(position);
         window_.Place(formulaKey, position);
-        table_.AddResultExpression(ParserExpression(window_.Ref(), formulaKey, nodeId,
-                                                    EXPRESSION_RESULT, NUMBER_TYPE_REAL,
-                                                    ParserString(u"r", nodeId), 10, 2, 0));
+        table_.AddResultExpression(
+            ParserExpression(window_.Ref(), formulaKey, nodeId, EXPRESSION_RESULT, NUMBER_TYPE_REAL,
+                             ParserString(u"r", nodeId), 10, kNotationDecimal, ANGLE_RADIANS));
         for (const std::u16string& name : names)
             table_.AddUsedName(name, Key(formulaKey, nodeId));
         return Key(formulaKey, nodeId);

@@ -17,8 +17,8 @@
 namespace tq {
 namespace {
 
-constexpr std::int32_t R = NUMBER_TYPE_REAL;
-constexpr std::int32_t Q = NUMBER_TYPE_RATIONAL;
+constexpr NumberType R = NUMBER_TYPE_REAL;
+constexpr NumberType Q = NUMBER_TYPE_RATIONAL;
 const std::u16string kDefault = u"Default";
 
 CompoundNumberMeasure Units(std::initializer_list<std::pair<const char16_t*, std::int32_t>> list) {
@@ -79,7 +79,8 @@ protected:
     // A Real evaluation at Precision p values every user unit at p + 5
     // digits (filed from p + 4); the forms are then read at p + 4.
     void ValueUnits(std::int32_t precision = 11) {
-        EXPECT_FALSE(Run(Expression(R, u"1", precision, 2, 0, 90)).IsFailed());
+        EXPECT_FALSE(
+            Run(Expression(R, u"1", precision, kNotationDecimal, ANGLE_RADIANS, 90)).IsFailed());
     }
     template <typename Number = Real>
     std::vector<UnitFormRecord<Number>> Direct(const CompoundNumberMeasure& m,
@@ -104,7 +105,7 @@ protected:
                                              std::int32_t digits = 15,
                                              const std::u16string& category = kDefault) {
         std::vector<CoeffMeasure<Number>> out;
-        engine_->EnsureUnitForms<Number>(position, digits, m, category, out);
+        engine_->MakeUnitFormSource<Number>()->EnsureForms(position, digits, m, category, out);
         return out;
     }
     template <typename Form>
@@ -171,7 +172,7 @@ TEST_F(UnitFormsTest, DirectFormsOfASpeedComeInTheOrderOfTheUnitsValues) {
 
 TEST_F(UnitFormsTest, TwentyMetresPerSecondShowAsSeventyTwoKilometresPerHour) {
     SpeedUnits();
-    ParserExpression r = Run(Expression(R, u"20 m/s", 11, 2, 0, 90));
+    ParserExpression r = Run(Expression(R, u"20 m/s", 11, kNotationDecimal, ANGLE_RADIANS, 90));
     ASSERT_FALSE(r.IsFailed());
     const Real value = r.GetRealValue(15);
     ASSERT_EQ(value.GetMeasure(), Units({{u"m", 1}, {u"s", -1}}));
@@ -200,7 +201,7 @@ TEST_F(UnitFormsTest, CompoundUnitsLeadTheirForms) {
     Unit(6, u"kHz", u"1000 Hz");
     Unit(7, u"Pa", u"N/m/m");
     // kg is valued only by being used.
-    EXPECT_FALSE(Run(Expression(R, u"1 kg", 11, 2, 0, 90)).IsFailed());
+    EXPECT_FALSE(Run(Expression(R, u"1 kg", 11, kNotationDecimal, ANGLE_RADIANS, 90)).IsFailed());
     struct Case {
         CompoundNumberMeasure searched;
         CompoundNumberMeasure form;
@@ -261,7 +262,7 @@ TEST_F(UnitFormsTest, CompoundUnitsLeadTheirForms) {
 
 TEST_F(UnitFormsTest, CachedFormsOfAUnitShowOnlyBelowItsDefinition) {
     Unit(5, u"km", u"1000 m");
-    EXPECT_FALSE(Run(Expression(R, u"1", 11, 2, 0, 9)).IsFailed());
+    EXPECT_FALSE(Run(Expression(R, u"1", 11, kNotationDecimal, ANGLE_RADIANS, 9)).IsFailed());
     const CompoundNumberMeasure metre = Units({{u"m", 1}});
     const CompoundNumberMeasure kilometre = Units({{u"km", 1}});
     struct Case {
@@ -272,10 +273,14 @@ TEST_F(UnitFormsTest, CachedFormsOfAUnitShowOnlyBelowItsDefinition) {
         const auto forms = Ensure(c.position, metre);
         EXPECT_NE(FindForm(forms, metre), nullptr) << c.position;
         EXPECT_EQ(FindForm(forms, kilometre) != nullptr, c.seesKm) << c.position;
-        CVariableExpression found;
-        EXPECT_EQ(engine_->FindUnitDefinitionReal(c.position, 15, kDefault, u"km", found), c.seesKm)
+        const auto source = engine_->MakeUnitFormSource<Real>();
+        using Definition = UnitFormSource<Real>::Definition;
+        Real value;
+        EXPECT_EQ(
+            source->FindUnitValue(c.position, 15, kDefault, u"km", value) != Definition::kNone,
+            c.seesKm)
             << c.position;
-        EXPECT_TRUE(engine_->FindUnitDefinitionReal(c.position, 15, kDefault, u"m", found));
+        EXPECT_NE(source->FindUnitValue(c.position, 15, kDefault, u"m", value), Definition::kNone);
     }
     // One cache entry served every position; filing a unit empties it.
     {
@@ -368,7 +373,7 @@ TEST_F(UnitFormsTest, AQuotientWithUnitsMultipliesOnlyWhenItNamesUnits) {
         {u"2((3)/(4))", "11/4"},
     };
     for (const Case& c : cases) {
-        ParserExpression r = Run(Expression(R, c.text, 11, 2, 0, 90));
+        ParserExpression r = Run(Expression(R, c.text, 11, kNotationDecimal, ANGLE_RADIANS, 90));
         if (c.value == nullptr) {
             EXPECT_EQ(r.GetError().Code(), err::kUnitsMismatch) << NarrowString(c.text);
         } else {
@@ -441,8 +446,9 @@ TEST_F(UnitFormsTest, UserUnitsAreValuedOncePerPrecision) {
     EXPECT_EQ(unitMessages(), 0);
 
     // A zero unit used fails its user; it makes no form to divide by.
-    EXPECT_EQ(Run(Expression(R, u"3 zero", 10, 2, 0, 90)).GetError().Code(),
-              err::kErrorInDefinition);
+    EXPECT_EQ(
+        Run(Expression(R, u"3 zero", 10, kNotationDecimal, ANGLE_RADIANS, 90)).GetError().Code(),
+        err::kErrorInDefinition);
     const auto forms = Ensure(90, Units({{u"m", 1}}), 14);
     EXPECT_EQ(FindForm(forms, Units({{u"zero", 1}})), nullptr);
     EXPECT_NE(FindForm(forms, Units({{u"yd", 1}})), nullptr);
@@ -452,7 +458,8 @@ TEST_F(UnitFormsTest, UserUnitsAreValuedOncePerPrecision) {
 TEST_F(UnitFormsTest, UnitsConvertAsPreciselyAsTheResult) {
     Unit(0, u"ft", u"0.3048 m");
     for (std::int32_t precision : {3, 23}) {
-        ParserExpression r = Run(Expression(R, u"1 ft", precision, 2, 0, 90));
+        ParserExpression r =
+            Run(Expression(R, u"1 ft", precision, kNotationDecimal, ANGLE_RADIANS, 90));
         ASSERT_FALSE(r.IsFailed());
         const std::int32_t working = precision + 4;
         const Real value = r.GetRealValue(working);
@@ -468,7 +475,7 @@ TEST_F(UnitFormsTest, UnitsConvertAsPreciselyAsTheResult) {
 
 TEST_F(UnitFormsTest, RationalSpeedsAreExact) {
     SpeedUnits();
-    ParserExpression r = Run(Expression(Q, u"5 km/h", 15, 2, 0, 90));
+    ParserExpression r = Run(Expression(Q, u"5 km/h", 15, kNotationDecimal, ANGLE_RADIANS, 90));
     ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
     const Rational value = r.GetRationalValue(15);
     EXPECT_EQ(value.ToText(), u"25/18");
@@ -505,7 +512,7 @@ TEST_F(UnitFormsTest, SearchesStayBounded) {
             Unit(position++, base + n, n + u" " + base);
         }
     }
-    EXPECT_FALSE(Run(Expression(R, u"1 kg", 11, 2, 0, 90)).IsFailed());
+    EXPECT_FALSE(Run(Expression(R, u"1 kg", 11, kNotationDecimal, ANGLE_RADIANS, 90)).IsFailed());
     const auto many = Direct(Units({{u"kg", 1}, {u"m", 1}, {u"s", 1}}));
     ASSERT_EQ(many.size(), CSymbolTable::kMaxUnitForms);
     EXPECT_EQ(many.front().form.measure, Units({{u"kg", 1}, {u"m", 1}, {u"s", 1}}));

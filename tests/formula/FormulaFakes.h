@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "catalogue/CNodeSymbols.h"
-#include "engine/CCalcEngine.h"
+#include "engine/CalcServiceRef.h"
 #include "engine/FormulaWindow.h"
 #include "formula/nodes/CFormulaNode.h"
-#include "formula/nodes/caret/CaretSnapshot.h"
-#include "formula/nodes/caret/CaretStop.h"
-#include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
 #include "platform/CriticalSection.h"
 #include "platform/RecordingMessageTarget.h"
 #include "platform/gfx/Graphics.h"
@@ -75,10 +75,11 @@ class FakeHost final : public FormulaHost, public FormulaWindow {
 public:
     explicit FakeHost(FormulaServices& services, bool worker = true)
         : settings(services.settings.get()), catalogue(services.catalogue.get()) {
-        engine = worker ? CCalcEngine::Acquire(registration.Ref())
-                        : CCalcEngine::AcquireWithoutWorker(registration.Ref());
+        engine = CalcServiceRef(registration.Ref(), worker ? CalcServiceRef::Worker::kStarted
+                                                           : CalcServiceRef::Worker::kNone);
     }
-    ~FakeHost() override { engine->Release(); }
+    // The engine goes while the window is still open, as a window's does.
+    ~FakeHost() override { engine.reset(); }
 
     CriticalSection& GetLock() override { return lock; }
     CSettings* GetSettings() override { return settings; }
@@ -139,7 +140,7 @@ public:
     std::map<std::int32_t, std::int32_t> positions;
     RecordingMessageTarget messages;
     FakeApplication application;
-    CCalcEngine* engine = nullptr;
+    CalcServiceRef engine;
     // Last, so that it closes before anything the window's calls use goes.
     FormulaWindowRegistration registration{*this, messages.Handle()};
 };

@@ -11,10 +11,12 @@
 #include <string>
 
 #include "StructureFixture.h"
+#include "engine/CVariableExpression.h"
 #include "engine/EngineMessages.h"
+#include "engine/ParserExpression.h"
+#include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
 #include "formula/nodes/kinds/CMultiOperationFormulaNodes.h"
-#include "formula/nodes/FormulaWindowsMessenger.h"
 
 namespace tq::test {
 
@@ -73,7 +75,8 @@ protected:
     ParserExpression EvaluateBelow(const std::u16string& text) {
         host_.messages.Take();
         const ParserExpression expression(host_.GetEngineWindow(), kBelow, 1, EXPRESSION_RESULT,
-                                          NUMBER_TYPE_REAL, ParserString(text, 1), 15, 2, 0);
+                                          NUMBER_TYPE_REAL, ParserString(text, 1), 15,
+                                          kNotationDecimal, ANGLE_RADIANS);
         host_.engine->Submit(expression);
         host_.engine->AnnounceFormulas({tree_->GetKey(), kBelow});
         const auto stored = host_.messages.WaitFor([](const WindowMessage& m) {

@@ -431,7 +431,7 @@ TEST_F(DefinitionTest, GlyphsAndTheCalculatingFrame) {
 
     // While the engine evaluates it, a frame in the solving colour runs 2
     // pixels around the name.
-    assignment->SetCalculating(1);
+    assignment->SetCalculating(true);
     gfx::RecordingGraphics framed;
     assignment->Paint(framed, 0, 0);
     ASSERT_FALSE(framed.Calls().empty());

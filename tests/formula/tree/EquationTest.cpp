@@ -315,7 +315,7 @@ TEST_F(EquationTest, TheSignAndTheCalculatingFrame) {
 
     // While the engine evaluates it, a frame in the solving colour runs 2
     // pixels around the left side.
-    equation->SetCalculating(1);
+    equation->SetCalculating(true);
     EXPECT_TRUE(tree_->IsDirty());
     gfx::RecordingGraphics framed;
     equation->Paint(framed, 0, 0);

@@ -49,9 +49,10 @@ protected:
     ResultDisplay Display(std::int32_t level = 0) {
         return ResultDisplay(tree_.get(), level, state_, *host_.engine);
     }
-    ParserExpression Result(std::int32_t numberType, std::int32_t precision = 10) {
+    ParserExpression Result(NumberType numberType, std::int32_t precision = 10) {
         return ParserExpression(host_.GetEngineWindow(), tree_->GetKey(), 5, EXPRESSION_RESULT,
-                                numberType, ParserString(), precision, 2, 0);
+                                numberType, ParserString(), precision, kNotationDecimal,
+                                ANGLE_RADIANS);
     }
     // The nesting: a text as it stands ('text' for a fixed string), "-",
     // "+", "*", brackets as "(" and ")" followed by what they hold in { },

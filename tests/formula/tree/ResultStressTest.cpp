@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineLocks.h"
 #include "ResultFixture.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "numbers/CoeffMeasure.h"
@@ -164,7 +165,7 @@ protected:
         std::atomic<int> taken{0};
         std::thread other([&] {
             const auto deadline = std::chrono::steady_clock::now() + kLimit;
-            for (CriticalSection* lock : {&host_.lock, &host_.engine->TableLock()}) {
+            for (CriticalSection* lock : {&host_.lock, &TableLockOf(*host_.engine)}) {
                 for (;;) {
                     CriticalSectionTryGuard guard(*lock);
                     if (guard.Owns()) {
@@ -204,7 +205,7 @@ protected:
                     node = node->GetParent();
                 if (node)
                     static_cast<CEquationFormulaNode*>(node)->SetCalculating(
-                        m.id == WM_FORMULA_CALC_STARTED ? 1 : 0);
+                        m.id == WM_FORMULA_CALC_STARTED);
             }
         }
         if (news) {
@@ -225,7 +226,7 @@ protected:
                                    std::chrono::duration_cast<std::chrono::milliseconds>(kLimit)))
             return ::testing::AssertionSuccess();
         const std::int32_t pending = host_.engine->GetPendingCount();
-        CriticalSectionTryGuard idle(host_.engine->EvaluationLock());
+        CriticalSectionTryGuard idle(EvaluationLockOf(*host_.engine));
         return ::testing::AssertionFailure()
                << "deadlock? the worker posted nothing for " << kLimit.count() << " s with "
                << pending << " pending, " << (idle.Owns() ? "idle" : "still evaluating");

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "EngineLocks.h"
 #include "ResultFixture.h"
 #include "platform/CriticalSection.h"
 
@@ -41,7 +42,7 @@ protected:
     bool TableLockIsFree() {
         bool free = false;
         std::thread other([&] {
-            CriticalSectionTryGuard guard(host_.engine->TableLock());
+            CriticalSectionTryGuard guard(TableLockOf(*host_.engine));
             free = guard.Owns();
         });
         other.join();
@@ -77,7 +78,7 @@ TEST_F(ResultTest, WhatEachKindShowsBeforeItsValue) {
 
     // Submitted while the worker cannot run: pending, the Integer too.
     {
-        CriticalSectionGuard hold(host_.engine->EvaluationLock());
+        CriticalSectionGuard hold(EvaluationLockOf(*host_.engine));
         tree_->Calculate();
         ShowStored();
         EXPECT_EQ(ShownByAll(5), (Shows{u"~", u"~", u"~", u"~", u"~"}));
@@ -119,7 +120,7 @@ TEST_F(ResultTest, EveryStateLaysOutAlikeTwice) {
     BuildEquation(u"2 + 3", {std::begin(kAllKinds), std::end(kAllKinds)});
     twice("unknown", relayout);
     {
-        CriticalSectionGuard hold(host_.engine->EvaluationLock());
+        CriticalSectionGuard hold(EvaluationLockOf(*host_.engine));
         tree_->Calculate();
         twice("pending", showStored);
     }
@@ -272,7 +273,7 @@ TEST_F(ResultTest, AnOptionChangeResubmitsThatResultAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         {
-            CriticalSectionGuard hold(host_.engine->EvaluationLock());
+            CriticalSectionGuard hold(EvaluationLockOf(*host_.engine));
             c.change(*Result(c.result));
             EXPECT_EQ(host_.engine->GetPendingCount(), 1);
             for (std::int32_t i = 0; i < 3; ++i)
@@ -312,7 +313,7 @@ TEST_F(ResultTest, TheAutomaticResultAnswersByItsValue) {
     // The notation goes to the Integer record whatever the value is, and the
     // result is calculated again.
     {
-        CriticalSectionGuard hold(host_.engine->EvaluationLock());
+        CriticalSectionGuard hold(EvaluationLockOf(*host_.engine));
         automatic.SetNotation(3);
         EXPECT_EQ(automatic.GetIntegerParams().Notation, 3);
         EXPECT_FALSE(Finished(automatic));
@@ -324,7 +325,7 @@ TEST_F(ResultTest, CachedDisplaysGoWithANewUnitAndAreNotCloned) {
     BuildEquation(u"2", {RESULT_TYPE_REAL});
     // Pending: "~" fills every cache.
     {
-        CriticalSectionGuard hold(host_.engine->EvaluationLock());
+        CriticalSectionGuard hold(EvaluationLockOf(*host_.engine));
         tree_->Calculate();
         ShowStored();
         EXPECT_TRUE(Result(0)->HasCachedDisplay(ResultDisplayState::kReal));

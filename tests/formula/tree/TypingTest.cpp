@@ -3,6 +3,8 @@
 #include <string>
 
 #include "EditFixture.h"
+#include "engine/CVariableExpression.h"
+#include "engine/ParserExpression.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "platform/gfx/RecordingGraphics.h"
 
@@ -220,10 +222,15 @@ TEST_F(TypingTest, NamesTakeTheColourOfWhatTheyMean) {
     constexpr std::int32_t kDefinition = 900;
     host_.positions[kDefinition] = 0;
     {
-        CriticalSectionGuard lock(host_.engine->TableLock());
-        ASSERT_TRUE(host_.engine->Table().DefineVariable(host_.registration.Ref(), kDefinition, 1,
-                                                         ParserString(u"1", 1),
-                                                         ParserString(u"v", 1), u"", u""));
+        const FormulaWindowRef window = host_.registration.Ref();
+        host_.engine->DefineSymbol(
+            ParserExpression(window, kDefinition, 1, EXPRESSION_DEFINITION_HEAD, NUMBER_TYPE_NONE,
+                             ParserString(u"v", 1), -1, kNotationDecimal, ANGLE_RADIANS),
+            CVariableExpression::UserVariable(window, kDefinition, 1, EXPRESSION_USER_VARIABLE,
+                                              NUMBER_TYPE_NONE, ParserString(), u"", u"",
+                                              ParserString(u"1", 1)));
+        CVariableExpression filed;
+        ASSERT_TRUE(host_.engine->GetVariableDefinition({kDefinition, 1}, filed));
     }
     Build(u"v 2v sin");
     gfx::RecordingGraphics graphics;

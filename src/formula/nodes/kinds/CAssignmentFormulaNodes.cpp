@@ -4,7 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "engine/CCalcEngine.h"
+#include "engine/CFunctionExpression.h"
+#include "engine/CVariableExpression.h"
 #include "engine/ParserString.h"
 #include "formula/nodes/DefinitionFilings.h"
 #include "formula/nodes/FormulaHost.h"
@@ -71,7 +72,7 @@ CAssignmentFormulaNode::CAssignmentFormulaNode() {
 }
 
 CAssignmentFormulaNode::~CAssignmentFormulaNode() {
-    if (!engine_)
+    if (!engine_ || !IsVisible())
         return;
     OptionalCriticalSectionGuard lock(GetLock());
     // The parent may be gone already, so a running variable is not told
@@ -81,16 +82,15 @@ CAssignmentFormulaNode::~CAssignmentFormulaNode() {
     // node its formula shows under the same id.
     const NodeTree* tree = GetTree();
     const CFormulaNode* shown = tree ? tree->FindNode(GetNodeId()) : nullptr;
-    if (IsVisible() && (!shown || shown == this))
+    if (!shown || shown == this)
         RemoveDefinition(GetSettings() && GetSettings()->AutoCalc);
-    engine_->Release();
 }
 
 std::unique_ptr<CFormulaNode> CAssignmentFormulaNode::NewOfSameKind() const {
     return std::make_unique<CAssignmentFormulaNode>();
 }
 
-std::int32_t CAssignmentFormulaNode::DefinitionKind() const {
+ExpressionKind CAssignmentFormulaNode::DefinitionKind() const {
     return EXPRESSION_USER_VARIABLE;
 }
 
@@ -108,7 +108,7 @@ void CAssignmentFormulaNode::AcquireEngine() {
     if (engine_)
         return;
     if (FormulaHost* host = HostOf(*this))
-        engine_ = CCalcEngine::Acquire(host->GetEngineWindow());
+        engine_ = CalcServiceRef(host->GetEngineWindow());
 }
 
 void CAssignmentFormulaNode::RemoveDefinition(bool requeue) {
@@ -116,7 +116,7 @@ void CAssignmentFormulaNode::RemoveDefinition(bool requeue) {
         engine_->RemoveDefinition(ExpressionKey{GetFormulaKey(), GetNodeId()}, requeue);
 }
 
-void CAssignmentFormulaNode::SetCalculating(std::int32_t calculating) {
+void CAssignmentFormulaNode::SetCalculating(bool calculating) {
     calculating_ = calculating;
     if (NodeTree* tree = GetTree())
         tree->SetDirty();
@@ -283,7 +283,8 @@ void CAssignmentFormulaNode::File() {
     FormulaHost* host = HostOf(*this);
     const FormulaWindowRef window = host ? host->GetEngineWindow() : FormulaWindowRef{};
     const ParserExpression head(window, GetFormulaKey(), GetNodeId(), EXPRESSION_DEFINITION_HEAD,
-                                NUMBER_TYPE_NONE, RowText(name), -1, 2, 0);
+                                NUMBER_TYPE_NONE, RowText(name), -1, kNotationDecimal,
+                                ANGLE_RADIANS);
     const CVariableExpression definition = CVariableExpression::UserVariable(
         window, GetFormulaKey(), GetNodeId(), DefinitionKind(), NUMBER_TYPE_NONE, ParserString(),
         u"", u"", RowText(expression));
@@ -334,8 +335,7 @@ void CAssignmentFormulaNode::WithdrawCalculation() {
 void CAssignmentFormulaNode::SetVisible(std::int32_t visible) {
     CFormulaNode::SetVisible(visible);
     if (!visible && engine_) {
-        engine_->Release();
-        engine_ = nullptr;
+        engine_.reset();
     } else if (visible) {
         AcquireEngine();
     }
@@ -361,7 +361,7 @@ std::unique_ptr<CFormulaNode> CMeasureFormulaNode::NewOfSameKind() const {
     return std::make_unique<CMeasureFormulaNode>();
 }
 
-std::int32_t CMeasureFormulaNode::DefinitionKind() const {
+ExpressionKind CMeasureFormulaNode::DefinitionKind() const {
     return EXPRESSION_USER_UNIT;
 }
 

@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/CalcServiceRef.h"
+#include "engine/ExpressionTypes.h"
 #include "formula/nodes/kinds/CSymbolFormulaNode.h"
 
 namespace tq {
 
-class CCalcEngine;
 class CaretSnapshot;
 class FormulaCaret;
 
@@ -26,9 +27,9 @@ public:
 
     NodeRow* GetNameRow() const { return rows_.GetAt(0); }
     NodeRow* GetExpressionRow() const { return rows_.GetAt(1); }
-    std::int32_t IsCalculating() const { return calculating_; }
+    bool IsCalculating() const { return calculating_; }
     // Set while the engine evaluates the definition: a frame is drawn.
-    void SetCalculating(std::int32_t calculating);
+    void SetCalculating(bool calculating);
 
     void Paint(gfx::Graphics& target, std::int32_t flags, ColorRef background) override;
     void DrawSelf(gfx::Graphics& graphics) override;
@@ -57,11 +58,10 @@ protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 
     // What the engine files: kind 7 for a variable or function, 8 a unit.
-    virtual std::int32_t DefinitionKind() const;
+    virtual ExpressionKind DefinitionKind() const;
     // The running variable of a sum or product files nothing: the
     // container's engine text binds it.
     bool FilesDefinition() const;
-    CCalcEngine* GetEngine() const { return engine_; }
 
 private:
     void AcquireEngine();
@@ -72,8 +72,8 @@ private:
 
     std::unique_ptr<NodeRow> nameCopy_;
     std::unique_ptr<NodeRow> expressionCopy_;
-    CCalcEngine* engine_ = nullptr;
-    std::int32_t calculating_ = 0;
+    CalcServiceRef engine_;
+    bool calculating_ = false;
     // When the last restructure filed the definition.
     std::uint64_t filedStamp_ = 0;
 };
@@ -87,7 +87,7 @@ public:
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-    std::int32_t DefinitionKind() const override;
+    ExpressionKind DefinitionKind() const override;
 };
 
 // The elements before the caret (with the caret element when the caret is

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/CCalcEngine.h"
 #include "engine/ParserString.h"
-#include "formula/nodes/kinds/CScriptFormulaNodes.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/FormulaHost.h"
-#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/CScriptFormulaNodes.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/TextMetrics.h"
@@ -167,10 +166,7 @@ CEditStringFormulaNode::CEditStringFormulaNode() {
     type_ = NODE_TYPE_EDIT_STRING;
 }
 
-CEditStringFormulaNode::~CEditStringFormulaNode() {
-    if (engine_)
-        engine_->Release();
-}
+CEditStringFormulaNode::~CEditStringFormulaNode() = default;
 
 std::unique_ptr<CFormulaNode> CEditStringFormulaNode::NewOfSameKind() const {
     return std::make_unique<CEditStringFormulaNode>();
@@ -183,7 +179,7 @@ void CEditStringFormulaNode::AcquireEngine() {
     if (!window && GetCaret())
         window = GetCaret()->GetWindow();
     if (window)
-        engine_ = CCalcEngine::Acquire(window->GetEngineWindow());
+        engine_ = CalcServiceRef(window->GetEngineWindow());
 }
 
 void CEditStringFormulaNode::TextChanged() {

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/CalcServiceRef.h"
 #include "formula/nodes/CFormulaNode.h"
 #include "platform/gfx/Font.h"
 
 namespace tq {
-
-class CCalcEngine;
 
 // A text without caret stops: its box is the measured text, trailing blanks
 // taking no room.
@@ -112,7 +111,7 @@ private:
     std::int32_t leftBearing_ = 0;
     std::int32_t groupGap_ = 0;
     std::int32_t digitBase_ = 0;
-    CCalcEngine* engine_ = nullptr;
+    CalcServiceRef engine_;
 
     struct BoxCache {
         bool valid = false;

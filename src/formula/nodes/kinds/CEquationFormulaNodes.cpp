@@ -202,7 +202,7 @@ CNumberTypeFormulaNode* CEquationFormulaNode::GetResult(std::int32_t index) cons
     return list ? list->GetResultAt(index) : nullptr;
 }
 
-void CEquationFormulaNode::SetCalculating(std::int32_t calculating) {
+void CEquationFormulaNode::SetCalculating(bool calculating) {
     calculating_ = calculating;
     if (NodeTree* tree = GetTree())
         tree->SetDirty();

@@ -60,9 +60,9 @@ public:
     CResultsUnificationFormulaNode* GetResultsList() const;
     CNumberTypeFormulaNode* GetResult(std::int32_t index) const;
 
-    std::int32_t IsCalculating() const { return calculating_; }
+    bool IsCalculating() const { return calculating_; }
     // Set while the engine evaluates an expression below: a frame is drawn.
-    void SetCalculating(std::int32_t calculating);
+    void SetCalculating(bool calculating);
 
     // Submits the result at that index alone.
     void RecalculateResultAt(std::int32_t index);
@@ -105,7 +105,7 @@ private:
     bool ReplaceResults(std::unique_ptr<CFormulaNode> list, const CaretSnapshot& snapshot,
                         std::int32_t index);
 
-    std::int32_t calculating_ = 0;
+    bool calculating_ = false;
 };
 
 // The first result of a new equation: automatic with AutoAdvance on, else the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/CCalcEngine.h"
 #include "engine/ParserString.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
@@ -190,10 +189,7 @@ CPowerToFormulaNode::CPowerToFormulaNode() {
     type_ = NODE_TYPE_POWER_TO;
 }
 
-CPowerToFormulaNode::~CPowerToFormulaNode() {
-    if (engine_)
-        engine_->Release();
-}
+CPowerToFormulaNode::~CPowerToFormulaNode() = default;
 
 std::unique_ptr<CFormulaNode> CPowerToFormulaNode::NewOfSameKind() const {
     return std::make_unique<CPowerToFormulaNode>();
@@ -206,7 +202,7 @@ void CPowerToFormulaNode::AcquireEngine() {
     if (!window && GetCaret())
         window = GetCaret()->GetWindow();
     if (window)
-        engine_ = CCalcEngine::Acquire(window->GetEngineWindow());
+        engine_ = CalcServiceRef(window->GetEngineWindow());
 }
 
 bool CPowerToFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {

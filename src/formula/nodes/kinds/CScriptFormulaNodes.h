@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/CalcServiceRef.h"
 #include "formula/nodes/CFormulaNode.h"
 
 namespace tq {
 
-class CCalcEngine;
 class CaretSnapshot;
 class TextSink;
 class FormulaCaret;
@@ -73,7 +73,7 @@ private:
     std::u16string powerName_;
     std::array<std::u16string, 5> specialFunctions_{};
     std::array<std::u16string, 5> specialExponents_{};
-    CCalcEngine* engine_ = nullptr;
+    CalcServiceRef engine_;
 };
 
 class CSubscriptFormulaNode : public CFormulaNode {

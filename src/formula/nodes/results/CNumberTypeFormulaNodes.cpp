@@ -1,20 +1,22 @@
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "engine/AutoExpression.h"
-#include "engine/CCalcEngine.h"
 #include "engine/ParserExpression.h"
 #include "engine/ParserString.h"
+#include "engine/ResultTypeCodes.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/kinds/CCollectionFormulaNodes.h"
 #include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
-#include "formula/nodes/caret/CaretStop.h"
-#include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/FormulaHost.h"
-#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/kinds/StructureParts.h"
+#include "numbers/AngleMeasure.h"
 #include "numbers/ErrorCodes.h"
 #include "platform/CriticalSection.h"
 #include "resources/ExceptionText.h"
@@ -64,14 +66,13 @@ CNumberTypeFormulaNode::~CNumberTypeFormulaNode() {
     const CFormulaNode* shown = tree ? tree->FindNode(GetNodeId()) : nullptr;
     if (!shown || shown == this)
         engine_->RemoveExpression(GetKey());
-    engine_->Release();
 }
 
 void CNumberTypeFormulaNode::AcquireEngine() {
     if (engine_)
         return;
     if (FormulaHost* host = HostOf(*this))
-        engine_ = CCalcEngine::Acquire(host->GetEngineWindow());
+        engine_ = CalcServiceRef(host->GetEngineWindow());
 }
 
 FormulaWindowRef CNumberTypeFormulaNode::GetEngineWindow() const {
@@ -283,8 +284,7 @@ void CNumberTypeFormulaNode::WithdrawCalculation() {
 
 void CNumberTypeFormulaNode::SetVisible(std::int32_t visible) {
     if (!visible && engine_) {
-        engine_->Release();
-        engine_ = nullptr;
+        engine_.reset();
     } else if (visible) {
         AcquireEngine();
     }
@@ -326,9 +326,9 @@ void CNumberTypeFormulaNode::SetUnit(const CoeffMeasure<Complex>& unit) {
     display_.DropCachedDisplays();
 }
 
-void CNumberTypeFormulaNode::SubmitTyped(const ParserString* text, std::int32_t numberType,
-                                         std::int32_t precision, std::int32_t notation,
-                                         std::int32_t angle) {
+void CNumberTypeFormulaNode::SubmitTyped(const ParserString* text, NumberType numberType,
+                                         std::int32_t precision, Notation notation,
+                                         AngleMeasure angle) {
     if (!engine_)
         return;
     const ParserExpression expression(GetEngineWindow(), GetFormulaKey(), GetNodeId(),
@@ -348,183 +348,171 @@ namespace {
 
 // The record of a fixed type; false when the engine does not know the
 // expression (none was submitted, or the engine dropped it).
-bool QueryResult(CCalcEngine* engine, const ExpressionKey& key, ParserExpression& out) {
+bool QueryResult(CalcService* engine, const ExpressionKey& key, ParserExpression& out) {
     return engine && engine->GetResult(key, out);
+}
+
+void LoadDefaults(const CSettings& settings, RealResultTypeParams& params) {
+    params = settings.GetRealParams();
+}
+void LoadDefaults(const CSettings& settings, IntegerResultTypeParams& params) {
+    params = settings.GetIntegerParams();
+}
+void LoadDefaults(const CSettings& settings, RationalResultTypeParams& params) {
+    params = settings.GetRationalParams();
+}
+void LoadDefaults(const CSettings& settings, ComplexResultTypeParams& params) {
+    params = settings.GetComplexParams();
+}
+
+std::unique_ptr<CFormulaNode> BuildDisplay(ResultDisplay& display, ParserExpression& result,
+                                           const RealResultTypeParams& params) {
+    return display.BuildRealDisplay(result, params);
+}
+std::unique_ptr<CFormulaNode> BuildDisplay(ResultDisplay& display, ParserExpression& result,
+                                           const IntegerResultTypeParams& params) {
+    return display.BuildIntegerDisplay(result, params);
+}
+std::unique_ptr<CFormulaNode> BuildDisplay(ResultDisplay& display, ParserExpression& result,
+                                           const RationalResultTypeParams& params) {
+    return display.BuildRationalDisplay(result, params);
+}
+std::unique_ptr<CFormulaNode> BuildDisplay(ResultDisplay& display, ParserExpression& result,
+                                           const ComplexResultTypeParams& params) {
+    return display.BuildComplexDisplay(result, params);
+}
+
+// Each option as a reference into a record that has it; not callable with
+// a record that lacks it.
+constexpr auto kPrecision = [](auto& p) -> decltype((p.Precision)) { return p.Precision; };
+constexpr auto kNotation = [](auto& p) -> decltype((p.Notation)) { return p.Notation; };
+constexpr auto kAngle = [](auto& p) -> decltype((p.AngleMeasure)) { return p.AngleMeasure; };
+constexpr auto kComplexForm = [](auto& p) -> decltype((p.ComplexForm)) { return p.ComplexForm; };
+constexpr auto kFractionType = [](auto& p) -> decltype((p.FractionType)) { return p.FractionType; };
+
+template <typename Params, typename Option>
+std::int32_t ReadOption(const Params& params, Option option, std::int32_t lacking) {
+    if constexpr (std::is_invocable_v<Option, const Params&>)
+        return option(params);
+    else
+        return lacking;
+}
+
+// False, storing nothing, when the record lacks the option.
+template <typename Params, typename Option>
+bool WriteOption(Params& params, Option option, std::int32_t value) {
+    if constexpr (std::is_invocable_v<Option, Params&>) {
+        option(params) = value;
+        return true;
+    } else {
+        return false;
+    }
 }
 
 }  // namespace
 
-CRealNumberTypeFormulaNode::CRealNumberTypeFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CNumberTypeFormulaNode(tree, sizeLevel, NODE_TYPE_REAL_NUMBER_TYPE) {
+template <ResultType kType>
+CFixedResultFormulaNode<kType>::CFixedResultFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+    : CNumberTypeFormulaNode(tree, sizeLevel, NodeTypeOfResult(kType)) {
     if (const CSettings* settings = GetSettings())
-        params_ = settings->GetRealParams();
+        LoadDefaults(*settings, params_);
 }
 
-CRealNumberTypeFormulaNode::CRealNumberTypeFormulaNode()
-    : CNumberTypeFormulaNode(NODE_TYPE_REAL_NUMBER_TYPE) {}
+template <ResultType kType>
+CFixedResultFormulaNode<kType>::CFixedResultFormulaNode()
+    : CNumberTypeFormulaNode(NodeTypeOfResult(kType)) {}
 
-std::unique_ptr<CFormulaNode> CRealNumberTypeFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CRealNumberTypeFormulaNode>();
+template <ResultType kType>
+std::unique_ptr<CFormulaNode> CFixedResultFormulaNode<kType>::NewOfSameKind() const {
+    return std::make_unique<CFixedResultFormulaNode>();
 }
 
-void CRealNumberTypeFormulaNode::CopyOptionsInto(CNumberTypeFormulaNode& copy) const {
-    static_cast<CRealNumberTypeFormulaNode&>(copy).params_ = params_;
+template <ResultType kType>
+void CFixedResultFormulaNode<kType>::CopyOptionsInto(CNumberTypeFormulaNode& copy) const {
+    static_cast<CFixedResultFormulaNode&>(copy).params_ = params_;
 }
 
-void CRealNumberTypeFormulaNode::StartCalculation(const ParserString* text) {
-    SubmitTyped(text, NUMBER_TYPE_REAL, params_.Precision, 2, params_.AngleMeasure);
+template <ResultType kType>
+void CFixedResultFormulaNode<kType>::StartCalculation(const ParserString* text) {
+    // The options are the record's numbers, as the settings and documents
+    // keep them.
+    SubmitTyped(text, NumberTypeOfResult(kType), ReadOption(params_, kPrecision, 0),
+                static_cast<Notation>(ReadOption(params_, kNotation, kNotationDecimal)),
+                static_cast<AngleMeasure>(ReadOption(params_, kAngle, ANGLE_RADIANS)));
 }
 
-void CRealNumberTypeFormulaNode::SetPrecision(std::int32_t precision) {
-    params_.Precision = precision;
-    Recalculate();
+template <ResultType kType>
+std::int32_t CFixedResultFormulaNode<kType>::GetPrecision() const {
+    return ReadOption(params_, kPrecision, CNumberTypeFormulaNode::GetPrecision());
 }
 
-void CRealNumberTypeFormulaNode::SetAngleMeasure(std::int32_t angle) {
-    params_.AngleMeasure = angle;
-    Recalculate();
+template <ResultType kType>
+void CFixedResultFormulaNode<kType>::SetPrecision(std::int32_t precision) {
+    if (WriteOption(params_, kPrecision, precision))
+        Recalculate();
 }
 
-std::unique_ptr<CFormulaNode> CRealNumberTypeFormulaNode::BuildFromEngine() {
-    CCalcEngine* engine = GetEngine();
-    if (!engine)
-        return PendingText();
-    CriticalSectionGuard lock(engine->TableLock());
-    ParserExpression result;
-    if (!QueryResult(engine, GetKey(), result))
-        return PendingText();
-    bool hasValue = false;
-    std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
-    if (!hasValue)
-        return state;
-    return BuildValue(
-        [&](ResultDisplay& display) { return display.BuildRealDisplay(result, params_); });
+template <ResultType kType>
+std::int32_t CFixedResultFormulaNode<kType>::GetNotation() const {
+    return ReadOption(params_, kNotation, CNumberTypeFormulaNode::GetNotation());
 }
 
-CIntegerNumberTypeFormulaNode::CIntegerNumberTypeFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CNumberTypeFormulaNode(tree, sizeLevel, NODE_TYPE_INTEGER_NUMBER_TYPE) {
-    if (const CSettings* settings = GetSettings())
-        params_ = settings->GetIntegerParams();
+template <ResultType kType>
+void CFixedResultFormulaNode<kType>::SetNotation(std::int32_t notation) {
+    if (WriteOption(params_, kNotation, notation))
+        Recalculate();
 }
 
-CIntegerNumberTypeFormulaNode::CIntegerNumberTypeFormulaNode()
-    : CNumberTypeFormulaNode(NODE_TYPE_INTEGER_NUMBER_TYPE) {}
-
-std::unique_ptr<CFormulaNode> CIntegerNumberTypeFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CIntegerNumberTypeFormulaNode>();
+template <ResultType kType>
+std::int32_t CFixedResultFormulaNode<kType>::GetAngleMeasure() const {
+    return ReadOption(params_, kAngle, CNumberTypeFormulaNode::GetAngleMeasure());
 }
 
-void CIntegerNumberTypeFormulaNode::CopyOptionsInto(CNumberTypeFormulaNode& copy) const {
-    static_cast<CIntegerNumberTypeFormulaNode&>(copy).params_ = params_;
+template <ResultType kType>
+void CFixedResultFormulaNode<kType>::SetAngleMeasure(std::int32_t angle) {
+    if (WriteOption(params_, kAngle, angle))
+        Recalculate();
 }
 
-void CIntegerNumberTypeFormulaNode::StartCalculation(const ParserString* text) {
-    SubmitTyped(text, NUMBER_TYPE_INTEGER, 0, params_.Notation, 0);
+template <ResultType kType>
+std::int32_t CFixedResultFormulaNode<kType>::GetComplexForm() const {
+    return ReadOption(params_, kComplexForm, CNumberTypeFormulaNode::GetComplexForm());
 }
 
-void CIntegerNumberTypeFormulaNode::SetNotation(std::int32_t notation) {
-    params_.Notation = notation;
-    Recalculate();
+template <ResultType kType>
+void CFixedResultFormulaNode<kType>::SetComplexForm(std::int32_t form) {
+    if (WriteOption(params_, kComplexForm, form))
+        Recalculate();
 }
 
-std::unique_ptr<CFormulaNode> CIntegerNumberTypeFormulaNode::BuildFromEngine() {
-    ParserExpression result;
-    if (!QueryResult(GetEngine(), GetKey(), result))
-        return nullptr;
-    bool hasValue = false;
-    std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
-    if (!hasValue)
-        return state;
-    return BuildValue(
-        [&](ResultDisplay& display) { return display.BuildIntegerDisplay(result, params_); });
+template <ResultType kType>
+std::int32_t CFixedResultFormulaNode<kType>::GetFractionType() const {
+    return ReadOption(params_, kFractionType, CNumberTypeFormulaNode::GetFractionType());
 }
 
-CRationalNumberTypeFormulaNode::CRationalNumberTypeFormulaNode(NodeTree* tree,
-                                                               std::int32_t sizeLevel)
-    : CNumberTypeFormulaNode(tree, sizeLevel, NODE_TYPE_RATIONAL_NUMBER_TYPE) {
-    if (const CSettings* settings = GetSettings())
-        params_ = settings->GetRationalParams();
+template <ResultType kType>
+void CFixedResultFormulaNode<kType>::SetFractionType(std::int32_t type) {
+    if (WriteOption(params_, kFractionType, type))
+        Recalculate();
 }
 
-CRationalNumberTypeFormulaNode::CRationalNumberTypeFormulaNode()
-    : CNumberTypeFormulaNode(NODE_TYPE_RATIONAL_NUMBER_TYPE) {}
-
-std::unique_ptr<CFormulaNode> CRationalNumberTypeFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CRationalNumberTypeFormulaNode>();
-}
-
-void CRationalNumberTypeFormulaNode::CopyOptionsInto(CNumberTypeFormulaNode& copy) const {
-    static_cast<CRationalNumberTypeFormulaNode&>(copy).params_ = params_;
-}
-
-void CRationalNumberTypeFormulaNode::StartCalculation(const ParserString* text) {
-    SubmitTyped(text, NUMBER_TYPE_RATIONAL, 0, 2, 0);
-}
-
-void CRationalNumberTypeFormulaNode::SetFractionType(std::int32_t type) {
-    params_.FractionType = type;
-    Recalculate();
-}
-
-std::unique_ptr<CFormulaNode> CRationalNumberTypeFormulaNode::BuildFromEngine() {
+template <ResultType kType>
+std::unique_ptr<CFormulaNode> CFixedResultFormulaNode<kType>::BuildFromEngine() {
     ParserExpression result;
     if (!QueryResult(GetEngine(), GetKey(), result))
-        return PendingText();
+        return kType == RESULT_TYPE_INTEGER ? nullptr : PendingText();
     bool hasValue = false;
     std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
     if (!hasValue)
         return state;
     return BuildValue(
-        [&](ResultDisplay& display) { return display.BuildRationalDisplay(result, params_); });
+        [&](ResultDisplay& display) { return BuildDisplay(display, result, params_); });
 }
 
-CComplexNumberTypeFormulaNode::CComplexNumberTypeFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CNumberTypeFormulaNode(tree, sizeLevel, NODE_TYPE_COMPLEX_NUMBER_TYPE) {
-    if (const CSettings* settings = GetSettings())
-        params_ = settings->GetComplexParams();
-}
-
-CComplexNumberTypeFormulaNode::CComplexNumberTypeFormulaNode()
-    : CNumberTypeFormulaNode(NODE_TYPE_COMPLEX_NUMBER_TYPE) {}
-
-std::unique_ptr<CFormulaNode> CComplexNumberTypeFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CComplexNumberTypeFormulaNode>();
-}
-
-void CComplexNumberTypeFormulaNode::CopyOptionsInto(CNumberTypeFormulaNode& copy) const {
-    static_cast<CComplexNumberTypeFormulaNode&>(copy).params_ = params_;
-}
-
-void CComplexNumberTypeFormulaNode::StartCalculation(const ParserString* text) {
-    SubmitTyped(text, NUMBER_TYPE_COMPLEX, params_.Precision, 2, params_.AngleMeasure);
-}
-
-void CComplexNumberTypeFormulaNode::SetPrecision(std::int32_t precision) {
-    params_.Precision = precision;
-    Recalculate();
-}
-
-void CComplexNumberTypeFormulaNode::SetAngleMeasure(std::int32_t angle) {
-    params_.AngleMeasure = angle;
-    Recalculate();
-}
-
-void CComplexNumberTypeFormulaNode::SetComplexForm(std::int32_t form) {
-    params_.ComplexForm = form;
-    Recalculate();
-}
-
-std::unique_ptr<CFormulaNode> CComplexNumberTypeFormulaNode::BuildFromEngine() {
-    ParserExpression result;
-    if (!QueryResult(GetEngine(), GetKey(), result))
-        return PendingText();
-    bool hasValue = false;
-    std::unique_ptr<CFormulaNode> state = StateOf(result, &hasValue);
-    if (!hasValue)
-        return state;
-    return BuildValue(
-        [&](ResultDisplay& display) { return display.BuildComplexDisplay(result, params_); });
-}
+template class CFixedResultFormulaNode<RESULT_TYPE_REAL>;
+template class CFixedResultFormulaNode<RESULT_TYPE_INTEGER>;
+template class CFixedResultFormulaNode<RESULT_TYPE_RATIONAL>;
+template class CFixedResultFormulaNode<RESULT_TYPE_COMPLEX>;
 
 // --- CAutoAdvanceFormulaNode ---
 
@@ -555,7 +543,7 @@ void CAutoAdvanceFormulaNode::CopyOptionsInto(CNumberTypeFormulaNode& copy) cons
 }
 
 void CAutoAdvanceFormulaNode::StartCalculation(const ParserString* text) {
-    CCalcEngine* engine = GetEngine();
+    CalcService* engine = GetEngine();
     if (!engine)
         return;
     {
@@ -569,7 +557,7 @@ void CAutoAdvanceFormulaNode::StartCalculation(const ParserString* text) {
 }
 
 std::int32_t CAutoAdvanceFormulaNode::GetResultType() const {
-    CCalcEngine* engine = GetEngine();
+    CalcService* engine = GetEngine();
     AutoExpression record;
     if (!engine || !engine->GetAutoResult(GetKey(), record) || !record.IsDone() ||
         record.IsFailed())
@@ -644,7 +632,7 @@ void CAutoAdvanceFormulaNode::SetFractionType(std::int32_t type) {
 }
 
 std::unique_ptr<CFormulaNode> CAutoAdvanceFormulaNode::BuildFromEngine() {
-    CCalcEngine* engine = GetEngine();
+    CalcService* engine = GetEngine();
     AutoExpression result;
     if (!engine || !engine->GetAutoResult(GetKey(), result))
         return PendingText();
@@ -656,19 +644,16 @@ std::unique_ptr<CFormulaNode> CAutoAdvanceFormulaNode::BuildFromEngine() {
     switch (keptType_) {
         case RESULT_TYPE_REAL:
             return BuildValue(
-                [&](ResultDisplay& display) { return display.BuildRealDisplay(result, real_); });
+                [&](ResultDisplay& display) { return BuildDisplay(display, result, real_); });
         case RESULT_TYPE_INTEGER:
-            return BuildValue([&](ResultDisplay& display) {
-                return display.BuildIntegerDisplay(result, integer_);
-            });
+            return BuildValue(
+                [&](ResultDisplay& display) { return BuildDisplay(display, result, integer_); });
         case RESULT_TYPE_RATIONAL:
-            return BuildValue([&](ResultDisplay& display) {
-                return display.BuildRationalDisplay(result, rational_);
-            });
+            return BuildValue(
+                [&](ResultDisplay& display) { return BuildDisplay(display, result, rational_); });
         case RESULT_TYPE_COMPLEX:
-            return BuildValue([&](ResultDisplay& display) {
-                return display.BuildComplexDisplay(result, complex_);
-            });
+            return BuildValue(
+                [&](ResultDisplay& display) { return BuildDisplay(display, result, complex_); });
         default:
             return nullptr;
     }

@@ -10,17 +10,19 @@
 #include <memory>
 #include <string>
 
+#include "engine/CalcServiceRef.h"
 #include "engine/ExpressionTypes.h"
 #include "engine/FormulaWindow.h"
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/results/ResultDisplay.h"
+#include "numbers/AngleMeasure.h"
 #include "numbers/ExpressionKey.h"
+#include "numbers/Notation.h"
 #include "numbers/ParserException.h"
 #include "settings/ResultTypeParams.h"
 
 namespace tq {
 
-class CCalcEngine;
 class CResultsUnificationFormulaNode;
 class ParserExpression;
 
@@ -53,7 +55,7 @@ public:
     // Options; each setter stores and has the result calculated again.
     virtual std::int32_t GetPrecision() const { return 0; }
     virtual void SetPrecision(std::int32_t) {}
-    virtual std::int32_t GetNotation() const { return 2; }
+    virtual std::int32_t GetNotation() const { return kNotationDecimal; }
     virtual void SetNotation(std::int32_t) {}
     virtual std::int32_t GetAngleMeasure() const { return 0; }
     virtual void SetAngleMeasure(std::int32_t) {}
@@ -100,12 +102,12 @@ protected:
     // Copies what the concrete kind adds; the base part is copied already.
     virtual void CopyOptionsInto(CNumberTypeFormulaNode& copy) const = 0;
 
-    CCalcEngine* GetEngine() const { return engine_; }
+    CalcService* GetEngine() const { return engine_.get(); }
     ExpressionKey GetKey() const { return {GetFormulaKey(), GetNodeId()}; }
     FormulaWindowRef GetEngineWindow() const;
     // A plain expression of the node: kind result, the node's key.
-    void SubmitTyped(const ParserString* text, std::int32_t numberType, std::int32_t precision,
-                     std::int32_t notation, std::int32_t angle);
+    void SubmitTyped(const ParserString* text, NumberType numberType, std::int32_t precision,
+                     Notation notation, AngleMeasure angle);
     // The result, computed again with the options as they now are.
     void Recalculate();
 
@@ -139,98 +141,76 @@ private:
     // The display for a failure thrown while the display was built.
     std::unique_ptr<CFormulaNode> CurrentFailureText();
 
-    CCalcEngine* engine_ = nullptr;
+    CalcServiceRef engine_;
     ResultDisplayState display_;
 };
 
-class CRealNumberTypeFormulaNode final : public CNumberTypeFormulaNode {
-public:
-    CRealNumberTypeFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
-    CRealNumberTypeFormulaNode();
-
-    void StartCalculation(const ParserString* text) override;
-    std::int32_t GetPrecision() const override { return params_.Precision; }
-    void SetPrecision(std::int32_t precision) override;
-    std::int32_t GetAngleMeasure() const override { return params_.AngleMeasure; }
-    void SetAngleMeasure(std::int32_t angle) override;
-    std::int32_t GetResultType() const override { return RESULT_TYPE_REAL; }
-    const RealResultTypeParams& GetParams() const { return params_; }
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-    // Holds the engine's table lock from the query until the display is
-    // built: the unit forms it reads must not change meanwhile.
-    std::unique_ptr<CFormulaNode> BuildFromEngine() override;
-    void CopyOptionsInto(CNumberTypeFormulaNode& copy) const override;
-
-private:
-    RealResultTypeParams params_;
+// The options record of each fixed result type, its defaults in the
+// settings and its display.
+template <ResultType>
+struct FixedResultOptions;
+template <>
+struct FixedResultOptions<RESULT_TYPE_REAL> {
+    using Params = RealResultTypeParams;
+};
+template <>
+struct FixedResultOptions<RESULT_TYPE_INTEGER> {
+    using Params = IntegerResultTypeParams;
+};
+template <>
+struct FixedResultOptions<RESULT_TYPE_RATIONAL> {
+    using Params = RationalResultTypeParams;
+};
+template <>
+struct FixedResultOptions<RESULT_TYPE_COMPLEX> {
+    using Params = ComplexResultTypeParams;
 };
 
-class CIntegerNumberTypeFormulaNode final : public CNumberTypeFormulaNode {
+// A result of one fixed number type with the options of that type: each
+// option it has a setter stores and has the result calculated again; those
+// it lacks read as the base's defaults.
+template <ResultType kType>
+class CFixedResultFormulaNode final : public CNumberTypeFormulaNode {
 public:
-    CIntegerNumberTypeFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
-    CIntegerNumberTypeFormulaNode();
+    using Params = typename FixedResultOptions<kType>::Params;
+
+    CFixedResultFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CFixedResultFormulaNode();
 
     void StartCalculation(const ParserString* text) override;
-    std::int32_t GetNotation() const override { return params_.Notation; }
+    std::int32_t GetPrecision() const override;
+    void SetPrecision(std::int32_t precision) override;
+    std::int32_t GetNotation() const override;
     void SetNotation(std::int32_t notation) override;
-    std::int32_t GetResultType() const override { return RESULT_TYPE_INTEGER; }
-    const IntegerResultTypeParams& GetParams() const { return params_; }
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-    // An expression the engine does not know shows nothing.
-    std::unique_ptr<CFormulaNode> BuildFromEngine() override;
-    void CopyOptionsInto(CNumberTypeFormulaNode& copy) const override;
-
-private:
-    IntegerResultTypeParams params_;
-};
-
-class CRationalNumberTypeFormulaNode final : public CNumberTypeFormulaNode {
-public:
-    CRationalNumberTypeFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
-    CRationalNumberTypeFormulaNode();
-
-    void StartCalculation(const ParserString* text) override;
-    std::int32_t GetFractionType() const override { return params_.FractionType; }
-    void SetFractionType(std::int32_t type) override;
-    std::int32_t GetResultType() const override { return RESULT_TYPE_RATIONAL; }
-    const RationalResultTypeParams& GetParams() const { return params_; }
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-    std::unique_ptr<CFormulaNode> BuildFromEngine() override;
-    void CopyOptionsInto(CNumberTypeFormulaNode& copy) const override;
-
-private:
-    RationalResultTypeParams params_;
-};
-
-class CComplexNumberTypeFormulaNode final : public CNumberTypeFormulaNode {
-public:
-    CComplexNumberTypeFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
-    CComplexNumberTypeFormulaNode();
-
-    void StartCalculation(const ParserString* text) override;
-    std::int32_t GetPrecision() const override { return params_.Precision; }
-    void SetPrecision(std::int32_t precision) override;
-    std::int32_t GetAngleMeasure() const override { return params_.AngleMeasure; }
+    std::int32_t GetAngleMeasure() const override;
     void SetAngleMeasure(std::int32_t angle) override;
-    std::int32_t GetComplexForm() const override { return params_.ComplexForm; }
+    std::int32_t GetComplexForm() const override;
     void SetComplexForm(std::int32_t form) override;
-    std::int32_t GetResultType() const override { return RESULT_TYPE_COMPLEX; }
-    const ComplexResultTypeParams& GetParams() const { return params_; }
+    std::int32_t GetFractionType() const override;
+    void SetFractionType(std::int32_t type) override;
+    std::int32_t GetResultType() const override { return kType; }
+    const Params& GetParams() const { return params_; }
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
+    // An expression the engine does not know shows nothing as an Integer
+    // and "~" as any other type.
     std::unique_ptr<CFormulaNode> BuildFromEngine() override;
     void CopyOptionsInto(CNumberTypeFormulaNode& copy) const override;
 
 private:
-    ComplexResultTypeParams params_;
+    Params params_;
 };
+
+using CRealNumberTypeFormulaNode = CFixedResultFormulaNode<RESULT_TYPE_REAL>;
+using CIntegerNumberTypeFormulaNode = CFixedResultFormulaNode<RESULT_TYPE_INTEGER>;
+using CRationalNumberTypeFormulaNode = CFixedResultFormulaNode<RESULT_TYPE_RATIONAL>;
+using CComplexNumberTypeFormulaNode = CFixedResultFormulaNode<RESULT_TYPE_COMPLEX>;
+
+extern template class CFixedResultFormulaNode<RESULT_TYPE_REAL>;
+extern template class CFixedResultFormulaNode<RESULT_TYPE_INTEGER>;
+extern template class CFixedResultFormulaNode<RESULT_TYPE_RATIONAL>;
+extern template class CFixedResultFormulaNode<RESULT_TYPE_COMPLEX>;
 
 // The result whose number type the engine chooses: the first enabled type
 // in the settings' order that succeeds. Carries the options of all four.

@@ -5,18 +5,18 @@
 #include <string>
 #include <utility>
 
-#include "engine/CCalcEngine.h"
-#include "engine/CSymbolTable.h"
+#include "engine/CalcService.h"
 #include "engine/ParserExpression.h"
-#include "formula/nodes/kinds/CCollectionFormulaNodes.h"
-#include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/CCollectionFormulaNodes.h"
+#include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/nodes/results/ResultDigits.h"
 #include "formula/nodes/results/UnitFormChoice.h"
 #include "numbers/AngleMeasure.h"
 #include "numbers/ComplexFunctions.h"
+#include "numbers/Notation.h"
 #include "numbers/RealFunctions.h"
 #include "platform/WaitCursor.h"
 #include "resources/CStringTable.h"
@@ -48,21 +48,23 @@ NodeRow& RowOf(CFormulaNode& node, std::int32_t row) {
 }
 
 // A document may carry any option value; out of range shows as the default.
-std::int32_t ValidNotation(std::int32_t notation) {
-    return notation >= 0 && notation <= 3 ? notation : 2;
+Notation ValidNotation(std::int32_t notation) {
+    return notation >= kNotationBinary && notation <= kNotationHex ? static_cast<Notation>(notation)
+                                                                   : kNotationDecimal;
 }
-std::int32_t ValidAngle(std::int32_t angle) {
-    return angle >= 0 && angle <= 2 ? angle : 0;
+AngleMeasure ValidAngle(std::int32_t angle) {
+    return angle >= ANGLE_RADIANS && angle <= ANGLE_GRADS ? static_cast<AngleMeasure>(angle)
+                                                          : ANGLE_RADIANS;
 }
-std::int32_t BaseOfNotation(std::int32_t notation) {
+std::int32_t BaseOfNotation(Notation notation) {
     constexpr std::int32_t kBases[] = {2, 8, 10, 16};
-    return kBases[ValidNotation(notation)];
+    return kBases[notation];
 }
 
 // The digits fetched for a Real or Complex result of that precision: the
 // engine's bounds, and the guard digits.
 std::int32_t FetchDigits(std::int32_t precision) {
-    return std::clamp(precision, 1, CCalcEngine::kMaxResultPrecision) + ResultDisplay::kGuardDigits;
+    return std::clamp(precision, 1, CalcService::kMaxResultPrecision) + ResultDisplay::kGuardDigits;
 }
 
 // Whether the number shows as exactly "1.".
@@ -93,7 +95,7 @@ void ResultDisplayState::SetAllCachedDisplays(const CFormulaNode& node) {
 }
 
 ResultDisplay::ResultDisplay(NodeTree* tree, std::int32_t sizeLevel, ResultDisplayState& state,
-                             CCalcEngine& engine)
+                             CalcService& engine)
     : tree_(tree), sizeLevel_(sizeLevel), state_(state), engine_(engine) {}
 
 // --- Helpers
@@ -163,8 +165,8 @@ void ResultDisplay::ChooseUnitForm(std::int32_t digits, const ParserExpression& 
     query.resultCategory = result.GetMeasureCategory();
     // The engine files the unit last named in a divisor as the result's measure.
     query.divisorUnits = result.GetMeasure();
-    query.builtinCategory = String(CSymbolTable::kBuiltinCategoryString);
-    auto source = MakeEngineUnitFormSource<Number>(engine_);
+    query.builtinCategory = String(kBuiltinUnitCategoryString);
+    auto source = engine_.MakeUnitFormSource<Number>();
     tq::ChooseUnitForm(*source, state_, query, measure, value, chosen);
 }
 
@@ -231,7 +233,7 @@ void ResultDisplay::BuildUnitNodes(const CompoundNumberMeasure& units,
     const std::u16string category =
         state_.unitText.empty() ? result.GetMeasureCategory() : state_.unitText;
     std::unique_ptr<CFormulaNode> subscript;
-    if (!category.empty() && category != String(CSymbolTable::kBuiltinCategoryString)) {
+    if (!category.empty() && category != String(kBuiltinUnitCategoryString)) {
         subscript = NewNode(NODE_TYPE_SUBSCRIPT, level);
         RowOf(*subscript, 1).Append(NewText(NODE_TYPE_EDIT_STRING, category, SmallerLevel(level)));
     }
@@ -273,7 +275,7 @@ std::unique_ptr<CFormulaNode> ResultDisplay::BuildIntegerDisplay(
     if (auto cached = FromCache(ResultDisplayState::kInteger))
         return cached;
     const Integer v = result.GetIntegerValue(0);
-    const std::int32_t notation = ValidNotation(params.Notation);
+    const Notation notation = ValidNotation(params.Notation);
     std::unique_ptr<CFormulaNode> collection = NewNode(NODE_TYPE_COLLECTION, sizeLevel_);
     if (v < 0)
         Append(*collection, NewNode(NODE_TYPE_MINUS, sizeLevel_));
@@ -342,7 +344,7 @@ std::unique_ptr<CFormulaNode> ResultDisplay::BuildRationalDisplay(
     const Integer d = v.GetDenominator();
     const auto digits = [&](const Integer& x) {
         std::unique_ptr<CFormulaNode> text =
-            NewText(NODE_TYPE_EDIT_STRING, x.ToText(2), sizeLevel_);
+            NewText(NODE_TYPE_EDIT_STRING, x.ToText(kNotationDecimal), sizeLevel_);
         static_cast<CEditStringFormulaNode&>(*text).SetDigitBase(10);
         return text;
     };
@@ -383,7 +385,7 @@ std::unique_ptr<CFormulaNode> ResultDisplay::BuildComplexDisplay(
     }
     const RealResultTypeParams parts(params.Precision, params.ExpCount, params.AngleMeasure,
                                      params.ShowMeasure);
-    const auto angle = static_cast<AngleMeasure>(ValidAngle(params.AngleMeasure));
+    const AngleMeasure angle = ValidAngle(params.AngleMeasure);
     const std::u16string j = String(kImaginaryUnitName);
     for (std::int32_t i = 0; i < list.GetCount(); ++i) {
         // Divided at the working precision; rounded once, when shown.

@@ -28,7 +28,7 @@
 
 namespace tq {
 
-class CCalcEngine;
+class CalcService;
 class CFormulaNode;
 class NodeTree;
 class ParserExpression;
@@ -64,7 +64,7 @@ struct ResultDisplayState {
 class ResultDisplay {
 public:
     ResultDisplay(NodeTree* tree, std::int32_t sizeLevel, ResultDisplayState& state,
-                  CCalcEngine& engine);
+                  CalcService& engine);
 
     // Each returns the node to append to the value holder, never null.
     std::unique_ptr<CFormulaNode> BuildIntegerDisplay(ParserExpression& result,
@@ -132,7 +132,7 @@ private:
     NodeTree* tree_;
     std::int32_t sizeLevel_;
     ResultDisplayState& state_;
-    CCalcEngine& engine_;
+    CalcService& engine_;
     bool chooseUnitForms_ = true;
 };
 

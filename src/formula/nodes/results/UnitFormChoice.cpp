@@ -5,14 +5,12 @@
 #include <map>
 #include <utility>
 
-#include "engine/CCalcEngine.h"
 #include "engine/UnitFormRecord.h"
 #include "numbers/Complex.h"
 #include "numbers/Rational.h"
 #include "numbers/Real.h"
 #include "numbers/RealFunctions.h"
 #include "numbers/Tolerance.h"
-#include "platform/CriticalSection.h"
 
 namespace tq {
 
@@ -288,67 +286,7 @@ private:
     std::map<std::u16string, bool> builtin_;
 };
 
-// The engine's symbol table, one question under the table lock at a time.
-template <typename Number>
-class EngineSource final : public UnitFormSource<Number> {
-public:
-    explicit EngineSource(CCalcEngine& engine) : engine_(engine) {}
-
-    void GetMeasureFactor(std::int32_t position, std::int32_t digits,
-                          const CompoundNumberMeasure& units, const std::u16string& category,
-                          CoeffMeasure<Number>& out) override {
-        CriticalSectionGuard lock(engine_.TableLock());
-        engine_.Table().GetMeasureFactor<Number>(position, digits, units, category, out);
-    }
-    void ListAllForms(std::int32_t position, std::int32_t digits,
-                      const CompoundNumberMeasure& measure, const std::u16string& category,
-                      std::vector<CoeffMeasure<Number>>& out) override {
-        CriticalSectionGuard lock(engine_.TableLock());
-        engine_.Table().ListAllUnitForms<Number>(position, digits, measure, category, out);
-    }
-    void EnsureForms(std::int32_t position, std::int32_t digits,
-                     const CompoundNumberMeasure& measure, const std::u16string& category,
-                     std::vector<CoeffMeasure<Number>>& out) override {
-        engine_.EnsureUnitForms<Number>(position, digits, measure, category, out);
-    }
-    bool IsBuiltinUnit(std::u16string_view name) override {
-        CriticalSectionGuard lock(engine_.TableLock());
-        return engine_.Table().FindBuiltinUnitByName(name) != nullptr;
-    }
-    typename UnitFormSource<Number>::Definition FindUnitValue(std::int32_t position,
-                                                              std::int32_t digits,
-                                                              const std::u16string& category,
-                                                              std::u16string_view name,
-                                                              Number& value) override {
-        using D = typename UnitFormSource<Number>::Definition;
-        CriticalSectionGuard lock(engine_.TableLock());
-        const CVariableExpression* unit =
-            engine_.Table().FindUnitDefinition<Number>(position, digits, category, name);
-        if (unit == nullptr)
-            return D::kNone;
-        const Number* found = nullptr;
-        if constexpr (std::is_same_v<Number, Real>)
-            found = unit->FindRealValue(digits);
-        else if constexpr (std::is_same_v<Number, Rational>)
-            found = unit->FindRationalValue(digits);
-        else
-            found = unit->FindComplexValue(digits);
-        if (found == nullptr)
-            return D::kUnvalued;
-        value = ChoiceNumber<Number>::Plain(*found);
-        return D::kValued;
-    }
-
-private:
-    CCalcEngine& engine_;
-};
-
 }  // namespace
-
-template <typename Number>
-std::unique_ptr<UnitFormSource<Number>> MakeEngineUnitFormSource(CCalcEngine& engine) {
-    return std::make_unique<EngineSource<Number>>(engine);
-}
 
 template <typename Number>
 void ChooseUnitForm(UnitFormSource<Number>& source, ResultDisplayState& state,
@@ -407,8 +345,6 @@ void ChooseUnitForm(UnitFormSource<Number>& source, ResultDisplayState& state,
 }
 
 #define TQ_INSTANTIATE_CHOICE(Number)                                                        \
-    template std::unique_ptr<UnitFormSource<Number>> MakeEngineUnitFormSource<Number>(       \
-        CCalcEngine&);                                                                       \
     template void ChooseUnitForm<Number>(UnitFormSource<Number>&, ResultDisplayState&,       \
                                          const UnitFormQuery&, const CompoundNumberMeasure&, \
                                          const Number&, CoeffMeasure<Number>&);

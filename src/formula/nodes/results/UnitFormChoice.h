@@ -4,56 +4,19 @@
 // forms the engine lists for the value's measure (fewest units, smallest
 // powers, positive powers before negative ones, the units the user divided
 // by), with a coefficient that suits the size of the value. One algorithm
-// for Real, Rational and Complex results.
+// for Real, Rational and Complex results, over the engine's unit-form
+// source (or a test's).
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "engine/UnitFormSource.h"
 #include "formula/nodes/results/ResultDisplay.h"
 #include "numbers/CoeffMeasure.h"
 #include "numbers/NumberMeasure.h"
 
 namespace tq {
-
-class CCalcEngine;
-
-// What the choice asks of the engine, for one number type. Precisions are in
-// decimal digits. The engine's source holds the table lock around each
-// question; tests list forms of their own.
-template <typename Number>
-class UnitFormSource {
-public:
-    virtual ~UnitFormSource() = default;
-
-    // The value of one product of named units in base units: the coefficient
-    // carries the base units, `out`'s measure becomes `units`.
-    virtual void GetMeasureFactor(std::int32_t position, std::int32_t digits,
-                                  const CompoundNumberMeasure& units,
-                                  const std::u16string& category, CoeffMeasure<Number>& out) = 0;
-    // Every form of the measure in the category, searched without the cache.
-    virtual void ListAllForms(std::int32_t position, std::int32_t digits,
-                              const CompoundNumberMeasure& measure, const std::u16string& category,
-                              std::vector<CoeffMeasure<Number>>& out) = 0;
-    // The forms visible at the position, from the engine's cache.
-    virtual void EnsureForms(std::int32_t position, std::int32_t digits,
-                             const CompoundNumberMeasure& measure, const std::u16string& category,
-                             std::vector<CoeffMeasure<Number>>& out) = 0;
-    virtual bool IsBuiltinUnit(std::u16string_view name) = 0;
-
-    enum class Definition { kNone, kUnvalued, kValued };
-    // The unit definition of the name in the category seen at the position:
-    // kValued puts its value at `digits`, without units, into `value`.
-    virtual Definition FindUnitValue(std::int32_t position, std::int32_t digits,
-                                     const std::u16string& category, std::u16string_view name,
-                                     Number& value) = 0;
-};
-
-// The source that asks the engine's symbol table.
-template <typename Number>
-std::unique_ptr<UnitFormSource<Number>> MakeEngineUnitFormSource(CCalcEngine& engine);
 
 // What one choice reads of the result besides its value.
 struct UnitFormQuery {

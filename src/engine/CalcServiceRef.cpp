@@ -1,0 +1,16 @@
+#include "engine/CalcServiceRef.h"
+
+#include "engine/CCalcEngine.h"
+
+namespace tq {
+
+CalcServiceRef::CalcServiceRef(const FormulaWindowRef& owner, Worker worker)
+    : service_(worker == Worker::kStarted ? CCalcEngine::Acquire(owner)
+                                          : CCalcEngine::AcquireWithoutWorker(owner)) {}
+
+CalcServiceRef::~CalcServiceRef() {
+    if (service_)
+        static_cast<CCalcEngine*>(service_)->Release();
+}
+
+}  // namespace tq
