@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/nodes/kinds/StructureParts.h"
 
 namespace tq {
 
@@ -83,6 +85,60 @@ bool GetSelectionRange(const InsertPlace& place, std::int32_t* first, std::int32
     *first = place.caret->GetSelectionFirst();
     *last = place.caret->GetSelectionLast();
     return *first >= 0 && *first <= *last && *last < row->GetCount();
+}
+
+std::optional<StructureInsert> BeginStructure(FormulaCaret* caret, FormulaNodeType type,
+                                              SelectionUse use) {
+    const std::optional<InsertPlace> place = FindInsertPlace(caret);
+    if (!place || !place->tree)
+        return std::nullopt;
+    StructureInsert in;
+    in.place = *place;
+    in.selection = use != SelectionUse::Ignored && caret->GetSelectedCount() != 0 &&
+                   !(use == SelectionUse::TakenOutsideText && place->kind == CARET_IN_TEXT);
+    if (in.selection && !GetSelectionRange(in.place, &in.first, &in.last))
+        return std::nullopt;
+    std::optional<ScopeClone> scope = CloneScope(in.place);
+    if (!scope)
+        return std::nullopt;
+    in.scope = std::move(*scope);
+    in.level = place->node->GetSizeLevel();
+    in.made = place->tree->CreateNode(in.scope.clone.get(), type, in.level);
+    if (!in.made)
+        return std::nullopt;
+    in.node = in.made.get();
+    return in;
+}
+
+std::unique_ptr<CFormulaNode> StructureInsert::Finish(CFormulaNode** oldParent,
+                                                      CFormulaNode** newNode) {
+    if (oldParent)
+        *oldParent = place.scope;
+    if (newNode)
+        *newNode = node;
+    return std::move(scope.clone);
+}
+
+ArgumentCase TakeArgument(StructureInsert& in, NodeRow& argument) {
+    NodeRow& row = *in.scope.row;
+    const std::int32_t i = in.scope.index;
+    const std::int32_t kind = in.place.kind;
+    const bool around = kind == CARET_BEFORE || kind == CARET_AFTER;
+    if (in.selection) {
+        MoveElements(row, in.first, in.last, argument);
+        row.InsertAt(std::move(in.made), in.first);
+        return ArgumentCase::Selection;
+    }
+    if ((in.place.node->IsEmptyPlaceholder() && around) || kind == CARET_IN_TEXT) {
+        argument.Append(row.RemoveAt(i));
+        row.InsertAt(std::move(in.made), i);
+        return kind == CARET_IN_TEXT ? ArgumentCase::Text : ArgumentCase::Placeholder;
+    }
+    if (!around)
+        return ArgumentCase::None;
+    argument.Append(in.place.tree->CreateNode(in.node, NODE_TYPE_EDIT_STRING, in.level));
+    row.InsertAt(std::move(in.made), kind == CARET_BEFORE ? i : i + 1);
+    return kind == CARET_BEFORE ? ArgumentCase::Before : ArgumentCase::After;
 }
 
 void PlaceCaretAfter(CaretSnapshot* snapshot, const InsertPlace& place, const CFormulaNode* node) {

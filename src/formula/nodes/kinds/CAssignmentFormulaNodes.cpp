@@ -404,46 +404,40 @@ namespace {
 std::unique_ptr<CFormulaNode> InsertDefinition(FormulaNodeType type, FormulaCaret* caret,
                                                CFormulaNode** newNode, CFormulaNode** oldParent,
                                                CaretSnapshot* snapshot) {
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place || !place->tree)
+    std::optional<StructureInsert> in = BeginStructure(caret, type, SelectionUse::Ignored);
+    if (!in)
         return nullptr;
-    std::optional<ScopeClone> scope = CloneScope(*place);
-    if (!scope)
-        return nullptr;
-    NodeTree& tree = *place->tree;
-    const std::int32_t level = place->node->GetSizeLevel();
-    std::unique_ptr<CFormulaNode> made = tree.CreateNode(scope->clone.get(), type, level);
-    if (!made)
-        return nullptr;
-    CFormulaNode* node = made.get();
+    const InsertPlace& place = in->place;
+    NodeTree& tree = *place.tree;
+    CFormulaNode* clone = in->scope.clone.get();
+    const std::int32_t level = in->level;
+    CFormulaNode* node = in->node;
     NodeRow& name = *node->GetRows().GetAt(0);
     NodeRow& expression = *node->GetRows().GetAt(1);
-    NodeRow& row = *scope->row;
-    const std::int32_t i = scope->index;
+    NodeRow& row = *in->scope.row;
+    const std::int32_t i = in->scope.index;
     const bool unit = type == NODE_TYPE_MEASURE;
     const std::int32_t selected = caret->GetSelectedCount();
     if (unit ? selected != 0 : selected > 1) {
         // A leftward selection names nothing: it stays in the row.
         for (std::int32_t n = 0; n < selected && i < row.GetCount(); ++n)
             name.Append(row.RemoveAt(i));
-        std::unique_ptr<CFormulaNode> open =
-            tree.CreateNode(scope->clone.get(), NODE_TYPE_OPEN_BRACE, level);
-        std::unique_ptr<CFormulaNode> close =
-            tree.CreateNode(scope->clone.get(), NODE_TYPE_CLOSE_BRACE, level);
+        std::unique_ptr<CFormulaNode> open = tree.CreateNode(clone, NODE_TYPE_OPEN_BRACE, level);
+        std::unique_ptr<CFormulaNode> close = tree.CreateNode(clone, NODE_TYPE_CLOSE_BRACE, level);
         if (!open || !close)
             return nullptr;
         row.InsertAt(std::move(open), i);
-        row.InsertAt(std::move(made), i + 1);
+        row.InsertAt(std::move(in->made), i + 1);
         row.InsertAt(std::move(close), i + 2);
-    } else if (place->kind == CARET_BEFORE) {
+    } else if (place.kind == CARET_BEFORE) {
         MoveElements(row, 0, i - 1, name);
         if (!unit)
             MoveElements(row, 0, row.GetCount() - 1, expression);
-        row.InsertAt(std::move(made), 0);
-    } else if (place->kind == CARET_IN_TEXT || place->kind == CARET_AFTER) {
+        row.InsertAt(std::move(in->made), 0);
+    } else if (place.kind == CARET_IN_TEXT || place.kind == CARET_AFTER) {
         MoveElements(row, 0, i, name);
         MoveElements(row, 0, row.GetCount() - 1, expression);
-        row.Append(std::move(made));
+        row.Append(std::move(in->made));
     } else {
         return nullptr;
     }
@@ -451,12 +445,8 @@ std::unique_ptr<CFormulaNode> InsertDefinition(FormulaNodeType type, FormulaCare
         name.Append(tree.CreateNode(node, NODE_TYPE_EDIT_STRING, level));
     if (expression.GetCount() == 0)
         expression.Append(tree.CreateNode(node, NODE_TYPE_EDIT_STRING, level));
-    PlaceCaret(snapshot, *place, expression.GetAt(0), CARET_BEFORE);
-    if (newNode)
-        *newNode = node;
-    if (oldParent)
-        *oldParent = place->scope;
-    return std::move(scope->clone);
+    PlaceCaret(snapshot, place, expression.GetAt(0), CARET_BEFORE);
+    return in->Finish(oldParent, newNode);
 }
 
 }  // namespace

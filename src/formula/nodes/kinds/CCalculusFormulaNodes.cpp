@@ -667,21 +667,13 @@ bool CDifferencialFormulaNode::HasSoundParts() const {
 
 std::unique_ptr<CFormulaNode> InsertIntegral(FormulaCaret* caret, CFormulaNode**,
                                              CFormulaNode** oldParent, CaretSnapshot* snapshot) {
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place || !place->tree)
+    std::optional<StructureInsert> in =
+        BeginStructure(caret, NODE_TYPE_INTEGRAL, SelectionUse::TakenOutsideText);
+    if (!in)
         return nullptr;
-    const bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
-    std::int32_t first = 0, last = 0;
-    if (selection && !GetSelectionRange(*place, &first, &last))
-        return nullptr;
-    std::optional<ScopeClone> scope = CloneScope(*place);
-    if (!scope)
-        return nullptr;
-    NodeTree& tree = *place->tree;
-    const std::int32_t level = place->node->GetSizeLevel();
-    std::unique_ptr<CFormulaNode> made =
-        tree.CreateNode(scope->clone.get(), NODE_TYPE_INTEGRAL, level);
-    auto* integral = dynamic_cast<CIntegralFormulaNode*>(made.get());
+    const InsertPlace& place = in->place;
+    NodeTree& tree = *place.tree;
+    auto* integral = dynamic_cast<CIntegralFormulaNode*>(in->node);
     if (!integral || !integral->GetIntegrandRow())
         return nullptr;
     integral->AddDefaultParts();
@@ -689,77 +681,57 @@ std::unique_ptr<CFormulaNode> InsertIntegral(FormulaCaret* caret, CFormulaNode**
         limit->Append(
             tree.CreateNode(integral, NODE_TYPE_EDIT_STRING, integral->GetSmallerSizeLevel()));
     NodeRow& integrand = *integral->GetIntegrandRow();
-    NodeRow& row = *scope->row;
-    const std::int32_t i = scope->index;
-    const bool takesElement = place->kind == CARET_BEFORE || place->kind == CARET_IN_TEXT ||
-                              (place->kind == CARET_AFTER && place->node->IsEmptyPlaceholder());
-    if (selection) {
-        MoveElements(row, first, last, integrand);
-        row.InsertAt(std::move(made), first);
-        PlaceCaret(snapshot, *place, integral, CARET_BEFORE);
+    NodeRow& row = *in->scope.row;
+    const std::int32_t i = in->scope.index;
+    const bool takesElement = place.kind == CARET_BEFORE || place.kind == CARET_IN_TEXT ||
+                              (place.kind == CARET_AFTER && place.node->IsEmptyPlaceholder());
+    if (in->selection) {
+        MoveElements(row, in->first, in->last, integrand);
+        row.InsertAt(std::move(in->made), in->first);
+        PlaceCaret(snapshot, place, integral, CARET_BEFORE);
     } else if (takesElement) {
         integrand.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
-        PlaceCaret(snapshot, *place, integrand.GetAt(0), place->kind, place->charIndex);
-    } else if (place->kind == CARET_AFTER) {
-        integrand.Append(tree.CreateNode(integral, NODE_TYPE_EDIT_STRING, level));
-        row.Append(std::move(made));
-        PlaceCaret(snapshot, *place, integrand.GetAt(0), CARET_BEFORE);
+        row.InsertAt(std::move(in->made), i);
+        PlaceCaret(snapshot, place, integrand.GetAt(0), place.kind, place.charIndex);
+    } else if (place.kind == CARET_AFTER) {
+        integrand.Append(tree.CreateNode(integral, NODE_TYPE_EDIT_STRING, in->level));
+        row.Append(std::move(in->made));
+        PlaceCaret(snapshot, place, integrand.GetAt(0), CARET_BEFORE);
     } else {
         return nullptr;
     }
-    if (oldParent)
-        *oldParent = place->scope;
-    return std::move(scope->clone);
+    return in->Finish(oldParent);
 }
 
 std::unique_ptr<CFormulaNode> InsertDifferential(FormulaCaret* caret, CFormulaNode**,
                                                  CFormulaNode** oldParent,
                                                  CaretSnapshot* snapshot) {
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place || !place->tree)
+    std::optional<StructureInsert> in =
+        BeginStructure(caret, NODE_TYPE_DIFFERENCIAL, SelectionUse::TakenOutsideText);
+    if (!in)
         return nullptr;
-    const bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
-    std::int32_t first = 0, last = 0;
-    if (selection && !GetSelectionRange(*place, &first, &last))
-        return nullptr;
-    std::optional<ScopeClone> scope = CloneScope(*place);
-    if (!scope)
-        return nullptr;
-    NodeTree& tree = *place->tree;
-    const std::int32_t level = place->node->GetSizeLevel();
-    std::unique_ptr<CFormulaNode> made =
-        tree.CreateNode(scope->clone.get(), NODE_TYPE_DIFFERENCIAL, level);
-    auto* differential = dynamic_cast<CDifferencialFormulaNode*>(made.get());
+    const InsertPlace& place = in->place;
+    auto* differential = dynamic_cast<CDifferencialFormulaNode*>(in->node);
     if (!differential || !differential->GetExpressionRow())
         return nullptr;
     differential->AddDefaultParts();
     NodeRow& expression = *differential->GetExpressionRow();
-    NodeRow& row = *scope->row;
-    const std::int32_t i = scope->index;
-    const bool around = place->kind == CARET_BEFORE || place->kind == CARET_AFTER;
-    if (selection) {
-        MoveElements(row, first, last, expression);
-        row.InsertAt(std::move(made), first);
-        PlaceCaret(snapshot, *place, differential, CARET_BEFORE);
-    } else if (place->node->IsEmptyPlaceholder() && around) {
-        expression.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
-        PlaceCaret(snapshot, *place, expression.GetAt(0), CARET_BEFORE);
-    } else if (place->kind == CARET_IN_TEXT) {
-        expression.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
-        PlaceCaret(snapshot, *place, expression.GetAt(0), CARET_IN_TEXT, place->charIndex);
-    } else if (around) {
-        expression.Append(tree.CreateNode(differential, NODE_TYPE_EDIT_STRING, level));
-        row.InsertAt(std::move(made), place->kind == CARET_BEFORE ? i : i + 1);
-        PlaceCaret(snapshot, *place, expression.GetAt(0), CARET_BEFORE);
-    } else {
-        return nullptr;
+    switch (TakeArgument(*in, expression)) {
+        case ArgumentCase::Selection:
+            PlaceCaret(snapshot, place, differential, CARET_BEFORE);
+            break;
+        case ArgumentCase::Text:
+            PlaceCaret(snapshot, place, expression.GetAt(0), CARET_IN_TEXT, place.charIndex);
+            break;
+        case ArgumentCase::Placeholder:
+        case ArgumentCase::Before:
+        case ArgumentCase::After:
+            PlaceCaret(snapshot, place, expression.GetAt(0), CARET_BEFORE);
+            break;
+        case ArgumentCase::None:
+            return nullptr;
     }
-    if (oldParent)
-        *oldParent = place->scope;
-    return std::move(scope->clone);
+    return in->Finish(oldParent);
 }
 
 }  // namespace tq

@@ -359,57 +359,41 @@ bool CLogFormulaNode::HasSoundParts() const {
 
 std::unique_ptr<CFormulaNode> InsertLog(FormulaCaret* caret, CFormulaNode** newNode,
                                         CFormulaNode** oldParent, CaretSnapshot* snapshot) {
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place || !place->tree)
+    std::optional<StructureInsert> in =
+        BeginStructure(caret, NODE_TYPE_LOG, SelectionUse::TakenOutsideText);
+    if (!in)
         return nullptr;
-    const bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
-    std::int32_t first = 0, last = 0;
-    if (selection && !GetSelectionRange(*place, &first, &last))
-        return nullptr;
-    std::optional<ScopeClone> scope = CloneScope(*place);
-    if (!scope)
-        return nullptr;
-    NodeTree& tree = *place->tree;
-    const std::int32_t level = place->node->GetSizeLevel();
-    std::unique_ptr<CFormulaNode> made = tree.CreateNode(scope->clone.get(), NODE_TYPE_LOG, level);
-    if (!made)
-        return nullptr;
-    made->AddDefaultParts();
-    auto* log = static_cast<CLogFormulaNode*>(made.get());
+    const InsertPlace& place = in->place;
+    NodeTree& tree = *place.tree;
+    const std::int32_t level = in->level;
+    in->made->AddDefaultParts();
+    auto* log = static_cast<CLogFormulaNode*>(in->node);
     NodeRow& elements = *log->GetElementRow();
-    NodeRow& row = *scope->row;
-    const std::int32_t i = scope->index;
-    if (selection) {
+    NodeRow& row = *in->scope.row;
+    const std::int32_t i = in->scope.index;
+    if (in->selection) {
         std::unique_ptr<CFormulaNode> open = tree.CreateNode(log, NODE_TYPE_OPEN_BRACE, level);
         std::unique_ptr<CFormulaNode> close = tree.CreateNode(log, NODE_TYPE_CLOSE_BRACE, level);
         NodeRow* inner = open ? open->GetRows().GetAt(0) : nullptr;
         if (!inner || !close)
             return nullptr;
-        MoveElements(row, first, last, *inner);
+        MoveElements(row, in->first, in->last, *inner);
         inner->Append(std::move(close));
         elements.Append(std::move(open));
-        row.InsertAt(std::move(made), first);
-        PlaceCaret(snapshot, *place, elements.GetAt(0), CARET_BEFORE);
-    } else if (place->node->IsEmptyPlaceholder() && place->kind != CARET_IN_TEXT) {
+        row.InsertAt(std::move(in->made), in->first);
+        PlaceCaret(snapshot, place, elements.GetAt(0), CARET_BEFORE);
+    } else if (place.node->IsEmptyPlaceholder() || place.kind == CARET_IN_TEXT) {
         elements.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
-        PlaceCaret(snapshot, *place, elements.GetAt(1), CARET_BEFORE);
-    } else if (place->kind == CARET_IN_TEXT) {
-        elements.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
-        PlaceCaret(snapshot, *place, elements.GetAt(1), CARET_BEFORE);
-    } else if (place->kind == CARET_BEFORE || place->kind == CARET_AFTER) {
+        row.InsertAt(std::move(in->made), i);
+        PlaceCaret(snapshot, place, elements.GetAt(1), CARET_BEFORE);
+    } else if (place.kind == CARET_BEFORE || place.kind == CARET_AFTER) {
         elements.Append(tree.CreateNode(log, NODE_TYPE_EDIT_STRING, level));
-        row.InsertAt(std::move(made), place->kind == CARET_BEFORE ? i : i + 1);
-        PlaceCaret(snapshot, *place, log, CARET_BEFORE);
+        row.InsertAt(std::move(in->made), place.kind == CARET_BEFORE ? i : i + 1);
+        PlaceCaret(snapshot, place, log, CARET_BEFORE);
     } else {
         return nullptr;
     }
-    if (oldParent)
-        *oldParent = place->scope;
-    if (newNode)
-        *newNode = log;
-    return std::move(scope->clone);
+    return in->Finish(oldParent, newNode);
 }
 
 }  // namespace tq

@@ -161,50 +161,36 @@ NodeShape CDivisionFormulaNode::GetShape() const {
 
 std::unique_ptr<CFormulaNode> InsertDivision(FormulaCaret* caret, CFormulaNode** newNode,
                                              CFormulaNode** oldParent, CaretSnapshot* snapshot) {
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place || !place->tree)
+    std::optional<StructureInsert> in =
+        BeginStructure(caret, NODE_TYPE_DIVISION, SelectionUse::TakenOutsideText);
+    if (!in)
         return nullptr;
-    const bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
-    std::int32_t first = 0, last = 0;
-    if (selection && !GetSelectionRange(*place, &first, &last))
-        return nullptr;
-    std::optional<ScopeClone> scope = CloneScope(*place);
-    if (!scope)
-        return nullptr;
-    NodeTree& tree = *place->tree;
-    const std::int32_t level = place->node->GetSizeLevel();
-    std::unique_ptr<CFormulaNode> made =
-        tree.CreateNode(scope->clone.get(), NODE_TYPE_DIVISION, level);
-    if (!made)
-        return nullptr;
-    auto* fraction = static_cast<CDivisionFormulaNode*>(made.get());
-    NodeRow& row = *scope->row;
-    const std::int32_t i = scope->index;
+    const InsertPlace& place = in->place;
+    NodeTree& tree = *place.tree;
+    auto* fraction = static_cast<CDivisionFormulaNode*>(in->node);
+    NodeRow& row = *in->scope.row;
+    const std::int32_t i = in->scope.index;
     NodeRow& numerator = *fraction->GetNumerator();
     NodeRow& denominator = *fraction->GetDenominator();
-    denominator.Append(tree.CreateNode(fraction, NODE_TYPE_EDIT_STRING, level));
+    denominator.Append(tree.CreateNode(fraction, NODE_TYPE_EDIT_STRING, in->level));
 
-    if (selection) {
-        MoveElements(row, first, last, numerator);
-        row.InsertAt(std::move(made), first);
-        PlaceCaret(snapshot, *place, denominator.GetAt(0), CARET_BEFORE);
-    } else if (place->kind == CARET_IN_TEXT || place->kind == CARET_AFTER ||
-               place->node->IsEmptyPlaceholder()) {
+    if (in->selection) {
+        MoveElements(row, in->first, in->last, numerator);
+        row.InsertAt(std::move(in->made), in->first);
+        PlaceCaret(snapshot, place, denominator.GetAt(0), CARET_BEFORE);
+    } else if (place.kind == CARET_IN_TEXT || place.kind == CARET_AFTER ||
+               place.node->IsEmptyPlaceholder()) {
         numerator.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
-        PlaceCaret(snapshot, *place, denominator.GetAt(0), CARET_BEFORE);
-    } else if (place->kind == CARET_BEFORE) {
-        numerator.Append(tree.CreateNode(fraction, NODE_TYPE_EDIT_STRING, level));
-        row.InsertAt(std::move(made), i);
-        PlaceCaret(snapshot, *place, numerator.GetAt(0), CARET_BEFORE);
+        row.InsertAt(std::move(in->made), i);
+        PlaceCaret(snapshot, place, denominator.GetAt(0), CARET_BEFORE);
+    } else if (place.kind == CARET_BEFORE) {
+        numerator.Append(tree.CreateNode(fraction, NODE_TYPE_EDIT_STRING, in->level));
+        row.InsertAt(std::move(in->made), i);
+        PlaceCaret(snapshot, place, numerator.GetAt(0), CARET_BEFORE);
     } else {
         return nullptr;
     }
-    if (oldParent)
-        *oldParent = place->scope;
-    if (newNode)
-        *newNode = fraction;
-    return std::move(scope->clone);
+    return in->Finish(oldParent, newNode);
 }
 
 }  // namespace tq

@@ -451,14 +451,6 @@ NodeShape CEquationFormulaNode::GetShape() const {
 
 namespace {
 
-void Report(CFormulaNode* made, CFormulaNode* replaced, CFormulaNode** newNode,
-            CFormulaNode** oldParent) {
-    if (newNode)
-        *newNode = made;
-    if (oldParent)
-        *oldParent = replaced;
-}
-
 std::unique_ptr<CFormulaNode> InsertWholeEquation(FormulaCaret* caret, CFormulaNode** newNode,
                                                   CFormulaNode** oldParent,
                                                   CaretSnapshot* snapshot) {
@@ -480,7 +472,10 @@ std::unique_ptr<CFormulaNode> InsertWholeEquation(FormulaCaret* caret, CFormulaN
     row.Append(std::move(made));
     if (snapshot)
         caret->TakeSnapshot(*snapshot);
-    Report(equation, root, newNode, oldParent);
+    if (newNode)
+        *newNode = equation;
+    if (oldParent)
+        *oldParent = root;
     return clone;
 }
 
@@ -491,59 +486,50 @@ std::unique_ptr<CFormulaNode> InsertEquation(FormulaCaret* caret, CFormulaNode**
                                              bool wholeFormula) {
     if (wholeFormula)
         return InsertWholeEquation(caret, newNode, oldParent, snapshot);
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place || !place->tree)
+    std::optional<StructureInsert> in =
+        BeginStructure(caret, NODE_TYPE_EQUATION, SelectionUse::Taken);
+    if (!in)
         return nullptr;
-    const bool selection = caret->GetSelectedCount() != 0;
-    std::int32_t first = 0, last = 0;
-    if (selection && !GetSelectionRange(*place, &first, &last))
-        return nullptr;
-    std::optional<ScopeClone> scope = CloneScope(*place);
-    if (!scope)
-        return nullptr;
-    NodeTree& tree = *place->tree;
-    const std::int32_t level = place->node->GetSizeLevel();
-    std::unique_ptr<CFormulaNode> made =
-        tree.CreateNode(scope->clone.get(), NODE_TYPE_EQUATION, level);
-    auto* equation = dynamic_cast<CEquationFormulaNode*>(made.get());
+    const InsertPlace& place = in->place;
+    NodeTree& tree = *place.tree;
+    const std::int32_t level = in->level;
+    CFormulaNode* clone = in->scope.clone.get();
+    auto* equation = dynamic_cast<CEquationFormulaNode*>(in->node);
     std::unique_ptr<CFormulaNode> list = equation ? NewResultsList(tree, equation, level) : nullptr;
     if (!list)
         return nullptr;
-    NodeRow& row = *scope->row;
+    NodeRow& row = *in->scope.row;
     NodeRow& left = *equation->GetLeftRow();
-    std::int32_t i = scope->index;
-    if (selection) {
-        std::unique_ptr<CFormulaNode> open =
-            tree.CreateNode(scope->clone.get(), NODE_TYPE_OPEN_BRACE, level);
-        std::unique_ptr<CFormulaNode> close =
-            tree.CreateNode(scope->clone.get(), NODE_TYPE_CLOSE_BRACE, level);
+    std::int32_t i = in->scope.index;
+    if (in->selection) {
+        std::unique_ptr<CFormulaNode> open = tree.CreateNode(clone, NODE_TYPE_OPEN_BRACE, level);
+        std::unique_ptr<CFormulaNode> close = tree.CreateNode(clone, NODE_TYPE_CLOSE_BRACE, level);
         if (!open || !close)
             return nullptr;
-        row.InsertAt(std::move(open), first);
-        row.InsertAt(std::move(made), first + 1);
-        row.InsertAt(std::move(close), last + 3);
-        MoveElements(row, first + 2, last + 2, left);
-    } else if (place->kind == CARET_BEFORE) {
+        row.InsertAt(std::move(open), in->first);
+        row.InsertAt(std::move(in->made), in->first + 1);
+        row.InsertAt(std::move(close), in->last + 3);
+        MoveElements(row, in->first + 2, in->last + 2, left);
+    } else if (place.kind == CARET_BEFORE) {
         if (i == 0) {
-            row.InsertAt(tree.CreateNode(scope->clone.get(), NODE_TYPE_EDIT_STRING, level), 0);
+            row.InsertAt(tree.CreateNode(clone, NODE_TYPE_EDIT_STRING, level), 0);
             i = 1;
         }
         MoveElements(row, 0, i - 1, left);
-        row.InsertAt(std::move(made), 0);
-    } else if (place->kind == CARET_IN_TEXT) {
+        row.InsertAt(std::move(in->made), 0);
+    } else if (place.kind == CARET_IN_TEXT) {
         left.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
-    } else if (place->kind == CARET_AFTER) {
+        row.InsertAt(std::move(in->made), i);
+    } else if (place.kind == CARET_AFTER) {
         MoveElements(row, 0, i, left);
-        row.Append(std::move(made));
+        row.Append(std::move(in->made));
     } else {
         return nullptr;
     }
     equation->GetResultsRow()->Append(std::move(list));
     if (snapshot)
         caret->TakeSnapshot(*snapshot);
-    Report(equation, place->scope, newNode, oldParent);
-    return std::move(scope->clone);
+    return in->Finish(oldParent, newNode);
 }
 
 }  // namespace tq

@@ -298,85 +298,56 @@ NodeShape CModulusFormulaNode::GetShape() const {
 
 std::unique_ptr<CFormulaNode> InsertFactorial(FormulaCaret* caret, CFormulaNode**,
                                               CFormulaNode** oldParent, CaretSnapshot* snapshot) {
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place || !place->tree)
+    std::optional<StructureInsert> in =
+        BeginStructure(caret, NODE_TYPE_FACTORIAL, SelectionUse::TakenOutsideText);
+    if (!in)
         return nullptr;
-    const bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
-    std::int32_t first = 0, last = 0;
-    if (selection && !GetSelectionRange(*place, &first, &last))
-        return nullptr;
-    std::optional<ScopeClone> scope = CloneScope(*place);
-    if (!scope)
-        return nullptr;
-    std::unique_ptr<CFormulaNode> made = place->tree->CreateNode(
-        scope->clone.get(), NODE_TYPE_FACTORIAL, place->node->GetSizeLevel());
-    if (!made)
-        return nullptr;
-    CFormulaNode* factorial = made.get();
+    const InsertPlace& place = in->place;
+    CFormulaNode* factorial = in->node;
     NodeRow& argument = *factorial->GetRows().GetAt(0);
-    NodeRow& row = *scope->row;
-    const std::int32_t i = scope->index;
-    if (selection) {
-        MoveElements(row, first, last, argument);
-        row.InsertAt(std::move(made), first);
-    } else if (place->kind == CARET_BEFORE || place->kind == CARET_IN_TEXT ||
-               place->kind == CARET_AFTER) {
+    NodeRow& row = *in->scope.row;
+    const std::int32_t i = in->scope.index;
+    if (in->selection) {
+        MoveElements(row, in->first, in->last, argument);
+        row.InsertAt(std::move(in->made), in->first);
+    } else if (place.kind == CARET_BEFORE || place.kind == CARET_IN_TEXT ||
+               place.kind == CARET_AFTER) {
         argument.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
+        row.InsertAt(std::move(in->made), i);
     } else {
-        if (oldParent)
-            *oldParent = place->scope;
-        return std::move(scope->clone);
+        // No factorial for this stop: an equal copy goes back.
+        return in->Finish(oldParent);
     }
-    PlaceCaretAfter(snapshot, *place, factorial);
-    if (oldParent)
-        *oldParent = place->scope;
-    return std::move(scope->clone);
+    PlaceCaretAfter(snapshot, place, factorial);
+    return in->Finish(oldParent);
 }
 
 std::unique_ptr<CFormulaNode> InsertModulus(FormulaCaret* caret, CFormulaNode**,
                                             CFormulaNode** oldParent, CaretSnapshot* snapshot) {
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place || !place->tree)
+    std::optional<StructureInsert> in =
+        BeginStructure(caret, NODE_TYPE_MODULUS, SelectionUse::TakenOutsideText);
+    if (!in)
         return nullptr;
-    const bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
-    std::int32_t first = 0, last = 0;
-    if (selection && !GetSelectionRange(*place, &first, &last))
-        return nullptr;
-    std::optional<ScopeClone> scope = CloneScope(*place);
-    if (!scope)
-        return nullptr;
-    NodeTree& tree = *place->tree;
-    const std::int32_t level = place->node->GetSizeLevel();
-    std::unique_ptr<CFormulaNode> made =
-        tree.CreateNode(scope->clone.get(), NODE_TYPE_MODULUS, level);
-    if (!made)
-        return nullptr;
-    CFormulaNode* modulus = made.get();
+    const InsertPlace& place = in->place;
+    CFormulaNode* modulus = in->node;
     NodeRow& argument = *modulus->GetRows().GetAt(0);
-    NodeRow& row = *scope->row;
-    const std::int32_t i = scope->index;
-    if (oldParent)
-        *oldParent = place->scope;
-    if (selection) {
-        MoveElements(row, first, last, argument);
-        row.InsertAt(std::move(made), first);
-        PlaceCaretAfter(snapshot, *place, modulus);
-    } else if (place->node->IsEmptyPlaceholder() &&
-               (place->kind == CARET_BEFORE || place->kind == CARET_AFTER)) {
-        argument.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
-        PlaceCaret(snapshot, *place, argument.GetAt(0), CARET_BEFORE);
-    } else if (place->kind == CARET_IN_TEXT) {
-        argument.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
-        PlaceCaret(snapshot, *place, argument.GetAt(0), CARET_IN_TEXT, place->charIndex);
-    } else if (place->kind == CARET_BEFORE || place->kind == CARET_AFTER) {
-        argument.Append(tree.CreateNode(modulus, NODE_TYPE_EDIT_STRING, level));
-        row.InsertAt(std::move(made), place->kind == CARET_BEFORE ? i : i + 1);
-        PlaceCaret(snapshot, *place, argument.GetAt(0), CARET_BEFORE);
+    switch (TakeArgument(*in, argument)) {
+        case ArgumentCase::Selection:
+            PlaceCaretAfter(snapshot, place, modulus);
+            break;
+        case ArgumentCase::Text:
+            PlaceCaret(snapshot, place, argument.GetAt(0), CARET_IN_TEXT, place.charIndex);
+            break;
+        case ArgumentCase::Placeholder:
+        case ArgumentCase::Before:
+        case ArgumentCase::After:
+            PlaceCaret(snapshot, place, argument.GetAt(0), CARET_BEFORE);
+            break;
+        case ArgumentCase::None:
+            // No modulus for this stop: an equal copy goes back.
+            break;
     }
-    return std::move(scope->clone);
+    return in->Finish(oldParent);
 }
 
 }  // namespace tq

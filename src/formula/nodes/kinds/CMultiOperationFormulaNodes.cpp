@@ -434,22 +434,12 @@ namespace {
 
 std::unique_ptr<CFormulaNode> InsertBigOperator(FormulaNodeType type, FormulaCaret* caret,
                                                 CFormulaNode** oldParent, CaretSnapshot* snapshot) {
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place || !place->tree)
+    std::optional<StructureInsert> in = BeginStructure(caret, type, SelectionUse::Taken);
+    if (!in)
         return nullptr;
-    const bool selection = caret->GetSelectedCount() != 0;
-    std::int32_t first = 0, last = 0;
-    if (selection && !GetSelectionRange(*place, &first, &last))
-        return nullptr;
-    std::optional<ScopeClone> scope = CloneScope(*place);
-    if (!scope)
-        return nullptr;
-    NodeTree& tree = *place->tree;
-    const std::int32_t level = place->node->GetSizeLevel();
-    std::unique_ptr<CFormulaNode> made = tree.CreateNode(scope->clone.get(), type, level);
-    if (!made)
-        return nullptr;
-    CFormulaNode* node = made.get();
+    const InsertPlace& place = in->place;
+    NodeTree& tree = *place.tree;
+    CFormulaNode* node = in->node;
     const std::int32_t limitLevel = node->GetSmallerSizeLevel();
     std::unique_ptr<CFormulaNode> limit = tree.CreateNode(node, NODE_TYPE_ASSIGNMENT, limitLevel);
     if (!limit)
@@ -463,28 +453,26 @@ std::unique_ptr<CFormulaNode> InsertBigOperator(FormulaNodeType type, FormulaCar
     lower.resizable = 0;
     node->GetRows().GetAt(1)->Append(tree.CreateNode(node, NODE_TYPE_EDIT_STRING, limitLevel));
     NodeRow& body = *node->GetRows().GetAt(2);
-    NodeRow& row = *scope->row;
-    const std::int32_t i = scope->index;
-    if (selection) {
-        MoveElements(row, first, last, body);
-        row.InsertAt(std::move(made), first);
-        PlaceCaret(snapshot, *place, node, CARET_BEFORE);
-    } else if (place->kind == CARET_BEFORE || place->kind == CARET_IN_TEXT) {
+    NodeRow& row = *in->scope.row;
+    const std::int32_t i = in->scope.index;
+    if (in->selection) {
+        MoveElements(row, in->first, in->last, body);
+        row.InsertAt(std::move(in->made), in->first);
+        PlaceCaret(snapshot, place, node, CARET_BEFORE);
+    } else if (place.kind == CARET_BEFORE || place.kind == CARET_IN_TEXT) {
         body.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
-        PlaceCaret(snapshot, *place, body.GetAt(0), place->kind,
-                   place->kind == CARET_IN_TEXT ? place->charIndex : -1);
-    } else if (place->kind == CARET_AFTER) {
-        body.Append(tree.CreateNode(node, NODE_TYPE_EDIT_STRING, level));
-        row.Append(std::move(made));
-        PlaceCaret(snapshot, *place, body.GetAt(0), CARET_BEFORE);
+        row.InsertAt(std::move(in->made), i);
+        PlaceCaret(snapshot, place, body.GetAt(0), place.kind,
+                   place.kind == CARET_IN_TEXT ? place.charIndex : -1);
+    } else if (place.kind == CARET_AFTER) {
+        body.Append(tree.CreateNode(node, NODE_TYPE_EDIT_STRING, in->level));
+        row.Append(std::move(in->made));
+        PlaceCaret(snapshot, place, body.GetAt(0), CARET_BEFORE);
     } else {
         // No structure for this stop: an equal copy goes back.
-        made.reset();
+        in->made.reset();
     }
-    if (oldParent)
-        *oldParent = place->scope;
-    return std::move(scope->clone);
+    return in->Finish(oldParent);
 }
 
 }  // namespace

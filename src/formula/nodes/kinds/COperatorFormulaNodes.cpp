@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/Path.h"
 
@@ -103,64 +103,51 @@ std::unique_ptr<CFormulaNode> InsertOperator(FormulaNodeType type, FormulaCaret*
     if (type != NODE_TYPE_PLUS && type != NODE_TYPE_MINUS && type != NODE_TYPE_MULTIPLICATION &&
         type != NODE_TYPE_COMMA)
         return nullptr;
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place || !place->tree)
+    std::optional<StructureInsert> in = BeginStructure(caret, type, SelectionUse::TakenOutsideText);
+    if (!in)
         return nullptr;
-    const bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
-    std::int32_t first = 0, last = 0;
-    if (selection && !GetSelectionRange(*place, &first, &last))
-        return nullptr;
-    std::optional<ScopeClone> scope = CloneScope(*place);
-    if (!scope)
-        return nullptr;
-    NodeTree& tree = *place->tree;
-    CFormulaNode* clone = scope->clone.get();
-    const std::int32_t level = place->node->GetSizeLevel();
-    std::unique_ptr<CFormulaNode> made = tree.CreateNode(clone, type, level);
-    if (!made)
-        return nullptr;
-    CFormulaNode* op = made.get();
-    NodeRow& row = *scope->row;
-    const std::int32_t i = scope->index;
+    const InsertPlace& place = in->place;
+    NodeTree& tree = *place.tree;
+    CFormulaNode* clone = in->scope.clone.get();
+    const std::int32_t level = in->level;
+    CFormulaNode* op = in->node;
+    NodeRow& row = *in->scope.row;
+    const std::int32_t i = in->scope.index;
     // Before the element at `at`, or after the operator when it ends the row.
     auto caretBeforeOrAfterOperator = [&](std::int32_t at) {
         if (const CFormulaNode* next = row.GetAt(at))
-            PlaceCaret(snapshot, *place, next, CARET_BEFORE);
+            PlaceCaret(snapshot, place, next, CARET_BEFORE);
         else
-            PlaceCaret(snapshot, *place, op, CARET_AFTER);
+            PlaceCaret(snapshot, place, op, CARET_AFTER);
     };
 
-    if (place->kind == CARET_IN_TEXT) {
-        if (place->charIndex == 0) {
-            row.InsertAt(std::move(made), i);
-            PlaceCaret(snapshot, *place, scope->node, CARET_BEFORE);
+    if (place.kind == CARET_IN_TEXT) {
+        if (place.charIndex == 0) {
+            row.InsertAt(std::move(in->made), i);
+            PlaceCaret(snapshot, place, in->scope.node, CARET_BEFORE);
         } else {
-            row.InsertAt(std::move(made), i + 1);
+            row.InsertAt(std::move(in->made), i + 1);
             caretBeforeOrAfterOperator(i + 2);
         }
-    } else if (selection) {
+    } else if (in->selection) {
         std::unique_ptr<CFormulaNode> open = tree.CreateNode(clone, NODE_TYPE_OPEN_BRACE, level);
         std::unique_ptr<CFormulaNode> close = tree.CreateNode(clone, NODE_TYPE_CLOSE_BRACE, level);
         if (!open || !close)
             return nullptr;
-        row.InsertAt(std::move(open), first);
-        row.InsertAt(std::move(close), last + 2);
-        row.InsertAt(std::move(made), last + 3);
-        caretBeforeOrAfterOperator(last + 4);
-    } else if (place->kind == CARET_BEFORE || place->node->IsEmptyPlaceholder()) {
-        row.InsertAt(std::move(made), i);
+        row.InsertAt(std::move(open), in->first);
+        row.InsertAt(std::move(close), in->last + 2);
+        row.InsertAt(std::move(in->made), in->last + 3);
+        caretBeforeOrAfterOperator(in->last + 4);
+    } else if (place.kind == CARET_BEFORE || place.node->IsEmptyPlaceholder()) {
+        row.InsertAt(std::move(in->made), i);
         caretBeforeOrAfterOperator(i + 1);
-    } else if (place->kind == CARET_AFTER) {
-        row.InsertAt(std::move(made), i + 1);
-        PlaceCaret(snapshot, *place, op, CARET_AFTER);
+    } else if (place.kind == CARET_AFTER) {
+        row.InsertAt(std::move(in->made), i + 1);
+        PlaceCaret(snapshot, place, op, CARET_AFTER);
     } else {
         return nullptr;
     }
-    if (oldParent)
-        *oldParent = place->scope;
-    if (newNode)
-        *newNode = op;
-    return std::move(scope->clone);
+    return in->Finish(oldParent, newNode);
 }
 
 }  // namespace tq

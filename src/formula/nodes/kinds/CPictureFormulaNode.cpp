@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
 #include "platform/gfx/Graphics.h"
 
 namespace tq {
@@ -68,41 +68,33 @@ std::unique_ptr<CFormulaNode> CPictureFormulaNode::Clone(NodeTree* tree) const {
 std::unique_ptr<CFormulaNode> InsertPicture(FormulaCaret* caret, CFormulaNode** newNode,
                                             CFormulaNode** oldParent, CaretSnapshot* snapshot,
                                             const ArgbImage* image) {
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place || !place->tree)
+    std::optional<StructureInsert> in =
+        BeginStructure(caret, NODE_TYPE_PICTURE, SelectionUse::Ignored);
+    if (!in)
         return nullptr;
-    std::optional<ScopeClone> scope = CloneScope(*place);
-    if (!scope)
-        return nullptr;
-    std::unique_ptr<CFormulaNode> made =
-        place->tree->CreateNode(scope->clone.get(), NODE_TYPE_PICTURE, place->node->GetSizeLevel());
-    auto* picture = dynamic_cast<CPictureFormulaNode*>(made.get());
+    const InsertPlace& place = in->place;
+    auto* picture = dynamic_cast<CPictureFormulaNode*>(in->node);
     if (!picture)
         return nullptr;
     if (image)
         picture->SetImage(*image);
-    NodeRow& row = *scope->row;
-    const std::int32_t i = scope->index;
-    const CFormulaNode* element = scope->node;
-    if ((place->kind == CARET_IN_TEXT && place->charIndex == 0) || place->kind == CARET_BEFORE ||
-        place->node->IsEmptyPlaceholder()) {
-        row.InsertAt(std::move(made), i);
-        PlaceCaret(snapshot, *place, element, CARET_BEFORE);
-    } else if (place->kind == CARET_IN_TEXT) {
+    NodeRow& row = *in->scope.row;
+    const std::int32_t i = in->scope.index;
+    if ((place.kind == CARET_IN_TEXT && place.charIndex == 0) || place.kind == CARET_BEFORE ||
+        place.node->IsEmptyPlaceholder()) {
+        row.InsertAt(std::move(in->made), i);
+        PlaceCaret(snapshot, place, in->scope.node, CARET_BEFORE);
+    } else if (place.kind == CARET_IN_TEXT) {
         // After the whole text: a picture never splits one.
-        row.InsertAt(std::move(made), i + 1);
-        PlaceCaretAfter(snapshot, *place, picture);
-    } else if (place->kind == CARET_AFTER) {
-        row.InsertAt(std::move(made), i + 1);
-        PlaceCaret(snapshot, *place, picture, CARET_AFTER);
+        row.InsertAt(std::move(in->made), i + 1);
+        PlaceCaretAfter(snapshot, place, picture);
+    } else if (place.kind == CARET_AFTER) {
+        row.InsertAt(std::move(in->made), i + 1);
+        PlaceCaret(snapshot, place, picture, CARET_AFTER);
     } else {
         return nullptr;
     }
-    if (oldParent)
-        *oldParent = place->scope;
-    if (newNode)
-        *newNode = picture;
-    return std::move(scope->clone);
+    return in->Finish(oldParent, newNode);
 }
 
 }  // namespace tq

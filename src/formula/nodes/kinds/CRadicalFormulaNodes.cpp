@@ -331,100 +331,58 @@ NodeShape CNthRootFormulaNode::GetShape() const {
 
 namespace {
 
-// Builds the root of that type in the clone: the selection or the caret
-// element as its radicand (cases of a selection, a text and an empty
-// placeholder), else an empty root before or after the caret element.
-// `caretAt` chooses the caret from the case and the new parts.
+// Builds the root of that type in the clone around its radicand (see
+// TakeArgument); `caretAt` places the caret from the case and the new root.
 template <typename Choose>
 std::unique_ptr<CFormulaNode> InsertRoot(FormulaNodeType type, FormulaCaret* caret,
                                          CFormulaNode** newNode, CFormulaNode** oldParent,
                                          Choose caretAt) {
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place || !place->tree)
+    // Without a selection only a stop at an element takes a root; any other
+    // is refused before a node is made.
+    const std::optional<InsertPlace> at = FindInsertPlace(caret);
+    if (at && caret->GetSelectedCount() == 0 && at->kind != CARET_BEFORE &&
+        at->kind != CARET_AFTER && at->kind != CARET_IN_TEXT)
         return nullptr;
-    const bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
-    std::int32_t first = 0, last = 0;
-    if (selection && !GetSelectionRange(*place, &first, &last))
+    std::optional<StructureInsert> in = BeginStructure(caret, type, SelectionUse::TakenOutsideText);
+    if (!in)
         return nullptr;
-    if (!selection && place->kind != CARET_BEFORE && place->kind != CARET_AFTER &&
-        place->kind != CARET_IN_TEXT)
-        return nullptr;
-    std::optional<ScopeClone> scope = CloneScope(*place);
-    if (!scope)
-        return nullptr;
-    NodeTree& tree = *place->tree;
-    const std::int32_t level = place->node->GetSizeLevel();
-    std::unique_ptr<CFormulaNode> made = tree.CreateNode(scope->clone.get(), type, level);
-    if (!made)
-        return nullptr;
-    CFormulaNode* root = made.get();
+    CFormulaNode& root = *in->node;
     const bool nth = type == NODE_TYPE_NTH_ROOT;
-    NodeRow& radicand = *root->GetRows().GetAt(nth ? 1 : 0);
+    NodeRow& radicand = *root.GetRows().GetAt(nth ? 1 : 0);
     if (nth)
-        root->GetRows().GetAt(0)->Append(
-            tree.CreateNode(root, NODE_TYPE_EDIT_STRING, root->GetSmallerSizeLevel()));
-    NodeRow& row = *scope->row;
-    const std::int32_t i = scope->index;
-    enum class Case { Selection, Placeholder, Text, Before, After } kase;
-    if (selection) {
-        kase = Case::Selection;
-        MoveElements(row, first, last, radicand);
-        row.InsertAt(std::move(made), first);
-    } else if (place->node->IsEmptyPlaceholder() && place->kind != CARET_IN_TEXT) {
-        kase = Case::Placeholder;
-        radicand.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
-    } else if (place->kind == CARET_IN_TEXT) {
-        kase = Case::Text;
-        radicand.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
-    } else {
-        kase = place->kind == CARET_BEFORE ? Case::Before : Case::After;
-        radicand.Append(tree.CreateNode(root, NODE_TYPE_EDIT_STRING, level));
-        row.InsertAt(std::move(made), kase == Case::Before ? i : i + 1);
-    }
-    caretAt(kase == Case::Selection, kase == Case::Placeholder, kase == Case::Text,
-            kase == Case::Before, *root, radicand);
-    if (oldParent)
-        *oldParent = place->scope;
-    if (newNode && nth)
-        *newNode = root;
-    return std::move(scope->clone);
+        root.GetRows().GetAt(0)->Append(
+            in->place.tree->CreateNode(&root, NODE_TYPE_EDIT_STRING, root.GetSmallerSizeLevel()));
+    caretAt(TakeArgument(*in, radicand), in->place, root, radicand);
+    return in->Finish(oldParent, nth ? newNode : nullptr);
 }
 
 }  // namespace
 
 std::unique_ptr<CFormulaNode> InsertSquareRoot(FormulaCaret* caret, CFormulaNode** newNode,
                                                CFormulaNode** oldParent, CaretSnapshot* snapshot) {
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place)
-        return nullptr;
     return InsertRoot(
         NODE_TYPE_SQUARE_ROOT, caret, newNode, oldParent,
-        [&](bool selection, bool, bool text, bool, CFormulaNode& root, NodeRow& radicand) {
-            if (selection)
-                PlaceCaret(snapshot, *place, &root, CARET_BEFORE);
-            else if (text)
-                PlaceCaret(snapshot, *place, radicand.GetAt(0), CARET_IN_TEXT, place->charIndex);
+        [&](ArgumentCase taken, const InsertPlace& place, CFormulaNode& root, NodeRow& radicand) {
+            if (taken == ArgumentCase::Selection)
+                PlaceCaret(snapshot, place, &root, CARET_BEFORE);
+            else if (taken == ArgumentCase::Text)
+                PlaceCaret(snapshot, place, radicand.GetAt(0), CARET_IN_TEXT, place.charIndex);
             else
-                PlaceCaret(snapshot, *place, radicand.GetAt(0), CARET_BEFORE);
+                PlaceCaret(snapshot, place, radicand.GetAt(0), CARET_BEFORE);
         });
 }
 
 std::unique_ptr<CFormulaNode> InsertNthRoot(FormulaCaret* caret, CFormulaNode** newNode,
                                             CFormulaNode** oldParent, CaretSnapshot* snapshot) {
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place)
-        return nullptr;
     return InsertRoot(
         NODE_TYPE_NTH_ROOT, caret, newNode, oldParent,
-        [&](bool selection, bool, bool, bool before, CFormulaNode& root, NodeRow& radicand) {
-            if (selection)
-                PlaceCaret(snapshot, *place, root.GetRows().GetAt(0)->GetAt(0), CARET_BEFORE);
-            else if (before)
-                PlaceCaret(snapshot, *place, &root, CARET_BEFORE);
+        [&](ArgumentCase taken, const InsertPlace& place, CFormulaNode& root, NodeRow& radicand) {
+            if (taken == ArgumentCase::Selection)
+                PlaceCaret(snapshot, place, root.GetRows().GetAt(0)->GetAt(0), CARET_BEFORE);
+            else if (taken == ArgumentCase::Before)
+                PlaceCaret(snapshot, place, &root, CARET_BEFORE);
             else
-                PlaceCaret(snapshot, *place, radicand.GetAt(0), CARET_BEFORE);
+                PlaceCaret(snapshot, place, radicand.GetAt(0), CARET_BEFORE);
         });
 }
 

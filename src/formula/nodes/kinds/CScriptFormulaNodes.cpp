@@ -511,29 +511,18 @@ std::unique_ptr<CFormulaNode> InsertScripted(FormulaNodeType type, FormulaCaret*
                                              CFormulaNode** newNode, CFormulaNode** oldParent,
                                              CaretSnapshot* snapshot,
                                              std::u16string_view exponent) {
-    const std::optional<InsertPlace> place = FindInsertPlace(caret);
-    if (!place || !place->tree)
+    std::optional<StructureInsert> in = BeginStructure(caret, type, SelectionUse::TakenOutsideText);
+    if (!in)
         return nullptr;
-    std::int32_t first = 0, last = 0;
-    bool selection = caret->GetSelectedCount() != 0 && place->kind != CARET_IN_TEXT;
-    if (selection && !GetSelectionRange(*place, &first, &last))
-        return nullptr;
+    const InsertPlace& place = in->place;
     // A subscript takes one selected element as its base, bracketless.
-    const bool single = type == NODE_TYPE_SUBSCRIPT && selection && first == last;
-    if (single)
-        selection = false;
-    std::optional<ScopeClone> scope = CloneScope(*place);
-    if (!scope)
-        return nullptr;
-    NodeTree& tree = *place->tree;
-    CFormulaNode* clone = scope->clone.get();
-    const std::int32_t level = place->node->GetSizeLevel();
-    std::unique_ptr<CFormulaNode> made = tree.CreateNode(clone, type, level);
-    if (!made)
-        return nullptr;
-    auto* node = static_cast<Kind*>(made.get());
-    NodeRow& row = *scope->row;
-    const std::int32_t i = selection || single ? first : scope->index;
+    const bool single = type == NODE_TYPE_SUBSCRIPT && in->selection && in->first == in->last;
+    const bool selection = in->selection && !single;
+    NodeTree& tree = *place.tree;
+    const std::int32_t level = in->level;
+    auto* node = static_cast<Kind*>(in->node);
+    NodeRow& row = *in->scope.row;
+    const std::int32_t i = selection || single ? in->first : in->scope.index;
     NodeRow& base = *node->GetBaseRow();
     NodeRow& script = *node->GetScriptRow();
     const std::int32_t smaller = level < 2 ? level + 1 : 2;
@@ -548,25 +537,21 @@ std::unique_ptr<CFormulaNode> InsertScripted(FormulaNodeType type, FormulaCaret*
         if (!open || !close)
             return nullptr;
         base.Append(std::move(open));
-        MoveElements(row, first, last, base);
+        MoveElements(row, in->first, in->last, base);
         base.Append(std::move(close));
-        row.InsertAt(std::move(made), first);
-    } else if (single || place->kind == CARET_IN_TEXT || place->kind == CARET_AFTER ||
-               place->node->IsEmptyPlaceholder()) {
+        row.InsertAt(std::move(in->made), in->first);
+    } else if (single || place.kind == CARET_IN_TEXT || place.kind == CARET_AFTER ||
+               place.node->IsEmptyPlaceholder()) {
         base.Append(row.RemoveAt(i));
-        row.InsertAt(std::move(made), i);
-    } else if (place->kind == CARET_BEFORE) {
+        row.InsertAt(std::move(in->made), i);
+    } else if (place.kind == CARET_BEFORE) {
         base.Append(tree.CreateNode(node, NODE_TYPE_EDIT_STRING, level));
-        row.InsertAt(std::move(made), i);
+        row.InsertAt(std::move(in->made), i);
     } else {
         return nullptr;
     }
-    PlaceCaret(snapshot, *place, exponentNode, CARET_BEFORE);
-    if (oldParent)
-        *oldParent = place->scope;
-    if (newNode)
-        *newNode = node;
-    return std::move(scope->clone);
+    PlaceCaret(snapshot, place, exponentNode, CARET_BEFORE);
+    return in->Finish(oldParent, newNode);
 }
 
 }  // namespace
