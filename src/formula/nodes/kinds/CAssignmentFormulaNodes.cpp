@@ -292,20 +292,7 @@ void CAssignmentFormulaNode::File() {
 }
 
 void CAssignmentFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
-    Measure(metrics);
-    NodeRow* name = GetNameRow();
-    NodeRow* expression = GetExpressionRow();
-    if (name)
-        LayOutElements(*name, metrics);
-    if (expression)
-        LayOutElements(*expression, metrics);
-    CalcBaseline();
-    const std::int32_t axis = baseline_;
-    std::int32_t x = PlaceElements(name, 0, BaselineAt(axis));
-    own_.Offset(x, axis - own_.Height() / 2);
-    x += own_.Width() + kElementGap;
-    PlaceElements(expression, x, BaselineAt(axis));
-    UpdateBounds();
+    ArrangeBetween(*this, GetNameRow(), GetExpressionRow(), metrics);
 }
 
 std::unique_ptr<CFormulaNode> CAssignmentFormulaNode::Clone(NodeTree* tree) const {

@@ -412,20 +412,7 @@ bool CEquationFormulaNode::ReplaceResults(std::unique_ptr<CFormulaNode> list,
 }
 
 void CEquationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
-    Measure(metrics);
-    NodeRow* left = GetLeftRow();
-    NodeRow* results = GetResultsRow();
-    if (left)
-        LayOutElements(*left, metrics);
-    if (results)
-        LayOutElements(*results, metrics);
-    CalcBaseline();
-    const std::int32_t axis = baseline_;
-    std::int32_t x = PlaceElements(left, 0, BaselineAt(axis));
-    own_.Offset(x, axis - own_.Height() / 2);
-    x += own_.Width() + kElementGap;
-    PlaceElements(results, x, BaselineAt(axis));
-    UpdateBounds();
+    ArrangeBetween(*this, GetLeftRow(), GetResultsRow(), metrics);
 }
 
 std::unique_ptr<CFormulaNode> CEquationFormulaNode::Clone(NodeTree* tree) const {

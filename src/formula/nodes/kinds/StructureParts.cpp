@@ -1,9 +1,9 @@
 #include "formula/nodes/kinds/StructureParts.h"
 
 #include "engine/ParserString.h"
-#include "formula/nodes/kinds/CBraceFormulaNodes.h"
-#include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/kinds/CBraceFormulaNodes.h"
 
 namespace tq {
 
@@ -14,6 +14,24 @@ void LayOutElements(NodeRow& row, const gfx::TextMetrics& metrics) {
         element->Arrange(metrics);
         element->CalcBaseline();
     }
+}
+
+void ArrangeBetween(CFormulaNode& node, NodeRow* left, NodeRow* right,
+                    const gfx::TextMetrics& metrics) {
+    node.Measure(metrics);
+    if (left)
+        LayOutElements(*left, metrics);
+    if (right)
+        LayOutElements(*right, metrics);
+    node.CalcBaseline();
+    const std::int32_t axis = node.GetBaseline();
+    std::int32_t x = PlaceElements(left, 0, BaselineAt(axis));
+    NodeRect own = node.GetOwnRect();
+    own.Offset(x, axis - own.Height() / 2);
+    node.SetOwnRect(own);
+    x += own.Width() + kElementGap;
+    PlaceElements(right, x, BaselineAt(axis));
+    node.UpdateBounds();
 }
 
 double GlyphCoordinate(double edge, double fraction, double extent) {

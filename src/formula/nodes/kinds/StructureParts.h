@@ -45,6 +45,11 @@ constexpr auto ShiftedBy(std::int32_t dy) {
     return [dy](const CFormulaNode& element) { return element.GetVerticalShift() + dy; };
 }
 
+// Lays out a structure that stands between two rows: `left`, its own glyph
+// centred on the common baseline, then `right`.
+void ArrangeBetween(CFormulaNode& node, NodeRow* left, NodeRow* right,
+                    const gfx::TextMetrics& metrics);
+
 // A coordinate of a glyph outline: the edge plus a fraction of the extent,
 // one pixel further when that part exceeds a quarter of a pixel. Not rounded.
 double GlyphCoordinate(double edge, double fraction, double extent);
