@@ -245,16 +245,13 @@ void CAssignmentFormulaNode::MarkEngineError() {
 }
 
 void CAssignmentFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
-    FormulaCaret* caret = GetCaret();
-    if (!caret) {
-        LinkAcross(before, after);
+    std::optional<StopChain> chain = StartStopChain(*this, before, after);
+    if (!chain)
         return;
-    }
-    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
-    chain.AddRow(GetNameRow());
-    chain.Add(this, CARET_ON_GLYPH);
-    chain.AddRow(GetExpressionRow());
-    chain.Finish(after);
+    chain->AddRow(GetNameRow());
+    chain->Add(this, CARET_ON_GLYPH);
+    chain->AddRow(GetExpressionRow());
+    chain->Finish(after);
 }
 
 void CAssignmentFormulaNode::Calculate() {

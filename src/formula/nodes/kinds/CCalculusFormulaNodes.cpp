@@ -552,19 +552,16 @@ void CDifferencialFormulaNode::Restructure(std::int32_t*) {
 }
 
 void CDifferencialFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
-    FormulaCaret* caret = GetCaret();
-    if (!caret) {
-        LinkAcross(before, after);
+    std::optional<StopChain> chain = StartStopChain(*this, before, after);
+    if (!chain)
         return;
-    }
-    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
-    chain.Add(this, CARET_ON_GLYPH);
+    chain->Add(this, CARET_ON_GLYPH);
     if (CFormulaNode* variable = VariableOf(GetDenominator())) {
-        chain.AddElementBefore(variable);
-        chain.Add(variable, CARET_AFTER);
+        chain->AddElementBefore(variable);
+        chain->Add(variable, CARET_AFTER);
     }
-    chain.AddRow(GetExpressionRow());
-    chain.Finish(after);
+    chain->AddRow(GetExpressionRow());
+    chain->Finish(after);
 }
 
 void CDifferencialFormulaNode::Arrange(const gfx::TextMetrics& metrics) {

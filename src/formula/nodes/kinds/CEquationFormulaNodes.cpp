@@ -298,18 +298,15 @@ void CEquationFormulaNode::Restructure(std::int32_t*) {
 }
 
 void CEquationFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
-    FormulaCaret* caret = GetCaret();
-    if (!caret) {
-        LinkAcross(before, after);
+    std::optional<StopChain> chain = StartStopChain(*this, before, after);
+    if (!chain)
         return;
-    }
-    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
-    chain.AddRow(GetLeftRow());
-    chain.Add(this, CARET_ON_GLYPH);
+    chain->AddRow(GetLeftRow());
+    chain->Add(this, CARET_ON_GLYPH);
     if (NodeRow* results = GetResultsRow())
         for (std::int32_t i = 0; i < results->GetCount(); ++i)
-            chain.AddElementBefore(results->GetAt(i));
-    chain.Finish(after);
+            chain->AddElementBefore(results->GetAt(i));
+    chain->Finish(after);
 }
 
 ParserString CEquationFormulaNode::PrepareLeftText() {

@@ -135,15 +135,12 @@ void CFactorialFormulaNode::Restructure(std::int32_t*) {
 }
 
 void CFactorialFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
-    FormulaCaret* caret = GetCaret();
-    if (!caret) {
-        LinkAcross(before, after);
+    std::optional<StopChain> chain = StartStopChain(*this, before, after);
+    if (!chain)
         return;
-    }
-    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
-    chain.AddRow(GetArgumentRow());
-    chain.Add(this, CARET_ON_GLYPH);
-    chain.Finish(after);
+    chain->AddRow(GetArgumentRow());
+    chain->Add(this, CARET_ON_GLYPH);
+    chain->Finish(after);
 }
 
 void CFactorialFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
@@ -235,15 +232,12 @@ void CModulusFormulaNode::Restructure(std::int32_t*) {
 }
 
 void CModulusFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
-    FormulaCaret* caret = GetCaret();
-    if (!caret) {
-        LinkAcross(before, after);
+    std::optional<StopChain> chain = StartStopChain(*this, before, after);
+    if (!chain)
         return;
-    }
-    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
-    chain.Add(this, CARET_ON_GLYPH);
-    chain.AddRow(GetArgumentRow());
-    chain.Finish(after);
+    chain->Add(this, CARET_ON_GLYPH);
+    chain->AddRow(GetArgumentRow());
+    chain->Finish(after);
 }
 
 void CModulusFormulaNode::Arrange(const gfx::TextMetrics& metrics) {

@@ -135,15 +135,12 @@ void CSquareRootFormulaNode::Restructure(std::int32_t*) {
 }
 
 void CSquareRootFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
-    FormulaCaret* caret = GetCaret();
-    if (!caret) {
-        LinkAcross(before, after);
+    std::optional<StopChain> chain = StartStopChain(*this, before, after);
+    if (!chain)
         return;
-    }
-    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
-    chain.Add(this, CARET_ON_GLYPH);
-    chain.AddRow(GetRadicandRow());
-    chain.Finish(after);
+    chain->Add(this, CARET_ON_GLYPH);
+    chain->AddRow(GetRadicandRow());
+    chain->Finish(after);
 }
 
 void CSquareRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
@@ -251,16 +248,13 @@ void CNthRootFormulaNode::Restructure(std::int32_t*) {
 }
 
 void CNthRootFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
-    FormulaCaret* caret = GetCaret();
-    if (!caret) {
-        LinkAcross(before, after);
+    std::optional<StopChain> chain = StartStopChain(*this, before, after);
+    if (!chain)
         return;
-    }
-    StopChain chain(caret->GetStopList(GetFormulaKey()), before);
-    chain.AddRow(GetIndexRow());
-    chain.Add(this, CARET_ON_GLYPH);
-    chain.AddRow(GetRadicandRow());
-    chain.Finish(after);
+    chain->AddRow(GetIndexRow());
+    chain->Add(this, CARET_ON_GLYPH);
+    chain->AddRow(GetRadicandRow());
+    chain->Finish(after);
 }
 
 void CNthRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {

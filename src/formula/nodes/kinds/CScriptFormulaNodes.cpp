@@ -76,16 +76,13 @@ bool DissolveScripted(CFormulaNode& node, NodeRow* base, NodeRow* script, CaretS
 
 void BuildScriptStops(CFormulaNode& node, NodeRow* base, NodeRow* script, CaretStop* before,
                       CaretStop* after) {
-    FormulaCaret* caret = node.GetCaret();
-    if (!caret) {
-        LinkAcross(before, after);
+    std::optional<StopChain> chain = StartStopChain(node, before, after);
+    if (!chain)
         return;
-    }
-    StopChain chain(caret->GetStopList(node.GetFormulaKey()), before);
-    chain.AddRow(base);
-    chain.Add(&node, CARET_ON_GLYPH);
-    chain.AddRow(script);
-    chain.Finish(after);
+    chain->AddRow(base);
+    chain->Add(&node, CARET_ON_GLYPH);
+    chain->AddRow(script);
+    chain->Finish(after);
 }
 
 void PropagateScript(NodeRow* base, NodeRow* script, std::int32_t smaller) {

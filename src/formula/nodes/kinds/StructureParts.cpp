@@ -3,6 +3,7 @@
 #include "engine/ParserString.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 
 namespace tq {
@@ -169,6 +170,15 @@ void LinkAcross(CaretStop* before, CaretStop* after) {
         before->SetNext(after);
     if (after)
         after->SetPrev(before);
+}
+
+std::optional<StopChain> StartStopChain(CFormulaNode& node, CaretStop* before, CaretStop* after) {
+    FormulaCaret* caret = node.GetCaret();
+    if (!caret) {
+        LinkAcross(before, after);
+        return std::nullopt;
+    }
+    return StopChain(caret->GetStopList(node.GetFormulaKey()), before);
 }
 
 CaretStop* StopChain::Add(CFormulaNode* node, std::int32_t kind) {

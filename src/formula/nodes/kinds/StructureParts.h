@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,10 @@ private:
     std::vector<CaretStop*> chain_;
     std::vector<std::pair<CFormulaNode*, std::size_t>> elements_;
 };
+
+// The chain of the node's stops from `before` on; nothing, with `before`
+// linked straight to `after`, when the node's formula has no caret.
+std::optional<StopChain> StartStopChain(CFormulaNode& node, CaretStop* before, CaretStop* after);
 
 // Moves the elements first .. last of one row to the end of another.
 void MoveElements(NodeRow& from, std::int32_t first, std::int32_t last, NodeRow& to);
