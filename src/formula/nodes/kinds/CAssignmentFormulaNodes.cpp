@@ -124,18 +124,11 @@ void CAssignmentFormulaNode::SetCalculating(bool calculating) {
 
 void CAssignmentFormulaNode::Paint(gfx::Graphics& target, std::int32_t flags, ColorRef background) {
     CFormulaNode::Paint(target, flags, background);
-    const NodeRow* name = GetNameRow();
-    if (!calculating_ || !IsVisible() || !name || name->GetCount() == 0 || !GetSettings())
+    if (!calculating_)
         return;
     std::int32_t x0 = 0, y0 = 0;
     GetPictureOrigin(&x0, &y0);
-    const NodeRect& first = name->GetAt(0)->GetSubtreeRect();
-    const NodeRect& last = name->GetAt(name->GetCount() - 1)->GetSubtreeRect();
-    const double left = first.left - 2 - x0;
-    const double top = name->GetMinTop() - y0;
-    target.DrawRectangle(
-        gfx::Pen{gfx::ArgbFromColorRef(GetSettings()->SolvingColor)},
-        gfx::RectF(left, top, last.right + 2 - x0 - left, name->GetAlignedHeight() + 2));
+    DrawSolvingFrame(*this, GetNameRow(), target, x0, y0);
 }
 
 void CAssignmentFormulaNode::DrawSelf(gfx::Graphics& graphics) {

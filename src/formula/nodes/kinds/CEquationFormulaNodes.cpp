@@ -221,18 +221,11 @@ bool CEquationFormulaNode::IsEqual(const CFormulaNode* other) const {
 
 void CEquationFormulaNode::Paint(gfx::Graphics& target, std::int32_t flags, ColorRef background) {
     CFormulaNode::Paint(target, flags, background);
-    const NodeRow* left = GetLeftRow();
-    if (!calculating_ || !IsVisible() || !left || left->GetCount() == 0 || !GetSettings())
+    if (!calculating_)
         return;
     std::int32_t x0 = 0, y0 = 0;
     GetPictureOrigin(&x0, &y0);
-    const NodeRect& first = left->GetAt(0)->GetSubtreeRect();
-    const NodeRect& last = left->GetAt(left->GetCount() - 1)->GetSubtreeRect();
-    const double x = first.left - 2 - x0;
-    const double y = left->GetMinTop() - y0;
-    target.DrawRectangle(
-        gfx::Pen{gfx::ArgbFromColorRef(GetSettings()->SolvingColor)},
-        gfx::RectF(x, y, last.right - first.left + 4, left->GetAlignedHeight() + 2));
+    DrawSolvingFrame(*this, GetLeftRow(), target, x0, y0);
 }
 
 void CEquationFormulaNode::DrawSelf(gfx::Graphics& graphics) {

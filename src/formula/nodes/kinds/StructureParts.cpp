@@ -5,6 +5,8 @@
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
+#include "platform/gfx/Graphics.h"
+#include "settings/CSettings.h"
 
 namespace tq {
 
@@ -44,6 +46,19 @@ gfx::Argb GlyphColour(CFormulaNode& node, gfx::Graphics& graphics) {
     gfx::Argb colour = gfx::kOpaqueBlack;
     node.GetDrawColor(graphics, &colour);
     return colour;
+}
+
+void DrawSolvingFrame(const CFormulaNode& node, const NodeRow* row, gfx::Graphics& target,
+                      std::int32_t x0, std::int32_t y0) {
+    if (!node.IsVisible() || !row || row->GetCount() == 0 || !node.GetSettings())
+        return;
+    const NodeRect& first = row->GetAt(0)->GetSubtreeRect();
+    const NodeRect& last = row->GetAt(row->GetCount() - 1)->GetSubtreeRect();
+    const double x = first.left - 2 - x0;
+    const double y = row->GetMinTop() - y0;
+    target.DrawRectangle(
+        gfx::Pen{gfx::ArgbFromColorRef(node.GetSettings()->SolvingColor)},
+        gfx::RectF(x, y, last.right - first.left + 4, row->GetAlignedHeight() + 2));
 }
 
 void FillEmptyRow(CFormulaNode& owner, NodeRow& row, std::int32_t sizeLevel) {

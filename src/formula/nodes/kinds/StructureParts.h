@@ -58,6 +58,11 @@ double GlyphCoordinate(double edge, double fraction, double extent);
 // The node's glyph colour, opaque black unless the node says otherwise.
 gfx::Argb GlyphColour(CFormulaNode& node, gfx::Graphics& graphics);
 
+// The frame around the row a definition or equation is being solved for,
+// drawn in the solving colour into the picture whose origin is (x0, y0).
+void DrawSolvingFrame(const CFormulaNode& node, const NodeRow* row, gfx::Graphics& target,
+                      std::int32_t x0, std::int32_t y0);
+
 // An empty row gets one empty placeholder of that size level.
 void FillEmptyRow(CFormulaNode& owner, NodeRow& row, std::int32_t sizeLevel);
 // A placeholder made during a restructure, restructured already: otherwise
