@@ -1,8 +1,9 @@
 #pragma once
 // The steps every insertion at the caret shares: where the caret stands and
 // whether anything may be built there, the clone of the caret node's parent
-// in which the change is made (the live formula is never touched), and the
-// caret position handed to the command that swaps the clone in.
+// in which the change is made (the live formula is never touched), the start
+// and end every structure insertion shares, and the caret position handed to
+// the command that swaps the clone in.
 
 #include <cstdint>
 #include <memory>
