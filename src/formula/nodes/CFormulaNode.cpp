@@ -7,11 +7,11 @@
 
 #include "catalogue/CNodeSymbols.h"
 #include "engine/ParserString.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/FormulaHost.h"
-#include "formula/nodes/NodeTree.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/TextMetrics.h"
 #include "settings/CSettings.h"
@@ -597,6 +597,13 @@ gfx::Font CFormulaNode::GetGfxFont() const {
 
 std::u16string CFormulaNode::GetString(std::int32_t id) const {
     return strings_->GetString(id);
+}
+
+FormulaHost* CFormulaNode::GetHost() const {
+    FormulaHost* host = tree_ ? tree_->GetHost() : nullptr;
+    if (!host && caret_)
+        host = caret_->GetWindow();
+    return host;
 }
 
 void CFormulaNode::GetPictureOrigin(std::int32_t* x, std::int32_t* y) const {

@@ -36,6 +36,7 @@ class CaretSnapshot;
 class CaretStop;
 class CriticalSection;
 class FormulaCaret;
+class FormulaHost;
 class NodeTree;
 class ParserString;
 
@@ -178,6 +179,9 @@ public:
     std::int32_t GetIndexInParent() const { return indexInParent_; }
     std::int32_t IsVisible() const { return visible_; }
     FormulaCaret* GetCaret() const { return caret_; }
+    // The window showing the node's formula: its tree's host, else its
+    // caret's window; null outside any window.
+    FormulaHost* GetHost() const;
     std::int32_t GetVerticalShift() const { return verticalShift_; }
     void SetVerticalShift(std::int32_t shift) { verticalShift_ = shift; }
     std::int32_t IsSelected() const { return selected_; }

@@ -24,13 +24,6 @@ namespace tq {
 
 namespace {
 
-FormulaHost* HostOf(const CFormulaNode& node) {
-    FormulaHost* host = node.GetTree() ? node.GetTree()->GetHost() : nullptr;
-    if (!host && node.GetCaret())
-        host = node.GetCaret()->GetWindow();
-    return host;
-}
-
 ParserString RowText(const NodeRow* row) {
     ParserString text;
     RowToParserString(row, &text);
@@ -107,7 +100,7 @@ bool CAssignmentFormulaNode::FilesDefinition() const {
 void CAssignmentFormulaNode::AcquireEngine() {
     if (engine_)
         return;
-    if (FormulaHost* host = HostOf(*this))
+    if (FormulaHost* host = GetHost())
         engine_ = CalcServiceRef(host->GetEngineWindow());
 }
 
@@ -270,7 +263,7 @@ void CAssignmentFormulaNode::File() {
         nameCopy_ = name->Clone();
     for (std::int32_t i = 0; i < expression->GetCount(); ++i)
         expression->GetAt(i)->Calculate();
-    FormulaHost* host = HostOf(*this);
+    FormulaHost* host = GetHost();
     const FormulaWindowRef window = host ? host->GetEngineWindow() : FormulaWindowRef{};
     const ParserExpression head(window, GetFormulaKey(), GetNodeId(), EXPRESSION_DEFINITION_HEAD,
                                 NUMBER_TYPE_NONE, RowText(name), -1, kNotationDecimal,

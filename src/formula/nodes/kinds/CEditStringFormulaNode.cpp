@@ -175,11 +175,8 @@ std::unique_ptr<CFormulaNode> CEditStringFormulaNode::NewOfSameKind() const {
 void CEditStringFormulaNode::AcquireEngine() {
     if (engine_)
         return;
-    FormulaHost* window = GetTree() ? GetTree()->GetHost() : nullptr;
-    if (!window && GetCaret())
-        window = GetCaret()->GetWindow();
-    if (window)
-        engine_ = CalcServiceRef(window->GetEngineWindow());
+    if (FormulaHost* host = GetHost())
+        engine_ = CalcServiceRef(host->GetEngineWindow());
 }
 
 void CEditStringFormulaNode::TextChanged() {

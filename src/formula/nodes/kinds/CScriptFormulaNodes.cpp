@@ -195,11 +195,8 @@ std::unique_ptr<CFormulaNode> CPowerToFormulaNode::NewOfSameKind() const {
 void CPowerToFormulaNode::AcquireEngine() {
     if (engine_)
         return;
-    FormulaHost* window = GetTree() ? GetTree()->GetHost() : nullptr;
-    if (!window && GetCaret())
-        window = GetCaret()->GetWindow();
-    if (window)
-        engine_ = CalcServiceRef(window->GetEngineWindow());
+    if (FormulaHost* host = GetHost())
+        engine_ = CalcServiceRef(host->GetEngineWindow());
 }
 
 bool CPowerToFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {

@@ -26,13 +26,6 @@ namespace tq {
 
 namespace {
 
-FormulaHost* HostOf(const CFormulaNode& node) {
-    FormulaHost* host = node.GetTree() ? node.GetTree()->GetHost() : nullptr;
-    if (!host && node.GetCaret())
-        host = node.GetCaret()->GetWindow();
-    return host;
-}
-
 CEquationFormulaNode* EnclosingEquation(CFormulaNode* node) {
     for (CFormulaNode* at = node ? node->GetParent() : nullptr; at; at = at->GetParent())
         if (at->GetType() == NODE_TYPE_EQUATION)
@@ -71,12 +64,12 @@ CNumberTypeFormulaNode::~CNumberTypeFormulaNode() {
 void CNumberTypeFormulaNode::AcquireEngine() {
     if (engine_)
         return;
-    if (FormulaHost* host = HostOf(*this))
+    if (FormulaHost* host = GetHost())
         engine_ = CalcServiceRef(host->GetEngineWindow());
 }
 
 FormulaWindowRef CNumberTypeFormulaNode::GetEngineWindow() const {
-    FormulaHost* host = HostOf(*this);
+    FormulaHost* host = GetHost();
     return host ? host->GetEngineWindow() : FormulaWindowRef{};
 }
 
