@@ -67,7 +67,7 @@ bool ReadRow(const std::string& line, Row& row) {
 // The number of correct significant digits of the shown value: -log10 of
 // its relative error, 0 where the sign or the zero is wrong.
 double CorrectDigits(const ShownDigits& shown, const ShownDigits& truth) {
-    if (shown.IsZero() || truth.IsZero() || shown.digits[0] != truth.digits[0])
+    if (shown.IsZero() || truth.IsZero() || (shown.digits[0] == '-') != (truth.digits[0] == '-'))
         return 0;
     const auto value = [](const ShownDigits& d, mpfr_t v) {
         const bool negative = d.digits[0] == '-';

@@ -69,10 +69,14 @@ def checked(v):
 class Node:
     """Engine text and a thunk that computes its value at mp.dps."""
 
-    def __init__(self, text, f, atom=False):
+    def __init__(self, text, f, atom=False, zero=False):
         self.text = text
         self.f = f
         self.atom = atom
+        # Zero by its shape (x - x, 0 * x): only then is a zero from mpmath
+        # taken as exact, since a difference below its working precision
+        # also comes out as 0.
+        self.zero = zero
 
     def value(self):
         return checked(self.f())
@@ -254,7 +258,9 @@ def binary(op, a, b):
 
     # Brackets wherever precedence or the sign of a literal could bind
     # otherwise: every operand that is not an atom is bracketed.
-    return Node("%s %s %s" % (bracket(a), op, bracket(b)), f)
+    zero = (op == "-" and a.text == b.text) or (op == "*" and "0" in (a.text, b.text)) or \
+        (op in "*/" and a.zero) or (op == "*" and b.zero)
+    return Node("%s %s %s" % (bracket(a), op, bracket(b)), f, zero=zero)
 
 
 # --- Shapes
@@ -474,7 +480,7 @@ def reference_at(node, zero_scale, low_dps, high_dps):
         return [(p, "unstable", "", 0) for p in PRECISIONS]
     if high_kind != "value":
         return [(p, high_kind, "", 0) for p in PRECISIONS]
-    if low == 0 and high == 0:
+    if low == 0 and high == 0 and node.zero:
         return [(p, "zero", "0", 0) for p in PRECISIONS]
     mp.dps = high_dps
     # An identity's zero: mpmath's rounding errors, amplified by the inner
