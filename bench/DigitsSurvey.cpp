@@ -1,7 +1,8 @@
 // The digits survey: evaluates every case of a large differential table
 // (tools/gen_digits_table.py tsv N) by the engine, reads each Real result as
 // the result display shows it and prints the rate of each kind of wrong
-// result per digits count, with the worst examples of each. Built on request
+// result per digits count and per shape of expression, with the worst
+// examples of each. Built on request
 // (target digits_survey), never run as a test.
 //
 //     digits_survey [table.tsv] [examples per kind]
@@ -39,14 +40,17 @@ struct Row {
     Reference reference = Reference::kValue;
     std::string digits;
     std::int32_t exponent = 0;
+    std::string shape;  // which of the generator's shapes it was drawn from
 
     DigitsCase Case() const { return {text, precision, reference, digits, exponent}; }
 };
 
 bool ReadRow(const std::string& line, Row& row) {
-    std::array<std::string, 5> field;
+    std::array<std::string, 6> field;
     std::size_t start = 0;
     for (std::size_t i = 0; i < field.size(); ++i) {
+        if (start > line.size())
+            return false;
         const std::size_t tab = i + 1 < field.size() ? line.find('\t', start) : line.size();
         if (tab == std::string::npos)
             return false;
@@ -60,7 +64,9 @@ bool ReadRow(const std::string& line, Row& row) {
     const auto kind = kinds.find(field[2]);
     if (kind == kinds.end())
         return false;
-    row = {WidenString(field[0]), std::stoi(field[1]), kind->second, field[3], std::stoi(field[4])};
+    row = {WidenString(field[0]), std::stoi(field[1]),
+           kind->second,          field[3],
+           std::stoi(field[4]),   field[5]};
     return true;
 }
 
@@ -121,6 +127,7 @@ public:
         }
         const auto v = static_cast<std::size_t>(verdict);
         ++tally.counts[v];
+        ++tally.byShape[row.shape][v];
         if (verdict == Verdict::kRight || verdict == Verdict::kLeftOut)
             return;
         const ShownDigits truth = test::Normalized(row.digits, row.exponent);
@@ -151,6 +158,23 @@ public:
                             compared ? 100.0 * static_cast<double>(tally.counts[v]) /
                                            static_cast<double>(compared)
                                      : 0.0);
+            std::printf("  %-16s %8s %8s", "shape", "compared", "wrong");
+            for (std::size_t v = 1; v + 1 < test::kVerdictCount; ++v)
+                std::printf("  %s", std::string(test::kVerdictNames[v]).c_str());
+            std::printf("\n");
+            for (const auto& [shape, counts] : tally.byShape) {
+                std::int64_t n = 0;
+                for (std::size_t v = 0; v + 1 < test::kVerdictCount; ++v)
+                    n += counts[v];
+                const auto percent = [n](std::int64_t k) {
+                    return n ? 100.0 * static_cast<double>(k) / static_cast<double>(n) : 0.0;
+                };
+                std::printf("  %-16s %8lld %7.2f%%", shape.c_str(), static_cast<long long>(n),
+                            percent(n - counts[0]));
+                for (std::size_t v = 1; v + 1 < test::kVerdictCount; ++v)
+                    std::printf("  %6.2f%%", percent(counts[v]));
+                std::printf("\n");
+            }
             for (std::size_t v = 1; v + 1 < test::kVerdictCount; ++v) {
                 std::vector<Example>& list = tally.examples[v];
                 if (list.empty())
@@ -171,6 +195,7 @@ private:
     struct Tally {
         std::array<std::int64_t, test::kVerdictCount> counts{};
         std::array<std::vector<Example>, test::kVerdictCount> examples;
+        std::map<std::string, std::array<std::int64_t, test::kVerdictCount>> byShape;
     };
     QuietWindow window_;
     CCalcEngine* engine_;
