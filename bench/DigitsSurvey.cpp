@@ -1,0 +1,233 @@
+// The digits survey: evaluates every case of a large differential table
+// (tools/gen_digits_table.py tsv N) by the engine, reads each Real result as
+// the result display shows it and prints the rate of each kind of wrong
+// result per digits count and per shape of expression, with the worst
+// examples of each. Built on request
+// (target digits_survey), never run as a test.
+//
+//     digits_survey [table.tsv] [examples per kind]
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchEnvironment.h"
+#include "QuietWindow.h"
+#include "engine/CCalcEngine.h"
+#include "formula/tree/DisplayedDigits.h"
+
+namespace {
+
+using namespace tq;
+using test::DigitsCase;
+using test::Reference;
+using test::ShownDigits;
+using test::Verdict;
+
+struct Row {
+    std::u16string text;
+    std::int32_t precision = 0;
+    Reference reference = Reference::kValue;
+    std::string digits;
+    std::int32_t exponent = 0;
+    std::string shape;  // which of the generator's shapes it was drawn from
+
+    DigitsCase Case() const { return {text, precision, reference, digits, exponent}; }
+};
+
+bool ReadRow(const std::string& line, Row& row) {
+    std::array<std::string, 6> field;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (start > line.size())
+            return false;
+        const std::size_t tab = i + 1 < field.size() ? line.find('\t', start) : line.size();
+        if (tab == std::string::npos)
+            return false;
+        field[i] = line.substr(start, tab - start);
+        start = tab + 1;
+    }
+    static const std::map<std::string, Reference> kinds = {
+        {"value", Reference::kValue},  {"zero", Reference::kZero},
+        {"none", Reference::kNoValue}, {"unstable", Reference::kUnstable},
+        {"range", Reference::kRange},  {"tie", Reference::kTie}};
+    const auto kind = kinds.find(field[2]);
+    if (kind == kinds.end())
+        return false;
+    row = {WidenString(field[0]), std::stoi(field[1]),
+           kind->second,          field[3],
+           std::stoi(field[4]),   field[5]};
+    return true;
+}
+
+// The number of correct significant digits of the shown value: -log10 of
+// its relative error, 0 where the sign or the zero is wrong.
+double CorrectDigits(const ShownDigits& shown, const ShownDigits& truth) {
+    if (shown.IsZero() || truth.IsZero() || (shown.digits[0] == '-') != (truth.digits[0] == '-'))
+        return 0;
+    const auto value = [](const ShownDigits& d, mpfr_t v) {
+        const bool negative = d.digits[0] == '-';
+        const std::string text = std::string(negative ? "-0." : "0.") +
+                                 d.digits.substr(negative ? 1 : 0) + "e" +
+                                 std::to_string(d.exponent);
+        mpfr_set_str(v, text.c_str(), 10, MPFR_RNDN);
+    };
+    mpfr_t a, b;
+    mpfr_inits2(512, a, b, static_cast<mpfr_ptr>(nullptr));
+    value(shown, a);
+    value(truth, b);
+    mpfr_sub(a, a, b, MPFR_RNDN);
+    mpfr_div(a, a, b, MPFR_RNDN);
+    mpfr_abs(a, a, MPFR_RNDN);
+    const double relative = mpfr_get_d(a, MPFR_RNDN);
+    mpfr_clears(a, b, static_cast<mpfr_ptr>(nullptr));
+    return std::max(0.0, -std::log10(relative));
+}
+
+struct Example {
+    double correct = 0;
+    std::string text;
+};
+
+class Survey {
+public:
+    Survey() {
+        bench::InstallBenchEnvironment();
+        engine_ = CCalcEngine::AcquireWithoutWorker(window_.Ref());
+        engine_->AnnounceFormulas({kKey});
+    }
+    ~Survey() { engine_->Release(); }
+    Survey(const Survey&) = delete;
+    Survey& operator=(const Survey&) = delete;
+
+    void Add(const Row& row) {
+        const DigitsCase c = row.Case();
+        Tally& tally = tallies_[row.precision];
+        ShownDigits shown;
+        Verdict verdict = Verdict::kLeftOut;
+        if (c.reference == Reference::kValue || c.reference == Reference::kZero) {
+            const ParserExpression expression(window_.Ref(), kKey, 1, EXPRESSION_RESULT,
+                                              NUMBER_TYPE_REAL, ParserString(row.text, 1),
+                                              row.precision, kNotationDecimal, ANGLE_RADIANS);
+            engine_->Submit(expression);
+            engine_->EvaluateFrontOfQueue();
+            ParserExpression result;
+            engine_->GetResult(expression.GetKey(), result);
+            verdict = test::Judge(c, result, shown);
+        }
+        const auto v = static_cast<std::size_t>(verdict);
+        ++tally.counts[v];
+        ++tally.byShape[row.shape][v];
+        if (verdict == Verdict::kRight || verdict == Verdict::kLeftOut)
+            return;
+        const ShownDigits truth = test::Normalized(row.digits, row.exponent);
+        const double correct = verdict == Verdict::kWrongDigit ? CorrectDigits(shown, truth) : 0;
+        tally.examples[v].push_back(
+            {correct,
+             NarrowString(row.text) + "  shown " +
+                 (verdict == Verdict::kError ? std::string("an error") : shown.Text()) + "  true " +
+                 truth.Text() +
+                 (verdict == Verdict::kWrongDigit
+                      ? "  (" + std::to_string(static_cast<int>(correct)) + " digits right)"
+                      : "")});
+    }
+
+    void Print(std::size_t examples) {
+        for (auto& [precision, tally] : tallies_) {
+            std::int64_t compared = 0;
+            for (std::size_t v = 0; v < test::kVerdictCount; ++v)
+                if (static_cast<Verdict>(v) != Verdict::kLeftOut)
+                    compared += tally.counts[v];
+            std::printf(
+                "\n== %d digits: %lld compared, %lld left out\n", precision,
+                static_cast<long long>(compared),
+                static_cast<long long>(tally.counts[static_cast<std::size_t>(Verdict::kLeftOut)]));
+            for (std::size_t v = 0; v + 1 < test::kVerdictCount; ++v)
+                std::printf("  %-28s %8lld  %6.2f%%\n", std::string(test::kVerdictNames[v]).c_str(),
+                            static_cast<long long>(tally.counts[v]),
+                            compared ? 100.0 * static_cast<double>(tally.counts[v]) /
+                                           static_cast<double>(compared)
+                                     : 0.0);
+            std::printf("  %-16s %8s %8s", "shape", "compared", "wrong");
+            for (std::size_t v = 1; v + 1 < test::kVerdictCount; ++v)
+                std::printf("  %s", std::string(test::kVerdictNames[v]).c_str());
+            std::printf("\n");
+            for (const auto& [shape, counts] : tally.byShape) {
+                std::int64_t n = 0;
+                for (std::size_t v = 0; v + 1 < test::kVerdictCount; ++v)
+                    n += counts[v];
+                const auto percent = [n](std::int64_t k) {
+                    return n ? 100.0 * static_cast<double>(k) / static_cast<double>(n) : 0.0;
+                };
+                std::printf("  %-16s %8lld %7.2f%%", shape.c_str(), static_cast<long long>(n),
+                            percent(n - counts[0]));
+                for (std::size_t v = 1; v + 1 < test::kVerdictCount; ++v)
+                    std::printf("  %6.2f%%", percent(counts[v]));
+                std::printf("\n");
+            }
+            for (std::size_t v = 1; v + 1 < test::kVerdictCount; ++v) {
+                std::vector<Example>& list = tally.examples[v];
+                if (list.empty())
+                    continue;
+                // The fewest correct digits first; the table's order among equals.
+                std::stable_sort(list.begin(), list.end(), [](const Example& a, const Example& b) {
+                    return a.correct < b.correct;
+                });
+                std::printf("  worst of %s:\n", std::string(test::kVerdictNames[v]).c_str());
+                for (std::size_t i = 0; i < std::min(examples, list.size()); ++i)
+                    std::printf("    %s\n", list[i].text.c_str());
+            }
+        }
+    }
+
+private:
+    static constexpr std::int32_t kKey = 10;
+    struct Tally {
+        std::array<std::int64_t, test::kVerdictCount> counts{};
+        std::array<std::vector<Example>, test::kVerdictCount> examples;
+        std::map<std::string, std::array<std::int64_t, test::kVerdictCount>> byShape;
+    };
+    QuietWindow window_;
+    CCalcEngine* engine_;
+    std::map<std::int32_t, Tally> tallies_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string path = argc > 1 ? argv[1] : "build/digits_table.tsv";
+    const std::size_t examples = argc > 2 ? static_cast<std::size_t>(std::stoul(argv[2])) : 12;
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "cannot read " << path << " (make it with tools/gen_digits_table.py tsv N)\n";
+        return 1;
+    }
+    Survey survey;
+    std::string line;
+    std::int64_t rows = 0;
+    Row row;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (!ReadRow(line, row)) {
+            std::cerr << "unreadable row: " << line << "\n";
+            return 1;
+        }
+        survey.Add(row);
+        if (++rows % 30000 == 0)
+            std::cerr << rows << " rows\n";
+    }
+    std::printf("%lld rows of %s", static_cast<long long>(rows), path.c_str());
+    survey.Print(examples);
+    return 0;
+}
