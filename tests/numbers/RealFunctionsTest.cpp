@@ -41,6 +41,14 @@ struct ExtremeRealCase {
     const char* result;
 };
 
+struct CeilingArithmeticCase {
+    const char* operation;
+    const char *x, *y;
+    std::int32_t bits;
+    std::int32_t resultBits;
+    const char* result;
+};
+
 #include "ExtremeRealExpected.inc"
 
 using test::Read;
@@ -421,6 +429,22 @@ TEST(RealFunctionsTest, ExtremeArgumentsGiveTheirValueOrFailAtOnce) {
         EXPECT_EQ(r.GetPrecisionBits(), c.resultBits) << label;
         // A decimal whole number or a hexadecimal mantissa with a binary
         // exponent, exact at the result's precision.
+        Real expected(c.resultBits);
+        char* end = nullptr;
+        ASSERT_EQ(mpfr_strtofr(expected.Mpfr(), c.result, &end, 0, MPFR_RNDN), 0) << label;
+        EXPECT_TRUE(mpfr_equal_p(r.Mpfr(), expected.Mpfr())) << label;
+    }
+}
+
+// A sum or product that no step below the growth ceiling holds exactly is
+// rounded to nearest at the last step, as growing functions are.
+TEST(RealFunctionsTest, SumsAndProductsBeyondTheCeilingRoundThere) {
+    for (const CeilingArithmeticCase& c : kCeilingArithmeticCases) {
+        const std::string label = std::string(c.x) + ' ' + c.operation + ' ' + c.y + " at " +
+                                  std::to_string(c.bits) + " bits";
+        const Real x = Read(c.x, c.bits), y = Read(c.y, c.bits);
+        const Real r = std::string(c.operation) == "Add" ? x + y : x * y;
+        EXPECT_EQ(r.GetPrecisionBits(), c.resultBits) << label;
         Real expected(c.resultBits);
         char* end = nullptr;
         ASSERT_EQ(mpfr_strtofr(expected.Mpfr(), c.result, &end, 0, MPFR_RNDN), 0) << label;
