@@ -395,6 +395,7 @@ FAR = {
     "ArcCos": lambda z, m: in_measure(mpmath.acos(z), m),
     "ArTanh": lambda z, m: mpmath.mpc(mpmath.atanh(z)),
     "ArSinh": lambda z, m: mpmath.asinh(z),
+    "Ln": lambda z, m: mpmath.mpc(mpmath.log(abs(z)), mpmath.arg(z) / unit(m)),
 }
 
 # (function, measure, z real part, z imaginary part), each at 15 and 50 digits.
@@ -408,6 +409,9 @@ FAR_CASES = [
     ("ArCoth", 2, "0", "0"), ("ArcSin", 0, "1e-13000", "0"), ("ArcSin", 1, "0", "1e-13000"),
     ("ArcCos", 0, "1e-13000", "0"), ("ArTanh", 0, "1e-13000", "0"),
     ("ArSinh", 0, "0", "1e-13000"),
+    # Parts whose squares leave the exponent range.
+    ("Ln", 0, "1e200000000", "0"), ("Ln", 1, "-3e-200000000", "1e-200000001"),
+    ("Ln", 2, "2e300000000", "-5e300000000"),
 ]
 
 

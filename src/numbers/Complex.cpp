@@ -214,7 +214,24 @@ Complex Pow(const Complex& z, std::int32_t n) {
 }
 
 Real Abs(const Complex& z) {
-    return Sqrt(Pow(z.RealPart(), 2) + Pow(z.ImagPart(), 2));
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    // Parts whose squares would leave the exponent range (1e200000000) have a
+    // modulus all the same: MPFR's hypot, rounded once at the precision of
+    // the exact squares.
+    for (const Real* part : {&x, &y}) {
+        if (!mpfr_regular_p(part->Mpfr()))
+            continue;
+        const mpfr_exp_t e = mpfr_get_exp(part->Mpfr());
+        if (e > mpfr_get_emax() / 2 - 2 || e < mpfr_get_emin() / 2 + 2) {
+            Real r(CheckedPrecisionBits(2 * std::int64_t{z.GetPrecisionBits()} + 2));
+            mpfr_hypot(r.Mpfr(), x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+            r.SetMeasure(MeasureSquareRoot(
+                MeasureSum(MeasurePower(x.GetMeasure(), 2), MeasurePower(y.GetMeasure(), 2))));
+            return r;
+        }
+    }
+    return Sqrt(Pow(x, 2) + Pow(y, 2));
 }
 
 Complex AbsAsComplex(const Complex& z) {

@@ -177,10 +177,43 @@ Complex Widened(const Complex& z, std::int32_t bits) {
 // Guard bits of the evaluations that round a few times on the way.
 constexpr std::int32_t kGuardBits = 32;
 
+// Whether the squares of both parts lie inside the exponent range, where
+// |z|^2 overflows or vanishes otherwise though |z| itself is a number.
+bool SquaresInRange(const Complex& z) {
+    for (const Real* part : {&z.RealPart(), &z.ImagPart()}) {
+        if (!mpfr_regular_p(part->Mpfr()))
+            continue;
+        const mpfr_exp_t e = mpfr_get_exp(part->Mpfr());
+        if (e > mpfr_get_emax() / 2 - 2 || e < mpfr_get_emin() / 2 + 2)
+            return false;
+    }
+    return true;
+}
+
+// ln|z| = ln m + log1p((n / m)^2) / 2 at `bits`, m the larger part in size and
+// n the smaller: no square leaves the range (one that vanishes adds nothing).
+Real LnOfScaledModulus(const Complex& z, std::int32_t bits) {
+    const Real x = Abs(z.RealPart().WithoutMeasure());
+    const Real y = Abs(z.ImagPart().WithoutMeasure());
+    const bool xLarger = mpfr_cmp(x.Mpfr(), y.Mpfr()) >= 0;
+    const Real& m = xLarger ? x : y;
+    const Real& n = xLarger ? y : x;
+    Real q(bits), r(bits);
+    mpfr_div(q.Mpfr(), n.Mpfr(), m.Mpfr(), MPFR_RNDN);
+    mpfr_sqr(q.Mpfr(), q.Mpfr(), MPFR_RNDN);
+    mpfr_log1p(q.Mpfr(), q.Mpfr(), MPFR_RNDN);
+    mpfr_div_2ui(q.Mpfr(), q.Mpfr(), 1, MPFR_RNDN);
+    mpfr_log(r.Mpfr(), m.Mpfr(), MPFR_RNDN);
+    mpfr_add(r.Mpfr(), r.Mpfr(), q.Mpfr(), MPFR_RNDN);
+    return r;
+}
+
 // ln|z| = ln(x^2 + y^2) / 2 from the exact squares: a rounded modulus close to
 // 1 would leave a logarithm made of its rounding error.
 Real LnModulus(const Complex& z, std::int32_t bits) {
     const mpfr_prec_t working = bits + kGuardBits;
+    if (!SquaresInRange(z))
+        return RoundedPart(LnOfScaledModulus(z, static_cast<std::int32_t>(working)), bits);
     const Real x2 = Square(z.RealPart().WithoutMeasure());
     const Real y2 = Square(z.ImagPart().WithoutMeasure());
     const mpfr_ptr squares[] = {const_cast<mpfr_ptr>(x2.Mpfr()), const_cast<mpfr_ptr>(y2.Mpfr())};

@@ -523,6 +523,10 @@ TEST(ComplexFunctionsTest, ValuesWhoseTextbookFormsFailKeepEveryDigit) {
         EXPECT_TRUE(DigitsRight(r.RealPart(), c.er, c.digits)) << label;
         EXPECT_TRUE(DigitsRight(r.ImagPart(), c.ei, c.digits)) << label;
     }
+    // The modulus of parts whose squares overflow: 3, 4, 5 times 10^300000000.
+    const std::int32_t bits = DigitsToBits(15);
+    const Complex far(test::Read("3e300000000", bits), test::Read("4e300000000", bits));
+    EXPECT_TRUE(DigitsRight(Abs(far), "5e300000000", 15));
 }
 
 }  // namespace
