@@ -379,6 +379,14 @@ def c_re(z, m):
     return mpmath.mpc(z.real * unit(m), z.imag)
 
 
+def series(z, sign):
+    """arctan(1/z) (sign -1) or artanh(1/z) (sign 1) of a z beyond 1e1000:
+    w + sign w^3 / 3, off by less than |w|^5."""
+    w = 1 / z
+    assert abs(w) < mpmath.mpf(10) ** -1000
+    return w + sign * w ** 3 / 3
+
+
 FAR = {
     "Tanh": lambda z, m: mpmath.tanh(c_in(z, m)),
     "Coth": lambda z, m: mpmath.coth(c_in(z, m)),
@@ -388,9 +396,11 @@ FAR = {
     "Cot": lambda z, m: mpmath.cot(c_re(z, m)),
     "Sec": lambda z, m: mpmath.sec(c_re(z, m)),
     "Csc": lambda z, m: mpmath.csc(c_re(z, m)),
-    "ArcCot": lambda z, m: in_measure(mpmath.mpc(mpmath.acot(z)), m),
+    # At 0 the limits; of a huge z the series of arctan and artanh of 1/z,
+    # where mpmath's logarithmic forms keep none of the digits.
+    "ArcCot": lambda z, m: in_measure(mpmath.mpc(mpmath.acot(z) if z == 0 else series(z, -1)), m),
     "ArCoth": lambda z, m: (lambda w: mpmath.mpc(w.real, w.imag / unit(m)))(
-        mpmath.mpc(mpmath.acoth(z))),
+        mpmath.mpc(mpmath.acoth(z) if z == 0 else series(z, 1))),
     "ArcSin": lambda z, m: in_measure(mpmath.asin(z), m),
     "ArcCos": lambda z, m: in_measure(mpmath.acos(z), m),
     "ArTanh": lambda z, m: mpmath.mpc(mpmath.atanh(z)),
@@ -411,7 +421,8 @@ FAR_CASES = [
     ("ArSinh", 0, "0", "1e-13000"),
     # Parts whose squares leave the exponent range.
     ("Ln", 0, "1e200000000", "0"), ("Ln", 1, "-3e-200000000", "1e-200000001"),
-    ("Ln", 2, "2e300000000", "-5e300000000"),
+    ("Ln", 2, "2e300000000", "-5e300000000"), ("ArcCot", 0, "1e300000000", "1e300000000"),
+    ("ArCoth", 1, "-2e300000000", "1e300000000"),
 ]
 
 

@@ -177,19 +177,6 @@ Complex Widened(const Complex& z, std::int32_t bits) {
 // Guard bits of the evaluations that round a few times on the way.
 constexpr std::int32_t kGuardBits = 32;
 
-// Whether the squares of both parts lie inside the exponent range, where
-// |z|^2 overflows or vanishes otherwise though |z| itself is a number.
-bool SquaresInRange(const Complex& z) {
-    for (const Real* part : {&z.RealPart(), &z.ImagPart()}) {
-        if (!mpfr_regular_p(part->Mpfr()))
-            continue;
-        const mpfr_exp_t e = mpfr_get_exp(part->Mpfr());
-        if (e > mpfr_get_emax() / 2 - 2 || e < mpfr_get_emin() / 2 + 2)
-            return false;
-    }
-    return true;
-}
-
 // ln|z| = ln m + log1p((n / m)^2) / 2 at `bits`, m the larger part in size and
 // n the smaller: no square leaves the range (one that vanishes adds nothing).
 Real LnOfScaledModulus(const Complex& z, std::int32_t bits) {
@@ -409,6 +396,8 @@ Complex ArcTanValue(const Complex& z, AngleMeasure a) {
 // bits of both parts: near the branch points of acos, acosh and atanh their
 // errors are magnified. 157 for 0.
 Complex Reciprocal(const Complex& z) {
+    if (!SquaresInRange(z))
+        return 1 / z;
     const Real& x = z.RealPart();
     const Real& y = z.ImagPart();
     const Real m2 = Square(x) + Square(y);
