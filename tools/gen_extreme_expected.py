@@ -339,13 +339,122 @@ def complex_table():
     return out
 
 
+# --- sums and products beyond the growth ceiling ---
+
+# (operation, x, y, bits): rounded to nearest at the last step of 5 bits below
+# start + GROWTH_HEADROOM, start being max(px, py) + 1 for a sum and + 2 for a
+# product. Operands read at 70000 bits have products of 140000 bits.
+CEILING_CASES = [
+    ("Add", "1", "1e-20000", 53), ("Add", "1e100000", "-3", 64),
+    ("Add", "-7.5", "1e-30000", 100), ("Add", "1e-30000", "0.1", 333),
+    ("Mul", "0.1", "0.3", 70000), ("Mul", "-3.3", "1.7", 68000),
+]
+
+
+def ceiling_table():
+    out = ["// Sums and products beyond the growth ceiling: operation, x, y, bits,",
+           "// result bits and a text that MPFR reads back exactly as the result.",
+           "inline const CeilingArithmeticCase kCeilingArithmeticCases[] = {"]
+    for op, xt, yt, bits in CEILING_CASES:
+        x, y = read(xt, bits), read(yt, bits)
+        exact = x.value + y.value if op == "Add" else x.value * y.value
+        start = bits + (1 if op == "Add" else 2)
+        last = start + (GROWTH_HEADROOM - 1) // 5 * 5
+        assert min_bits(exact) > last, "exact below the ceiling"
+        value = round_bin(exact, last)
+        out.append(f'    {{"{op}", "{xt}", "{yt}", {bits}, {last}, "{exact_text(value)}"}},')
+    out.append("};")
+    return out
+
+
+# --- functions whose textbook forms overflow, divide by 0 or pass the ceiling ---
+
+def c_in(z, m):
+    """z with its imaginary part read in the measure (hyperbolic functions)."""
+    return mpmath.mpc(z.real, z.imag * unit(m))
+
+
+def c_re(z, m):
+    """z with its real part read in the measure (circular functions)."""
+    return mpmath.mpc(z.real * unit(m), z.imag)
+
+
+def series(z, sign):
+    """arctan(1/z) (sign -1) or artanh(1/z) (sign 1) of a z beyond 1e1000:
+    w + sign w^3 / 3, off by less than |w|^5."""
+    w = 1 / z
+    assert abs(w) < mpmath.mpf(10) ** -1000
+    return w + sign * w ** 3 / 3
+
+
+FAR = {
+    "Tanh": lambda z, m: mpmath.tanh(c_in(z, m)),
+    "Coth": lambda z, m: mpmath.coth(c_in(z, m)),
+    "Sech": lambda z, m: mpmath.sech(c_in(z, m)),
+    "Csch": lambda z, m: mpmath.csch(c_in(z, m)),
+    "Tan": lambda z, m: mpmath.tan(c_re(z, m)),
+    "Cot": lambda z, m: mpmath.cot(c_re(z, m)),
+    "Sec": lambda z, m: mpmath.sec(c_re(z, m)),
+    "Csc": lambda z, m: mpmath.csc(c_re(z, m)),
+    # At 0 the limits; of a huge z the series of arctan and artanh of 1/z,
+    # where mpmath's logarithmic forms keep none of the digits.
+    "ArcCot": lambda z, m: in_measure(mpmath.mpc(mpmath.acot(z) if z == 0 else series(z, -1)), m),
+    "ArCoth": lambda z, m: (lambda w: mpmath.mpc(w.real, w.imag / unit(m)))(
+        mpmath.mpc(mpmath.acoth(z) if z == 0 else series(z, 1))),
+    "ArcSin": lambda z, m: in_measure(mpmath.asin(z), m),
+    "ArcCos": lambda z, m: in_measure(mpmath.acos(z), m),
+    "ArTanh": lambda z, m: mpmath.mpc(mpmath.atanh(z)),
+    "ArSinh": lambda z, m: mpmath.asinh(z),
+    "Ln": lambda z, m: mpmath.mpc(mpmath.log(abs(z)), mpmath.arg(z) / unit(m)),
+}
+
+# (function, measure, z real part, z imaginary part), each at 15 and 50 digits.
+FAR_CASES = [
+    ("Tanh", 0, "22800", "0"), ("Tanh", 0, "22800", "1"), ("Tanh", 1, "-400", "30"),
+    ("Tanh", 0, "-400000000", "0.5"), ("Coth", 0, "1000000000", "0"),
+    ("Coth", 2, "-50", "100.5"), ("Tan", 0, "1", "-100000"), ("Cot", 1, "30", "80"),
+    ("Sech", 0, "400000000", "0"), ("Csch", 0, "-400000000", "1"), ("Sech", 1, "-90", "45"),
+    ("Sec", 2, "10", "-10000"), ("Csc", 0, "0.5", "300"),
+    ("ArcCot", 0, "0", "0"), ("ArcCot", 1, "0", "0"), ("ArCoth", 0, "0", "0"),
+    ("ArCoth", 2, "0", "0"), ("ArcSin", 0, "1e-13000", "0"), ("ArcSin", 1, "0", "1e-13000"),
+    ("ArcCos", 0, "1e-13000", "0"), ("ArTanh", 0, "1e-13000", "0"),
+    ("ArSinh", 0, "0", "1e-13000"),
+    # Parts whose squares leave the exponent range.
+    ("Ln", 0, "1e200000000", "0"), ("Ln", 1, "-3e-200000000", "1e-200000001"),
+    ("Ln", 2, "2e300000000", "-5e300000000"), ("ArcCot", 0, "1e300000000", "1e300000000"),
+    ("ArCoth", 1, "-2e300000000", "1e300000000"),
+]
+
+
+def far_table():
+    out = ["// Values whose textbook forms fail: name, angle measure, digits, z, expected",
+           "// parts to 60 digits.",
+           "inline const FarComplexCase kFarComplexCases[] = {"]
+    for name, m, zr, zi in FAR_CASES:
+        for digits in (15, 50):
+            bits = 4 + int(mpmath.ceil(digits * mpmath.log(10, 2)))
+            x, y = read(zr, bits).value, read(zi, bits).value
+            # mpmath's inverse functions of a complex 1e-13000 keep its digits
+            # only with as many more of their own.
+            extra = 27000 if name.startswith("Ar") else 60
+            with mpmath.workdps(digits + extra):
+                w = mpmath.mpc(FAR[name](mpmath.mpc(mpf_of(x), mpf_of(y)), m))
+            with mpmath.workdps(digits + 60):
+                w = +w
+                re = mpmath.nstr(w.real, 60, min_fixed=1, max_fixed=0) if w.real != 0 else "0"
+                im = mpmath.nstr(w.imag, 60, min_fixed=1, max_fixed=0) if w.imag != 0 else "0"
+            out.append(f'    {{"{name}", {m}, {digits}, "{zr}", "{zi}", "{re}", "{im}"}},')
+    out.append("};")
+    return out
+
+
 def main():
     real.setup()
     root = sys.argv[1] if len(sys.argv) > 1 else "."
-    real.write(os.path.join(root, "tests/numbers/ExtremeRealExpected.inc"), real_table(),
-               "mpmath and exact fractions")
-    real.write(os.path.join(root, "tests/numbers/ExtremeComplexExpected.inc"), complex_table(),
-               "mpmath")
+    real.write(os.path.join(root, "tests/numbers/ExtremeRealExpected.inc"),
+               real_table() + [""] + ceiling_table(), "mpmath and exact fractions")
+    real.write(os.path.join(root, "tests/numbers/ExtremeComplexExpected.inc"),
+               complex_table() + [""] + far_table(), "mpmath")
 
 
 if __name__ == "__main__":

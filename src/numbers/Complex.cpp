@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "numbers/NumbersInternal.h"
 #include "numbers/Precision.h"
 #include "numbers/RealFunctions.h"
 #include "numbers/Tolerance.h"
@@ -112,10 +113,29 @@ Complex operator*(const Complex& z, const Complex& w) {
 }
 
 Complex operator/(const Complex& z, const Complex& w) {
-    const Real& a = z.RealPart();
-    const Real& b = z.ImagPart();
     const Real& c = w.RealPart();
     const Real& d = w.ImagPart();
+    const mpfr_exp_t k =
+        std::max(mpfr_regular_p(c.Mpfr()) ? mpfr_get_exp(c.Mpfr()) : mpfr_get_emin(),
+                 mpfr_regular_p(d.Mpfr()) ? mpfr_get_exp(d.Mpfr()) : mpfr_get_emin());
+    if ((mpfr_regular_p(c.Mpfr()) || mpfr_regular_p(d.Mpfr())) &&
+        (k > mpfr_get_emax() / 2 - 2 || k < mpfr_get_emin() / 2 + 2)) {
+        // |w|^2 would leave the exponent range: the quotient by w 2^-k, whose
+        // larger part is near 1, scaled by 2^-k afterwards. Powers of two
+        // change no rounding: the value is the plain form's, but for a part
+        // of w too small to count beside the other.
+        Complex scaled = w;
+        mpfr_mul_2si(scaled.RealPart().Mpfr(), c.Mpfr(), -k, MPFR_RNDN);
+        mpfr_mul_2si(scaled.ImagPart().Mpfr(), d.Mpfr(), -k, MPFR_RNDN);
+        Complex q = z / scaled;
+        for (Real* part : {&q.RealPart(), &q.ImagPart()}) {
+            mpfr_mul_2si(part->Mpfr(), part->Mpfr(), -k, MPFR_RNDN);
+            RequireNumber(*part);
+        }
+        return q;
+    }
+    const Real& a = z.RealPart();
+    const Real& b = z.ImagPart();
     const Real squaredModulus = Pow(c, 2) + Pow(d, 2);
     return Complex((a * c + b * d) / squaredModulus, (b * c - a * d) / squaredModulus);
 }
@@ -214,7 +234,18 @@ Complex Pow(const Complex& z, std::int32_t n) {
 }
 
 Real Abs(const Complex& z) {
-    return Sqrt(Pow(z.RealPart(), 2) + Pow(z.ImagPart(), 2));
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    if (SquaresInRange(z))
+        return Sqrt(Pow(x, 2) + Pow(y, 2));
+    // Parts whose squares would leave the exponent range (1e200000000) have a
+    // modulus all the same: MPFR's hypot, rounded once at the precision of
+    // the exact squares.
+    Real r(CheckedPrecisionBits(2 * std::int64_t{z.GetPrecisionBits()} + 2));
+    mpfr_hypot(r.Mpfr(), x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+    r.SetMeasure(MeasureSquareRoot(
+        MeasureSum(MeasurePower(x.GetMeasure(), 2), MeasurePower(y.GetMeasure(), 2))));
+    return r;
 }
 
 Complex AbsAsComplex(const Complex& z) {

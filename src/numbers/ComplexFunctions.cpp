@@ -177,10 +177,30 @@ Complex Widened(const Complex& z, std::int32_t bits) {
 // Guard bits of the evaluations that round a few times on the way.
 constexpr std::int32_t kGuardBits = 32;
 
+// ln|z| = ln m + log1p((n / m)^2) / 2 at `bits`, m the larger part in size and
+// n the smaller: no square leaves the range (one that vanishes adds nothing).
+Real LnOfScaledModulus(const Complex& z, std::int32_t bits) {
+    const Real x = Abs(z.RealPart().WithoutMeasure());
+    const Real y = Abs(z.ImagPart().WithoutMeasure());
+    const bool xLarger = mpfr_cmp(x.Mpfr(), y.Mpfr()) >= 0;
+    const Real& m = xLarger ? x : y;
+    const Real& n = xLarger ? y : x;
+    Real q(bits), r(bits);
+    mpfr_div(q.Mpfr(), n.Mpfr(), m.Mpfr(), MPFR_RNDN);
+    mpfr_sqr(q.Mpfr(), q.Mpfr(), MPFR_RNDN);
+    mpfr_log1p(q.Mpfr(), q.Mpfr(), MPFR_RNDN);
+    mpfr_div_2ui(q.Mpfr(), q.Mpfr(), 1, MPFR_RNDN);
+    mpfr_log(r.Mpfr(), m.Mpfr(), MPFR_RNDN);
+    mpfr_add(r.Mpfr(), r.Mpfr(), q.Mpfr(), MPFR_RNDN);
+    return r;
+}
+
 // ln|z| = ln(x^2 + y^2) / 2 from the exact squares: a rounded modulus close to
 // 1 would leave a logarithm made of its rounding error.
 Real LnModulus(const Complex& z, std::int32_t bits) {
     const mpfr_prec_t working = bits + kGuardBits;
+    if (!SquaresInRange(z))
+        return RoundedPart(LnOfScaledModulus(z, static_cast<std::int32_t>(working)), bits);
     const Real x2 = Square(z.RealPart().WithoutMeasure());
     const Real y2 = Square(z.ImagPart().WithoutMeasure());
     const mpfr_ptr squares[] = {const_cast<mpfr_ptr>(x2.Mpfr()), const_cast<mpfr_ptr>(y2.Mpfr())};
@@ -376,10 +396,76 @@ Complex ArcTanValue(const Complex& z, AngleMeasure a) {
 // bits of both parts: near the branch points of acos, acosh and atanh their
 // errors are magnified. 157 for 0.
 Complex Reciprocal(const Complex& z) {
+    if (!SquaresInRange(z))
+        return 1 / z;
     const Real& x = z.RealPart();
     const Real& y = z.ImagPart();
     const Real m2 = Square(x) + Square(y);
     return Complex(x / m2, -y / m2);
+}
+
+// Far from the imaginary axis tanh, coth, sech and csch are functions of
+// e^-|x|: sinh^2 x + cos^2 y, which tanh divides by, would overflow (and pass
+// the growth ceiling long before) where tanh is within e^-2|x| of +-1, and
+// cosh x overflow where sech is a tiny number. Far: e^-2|x| lies below the
+// last guard bit of the precision. tan, cot, sec and csc of jz are those
+// functions, far from the real axis.
+bool FarFromImaginaryAxis(const Real& x, std::int32_t bits) {
+    return mpfr_cmpabs_ui(x.Mpfr(), static_cast<unsigned long>(bits + kGuardBits) / 2 + 1) > 0;
+}
+
+// e^(-k|x|) at `bits`: 0 where it lies below the exponent range.
+Real ExpOfMinus(const Real& x, unsigned long k, std::int32_t bits) {
+    Real r(bits);
+    mpfr_mul_ui(r.Mpfr(), x.WithoutMeasure().Mpfr(), k, MPFR_RNDN);
+    mpfr_abs(r.Mpfr(), r.Mpfr(), MPFR_RNDN);
+    mpfr_neg(r.Mpfr(), r.Mpfr(), MPFR_RNDN);
+    mpfr_exp(r.Mpfr(), r.Mpfr(), MPFR_RNDN);
+    return r;
+}
+
+// tanh (coth with `cotangent`) of x + jy far from the imaginary axis, y read
+// in the measure: with t = e^-2|x| and s the sign of x,
+// s (1 - t^2) / d + j (+-2t sin 2y) / d, d = 1 + t^2 +- 2t cos 2y (- for
+// coth), where t is so small that nothing cancels.
+Complex FarTanhOrCoth(const Complex& z, AngleMeasure a, bool cotangent) {
+    const std::int32_t bits = z.GetPrecisionBits();
+    const std::int32_t working = bits + kGuardBits;
+    const Real t = ExpOfMinus(z.RealPart(), 2, working);
+    const Real twoY = z.ImagPart() * 2;
+    const Real twoT = cotangent ? t * -2 : t * 2;
+    const Real t2 = Square(t);
+    Real d(working), re(working), im(working);
+    mpfr_set_ui(re.Mpfr(), 1, MPFR_RNDN);
+    mpfr_sub(re.Mpfr(), re.Mpfr(), t2.Mpfr(), MPFR_RNDN);
+    if (z.RealPart().IsNegative())
+        mpfr_neg(re.Mpfr(), re.Mpfr(), MPFR_RNDN);
+    const Real cosine = twoT * Cos(twoY, a);
+    mpfr_add_ui(d.Mpfr(), t2.Mpfr(), 1, MPFR_RNDN);
+    mpfr_add(d.Mpfr(), d.Mpfr(), cosine.Mpfr(), MPFR_RNDN);
+    const Real sine = twoT * Sin(twoY, a);
+    mpfr_div(re.Mpfr(), re.Mpfr(), d.Mpfr(), MPFR_RNDN);
+    mpfr_div(im.Mpfr(), sine.Mpfr(), d.Mpfr(), MPFR_RNDN);
+    return Rounded(Complex(std::move(re), std::move(im)), bits);
+}
+
+// sech (csch with `cosecant`) of x + jy far from the imaginary axis, y read
+// in the measure: 2e^-|x| (cos y - j s sin y), and (s cos y - j sin y) for
+// csch, s the sign of x. The terms left out change each part by less than
+// 3e^-2|x| of itself.
+Complex FarSechOrCsch(const Complex& z, AngleMeasure a, bool cosecant) {
+    const std::int32_t bits = z.GetPrecisionBits();
+    const std::int32_t working = bits + kGuardBits;
+    const Real twoU = ExpOfMinus(z.RealPart(), 1, working) * 2;
+    const Real& y = z.ImagPart();
+    const int s = z.RealPart().IsNegative() ? -1 : 1;
+    Real re = twoU * Cos(y, a);
+    Real im = twoU * Sin(y, a);
+    if (cosecant && s < 0)
+        re = -re;
+    if (cosecant || s > 0)
+        im = -im;
+    return Rounded(Complex(std::move(re), std::move(im)), bits);
 }
 
 }  // namespace
@@ -488,6 +574,9 @@ Complex Tan(const Complex& z, AngleMeasure a) {
     RequireDimensionless(z);
     const Real& x = z.RealPart();
     const Real& y = z.ImagPart();
+    // tan z = -j tanh jz
+    if (FarFromImaginaryAxis(y, z.GetPrecisionBits()))
+        return Rounded(TimesMinusJ(FarTanhOrCoth(TimesJ(z), a, false)), z.GetPrecisionBits());
     const Real s = Sin(x, a), c = Cos(x, a), sh = Sinh(y, a), ch = Cosh(y, a);
     const Complex numerator(s * c, sh * ch);
     return Rounded(DividedBy(numerator, Square(c) + Square(sh)), z.GetPrecisionBits());
@@ -498,16 +587,26 @@ Complex Cot(const Complex& z, AngleMeasure a) {
     RequireDimensionless(z);
     const Real& x = z.RealPart();
     const Real& y = z.ImagPart();
+    // cot z = j coth jz
+    if (FarFromImaginaryAxis(y, z.GetPrecisionBits()))
+        return Rounded(TimesJ(FarTanhOrCoth(TimesJ(z), a, true)), z.GetPrecisionBits());
     const Real s = Sin(x, a), c = Cos(x, a), sh = Sinh(y, a), ch = Cosh(y, a);
     const Complex numerator(s * c, -(sh * ch));
     return Rounded(DividedBy(numerator, Square(s) + Square(sh)), z.GetPrecisionBits());
 }
 
+// sec z = sech jz, csc z = j csch jz
 Complex Sec(const Complex& z, AngleMeasure a) {
+    RequireDimensionless(z);
+    if (FarFromImaginaryAxis(z.ImagPart(), z.GetPrecisionBits()))
+        return FarSechOrCsch(TimesJ(z), a, false);
     return Rounded(Reciprocal(Cos(z, a)), z.GetPrecisionBits());
 }
 
 Complex Csc(const Complex& z, AngleMeasure a) {
+    RequireDimensionless(z);
+    if (FarFromImaginaryAxis(z.ImagPart(), z.GetPrecisionBits()))
+        return Rounded(TimesJ(FarSechOrCsch(TimesJ(z), a, true)), z.GetPrecisionBits());
     return Rounded(Reciprocal(Sin(z, a)), z.GetPrecisionBits());
 }
 
@@ -532,6 +631,8 @@ Complex Tanh(const Complex& z, AngleMeasure a) {
     RequireDimensionless(z);
     const Real& x = z.RealPart();
     const Real& y = z.ImagPart();
+    if (FarFromImaginaryAxis(x, z.GetPrecisionBits()))
+        return FarTanhOrCoth(z, a, false);
     const Real sh = Sinh(x, a), ch = Cosh(x, a), s = Sin(y, a), c = Cos(y, a);
     const Complex numerator(sh * ch, s * c);
     return Rounded(DividedBy(numerator, Square(sh) + Square(c)), z.GetPrecisionBits());
@@ -542,16 +643,24 @@ Complex Coth(const Complex& z, AngleMeasure a) {
     RequireDimensionless(z);
     const Real& x = z.RealPart();
     const Real& y = z.ImagPart();
+    if (FarFromImaginaryAxis(x, z.GetPrecisionBits()))
+        return FarTanhOrCoth(z, a, true);
     const Real sh = Sinh(x, a), ch = Cosh(x, a), s = Sin(y, a), c = Cos(y, a);
     const Complex numerator(sh * ch, -(s * c));
     return Rounded(DividedBy(numerator, Square(sh) + Square(s)), z.GetPrecisionBits());
 }
 
 Complex Sech(const Complex& z, AngleMeasure a) {
+    RequireDimensionless(z);
+    if (FarFromImaginaryAxis(z.RealPart(), z.GetPrecisionBits()))
+        return FarSechOrCsch(z, a, false);
     return Rounded(Reciprocal(Cosh(z, a)), z.GetPrecisionBits());
 }
 
 Complex Csch(const Complex& z, AngleMeasure a) {
+    RequireDimensionless(z);
+    if (FarFromImaginaryAxis(z.RealPart(), z.GetPrecisionBits()))
+        return FarSechOrCsch(z, a, true);
     return Rounded(Reciprocal(Sinh(z, a)), z.GetPrecisionBits());
 }
 
@@ -573,8 +682,12 @@ Complex ArcTan(const Complex& z, AngleMeasure a) {
     return ArcTanValue(z, a);
 }
 
+// At 0, where 1/z has no value, the limit along the positive real axis, as
+// arccot is defined there: a quarter turn.
 Complex ArcCot(const Complex& z, AngleMeasure a) {
     RequireDimensionless(z);
+    if (IsZero(z))
+        return Complex(QuarterTurns(1, a, z.GetPrecisionBits()), Real(z.GetPrecisionBits()));
     return Rounded(ArcTanValue(Reciprocal(z), a), z.GetPrecisionBits());
 }
 
@@ -604,8 +717,11 @@ Complex ArTanh(const Complex& z, AngleMeasure a) {
     return TimesJ(ArcTanValue(TimesMinusJ(z), a));
 }
 
+// At 0 j times the quarter turn of ArcCot(0): arcoth z = j arccot jz.
 Complex ArCoth(const Complex& z, AngleMeasure a) {
     RequireDimensionless(z);
+    if (IsZero(z))
+        return Complex(Real(z.GetPrecisionBits()), QuarterTurns(1, a, z.GetPrecisionBits()));
     return Rounded(ArTanh(Reciprocal(z), a), z.GetPrecisionBits());
 }
 

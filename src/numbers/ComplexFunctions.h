@@ -67,13 +67,15 @@ Complex Csch(const Complex& z, AngleMeasure a);
 // (acos 0.5 = 60 degrees).
 Complex ArcSin(const Complex& z, AngleMeasure a, BranchSelector* selector);
 Complex ArcCos(const Complex& z, AngleMeasure a, BranchSelector* selector);
-// (j/2)(ln(1 - jz) - ln(1 + jz)), and the same of 1/z.
+// (j/2)(ln(1 - jz) - ln(1 + jz)), and the same of 1/z (at z = 0 its limit, a
+// quarter turn).
 Complex ArcTan(const Complex& z, AngleMeasure a);
 Complex ArcCot(const Complex& z, AngleMeasure a);
 Complex ArcSec(const Complex& z, AngleMeasure a, BranchSelector* selector);
 Complex ArcCsc(const Complex& z, AngleMeasure a, BranchSelector* selector);
 // j ArcSin(-jz), +-j ArcCos(z) with a real part >= 0 for counter 0 (the
-// principal acosh 2 = 1.317), j ArcTan(-jz), and those of 1/z.
+// principal acosh 2 = 1.317), j ArcTan(-jz), and those of 1/z (ArCoth(0) is
+// j times a quarter turn).
 Complex ArSinh(const Complex& z, AngleMeasure a, BranchSelector* selector);
 Complex ArCosh(const Complex& z, AngleMeasure a, BranchSelector* selector);
 Complex ArTanh(const Complex& z, AngleMeasure a);

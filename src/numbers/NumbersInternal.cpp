@@ -22,6 +22,17 @@ void RequireNumber(const Real& x) {
         throw MathException(err::kOutOfRange);
 }
 
+bool SquaresInRange(const Complex& z) {
+    for (const Real* part : {&z.RealPart(), &z.ImagPart()}) {
+        if (!mpfr_regular_p(part->Mpfr()))
+            continue;
+        const mpfr_exp_t e = mpfr_get_exp(part->Mpfr());
+        if (e > mpfr_get_emax() / 2 - 2 || e < mpfr_get_emin() / 2 + 2)
+            return false;
+    }
+    return true;
+}
+
 Real QuarterTurns(std::int32_t quarters, AngleMeasure m, std::int32_t bits) {
     if (!IsRadians(m))
         return Real(bits, static_cast<std::int32_t>(FullTurn(m) / 4) * quarters);

@@ -23,6 +23,9 @@ void RequireDimensionless(const Real& x);
 void RequireDimensionless(const Complex& z);
 // MathException 157 for NaN or an infinity.
 void RequireNumber(const Real& x);
+// Whether the squares of both parts of z lie well inside the exponent range:
+// otherwise |z|^2 overflows or vanishes though |z| itself is a number.
+bool SquaresInRange(const Complex& z);
 
 inline bool IsRadians(AngleMeasure m) {
     return m != ANGLE_DEGREES && m != ANGLE_GRADS;

@@ -16,9 +16,8 @@ inline constexpr std::int32_t kMaxPrecisionDigits = 646456991;
 // Sums and products grow their precision until the result is exact, and some
 // functions while their result is rounded below the exact value; neither ever
 // grows this many bits beyond its start precision, so that no input can hang
-// the engine or exhaust memory. A sum or product that would pass this ceiling
-// fails with MathException 157; a function stops at its last step below it,
-// with its value rounded to nearest there.
+// the engine or exhaust memory. Both stop at their last step below this
+// ceiling, with the value rounded to nearest there.
 inline constexpr std::int32_t kGrowthHeadroomBits = 65536;
 
 // 4 guard bits plus ceil(digits * log2 10): every digit shown is then true.

@@ -44,8 +44,17 @@ std::int64_t SumBits(mpfr_srcptr x, mpfr_srcptr y) {
     return std::max(topX, topY) + 1 - bottom;
 }
 
-void CheckQuotient(const Real& r) {
-    if (r.IsNaN() || r.IsInf())
+// Every operator fails where its value is no number (a NaN, or an infinity
+// from an operand, a pole or an overflow), so that none reaches a later step:
+// 1 / ln 0 must not come out as 0.
+void CheckNumber(const Real& r) {
+    if (!mpfr_number_p(r.Mpfr()))
+        throw MathException(err::kOutOfRange);
+}
+
+// A quotient also by an infinite divisor, which would give a finite 0.
+void CheckQuotient(const Real& r, bool infiniteDivisor) {
+    if (!mpfr_number_p(r.Mpfr()) || infiniteDivisor)
         throw MathException(err::kOutOfRange);
 }
 
@@ -331,14 +340,22 @@ public:
     // precision start + 5k that holds it: the value and precision that recomputing in steps of 5
     // bits would reach, without the steps. `fewest` is the least number of bits the exact result
     // can have, which spares a scan of the result when every possible size ends at the same
-    // precision.
+    // precision. A result that no step below the growth ceiling holds is rounded to nearest at
+    // the last step below it, as the functions' growth stops there: 1 + 10^-20000 is 1 to
+    // 19,700 digits, not a failure.
     static void Grow(Real& r, BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int64_t need,
                      std::int64_t fewest) {
         const std::int64_t start = mpfr_get_prec(r.value_);
         const std::int64_t ceiling = GrowthCeiling(start);
+        const auto roundAtCeiling = [&] {
+            r.Reshape(static_cast<mpfr_prec_t>(start + (ceiling - 1 - start) / 5 * 5));
+            op(r.value_, x, y, MPFR_RNDN);
+        };
         // Where need exceeds the start, the exact result has at least need - 2 bits.
-        if (need - 2 >= ceiling)
-            throw MathException(err::kOutOfRange);
+        if (need - 2 >= ceiling) {
+            roundAtCeiling();
+            return;
+        }
         const std::int64_t most = GrownBits(start, need);
         r.Reshape(static_cast<mpfr_prec_t>(most));
         if (op(r.value_, x, y, MPFR_RNDN) != 0) {
@@ -349,8 +366,10 @@ public:
         }
         const std::int64_t bits =
             GrownBits(start, fewest) == most ? most : GrownBits(start, mpfr_min_prec(r.value_));
-        if (bits >= ceiling)
-            throw MathException(err::kOutOfRange);
+        if (bits >= ceiling) {
+            roundAtCeiling();
+            return;
+        }
         if (bits == most)
             return;
         const auto kept = static_cast<mpfr_prec_t>(bits);
@@ -409,7 +428,10 @@ public:
         if (!Plain(x, y) && x.units_ != y.units_)
             return false;
         const std::int64_t start = std::max(Bits(x), Bits(y)) + 1;
-        if (!SameLimbs(x, start))
+        if (!SameLimbs(x, start) || !mpfr_number_p(x.value_) || !mpfr_number_p(y.value_))
+            return false;
+        // Far from the largest exponent the result stays finite.
+        if (std::max(Exponent(x), Exponent(y)) > mpfr_get_emax() - 2)
             return false;
         if (sign == Sign::Plus && mpfr_regular_p(x.value_) && mpfr_regular_p(y.value_)) {
             const std::int64_t topX = mpfr_get_exp(x.value_), topY = mpfr_get_exp(y.value_);
@@ -457,6 +479,11 @@ public:
     }
 
 private:
+    // The exponent of a regular value, that of the least one for 0.
+    static std::int64_t Exponent(const Real& x) {
+        return mpfr_regular_p(x.value_) ? mpfr_get_exp(x.value_) : mpfr_get_emin();
+    }
+
     static bool SameLimbs(const Real& x, std::int64_t bits) {
         return bits < kPrecisionLimitBits &&
                LimbsFor(static_cast<mpfr_prec_t>(bits)) == LimbsFor(mpfr_get_prec(x.value_));
@@ -541,6 +568,7 @@ Real operator-(const Real& x) {
 Real operator+(const Real& x, const Real& y) {
     Real r = RealArithmetic::Result(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 1));
     RealArithmetic::ExactSum(r, x.Mpfr(), y.Mpfr());
+    CheckNumber(r);
     if (!RealArithmetic::Plain(x, y))
         r.SetMeasure(MeasureSum(x.GetMeasure(), y.GetMeasure()));
     return r;
@@ -551,6 +579,7 @@ Real operator+(const Real& x, std::int32_t n) {
     mpfr_set_si(plain, n, MPFR_RNDN);
     Real r = RealArithmetic::Result(Bits(x));
     RealArithmetic::ExactSum(r, x.Mpfr(), plain);
+    CheckNumber(r);
     if (!IsDimensionless(x.GetMeasure()))
         r.SetMeasure(MeasureSum(x.GetMeasure(), n));
     return r;
@@ -559,6 +588,7 @@ Real operator+(const Real& x, std::int32_t n) {
 Real operator-(const Real& x, const Real& y) {
     Real r = RealArithmetic::Result(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 1));
     mpfr_sub(r.Mpfr(), x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+    CheckNumber(r);
     if (!RealArithmetic::Plain(x, y))
         r.SetMeasure(MeasureDifference(x.GetMeasure(), y.GetMeasure()));
     return r;
@@ -567,6 +597,7 @@ Real operator-(const Real& x, const Real& y) {
 Real operator-(std::int32_t n, const Real& x) {
     Real r = RealArithmetic::Result(Bits(x));
     mpfr_si_sub(r.Mpfr(), n, x.Mpfr(), MPFR_RNDN);
+    CheckNumber(r);
     if (!IsDimensionless(x.GetMeasure()))
         r.SetMeasure(MeasureDifference(n, x.GetMeasure()));
     return r;
@@ -574,6 +605,7 @@ Real operator-(std::int32_t n, const Real& x) {
 
 Real operator*(const Real& x, const Real& y) {
     Real r = RealArithmetic::ExactProduct(std::max(Bits(x), Bits(y)) + 2, x.Mpfr(), y.Mpfr());
+    CheckNumber(r);
     if (!RealArithmetic::Plain(x, y))
         r.SetMeasure(MeasureProduct(x.GetMeasure(), y.GetMeasure()));
     return r;
@@ -583,6 +615,7 @@ Real operator*(const Real& x, std::int32_t n) {
     MPFR_DECL_INIT(plain, 64);
     mpfr_set_si(plain, n, MPFR_RNDN);
     Real r = RealArithmetic::ExactProduct(Bits(x), x.Mpfr(), plain);
+    CheckNumber(r);
     if (!IsDimensionless(x.GetMeasure()))
         r.SetMeasure(x.GetMeasure());
     return r;
@@ -596,6 +629,7 @@ Real operator*(const Real& x, double f) {
     MPFR_DECL_INIT(plain, 64);
     mpfr_set_d(plain, f, MPFR_RNDN);
     Real r = RealArithmetic::ExactProduct(Bits(x), x.Mpfr(), plain);
+    CheckNumber(r);
     if (!IsDimensionless(x.GetMeasure()))
         r.SetMeasure(x.GetMeasure());
     return r;
@@ -608,7 +642,7 @@ Real operator*(double f, const Real& x) {
 Real operator/(const Real& x, const Real& y) {
     Real r = RealArithmetic::Result(CheckedPrecisionBits(std::max(Bits(x), Bits(y)) + 2));
     mpfr_div(r.Mpfr(), x.Mpfr(), y.Mpfr(), MPFR_RNDN);
-    CheckQuotient(r);
+    CheckQuotient(r, y.IsInf());
     if (!RealArithmetic::Plain(x, y))
         r.SetMeasure(MeasureQuotient(x.GetMeasure(), y.GetMeasure()));
     return r;
@@ -617,7 +651,7 @@ Real operator/(const Real& x, const Real& y) {
 Real operator/(const Real& x, std::int32_t n) {
     Real r = RealArithmetic::Result(Bits(x));
     mpfr_div_si(r.Mpfr(), x.Mpfr(), n, MPFR_RNDN);
-    CheckQuotient(r);
+    CheckNumber(r);
     if (!IsDimensionless(x.GetMeasure()))
         r.SetMeasure(x.GetMeasure());
     return r;
@@ -626,7 +660,7 @@ Real operator/(const Real& x, std::int32_t n) {
 Real operator/(const Real& x, double f) {
     Real r = RealArithmetic::Result(Bits(x));
     mpfr_div_d(r.Mpfr(), x.Mpfr(), f, MPFR_RNDN);
-    CheckQuotient(r);
+    CheckQuotient(r, std::isinf(f));
     if (!IsDimensionless(x.GetMeasure()))
         r.SetMeasure(x.GetMeasure());
     return r;
@@ -635,7 +669,7 @@ Real operator/(const Real& x, double f) {
 Real operator/(std::int32_t n, const Real& x) {
     Real r = RealArithmetic::Result(Bits(x));
     mpfr_si_div(r.Mpfr(), n, x.Mpfr(), MPFR_RNDN);
-    CheckQuotient(r);
+    CheckQuotient(r, x.IsInf());
     if (!IsDimensionless(x.GetMeasure()))
         r.SetMeasure(MeasureQuotient(n, x.GetMeasure()));
     return r;

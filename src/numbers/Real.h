@@ -146,8 +146,10 @@ private:
 
 // Arithmetic. Sums and products (also with an int or a double) start at
 // max(px, py) + 1 or + 2 (px for the mixed forms) and grow in steps of 5 bits
-// until exact; differences and quotients are rounded once. Units combine by
-// the Measure* rules; 157 for a quotient that is NaN or infinite.
+// until exact, or are rounded to nearest at the last step below the growth
+// ceiling; differences and quotients are rounded once. Units combine by the
+// Measure* rules; 157 for a result that is NaN or infinite (an operand that
+// is, an overflow) and for a quotient by an infinity.
 Real operator-(const Real& x);
 Real operator+(const Real& x, const Real& y);
 Real operator+(const Real& x, std::int32_t n);

@@ -42,7 +42,8 @@ int RoundTowardExact(Real& r, const Real& fine, int fineTernary) {
 // nearest, every digit right). One evaluation at a few limbs more serves
 // several steps at once; each step gets exactly the value a fresh evaluation
 // at its precision would give. compute(out) evaluates into `out` rounding to
-// nearest and returns MPFR's ternary value.
+// nearest and returns MPFR's ternary value. 157 where the value is NaN or
+// infinite (ln 0, csch 0, exp 1e20): no later step may take it for a number.
 template <typename Compute>
 Real Grow(std::int64_t start, const Compute& compute) {
     const std::int64_t ceiling = GrowthCeiling(start);
@@ -51,8 +52,9 @@ Real Grow(std::int64_t start, const Compute& compute) {
     for (;;) {
         Real fine(CheckedPrecisionBits(working));
         const int fineTernary = compute(fine.Mpfr());
-        if (!mpfr_regular_p(fine.Mpfr())) {
-            // Zero, infinite or NaN: nothing to refine.
+        RequireNumber(fine);
+        if (fine.IsZero()) {
+            // Nothing to refine.
             Real r(CheckedPrecisionBits(start));
             compute(r.Mpfr());
             return r;
@@ -262,9 +264,6 @@ Real ReciprocalInTurns(TurnFunction f, const Real& x, AngleMeasure m) {
 enum class InTurnsAs { Value, Reciprocal };
 // What a function gives where the sine or the cosine snaps to 0.
 enum class AtZero { Compute, Zero, Pole };
-// Whether a result that is no number (NaN or an infinity) fails or is passed
-// on; the trigonometric functions fail at a pole whatever this says.
-enum class NonNumber { Fail, PassOn };
 
 struct TrigonometricForm {
     UnaryFunction radians;
@@ -272,31 +271,24 @@ struct TrigonometricForm {
     InTurnsAs turnsAs;
     AtZero whereSineIsZero;
     AtZero whereCosineIsZero;
-    NonNumber nonNumber;
 };
 
-const TrigonometricForm kTangent{mpfr_tan,     mpfr_tanu,    InTurnsAs::Value,
-                                 AtZero::Zero, AtZero::Pole, NonNumber::Fail};
-const TrigonometricForm kCotangent{mpfr_cot,     mpfr_tanu,    InTurnsAs::Reciprocal,
-                                   AtZero::Pole, AtZero::Zero, NonNumber::Fail};
-const TrigonometricForm kSecant{mpfr_sec,        mpfr_cosu,    InTurnsAs::Reciprocal,
-                                AtZero::Compute, AtZero::Pole, NonNumber::PassOn};
-const TrigonometricForm kCosecant{mpfr_csc,     mpfr_sinu,       InTurnsAs::Reciprocal,
-                                  AtZero::Pole, AtZero::Compute, NonNumber::PassOn};
+const TrigonometricForm kTangent{mpfr_tan, mpfr_tanu, InTurnsAs::Value, AtZero::Zero, AtZero::Pole};
+const TrigonometricForm kCotangent{mpfr_cot, mpfr_tanu, InTurnsAs::Reciprocal, AtZero::Pole,
+                                   AtZero::Zero};
+const TrigonometricForm kSecant{mpfr_sec, mpfr_cosu, InTurnsAs::Reciprocal, AtZero::Compute,
+                                AtZero::Pole};
+const TrigonometricForm kCosecant{mpfr_csc, mpfr_sinu, InTurnsAs::Reciprocal, AtZero::Pole,
+                                  AtZero::Compute};
 
 // A pole fails in every measure: in degrees and grads the sine and cosine
 // are exactly 0 at whole multiples of a half and a quarter turn, where the
-// other four give exactly 0 or infinity. `nonNumber` says what a NaN does in
-// radians; in degrees and grads it is passed on.
+// other four give exactly 0 or infinity, which growth refuses.
 Real Trigonometric(const TrigonometricForm& form, const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
-    if (!IsRadians(m)) {
-        Real r = form.turnsAs == InTurnsAs::Reciprocal ? ReciprocalInTurns(form.turns, x, m)
-                                                       : DirectInTurns(form.turns, x, m);
-        if (r.IsInf())
-            throw MathException(err::kOutOfRange);
-        return r;
-    }
+    if (!IsRadians(m))
+        return form.turnsAs == InTurnsAs::Reciprocal ? ReciprocalInTurns(form.turns, x, m)
+                                                     : DirectInTurns(form.turns, x, m);
     RequireReducible(x);
     const TurnPoint point = LocateInRadians(x);
     const AtZero atZero = SineIsZero(point)     ? form.whereSineIsZero
@@ -306,10 +298,7 @@ Real Trigonometric(const TrigonometricForm& form, const Real& x, AngleMeasure m)
         throw MathException(err::kOutOfRange);
     if (atZero == AtZero::Zero)
         return Exactly(0, x);
-    Real r = GrowUnary(form.radians, x);
-    if (r.IsInf() || (form.nonNumber == NonNumber::Fail && r.IsNaN()))
-        throw MathException(err::kOutOfRange);
-    return r;
+    return GrowUnary(form.radians, x);
 }
 
 // --- inverse functions ---
@@ -346,12 +335,9 @@ Real CheckedArcSinOrArcCos(UnaryFunction f, TurnFunction turnF, const Real& u, s
     return InverseCircular(f, turnF, u, start, m);
 }
 
-Real Hyperbolic(UnaryFunction f, const Real& x, NonNumber nonNumber) {
+Real Hyperbolic(UnaryFunction f, const Real& x) {
     RequireDimensionless(x);
-    Real r = GrowUnary(f, x);
-    if (nonNumber == NonNumber::Fail)
-        RequireNumber(r);
-    return r;
+    return GrowUnary(f, x);
 }
 
 // f of u once at `bits` bits.
@@ -608,27 +594,27 @@ Real ArcCsc(const Real& x, AngleMeasure m) {
 // --- hyperbolic functions ---
 
 Real Sinh(const Real& x, AngleMeasure) {
-    return Hyperbolic(mpfr_sinh, x, NonNumber::Fail);
+    return Hyperbolic(mpfr_sinh, x);
 }
 
 Real Cosh(const Real& x, AngleMeasure) {
-    return Hyperbolic(mpfr_cosh, x, NonNumber::Fail);
+    return Hyperbolic(mpfr_cosh, x);
 }
 
 Real Tanh(const Real& x, AngleMeasure) {
-    return Hyperbolic(mpfr_tanh, x, NonNumber::Fail);
+    return Hyperbolic(mpfr_tanh, x);
 }
 
 Real Coth(const Real& x, AngleMeasure) {
-    return Hyperbolic(mpfr_coth, x, NonNumber::Fail);
+    return Hyperbolic(mpfr_coth, x);
 }
 
 Real Sech(const Real& x, AngleMeasure) {
-    return Hyperbolic(mpfr_sech, x, NonNumber::PassOn);
+    return Hyperbolic(mpfr_sech, x);
 }
 
 Real Csch(const Real& x, AngleMeasure) {
-    return Hyperbolic(mpfr_csch, x, NonNumber::PassOn);
+    return Hyperbolic(mpfr_csch, x);
 }
 
 Real ArSinh(const Real& x, AngleMeasure) {

@@ -4,8 +4,9 @@
 // rounding, factorial, pi and e, the trigonometric and hyperbolic functions
 // with their inverses, and the conversions between angle measures.
 //
-// Each returns a new value and leaves its operands. Most results start at the
-// argument's precision and grow in steps of 5 bits while MPFR rounds them
+// Each returns a new value and leaves its operands; where the value of a
+// number would be NaN or infinite (ln 0, csch 0, exp 1e20) it fails with 157.
+// Most results start at the argument's precision and grow in steps of 5 bits while MPFR rounds them
 // below the exact value ("growth"), stopping at the last step below
 // GrowthCeiling with the value rounded to nearest there. Functions of angles
 // read or give them in the angle measure passed; the hyperbolic functions
@@ -27,7 +28,8 @@ inline constexpr std::int32_t kMaxFactorialArgument = 1000000;
 // (about 1e19728) or more; degrees and grads reduce exactly and have no bound.
 inline constexpr std::int32_t kMaxRadianExponent = kGrowthHeadroomBits;
 
-// Exponential and logarithms; x dimensionless (389). No NaN test: Ln(0) is -inf.
+// Exponential and logarithms; x dimensionless (389). 157 for Ln(0), Ln of a
+// negative x and an Exp beyond the exponent range.
 Real Exp(const Real& x);
 Real Ln(const Real& x);
 // Ln(x) / Ln(10) and Ln(x) / Ln(base) as Real quotients: 157 for 0, negative
@@ -38,7 +40,7 @@ Real LogBase(const Real& base, const Real& x);
 // x^y at max(px, py) bits; 157 when the result is NaN or infinite; units need
 // a whole plain exponent (389, 388).
 Real Pow(const Real& x, const Real& y);
-// x^n with the units raised to n; no NaN test.
+// x^n with the units raised to n.
 Real Pow(const Real& x, std::int32_t n);
 // The form the unit converter calls with an argument it does not need.
 template <typename Unused>
@@ -99,8 +101,7 @@ Real ArcTan(const Real& x, AngleMeasure m);
 Real ArcCot(const Real& x, AngleMeasure m);
 Real ArcSec(const Real& x, AngleMeasure m);
 Real ArcCsc(const Real& x, AngleMeasure m);
-// Hyperbolic functions and their inverses; m plays no part. 157 for a NaN or
-// infinite result, except for Sech and Csch.
+// Hyperbolic functions and their inverses; m plays no part.
 Real Sinh(const Real& x, AngleMeasure m);
 Real Cosh(const Real& x, AngleMeasure m);
 Real Tanh(const Real& x, AngleMeasure m);

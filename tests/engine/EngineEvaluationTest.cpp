@@ -196,6 +196,15 @@ TEST_F(EngineEvaluationTest, ExpressionsGiveTheirValuesInEachNumberType) {
         {C, u"pow(-8, 1/3)", u"1 1.73205080756888;-2 0;1 -1.73205080756888"},
         {C, u"sqrt(1)*sqrt(1)+sqrt(1)", u"2 0;0 0;-2 0"},
         {C, u"sqrt(4)*sqrt(9)", u"6 0;-6 0"},
+        // A sum that no precision below the growth ceiling holds is rounded
+        // there, and functions whose textbook forms overflow or divide by 0
+        // keep their value (mpmath).
+        {R, u"1 + pow(10, -20000)", u"1"},
+        {C, u"1 + pow(10, -20000)", u"1 0"},
+        {C, u"tanh(22800)", u"1 0"},
+        {C, u"coth(1000000000)", u"1 0"},
+        {C, u"arccot(0)", u"1.57079632679489661923 0"},
+        {C, u"arcsin(exp(-30000))", u"1.46400615449632675935e-13029 0;3.14159265358979323846 0"},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(NarrowString(c.text));
@@ -292,6 +301,15 @@ TEST_F(EngineEvaluationTest, FaultyTextsFailWithTheirCodeMarkedWhereTheyArose) {
         {Q, u"sin(1)", err::kUnknownName, 3},
         {Q, u"1/0", err::kOutOfRange, kEnd},
         {I, u"1/0", err::kOutOfRange, kEnd},
+        // An infinite value fails where it arises, not as a later 0.
+        {R, u"exp(ln(0))", err::kOutOfRange, kEnd},
+        {R, u"1/ln(0)", err::kOutOfRange, kEnd},
+        {R, u"log(0, 5)", err::kOutOfRange, kEnd},
+        {R, u"1/csch(0)", err::kOutOfRange, 2},
+        {C, u"exp(ln(0))", err::kOutOfRange, kEnd},
+        {C, u"1/ln(0)", err::kOutOfRange, kEnd},
+        {C, u"log(0, 5)", err::kOutOfRange, kEnd},
+        {C, u"1/csch(0)", err::kOutOfRange, kEnd},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(NarrowString(c.text));
@@ -301,6 +319,17 @@ TEST_F(EngineEvaluationTest, FaultyTextsFailWithTheirCodeMarkedWhereTheyArose) {
         const auto length = static_cast<std::int32_t>(std::u16string_view(c.text).size());
         const std::int32_t marked = c.markedAt == kEnd ? length - 1 : c.markedAt;
         EXPECT_EQ(r.GetErrorNode(), kFirstNode + marked);
+    }
+}
+
+// The cancellation rounds double the working precision: at 1,250 digits the
+// last of them multiplies values of 66,000 bits, whose exact product would
+// pass the growth ceiling.
+TEST_F(EngineEvaluationTest, CancellationAtManyDigitsRoundsAtTheCeiling) {
+    for (const std::int32_t digits : {1249, 1250, 2000}) {
+        ParserExpression r = Run(R, u"sqrt(2)*sqrt(2) - 2", digits);
+        ASSERT_FALSE(r.IsFailed()) << digits << ": " << r.GetError().Code();
+        EXPECT_EQ(Shown(r, R, digits), "0") << digits;
     }
 }
 

@@ -444,6 +444,14 @@ struct ExtremeComplexCase {
     const char *er, *ei;
 };
 
+struct FarComplexCase {
+    const char* function;
+    std::int32_t measure;
+    std::int32_t digits;
+    const char *zr, *zi;
+    const char *er, *ei;
+};
+
 #include "numbers/ExtremeComplexExpected.inc"
 
 // Huge angles in radians fail at once, huge ones in degrees and grads and
@@ -475,6 +483,50 @@ TEST(ComplexFunctionsTest, ExtremeArgumentsGiveTheirValueOrFailAtOnce) {
             EXPECT_TRUE(RelativelyNear(r.ImagPart(), c.ei)) << label;
         }
     }
+}
+
+// x within 10^-digits of the expected value relative to it: every digit right.
+::testing::AssertionResult DigitsRight(const Real& x, const char* expected, std::int32_t digits) {
+    mpfr_t e, d, bound;
+    mpfr_inits2(512, e, d, bound, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_str(e, expected, 10, MPFR_RNDN);
+    mpfr_sub(d, x.Mpfr(), e, MPFR_RNDN);
+    mpfr_set_ui(bound, 10, MPFR_RNDN);
+    mpfr_pow_si(bound, bound, -digits, MPFR_RNDN);
+    mpfr_mul(bound, bound, e, MPFR_RNDN);
+    const bool near = mpfr_zero_p(e) ? x.IsZero() : mpfr_cmpabs(d, bound) <= 0;
+    mpfr_clears(e, d, bound, static_cast<mpfr_ptr>(nullptr));
+    if (near)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << mpfr_get_d(x.Mpfr(), MPFR_RNDN) << " is not " << expected;
+}
+
+// Where the textbook forms overflow (sinh^2 x of tanh), divide by zero (1/z of
+// arccot 0) or pass the growth ceiling (1 - z^2 of arcsin of a tiny z), the
+// value exists and keeps every digit, in each measure.
+TEST(ComplexFunctionsTest, ValuesWhoseTextbookFormsFailKeepEveryDigit) {
+    for (const FarComplexCase& c : kFarComplexCases) {
+        const std::string label = std::string(c.function) + " measure " +
+                                  std::to_string(c.measure) + " z " + c.zr + "," + c.zi + " at " +
+                                  std::to_string(c.digits) + " digits";
+        const std::int32_t bits = DigitsToBits(c.digits);
+        const Complex z(test::Read(c.zr, bits), test::Read(c.zi, bits));
+        Complex r;
+        BranchSelector counter = 0;
+        ASSERT_EQ(ThrownCode([&] {
+                      r = Functions().at(c.function)(
+                          z, Complex(bits), static_cast<AngleMeasure>(c.measure), &counter);
+                  }),
+                  -1)
+            << label;
+        EXPECT_TRUE(DigitsRight(r.RealPart(), c.er, c.digits)) << label;
+        EXPECT_TRUE(DigitsRight(r.ImagPart(), c.ei, c.digits)) << label;
+    }
+    // The modulus of parts whose squares overflow: 3, 4, 5 times 10^300000000.
+    const std::int32_t bits = DigitsToBits(15);
+    const Complex far(test::Read("3e300000000", bits), test::Read("4e300000000", bits));
+    EXPECT_TRUE(DigitsRight(Abs(far), "5e300000000", 15));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Real's arithmetic against the same operations worked out with MPFR alone:
-// the start precisions, growth in steps of 5 bits until exact (failing at the
-// growth ceiling), single roundings, the quotient checks and the unit rules.
+// the start precisions, growth in steps of 5 bits until exact (rounded at the
+// growth ceiling), single roundings, the failures of values that are no
+// numbers and the unit rules.
 // The operands are random (fixed seed) in precision, size, span and units, so
 // that every shortcut Real takes meets the cases it must leave alone.
 
@@ -72,8 +73,8 @@ Expected Once(BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int64_t bits) {
 
 // op at `start` bits and, while MPFR reports it inexact, at start + 5,
 // start + 10, ...: the first exact one, found by bisection over the steps.
-// Reaching the growth ceiling fails with 157; beyond the exponent range no
-// precision is exact, and the value stays at the start.
+// Where none below the growth ceiling is, the last step rounds; beyond the
+// exponent range no precision is exact, and the value stays at the start.
 Expected Growing(BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int64_t start) {
     Expected e;
     e.value = Mp(start);
@@ -86,7 +87,7 @@ Expected Growing(BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int64_t start) 
     mpfr_clear_flags();
     if (op(last, x, y, MPFR_RNDN) != 0) {
         if (!mpfr_overflow_p() && !mpfr_underflow_p())
-            e.code = 157;
+            e.value = std::move(last);
         return e;
     }
     while (exact - inexact > 1) {
@@ -97,9 +98,12 @@ Expected Growing(BinaryOp op, mpfr_srcptr x, mpfr_srcptr y, std::int64_t start) 
     return Once(op, x, y, start + 5 * exact);
 }
 
-// The units, unless the value failed first.
+// The units, unless the value failed first: 157 for a value that is NaN or
+// infinite, and for a quotient by an infinity (`infiniteDivisor`).
 template <class F>
-Expected WithUnits(Expected e, F units) {
+Expected WithUnits(Expected e, F units, bool infiniteDivisor = false) {
+    if (mpfr_nan_p(e.value) || mpfr_inf_p(e.value) || infiniteDivisor)
+        e.code = 157;
     if (e.code != -1)
         return e;
     try {
@@ -108,14 +112,6 @@ Expected WithUnits(Expected e, F units) {
         e.code = failure.Code();
     }
     return e;
-}
-
-// A quotient fails with 157 where it is not a number, before its units.
-template <class F>
-Expected Quotient(Expected e, F units) {
-    if (mpfr_nan_p(e.value) || mpfr_inf_p(e.value))
-        e.code = 157;
-    return WithUnits(std::move(e), units);
 }
 
 std::int64_t Bits(const Real& x) {
@@ -187,8 +183,9 @@ const Operation kOperations[] = {
      [](Real& z, const Operands& o) { z *= o.alias ? z : o.y; }},
     {"x / y",
      [](const Operands& o) {
-         return Quotient(Once(mpfr_div, o.x.Mpfr(), o.y.Mpfr(), std::max(Bits(o.x), Bits(o.y)) + 2),
-                         [&] { return MeasureQuotient(o.x.GetMeasure(), o.y.GetMeasure()); });
+         return WithUnits(
+             Once(mpfr_div, o.x.Mpfr(), o.y.Mpfr(), std::max(Bits(o.x), Bits(o.y)) + 2),
+             [&] { return MeasureQuotient(o.x.GetMeasure(), o.y.GetMeasure()); }, o.y.IsInf());
      },
      [](const Operands& o) { return o.x / o.y; },
      [](Real& z, const Operands& o) { z /= o.alias ? z : o.y; }},
@@ -212,23 +209,23 @@ const Operation kOperations[] = {
     {"f * x", ProductWithDouble, [](const Operands& o) { return o.f * o.x; }, nullptr},
     {"x / n",
      [](const Operands& o) {
-         return Quotient(
+         return WithUnits(
              Once(Bits(o.x), [&](mpfr_ptr r) { mpfr_div_si(r, o.x.Mpfr(), o.n, MPFR_RNDN); }),
              [&] { return o.x.GetMeasure(); });
      },
      [](const Operands& o) { return o.x / o.n; }, [](Real& z, const Operands& o) { z /= o.n; }},
     {"x / f",
      [](const Operands& o) {
-         return Quotient(
+         return WithUnits(
              Once(Bits(o.x), [&](mpfr_ptr r) { mpfr_div_d(r, o.x.Mpfr(), o.f, MPFR_RNDN); }),
-             [&] { return o.x.GetMeasure(); });
+             [&] { return o.x.GetMeasure(); }, std::isinf(o.f));
      },
      [](const Operands& o) { return o.x / o.f; }, [](Real& z, const Operands& o) { z /= o.f; }},
     {"n / x",
      [](const Operands& o) {
-         return Quotient(
+         return WithUnits(
              Once(Bits(o.x), [&](mpfr_ptr r) { mpfr_si_div(r, o.n, o.x.Mpfr(), MPFR_RNDN); }),
-             [&] { return MeasureQuotient(o.n, o.x.GetMeasure()); });
+             [&] { return MeasureQuotient(o.n, o.x.GetMeasure()); }, o.x.IsInf());
      },
      [](const Operands& o) { return o.n / o.x; }, nullptr},
 };

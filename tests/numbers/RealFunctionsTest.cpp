@@ -41,6 +41,14 @@ struct ExtremeRealCase {
     const char* result;
 };
 
+struct CeilingArithmeticCase {
+    const char* operation;
+    const char *x, *y;
+    std::int32_t bits;
+    std::int32_t resultBits;
+    const char* result;
+};
+
 #include "ExtremeRealExpected.inc"
 
 using test::Read;
@@ -236,9 +244,9 @@ TEST(RealFunctionsTest, SnappingNeedsTheArgumentToBeAMultipleOfPiAtItsPrecision)
     for (const Case& c : unsnapped)
         EXPECT_TRUE(Close(c.f(Read(c.x, c.bits), ANGLE_RADIANS), Read(c.expected, 200), c.bits - 1))
             << c.x << " at " << c.bits << " bits";
-    // Cosine of a NaN fails, sine passes it on.
+    // A NaN fails in both.
     EXPECT_EQ(ThrownCode([] { Cos(Read("nan", 53), ANGLE_RADIANS); }), 157);
-    EXPECT_TRUE(Sin(Read("nan", 53), ANGLE_RADIANS).IsNaN());
+    EXPECT_EQ(ThrownCode([] { Sin(Read("nan", 53), ANGLE_RADIANS); }), 157);
 }
 
 // Degrees and grads are read as such, not through a rounded pi/180: whole
@@ -327,6 +335,8 @@ TEST(RealFunctionsTest, ArgumentsOutsideTheDomainFail) {
         std::int32_t code;
     };
     const Real two(53, 2), zero(53, 0), one(53, 1), nan = Read("nan", 53);
+    Real nanMetres = nan;
+    nanMetres.SetMeasure(CompoundNumberMeasure(u"m", 1));
     const Case cases[] = {
         {"ArcSin 2", [&] { ArcSin(two, ANGLE_RADIANS); }, 157},
         {"ArcCos -2", [&] { ArcCos(-two, ANGLE_DEGREES); }, 157},
@@ -353,21 +363,25 @@ TEST(RealFunctionsTest, ArgumentsOutsideTheDomainFail) {
         {"Factorial above the bound", [&] { Factorial(Real(53, kMaxFactorialArgument + 1)); }, 388},
         {"Exp of metres", [&] { Exp(Meters(1)); }, 389},
         {"Ln of metres", [&] { Ln(Meters(1)); }, 389},
-        {"Sin of NaN metres", [&] { Sin(Real(nan).WithoutMeasure() * Meters(1), ANGLE_DEGREES); },
-         389},
+        {"Sin of NaN metres", [&] { Sin(nanMetres, ANGLE_DEGREES); }, 389},
         {"ArSech of metres", [&] { ArSech(Meters(0), ANGLE_RADIANS); }, 389},
         {"Pow 2m 0.5", [&] { Pow(Meters(2), Read("0.5", 53)); }, 389},
         {"Pow 2 1m", [&] { Pow(two, Meters(1)); }, 389},
         {"Root 4m^2 2", [&] { Root(Meters(4, 2), two); }, 389},
         {"Sqrt m^3", [&] { Sqrt(Meters(4, 3)); }, 389},
         {"Pow 1m 1e10", [&] { Pow(Meters(1), Read("1e10", 53)); }, 388},
+        // A value that is no number fails where it arises.
+        {"Ln 0", [&] { Ln(zero); }, 157},
+        {"Sqrt -1", [&] { Sqrt(-one); }, 157},
+        {"Exp 1e20", [&] { Exp(Read("1e20", 53)); }, 157},
+        {"Pow 0 -1 (whole)", [&] { Pow(zero, -1); }, 157},
+        {"Csch 0", [&] { Csch(zero, ANGLE_RADIANS); }, 157},
+        {"Sech NaN", [&] { Sech(nan, ANGLE_RADIANS); }, 157},
+        {"Sec NaN", [&] { Sec(nan, ANGLE_RADIANS); }, 157},
+        {"Csc 0 degrees", [&] { Csc(zero, ANGLE_DEGREES); }, 157},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ThrownCode(c.call), c.code) << c.what;
-
-    EXPECT_TRUE(Ln(zero).IsInf());
-    EXPECT_TRUE(Sqrt(-one).IsNaN());
-    EXPECT_TRUE(Exp(Read("1e20", 53)).IsInf());
 }
 
 TEST(RealFunctionsTest, UnitsOfPowersRootsAndRounding) {
@@ -415,6 +429,22 @@ TEST(RealFunctionsTest, ExtremeArgumentsGiveTheirValueOrFailAtOnce) {
         EXPECT_EQ(r.GetPrecisionBits(), c.resultBits) << label;
         // A decimal whole number or a hexadecimal mantissa with a binary
         // exponent, exact at the result's precision.
+        Real expected(c.resultBits);
+        char* end = nullptr;
+        ASSERT_EQ(mpfr_strtofr(expected.Mpfr(), c.result, &end, 0, MPFR_RNDN), 0) << label;
+        EXPECT_TRUE(mpfr_equal_p(r.Mpfr(), expected.Mpfr())) << label;
+    }
+}
+
+// A sum or product that no step below the growth ceiling holds exactly is
+// rounded to nearest at the last step, as growing functions are.
+TEST(RealFunctionsTest, SumsAndProductsBeyondTheCeilingRoundThere) {
+    for (const CeilingArithmeticCase& c : kCeilingArithmeticCases) {
+        const std::string label = std::string(c.x) + ' ' + c.operation + ' ' + c.y + " at " +
+                                  std::to_string(c.bits) + " bits";
+        const Real x = Read(c.x, c.bits), y = Read(c.y, c.bits);
+        const Real r = std::string(c.operation) == "Add" ? x + y : x * y;
+        EXPECT_EQ(r.GetPrecisionBits(), c.resultBits) << label;
         Real expected(c.resultBits);
         char* end = nullptr;
         ASSERT_EQ(mpfr_strtofr(expected.Mpfr(), c.result, &end, 0, MPFR_RNDN), 0) << label;

@@ -303,10 +303,16 @@ TEST(RealTest, CompoundAssignmentTakesTheResultsPrecision) {
     EXPECT_EQ(x.GetPrecisionBits(), 57 + 2);
 }
 
-TEST(RealTest, GrowthBeyondTheCeilingFailsInsteadOfHanging) {
+TEST(RealTest, GrowthBeyondTheCeilingRoundsThereInsteadOfHanging) {
+    // The sums need 330,000 bits: rounded to nearest at the last step below
+    // the ceiling, they are the huge value itself.
     const Real huge = Read("1e100000", 53);
-    EXPECT_EQ(ThrownCode([&] { huge + Read("1", 53); }), 157);
-    EXPECT_EQ(ThrownCode([&] { huge + 1; }), 157);
+    const std::pair<Real, std::int32_t> sums[] = {
+        {huge + Read("1", 53), 54}, {Read("1", 53) + huge, 54}, {huge + 1, 53}};
+    for (const auto& [sum, start] : sums) {
+        EXPECT_EQ(sum.GetPrecisionBits(), start + kGrowthHeadroomBits - 1);
+        EXPECT_TRUE(sum == huge);
+    }
     // Within the ceiling the sum is exact even across thousands of bits.
     const Real r = Read("1e3000", 53) + 1;
     EXPECT_TRUE(r - Read("1e3000", 53) == 1);
@@ -324,9 +330,26 @@ TEST(RealTest, QuotientsThatAreNotNumbersFail) {
     EXPECT_EQ(ThrownCode([&] { one / 0.0; }), 157);
     EXPECT_EQ(ThrownCode([&] { 1 / zero; }), 157);
     EXPECT_EQ(ThrownCode([&] { Meters(1) / Real(53, 0, CompoundNumberMeasure(u"s", 1)); }), 157);
-    // NaN operands of other operators pass on.
-    EXPECT_TRUE((Read("nan", 53) + one).IsNaN());
-    EXPECT_TRUE((Read("inf", 53) - Read("inf", 53)).IsNaN());
+    // So does every operator whose operand or value is no number, and a
+    // quotient by an infinity, which would be a finite 0.
+    const Real nan = Read("nan", 53), inf = Read("inf", 53);
+    EXPECT_EQ(ThrownCode([&] { nan + one; }), 157);
+    EXPECT_EQ(ThrownCode([&] { inf - inf; }), 157);
+    EXPECT_EQ(ThrownCode([&] { 1 - inf; }), 157);
+    EXPECT_EQ(ThrownCode([&] { inf* zero; }), 157);
+    EXPECT_EQ(ThrownCode([&] { inf * 2.0; }), 157);
+    EXPECT_EQ(ThrownCode([&] { one / inf; }), 157);
+    EXPECT_EQ(ThrownCode([&] { 1 / inf; }), 157);
+    EXPECT_EQ(ThrownCode([&] { one / INFINITY; }), 157);
+    // An overflow of a sum or product, also in place.
+    Real largest(53);
+    mpfr_set_inf(largest.Mpfr(), 1);
+    mpfr_nextbelow(largest.Mpfr());
+    EXPECT_EQ(ThrownCode([&] { largest + largest; }), 157);
+    EXPECT_EQ(ThrownCode([&] { largest * 2; }), 157);
+    Real accumulated = largest;
+    EXPECT_EQ(ThrownCode([&] { accumulated += largest; }), 157);
+    EXPECT_TRUE(accumulated == largest);
 }
 
 TEST(RealTest, UnitsOfArithmetic) {
