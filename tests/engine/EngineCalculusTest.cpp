@@ -69,6 +69,7 @@ protected:
 // Every digit a result shows, against mpmath.
 TEST_F(EngineCalculusTest, ShownDigitsMatchTheReference) {
     Define(0, u"x", u"1");
+    Define(1, u"y", u"0.7");
     for (const FunctionCase& c : kCalculusCases) {
         SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
         ParserExpression r = Run(NUMBER_TYPE_REAL, c.text, c.precision);
