@@ -47,10 +47,12 @@ bool SmallerError(const Interval& a, const Interval& b) {
 const GaussKronrodRule& Evaluation::RuleAt(std::int32_t bits) {
     auto it = rules_.find(bits);
     if (it == rules_.end()) {
+        // A break leaves the making half-way, before anything is filed.
+        auto rule =
+            std::make_shared<const GaussKronrodRule>(kGaussPoints, bits, [this] { BreakTest(); });
         if (rules_.size() >= kRulesKept)
             rules_.erase(rules_.begin());
-        it = rules_.emplace(bits, std::make_shared<const GaussKronrodRule>(kGaussPoints, bits))
-                 .first;
+        it = rules_.emplace(bits, std::move(rule)).first;
     }
     return *it->second;
 }
