@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "BenchEnvironment.h"
 #include "engine/CCalcEngine.h"
@@ -146,17 +147,19 @@ void BM_BreakLongEvaluation(benchmark::State& state) {
     }
 }
 
-// The break reaches an integral at about 10,000 digits right after its upper
-// limit, while its quadrature rule is made.
+// The break reaches an integral at about 10,000 digits the given number of
+// milliseconds after its upper limit, while its quadrature rule is made.
 void BM_BreakIntegralRule(benchmark::State& state) {
     WorkerBench& bench = Bench();
     const ParserExpression quick = bench.Expression(1, u"1", NUMBER_TYPE_INTEGER);
+    const std::chrono::milliseconds delay(state.range(0));
     for (auto _ : state) {
         const ParserExpression slow = bench.Expression(1, u"int(t, 0, mark(1), exp(-t*t))",
                                                        NUMBER_TYPE_REAL, bench.NextDigits());
         bench.Started().Reset();
         bench.Engine().Submit(slow);
         bench.Started().Wait();
+        std::this_thread::sleep_for(delay);
         const auto start = std::chrono::steady_clock::now();
         bench.Engine().Submit(quick);
         const auto end = std::chrono::steady_clock::now();
@@ -169,6 +172,11 @@ void BM_BreakIntegralRule(benchmark::State& state) {
 
 BENCHMARK(BM_SubmitToStoredResult)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BreakLongEvaluation)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BreakIntegralRule)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BreakIntegralRule)
+    ->Arg(0)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
