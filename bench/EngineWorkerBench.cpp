@@ -148,7 +148,8 @@ void BM_BreakLongEvaluation(benchmark::State& state) {
 }
 
 // The break reaches an integral at about 10,000 digits the given number of
-// milliseconds after its upper limit, while its quadrature rule is made.
+// milliseconds after its upper limit: while its quadrature rule is made (0
+// and 200 ms; the rule takes about 0.7 s) or its first intervals estimated.
 void BM_BreakIntegralRule(benchmark::State& state) {
     WorkerBench& bench = Bench();
     const ParserExpression quick = bench.Expression(1, u"1", NUMBER_TYPE_INTEGER);
@@ -175,6 +176,7 @@ BENCHMARK(BM_BreakLongEvaluation)->UseManualTime()->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_BreakIntegralRule)
     ->Arg(0)
     ->Arg(200)
+    ->Arg(1000)
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMicrosecond);
