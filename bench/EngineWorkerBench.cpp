@@ -2,7 +2,8 @@
 // that the value was stored, for a trivial expression with no typing delay;
 // and how long a Submit of the same key waits while it breaks a long
 // evaluation (a loop of Real additions that checks for a break after every
-// step, as the terms of a sum do).
+// step, as the terms of a sum do; and an integral at 10,000 digits while it
+// makes its quadrature rule).
 
 #include <benchmark/benchmark.h>
 
@@ -10,9 +11,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "BenchEnvironment.h"
 #include "engine/CCalcEngine.h"
+#include "engine/CalcService.h"
 #include "engine/EngineMessages.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/WindowMessages.h"
@@ -79,19 +82,29 @@ public:
                                               }
                                               return sum;
                                           }));
+        // Its argument, once the computing pass reaches it.
+        engine_->Table().RegisterFunction(window_.Ref(), u"mark", NUMBER_TYPE_REAL,
+                                          SIGNATURE_ONE_ARGUMENT,
+                                          UnaryFunction<Real>([started](const Real& x) {
+                                              started->Set();
+                                              return x;
+                                          }));
         engine_->AnnounceFormulas({0, 1});
     }
     ~WorkerBench() { engine_->Release(); }
 
     ParserExpression Expression(std::int32_t formulaKey, std::u16string_view text,
-                                NumberType numberType) {
+                                NumberType numberType, std::int32_t precision = 15) {
         return ParserExpression(window_.Ref(), formulaKey, 1, EXPRESSION_RESULT, numberType,
-                                ParserString(text, 1), 15, kNotationDecimal, ANGLE_RADIANS);
+                                ParserString(text, 1), precision, kNotationDecimal, ANGLE_RADIANS);
     }
     CCalcEngine& Engine() { return *engine_; }
     CountingWindow& Window() { return window_; }
     ManualResetEvent& Started() { return started_; }
     std::int64_t NextStored() { return ++stored_; }
+    // The most digits a result may ask, and one fewer at each call, so that
+    // no integral finds the rule of an earlier one.
+    std::int32_t NextDigits() { return digits_--; }
 
 private:
     Environment environment_;
@@ -100,6 +113,7 @@ private:
     ManualResetEvent started_;
     CCalcEngine* engine_ = nullptr;
     std::int64_t stored_ = 0;
+    std::int32_t digits_ = CalcService::kMaxResultPrecision;
 };
 
 WorkerBench& Bench() {
@@ -133,9 +147,38 @@ void BM_BreakLongEvaluation(benchmark::State& state) {
     }
 }
 
+// The break reaches an integral at about 10,000 digits the given number of
+// milliseconds after its upper limit: while its quadrature rule is made (0
+// and 200 ms; the rule takes about 0.7 s) or its first intervals estimated.
+void BM_BreakIntegralRule(benchmark::State& state) {
+    WorkerBench& bench = Bench();
+    const ParserExpression quick = bench.Expression(1, u"1", NUMBER_TYPE_INTEGER);
+    const std::chrono::milliseconds delay(state.range(0));
+    for (auto _ : state) {
+        const ParserExpression slow = bench.Expression(1, u"int(t, 0, mark(1), exp(-t*t))",
+                                                       NUMBER_TYPE_REAL, bench.NextDigits());
+        bench.Started().Reset();
+        bench.Engine().Submit(slow);
+        bench.Started().Wait();
+        std::this_thread::sleep_for(delay);
+        const auto start = std::chrono::steady_clock::now();
+        bench.Engine().Submit(quick);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        bench.Window().WaitStored(bench.NextStored());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_SubmitToStoredResult)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BreakLongEvaluation)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BreakIntegralRule)
+    ->Arg(0)
+    ->Arg(200)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -2,8 +2,8 @@
 """Writes tests/engine/EngineCalculusExpected.inc: the values of sums,
 products, integrals and derivatives as the engine reads them, computed with
 mpmath, so that the engine tests do not take them from our own code. The
-derivatives are taken at x = 1 (the test defines x). Run once from the
-repository root; the output is committed."""
+derivatives are taken at x = 1 and y = 0.7 (the test defines both). Run once
+from the repository root; the output is committed."""
 
 import os
 
@@ -37,6 +37,18 @@ CASES = [
     ("diff(x, pow(sin(x), 2))", (15, 50), lambda: mpmath.sin(2)),
     ("diff(x, exp(3*x))", (15, 50), lambda: 3 * mpmath.exp(3)),
     ("diff(x, x*x*x)", (15,), lambda: mpf(3)),
+    # A derivative inside another of the same variable is taken at the outer
+    # one's points.
+    ("diff(y, diff(y, sin(y)))", (15, 50), lambda: -mpmath.sin(mpf(7) / 10)),
+    ("diff(x, diff(x, sin(x)))", (15, 50), lambda: -mpmath.sin(1)),
+    ("diff(x, diff(x, exp(3*x)))", (15, 50), lambda: 9 * mpmath.exp(3)),
+    ("diff(x, diff(x, x*x*x))", (15, 50), lambda: mpf(6)),
+    ("diff(y, diff(y, diff(y, sin(y))))", (15, 50), lambda: -mpmath.cos(mpf(7) / 10)),
+    # The outer body reads its own point again after the inner derivative.
+    ("diff(x, diff(x, x*x)*x + x)", (15,), lambda: mpf(5)),
+    # Inside a product over x the derivative is taken at the loop's value:
+    # 2 * 4 * 6.
+    ("prod(x, 1, 3, diff(x, x*x))", (15,), lambda: mpf(48)),
 ]
 
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/EngineCallGuards.h"
@@ -46,10 +47,12 @@ bool SmallerError(const Interval& a, const Interval& b) {
 const GaussKronrodRule& Evaluation::RuleAt(std::int32_t bits) {
     auto it = rules_.find(bits);
     if (it == rules_.end()) {
+        // A break leaves the making half-way, before anything is filed.
+        auto rule =
+            std::make_shared<const GaussKronrodRule>(kGaussPoints, bits, [this] { BreakTest(); });
         if (rules_.size() >= kRulesKept)
             rules_.erase(rules_.begin());
-        it = rules_.emplace(bits, std::make_shared<const GaussKronrodRule>(kGaussPoints, bits))
-                 .first;
+        it = rules_.emplace(bits, std::move(rule)).first;
     }
     return *it->second;
 }
@@ -219,7 +222,10 @@ Real Evaluation::Integral() {
 // The symmetric quotient (f(c + h) - f(c - h)) / 2h errs by about h^2 f'''/6
 // and by the rounding of f divided by h. With the integrand computed at twice
 // the working digits and h near the cube root of that precision's epsilon,
-// both stay far below the last working digit.
+// both stay far below the last working digit. A derivative of the same
+// variable inside the body starts from the outer one's point and works at
+// twice the outer's digits again: rounded back to the outer's precision, its
+// error divided by the outer's h still stays below the last working digit.
 Real Evaluation::Derivative() {
     NextToken();
     if (GetTokenKind() != TokenKind::OpenParenthesis)
@@ -230,6 +236,9 @@ Real Evaluation::Derivative() {
     const std::u16string variable = GetTokenText();
     BreakTest();
     CVariableExpression definition;
+    // The variable's value where the derivative stands: an enclosing
+    // derivative's (or product's) binding of it, else its definition.
+    std::optional<CVariableExpression> bound;
     {
         CriticalSectionGuard lock(engine_.TableLock());
         const ExpressionKey key = Current().GetKey();
@@ -245,6 +254,9 @@ Real Evaluation::Derivative() {
         if (found == nullptr)
             throw SyntaxError(err::kUnknownName);
         definition = *found;
+        if (const CVariableExpression* binding = engine_.Table().FindBinding(key, variable);
+            binding != nullptr && binding->GetNumberType() == NUMBER_TYPE_REAL)
+            bound = *binding;
     }
     NextToken();
     if (GetTokenKind() != TokenKind::Comma)
@@ -261,7 +273,7 @@ Real Evaluation::Derivative() {
     const std::int32_t resultBits = workingBits_;
     WorkingPrecisionGuard more(*this, 2 * working_ + 2);
     // The point, evaluated without the table lock held.
-    const Real c = EvaluateDefinition<Real>(definition);
+    const Real c = bound ? BindingValue<Real>(*bound) : EvaluateDefinition<Real>(definition);
     if (c.IsNaN() || c.IsInf())
         throw MathException(err::kOutOfRange);
     const std::int64_t step = workingBits_ / 3 + 2;

@@ -221,7 +221,8 @@ private:
     // with `userVariableClash`, SyntaxError 233 also for a visible user
     // variable of that name.
     void ClaimBoundName(const std::u16string& name, bool userVariableClash);
-    // The rule of the integral at the given precision, made once.
+    // The rule of the integral at the given precision, made once. A break
+    // stops the making (BreakException) and nothing is kept.
     const GaussKronrodRule& RuleAt(std::int32_t bits);
     // Adaptive integration of the body that starts at `bodyStart` over
     // [a, b], rebinding the variable through `binding`.

@@ -10,6 +10,13 @@
 namespace tq {
 namespace {
 
+using Checkpoint = std::function<void()>;
+
+void Check(const Checkpoint& checkpoint) {
+    if (checkpoint)
+        checkpoint();
+}
+
 // The Kronrod nodes are the zeros of the Stieltjes polynomial E, of degree
 // n + 1, orthogonal to every polynomial of degree n or less under the weight
 // P_n. Written in Legendre polynomials, E = sum of c_j P_j, the conditions
@@ -35,7 +42,7 @@ Rational TripleIntegral(std::int32_t a, std::int32_t b, std::int32_t c) {
 }
 
 // c_j for j = 0 .. n + 1 (0 where the parity rules a term out), c_{n+1} = 1.
-std::vector<Rational> StieltjesCoefficients(std::int32_t n) {
+std::vector<Rational> StieltjesCoefficients(std::int32_t n, const Checkpoint& checkpoint) {
     std::vector<Rational> c(static_cast<std::size_t>(n + 2), Rational(0));
     c[static_cast<std::size_t>(n + 1)] = Rational(1);
     // Orthogonality to P_m, m odd (even m hold by symmetry), brings in the
@@ -43,6 +50,7 @@ std::vector<Rational> StieltjesCoefficients(std::int32_t n) {
     for (std::int32_t m = 1; m <= n; m += 2) {
         Rational sum(0);
         for (std::int32_t j = n - m + 1; j <= n + 1; ++j) {
+            Check(checkpoint);
             if (!(c[static_cast<std::size_t>(j)] == 0))
                 sum += c[static_cast<std::size_t>(j)] * TripleIntegral(n, j, m);
         }
@@ -59,7 +67,8 @@ struct Values {
 
 // The three-term recurrence (k+1) P_{k+1} = (2k+1) x P_k - k P_{k-1} with
 // P'_{k+1} = P'_{k-1} + (2k+1) P_k, at the precision of x.
-Values<Real> Evaluate(const Real& x, const std::vector<Real>& c, std::int32_t n) {
+Values<Real> Evaluate(const Real& x, const std::vector<Real>& c, std::int32_t n,
+                      const Checkpoint& checkpoint) {
     const std::int32_t bits = x.GetPrecisionBits();
     Real p0(bits, 1), p1 = x, d0(bits, 0), d1(bits, 1);
     Real e(bits, 0), de(bits, 0);
@@ -79,6 +88,7 @@ Values<Real> Evaluate(const Real& x, const std::vector<Real>& c, std::int32_t n)
     }
     Real p2(bits), d2(bits), t(bits);
     for (std::int32_t k = 1; k <= n; ++k) {
+        Check(checkpoint);
         // p2 = ((2k+1) x p1 - k p0) / (k+1); d2 = d0 + (2k+1) p1
         mpfr_mul(t.Mpfr(), x.Mpfr(), p1.Mpfr(), MPFR_RNDN);
         mpfr_mul_si(t.Mpfr(), t.Mpfr(), 2 * k + 1, MPFR_RNDN);
@@ -125,14 +135,14 @@ Values<double> Evaluate(double x, const std::vector<double>& c, std::int32_t n) 
 
 // A zero of P_n (gauss) or E, polished by Newton's method from a start
 // within double precision of it.
-Real Polish(double start, bool gauss, const std::vector<Real>& c, std::int32_t n,
-            std::int32_t bits) {
+Real Polish(double start, bool gauss, const std::vector<Real>& c, std::int32_t n, std::int32_t bits,
+            const Checkpoint& checkpoint) {
     Real x(bits, start);
     Real step(bits);
     // Quadratic convergence from 50 good bits: the loop ends well before
     // its bound.
     for (std::int32_t i = 0; i < 64; ++i) {
-        const Values<Real> v = Evaluate(x, c, n);
+        const Values<Real> v = Evaluate(x, c, n, checkpoint);
         const Real& f = gauss ? v.p : v.e;
         const Real& df = gauss ? v.dp : v.de;
         mpfr_div(step.Mpfr(), f.Mpfr(), df.Mpfr(), MPFR_RNDN);
@@ -162,16 +172,18 @@ double Bisect(double lo, double hi, const std::vector<double>& c, std::int32_t n
 
 }  // namespace
 
-GaussKronrodRule::GaussKronrodRule(std::int32_t gaussPoints, std::int32_t bits)
+GaussKronrodRule::GaussKronrodRule(std::int32_t gaussPoints, std::int32_t bits,
+                                   const std::function<void()>& checkpoint)
     : n_(gaussPoints), bits_(bits) {
     if (gaussPoints < 1 || gaussPoints > 200)
         throw std::invalid_argument("Gauss-Kronrod rule size");
     const std::int32_t n = n_;
     const std::int32_t work = CheckedPrecisionBits(std::int64_t{bits} + 32);
-    const std::vector<Rational> exact = StieltjesCoefficients(n);
+    const std::vector<Rational> exact = StieltjesCoefficients(n, checkpoint);
     std::vector<Real> c;
     std::vector<double> cd;
     for (const Rational& q : exact) {
+        Check(checkpoint);
         Real r(work);
         mpfr_set_q(r.Mpfr(), q.Get(), MPFR_RNDN);
         cd.push_back(mpfr_get_d(r.Mpfr(), MPFR_RNDN));
@@ -210,8 +222,8 @@ GaussKronrodRule::GaussKronrodRule(std::int32_t gaussPoints, std::int32_t bits)
     const Real scale = Real(work, 2) / Real(work, n + 1);
     for (std::size_t k = 0; k < half.size(); ++k) {
         const bool isGauss = k % 2 == 1;
-        Real x = half[k] == 0.0 ? Real(work, 0) : Polish(half[k], isGauss, c, n, work);
-        const Values<Real> v = Evaluate(x, c, n);
+        Real x = half[k] == 0.0 ? Real(work, 0) : Polish(half[k], isGauss, c, n, work, checkpoint);
+        const Values<Real> v = Evaluate(x, c, n, checkpoint);
         Real wk(work), wg(work, 0);
         if (isGauss) {
             // 2 / ((1 - x^2) P_n'^2), then the Kronrod weight from it.

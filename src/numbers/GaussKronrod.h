@@ -5,6 +5,7 @@
 // the rule is as good as the numbers it is applied to.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "numbers/Real.h"
@@ -14,8 +15,11 @@ namespace tq {
 class GaussKronrodRule {
 public:
     // The rule with `gaussPoints` Gauss nodes (at least 1, at most 200) at
-    // `bits` bits.
-    GaussKronrodRule(std::int32_t gaussPoints, std::int32_t bits);
+    // `bits` bits. Making it at thousands of digits takes a while: when given,
+    // `checkpoint` is called between its steps, each a handful of operations
+    // at that precision, and whatever it throws abandons the rule.
+    GaussKronrodRule(std::int32_t gaussPoints, std::int32_t bits,
+                     const std::function<void()>& checkpoint = {});
 
     std::int32_t GetGaussPoints() const { return n_; }
     std::int32_t GetPrecisionBits() const { return bits_; }

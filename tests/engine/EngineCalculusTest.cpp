@@ -69,6 +69,7 @@ protected:
 // Every digit a result shows, against mpmath.
 TEST_F(EngineCalculusTest, ShownDigitsMatchTheReference) {
     Define(0, u"x", u"1");
+    Define(1, u"y", u"0.7");
     for (const FunctionCase& c : kCalculusCases) {
         SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
         ParserExpression r = Run(NUMBER_TYPE_REAL, c.text, c.precision);
@@ -244,6 +245,49 @@ TEST_F(EngineCalculusTest, LongLoopsEndOnABreak) {
         EXPECT_FALSE(r.IsDone());
         EXPECT_LT(window.Queries(), 1000);
         EXPECT_FALSE(engine_->IsBreakRequested());
+    }
+}
+
+// A break asked for by the upper limit (stop) reaches the integral as it
+// makes the rule of a precision it has not met: the evaluation ends with the
+// break, and the same integral afterwards, with no break, has every digit,
+// so no half-made rule was kept.
+TEST_F(EngineCalculusTest, ABreakWhileTheRuleIsMadeKeepsNoRule) {
+    bool breakNext = true;
+    {
+        CriticalSectionGuard lock(engine_->TableLock());
+        engine_->Table().RegisterFunction(window_.Ref(), u"stop", R, SIGNATURE_ONE_ARGUMENT,
+                                          UnaryFunction<Real>([&](const Real& x) {
+                                              if (breakNext)
+                                                  engine_->RequestBreak();
+                                              breakNext = false;
+                                              return x;
+                                          }));
+    }
+    for (std::int32_t precision : {15, 50}) {
+        SCOPED_TRACE(precision);
+        breakNext = true;
+        const ParserExpression e = Expression(R, u"int(t, 0, stop(1), exp(-t*t))", precision);
+        engine_->Submit(e);
+        engine_->AnnounceFormulas({e.GetKey().formulaKey});
+        EXPECT_TRUE(engine_->EvaluateFrontOfQueue());
+        ParserExpression broken;
+        ASSERT_TRUE(engine_->GetResult(e.GetKey(), broken));
+        EXPECT_FALSE(broken.IsDone());
+        EXPECT_FALSE(engine_->IsBreakRequested());
+
+        const ParserExpression r = Run(e);
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        const FunctionCase* expected = nullptr;
+        for (const FunctionCase& c : kCalculusCases) {
+            if (std::u16string_view(c.text) == u"int(t, 0, 1, exp(-t*t))" &&
+                c.precision == precision)
+                expected = &c;
+        }
+        ASSERT_NE(expected, nullptr);
+        mpfr_exp_t exponent = 0;
+        EXPECT_EQ(Digits(*r.FindRealValue(precision + 4), precision, exponent), expected->digits);
+        EXPECT_EQ(exponent, expected->exponent);
     }
 }
 

@@ -77,5 +77,39 @@ TEST(GaussKronrodTest, TheGaussWeightsSitOnTheOddNodesOnly) {
     EXPECT_EQ(rule.Nodes()[0].GetPrecisionBits(), 100);
 }
 
+// What the checkpoint throws to abandon a rule.
+struct Stop {};
+
+// The making consults its checkpoint from its first step to its last, more
+// often as the Newton steps grow with the precision, and a stop at any of
+// them leaves it; the checkpoint changes nothing in a rule made to the end.
+TEST(GaussKronrodTest, EveryCheckpointCanAbandonTheMaking) {
+    const std::int32_t bits = 3400;
+    std::int64_t checks = 0;
+    const GaussKronrodRule counted(30, bits, [&] { ++checks; });
+    std::int64_t fewer = 0;
+    const GaussKronrodRule low(30, 100, [&] { ++fewer; });
+    EXPECT_GT(checks, fewer);
+    for (const std::int64_t stop : {std::int64_t{1}, checks / 4, checks / 2, checks - 1, checks}) {
+        std::int64_t calls = 0;
+        EXPECT_THROW(GaussKronrodRule(30, bits,
+                                      [&] {
+                                          if (++calls == stop)
+                                              throw Stop();
+                                      }),
+                     Stop)
+            << "stop at check " << stop << " of " << checks;
+    }
+    const GaussKronrodRule plain(30, bits);
+    for (std::size_t k = 0; k < plain.Nodes().size(); ++k) {
+        EXPECT_TRUE(mpfr_equal_p(counted.Nodes()[k].Mpfr(), plain.Nodes()[k].Mpfr())) << k;
+        EXPECT_TRUE(
+            mpfr_equal_p(counted.KronrodWeights()[k].Mpfr(), plain.KronrodWeights()[k].Mpfr()))
+            << k;
+        EXPECT_TRUE(mpfr_equal_p(counted.GaussWeights()[k].Mpfr(), plain.GaussWeights()[k].Mpfr()))
+            << k;
+    }
+}
+
 }  // namespace
 }  // namespace tq
