@@ -184,7 +184,7 @@ protected:
 
     // What the window does with the messages posted so far: a formula asked
     // to calculate again is calculated; a formula with news is laid out,
-    // with its update flag when a result was stored; the calculating frame
+    // for a stored result when one was stored; the calculating frame
     // follows the started and finished notices. Returns how many came.
     std::size_t Pump() {
         const std::vector<WindowMessage> messages = host_.messages.Take();
