@@ -78,7 +78,10 @@ TEST(RealTest, CopiesAndMovesOwnTheirValue) {
     target = copy;
     EXPECT_EQ(target.GetPrecisionBits(), 80);
     EXPECT_TRUE(target == copy);
-    target = target;  // self-assignment changes nothing
+    // Self-assignment changes nothing (through a reference, which compilers
+    // do not flag).
+    const Real& self = target;
+    target = self;
     EXPECT_TRUE(target == copy);
 
     Real moved = std::move(target);
