@@ -127,8 +127,8 @@ public:
 
     // --- Working precisions at which the user units have values, per
     // number type; under the table lock.
-    bool IsUnitPrecisionMissing(std::int32_t numberType, std::int32_t precision) const;
-    void NoteUnitPrecision(std::int32_t numberType, std::int32_t precision);
+    bool IsUnitPrecisionMissing(NumberType numberType, std::int32_t precision) const;
+    void NoteUnitPrecision(NumberType numberType, std::int32_t precision);
     // Counts the emptyings of the lists (a unit defined or removed), so that
     // a pass that overlapped one does not note its precision.
     std::uint64_t GetUnitGeneration() const { return unitGeneration_; }
@@ -189,8 +189,8 @@ private:
     std::unique_ptr<UnitFormSource<Complex>> MakeUnitFormSourceOf(
         std::type_identity<Complex>) override;
     // The unit-precision list of the number type.
-    std::vector<std::int32_t>& UnitPrecisions(std::int32_t numberType);
-    const std::vector<std::int32_t>& UnitPrecisions(std::int32_t numberType) const;
+    std::vector<std::int32_t>& UnitPrecisions(NumberType numberType);
+    const std::vector<std::int32_t>& UnitPrecisions(NumberType numberType) const;
     // The automatic number type: each enabled type in the order of the
     // settings until one succeeds; else the error that came furthest.
     void EvaluateAutomatic(const AutoExpression& queued);

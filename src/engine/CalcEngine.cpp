@@ -330,21 +330,21 @@ void CCalcEngine::CollectDependentFormulas(const ExpressionKey& key, AffectedFor
 
 // --- Unit precisions
 
-std::vector<std::int32_t>& CCalcEngine::UnitPrecisions(std::int32_t numberType) {
+std::vector<std::int32_t>& CCalcEngine::UnitPrecisions(NumberType numberType) {
     return unitPrecisions_[static_cast<std::size_t>(numberType - NUMBER_TYPE_REAL)];
 }
 
-const std::vector<std::int32_t>& CCalcEngine::UnitPrecisions(std::int32_t numberType) const {
+const std::vector<std::int32_t>& CCalcEngine::UnitPrecisions(NumberType numberType) const {
     return unitPrecisions_[static_cast<std::size_t>(numberType - NUMBER_TYPE_REAL)];
 }
 
-void CCalcEngine::NoteUnitPrecision(std::int32_t numberType, std::int32_t precision) {
+void CCalcEngine::NoteUnitPrecision(NumberType numberType, std::int32_t precision) {
     std::vector<std::int32_t>& list = UnitPrecisions(numberType);
     if (std::find(list.begin(), list.end(), precision) == list.end())
         list.push_back(precision);
 }
 
-bool CCalcEngine::IsUnitPrecisionMissing(std::int32_t numberType, std::int32_t precision) const {
+bool CCalcEngine::IsUnitPrecisionMissing(NumberType numberType, std::int32_t precision) const {
     const std::vector<std::int32_t>& list = UnitPrecisions(numberType);
     return std::find(list.begin(), list.end(), precision) == list.end();
 }

@@ -18,7 +18,7 @@ struct EngineNumber;
 
 template <>
 struct EngineNumber<Real> {
-    static constexpr std::int32_t kType = NUMBER_TYPE_REAL;
+    static constexpr NumberType kType = NUMBER_TYPE_REAL;
     static constexpr bool kFloating = true;
     static constexpr bool kUnits = true;
     static bool IsDimensionless(const Real& x) { return x.GetMeasure().IsEmpty(); }
@@ -27,7 +27,7 @@ struct EngineNumber<Real> {
 
 template <>
 struct EngineNumber<Integer> {
-    static constexpr std::int32_t kType = NUMBER_TYPE_INTEGER;
+    static constexpr NumberType kType = NUMBER_TYPE_INTEGER;
     static constexpr bool kFloating = false;
     static constexpr bool kUnits = false;
     static bool IsDimensionless(const Integer&) { return true; }
@@ -35,7 +35,7 @@ struct EngineNumber<Integer> {
 
 template <>
 struct EngineNumber<Rational> {
-    static constexpr std::int32_t kType = NUMBER_TYPE_RATIONAL;
+    static constexpr NumberType kType = NUMBER_TYPE_RATIONAL;
     static constexpr bool kFloating = false;
     static constexpr bool kUnits = true;
     static bool IsDimensionless(const Rational& x) { return x.GetMeasure().IsEmpty(); }
@@ -43,7 +43,7 @@ struct EngineNumber<Rational> {
 
 template <>
 struct EngineNumber<Complex> {
-    static constexpr std::int32_t kType = NUMBER_TYPE_COMPLEX;
+    static constexpr NumberType kType = NUMBER_TYPE_COMPLEX;
     static constexpr bool kFloating = true;
     static constexpr bool kUnits = true;
     static bool IsDimensionless(const Complex& z) {
