@@ -173,9 +173,11 @@ Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable
     NoteMagnitude(sum);
     sum.SetPrecisionBits(resultBits);
     if (!done && !sum.IsZero() && !error.IsZero()) {
-        // Only the digits the error estimate vouches for are shown.
+        // Only the digits the error estimate vouches for are shown, less one:
+        // on an oscillating integrand the estimate can be a digit optimistic.
         const double sure = std::floor(std::log10(std::fabs(mpfr_get_d(sum.Mpfr(), MPFR_RNDN))) -
-                                       std::log10(mpfr_get_d(error.Mpfr(), MPFR_RNDN)));
+                                       std::log10(mpfr_get_d(error.Mpfr(), MPFR_RNDN))) -
+                            1;
         if (std::isfinite(sure) && sure < digits)
             sum.LimitPrecisionDigits(std::max(1, static_cast<std::int32_t>(sure)));
     }

@@ -1,6 +1,6 @@
 // Evaluation: the evaluation of one expression (a checking pass, then a
-// computing pass per number type) and the second look at results that
-// cancelled.
+// computing pass per number type) and the check of every Real and Complex
+// value at a higher precision before it is shown.
 
 #include <algorithm>
 #include <array>
@@ -61,6 +61,9 @@ void Evaluation::StartComputingPass() {
     lastUnitMeasure_ = CompoundNumberMeasure();
     writtenMeasure_ = CompoundNumberMeasure();
     saw_ = {false, false};
+    literalBits_ = 0;
+    passLiteralBits_ = 0;
+    absorbed_ = false;
 }
 
 void Evaluation::CheckEnd() const {
@@ -161,7 +164,7 @@ void Evaluation::FileMeasure() {
     }
 }
 
-// --- Cancellation
+// --- The check at a higher precision
 
 bool Evaluation::LostDigits(const Real& part, std::size_t axis, std::int32_t precision) const {
     if (!saw_[axis] || part.IsNaN() || part.IsInf())
@@ -184,48 +187,166 @@ Real Evaluation::ComputeRealOnce() {
     return value;
 }
 
-// A result far below the terms that made it has lost digits to their
-// rounding. It is computed again at twice the working precision until its
-// digits hold; a residue that keeps shrinking is 0, and a value that never
-// settles keeps only the digits on which the last two rounds agree.
-Real Evaluation::ComputeReal() {
-    const std::int32_t precision = Current().GetPrecision();
-    const std::int32_t working = working_;
-    Real value = ComputeRealOnce();
-    if (!LostDigits(value, 0, precision))
-        return value;
-    Real previous = value;
-    bool shrinking = true;
-    std::int32_t digits = working;
-    for (std::int32_t round = 0; round < kMaxCancellationRounds; ++round) {
-        digits *= 2;
-        WorkingPrecisionGuard more(*this, digits);
-        Real next = ComputeRealOnce();
-        const bool lost = LostDigits(next, 0, precision);
-        more.Restore();
-        if (!lost) {
-            next.SetPrecisionBits(workingBits_);
-            return next;
+template <typename Values>
+Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evaluation::*once)()) {
+    WorkingPrecisionGuard at(*this, digits);
+    Attempt<Values> attempt;
+    try {
+        attempt.values = (this->*once)();
+        attempt.literalBits = passLiteralBits_;
+        attempt.absorbed = absorbed_;
+        if constexpr (std::is_same_v<Values, Real>) {
+            attempt.cancelled = LostDigits(*attempt.values, 0, Current().GetPrecision());
+        } else {
+            attempt.cancelled =
+                std::any_of(branchLost_.begin(), branchLost_.end(),
+                            [](const std::array<bool, 2>& l) { return l[0] || l[1]; });
         }
-        shrinking = shrinking && Shrank(next, previous);
-        previous = std::exchange(value, std::move(next));
+    } catch (const MathException& e) {
+        attempt.literalBits = passLiteralBits_;
+        attempt.absorbed = absorbed_;
+        // Only a math failure may be a matter of precision (a pole taken for
+        // one, a value rounded past its domain); syntax, breaks and cancels
+        // are what they are.
+        attempt.error = e;
     }
-    SetWorkingPrecision(working);
-    const std::int32_t agreed = shrinking ? 0 : AgreedDigits(value, previous);
-    if (agreed < 1) {
-        Real zero(workingBits_);
-        zero.SetMeasure(value.GetMeasure());
-        return zero;
-    }
-    value.LimitPrecisionDigits(std::min(agreed, std::max(precision, 1)));
-    return value;
+    return attempt;
 }
 
-ComplexList Evaluation::CollectBranches(std::vector<std::array<bool, 2>>& lost) {
+// Ziv's strategy over the whole expression: a value is shown once two
+// evaluations at different precisions round alike at the digits shown;
+// until then the precision grows, doubling, within a bound of rounds and
+// digits. A 0 is believed only at several times the first precision (a
+// tiny term vanishes into a rounding at every precision below its size),
+// and when it came from a cancellation, only at the last.
+template <typename Values>
+Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values>& alike,
+                           const SettleUnconfirmed<Values>& unconfirmed) {
+    const std::int32_t precision = std::max(Current().GetPrecision(), 1);
+    const std::int32_t working = working_;
+    const std::int32_t zeroFloor = 4 * working;
+    const std::int32_t ceiling = std::max(working, CheckCeilingDigits(working));
+    Attempt<Values> last = TryAt(working, once);
+    std::optional<Attempt<Values>> before;
+    std::int32_t digits = working;
+    std::int32_t shrinks = 0;
+    for (std::int32_t round = 0; round <= kMaxCheckRounds; ++round) {
+        // The first check must also pass the precision of every literal: a
+        // part of the evaluation that does not follow the working precision
+        // would otherwise err alike twice.
+        const std::int32_t step = std::max(kFirstCheckDigits, working / 4);
+        const std::int32_t next = round == 0
+                                      ? std::max(working, BitsToDigits(last.literalBits) + 1) + step
+                                      : static_cast<std::int32_t>(std::min<std::int64_t>(
+                                            std::int64_t{digits} * 2, ceiling));
+        if (next <= digits)
+            break;
+        digits = next;
+        Attempt<Values> attempt = TryAt(digits, once);
+        const bool absorbedBelieved = !(attempt.absorbed || last.absorbed) || digits >= zeroFloor;
+        if (attempt.error) {
+            // A pole or a domain error reached through an absorbed argument
+            // (arcoth of a cosh rounded to 1) is believed only higher up.
+            if (last.error && last.error->Code() == attempt.error->Code() && absorbedBelieved)
+                throw *attempt.error;
+        } else if (last.values) {
+            const bool zeroBelieved =
+                digits >= (attempt.cancelled || last.cancelled ? ceiling : zeroFloor);
+            const PartsVerdict verdict =
+                alike(*last.values, *attempt.values, precision, zeroBelieved);
+            // A value far below the terms that made it errs alike at nearby
+            // precisions (a function grown just past 1, then 1 taken away): it
+            // holds only once it no longer cancels.
+            if (verdict.alike && absorbedBelieved &&
+                (verdict.bothZero || !(attempt.cancelled || last.cancelled)))
+                return std::move(*attempt.values);
+            // A residue that shrinks as the precision grows is 0, once it has
+            // shrunk at the last rounds (below some precision it may be what a
+            // function absorbed, the same at each).
+            shrinks = verdict.shrinking ? shrinks + 1 : 0;
+        } else {
+            shrinks = 0;
+        }
+        before = std::exchange(last, std::move(attempt));
+    }
+    if (last.error)
+        throw *last.error;
+    const Values* previous = before && before->values ? &*before->values : nullptr;
+    return unconfirmed(std::move(*last.values), previous, shrinks >= kShrinkingRounds, precision);
+}
+
+namespace {
+
+// Whether every value within |a - b| of b rounds to the same digits as b
+// does, at the digits b shows (its precision may vouch for fewer than the
+// result's). b is the later, more precise evaluation.
+bool RoundAlike(const Real& a, const Real& b, std::int32_t precision) {
+    if (a.IsZero() || b.IsZero() || a.IsNegative() != b.IsNegative())
+        return false;
+    const auto digits = static_cast<std::size_t>(
+        std::clamp(std::min(precision, b.GetPrecisionDigits()), 1, Real::kMaxDisplayCount));
+    const mpfr_prec_t bits = std::max(mpfr_get_prec(a.Mpfr()), mpfr_get_prec(b.Mpfr())) + 8;
+    Real distance(static_cast<std::int32_t>(bits));
+    mpfr_sub(distance.Mpfr(), b.Mpfr(), a.Mpfr(), MPFR_RNDU);
+    mpfr_abs(distance.Mpfr(), distance.Mpfr(), MPFR_RNDU);
+    Real low(static_cast<std::int32_t>(bits));
+    Real high(static_cast<std::int32_t>(bits));
+    mpfr_sub(low.Mpfr(), b.Mpfr(), distance.Mpfr(), MPFR_RNDD);
+    mpfr_add(high.Mpfr(), b.Mpfr(), distance.Mpfr(), MPFR_RNDU);
+    if (low.IsZero() || high.IsZero() || low.IsNegative() != high.IsNegative())
+        return false;
+    std::int64_t lowExponent = 0;
+    std::int64_t highExponent = 0;
+    const std::string lowDigits = low.RoundedDigits(digits, lowExponent);
+    return lowDigits == high.RoundedDigits(digits, highExponent) && lowExponent == highExponent;
+}
+
+Evaluation::PartsVerdict PartAlike(const Real& a, const Real& b, std::int32_t precision,
+                                   bool zeroBelieved) {
+    if (a.IsZero() && b.IsZero())
+        return {zeroBelieved, true, true};
+    // A residue may come out exactly 0 at one precision and tiny at the next.
+    return {RoundAlike(a, b, precision), a.IsZero() || Shrank(b, a), false};
+}
+
+// A part the evaluations never agreed on: 0 for a residue that kept
+// shrinking, else the digits the last two agree on; none fails.
+Real SettlePart(Real part, const Real* before, bool shrinking, std::int32_t precision) {
+    if (shrinking) {
+        Real zero(part.GetPrecisionBits());
+        zero.SetMeasure(part.GetMeasure());
+        return zero;
+    }
+    const std::int32_t agreed = before == nullptr ? 0 : AgreedDigits(part, *before);
+    if (agreed < 1)
+        throw MathException(err::kDigitsUnconfirmed);
+    part.LimitPrecisionDigits(std::min(agreed, precision));
+    return part;
+}
+
+}  // namespace
+
+std::int32_t Evaluation::CheckCeilingDigits(std::int32_t working) {
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{working} << (kMaxCheckRounds + 1), kMaxCheckDigits));
+}
+
+Real Evaluation::ComputeReal() {
+    return Confirm<Real>(
+        &Evaluation::ComputeRealOnce,
+        [](const Real& a, const Real& b, std::int32_t precision, bool zeroBelieved) {
+            return PartAlike(a, b, precision, zeroBelieved);
+        },
+        [](Real last, const Real* before, bool shrinking, std::int32_t precision) {
+            return SettlePart(std::move(last), before, shrinking, precision);
+        });
+}
+
+ComplexList Evaluation::CollectBranches() {
     const std::int32_t precision = Current().GetPrecision();
     const std::int32_t wanted = settings_->GetComplexParams().ResultsCount;
     ComplexList values;
-    lost.clear();
+    branchLost_.clear();
     for (std::int32_t pass = 0; pass < kMaxBranchPasses && values.GetCount() < wanted; ++pass) {
         StartComputingPass();
         branch_ = static_cast<BranchSelector>(pass);
@@ -239,8 +360,8 @@ ComplexList Evaluation::CollectBranches(std::vector<std::array<bool, 2>>& lost) 
             break;
         if (values.Find(value) >= 0)
             continue;
-        lost.push_back({LostDigits(value.RealPart(), 0, precision),
-                        LostDigits(value.ImagPart(), 1, precision)});
+        branchLost_.push_back({LostDigits(value.RealPart(), 0, precision),
+                               LostDigits(value.ImagPart(), 1, precision)});
         values.Add(std::move(value));
         if (!branched_)
             break;  // one value only
@@ -250,69 +371,47 @@ ComplexList Evaluation::CollectBranches(std::vector<std::array<bool, 2>>& lost) 
 }
 
 ComplexList Evaluation::ComputeComplex() {
-    const std::int32_t precision = Current().GetPrecision();
-    const std::int32_t working = working_;
-    std::vector<std::array<bool, 2>> lost;
-    ComplexList values = CollectBranches(lost);
-    auto anyLost = [&] {
-        return std::any_of(lost.begin(), lost.end(),
-                           [](const std::array<bool, 2>& l) { return l[0] || l[1]; });
-    };
-    if (!anyLost())
-        return values;
-    ComplexList previous = values;
-    std::vector<std::array<bool, 2>> shrinking(lost.size(), {true, true});
-    bool settled = false;
-    std::int32_t digits = working;
-    for (std::int32_t round = 0; round < kMaxCancellationRounds && !settled; ++round) {
-        digits *= 2;
-        WorkingPrecisionGuard more(*this, digits);
-        ComplexList next = CollectBranches(lost);
-        more.Restore();
-        settled = !anyLost();
-        if (next.GetCount() == values.GetCount()) {
-            for (std::int32_t i = 0; i < next.GetCount(); ++i) {
-                const auto k = static_cast<std::size_t>(i);
-                shrinking[k][0] =
-                    shrinking[k][0] && Shrank(next.GetAt(i).RealPart(), values.GetAt(i).RealPart());
-                shrinking[k][1] =
-                    shrinking[k][1] && Shrank(next.GetAt(i).ImagPart(), values.GetAt(i).ImagPart());
+    auto alike = [](const ComplexList& a, const ComplexList& b, std::int32_t precision,
+                    bool zeroBelieved) {
+        if (a.GetCount() != b.GetCount())
+            return Evaluation::PartsVerdict{false, false, false};
+        Evaluation::PartsVerdict all{true, true, true};
+        for (std::int32_t i = 0; i < a.GetCount(); ++i) {
+            const Complex& x = a.GetAt(i);
+            const Complex& y = b.GetAt(i);
+            for (const auto& v : {PartAlike(x.RealPart(), y.RealPart(), precision, zeroBelieved),
+                                  PartAlike(x.ImagPart(), y.ImagPart(), precision, zeroBelieved)}) {
+                all.alike = all.alike && v.alike;
+                all.shrinking = all.shrinking && v.shrinking;
+                all.bothZero = all.bothZero && v.bothZero;
             }
-        } else {
-            shrinking.assign(lost.size(), {true, true});
         }
-        previous = std::exchange(values, std::move(next));
-    }
-    SetWorkingPrecision(working);
-    const bool paired = previous.GetCount() == values.GetCount();
-    auto settle = [&](Real part, const Real* before, bool partLost, bool partShrinking) {
-        if (!partLost) {
-            part.SetPrecisionBits(workingBits_);
-            return part;
-        }
-        const std::int32_t agreed =
-            partShrinking || before == nullptr ? 0 : AgreedDigits(part, *before);
-        if (agreed < 1) {
-            Real zero(workingBits_);
-            zero.SetMeasure(part.GetMeasure());
-            return zero;
-        }
-        part.LimitPrecisionDigits(std::min(agreed, std::max(precision, 1)));
-        return part;
+        return all;
     };
-    ComplexList result;
-    for (std::int32_t i = 0; i < values.GetCount(); ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        const Complex& z = values.GetAt(i);
-        const Complex* before = paired ? &previous.GetAt(i) : nullptr;
-        Complex settledValue(settle(z.RealPart(), before ? &before->RealPart() : nullptr,
-                                    lost[k][0], shrinking[k][0]),
-                             settle(z.ImagPart(), before ? &before->ImagPart() : nullptr,
-                                    lost[k][1], shrinking[k][1]));
-        if (result.Find(settledValue) < 0)
-            result.Add(std::move(settledValue));
-    }
-    return result;
+    auto unconfirmed = [](ComplexList last, const ComplexList* before, bool shrinking,
+                          std::int32_t precision) {
+        const bool paired = before != nullptr && before->GetCount() == last.GetCount();
+        ComplexList result;
+        for (std::int32_t i = 0; i < last.GetCount(); ++i) {
+            const Complex& z = last.GetAt(i);
+            const Complex* w = paired ? &before->GetAt(i) : nullptr;
+            // A part the two agree on keeps its digits; only a part that moved
+            // is settled.
+            auto settle = [&](const Real& part, const Real* other) {
+                if (other != nullptr && PartAlike(*other, part, precision, true).alike)
+                    return part;
+                return SettlePart(part, other,
+                                  shrinking && (other == nullptr || Shrank(part, *other)),
+                                  precision);
+            };
+            Complex settled(settle(z.RealPart(), w ? &w->RealPart() : nullptr),
+                            settle(z.ImagPart(), w ? &w->ImagPart() : nullptr));
+            if (result.Find(settled) < 0)
+                result.Add(std::move(settled));
+        }
+        return result;
+    };
+    return Confirm<ComplexList>(&Evaluation::CollectBranches, alike, unconfirmed);
 }
 
 }  // namespace tq

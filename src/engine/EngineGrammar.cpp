@@ -124,6 +124,13 @@ Number Evaluation::ReadNumberToken(const std::u16string& text) {
         Number value = Placeholder<Number>();
         if (!value.SetFromText(text))
             ThrowBadNumber(text, 0);
+        std::int32_t bits = 0;
+        if constexpr (std::is_same_v<Number, Real>)
+            bits = value.GetPrecisionBits();
+        else if constexpr (std::is_same_v<Number, Complex>)
+            bits = value.RealPart().GetPrecisionBits();
+        literalBits_ = std::max(literalBits_, bits);
+        passLiteralBits_ = std::max(passLiteralBits_, bits);
         return value;
     }
 }
@@ -472,17 +479,28 @@ Number Evaluation::ReadOneArgument() {
         closer = TokenKind::CloseParenthesis;
     else
         throw SyntaxError(err::kBracketMismatch);
+    const std::int32_t outerLiteralBits = std::exchange(literalBits_, 0);
     Number argument = ParseExpression<Number>();
     if (GetTokenKind() != closer)
         throw SyntaxError(err::kMissingOperand);
     precision.Restore();
+    // Rounded to the working precision, but never below the digits of the
+    // literals it was made of: sin(1e30) needs every digit of 1e30.
+    const std::int32_t literalBits =
+        std::exchange(literalBits_, std::max(outerLiteralBits, literalBits_));
+    auto round = [&](Real& part) {
+        const std::int32_t bits =
+            std::max(workingBits_, std::min(part.GetPrecisionBits(), literalBits));
+        if (part.GetPrecisionBits() != bits)
+            part.SetPrecisionBits(bits);
+    };
     if constexpr (std::is_same_v<Number, Real>) {
-        if (computing_ && argument.GetPrecisionBits() != workingBits_)
-            argument.SetPrecisionBits(workingBits_);
+        if (computing_)
+            round(argument);
     } else if constexpr (std::is_same_v<Number, Complex>) {
         if (computing_) {
-            argument.RealPart().SetPrecisionBits(workingBits_);
-            argument.ImagPart().SetPrecisionBits(workingBits_);
+            round(argument.RealPart());
+            round(argument.ImagPart());
         }
     }
     return argument;

@@ -183,6 +183,49 @@ const Callback& CallbackOf(const CFunctionExpression& function) {
 
 }  // namespace
 
+namespace {
+
+// How many bits below the working precision a result may lie from a power
+// of two before it is taken for one that absorbed its argument.
+constexpr std::int32_t kAbsorbedMarginBits = 8;
+
+// A function of a nonzero argument that gives 0, or a value within a few
+// bits of the working precision of a power of two (cos of a tiny angle
+// rounded to 1, or grown just past it; a sine snapped to 0), may have dropped
+// most of what its argument held.
+bool MayHaveAbsorbed(const Real& argument, const Real& result, std::int32_t workingBits) {
+    if (argument.IsZero() || !mpfr_number_p(result.Mpfr()))
+        return false;
+    if (result.IsZero())
+        return true;
+    // |result| = t * 2^(e - 1) with t in [1, 2): its distance to 1 or 2.
+    Real t(result.GetPrecisionBits());
+    mpfr_abs(t.Mpfr(), result.Mpfr(), MPFR_RNDN);
+    mpfr_mul_2si(t.Mpfr(), t.Mpfr(), 1 - mpfr_get_exp(result.Mpfr()), MPFR_RNDN);
+    Real distance(result.GetPrecisionBits() + 2);
+    mpfr_sub_ui(distance.Mpfr(), t.Mpfr(), 1, MPFR_RNDN);
+    Real below(result.GetPrecisionBits() + 2);
+    mpfr_ui_sub(below.Mpfr(), 2, t.Mpfr(), MPFR_RNDN);
+    if (mpfr_cmp(below.Mpfr(), distance.Mpfr()) < 0)
+        distance = std::move(below);
+    return distance.IsZero() || mpfr_get_exp(distance.Mpfr()) < kAbsorbedMarginBits - workingBits;
+}
+
+}  // namespace
+
+Real Evaluation::Absorbing(const Real& argument, Real result) {
+    absorbed_ = absorbed_ || MayHaveAbsorbed(argument, result, workingBits_);
+    return result;
+}
+
+Complex Evaluation::Absorbing(const Complex& argument, Complex result) {
+    const Real one(2, 1);
+    const bool nonzero = !argument.RealPart().IsZero() || !argument.ImagPart().IsZero();
+    absorbed_ = absorbed_ || (nonzero && (MayHaveAbsorbed(one, result.RealPart(), workingBits_) ||
+                                          MayHaveAbsorbed(one, result.ImagPart(), workingBits_)));
+    return result;
+}
+
 template <typename Number>
 Number Evaluation::CallBuiltin(const CFunctionExpression& function) {
     const std::int32_t tag = function.GetSignatureTag();
@@ -218,16 +261,19 @@ Number Evaluation::CallBuiltin(const CFunctionExpression& function) {
     try {
         if constexpr (std::is_same_v<Number, Complex>) {
             if (tag == SIGNATURE_ONE_ARGUMENT)
-                return CallbackOf<AngleFunction<Complex>>(function)(a, GetAngleMeasure());
+                return Absorbing(
+                    a, CallbackOf<AngleFunction<Complex>>(function)(a, GetAngleMeasure()));
             if (tag == SIGNATURE_ONE_ARGUMENT_BRANCHED) {
                 branched_ = true;
-                return CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(), &branch_);
+                return Absorbing(
+                    a, CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(), &branch_));
             }
         } else if constexpr (std::is_same_v<Number, Real>) {
             if (tag == SIGNATURE_ONE_ARGUMENT)
-                return CallbackOf<UnaryFunction<Real>>(function)(a);
+                return Absorbing(a, CallbackOf<UnaryFunction<Real>>(function)(a));
             if (tag == SIGNATURE_ONE_ARGUMENT_ANGLE)
-                return CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure());
+                return Absorbing(a,
+                                 CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure()));
         } else {
             if (tag == SIGNATURE_ONE_ARGUMENT)
                 return CallbackOf<UnaryFunction<Number>>(function)(a);

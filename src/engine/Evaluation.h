@@ -8,8 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "numbers/ComplexList.h"
 #include "numbers/GaussKronrod.h"
 #include "numbers/Notation.h"
+#include "numbers/ParserException.h"
 #include "settings/CSettings.h"
 
 namespace tq {
@@ -32,9 +35,16 @@ public:
     // Brackets, signs and calls nested deeper than this fail with
     // kNestingTooDeep instead of exhausting the stack.
     static constexpr std::int32_t kMaxNestingDepth = 256;
-    // A result far smaller than the terms that made it is evaluated again at
-    // twice the working precision, at most this many times.
-    static constexpr std::int32_t kMaxCancellationRounds = 4;
+    // A Real or Complex value is evaluated again at a higher precision before
+    // it is shown: first this many digits higher (or a quarter more), then
+    // doubling, at most this many rounds more and never beyond
+    // kMaxCheckDigits, while the two last evaluations differ in a digit shown.
+    static constexpr std::int32_t kFirstCheckDigits = 8;
+    static constexpr std::int32_t kMaxCheckRounds = 6;
+    static constexpr std::int32_t kMaxCheckDigits = 8 * CalcService::kMaxResultPrecision;
+    // A value that never settled is 0 when it shrank at least at this many
+    // last rounds.
+    static constexpr std::int32_t kShrinkingRounds = 3;
     // The Complex branch counter is run through at most this many values.
     static constexpr std::int32_t kMaxBranchPasses = 1024;
     // Definitions that use each other (or user calls) nested deeper than this
@@ -76,6 +86,23 @@ public:
     Real Derivative();
     template <typename Number>
     Number UnitOfCategory();
+
+    // One evaluation at `digits`: its values, or the math failure it ended in.
+    template <typename Values>
+    struct Attempt {
+        std::optional<Values> values;
+        std::optional<MathException> error;
+        bool cancelled = false;        // a part came from a cancellation
+        std::int32_t literalBits = 0;  // the widest literal it read
+        bool absorbed = false;         // a function result may have absorbed digits
+    };
+    // Whether two evaluations show the same digits, and whether the later is
+    // a residue clearly smaller than the earlier.
+    struct PartsVerdict {
+        bool alike = false;
+        bool shrinking = false;
+        bool bothZero = false;
+    };
 
 private:
     class NestingGuard;
@@ -157,6 +184,10 @@ private:
     // The value of a built-in constant or unit through its getter.
     template <typename Number>
     Number GetBuiltinConstant(const CVariableExpression& record);
+    // The result of a one-argument built-in, noting in absorbed_ a result
+    // that may have dropped its argument's digits.
+    Real Absorbing(const Real& argument, Real result);
+    Complex Absorbing(const Complex& argument, Complex result);
     [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
@@ -172,9 +203,24 @@ private:
     Real ComputeRealOnce();
     Real ComputeReal();
     ComplexList ComputeComplex();
-    // Every distinct value over the branch counter, with which parts of
-    // each lost digits to cancellation.
-    ComplexList CollectBranches(std::vector<std::array<bool, 2>>& lost);
+    // Every distinct value over the branch counter; branchLost_ says which
+    // parts of each lost digits to cancellation.
+    ComplexList CollectBranches();
+
+    template <typename Values>
+    using PartsAlike = std::function<PartsVerdict(const Values& earlier, const Values& later,
+                                                  std::int32_t precision, bool zeroBelieved)>;
+    template <typename Values>
+    using SettleUnconfirmed = std::function<Values(Values last, const Values* before,
+                                                   bool shrinking, std::int32_t precision)>;
+    template <typename Values>
+    Attempt<Values> TryAt(std::int32_t digits, Values (Evaluation::*once)());
+    // Evaluates at the working precision and higher until two evaluations
+    // agree on the digits shown (see kMaxCheckRounds).
+    template <typename Values>
+    Values Confirm(Values (Evaluation::*once)(), const PartsAlike<Values>& alike,
+                   const SettleUnconfirmed<Values>& unconfirmed);
+    static std::int32_t CheckCeilingDigits(std::int32_t working);
     // Whether a result part (axis 0 real, 1 imaginary) is so far below the
     // terms added on its axis that fewer than `precision` digits are sure.
     bool LostDigits(const Real& part, std::size_t axis, std::int32_t precision) const;
@@ -253,11 +299,23 @@ private:
     // parity of the signs before it), 0 otherwise. A bracketed quotient
     // right after a literal makes a mixed number.
     std::int32_t literalSign_ = 0;
+    // The most bits a number literal was read with in the function argument
+    // being read, which keeps them (literals read whole carry all their
+    // digits).
+    std::int32_t literalBits_ = 0;
+    // The same over the whole computing pass.
+    std::int32_t passLiteralBits_ = 0;
+    // A built-in in this pass gave a result that may have absorbed its
+    // argument's digits; its value holds only where it holds at a precision
+    // several times higher.
+    bool absorbed_ = false;
     // The largest binary exponent of the terms added in the computing pass,
     // per axis (real, imaginary), to tell a result that cancelled from one
     // that did not.
     std::array<std::int64_t, 2> largest_{0, 0};
     std::array<bool, 2> saw_{false, false};
+    // Per value of the last CollectBranches, which parts lost digits.
+    std::vector<std::array<bool, 2>> branchLost_;
     // Sums, products and integrals under way; posting is on only at 0.
     std::int32_t postingHolds_ = 0;
     std::int32_t definitionDepth_ = 0;

@@ -99,6 +99,9 @@ public:
     // the type. Set and the range stores mark the record done and not failed.
     const Real* FindRealValue(std::int32_t precision) const { return realValues_.Find(precision); }
     Real GetRealValue(std::int32_t precision) { return realValues_.Get(precision); }
+    // For a display of `precision` digits: the most precise value (see
+    // ValueCache::GetMostPrecise).
+    Real GetShownRealValue(std::int32_t precision) { return realValues_.GetMostPrecise(precision); }
     void SetRealValue(std::int32_t precision, Real value) {
         Store(realValues_, precision, std::move(value));
     }
@@ -148,6 +151,9 @@ public:
         return complexLists_.Find(precision);
     }
     ComplexList GetComplexValues(std::int32_t precision) { return complexLists_.Get(precision); }
+    ComplexList GetShownComplexValues(std::int32_t precision) {
+        return complexLists_.GetMostPrecise(precision);
+    }
     void SetComplexValues(std::int32_t precision, ComplexList values) {
         Store(complexLists_, precision, std::move(values));
     }

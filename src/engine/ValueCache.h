@@ -51,6 +51,15 @@ public:
         return derived;
     }
 
+    // The value filed under the highest key when that key is `precision` or
+    // more, else Get(precision): what a display rounds once to the digits it
+    // shows, never a copy already cut to fewer.
+    Value GetMostPrecise(std::int32_t precision) {
+        if (!values_.empty() && values_.rbegin()->first >= precision)
+            return values_.rbegin()->second;
+        return Get(precision);
+    }
+
     void Set(std::int32_t precision, Value value) {
         values_.insert_or_assign(precision, std::move(value));
     }

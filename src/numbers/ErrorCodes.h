@@ -66,6 +66,8 @@ inline constexpr std::int32_t kCalculationFailed = 605;
 inline constexpr std::int32_t kDefinitionsTooDeep = 606;
 // A unit whose value is 0 (or not finite) can convert nothing.
 inline constexpr std::int32_t kZeroUnit = 607;
+// Evaluations at rising precisions never agreed on one digit of the result.
+inline constexpr std::int32_t kDigitsUnconfirmed = 608;
 
 // A line of plain text that would nest deeper than a formula may.
 inline constexpr std::int32_t kLineTooDeep = 620;

@@ -260,6 +260,14 @@ std::int32_t Real::ToLong() const {
 
 // --- text ---
 
+std::string Real::RoundedDigits(std::size_t count, std::int64_t& exponent) const {
+    mpfr_exp_t e = 0;
+    MpfrString text(
+        mpfr_get_str(nullptr, &e, 10, std::max<std::size_t>(count, 1), value_, MPFR_RNDN));
+    exponent = e;
+    return text ? std::string(text.get()) : std::string("0");
+}
+
 std::u16string Real::ToText() const {
     std::int64_t e = 0;
     std::string text = DecimalDigits(value_, 0, e);

@@ -75,6 +75,10 @@ public:
     // number in that range.
     std::int32_t ToLong() const;
 
+    // The value rounded once to `count` significant decimal digits (at least
+    // one): the digits, "-" first for a negative value, and the exponent e of
+    // 0.D x 10^e. For finite values; zero gives "0...".
+    std::string RoundedDigits(std::size_t count, std::int64_t& exponent) const;
     // The exact document form, e.g. 1.2345000000000000e+03; units not written.
     std::u16string ToText() const;
     // The text readers read the whole text or nothing. True: the text was a

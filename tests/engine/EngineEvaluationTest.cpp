@@ -363,9 +363,10 @@ TEST_F(EngineEvaluationTest, RealKeepsFourGuardDigitsAndFilesTwoKeys) {
     ASSERT_NE(r.FindRealValue(13), nullptr);
     ASSERT_NE(r.FindRealValue(14), nullptr);
     EXPECT_EQ(r.FindRealValue(15), nullptr);
-    // Computed at 14 digits, one digit shorter under the lower key.
+    // Computed at 14 digits and confirmed at more: the confirming value under
+    // the upper key, one digit shorter under the lower.
     EXPECT_LT(r.FindRealValue(13)->GetPrecisionBits(), r.FindRealValue(14)->GetPrecisionBits());
-    EXPECT_LE(r.FindRealValue(14)->GetPrecisionBits(), DigitsToBits(14) + 2);
+    EXPECT_GT(r.FindRealValue(14)->GetPrecisionBits(), DigitsToBits(14));
     // Integer and Rational results use their own precision as W and 0 as S.
     ParserExpression i = Run(I, u"2+3", 2);
     EXPECT_NE(i.FindIntegerValue(0), nullptr);
@@ -382,7 +383,7 @@ TEST_F(EngineEvaluationTest, APrecisionBeyondTheMaximumFails) {
     EXPECT_FALSE(Run(R, u"1/3", CCalcEngine::kMaxResultPrecision).IsFailed());
 }
 
-TEST_F(EngineEvaluationTest, OnlyAResultThatCancelledIsEvaluatedAgain) {
+TEST_F(EngineEvaluationTest, AResultIsEvaluatedOnceMoreAndOneThatCancelledUntilItSettles) {
     // Each evaluation of the variable files its value and tells its formula.
     DefineVariable(0, u"v", u"sqrt(2)");
     auto valueStores = [&] {
@@ -395,10 +396,11 @@ TEST_F(EngineEvaluationTest, OnlyAResultThatCancelledIsEvaluatedAgain) {
     valueStores();
     ParserExpression plain = Run(R, u"v*v + 1");
     EXPECT_EQ(Shown(plain, R), Rounded(u"3", 15));
-    EXPECT_EQ(valueStores(), 2);
+    // At the working precision and once at a higher one.
+    EXPECT_EQ(valueStores(), 4);
     ParserExpression cancelled = Run(R, u"v*v - 2");
     EXPECT_TRUE(cancelled.GetRealValue(15).IsZero());
-    EXPECT_GT(valueStores(), 2);
+    EXPECT_GT(valueStores(), 4);
 }
 
 TEST_F(EngineEvaluationTest, MessagesOfOneEvaluation) {

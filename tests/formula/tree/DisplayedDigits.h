@@ -34,14 +34,25 @@ struct DigitsCase {
     std::int32_t exponent;    // value = 0.digits * 10^exponent
 };
 
-enum class Verdict { kRight, kWrongDigit, kZeroForNonzero, kNonzeroForZero, kError, kLeftOut };
-inline constexpr std::size_t kVerdictCount = 6;
+// kFewerDigits: right, but fewer digits than asked for, as a value shows
+// whose precision vouches for no more (an integral the rule could not refine).
+enum class Verdict {
+    kRight,
+    kWrongDigit,
+    kZeroForNonzero,
+    kNonzeroForZero,
+    kError,
+    kFewerDigits,
+    kLeftOut
+};
+inline constexpr std::size_t kVerdictCount = 7;
 inline constexpr std::array<std::string_view, kVerdictCount> kVerdictNames = {
     "right",
     "wrong digit",
     "0 for a nonzero value",
     "nonzero for 0",
     "error where a value exists",
+    "right, fewer digits",
     "left out"};
 
 // Digits as sign, significant digits without trailing zeros and exponent,
@@ -49,6 +60,8 @@ inline constexpr std::array<std::string_view, kVerdictCount> kVerdictNames = {
 struct ShownDigits {
     std::string digits;
     std::int32_t exponent = 0;
+    // How many significant digits the display rounded to.
+    std::int32_t count = 0;
 
     bool IsZero() const { return digits == "0"; }
     // As d.ddde-n, the digits as the display shows them.
@@ -60,7 +73,9 @@ struct ShownDigits {
         return (negative ? "-" : "") + d.substr(0, 1) + (d.size() > 1 ? "." + d.substr(1) : "") +
                "e" + std::to_string(exponent - 1);
     }
-    bool operator==(const ShownDigits&) const = default;
+    bool operator==(const ShownDigits& other) const {
+        return digits == other.digits && exponent == other.exponent;
+    }
 };
 
 inline ShownDigits Normalized(std::string_view signedDigits, std::int32_t exponent) {
@@ -101,8 +116,10 @@ inline bool ShownOf(ParserExpression result, std::int32_t precision, ShownDigits
     if (result.IsFailed())
         return false;
     RealDisplayParts parts;
+    std::int32_t count = 0;
     try {
-        const Real value = result.GetRealValue(precision + ResultDisplay::kGuardDigits);
+        const Real value = result.GetShownRealValue(precision + ResultDisplay::kGuardDigits);
+        count = std::min(precision, value.GetPrecisionDigits());
         // Every value in powers of ten: no positional form to read.
         SplitResultDigits(value, 0, precision, parts);
     } catch (const MathException&) {
@@ -111,7 +128,33 @@ inline bool ShownOf(ParserExpression result, std::int32_t precision, ShownDigits
         return false;
     }
     shown = ReadParts(parts);
+    shown.count = count;
     return true;
+}
+
+// Correctly rounded digits (sign and digits, 0.digits * 10^exponent) rounded
+// again to `count` digits, half up.
+inline ShownDigits RoundedTo(std::string_view signedDigits, std::int32_t exponent,
+                             std::int32_t count) {
+    const bool negative = !signedDigits.empty() && signedDigits.front() == '-';
+    std::string digits(signedDigits.substr(negative ? 1 : 0));
+    const auto keep = static_cast<std::size_t>(std::max(count, 1));
+    if (digits.size() > keep) {
+        const bool up = digits[keep] >= '5';
+        digits.resize(keep);
+        for (std::size_t i = keep; up && i-- > 0;) {
+            if (digits[i] != '9') {
+                ++digits[i];
+                break;
+            }
+            digits[i] = '0';
+            if (i == 0) {
+                digits.insert(digits.begin(), '1');
+                ++exponent;
+            }
+        }
+    }
+    return Normalized((negative ? "-" : "") + digits, exponent);
 }
 
 inline Verdict Judge(const DigitsCase& c, const ParserExpression& result, ShownDigits& shown) {
@@ -123,6 +166,9 @@ inline Verdict Judge(const DigitsCase& c, const ParserExpression& result, ShownD
     const ShownDigits expected = Normalized(c.digits, c.exponent);
     if (shown == expected)
         return Verdict::kRight;
+    if (shown.count < c.precision && !expected.IsZero() &&
+        shown == RoundedTo(c.digits, c.exponent, shown.count))
+        return Verdict::kFewerDigits;
     if (expected.IsZero())
         return Verdict::kNonzeroForZero;
     return shown.IsZero() ? Verdict::kZeroForNonzero : Verdict::kWrongDigit;

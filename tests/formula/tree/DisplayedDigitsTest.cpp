@@ -1,10 +1,9 @@
 // A differential test of the digits a Real result shows: seeded random
 // expressions and known hard shapes, each against mpmath's correctly rounded
 // digits (tools/gen_digits_table.py), at 15, 50 and 100 digits in radians.
-// The engine is still wrong on some of them, so the test is a ratchet: the
-// number of cases of each kind of wrong result may not grow above what was
-// measured when it was written, and every wrong case is listed. Lower the
-// bounds as the digits are mended, until they are all zero.
+// No case may show a wrong digit, 0 for a nonzero value, a nonzero value for
+// 0 or an error where a value exists; a value whose precision vouches for
+// fewer digits may show fewer, each of them right. Every wrong case is listed.
 
 #include <gtest/gtest.h>
 
@@ -24,12 +23,12 @@ namespace {
 
 constexpr std::array<std::int32_t, 3> kPrecisions = {15, 50, 100};
 
-// Cases of each wrong kind measured today, per precision: wrong digit, 0 for
-// a nonzero value, nonzero for 0, error where a value exists.
-constexpr std::array<std::array<std::int32_t, 4>, 3> kWrongToday = {{
-    {48, 14, 1, 9},  // 15 digits
-    {56, 0, 0, 0},   // 50 digits
-    {57, 0, 0, 0},   // 100 digits
+// Cases of each wrong kind allowed, per precision: wrong digit, 0 for a
+// nonzero value, nonzero for 0, error where a value exists.
+constexpr std::array<std::array<std::int32_t, 4>, 3> kWrongAllowed = {{
+    {0, 0, 0, 0},  // 15 digits
+    {0, 0, 0, 0},  // 50 digits
+    {0, 0, 0, 0},  // 100 digits
 }};
 
 std::size_t PrecisionIndex(std::int32_t precision) {
@@ -41,7 +40,7 @@ std::size_t PrecisionIndex(std::int32_t precision) {
 
 using DisplayedDigitsTest = EngineFixture;
 
-TEST_F(DisplayedDigitsTest, WrongResultsDoNotGrowInNumber) {
+TEST_F(DisplayedDigitsTest, EveryDigitShownIsRight) {
     std::array<std::array<std::int32_t, kVerdictCount>, 3> counts{};
     std::ostringstream wrong;
     for (const DigitsCase& c : kDigitsCases) {
@@ -61,21 +60,17 @@ TEST_F(DisplayedDigitsTest, WrongResultsDoNotGrowInNumber) {
                   << (verdict == Verdict::kError ? "an error" : shown.Text()) << ", true "
                   << Normalized(c.digits, c.exponent).Text() << "\n";
     }
-    std::cout << "Wrong results:\n" << wrong.str();
+    std::cout << "Not right in full:\n" << wrong.str();
     for (std::size_t p = 0; p < kPrecisions.size(); ++p) {
         std::cout << kPrecisions[p] << " digits:";
         for (std::size_t v = 0; v < kVerdictCount; ++v)
             std::cout << " " << kVerdictNames[v] << " " << counts[p][v] << ";";
         std::cout << "\n";
-        for (std::size_t k = 0; k < kWrongToday[p].size(); ++k) {
+        for (std::size_t k = 0; k < kWrongAllowed[p].size(); ++k) {
             const std::int32_t count = counts[p][k + 1];
             SCOPED_TRACE(std::to_string(kPrecisions[p]) + " digits, " +
                          std::string(kVerdictNames[k + 1]));
-            EXPECT_LE(count, kWrongToday[p][k]);
-            if (count < kWrongToday[p][k])
-                std::cout << "  fewer than the bound (" << kWrongToday[p][k] << ") of "
-                          << kVerdictNames[k + 1] << " at " << kPrecisions[p]
-                          << " digits: lower it to " << count << "\n";
+            EXPECT_LE(count, kWrongAllowed[p][k]);
         }
     }
 }

@@ -79,18 +79,19 @@ TEST(ResultDigitsTest, ValuesAResultCannotShowFailAsMathErrors) {
     EXPECT_FALSE(parts.negative);
 }
 
-// More digits asked for than the display's limit of 100 count as 100: a
-// double shows all its exact digits (Python's Decimal of the double), no
-// more.
-TEST(ResultDigitsTest, DigitCountsBeyondTheLimitShowEveryDigitTheValueHas) {
+// A value never shows more digits than its precision vouches for: a double
+// asked for more than the display's limit of 100 shows its 14, rounded once
+// from its bits (not its exact binary expansion).
+TEST(ResultDigitsTest, DigitCountsBeyondTheValuesPrecisionShowOnlyTheDigitsItHolds) {
     const struct {
         const char* value;
         std::int32_t expCount;
         const char16_t* mantissa;
         const char16_t* exponent;
     } cases[] = {
-        {"0.1", 5, u"0.1000000000000000055511151231257827021181583404541015625", u""},
-        {"123456.7", 2, u"1.23456699999999997089616954326629638671875", u"5"},
+        {"0.1", 5, u"0.1", u""},
+        {"123456.7", 2, u"1.234567", u"5"},
+        {"0.30000000000000004", 5, u"0.3", u""},
     };
     for (const auto& c : cases) {
         Real value(53);

@@ -15,10 +15,6 @@ namespace tq {
 
 namespace {
 
-struct MpfrFree {
-    void operator()(char* text) const { mpfr_free_str(text); }
-};
-
 std::u16string Decimal(std::int64_t n) {
     return WidenString(std::to_string(n));
 }
@@ -37,12 +33,13 @@ void SplitResultDigits(const Real& value, std::int32_t expCount, std::int32_t di
         return;
     }
     const std::int64_t a = std::min(expCount, Real::kMaxDisplayCount);
-    const auto count = static_cast<std::size_t>(std::clamp(digits, 1, Real::kMaxDisplayCount));
+    // Never more digits than the value's precision vouches for: an integral
+    // the rule could not refine, digits two evaluations did not agree on.
+    const auto count = static_cast<std::size_t>(
+        std::clamp(std::min(digits, value.GetPrecisionDigits()), 1, Real::kMaxDisplayCount));
     // The one rounding: the value's own bits to `count` digits, 0.D x 10^e.
-    mpfr_exp_t e = 0;
-    std::unique_ptr<char, MpfrFree> text(
-        mpfr_get_str(nullptr, &e, 10, count, value.Mpfr(), MPFR_RNDN));
-    std::string d = text ? text.get() : "0";
+    std::int64_t e = 0;
+    std::string d = value.RoundedDigits(count, e);
     if (!d.empty() && d[0] == '-')
         d.erase(0, 1);
     while (d.size() > 1 && d.back() == '0')

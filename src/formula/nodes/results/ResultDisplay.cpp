@@ -295,7 +295,7 @@ std::unique_ptr<CFormulaNode> ResultDisplay::BuildRealDisplay(ParserExpression& 
     if (auto cached = FromCache(ResultDisplayState::kReal))
         return cached;
     const std::int32_t digits = FetchDigits(params.Precision);
-    Real v = result.GetRealValue(digits);
+    Real v = result.GetShownRealValue(digits);
     std::unique_ptr<CFormulaNode> collection = NewNode(NODE_TYPE_COLLECTION, sizeLevel_);
     const CompoundNumberMeasure measure = v.GetMeasure();
     CoeffMeasure<Real> form;
@@ -372,7 +372,7 @@ std::unique_ptr<CFormulaNode> ResultDisplay::BuildComplexDisplay(
     if (auto cached = FromCache(ResultDisplayState::kComplex))
         return cached;
     const std::int32_t digits = FetchDigits(params.Precision);
-    const ComplexList list = result.GetComplexValues(digits);
+    const ComplexList list = result.GetShownComplexValues(digits);
     if (list.GetCount() == 0)
         throw std::out_of_range("a complex result without values");
     const CompoundNumberMeasure measure = list.GetAt(0).RealPart().GetMeasure();
