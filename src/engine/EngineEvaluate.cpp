@@ -216,9 +216,11 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
 // Ziv's strategy over the whole expression: a value is shown once two
 // evaluations at different precisions round alike at the digits shown;
 // until then the precision grows, doubling, within a bound of rounds and
-// digits. A 0 is believed only at several times the first precision (a
-// tiny term vanishes into a rounding at every precision below its size),
-// and when it came from a cancellation, only at the last.
+// digits. A 0, a failure, or a value a function may have absorbed its
+// argument into, is believed only at several times the first precision (a
+// tiny term vanishes into a rounding at every precision below its size); a 0
+// that came from a cancellation, or a failure after an absorption, only at
+// the last.
 template <typename Values>
 Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values>& alike,
                            const SettleUnconfirmed<Values>& unconfirmed) {
@@ -243,11 +245,14 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
             break;
         digits = next;
         Attempt<Values> attempt = TryAt(digits, once);
-        const bool absorbedBelieved = !(attempt.absorbed || last.absorbed) || digits >= zeroFloor;
+        const bool absorbed = attempt.absorbed || last.absorbed;
         if (attempt.error) {
-            // A pole or a domain error reached through an absorbed argument
-            // (arcoth of a cosh rounded to 1) is believed only higher up.
-            if (last.error && last.error->Code() == attempt.error->Code() && absorbedBelieved)
+            // A failure is believed only well above the working precision (a
+            // root of a cosine whose argument lost its fraction fails at some
+            // precisions), and one reached through an absorbed argument
+            // (arcoth of a cosh rounded to 1) only at the last.
+            if (last.error && last.error->Code() == attempt.error->Code() &&
+                digits >= (absorbed ? ceiling : zeroFloor))
                 throw *attempt.error;
         } else if (last.values) {
             const bool zeroBelieved =
@@ -257,7 +262,7 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
             // A value far below the terms that made it errs alike at nearby
             // precisions (a function grown just past 1, then 1 taken away): it
             // holds only once it no longer cancels.
-            if (verdict.alike && absorbedBelieved &&
+            if (verdict.alike && (!absorbed || digits >= zeroFloor) &&
                 (verdict.bothZero || !(attempt.cancelled || last.cancelled)))
                 return std::move(*attempt.values);
             // A residue that shrinks as the precision grows is 0, once it has
@@ -277,6 +282,81 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
 
 namespace {
 
+// Whether the value whose last three of `digits` + 3 digits read `tail`
+// (with its fraction) rounds at `digits` alike wherever within `reach` of
+// them it lies (both in units of that last digit): rounding goes over at 500;
+// below the leading digit's decade the next shorter step is ten times finer.
+bool TailRoundsAlike(double tail, double reach) {
+    return (tail + reach < 500 && tail - reach > -50) ||
+           (tail - reach > 500 && tail + reach < 1500);
+}
+
+// The usual case without a decimal conversion: up to 16 digits of a value
+// within 10^22 of them, scaled by an exact power of ten to an integer of
+// `digits` + 3 digits. False leaves it undecided.
+bool SurelyRoundAlikeScaled(const Real& distance, const Real& b, std::size_t digits) {
+    constexpr std::size_t kMostDigits = 16;  // digits + 3 below 2^64
+    constexpr int kMostPower = 22;           // 10^22 is a double exactly
+    if (digits > kMostDigits)
+        return false;
+    long binaryExponent = 0;
+    const double mantissa = std::fabs(mpfr_get_d_2exp(&binaryExponent, b.Mpfr(), MPFR_RNDN));
+    const double log10Value =
+        std::log10(mantissa) + static_cast<double>(binaryExponent) * std::log10(2.0);
+    const int power = static_cast<int>(digits) + 2 - static_cast<int>(std::floor(log10Value));
+    if (power < -kMostPower || power > kMostPower)
+        return false;
+    const double scale = std::pow(10.0, std::abs(power));
+    // Exact: the significand and 54 bits more hold the product or quotient
+    // closely enough, and a double has the power exactly.
+    Real scaled(b.GetPrecisionBits() + 64);
+    if (power >= 0)
+        mpfr_mul_d(scaled.Mpfr(), b.Mpfr(), scale, MPFR_RNDN);
+    else
+        mpfr_div_d(scaled.Mpfr(), b.Mpfr(), scale, MPFR_RNDN);
+    mpfr_abs(scaled.Mpfr(), scaled.Mpfr(), MPFR_RNDN);
+    Real whole(b.GetPrecisionBits() + 64);
+    mpfr_floor(whole.Mpfr(), scaled.Mpfr());
+    if (!mpfr_fits_ulong_p(whole.Mpfr(), MPFR_RNDN))
+        return false;
+    const unsigned long n = mpfr_get_ui(whole.Mpfr(), MPFR_RNDN);
+    const unsigned long low = static_cast<unsigned long>(std::pow(10.0, digits + 2));
+    if (n < low || n / 10 >= low)
+        return false;  // the estimate of the decade was off
+    mpfr_sub(scaled.Mpfr(), scaled.Mpfr(), whole.Mpfr(), MPFR_RNDN);
+    const double tail = static_cast<double>(n % 1000) + mpfr_get_d(scaled.Mpfr(), MPFR_RNDN);
+    double units = mpfr_get_d(distance.Mpfr(), MPFR_RNDU);
+    units = power >= 0 ? units * scale : units / scale;
+    return TailRoundsAlike(tail, units * 1.01 + 1e-6);
+}
+
+// The usual case with one conversion: b to three digits more than shown,
+// and how far the distance reaches in units of the last of them. True when
+// no value within it of b can round otherwise; false leaves it undecided.
+bool SurelyRoundAlike(const Real& distance, const Real& b, std::size_t digits) {
+    if (SurelyRoundAlikeScaled(distance, b, digits))
+        return true;
+    std::int64_t exponent = 0;
+    const std::string text = b.RoundedDigits(digits + 3, exponent);
+    const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() != start + digits + 3)
+        return false;
+    const int tail = std::stoi(text.substr(text.size() - 3));
+    // The tail's own rounding, with room.
+    double reach = 1;
+    if (!distance.IsZero()) {
+        long binaryExponent = 0;
+        const double mantissa = mpfr_get_d_2exp(&binaryExponent, distance.Mpfr(), MPFR_RNDU);
+        const double units = std::log10(mantissa) +
+                             static_cast<double>(binaryExponent) * std::log10(2.0) -
+                             static_cast<double>(exponent - static_cast<std::int64_t>(digits) - 3);
+        if (!(units < 2))
+            return false;
+        reach += 1.01 * std::pow(10.0, units);
+    }
+    return TailRoundsAlike(tail, reach);
+}
+
 // Whether every value within |a - b| of b rounds to the same digits as b
 // does, at the digits b shows (its precision may vouch for fewer than the
 // result's). b is the later, more precise evaluation.
@@ -289,6 +369,8 @@ bool RoundAlike(const Real& a, const Real& b, std::int32_t precision) {
     Real distance(static_cast<std::int32_t>(bits));
     mpfr_sub(distance.Mpfr(), b.Mpfr(), a.Mpfr(), MPFR_RNDU);
     mpfr_abs(distance.Mpfr(), distance.Mpfr(), MPFR_RNDU);
+    if (SurelyRoundAlike(distance, b, digits))
+        return true;
     Real low(static_cast<std::int32_t>(bits));
     Real high(static_cast<std::int32_t>(bits));
     mpfr_sub(low.Mpfr(), b.Mpfr(), distance.Mpfr(), MPFR_RNDD);
