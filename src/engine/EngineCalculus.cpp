@@ -60,7 +60,10 @@ const GaussKronrodRule& Evaluation::RuleAt(std::int32_t bits) {
 Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable, const Real& a,
                            const Real& b, std::int32_t bodyStart) {
     const std::int32_t resultBits = workingBits_;
-    const std::int32_t digits = working_;
+    // The first check of a value computes at more digits but aims at the
+    // same tolerance: the rule's error is estimated on its own, and refining
+    // to the check's digits would cost many times the value.
+    const std::int32_t digits = std::max(working_ - checkDigits_, 1);
     WorkingPrecisionGuard more(*this, working_ + kIntegrandDigits);
     const std::int32_t bits = workingBits_ + 8;
     const std::shared_ptr<const GaussKronrodRule> keep = [&] {

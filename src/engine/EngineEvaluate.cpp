@@ -18,6 +18,10 @@
 namespace tq {
 namespace {
 
+// Values more than this many decades from the digits shown are checked by a
+// decimal conversion, not by scaling.
+constexpr double kMostScalePower = 400;
+
 // The digits on which two evaluations of one value agree; 0 when none.
 std::int32_t AgreedDigits(const Real& last, const Real& previous) {
     if (last.IsZero() || previous.IsZero())
@@ -113,6 +117,7 @@ void Evaluation::Evaluate() {
     computing_ = false;
     depth_ = 0;
     guardDigits_ = 0;
+    checkDigits_ = 0;
     definitionDepth_ = 0;
     postingHolds_ = 0;
     engine_.SetPosting(true);
@@ -236,15 +241,16 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
         // The first check must also pass the precision of every literal: a
         // part of the evaluation that does not follow the working precision
         // would otherwise err alike twice.
-        const std::int32_t step = std::max(kFirstCheckDigits, working / 4);
-        const std::int32_t next = round == 0
-                                      ? std::max(working, BitsToDigits(last.literalBits) + 1) + step
-                                      : static_cast<std::int32_t>(std::min<std::int64_t>(
-                                            std::int64_t{digits} * 2, ceiling));
+        const std::int32_t next =
+            round == 0 ? std::max(working, BitsToDigits(last.literalBits) + 1) + kFirstCheckDigits
+                       : static_cast<std::int32_t>(
+                             std::min<std::int64_t>(std::int64_t{digits} * 2, ceiling));
         if (next <= digits)
             break;
         digits = next;
+        checkDigits_ = round == 0 ? digits - working : 0;
         Attempt<Values> attempt = TryAt(digits, once);
+        checkDigits_ = 0;
         const bool absorbed = attempt.absorbed || last.absorbed;
         if (attempt.error) {
             // A failure is believed only well above the working precision (a
@@ -291,48 +297,58 @@ bool TailRoundsAlike(double tail, double reach) {
            (tail - reach > 500 && tail + reach < 1500);
 }
 
-// The usual case without a decimal conversion: up to 16 digits of a value
-// within 10^22 of them, scaled by an exact power of ten to an integer of
-// `digits` + 3 digits. False leaves it undecided.
+// The usual case without a decimal conversion: b scaled by an exact power
+// of ten to a whole number of `digits` + 3 digits and a fraction. False
+// leaves it undecided.
 bool SurelyRoundAlikeScaled(const Real& distance, const Real& b, std::size_t digits) {
-    constexpr std::size_t kMostDigits = 16;  // digits + 3 below 2^64
-    constexpr int kMostPower = 22;           // 10^22 is a double exactly
-    if (digits > kMostDigits)
-        return false;
     long binaryExponent = 0;
     const double mantissa = std::fabs(mpfr_get_d_2exp(&binaryExponent, b.Mpfr(), MPFR_RNDN));
     const double log10Value =
         std::log10(mantissa) + static_cast<double>(binaryExponent) * std::log10(2.0);
-    const int power = static_cast<int>(digits) + 2 - static_cast<int>(std::floor(log10Value));
-    if (power < -kMostPower || power > kMostPower)
+    const double power = static_cast<double>(digits) + 2 - std::floor(log10Value);
+    if (!(std::fabs(power) < kMostScalePower))
         return false;
-    const double scale = std::pow(10.0, std::abs(power));
-    // Exact: the significand and 54 bits more hold the product or quotient
-    // closely enough, and a double has the power exactly.
-    Real scaled(b.GetPrecisionBits() + 64);
+    const auto magnitude = static_cast<unsigned long>(std::fabs(power));
+    // 10^k = 5^k 2^k: exact with 2.33 k bits.
+    Real scale(static_cast<std::int32_t>(magnitude * 7 / 3 + 8));
+    mpfr_ui_pow_ui(scale.Mpfr(), 10, magnitude, MPFR_RNDN);
+    // A product is exact; a quotient's rounding stays far below one unit.
+    Real scaled(b.GetPrecisionBits() + scale.GetPrecisionBits() + 64);
     if (power >= 0)
-        mpfr_mul_d(scaled.Mpfr(), b.Mpfr(), scale, MPFR_RNDN);
+        mpfr_mul(scaled.Mpfr(), b.Mpfr(), scale.Mpfr(), MPFR_RNDN);
     else
-        mpfr_div_d(scaled.Mpfr(), b.Mpfr(), scale, MPFR_RNDN);
+        mpfr_div(scaled.Mpfr(), b.Mpfr(), scale.Mpfr(), MPFR_RNDN);
     mpfr_abs(scaled.Mpfr(), scaled.Mpfr(), MPFR_RNDN);
-    Real whole(b.GetPrecisionBits() + 64);
+    Real whole(scaled.GetPrecisionBits());
     mpfr_floor(whole.Mpfr(), scaled.Mpfr());
-    if (!mpfr_fits_ulong_p(whole.Mpfr(), MPFR_RNDN))
+    // The estimate of the decade may be one off: the whole number must have
+    // exactly digits + 3 digits.
+    Real bound(static_cast<std::int32_t>((digits + 3) * 7 / 3 + 8));
+    mpfr_ui_pow_ui(bound.Mpfr(), 10, digits + 2, MPFR_RNDN);
+    if (mpfr_cmp(whole.Mpfr(), bound.Mpfr()) < 0)
         return false;
-    const unsigned long n = mpfr_get_ui(whole.Mpfr(), MPFR_RNDN);
-    const unsigned long low = static_cast<unsigned long>(std::pow(10.0, digits + 2));
-    if (n < low || n / 10 >= low)
-        return false;  // the estimate of the decade was off
-    mpfr_sub(scaled.Mpfr(), scaled.Mpfr(), whole.Mpfr(), MPFR_RNDN);
-    const double tail = static_cast<double>(n % 1000) + mpfr_get_d(scaled.Mpfr(), MPFR_RNDN);
-    double units = mpfr_get_d(distance.Mpfr(), MPFR_RNDU);
-    units = power >= 0 ? units * scale : units / scale;
-    return TailRoundsAlike(tail, units * 1.01 + 1e-6);
+    mpfr_mul_ui(bound.Mpfr(), bound.Mpfr(), 10, MPFR_RNDN);
+    if (mpfr_cmp(whole.Mpfr(), bound.Mpfr()) >= 0)
+        return false;
+    // The last three digits: the whole number less its thousands.
+    Real thousands(whole.GetPrecisionBits());
+    mpfr_div_ui(thousands.Mpfr(), whole.Mpfr(), 1000, MPFR_RNDZ);
+    mpfr_trunc(thousands.Mpfr(), thousands.Mpfr());
+    mpfr_mul_ui(thousands.Mpfr(), thousands.Mpfr(), 1000, MPFR_RNDN);
+    mpfr_sub(thousands.Mpfr(), scaled.Mpfr(), thousands.Mpfr(), MPFR_RNDN);
+    const double tail = mpfr_get_d(thousands.Mpfr(), MPFR_RNDN);
+    Real units(distance.GetPrecisionBits() + scale.GetPrecisionBits() + 8);
+    if (power >= 0)
+        mpfr_mul(units.Mpfr(), distance.Mpfr(), scale.Mpfr(), MPFR_RNDU);
+    else
+        mpfr_div(units.Mpfr(), distance.Mpfr(), scale.Mpfr(), MPFR_RNDU);
+    return TailRoundsAlike(tail, mpfr_get_d(units.Mpfr(), MPFR_RNDU) * 1.01 + 1e-6);
 }
 
-// The usual case with one conversion: b to three digits more than shown,
-// and how far the distance reaches in units of the last of them. True when
-// no value within it of b can round otherwise; false leaves it undecided.
+// Whether no value within `distance` of b can round otherwise than b at
+// `digits`: first by scaling, else with one conversion of b to three digits
+// more and how far the distance reaches in units of the last of them. False
+// leaves it undecided.
 bool SurelyRoundAlike(const Real& distance, const Real& b, std::size_t digits) {
     if (SurelyRoundAlikeScaled(distance, b, digits))
         return true;

@@ -36,7 +36,7 @@ public:
     // kNestingTooDeep instead of exhausting the stack.
     static constexpr std::int32_t kMaxNestingDepth = 256;
     // A Real or Complex value is evaluated again at a higher precision before
-    // it is shown: first this many digits higher (or a quarter more), then
+    // it is shown: first this many digits higher, then
     // doubling, at most this many rounds more and never beyond
     // kMaxCheckDigits, while the two last evaluations differ in a digit shown.
     static constexpr std::int32_t kFirstCheckDigits = 8;
@@ -305,6 +305,9 @@ private:
     std::int32_t literalBits_ = 0;
     // The same over the whole computing pass.
     std::int32_t passLiteralBits_ = 0;
+    // How many digits the first check of a value adds to the working
+    // precision; 0 otherwise.
+    std::int32_t checkDigits_ = 0;
     // A built-in in this pass gave a result that may have absorbed its
     // argument's digits; its value holds only where it holds at a precision
     // several times higher.
