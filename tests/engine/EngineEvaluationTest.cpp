@@ -205,6 +205,12 @@ TEST_F(EngineEvaluationTest, ExpressionsGiveTheirValuesInEachNumberType) {
         {C, u"coth(1000000000)", u"1 0"},
         {C, u"arccot(0)", u"1.57079632679489661923 0"},
         {C, u"arcsin(exp(-30000))", u"1.46400615449632675935e-13029 0;3.14159265358979323846 0"},
+        // Complex values are checked at a higher precision too: a part that
+        // cancels, a literal near a multiple of pi/2 that no precision snaps
+        // (mpmath at 300 digits).
+        {C, u"exp(0.000000000000000000000000000005*j) - 1", u"-1.25e-59 5e-30"},
+        {C, u"sin(3.14159265358979323846 + 0*j)", u"2.6433832795028841972e-21 0"},
+        {C, u"tan(1.57079632679489661923 + 0*j)", u"7.5660613256815366745e20 0"},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(NarrowString(c.text));
