@@ -18,10 +18,6 @@
 namespace tq {
 namespace {
 
-// Values more than this many decades from the digits shown are checked by a
-// decimal conversion, not by scaling.
-constexpr double kMostScalePower = 400;
-
 // The digits on which two evaluations of one value agree; 0 when none.
 std::int32_t AgreedDigits(const Real& last, const Real& previous) {
     if (last.IsZero() || previous.IsZero())
@@ -288,123 +284,12 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
 
 namespace {
 
-// Whether the value whose last three of `digits` + 3 digits read `tail`
-// (with its fraction) rounds at `digits` alike wherever within `reach` of
-// them it lies (both in units of that last digit): rounding goes over at 500;
-// below the leading digit's decade the next shorter step is ten times finer.
-bool TailRoundsAlike(double tail, double reach) {
-    return (tail + reach < 500 && tail - reach > -50) ||
-           (tail - reach > 500 && tail + reach < 1500);
-}
-
-// The usual case without a decimal conversion: b scaled by an exact power
-// of ten to a whole number of `digits` + 3 digits and a fraction. False
-// leaves it undecided.
-bool SurelyRoundAlikeScaled(const Real& distance, const Real& b, std::size_t digits) {
-    long binaryExponent = 0;
-    const double mantissa = std::fabs(mpfr_get_d_2exp(&binaryExponent, b.Mpfr(), MPFR_RNDN));
-    const double log10Value =
-        std::log10(mantissa) + static_cast<double>(binaryExponent) * std::log10(2.0);
-    const double power = static_cast<double>(digits) + 2 - std::floor(log10Value);
-    if (!(std::fabs(power) < kMostScalePower))
-        return false;
-    const auto magnitude = static_cast<unsigned long>(std::fabs(power));
-    // 10^k = 5^k 2^k: exact with 2.33 k bits.
-    Real scale(static_cast<std::int32_t>(magnitude * 7 / 3 + 8));
-    mpfr_ui_pow_ui(scale.Mpfr(), 10, magnitude, MPFR_RNDN);
-    // A product is exact; a quotient's rounding stays far below one unit.
-    Real scaled(b.GetPrecisionBits() + scale.GetPrecisionBits() + 64);
-    if (power >= 0)
-        mpfr_mul(scaled.Mpfr(), b.Mpfr(), scale.Mpfr(), MPFR_RNDN);
-    else
-        mpfr_div(scaled.Mpfr(), b.Mpfr(), scale.Mpfr(), MPFR_RNDN);
-    mpfr_abs(scaled.Mpfr(), scaled.Mpfr(), MPFR_RNDN);
-    Real whole(scaled.GetPrecisionBits());
-    mpfr_floor(whole.Mpfr(), scaled.Mpfr());
-    // The estimate of the decade may be one off: the whole number must have
-    // exactly digits + 3 digits.
-    Real bound(static_cast<std::int32_t>((digits + 3) * 7 / 3 + 8));
-    mpfr_ui_pow_ui(bound.Mpfr(), 10, digits + 2, MPFR_RNDN);
-    if (mpfr_cmp(whole.Mpfr(), bound.Mpfr()) < 0)
-        return false;
-    mpfr_mul_ui(bound.Mpfr(), bound.Mpfr(), 10, MPFR_RNDN);
-    if (mpfr_cmp(whole.Mpfr(), bound.Mpfr()) >= 0)
-        return false;
-    // The last three digits: the whole number less its thousands.
-    Real thousands(whole.GetPrecisionBits());
-    mpfr_div_ui(thousands.Mpfr(), whole.Mpfr(), 1000, MPFR_RNDZ);
-    mpfr_trunc(thousands.Mpfr(), thousands.Mpfr());
-    mpfr_mul_ui(thousands.Mpfr(), thousands.Mpfr(), 1000, MPFR_RNDN);
-    mpfr_sub(thousands.Mpfr(), scaled.Mpfr(), thousands.Mpfr(), MPFR_RNDN);
-    const double tail = mpfr_get_d(thousands.Mpfr(), MPFR_RNDN);
-    Real units(distance.GetPrecisionBits() + scale.GetPrecisionBits() + 8);
-    if (power >= 0)
-        mpfr_mul(units.Mpfr(), distance.Mpfr(), scale.Mpfr(), MPFR_RNDU);
-    else
-        mpfr_div(units.Mpfr(), distance.Mpfr(), scale.Mpfr(), MPFR_RNDU);
-    return TailRoundsAlike(tail, mpfr_get_d(units.Mpfr(), MPFR_RNDU) * 1.01 + 1e-6);
-}
-
-// Whether no value within `distance` of b can round otherwise than b at
-// `digits`: first by scaling, else with one conversion of b to three digits
-// more and how far the distance reaches in units of the last of them. False
-// leaves it undecided.
-bool SurelyRoundAlike(const Real& distance, const Real& b, std::size_t digits) {
-    if (SurelyRoundAlikeScaled(distance, b, digits))
-        return true;
-    std::int64_t exponent = 0;
-    const std::string text = b.RoundedDigits(digits + 3, exponent);
-    const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (text.size() != start + digits + 3)
-        return false;
-    const int tail = std::stoi(text.substr(text.size() - 3));
-    // The tail's own rounding, with room.
-    double reach = 1;
-    if (!distance.IsZero()) {
-        long binaryExponent = 0;
-        const double mantissa = mpfr_get_d_2exp(&binaryExponent, distance.Mpfr(), MPFR_RNDU);
-        const double units = std::log10(mantissa) +
-                             static_cast<double>(binaryExponent) * std::log10(2.0) -
-                             static_cast<double>(exponent - static_cast<std::int64_t>(digits) - 3);
-        if (!(units < 2))
-            return false;
-        reach += 1.01 * std::pow(10.0, units);
-    }
-    return TailRoundsAlike(tail, reach);
-}
-
-// Whether every value within |a - b| of b rounds to the same digits as b
-// does, at the digits b shows (its precision may vouch for fewer than the
-// result's). b is the later, more precise evaluation.
-bool RoundAlike(const Real& a, const Real& b, std::int32_t precision) {
-    if (a.IsZero() || b.IsZero() || a.IsNegative() != b.IsNegative())
-        return false;
-    const auto digits = static_cast<std::size_t>(
-        std::clamp(std::min(precision, b.GetPrecisionDigits()), 1, Real::kMaxDisplayCount));
-    const mpfr_prec_t bits = std::max(mpfr_get_prec(a.Mpfr()), mpfr_get_prec(b.Mpfr())) + 8;
-    Real distance(static_cast<std::int32_t>(bits));
-    mpfr_sub(distance.Mpfr(), b.Mpfr(), a.Mpfr(), MPFR_RNDU);
-    mpfr_abs(distance.Mpfr(), distance.Mpfr(), MPFR_RNDU);
-    if (SurelyRoundAlike(distance, b, digits))
-        return true;
-    Real low(static_cast<std::int32_t>(bits));
-    Real high(static_cast<std::int32_t>(bits));
-    mpfr_sub(low.Mpfr(), b.Mpfr(), distance.Mpfr(), MPFR_RNDD);
-    mpfr_add(high.Mpfr(), b.Mpfr(), distance.Mpfr(), MPFR_RNDU);
-    if (low.IsZero() || high.IsZero() || low.IsNegative() != high.IsNegative())
-        return false;
-    std::int64_t lowExponent = 0;
-    std::int64_t highExponent = 0;
-    const std::string lowDigits = low.RoundedDigits(digits, lowExponent);
-    return lowDigits == high.RoundedDigits(digits, highExponent) && lowExponent == highExponent;
-}
-
-Evaluation::PartsVerdict PartAlike(const Real& a, const Real& b, std::int32_t precision,
-                                   bool zeroBelieved) {
+Evaluation::PartsVerdict PartAlike(DigitsCheck& check, const Real& a, const Real& b,
+                                   std::int32_t precision, bool zeroBelieved) {
     if (a.IsZero() && b.IsZero())
         return {zeroBelieved, true, true};
     // A residue may come out exactly 0 at one precision and tiny at the next.
-    return {RoundAlike(a, b, precision), a.IsZero() || Shrank(b, a), false};
+    return {check.RoundAlike(a, b, precision), a.IsZero() || Shrank(b, a), false};
 }
 
 // A part the evaluations never agreed on: 0 for a residue that kept
@@ -432,8 +317,8 @@ std::int32_t Evaluation::CheckCeilingDigits(std::int32_t working) {
 Real Evaluation::ComputeReal() {
     return Confirm<Real>(
         &Evaluation::ComputeRealOnce,
-        [](const Real& a, const Real& b, std::int32_t precision, bool zeroBelieved) {
-            return PartAlike(a, b, precision, zeroBelieved);
+        [this](const Real& a, const Real& b, std::int32_t precision, bool zeroBelieved) {
+            return PartAlike(digitsCheck_, a, b, precision, zeroBelieved);
         },
         [](Real last, const Real* before, bool shrinking, std::int32_t precision) {
             return SettlePart(std::move(last), before, shrinking, precision);
@@ -469,16 +354,17 @@ ComplexList Evaluation::CollectBranches() {
 }
 
 ComplexList Evaluation::ComputeComplex() {
-    auto alike = [](const ComplexList& a, const ComplexList& b, std::int32_t precision,
-                    bool zeroBelieved) {
+    auto alike = [this](const ComplexList& a, const ComplexList& b, std::int32_t precision,
+                        bool zeroBelieved) {
         if (a.GetCount() != b.GetCount())
             return Evaluation::PartsVerdict{false, false, false};
         Evaluation::PartsVerdict all{true, true, true};
         for (std::int32_t i = 0; i < a.GetCount(); ++i) {
             const Complex& x = a.GetAt(i);
             const Complex& y = b.GetAt(i);
-            for (const auto& v : {PartAlike(x.RealPart(), y.RealPart(), precision, zeroBelieved),
-                                  PartAlike(x.ImagPart(), y.ImagPart(), precision, zeroBelieved)}) {
+            for (const auto& v :
+                 {PartAlike(digitsCheck_, x.RealPart(), y.RealPart(), precision, zeroBelieved),
+                  PartAlike(digitsCheck_, x.ImagPart(), y.ImagPart(), precision, zeroBelieved)}) {
                 all.alike = all.alike && v.alike;
                 all.shrinking = all.shrinking && v.shrinking;
                 all.bothZero = all.bothZero && v.bothZero;
@@ -486,8 +372,8 @@ ComplexList Evaluation::ComputeComplex() {
         }
         return all;
     };
-    auto unconfirmed = [](ComplexList last, const ComplexList* before, bool shrinking,
-                          std::int32_t precision) {
+    auto unconfirmed = [this](ComplexList last, const ComplexList* before, bool shrinking,
+                              std::int32_t precision) {
         const bool paired = before != nullptr && before->GetCount() == last.GetCount();
         ComplexList result;
         for (std::int32_t i = 0; i < last.GetCount(); ++i) {
@@ -496,7 +382,8 @@ ComplexList Evaluation::ComputeComplex() {
             // A part the two agree on keeps its digits; only a part that moved
             // is settled.
             auto settle = [&](const Real& part, const Real* other) {
-                if (other != nullptr && PartAlike(*other, part, precision, true).alike)
+                if (other != nullptr &&
+                    PartAlike(digitsCheck_, *other, part, precision, true).alike)
                     return part;
                 return SettlePart(part, other,
                                   shrinking && (other == nullptr || Shrank(part, *other)),

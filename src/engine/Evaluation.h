@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/CCalcEngine.h"
+#include "engine/DigitsCheck.h"
 #include "engine/Tokenizer.h"
 #include "numbers/ComplexFunctions.h"
 #include "numbers/ComplexList.h"
@@ -305,6 +306,7 @@ private:
     std::int32_t literalBits_ = 0;
     // The same over the whole computing pass.
     std::int32_t passLiteralBits_ = 0;
+    DigitsCheck digitsCheck_;
     // How many digits the first check of a value adds to the working
     // precision; 0 otherwise.
     std::int32_t checkDigits_ = 0;

@@ -1,0 +1,136 @@
+#include "engine/DigitsCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace tq {
+
+namespace {
+
+// Values more than this many decades from the digits shown are checked by a
+// decimal conversion, not by scaling.
+constexpr double kMostScalePower = 400;
+// Powers of ten kept, at most.
+constexpr std::size_t kMostPowersKept = 32;
+
+// Whether the value whose last three of `digits` + 3 digits read `tail`
+// (with its fraction) rounds at `digits` alike wherever within `reach` of
+// them it lies (both in units of that last digit): rounding goes over at 500;
+// below the leading digit's decade the next shorter step is ten times finer.
+bool TailRoundsAlike(double tail, double reach) {
+    return (tail + reach < 500 && tail - reach > -50) ||
+           (tail - reach > 500 && tail + reach < 1500);
+}
+
+}  // namespace
+
+const Real& DigitsCheck::PowerOfTen(unsigned long k) {
+    if (auto it = powers_.find(k); it != powers_.end())
+        return it->second;
+    // 10^k = 5^k 2^k: exact with 2.33 k bits.
+    Real power(static_cast<std::int32_t>(k * 7 / 3 + 8));
+    mpfr_ui_pow_ui(power.Mpfr(), 10, k, MPFR_RNDN);
+    return powers_.emplace(k, std::move(power)).first->second;
+}
+
+// The usual case without a decimal conversion: b scaled by an exact power
+// of ten to a whole number of `digits` + 3 digits and a fraction. False
+// leaves it undecided.
+bool DigitsCheck::SurelyAlikeScaled(const Real& distance, const Real& b, std::size_t digits) {
+    long binaryExponent = 0;
+    const double mantissa = std::fabs(mpfr_get_d_2exp(&binaryExponent, b.Mpfr(), MPFR_RNDN));
+    const double log10Value =
+        std::log10(mantissa) + static_cast<double>(binaryExponent) * std::log10(2.0);
+    const double power = static_cast<double>(digits) + 2 - std::floor(log10Value);
+    if (!(std::fabs(power) < kMostScalePower))
+        return false;
+    const auto magnitude = static_cast<unsigned long>(std::fabs(power));
+    const Real& scale = PowerOfTen(magnitude);
+    // A product is exact; a quotient's rounding stays far below one unit.
+    Real scaled(b.GetPrecisionBits() + scale.GetPrecisionBits() + 64);
+    if (power >= 0)
+        mpfr_mul(scaled.Mpfr(), b.Mpfr(), scale.Mpfr(), MPFR_RNDN);
+    else
+        mpfr_div(scaled.Mpfr(), b.Mpfr(), scale.Mpfr(), MPFR_RNDN);
+    mpfr_abs(scaled.Mpfr(), scaled.Mpfr(), MPFR_RNDN);
+    Real whole(scaled.GetPrecisionBits());
+    mpfr_floor(whole.Mpfr(), scaled.Mpfr());
+    // The estimate of the decade may be one off: the whole number must have
+    // exactly digits + 3 digits.
+    if (mpfr_cmp(whole.Mpfr(), PowerOfTen(digits + 2).Mpfr()) < 0 ||
+        mpfr_cmp(whole.Mpfr(), PowerOfTen(digits + 3).Mpfr()) >= 0)
+        return false;
+    // The last three digits: the whole number less its thousands.
+    Real thousands(whole.GetPrecisionBits());
+    mpfr_div_ui(thousands.Mpfr(), whole.Mpfr(), 1000, MPFR_RNDZ);
+    mpfr_trunc(thousands.Mpfr(), thousands.Mpfr());
+    mpfr_mul_ui(thousands.Mpfr(), thousands.Mpfr(), 1000, MPFR_RNDN);
+    mpfr_sub(thousands.Mpfr(), scaled.Mpfr(), thousands.Mpfr(), MPFR_RNDN);
+    const double tail = mpfr_get_d(thousands.Mpfr(), MPFR_RNDN);
+    Real units(distance.GetPrecisionBits() + scale.GetPrecisionBits() + 8);
+    if (power >= 0)
+        mpfr_mul(units.Mpfr(), distance.Mpfr(), scale.Mpfr(), MPFR_RNDU);
+    else
+        mpfr_div(units.Mpfr(), distance.Mpfr(), scale.Mpfr(), MPFR_RNDU);
+    return TailRoundsAlike(tail, mpfr_get_d(units.Mpfr(), MPFR_RNDU) * 1.01 + 1e-6);
+}
+
+// Whether no value within `distance` of b can round otherwise than b at
+// `digits`: first by scaling, else with one conversion of b to three digits
+// more and how far the distance reaches in units of the last of them. False
+// leaves it undecided.
+bool DigitsCheck::SurelyAlike(const Real& distance, const Real& b, std::size_t digits) {
+    if (SurelyAlikeScaled(distance, b, digits))
+        return true;
+    std::int64_t exponent = 0;
+    const std::string text = b.RoundedDigits(digits + 3, exponent);
+    const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() != start + digits + 3)
+        return false;
+    const int tail = std::stoi(text.substr(text.size() - 3));
+    // The tail's own rounding, with room.
+    double reach = 1;
+    if (!distance.IsZero()) {
+        long binaryExponent = 0;
+        const double mantissa = mpfr_get_d_2exp(&binaryExponent, distance.Mpfr(), MPFR_RNDU);
+        const double units = std::log10(mantissa) +
+                             static_cast<double>(binaryExponent) * std::log10(2.0) -
+                             static_cast<double>(exponent - static_cast<std::int64_t>(digits) - 3);
+        if (!(units < 2))
+            return false;
+        reach += 1.01 * std::pow(10.0, units);
+    }
+    return TailRoundsAlike(tail, reach);
+}
+
+// Whether every value within |a - b| of b rounds to the same digits as b
+// does, at the digits b shows (its precision may vouch for fewer than the
+// result's). b is the later, more precise evaluation.
+bool DigitsCheck::RoundAlike(const Real& a, const Real& b, std::int32_t precision) {
+    // Dropped only here, so that no reference into them outlives a check.
+    if (powers_.size() > kMostPowersKept)
+        powers_.clear();
+    if (a.IsZero() || b.IsZero() || a.IsNegative() != b.IsNegative())
+        return false;
+    const auto digits = static_cast<std::size_t>(
+        std::clamp(std::min(precision, b.GetPrecisionDigits()), 1, Real::kMaxDisplayCount));
+    const mpfr_prec_t bits = std::max(mpfr_get_prec(a.Mpfr()), mpfr_get_prec(b.Mpfr())) + 8;
+    Real distance(static_cast<std::int32_t>(bits));
+    mpfr_sub(distance.Mpfr(), b.Mpfr(), a.Mpfr(), MPFR_RNDU);
+    mpfr_abs(distance.Mpfr(), distance.Mpfr(), MPFR_RNDU);
+    if (SurelyAlike(distance, b, digits))
+        return true;
+    Real low(static_cast<std::int32_t>(bits));
+    Real high(static_cast<std::int32_t>(bits));
+    mpfr_sub(low.Mpfr(), b.Mpfr(), distance.Mpfr(), MPFR_RNDD);
+    mpfr_add(high.Mpfr(), b.Mpfr(), distance.Mpfr(), MPFR_RNDU);
+    if (low.IsZero() || high.IsZero() || low.IsNegative() != high.IsNegative())
+        return false;
+    std::int64_t lowExponent = 0;
+    std::int64_t highExponent = 0;
+    const std::string lowDigits = low.RoundedDigits(digits, lowExponent);
+    return lowDigits == high.RoundedDigits(digits, highExponent) && lowExponent == highExponent;
+}
+
+}  // namespace tq

@@ -1,0 +1,33 @@
+#pragma once
+// Whether two evaluations of a value at different precisions round alike at
+// the digits a result shows: every value between them, and as far beyond the
+// later, would show the same digits. Keeps the exact powers of ten it scales
+// by, so that checks of values of one size convert nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "numbers/Real.h"
+
+namespace tq {
+
+class DigitsCheck {
+public:
+    // b is the later, more precise evaluation; the digits are those b shows
+    // at `precision` (its own precision may vouch for fewer). Zeros and
+    // differing signs never round alike.
+    bool RoundAlike(const Real& a, const Real& b, std::int32_t precision);
+
+private:
+    // True when no value within `distance` of b rounds otherwise at
+    // `digits`; false leaves it undecided. By scaling with an exact power of
+    // ten, else with one decimal conversion.
+    bool SurelyAlike(const Real& distance, const Real& b, std::size_t digits);
+    bool SurelyAlikeScaled(const Real& distance, const Real& b, std::size_t digits);
+    const Real& PowerOfTen(unsigned long k);
+
+    std::map<unsigned long, Real> powers_;
+};
+
+}  // namespace tq
