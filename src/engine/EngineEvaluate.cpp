@@ -330,11 +330,16 @@ ComplexList Evaluation::CollectBranches() {
     const std::int32_t wanted = settings_->GetComplexParams().ResultsCount;
     ComplexList values;
     branchLost_.clear();
+    // What every pass read and met, not only the last.
+    bool absorbed = false;
+    std::int32_t literalBits = 0;
     for (std::int32_t pass = 0; pass < kMaxBranchPasses && values.GetCount() < wanted; ++pass) {
         StartComputingPass();
         branch_ = static_cast<BranchSelector>(pass);
         branched_ = false;
         Complex value = ParseExpression<Complex>();
+        absorbed = absorbed || absorbed_;
+        literalBits = std::max(literalBits, passLiteralBits_);
         if (!EngineNumber<Complex>::IsFinite(value))
             throw MathException(err::kOutOfRange);
         // What is left of the counter after every choice was taken: once it
@@ -349,6 +354,8 @@ ComplexList Evaluation::CollectBranches() {
         if (!branched_)
             break;  // one value only
     }
+    absorbed_ = absorbed;
+    passLiteralBits_ = literalBits;
     CheckEnd();
     return values;
 }
