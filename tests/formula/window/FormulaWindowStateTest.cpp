@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "formula/window/WindowFixture.h"
+
+namespace tq {
+namespace {
+
+using test::WindowFixture;
+
+class FormulaWindowStateTest : public WindowFixture {
+protected:
+    // A bare formula of the document: keys only matter here.
+    std::int32_t AppendBare() {
+        auto tree = std::make_unique<CFormulaTree>(&window_, false);
+        const std::int32_t key = tree->GetKey();
+        window_.AppendFormula(std::move(tree));
+        return key;
+    }
+    std::int32_t AppendInclude() {
+        auto tree = std::make_unique<CFormulaTree>(&window_, true);
+        const std::int32_t key = tree->GetKey();
+        window_.AppendIncludeFormula(std::move(tree));
+        return key;
+    }
+};
+
+TEST_F(FormulaWindowStateTest, DocumentKeysCountToTheLastThenTakeTheSmallestFree) {
+    EXPECT_EQ(AppendBare(), 2) << "a new document's first formula";
+    while (window_.GetFormulaCount() < 0xFFFD)
+        AppendBare();
+    EXPECT_EQ(window_.GetFormula(0xFFFC)->GetKey(), 0xFFFE);
+    EXPECT_EQ(AppendBare(), 1) << "after 0xFFFE the smallest key no formula holds";
+    window_.RemoveFormulaAt(5);  // key 7
+    window_.RemoveFormulaAt(2);  // key 4
+    EXPECT_EQ(AppendBare(), 4);
+    EXPECT_EQ(AppendBare(), 7);
+    ASSERT_EQ(window_.GetFormulaCount(), 0xFFFE);
+    EXPECT_EQ(window_.NewFormulaKey(false), 0);
+    EXPECT_THROW(CFormulaTree(&window_, false), NoFreeFormulaKey);
+    EXPECT_EQ(window_.GetFormulaCount(), 0xFFFE) << "a failed insertion adds nothing";
+
+    window_.ClearDocument();
+    EXPECT_EQ(AppendBare(), 2) << "a new document counts from the start again";
+}
+
+TEST_F(FormulaWindowStateTest, IncludeFormulasStandBeforeTheDocumentAndKeepCounting) {
+    const std::int32_t first = AppendInclude();
+    const std::int32_t second = AppendInclude();
+    const std::int32_t third = AppendInclude();
+    EXPECT_EQ(first, 0x10000);
+    EXPECT_EQ(third, 0x10002);
+    const std::int32_t document = AppendBare();
+    struct Case {
+        std::int32_t key;
+        std::int32_t position;
+    } cases[] = {{first, -3},      {second, -2},   {third, -1}, {document, 0}, {0x8000001, 0},
+                 {0x8000000, -99}, {0x10003, -99}, {0, -99},    {-1, -99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(Index(c.key), c.position);
+        EXPECT_EQ(Index(c.key), c.position) << "the answer kept";
+    }
+    window_.ClearDocument();
+    EXPECT_EQ(AppendInclude(), 0x10003) << "include keys go on across a new document";
+    window_.ClearIncludeFormulas();
+    EXPECT_EQ(Index(first), -99);
+}
+
+TEST_F(FormulaWindowStateTest, PositionsFollowEveryChangeOfTheDocument) {
+    std::vector<std::int32_t> keys;
+    for (int i = 0; i < 5; ++i)
+        keys.push_back(AppendBare());
+    for (std::int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(Index(keys[i]), i);
+
+    auto removed = window_.RemoveFormulaAt(1);
+    EXPECT_EQ(removed->GetKey(), keys[1]);
+    EXPECT_EQ(Index(keys[0]), 0);
+    EXPECT_EQ(Index(keys[1]), -99);
+    EXPECT_EQ(Index(keys[2]), 1) << "the formulas below move up";
+    EXPECT_EQ(Index(keys[4]), 3);
+
+    window_.InsertFormulaAt(0, std::move(removed));
+    EXPECT_EQ(Index(keys[1]), 0);
+    EXPECT_EQ(Index(keys[0]), 1);
+    EXPECT_EQ(window_.IndexOfFormula(window_.GetFormula(4)), 4);
+    EXPECT_EQ(window_.FindFormula(keys[3]), window_.GetFormula(3));
+    EXPECT_EQ(window_.FindFormula(0x10000), nullptr);
+}
+
+TEST_F(FormulaWindowStateTest, ThePreviewStandsWhereItsLastTargetStands) {
+    const std::int32_t a = AppendBare();
+    const std::int32_t b = AppendBare();
+    EXPECT_EQ(Index(NodeTree::kPreviewKey), -99) << "no preview asked for yet";
+    EXPECT_EQ(window_.GetPreviewTargetKey(), -1);
+
+    window_.SetPreviewTarget(b);
+    EXPECT_EQ(Index(NodeTree::kPreviewKey), 1);
+    EXPECT_EQ(window_.GetPreviewTargetKey(), b);
+    window_.SetPreviewTarget(a);
+    EXPECT_EQ(Index(NodeTree::kPreviewKey), 0) << "each request replaces the last";
+    window_.RemoveFormulaAt(0);
+    EXPECT_EQ(Index(NodeTree::kPreviewKey), -99) << "its formula left the document";
+}
+
+// The engine's worker asks for positions while the GUI thread inserts and
+// removes formulas; the sanitizer's build runs this beside the others.
+TEST_F(FormulaWindowStateTest, PositionsAreAskedFromAnotherThreadWhileTheDocumentChanges) {
+    std::vector<std::int32_t> keys;
+    for (int i = 0; i < 8; ++i)
+        keys.push_back(AppendBare());
+    window_.SetPreviewTarget(keys[3]);
+    std::atomic<bool> done{false};
+    std::atomic<std::int32_t> answers{0};
+    std::atomic<bool> sane{true};
+    const FormulaWindowRef ref = window_.GetEngineWindow();
+    std::thread worker([&] {
+        while (!done.load()) {
+            for (std::int32_t key : {keys[0], keys[3], keys[7], NodeTree::kPreviewKey}) {
+                std::int32_t position = -1;
+                if (ref.GetFormulaIndex(key, position)) {
+                    answers.fetch_add(1);
+                    if (position < 0 || position > 8)
+                        sane.store(false);
+                }
+            }
+        }
+    });
+    for (int round = 0; round < 2000 || answers.load() == 0; ++round) {
+        CriticalSectionGuard guard(window_.GetLock());
+        auto tree = window_.RemoveFormulaAt(round % 7);
+        window_.InsertFormulaAt((round * 3) % 8, std::move(tree));
+        window_.AppendFormula(std::make_unique<CFormulaTree>(&window_, false));
+        window_.RemoveFormulaAt(8);
+    }
+    done.store(true);
+    worker.join();
+    EXPECT_TRUE(sane.load());
+    EXPECT_GT(answers.load(), 0);
+}
+
+TEST_F(FormulaWindowStateTest, TheCaretGoesWithTheStopsOfItsFormula) {
+    Document({u"a", u"bc", u"d"});
+    std::vector<std::unique_ptr<CFormulaTree>> kept;
+    struct Case {
+        const char* what;
+        std::function<void()> remove;
+    } cases[] = {
+        {"its stop list removed", [&] { caret_.RemoveStopList(Formula(1).GetKey()); }},
+        {"the formula taken out of the document, kept for undo",
+         [&] { kept.push_back(window_.RemoveFormulaAt(1)); }},
+        {"a new document", [&] { window_.ClearDocument(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (window_.GetFormulaCount() < 3)
+            Document({u"bc"});
+        Formula(1).Relayout(RelayoutReason::Layout);
+        PlaceCaret(1, CARET_IN_TEXT, 1);
+        caret_.SetTextSelection(1);
+        c.remove();
+        EXPECT_EQ(caret_.GetCurrentStop(), nullptr);
+        caret_.ClearSelection();  // reads no stop that went
+        EXPECT_EQ(caret_.SelectAll(), 0);
+    }
+}
+
+TEST(FormulaWindowStateLifetimeTest, DestructionReturnsTheReferencesItTook) {
+    test::FormulaServices services;
+    gfx::FakeTextMetrics metrics;
+    RecordingMessageTarget messages;
+    {
+        FormulaWindowState window(messages.Handle(), metrics, CalcServiceRef::Worker::kStarted);
+        window.AddSuggestion(NodeSymbol(u"onlyHere", 10));
+        EXPECT_EQ(InstanceRef<CSuggestionList>()->Entries().size(), 1u);
+        auto tree = std::make_unique<CFormulaTree>(&window, false);
+        test::FillWithText(*tree, u"x");
+        window.AppendFormula(std::move(tree));
+        window.AppendIncludeFormula(std::make_unique<CFormulaTree>(&window, true));
+        EXPECT_EQ(window.GetCaret().GetReferenceCount(), 2) << "one for each formula";
+        const FormulaWindowRef ref = window.GetEngineWindow();
+        std::int32_t position = -1;
+        EXPECT_TRUE(ref.GetFormulaIndex(0x10000, position));
+    }
+    EXPECT_TRUE(InstanceRef<CSuggestionList>()->Entries().empty())
+        << "the last reference went with the window, and the list with it";
+}
+
+}  // namespace
+}  // namespace tq
