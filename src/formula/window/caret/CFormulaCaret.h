@@ -127,6 +127,10 @@ private:
                     std::int32_t charIndex = -1) const {
         return FindStop(node, kind, charIndex);
     }
+    // A filled text's own before and after stops stand where its first and
+    // last text stops do, out of the chain: the mouse and vertical moves
+    // take those.
+    CaretStop* IntoText(CaretStop* stop) const;
     // The caret formula's document index; -1 when none.
     std::int32_t CaretFormulaIndex() const;
     // The first stop of the document formula at that index; null when none.

@@ -43,6 +43,15 @@ const CFormulaNode* CommonAncestor(const CFormulaNode* q, const CFormulaNode* s,
 
 }  // namespace
 
+CaretStop* CFormulaCaret::IntoText(CaretStop* stop) const {
+    const CFormulaNode* node = stop ? stop->GetNode() : nullptr;
+    if (!IsFilledText(node) || stop->GetKind() == CARET_IN_TEXT)
+        return stop;
+    const std::int32_t index = stop->GetKind() == CARET_AFTER ? node->GetTextLength() : 0;
+    CaretStop* inText = Stop(node, CARET_IN_TEXT, index);
+    return inText ? inText : stop;
+}
+
 CaretStop* CFormulaCaret::FindNearestStop(const CFormulaTree& tree, gfx::Point point) const {
     const CaretStopList* stops = FindStopList(tree.GetKey());
     CaretStop* nearest = nullptr;
@@ -80,10 +89,7 @@ CaretStop* CFormulaCaret::FindNearestStopInRange(gfx::Point point, const CFormul
 
 void CFormulaCaret::PlaceAtPoint(const CFormulaTree& tree, gfx::Point point) {
     ClearSelection();
-    CaretStop* stop = FindNearestStop(tree, point);
-    if (stop && stop->GetKind() == CARET_BEFORE && IsFilledText(stop->GetNode()))
-        if (CaretStop* inText = Stop(stop->GetNode(), CARET_IN_TEXT, 0))
-            stop = inText;
+    CaretStop* stop = IntoText(FindNearestStop(tree, point));
     SetCurrentStop(stop);
     if (stop)
         UpdateRememberedX();
@@ -98,7 +104,7 @@ std::int32_t CFormulaCaret::ExtendSelectionToPoint(gfx::Point point, const CForm
     if (!current)
         return 0;
     CFormulaNode* q = current->GetNode();
-    const CaretStop* r = FindNearestStopInRange(point, first, last);
+    const CaretStop* r = IntoText(FindNearestStopInRange(point, first, last));
     const CFormulaNode* s = r ? r->GetNode() : nullptr;
     if (!s)
         return Finish();
@@ -216,12 +222,7 @@ std::int32_t CFormulaCaret::MoveVertically(bool up) {
     CaretStop* target = FindStopVertically({rememberedX_, up ? line.top : line.bottom}, up);
     if (!target)
         return 1;
-    const CFormulaNode* node = target->GetNode();
-    if (IsFilledText(node) && target->GetKind() != CARET_IN_TEXT) {
-        const std::int32_t index = target->GetKind() == CARET_AFTER ? node->GetTextLength() : 0;
-        if (CaretStop* inText = Stop(node, CARET_IN_TEXT, index))
-            target = inText;
-    }
+    target = IntoText(target);
     SetCurrentStop(target);
     // The remembered x stays, so that a run of vertical moves keeps its
     // column.

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "formula/window/FormulaWindowMessages.h"
+#include "formula/window/WindowFixture.h"
+
+namespace tq {
+namespace {
+
+using test::WindowFixture;
+
+class CaretSelectionTest : public WindowFixture {
+protected:
+    // The three selection counts: characters, elements, formulas.
+    struct Counts {
+        std::int32_t characters;
+        std::int32_t elements;
+        std::int32_t formulas;
+        bool operator==(const Counts&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Counts& c) {
+            return out << "{" << c.characters << ", " << c.elements << ", " << c.formulas << "}";
+        }
+    };
+    Counts Now() const {
+        return {caret_.GetTextSelectionCount(), caret_.GetSelectedCount(),
+                caret_.GetFormulaSelectionCount()};
+    }
+    // Whose roots are marked selected, by document index.
+    std::vector<std::int32_t> MarkedFormulas() const {
+        std::vector<std::int32_t> marked;
+        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
+            if (Formula(i).GetRoot()->IsSelected())
+                marked.push_back(i);
+        return marked;
+    }
+};
+
+TEST_F(CaretSelectionTest, GrowingTheSelectionTakesTheTextTheRowThenWholeFormulas) {
+    Document({u"a", u"b", u"c", u"abc", u"d"});
+    PlaceCaret(3, CARET_IN_TEXT, 1);
+    struct Step {
+        std::function<std::int32_t()> press;
+        std::int32_t result;
+        Counts counts;
+        CaretAt caret;
+        std::vector<std::int32_t> marked;
+    } steps[] = {
+        {[&] { return caret_.GrowSelectionBackward(); }, 1, {3, 0, 0}, {3, 3, 0}, {}},
+        {[&] { return caret_.GrowSelectionBackward(); }, 1, {0, 1, 0}, {3, 1, -1}, {}},
+        {[&] { return caret_.GrowSelectionBackward(); }, 1, {0, 1, 2}, {2, 1, -1}, {2, 3}},
+        {[&] { return caret_.GrowSelectionBackward(); }, 1, {0, 1, 3}, {1, 1, -1}, {1, 2, 3}},
+        {[&] { return caret_.GrowSelectionBackward(); }, 1, {0, 1, 4}, {0, 1, -1}, {0, 1, 2, 3}},
+        {[&] { return caret_.GrowSelectionBackward(); }, 0, {0, 1, 4}, {0, 1, -1}, {0, 1, 2, 3}},
+        {[&] { return caret_.GrowSelectionForward(); }, 1, {0, 1, 3}, {1, 1, -1}, {1, 2, 3}},
+        {[&] { return caret_.GrowSelectionForward(); }, 1, {0, 1, 2}, {2, 1, -1}, {2, 3}},
+        {[&] { return caret_.GrowSelectionForward(); }, 1, {0, 1, 0}, {3, 1, -1}, {}},
+        {[&] { return caret_.GrowSelectionForward(); }, 1, {0, 1, -2}, {4, 1, -1}, {3, 4}},
+        {[&] { return caret_.GrowSelectionForward(); }, 0, {0, 1, -2}, {4, 1, -1}, {3, 4}},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(steps[i].press(), steps[i].result);
+        EXPECT_EQ(Now(), steps[i].counts);
+        EXPECT_EQ(Caret(), steps[i].caret);
+        EXPECT_EQ(MarkedFormulas(), steps[i].marked);
+    }
+}
+
+TEST_F(CaretSelectionTest, SelectingCharactersCountsFromTheCaret) {
+    Document({u"abc"});
+    PlaceCaret(0, CARET_IN_TEXT, 3);
+    EXPECT_EQ(caret_.SelectPrevElement(), 1);
+    EXPECT_EQ(caret_.SelectPrevElement(), 1);
+    EXPECT_EQ(caret_.SelectNextElement(), 1);
+    EXPECT_EQ(Caret(), (CaretAt{0, CARET_IN_TEXT, 2}));
+    EXPECT_EQ(caret_.GetTextSelectionCount(), 1);
+    EXPECT_EQ(caret_.GetTextSelectionStart(), 2);
+    EXPECT_EQ(caret_.GetTextSelectionEnd(), 3);
+    PlaceCaret(0, CARET_IN_TEXT, 0);
+    EXPECT_EQ(caret_.SelectPrevElement(), 0) << "before the row's first element";
+    EXPECT_EQ(caret_.GrowSelectionBackward(), 1);
+    EXPECT_EQ(caret_.GrowSelectionBackward(), 1);
+    EXPECT_EQ(caret_.GrowSelectionBackward(), 0) << "in the first formula";
+}
+
+TEST_F(CaretSelectionTest, SelectAllTakesEveryFormulaFromTheLast) {
+    Document({u"a", u"b", u"c", u"d", u"e"});
+    PlaceCaret(1, CARET_IN_TEXT, 1);
+    EXPECT_EQ(caret_.SelectAll(), 1);
+    EXPECT_EQ(caret_.GetFormulaSelectionCount(), -5);
+    EXPECT_EQ(caret_.GetCurrentStop(), caret_.GetStopList(Formula(4).GetKey()).GetAt(0));
+    EXPECT_EQ(caret_.GetFormulaSelectionFirst(), 0);
+    EXPECT_EQ(caret_.GetFormulaSelectionLast(), 4);
+    EXPECT_EQ(MarkedFormulas(), (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(caret_.IsWholeFormulaSelected());
+    caret_.ClearSelection();
+    EXPECT_TRUE(MarkedFormulas().empty());
+    EXPECT_EQ(caret_.GetFormulaSelectionCount(), 0);
+}
+
+TEST_F(CaretSelectionTest, MovesBetweenFormulasAndAnnouncesTheCaretsFormula) {
+    Document({u"ab", u"c"});
+    PlaceCaret(0, CARET_IN_TEXT, 2);
+    messages_.Take();
+    EXPECT_EQ(caret_.MoveNext(), 1);
+    EXPECT_EQ(Caret(), (CaretAt{1, CARET_BEFORE, -1}));
+    const std::vector<WindowMessage> posted = messages_.Take();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].id, WM_CARET_FORMULA_CHANGED);
+    EXPECT_EQ(posted[0].wParam, static_cast<WParam>(Formula(0).GetKey()));
+    EXPECT_EQ(posted[0].lParam, Formula(1).GetKey());
+    EXPECT_EQ(caret_.MovePrev(), 1);
+    EXPECT_EQ(Caret(), (CaretAt{0, CARET_AFTER, -1}));
+    EXPECT_EQ(caret_.MoveLastFormula(), 1);
+    EXPECT_EQ(Caret(), (CaretAt{1, CARET_AFTER, -1})) << "the rightmost stop";
+    EXPECT_EQ(caret_.MoveFirstFormula(), 1);
+    EXPECT_EQ(caret_.IsAtFirstStop(), true);
+    EXPECT_EQ(caret_.MovePrev(), 1);
+    EXPECT_EQ(caret_.IsAtFirstStop(), true) << "nothing before the first formula";
+}
+
+TEST_F(CaretSelectionTest, SnapshotsPutTheCaretBackOrFallBack) {
+    Document({u"ab", u"cd"});
+    PlaceCaret(1, CARET_IN_TEXT, 1);
+    caret_.SetTextSelection(-1);
+    CaretSnapshot taken;
+    caret_.TakeSnapshot(taken);
+    EXPECT_EQ(taken.kind, CARET_IN_TEXT);
+    EXPECT_EQ(taken.selectedCharacters, -1);
+
+    PlaceCaret(0, CARET_IN_TEXT, 0);
+    caret_.RestoreSnapshot(taken);
+    EXPECT_EQ(Caret(), (CaretAt{1, CARET_IN_TEXT, 1}));
+    EXPECT_EQ(caret_.GetTextSelectionCount(), -1);
+
+    CaretSnapshot empty;
+    caret_.RestoreSnapshot(empty);
+    EXPECT_EQ(Caret(), (CaretAt{1, CARET_IN_TEXT, 1})) << "kind 0 restores nothing";
+
+    // The caret's node is deleted: the formula's last stop, nothing
+    // selected.
+    NodeRow& row = *Formula(1).GetRoot()->GetRows().GetAt(0);
+    row.Append(Formula(1).CreateNode(Formula(1).GetRoot(), NODE_TYPE_PLUS, 0));
+    row.Append(Formula(1).CreateNode(Formula(1).GetRoot(), NODE_TYPE_EDIT_STRING, 0));
+    Formula(1).Relayout(RelayoutReason::Layout);
+    CaretSnapshot ofText;
+    ofText.Set(&Formula(1), Text(1), 1, -1, CARET_IN_TEXT, 1, 0);
+    row.RemoveAt(0);
+    Formula(1).Relayout(RelayoutReason::Layout);
+    caret_.RestoreSnapshot(ofText);
+    const CaretStopList& stops = caret_.GetStopList(Formula(1).GetKey());
+    EXPECT_EQ(caret_.GetCurrentStop(), stops.GetAt(stops.GetCount() - 1));
+    EXPECT_EQ(caret_.GetSelectedCount(), 0);
+    EXPECT_EQ(caret_.GetTextSelectionCount(), 0);
+    EXPECT_EQ(ofText.nodeId, caret_.GetCurrentStop()->GetNode()->GetNodeId()) << "rewritten";
+
+    // Its formula left the document: nothing changes.
+    PlaceCaret(0, CARET_IN_TEXT, 1);
+    caret_.TakeSnapshot(taken);
+    PlaceCaret(1, CARET_BEFORE);
+    auto kept = window_.RemoveFormulaAt(0);
+    caret_.RestoreSnapshot(taken);
+    EXPECT_EQ(Caret(), (CaretAt{0, CARET_BEFORE, -1}));
+}
+
+}  // namespace
+}  // namespace tq
