@@ -28,10 +28,10 @@ std::int32_t DistanceToSegment(gfx::Point p, gfx::Point a, gfx::Point b) {
     const float ab = Length(a, b);
     const float s = (pa + pb + ab) / 2;
     // Rounding may leave a half-perimeter a hair below a side of a flat
-    // triangle; Heron's product must not turn negative.
+    // triangle: Heron's product must not turn negative.
     pa = std::min(pa, s);
     pb = std::min(pb, s);
-    const float height = 2 * std::sqrt(s * (s - ab) * (s - pa) * (s - pb)) / ab;
+    const float height = 2 * std::sqrt(std::max(0.0f, s * (s - ab) * (s - pa) * (s - pb))) / ab;
     float d = height;
     if (ab < std::sqrt(std::max(0.0f, pa * pa - height * height)))
         d = pb;  // the foot of the height lies beyond B

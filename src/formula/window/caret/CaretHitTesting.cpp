@@ -1,6 +1,7 @@
 // The caret controller's work with screen positions: the stop nearest to a
 // point, the mouse's press and drag, vertical and page moves, and drawing.
 
+#include <algorithm>
 #include <limits>
 
 #include "formula/nodes/CFormulaNode.h"
@@ -41,6 +42,34 @@ const CFormulaNode* CommonAncestor(const CFormulaNode* q, const CFormulaNode* s,
     return nullptr;
 }
 
+// True when the point lies so far outside the rectangle, across or along,
+// that its edge distance cannot come to `best` (a pixel to spare for the
+// rounding), so the search need not compute it.
+bool FartherThan(gfx::Point p, const NodeRect& r, std::int32_t best) {
+    const std::int64_t across =
+        std::max<std::int64_t>({std::int64_t{r.left} - p.x, std::int64_t{p.x} - r.right, 0});
+    const std::int64_t along =
+        std::max<std::int64_t>({std::int64_t{r.top} - p.y, std::int64_t{p.y} - r.bottom, 0});
+    return std::max(across, along) > std::int64_t{best} + 1;
+}
+
+// The stop of the list nearest to the point, when nearer than `best`,
+// which it lowers.
+CaretStop* NearestIn(const CaretStopList& stops, gfx::Point point, std::int32_t& best) {
+    CaretStop* nearest = nullptr;
+    for (std::int32_t i = 0; i < stops.GetCount(); ++i) {
+        CaretStop* stop = stops.GetAt(i);
+        if (FartherThan(point, stop->GetCaretLine(), best))
+            continue;
+        const std::int32_t distance = DistanceToRectEdge(point, stop->GetCaretLine());
+        if (distance < best) {
+            best = distance;
+            nearest = stop;
+        }
+    }
+    return nearest;
+}
+
 }  // namespace
 
 CaretStop* CFormulaCaret::IntoText(CaretStop* stop) const {
@@ -54,17 +83,8 @@ CaretStop* CFormulaCaret::IntoText(CaretStop* stop) const {
 
 CaretStop* CFormulaCaret::FindNearestStop(const CFormulaTree& tree, gfx::Point point) const {
     const CaretStopList* stops = FindStopList(tree.GetKey());
-    CaretStop* nearest = nullptr;
-    std::int32_t best = std::numeric_limits<std::int32_t>::max();
-    for (std::int32_t i = 0; stops && i < stops->GetCount(); ++i) {
-        CaretStop* stop = stops->GetAt(i);
-        const std::int32_t distance = DistanceToRectEdge(point, stop->GetCaretLine());
-        if (distance < best) {
-            best = distance;
-            nearest = stop;
-        }
-    }
-    return nearest;
+    std::int32_t best = std::numeric_limits<std::int32_t>::max() - 1;
+    return stops ? NearestIn(*stops, point, best) : nullptr;
 }
 
 CaretStop* CFormulaCaret::FindNearestStopInRange(gfx::Point point, const CFormulaTree* first,
@@ -72,18 +92,11 @@ CaretStop* CFormulaCaret::FindNearestStopInRange(gfx::Point point, const CFormul
     const std::int32_t from = first ? window_.DocumentIndexOf(first->GetKey()) : -1;
     const std::int32_t to = last ? window_.DocumentIndexOf(last->GetKey()) : -1;
     CaretStop* nearest = nullptr;
-    std::int32_t best = std::numeric_limits<std::int32_t>::max();
-    for (std::int32_t i = from; from >= 0 && i <= to; ++i) {
-        const CaretStopList* stops = FindStopList(window_.GetFormula(i)->GetKey());
-        for (std::int32_t j = 0; stops && j < stops->GetCount(); ++j) {
-            CaretStop* stop = stops->GetAt(j);
-            const std::int32_t distance = DistanceToRectEdge(point, stop->GetCaretLine());
-            if (distance < best) {
-                best = distance;
+    std::int32_t best = std::numeric_limits<std::int32_t>::max() - 1;
+    for (std::int32_t i = from; from >= 0 && i <= to; ++i)
+        if (const CaretStopList* stops = FindStopList(window_.GetFormula(i)->GetKey()))
+            if (CaretStop* stop = NearestIn(*stops, point, best))
                 nearest = stop;
-            }
-        }
-    }
     return nearest;
 }
 
