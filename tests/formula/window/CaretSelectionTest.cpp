@@ -165,5 +165,60 @@ TEST_F(CaretSelectionTest, SnapshotsPutTheCaretBackOrFallBack) {
     EXPECT_EQ(Caret(), (CaretAt{0, CARET_BEFORE, -1}));
 }
 
+// A formula "ab + cd" whose middle element may be a fraction of x over y.
+class CaretRowTest : public CaretSelectionTest {
+protected:
+    void BuildRow(FormulaNodeType middle) {
+        Document({u"ab"});
+        CFormulaTree& tree = Formula(0);
+        CFormulaNode* root = tree.GetRoot();
+        NodeRow& row = *root->GetRows().GetAt(0);
+        auto node = tree.CreateNode(root, middle, 0);
+        if (middle == NODE_TYPE_DIVISION) {
+            for (std::int32_t r = 0; r < 2; ++r) {
+                NodeRow& part = *node->GetRows().GetAt(r);
+                part.DeleteAll();
+                auto text =
+                    tree.CreateNode(node.get(), NODE_TYPE_EDIT_STRING, node->GetChildSizeLevel(r));
+                text->SetText(r == 0 ? u"x" : u"y");
+                part.Append(std::move(text));
+            }
+        }
+        row.Append(std::move(node));
+        auto last = tree.CreateNode(root, NODE_TYPE_EDIT_STRING, 0);
+        last->SetText(u"cd");
+        row.Append(std::move(last));
+        tree.Relayout(RelayoutReason::Layout);
+    }
+    CFormulaNode* Element(std::int32_t index) const {
+        return Formula(0).GetRoot()->GetRows().GetAt(0)->GetAt(index);
+    }
+};
+
+TEST_F(CaretRowTest, CharactersStaySelectedOnlyWhileTheCaretIsInTheirText) {
+    BuildRow(NODE_TYPE_PLUS);
+    caret_.PlaceAtNode(Element(2), false, CARET_IN_TEXT, 0, 0);
+    EXPECT_EQ(caret_.GrowSelectionForward(), 1);
+    EXPECT_EQ(caret_.GetTextSelectionCount(), 2);
+    EXPECT_EQ(caret_.SelectPrevElement(), 1);
+    EXPECT_EQ(caret_.GetCurrentStop(), caret_.FindStop(Element(1), CARET_BEFORE, -1));
+    EXPECT_EQ(caret_.GetSelectedCount(), 2);
+    EXPECT_EQ(caret_.GetTextSelectionCount(), 0) << "the caret left the text";
+}
+
+TEST_F(CaretRowTest, DraggingFromInsideAStructureSelectsFromTheStructure) {
+    BuildRow(NODE_TYPE_DIVISION);
+    const CFormulaNode* numerator = Element(1)->GetRows().GetAt(0)->GetAt(0);
+    caret_.PlaceAtNode(const_cast<CFormulaNode*>(numerator), false, CARET_BEFORE, -1, 0);
+    ASSERT_NE(caret_.GetCurrentStop(), nullptr);
+    const CFormulaTree* only = &Formula(0);
+    EXPECT_EQ(caret_.ExtendSelectionToPoint(
+                  MiddleOf(*caret_.FindStop(Element(2), CARET_IN_TEXT, 1)), only, only),
+              1);
+    EXPECT_EQ(caret_.GetCurrentStop(), caret_.FindStop(Element(1), CARET_BEFORE, -1));
+    EXPECT_EQ(caret_.GetSelectedCount(), 2) << "the fraction and the text after it";
+    EXPECT_EQ(caret_.GetSelectionLast(), 2);
+}
+
 }  // namespace
 }  // namespace tq

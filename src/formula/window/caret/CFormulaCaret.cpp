@@ -248,6 +248,9 @@ void CFormulaCaret::UpdateSelection() {
     const CFormulaNode* node = stop ? stop->GetNode() : nullptr;
     if (!node)
         return;
+    // Characters are selected only in the caret's own text.
+    if (stop->GetKind() != CARET_IN_TEXT && GetTextSelectionCount() != 0)
+        SetTextSelection(0);
     const NodeRect& subtree = node->GetSubtreeRect();
     const NodeRect& own = node->GetOwnRect();
     switch (stop->GetKind()) {
@@ -270,6 +273,8 @@ void CFormulaCaret::UpdateSelection() {
     const NodeRow* row = RowOf(node);
     if (row)
         SetSelectedRange(row, 0, row->GetCount() - 1, false);
+    else if (GetSelectedCount() != 0)
+        SetSelectedCount(0);  // a node outside any row selects no elements
     const auto unmark = [](CFormulaTree& tree) {
         if (tree.GetRoot())
             tree.GetRoot()->SetSelected(0);

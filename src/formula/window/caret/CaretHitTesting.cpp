@@ -180,14 +180,21 @@ std::int32_t CFormulaCaret::ExtendSelectionToPoint(gfx::Point point, const CForm
         SetSelectedCount(1);
         if (CaretStop* before = Stop(a, CARET_BEFORE))
             SetCurrentStop(before);
-    } else if (iq < is) {
-        SetSelectedCount(is - GetSelectionFirst() + 1);
-        if (CaretStop* before = Stop(towardQ, CARET_BEFORE))
-            SetCurrentStop(before);
     } else {
-        SetSelectedCount(GetSelectionLast() - is + 1);
-        if (CaretStop* before = Stop(towardS, CARET_BEFORE))
-            SetCurrentStop(before);
+        // The selection so far counts where the caret stands in that row;
+        // from deeper down, it is the caret's ancestor there.
+        const bool inRow = towardQ == q;
+        const std::int32_t first = inRow ? GetSelectionFirst() : iq;
+        const std::int32_t last = inRow ? GetSelectionLast() : iq;
+        if (iq < is) {
+            SetSelectedCount(is - first + 1);
+            if (CaretStop* before = Stop(row->GetAt(first), CARET_BEFORE))
+                SetCurrentStop(before);
+        } else {
+            SetSelectedCount(last - is + 1);
+            if (CaretStop* before = Stop(towardS, CARET_BEFORE))
+                SetCurrentStop(before);
+        }
     }
     return Finish();
 }
