@@ -5,6 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/AutoExpression.h"
+#include "formula/nodes/kinds/CEquationFormulaNodes.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/WindowFixture.h"
 
 namespace tq {
@@ -189,6 +192,69 @@ TEST(FormulaWindowStateLifetimeTest, DestructionReturnsTheReferencesItTook) {
     }
     EXPECT_TRUE(InstanceRef<CSuggestionList>()->Entries().empty())
         << "the last reference went with the window, and the list with it";
+}
+
+// A formula of one structure whose rows hold one text each.
+CFormulaTree& AppendStructure(FormulaWindowState& window, FormulaNodeType type,
+                              std::initializer_list<std::u16string_view> texts) {
+    auto tree = std::make_unique<CFormulaTree>(&window, false);
+    CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+    NodeRow& row = *root->GetRows().GetAt(0);
+    row.DeleteAll();
+    auto node = tree->CreateNode(root, type, 0);
+    std::int32_t r = 0;
+    for (std::u16string_view text : texts) {
+        NodeRow& part = *node->GetRows().GetAt(r);
+        part.DeleteAll();
+        auto leaf =
+            tree->CreateNode(node.get(), NODE_TYPE_EDIT_STRING, node->GetChildSizeLevel(r++));
+        leaf->SetText(text);
+        part.Append(std::move(leaf));
+    }
+    row.Append(std::move(node));
+    CFormulaTree& made = *tree;
+    window.AppendFormula(std::move(tree));
+    return made;
+}
+
+TEST(FormulaWindowStateLifetimeTest, DestructionLeavesNothingOfItsFormulasInTheEngine) {
+    test::FormulaServices services;
+    services.settings->AutoCalc = 1;
+    // Holds the engine beyond the window, with no worker, so that what the
+    // window filed stays pending until it goes.
+    test::FakeHost other(services, false);
+    gfx::FakeTextMetrics metrics;
+    RecordingMessageTarget messages;
+    std::int32_t definitionKey = 0;
+    ExpressionKey result;
+    {
+        FormulaWindowState window(messages.Handle(), metrics, CalcServiceRef::Worker::kNone);
+        CFormulaTree& definition = AppendStructure(window, NODE_TYPE_ASSIGNMENT, {u"x", u"5"});
+        CFormulaTree& equation = AppendStructure(window, NODE_TYPE_EQUATION, {u"x"});
+        window.GetEngine().AnnounceFormulas({definition.GetKey(), equation.GetKey()});
+        definition.Relayout(RelayoutReason::Calculate);
+        equation.Relayout(RelayoutReason::Calculate);
+        definitionKey = definition.GetKey();
+        const auto* made =
+            static_cast<const CEquationFormulaNode*>(equation.FindNodeOfType(NODE_TYPE_EQUATION));
+        ASSERT_NE(made->GetResult(0), nullptr);
+        result = {equation.GetKey(), made->GetResult(0)->GetNodeId()};
+
+        std::vector<std::unique_ptr<ParserExpression>> filed;
+        other.engine->GetDefinitionsOfFormula(definitionKey, filed);
+        ASSERT_EQ(filed.size(), 1u);
+        AutoExpression record;
+        ParserExpression fixed;
+        ASSERT_TRUE(other.engine->GetAutoResult(result, record) ||
+                    other.engine->GetResult(result, fixed));
+        EXPECT_GT(other.engine->GetPendingCount(), 0);
+    }
+    std::vector<std::unique_ptr<ParserExpression>> filed;
+    other.engine->GetDefinitionsOfFormula(definitionKey, filed);
+    EXPECT_TRUE(filed.empty()) << "the definition went with its formula";
+    ParserExpression fixed;
+    EXPECT_FALSE(other.engine->GetResult(result, fixed)) << "so did the result";
+    EXPECT_EQ(other.engine->GetPendingCount(), 0);
 }
 
 }  // namespace
