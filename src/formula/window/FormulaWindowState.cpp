@@ -143,6 +143,36 @@ void FormulaWindowState::ClearIncludeFormulas() {
     }
 }
 
+void FormulaWindowState::RelayoutFormulas(std::int32_t first, std::int32_t last,
+                                          RelayoutReason reason) {
+    CriticalSectionGuard guard(windowLock_);
+    for (std::int32_t i = std::max(first, 0); i <= last && i < GetFormulaCount(); ++i)
+        document_[static_cast<std::size_t>(i)]->Relayout(reason);
+}
+
+void FormulaWindowState::RelayoutFrom(std::int32_t first, RelayoutReason reason) {
+    RelayoutFormulas(first, GetFormulaCount() - 1, reason);
+}
+
+void FormulaWindowState::RelayoutCurrentFormula() {
+    const std::int32_t current = GetCurrentFormulaIndex();
+    if (current >= 0)
+        RelayoutFormulas(current, current, RelayoutReason::Layout);
+}
+
+void FormulaWindowState::SetSuggestionPopup(std::unique_ptr<SuggestionPopup> popup) {
+    suggestionPopup_ = popup ? std::move(popup) : std::make_unique<SuggestionPopup>();
+}
+
+void FormulaWindowState::SetResultTip(std::unique_ptr<ResultTip> tip) {
+    resultTip_ = tip ? std::move(tip) : std::make_unique<ResultTip>();
+}
+
+void FormulaWindowState::HideSuggestions() {
+    if (suggestionPopup_->IsShown())
+        suggestionPopup_->Hide();
+}
+
 void FormulaWindowState::SetPreviewTarget(std::int32_t formulaKey) {
     CriticalSectionGuard leaf(leafLock_);
     previewTargetKey_ = formulaKey;

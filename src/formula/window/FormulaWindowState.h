@@ -17,9 +17,11 @@
 #include "engine/FormulaWindow.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/window/WindowCompanions.h"
 #include "formula/window/caret/CFormulaCaret.h"
 #include "platform/CriticalSection.h"
 #include "platform/InstanceRef.h"
+#include "resources/CStringTable.h"
 #include "settings/CSettings.h"
 #include "suggest/CSuggestionList.h"
 
@@ -85,6 +87,28 @@ public:
     void AppendIncludeFormula(std::unique_ptr<CFormulaTree> tree);
     void ClearIncludeFormulas();
 
+    // Lays the document's formulas from `first` to `last` out again.
+    void RelayoutFormulas(std::int32_t first, std::int32_t last, RelayoutReason reason);
+    void RelayoutFrom(std::int32_t first, RelayoutReason reason);
+    // The caret's formula, laid out without calculating.
+    void RelayoutCurrentFormula();
+
+    // --- Companions ---
+
+    // Each replaces the one held (at first, one that does nothing).
+    void SetSuggestionPopup(std::unique_ptr<SuggestionPopup> popup);
+    void SetResultTip(std::unique_ptr<ResultTip> tip);
+    // The main frame's lock, which must outlive the window.
+    void SetMainFrameLock(MainFrameLock& lock) { mainFrameLock_ = &lock; }
+    SuggestionPopup& GetSuggestionPopup() { return *suggestionPopup_; }
+    ResultTip& GetResultTip() { return *resultTip_; }
+    MainFrameLock& GetMainFrameLock() { return *mainFrameLock_; }
+    // Hides the suggestion popup when it is shown.
+    void HideSuggestions();
+
+    // The engine forgets everything but its built-ins.
+    void ResetEngine() { engine_->Reset(); }
+
     // --- The preview ---
 
     // The formula under the pointer at a preview request; the engine's
@@ -138,6 +162,7 @@ private:
     // order, the answers given and the preview target).
     CriticalSection leafLock_;
 
+    StringTableRef strings_;
     SettingsRef settings_;
     NodeSymbolsRef catalogue_;
     InstanceRef<CSuggestionList> suggestions_;
@@ -150,6 +175,10 @@ private:
     std::vector<CFormulaTree*> visible_;
     std::int32_t documentKeyCounter_ = 1;
     std::int32_t includeKeyCounter_ = kFirstIncludeKey - 1;
+    std::unique_ptr<SuggestionPopup> suggestionPopup_ = std::make_unique<SuggestionPopup>();
+    std::unique_ptr<ResultTip> resultTip_ = std::make_unique<ResultTip>();
+    MainFrameLock noMainFrameLock_;
+    MainFrameLock* mainFrameLock_ = &noMainFrameLock_;
     gfx::Argb highlight_ = 0xFF3399FF;
     gfx::Argb highlightText_ = 0xFFFFFFFF;
 

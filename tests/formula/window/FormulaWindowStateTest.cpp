@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -192,6 +193,64 @@ TEST(FormulaWindowStateLifetimeTest, DestructionReturnsTheReferencesItTook) {
     }
     EXPECT_TRUE(InstanceRef<CSuggestionList>()->Entries().empty())
         << "the last reference went with the window, and the list with it";
+}
+
+TEST_F(FormulaWindowStateTest, CompanionsDoNothingUntilGivenAndThenAreAsked) {
+    window_.HideSuggestions();  // none given: nothing to hide
+    EXPECT_FALSE(window_.GetResultTip().IsShown());
+    { MainFrameLockGuard guard(window_.GetMainFrameLock()); }
+
+    struct FakePopup final : SuggestionPopup {
+        explicit FakePopup(std::vector<std::string>& log) : log(log) {}
+        bool IsShown() const override { return shown; }
+        void Hide() override {
+            log.push_back("hide");
+            shown = false;
+        }
+        std::vector<std::string>& log;
+        bool shown = true;
+    };
+    struct FakeFrameLock final : MainFrameLock {
+        explicit FakeFrameLock(std::vector<std::string>& log) : log(log) {}
+        void Enter() override { log.push_back("enter"); }
+        void Leave() override { log.push_back("leave"); }
+        std::vector<std::string>& log;
+    };
+    std::vector<std::string> log;
+    window_.SetSuggestionPopup(std::make_unique<FakePopup>(log));
+    FakeFrameLock frame(log);
+    window_.SetMainFrameLock(frame);
+    window_.HideSuggestions();
+    window_.HideSuggestions();
+    { MainFrameLockGuard guard(window_.GetMainFrameLock()); }
+    EXPECT_EQ(log, (std::vector<std::string>{"hide", "enter", "leave"}))
+        << "a hidden popup is not hidden again";
+}
+
+TEST_F(FormulaWindowStateTest, RelayoutsTakeTheDocumentsRange) {
+    Document({u"a", u"b", u"c"});
+    // Which formulas were laid out since: those that have stops again.
+    const auto laidOut = [&] {
+        std::vector<std::int32_t> which;
+        for (std::int32_t i = 0; i < 3; ++i)
+            if (caret_.FindStopList(Formula(i).GetKey()))
+                which.push_back(i);
+        for (std::int32_t i = 0; i < 3; ++i)
+            caret_.RemoveStopList(Formula(i).GetKey());
+        return which;
+    };
+    laidOut();
+    window_.RelayoutFormulas(1, 5, RelayoutReason::Layout);
+    EXPECT_EQ(laidOut(), (std::vector<std::int32_t>{1, 2}));
+    window_.RelayoutFrom(2, RelayoutReason::Layout);
+    EXPECT_EQ(laidOut(), (std::vector<std::int32_t>{2}));
+    window_.RelayoutCurrentFormula();
+    EXPECT_EQ(laidOut(), (std::vector<std::int32_t>{})) << "no caret";
+    Formula(1).Relayout(RelayoutReason::Layout);
+    PlaceCaret(1, CARET_IN_TEXT, 1);
+    window_.RelayoutCurrentFormula();
+    EXPECT_EQ(Caret(), (CaretAt{1, CARET_IN_TEXT, 1})) << "the caret kept";
+    EXPECT_EQ(laidOut(), (std::vector<std::int32_t>{1}));
 }
 
 // A formula of one structure whose rows hold one text each.
