@@ -220,5 +220,82 @@ TEST_F(CaretRowTest, DraggingFromInsideAStructureSelectsFromTheStructure) {
     EXPECT_EQ(caret_.GetSelectionLast(), 2);
 }
 
+TEST_F(CaretRowTest, MovesByElementAndRowAroundAStructure) {
+    BuildRow(NODE_TYPE_DIVISION);
+    CFormulaNode* ab = Element(0);
+    CFormulaNode* fraction = Element(1);
+    CFormulaNode* cd = Element(2);
+    CFormulaNode* x = fraction->GetRows().GetAt(0)->GetAt(0);
+    const auto at = [&](const CFormulaNode* node, std::int32_t kind, std::int32_t index = -1) {
+        return caret_.FindStop(node, kind, index);
+    };
+    struct Step {
+        const char* what;
+        CaretStop* from;
+        std::function<std::int32_t()> move;
+        CaretStop* to;
+        std::int32_t selected;
+    } steps[] = {
+        {"row start in a numerator: before the fraction", at(x, 3, 1),
+         [&] { return caret_.MoveRowStart(); }, at(fraction, 1), 0},
+        {"row start before an element of the main row: the formula's start", at(fraction, 1),
+         [&] { return caret_.MoveRowStart(); }, at(ab, 3, 0), 0},
+        {"row end in a numerator: the end of its text", at(x, 3, 0),
+         [&] { return caret_.MoveRowEnd(); }, at(x, 3, 1), 0},
+        {"out of a text: before it", at(x, 3, 1), [&] { return caret_.MoveOut(); }, at(x, 1), 0},
+        {"out from before a numerator's element: before the fraction", at(x, 1),
+         [&] { return caret_.MoveOut(); }, at(fraction, 1), 0},
+        {"next element", at(ab, 3, 1), [&] { return caret_.MoveNextElement(); }, at(fraction, 1),
+         0},
+        {"next element from the last: after it", at(cd, 1),
+         [&] { return caret_.MoveNextElement(); }, at(cd, 4), 0},
+        {"previous element", at(cd, 3, 0), [&] { return caret_.MovePrevElement(); },
+         at(fraction, 1), 0},
+        {"select the element before", at(cd, 1), [&] { return caret_.SelectPrevElement(); },
+         at(fraction, 1), 2},
+        {"select the last element from after it", at(cd, 4),
+         [&] { return caret_.SelectPrevElement(); }, at(cd, 1), 1},
+        {"formula start", at(cd, 3, 1), [&] { return caret_.MoveFormulaStart(); }, at(ab, 1), 0},
+        {"formula end", at(x, 3, 0), [&] { return caret_.MoveFormulaEnd(); }, at(cd, 4), 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.from && step.to);
+        caret_.ClearSelection();
+        caret_.SetCurrentStop(step.from);
+        EXPECT_EQ(step.move(), 1);
+        EXPECT_EQ(caret_.GetCurrentStop(), step.to);
+        EXPECT_EQ(caret_.GetSelectedCount(), step.selected);
+    }
+
+    caret_.ClearSelection();
+    caret_.SetCurrentStop(at(cd, 1));
+    caret_.SelectPrevElement();
+    caret_.SelectPrevElement();
+    EXPECT_EQ(caret_.GetCurrentStop(), at(ab, 1));
+    EXPECT_EQ(caret_.GetSelectedCount(), 3) << "all three";
+    caret_.SelectNextElement();
+    EXPECT_EQ(caret_.GetCurrentStop(), at(fraction, 1));
+    EXPECT_EQ(caret_.GetSelectedCount(), 2) << "the fraction and the text";
+    EXPECT_EQ(fraction->IsSelected(), 1);
+    EXPECT_EQ(ab->IsSelected(), 0);
+}
+
+TEST_F(CaretSelectionTest, OneFormulasEndsStayPut) {
+    Document({u"ab"});
+    PlaceCaret(0, CARET_IN_TEXT, 0);
+    EXPECT_EQ(caret_.MovePrev(), 1);
+    EXPECT_EQ(Caret(), (CaretAt{0, CARET_IN_TEXT, 0}));
+    PlaceCaret(0, CARET_AFTER);
+    EXPECT_EQ(caret_.MoveNext(), 1);
+    EXPECT_EQ(Caret(), (CaretAt{0, CARET_AFTER, -1}));
+    caret_.ClearCurrentStop();
+    for (const auto& move : std::vector<std::function<std::int32_t()>>{
+             [&] { return caret_.MovePrev(); }, [&] { return caret_.MoveNext(); },
+             [&] { return caret_.MoveRowStart(); }, [&] { return caret_.MoveRowEnd(); },
+             [&] { return caret_.SelectAll(); }, [&] { return caret_.GrowSelectionForward(); }})
+        EXPECT_EQ(move(), 0) << "without a caret";
+}
+
 }  // namespace
 }  // namespace tq

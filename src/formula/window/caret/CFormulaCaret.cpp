@@ -420,7 +420,8 @@ std::int32_t CFormulaCaret::MoveRowEnd() {
         if (CaretStop* inText =
                 Stop(target->GetNode(), CARET_IN_TEXT, target->GetNode()->GetTextLength()))
             target = inText;
-    SetCurrentStop(target);
+    if (target)
+        SetCurrentStop(target);
     ResetCounts();
     return Finish();
 }
