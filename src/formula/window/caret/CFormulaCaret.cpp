@@ -10,14 +10,6 @@ namespace tq {
 
 namespace {
 
-// A text the caret moves through by character: its own before and after
-// stops are out of the chain.
-bool IsFilledText(const CFormulaNode* node) {
-    return node &&
-           (node->GetType() == NODE_TYPE_EDIT_STRING || node->GetType() == NODE_TYPE_TEXT_STRING) &&
-           !node->IsEmptyPlaceholder();
-}
-
 NodeRow* RowOf(const CFormulaNode* node) {
     return node && node->GetParent() ? node->GetParent()->GetRows().FindRowOf(node) : nullptr;
 }
@@ -46,6 +38,12 @@ void SetSelectedRange(const NodeRow* row, std::int32_t first, std::int32_t last,
 }
 
 }  // namespace
+
+bool CFormulaCaret::IsFilledText(const CFormulaNode* node) {
+    return node &&
+           (node->GetType() == NODE_TYPE_EDIT_STRING || node->GetType() == NODE_TYPE_TEXT_STRING) &&
+           !node->IsEmptyPlaceholder();
+}
 
 FormulaHost* CFormulaCaret::GetWindow() const {
     return &window_;

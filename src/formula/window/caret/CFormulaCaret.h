@@ -123,6 +123,9 @@ public:
     void DrawCaret(gfx::Graphics& graphics) const;
 
 private:
+    // A text the caret moves through by character: its own before and after
+    // stops are out of the chain.
+    static bool IsFilledText(const CFormulaNode* node);
     CaretStop* Stop(const CFormulaNode* node, std::int32_t kind,
                     std::int32_t charIndex = -1) const {
         return FindStop(node, kind, charIndex);

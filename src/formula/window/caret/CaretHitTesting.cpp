@@ -17,12 +17,6 @@ namespace tq {
 
 namespace {
 
-bool IsFilledText(const CFormulaNode* node) {
-    return node &&
-           (node->GetType() == NODE_TYPE_EDIT_STRING || node->GetType() == NODE_TYPE_TEXT_STRING) &&
-           !node->IsEmptyPlaceholder();
-}
-
 // The lowest common ancestor of two nodes of one formula, with its children
 // on the way to each; null when they share none.
 const CFormulaNode* CommonAncestor(const CFormulaNode* q, const CFormulaNode* s,
