@@ -91,10 +91,28 @@ TEST_F(FormulaWindowStateTest, PositionsFollowEveryChangeOfTheDocument) {
 
     window_.InsertFormulaAt(0, std::move(removed));
     EXPECT_EQ(Index(keys[1]), 0);
+    EXPECT_EQ(window_.GetFormula(0)->GetKey(), keys[1]);
     EXPECT_EQ(Index(keys[0]), 1);
     EXPECT_EQ(window_.IndexOfFormula(window_.GetFormula(4)), 4);
     EXPECT_EQ(window_.FindFormula(keys[3]), window_.GetFormula(3));
     EXPECT_EQ(window_.FindFormula(0x10000), nullptr);
+}
+
+TEST_F(FormulaWindowStateTest, TheVisibleListAndTheCaretsFormulaFollowTheDocument) {
+    Document({u"a", u"b", u"c"});
+    CFormulaTree* const b = &Formula(1);
+    window_.SetVisibleFormulas({&Formula(0), b, &Formula(2)});
+    EXPECT_EQ(window_.GetCurrentFormulaIndex(), -1) << "no caret yet";
+    PlaceCaret(2, CARET_IN_TEXT, 0);
+    EXPECT_EQ(window_.GetCurrentFormulaIndex(), 2);
+    auto kept = window_.RemoveFormulaAt(1);
+    EXPECT_EQ(window_.GetCurrentFormulaIndex(), 1);
+    EXPECT_EQ(window_.GetVisibleFormulas(), (std::vector<CFormulaTree*>{&Formula(0), &Formula(1)}))
+        << "a removed formula is no longer shown";
+    EXPECT_EQ(window_.IndexOfFormula(kept.get()), -1);
+    window_.ClearDocument();
+    EXPECT_TRUE(window_.GetVisibleFormulas().empty());
+    EXPECT_EQ(window_.GetCurrentFormulaIndex(), -1);
 }
 
 TEST_F(FormulaWindowStateTest, ThePreviewStandsWhereItsLastTargetStands) {
