@@ -24,14 +24,15 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The engine's tests, whose worker thread shares state with the caller, and
-# the result nodes' storm beside that worker (label tsan), under
-# ThreadSanitizer in a build of their own.
+# The engine's tests, whose worker thread shares state with the caller, the
+# result nodes' storm beside that worker (label tsan) and the formula
+# window's suite, whose positions the worker reads, under ThreadSanitizer in
+# a build of their own.
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQUIL_TSAN=ON
-	cmake --build build-tsan -j $(JOBS) --target test_engine test_formula_tree
+	cmake --build build-tsan -j $(JOBS) --target test_engine test_formula_tree test_formula_window
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L '^(engine|tsan)$$'
+		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L '^(engine|tsan|formula_window)$$'
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARQUIL_BUILD_TESTS=OFF -DTARQUIL_BUILD_BENCH=ON

@@ -8,16 +8,19 @@ function(tq_library name)
     target_link_libraries(tq_${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
 endfunction()
 
-# tq_test_suite(<name> [GUI] [LABEL <label>] SOURCES ... DEPENDS ...): one test
-# executable per source folder, labelled with the folder's name (or LABEL) so
-# that `ctest -L <label>` runs it. GUI suites run under one offscreen
-# QGuiApplication, which fonts and painting need.
+# tq_test_suite(<name> [GUI|WIDGETS] [LABEL <label>] SOURCES ... DEPENDS ...):
+# one test executable per source folder, labelled with the folder's name (or
+# LABEL) so that `ctest -L <label>` runs it. GUI suites run under one offscreen
+# QGuiApplication, which fonts and painting need; WIDGETS suites under a
+# QApplication, which widgets need.
 function(tq_test_suite name)
-    cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;WIDGETS" "LABEL" "SOURCES;DEPENDS" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL ${name})
     endif()
-    if(ARG_GUI)
+    if(ARG_WIDGETS)
+        set(main tq_widget_test_main)
+    elseif(ARG_GUI)
         set(main tq_gui_test_main)
     else()
         set(main GTest::gtest_main)

@@ -24,13 +24,17 @@ void CaretStop::ComputeCaretLine() {
             caretLine_ = own;
             break;
         case CARET_IN_TEXT: {
-            // The text node keeps its character boxes until its text
-            // changes, so a stop asks it every time and copies nothing.
-            NodeTree* tree = node_->GetTree();
-            FormulaHost* window = tree ? tree->GetHost() : nullptr;
-            if (!window ||
-                !node_->GetCharBox(window->GetTextMetrics(), charIndex_, &charBox_, true))
-                return;
+            // A stop lives from one layout of its formula to the next, and
+            // its node's text and font change only with a layout: the box
+            // it took once serves every later placement of the formula.
+            if (measuredLength_ != node_->GetTextLength()) {
+                NodeTree* tree = node_->GetTree();
+                FormulaHost* window = tree ? tree->GetHost() : nullptr;
+                if (!window ||
+                    !node_->GetCharBox(window->GetTextMetrics(), charIndex_, &charBox_, true))
+                    return;
+                measuredLength_ = node_->GetTextLength();
+            }
             const std::int32_t x =
                 own.left + (charIndex_ == node_->GetTextLength() ? charBox_.right : charBox_.left);
             caretLine_ = {x, own.top, x, own.bottom};

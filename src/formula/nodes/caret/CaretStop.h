@@ -53,7 +53,10 @@ private:
     std::int32_t kind_;
     std::int32_t charIndex_;
     NodeRect caretLine_{};
+    // The character's box from the text's origin, and the text length it
+    // was measured at (-1: not yet).
     NodeRect charBox_{};
+    std::int32_t measuredLength_ = -1;
 };
 
 class CaretStopList {

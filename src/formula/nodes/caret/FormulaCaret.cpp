@@ -101,7 +101,12 @@ CaretStopList* FormulaCaret::FindStopList(std::int32_t formulaKey) const {
 }
 
 void FormulaCaret::RemoveStopList(std::int32_t formulaKey) {
-    stopLists_.erase(formulaKey);
+    const auto found = stopLists_.find(formulaKey);
+    if (found == stopLists_.end())
+        return;
+    if (current_ && found->second->IndexOf(current_) >= 0)
+        SetCurrentStop(nullptr);
+    stopLists_.erase(found);
 }
 
 CaretStop* FormulaCaret::FindStop(const CFormulaNode* node, std::int32_t kind,

@@ -37,14 +37,14 @@ public:
     // Null when there is no caret.
     CaretStop* GetCurrentStop() const { return current_; }
     // Null leaves the controller without a caret.
-    void SetCurrentStop(CaretStop* stop) { current_ = stop; }
+    virtual void SetCurrentStop(CaretStop* stop) { current_ = stop; }
     // The formula of the caret's node; null without a caret.
     NodeTree* GetCurrentTree() const;
 
     // Signed count of selected sibling elements from the caret node (negative:
     // to the left); 0 when none.
     std::int32_t GetSelectedCount() const { return selected_; }
-    void SetSelectedCount(std::int32_t count) { selected_ = count; }
+    virtual void SetSelectedCount(std::int32_t count) { selected_ = count; }
     void ClearSelectedCount() { selected_ = 0; }
     // The caret row's indices of the first and last selected elements (the
     // caret node's alone when nothing is selected); -1 without a caret node
@@ -54,7 +54,7 @@ public:
     // Signed count of selected characters of the caret's text from the stop
     // (negative: to the left).
     std::int32_t GetTextSelectionCount() const { return textSelected_; }
-    void SetTextSelection(std::int32_t count) { textSelected_ = count; }
+    virtual void SetTextSelection(std::int32_t count) { textSelected_ = count; }
     // The selected characters run from start up to, not including, end;
     // -1 without a caret.
     std::int32_t GetTextSelectionStart() const;
@@ -62,20 +62,21 @@ public:
 
     // Window, formula key, node and parent ids, element count, stop kind
     // and index; without a caret only the kind is set, to 0.
-    void TakeSnapshot(CaretSnapshot& snapshot) const;
+    virtual void TakeSnapshot(CaretSnapshot& snapshot) const;
     // Puts caret and selection back; falls back to the formula's last stop
     // (rewriting the snapshot) when its node or parent is gone.
-    void RestoreSnapshot(CaretSnapshot& snapshot);
+    virtual void RestoreSnapshot(CaretSnapshot& snapshot);
     // Puts the caret on the node's stop of that kind, rebuilding the node's
     // formula's stops first when asked.
-    void PlaceAtNode(CFormulaNode* node, bool rebuild, std::int32_t kind, std::int32_t charIndex,
-                     std::int32_t selectedCount);
+    virtual void PlaceAtNode(CFormulaNode* node, bool rebuild, std::int32_t kind,
+                             std::int32_t charIndex, std::int32_t selectedCount);
 
     // True when the caret's node is that node or lies below it.
     bool IsInsideNode(const CFormulaNode* node) const;
 
     CaretStopList& GetStopList(std::int32_t formulaKey);
     CaretStopList* FindStopList(std::int32_t formulaKey) const;
+    // The caret goes with the list when it stands on one of its stops.
     void RemoveStopList(std::int32_t formulaKey);
     // Searches every list in ascending key order.
     CaretStop* FindStop(const CFormulaNode* node, std::int32_t kind, std::int32_t charIndex) const;
@@ -85,10 +86,11 @@ public:
     void RebuildStops(CFormulaNode& root, CaretSnapshot& snapshot);
     void RebuildStopsAtCaret(CFormulaNode& root);
 
-private:
+protected:
     // The caret node's index in its row; -1 without a caret or a row.
     std::int32_t CaretIndex() const;
 
+private:
     CaretStop* current_ = nullptr;
     std::int32_t selected_ = 0;
     std::int32_t textSelected_ = 0;

@@ -1,0 +1,265 @@
+#include "formula/window/FormulaWindowState.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tq {
+
+FormulaWindowState::FormulaWindowState(WindowHandle messages, const gfx::TextMetrics& metrics,
+                                       CalcServiceRef::Worker worker)
+    : messages_(messages),
+      metrics_(metrics),
+      registration_(*this, messages),
+      engine_(registration_.Ref(), worker) {}
+
+FormulaWindowState::~FormulaWindowState() {
+    // A look-up under way ends before anything it reads goes.
+    registration_.Close();
+    CriticalSectionGuard guard(windowLock_);
+    ClearDocument();
+    ClearIncludeFormulas();
+    // The formulas have withdrawn their work; the last holder of the engine
+    // stops its worker.
+    engine_.reset();
+}
+
+CFormulaTree* FormulaWindowState::GetFormula(std::int32_t index) const {
+    if (index < 0 || index >= GetFormulaCount())
+        return nullptr;
+    return document_[static_cast<std::size_t>(index)].get();
+}
+
+std::int32_t FormulaWindowState::DocumentIndexOf(std::int32_t formulaKey) const {
+    for (std::size_t i = 0; i < document_.size(); ++i)
+        if (document_[i]->GetKey() == formulaKey)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+CFormulaTree* FormulaWindowState::FindDocumentFormula(std::int32_t formulaKey) const {
+    return GetFormula(DocumentIndexOf(formulaKey));
+}
+
+std::int32_t FormulaWindowState::GetCurrentFormulaIndex() const {
+    const NodeTree* tree = caret_.GetCurrentTree();
+    return tree ? DocumentIndexOf(tree->GetKey()) : -1;
+}
+
+std::int32_t FormulaWindowState::IndexOfFormula(const CFormulaTree* tree) {
+    if (!tree)
+        return -1;
+    if (tree->GetKey() == NodeTree::kPreviewKey) {
+        std::int32_t position = -1;
+        return GetFormulaIndex(NodeTree::kPreviewKey, position) ? position : -1;
+    }
+    for (std::size_t i = 0; i < document_.size(); ++i)
+        if (document_[i].get() == tree)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+void FormulaWindowState::InsertFormulaAt(std::int32_t index, std::unique_ptr<CFormulaTree> tree) {
+    if (!tree)
+        return;
+    CriticalSectionGuard guard(windowLock_);
+    index = std::clamp(index, 0, GetFormulaCount());
+    const std::int32_t key = tree->GetKey();
+    {
+        CriticalSectionGuard leaf(leafLock_);
+        documentKeys_.insert(documentKeys_.begin() + index, key);
+        ForgetPositions();
+    }
+    document_.insert(document_.begin() + index, std::move(tree));
+}
+
+void FormulaWindowState::AppendFormula(std::unique_ptr<CFormulaTree> tree) {
+    InsertFormulaAt(GetFormulaCount(), std::move(tree));
+}
+
+std::unique_ptr<CFormulaTree> FormulaWindowState::RemoveFormulaAt(std::int32_t index) {
+    CriticalSectionGuard guard(windowLock_);
+    if (index < 0 || index >= GetFormulaCount())
+        return nullptr;
+    {
+        CriticalSectionGuard leaf(leafLock_);
+        documentKeys_.erase(documentKeys_.begin() + index);
+        ForgetPositions();
+    }
+    std::unique_ptr<CFormulaTree> tree = std::move(document_[static_cast<std::size_t>(index)]);
+    document_.erase(document_.begin() + index);
+    std::erase(visible_, tree.get());
+    // A formula out of the document cannot hold the caret; its stops come
+    // back with its next layout.
+    caret_.RemoveStopList(tree->GetKey());
+    return tree;
+}
+
+void FormulaWindowState::ClearDocument() {
+    CriticalSectionGuard guard(windowLock_);
+    {
+        CriticalSectionGuard leaf(leafLock_);
+        documentKeys_.clear();
+        ForgetPositions();
+    }
+    visible_.clear();
+    std::vector<std::unique_ptr<CFormulaTree>> gone = std::move(document_);
+    document_.clear();
+    for (auto& tree : gone) {
+        caret_.RemoveStopList(tree->GetKey());
+        tree.reset();
+    }
+    documentKeyCounter_ = 1;
+}
+
+void FormulaWindowState::SetVisibleFormulas(std::vector<CFormulaTree*> visible) {
+    CriticalSectionGuard guard(windowLock_);
+    visible_ = std::move(visible);
+}
+
+void FormulaWindowState::AppendIncludeFormula(std::unique_ptr<CFormulaTree> tree) {
+    if (!tree)
+        return;
+    CriticalSectionGuard guard(windowLock_);
+    {
+        CriticalSectionGuard leaf(leafLock_);
+        includeKeys_.push_back(tree->GetKey());
+        ForgetPositions();
+    }
+    include_.push_back(std::move(tree));
+}
+
+void FormulaWindowState::ClearIncludeFormulas() {
+    CriticalSectionGuard guard(windowLock_);
+    {
+        CriticalSectionGuard leaf(leafLock_);
+        includeKeys_.clear();
+        ForgetPositions();
+    }
+    std::vector<std::unique_ptr<CFormulaTree>> gone = std::move(include_);
+    include_.clear();
+    for (auto& tree : gone) {
+        caret_.RemoveStopList(tree->GetKey());
+        tree.reset();
+    }
+}
+
+void FormulaWindowState::RelayoutFormulas(std::int32_t first, std::int32_t last,
+                                          RelayoutReason reason) {
+    CriticalSectionGuard guard(windowLock_);
+    for (std::int32_t i = std::max(first, 0); i <= last && i < GetFormulaCount(); ++i)
+        document_[static_cast<std::size_t>(i)]->Relayout(reason);
+}
+
+void FormulaWindowState::RelayoutFrom(std::int32_t first, RelayoutReason reason) {
+    RelayoutFormulas(first, GetFormulaCount() - 1, reason);
+}
+
+void FormulaWindowState::RelayoutCurrentFormula() {
+    const std::int32_t current = GetCurrentFormulaIndex();
+    if (current >= 0)
+        RelayoutFormulas(current, current, RelayoutReason::Layout);
+}
+
+void FormulaWindowState::SetSuggestionPopup(std::unique_ptr<SuggestionPopup> popup) {
+    suggestionPopup_ = popup ? std::move(popup) : std::make_unique<SuggestionPopup>();
+}
+
+void FormulaWindowState::SetResultTip(std::unique_ptr<ResultTip> tip) {
+    resultTip_ = tip ? std::move(tip) : std::make_unique<ResultTip>();
+}
+
+void FormulaWindowState::HideSuggestions() {
+    if (suggestionPopup_->IsShown())
+        suggestionPopup_->Hide();
+}
+
+void FormulaWindowState::SetPreviewTarget(std::int32_t formulaKey) {
+    CriticalSectionGuard leaf(leafLock_);
+    previewTargetKey_ = formulaKey;
+    positions_.erase(NodeTree::kPreviewKey);
+}
+
+std::int32_t FormulaWindowState::GetPreviewTargetKey() {
+    CriticalSectionGuard leaf(leafLock_);
+    return previewTargetKey_;
+}
+
+FormulaCaret* FormulaWindowState::AcquireCaret() {
+    caret_.AddReference();
+    return &caret_;
+}
+
+std::int32_t FormulaWindowState::NewFormulaKey(bool includeFile) {
+    if (includeFile) {
+        if (includeKeyCounter_ >= kLastIncludeKey)
+            return 0;
+        return ++includeKeyCounter_;
+    }
+    if (GetFormulaCount() >= kLastDocumentKey)
+        return 0;
+    if (documentKeyCounter_ < kLastDocumentKey)
+        return ++documentKeyCounter_;
+    std::vector<bool> held(kLastDocumentKey, false);
+    for (const auto& tree : document_)
+        if (tree->GetKey() > 0 && tree->GetKey() < kLastDocumentKey)
+            held[static_cast<std::size_t>(tree->GetKey())] = true;
+    for (std::int32_t key = 1; key < kLastDocumentKey; ++key)
+        if (!held[static_cast<std::size_t>(key)])
+            return key;
+    return 0;
+}
+
+bool FormulaWindowState::ReplaceNodes(CFormulaNode*, std::unique_ptr<CFormulaNode>,
+                                      const CaretSnapshot&, bool) {
+    return false;
+}
+
+void FormulaWindowState::SetHighlightColours(gfx::Argb background, gfx::Argb text) {
+    highlight_ = background;
+    highlightText_ = text;
+}
+
+bool FormulaWindowState::GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) {
+    CriticalSectionGuard leaf(leafLock_);
+    if (const auto cached = positions_.find(formulaKey); cached != positions_.end()) {
+        position = cached->second;
+        return true;
+    }
+    const auto indexIn = [](const std::vector<std::int32_t>& keys,
+                            std::int32_t key) -> std::optional<std::int32_t> {
+        const auto found = std::find(keys.begin(), keys.end(), key);
+        if (found == keys.end())
+            return std::nullopt;
+        return static_cast<std::int32_t>(found - keys.begin());
+    };
+    std::optional<std::int32_t> answer;
+    if (formulaKey == NodeTree::kPreviewKey)
+        answer = previewTargetKey_ < 0 ? std::nullopt : indexIn(documentKeys_, previewTargetKey_);
+    else if (formulaKey == CFormulaTree::kSingleFormulaKey)
+        answer = 0;
+    else if (formulaKey > kLastDocumentKey) {
+        answer = indexIn(includeKeys_, formulaKey);
+        if (answer)
+            *answer -= static_cast<std::int32_t>(includeKeys_.size());
+    } else
+        answer = indexIn(documentKeys_, formulaKey);
+    if (!answer)
+        return false;
+    positions_[formulaKey] = *answer;
+    position = *answer;
+    return true;
+}
+
+void FormulaWindowState::AddSuggestion(const NodeSymbol& symbol) {
+    suggestions_->AddSymbol(symbol);
+}
+
+void FormulaWindowState::RemoveSuggestion(std::u16string_view name, std::int32_t group) {
+    suggestions_->RemoveSymbol(name, group);
+}
+
+void FormulaWindowState::ForgetPositions() {
+    positions_.clear();
+}
+
+}  // namespace tq

@@ -1,0 +1,196 @@
+#pragma once
+// What a formula window holds, without a screen: the document, the include
+// formulas and the visible list, the formula keys and the positions the
+// engine asks for, the window lock and the leaf lock, the engine's
+// registration and reference, and the caret controller. The widget shows it;
+// tests drive it directly.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "catalogue/CNodeSymbols.h"
+#include "engine/CalcServiceRef.h"
+#include "engine/FormulaWindow.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/tree/CFormulaTree.h"
+#include "formula/window/WindowCompanions.h"
+#include "formula/window/caret/CFormulaCaret.h"
+#include "platform/CriticalSection.h"
+#include "platform/InstanceRef.h"
+#include "resources/CStringTable.h"
+#include "settings/CSettings.h"
+#include "suggest/CSuggestionList.h"
+
+namespace tq {
+
+class FormulaWindowState : public FormulaHost, public FormulaWindow {
+public:
+    // Document keys come from a counter up to this, then the smallest free
+    // one; a document holds at most this many formulas.
+    static constexpr std::int32_t kLastDocumentKey = 0xFFFE;
+    static constexpr std::int32_t kFirstIncludeKey = 0x10000;
+    static constexpr std::int32_t kLastIncludeKey = 0x7FFFFFF;
+
+    // Posted messages go to `messages`; formulas are measured on `metrics`.
+    // Both must outlive the state. `worker` says whether an engine made here
+    // starts its worker.
+    FormulaWindowState(WindowHandle messages, const gfx::TextMetrics& metrics,
+                       CalcServiceRef::Worker worker = CalcServiceRef::Worker::kStarted);
+    // The engine's handles find the window closed first; then every formula
+    // goes, then the services.
+    ~FormulaWindowState() override;
+    FormulaWindowState(const FormulaWindowState&) = delete;
+    FormulaWindowState& operator=(const FormulaWindowState&) = delete;
+
+    WindowHandle GetMessageHandle() const { return messages_; }
+    CFormulaCaret& GetCaret() { return caret_; }
+    CalcService& GetEngine() const { return *engine_; }
+
+    // --- The document (GUI thread, under the window lock) ---
+
+    std::int32_t GetFormulaCount() const { return static_cast<std::int32_t>(document_.size()); }
+    // Null for an index outside the document.
+    CFormulaTree* GetFormula(std::int32_t index) const;
+    // Null when no document formula has the key.
+    CFormulaTree* FindDocumentFormula(std::int32_t formulaKey) const;
+    // -1 when the key is not in the document.
+    std::int32_t DocumentIndexOf(std::int32_t formulaKey) const;
+    // The caret formula's index; -1 without a caret or outside the document.
+    std::int32_t GetCurrentFormulaIndex() const;
+    // A document formula's index by identity; for the preview formula, its
+    // engine position; else -1.
+    std::int32_t IndexOfFormula(const CFormulaTree* tree);
+
+    // Before `index`; index = count appends.
+    void InsertFormulaAt(std::int32_t index, std::unique_ptr<CFormulaTree> tree);
+    void AppendFormula(std::unique_ptr<CFormulaTree> tree);
+    // Out of the document and the visible list, its stops (and the caret on
+    // them) dropped, handed back (a command keeps it for undo); null for an
+    // index outside the document.
+    std::unique_ptr<CFormulaTree> RemoveFormulaAt(std::int32_t index);
+    // Deletes every formula with its stops (the caret with them), restarts
+    // the key counter and empties the visible list.
+    void ClearDocument();
+
+    // The formulas that intersected the client area at the last placement,
+    // in document order.
+    const std::vector<CFormulaTree*>& GetVisibleFormulas() const { return visible_; }
+    void SetVisibleFormulas(std::vector<CFormulaTree*> visible);
+
+    // --- Include formulas: calculated, never shown ---
+
+    std::int32_t GetIncludeCount() const { return static_cast<std::int32_t>(include_.size()); }
+    void AppendIncludeFormula(std::unique_ptr<CFormulaTree> tree);
+    void ClearIncludeFormulas();
+
+    // Lays the document's formulas from `first` to `last` out again.
+    void RelayoutFormulas(std::int32_t first, std::int32_t last, RelayoutReason reason);
+    void RelayoutFrom(std::int32_t first, RelayoutReason reason);
+    // The caret's formula, laid out without calculating.
+    void RelayoutCurrentFormula();
+
+    // --- Companions ---
+
+    // Each replaces the one held (at first, one that does nothing).
+    void SetSuggestionPopup(std::unique_ptr<SuggestionPopup> popup);
+    void SetResultTip(std::unique_ptr<ResultTip> tip);
+    // The main frame's lock, which must outlive the window.
+    void SetMainFrameLock(MainFrameLock& lock) { mainFrameLock_ = &lock; }
+    SuggestionPopup& GetSuggestionPopup() { return *suggestionPopup_; }
+    ResultTip& GetResultTip() { return *resultTip_; }
+    MainFrameLock& GetMainFrameLock() { return *mainFrameLock_; }
+    // Hides the suggestion popup when it is shown.
+    void HideSuggestions();
+
+    // The engine forgets everything but its built-ins.
+    void ResetEngine() { engine_->Reset(); }
+
+    // --- The preview ---
+
+    // The formula under the pointer at a preview request; the engine's
+    // position of the preview formula is that formula's.
+    void SetPreviewTarget(std::int32_t formulaKey);
+
+    // --- FormulaHost ---
+    CriticalSection& GetLock() override { return windowLock_; }
+    CSettings* GetSettings() override { return settings_.get(); }
+    CNodeSymbols* GetCatalogue() override { return catalogue_.get(); }
+    FormulaCaret* AcquireCaret() override;
+    // 0 when none is left: a document that holds kLastDocumentKey formulas,
+    // or include keys run out.
+    std::int32_t NewFormulaKey(bool includeFile) override;
+    NodeTree* FindFormula(std::int32_t formulaKey) override {
+        return FindDocumentFormula(formulaKey);
+    }
+    FormulaWindowRef GetEngineWindow() override { return registration_.Ref(); }
+    // The command history comes later: every swap is refused until then.
+    bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
+                      const CaretSnapshot& snapshot, bool endGroup) override;
+    const gfx::TextMetrics& GetTextMetrics() override { return metrics_; }
+    gfx::Argb GetHighlightColour() override { return highlight_; }
+    gfx::Argb GetHighlightTextColour() override { return highlightText_; }
+    std::int32_t GetPreviewTargetKey() override;
+
+    // The desktop's selection colours, from the screen.
+    void SetHighlightColours(gfx::Argb background, gfx::Argb text);
+
+    // --- FormulaWindow: any thread ---
+
+    // Takes only the leaf lock and never calls the engine: document
+    // formulas give their index, include formulas their position minus the
+    // include count, the single formula 0, the preview that of its target.
+    bool GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) override;
+    // On the suggestion list, without the window lock: the engine calls
+    // them under its table lock.
+    void AddSuggestion(const NodeSymbol& symbol) override;
+    void RemoveSuggestion(std::u16string_view name, std::int32_t group) override;
+
+private:
+    // The positions change: every answer given so far is forgotten. Under
+    // the leaf lock.
+    void ForgetPositions();
+
+    WindowHandle messages_;
+    const gfx::TextMetrics& metrics_;
+    // Guards the document, the include formulas and every tree.
+    CriticalSection windowLock_;
+    // A leaf: guards only what the engine's look-ups read (the keys in
+    // order, the answers given and the preview target).
+    CriticalSection leafLock_;
+
+    StringTableRef strings_;
+    SettingsRef settings_;
+    NodeSymbolsRef catalogue_;
+    InstanceRef<CSuggestionList> suggestions_;
+    // Before the trees, which hold references to it, and after them in
+    // destruction.
+    CFormulaCaret caret_{*this};
+
+    std::vector<std::unique_ptr<CFormulaTree>> document_;
+    std::vector<std::unique_ptr<CFormulaTree>> include_;
+    std::vector<CFormulaTree*> visible_;
+    std::int32_t documentKeyCounter_ = 1;
+    std::int32_t includeKeyCounter_ = kFirstIncludeKey - 1;
+    std::unique_ptr<SuggestionPopup> suggestionPopup_ = std::make_unique<SuggestionPopup>();
+    std::unique_ptr<ResultTip> resultTip_ = std::make_unique<ResultTip>();
+    MainFrameLock noMainFrameLock_;
+    MainFrameLock* mainFrameLock_ = &noMainFrameLock_;
+    gfx::Argb highlight_ = 0xFF3399FF;
+    gfx::Argb highlightText_ = 0xFFFFFFFF;
+
+    // Under the leaf lock: copies of the lists' keys in order, the answers
+    // given since the last change, and the preview's target.
+    std::vector<std::int32_t> documentKeys_;
+    std::vector<std::int32_t> includeKeys_;
+    std::unordered_map<std::int32_t, std::int32_t> positions_;
+    std::int32_t previewTargetKey_ = -1;
+
+    FormulaWindowRegistration registration_;
+    CalcServiceRef engine_;
+};
+
+}  // namespace tq

@@ -1,0 +1,47 @@
+#pragma once
+// What the formula window asks of its companions that the application's
+// bars and popups provide: the suggestion popup, the result tooltip and the
+// main frame's lock. Each does nothing until the window is given the real
+// one, so that the window stands alone (tests give fakes).
+
+namespace tq {
+
+// The popup offering names while one is typed.
+class SuggestionPopup {
+public:
+    virtual ~SuggestionPopup() = default;
+    virtual bool IsShown() const { return false; }
+    // The popup tells the window by WM_SUGGEST_CLOSED.
+    virtual void Hide() {}
+};
+
+// The balloon that shows a preview result.
+class ResultTip {
+public:
+    virtual ~ResultTip() = default;
+    virtual bool IsShown() const { return false; }
+    virtual void Hide() {}
+};
+
+// The main frame's lock, taken after the window lock while the window reads
+// include files (the update agent replaces them under it).
+class MainFrameLock {
+public:
+    virtual ~MainFrameLock() = default;
+    virtual void Enter() {}
+    virtual void Leave() {}
+};
+
+// Holds the main frame's lock for its scope.
+class MainFrameLockGuard {
+public:
+    explicit MainFrameLockGuard(MainFrameLock& lock) : lock_(lock) { lock_.Enter(); }
+    ~MainFrameLockGuard() { lock_.Leave(); }
+    MainFrameLockGuard(const MainFrameLockGuard&) = delete;
+    MainFrameLockGuard& operator=(const MainFrameLockGuard&) = delete;
+
+private:
+    MainFrameLock& lock_;
+};
+
+}  // namespace tq

@@ -1,0 +1,101 @@
+#pragma once
+// A formula window's state on fake metrics, without a screen: documents of
+// one-text formulas laid out one below another, and the caret controller on
+// them.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "formula/FormulaFakes.h"
+#include "formula/window/FormulaWindowState.h"
+
+namespace tq::test {
+
+// The formula's root holds one edit text.
+inline void FillWithText(CFormulaTree& tree, std::u16string_view text) {
+    CFormulaNode* root = tree.CreateRoot(NODE_TYPE_ROOT);
+    NodeRow& row = *root->GetRows().GetAt(0);
+    row.DeleteAll();
+    auto node = tree.CreateNode(root, NODE_TYPE_EDIT_STRING, 0);
+    node->SetText(std::u16string(text));
+    row.Append(std::move(node));
+}
+
+class WindowFixture : public ::testing::Test {
+protected:
+    static constexpr std::int32_t kLeft = 5;
+    static constexpr std::int32_t kTop = 5;
+    static constexpr std::int32_t kGap = 10;
+
+    // A new formula of the window holding one edit text, laid out at (x, y),
+    // not yet in the document.
+    std::unique_ptr<CFormulaTree> Make(std::u16string_view text, std::int32_t x = kLeft,
+                                       std::int32_t y = kTop) {
+        auto tree = std::make_unique<CFormulaTree>(&window_, false);
+        Fill(*tree, text);
+        tree->originX = x;
+        tree->originY = y;
+        tree->Relayout(RelayoutReason::Layout);
+        return tree;
+    }
+    static void Fill(CFormulaTree& tree, std::u16string_view text) { FillWithText(tree, text); }
+    // The formulas of the texts in document order, each below the last.
+    void Document(std::initializer_list<std::u16string_view> texts) {
+        for (std::u16string_view text : texts) {
+            const std::int32_t count = window_.GetFormulaCount();
+            const std::int32_t y =
+                count == 0 ? kTop : window_.GetFormula(count - 1)->GetRect().bottom + kGap;
+            window_.AppendFormula(Make(text, kLeft, y));
+        }
+    }
+    CFormulaTree& Formula(std::int32_t index) const { return *window_.GetFormula(index); }
+    // The text node of a document formula.
+    CFormulaNode* Text(std::int32_t index) const {
+        return Formula(index).GetRoot()->GetRows().GetAt(0)->GetAt(0);
+    }
+    CaretStop* Stop(std::int32_t formula, std::int32_t kind, std::int32_t charIndex = -1) const {
+        return caret_.FindStop(Text(formula), kind, charIndex);
+    }
+    void PlaceCaret(std::int32_t formula, std::int32_t kind, std::int32_t charIndex = -1) {
+        caret_.PlaceAtNode(Text(formula), false, kind, charIndex, 0);
+        ASSERT_NE(caret_.GetCurrentStop(), nullptr);
+    }
+    // The middle of a stop's caret line.
+    static gfx::Point MiddleOf(const CaretStop& stop) {
+        const NodeRect& line = stop.GetCaretLine();
+        return {(line.left + line.right) / 2, (line.top + line.bottom) / 2};
+    }
+    // Where the caret stands: formula index, kind, character index.
+    struct CaretAt {
+        std::int32_t formula;
+        std::int32_t kind;
+        std::int32_t charIndex;
+        bool operator==(const CaretAt&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const CaretAt& at) {
+            return out << "{" << at.formula << ", " << at.kind << ", " << at.charIndex << "}";
+        }
+    };
+    CaretAt Caret() const {
+        const CaretStop* stop = caret_.GetCurrentStop();
+        if (!stop)
+            return {-1, 0, -1};
+        return {window_.DocumentIndexOf(stop->GetNode()->GetFormulaKey()), stop->GetKind(),
+                stop->GetCharIndex()};
+    }
+    std::int32_t Index(std::int32_t key) {
+        std::int32_t position = -99;
+        return window_.GetFormulaIndex(key, position) ? position : -99;
+    }
+
+    FormulaServices services_;
+    gfx::FakeTextMetrics metrics_;
+    RecordingMessageTarget messages_;
+    FormulaWindowState window_{messages_.Handle(), metrics_, CalcServiceRef::Worker::kNone};
+    CFormulaCaret& caret_ = window_.GetCaret();
+};
+
+}  // namespace tq::test
