@@ -94,10 +94,9 @@ public:
         in_.Introduce(ArchiveClass::FormulaTree);
         formulaId_ = in_.NewObjectId();
         std::unique_ptr<CFormulaNode> root = Pointer(1, 0, ArchiveClass::Root);
-        const NodeRow* first = root->GetRows().GetAt(0);
-        if (!first || first->GetCount() == 0)
-            Fail("a formula with an empty main row");
-        root->SetSizeLevel(first->GetAt(0)->GetSizeLevel());
+        // The root keeps the level it was written with: moving it to its first
+        // element's level would move every element with it, and a formula
+        // would not read back as it was saved.
         formula_.SetRoot(std::move(root));
         if (!formula_.CheckShapeAsLaidOut().IsSound()) {
             formula_.SetRoot(nullptr);

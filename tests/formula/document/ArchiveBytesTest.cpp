@@ -14,26 +14,18 @@ protected:
     // The formula body of a main row holding one editable text, as the first
     // formula of an archive writes it.
     static ByteVector OneTextFormula(std::u16string_view text, bool placeholder) {
+        // clang-format off
         return Bytes()
-            .Preamble(true)
-            .I32(0)  // the formula, object 0
-            .I16(2)
-            .Preamble(true)
-            .I32(1)
-            .Construct(0)  // root, object 1
-            .I32(1)
-            .I32(1)  // one row, one child
-            .I16(20)
-            .Preamble(true)
-            .I32(2)
-            .Construct(0)  // editable text, object 2
-            .Preamble(true)
-            .I32(3)  // its node part, object 3
-            .I32(0)
-            .Wide(text)         // no rows, its text
-            .U8({placeholder})  // empty placeholder
-            .U8({1, 1})         // editable, deletable
-            .Wide(u"");         // the root's text
+            .Preamble(true).I32(0)                       // the formula, object 0
+            .I16(2).Preamble(true).I32(1).Construct(0)   // root, object 1
+            .I32(1).I32(1)                               // one row, one child
+            .I16(20).Preamble(true).I32(2).Construct(0)  // editable text, object 2
+            .Preamble(true).I32(3)                       // its node part, object 3
+            .I32(0).Wide(text)                           // no rows, its text
+            .U8({placeholder})                           // empty placeholder
+            .U8({1, 1})                                  // editable, deletable
+            .Wide(u"");                                  // the root's text
+        // clang-format on
     }
 
     void ExpectBytes(const ByteVector& written, const ByteVector& expected) {
@@ -78,68 +70,41 @@ TEST_F(ArchiveBytesTest, EachChildCarriesItsFlagBytes) {
     root->GetRows().GetAt(0)->Append(std::move(three));
     const std::u16string plusText = root->GetRows().GetAt(0)->GetAt(1)->GetText();
 
+    // clang-format off
     const ByteVector expected = Bytes()
-                                    .Append(ArchiveHeader())
-                                    .Append(DocumentFraming(1))
-                                    .Preamble(true)
-                                    .I32(0)
-                                    .I16(2)
-                                    .Preamble(true)
-                                    .I32(1)
-                                    .Construct(0)
-                                    .I32(1)
-                                    .I32(3)
-                                    .I16(20)
-                                    .Preamble(true)
-                                    .I32(2)
-                                    .Construct(0)
-                                    .Preamble(true)
-                                    .I32(3)
-                                    .I32(0)
-                                    .Wide(u"2")
-                                    .U8({0})
-                                    .U8({1, 1})
-                                    .I16(7)
-                                    .Preamble(true)
-                                    .I32(4)
-                                    .Construct(0)
-                                    .I32(0)
-                                    .Wide(plusText)
-                                    .U8({0, 1})
-                                    .I16(20)
-                                    .I32(5)
-                                    .Construct(0)
-                                    .I32(6)
-                                    .I32(0)
-                                    .Wide(u"3")
-                                    .U8({0})
-                                    .U8({1, 0})
-                                    .Wide(u"");
+        .Append(ArchiveHeader()).Append(DocumentFraming(1))
+        .Preamble(true).I32(0)
+        .I16(2).Preamble(true).I32(1).Construct(0)
+        .I32(1).I32(3)
+        .I16(20).Preamble(true).I32(2).Construct(0)
+        .Preamble(true).I32(3).I32(0).Wide(u"2").U8({0})
+        .U8({1, 1})
+        .I16(7).Preamble(true).I32(4).Construct(0)   // the plus: node base body
+        .I32(0).Wide(plusText)
+        .U8({0, 1})
+        .I16(20).I32(5).Construct(0)                 // no preambles again
+        .I32(6).I32(0).Wide(u"3").U8({0})
+        .U8({1, 0})
+        .Wide(u"");
+    // clang-format on
     ExpectBytes(Save({formula.get()}), expected);
 }
 
 TEST_F(ArchiveBytesTest, SecondFormulaWritesNoPreamblesAndRefersToItself) {
     auto first = TextFormula({u"x"});
     auto second = TextFormula({u"y"});
+    // clang-format off
     const ByteVector expected = Bytes()
-                                    .Append(ArchiveHeader())
-                                    .Append(DocumentFraming(2))
-                                    .Append(OneTextFormula(u"x", false))
-                                    .I32(4)
-                                    .I16(2)
-                                    .I32(5)
-                                    .Construct(4)
-                                    .I32(1)
-                                    .I32(1)
-                                    .I16(20)
-                                    .I32(6)
-                                    .Construct(4)
-                                    .I32(7)
-                                    .I32(0)
-                                    .Wide(u"y")
-                                    .U8({0})
-                                    .U8({1, 1})
-                                    .Wide(u"");
+        .Append(ArchiveHeader()).Append(DocumentFraming(2))
+        .Append(OneTextFormula(u"x", false))
+        .I32(4)                                      // the second formula, object 4
+        .I16(2).I32(5).Construct(4)                  // its root refers to object 4
+        .I32(1).I32(1)
+        .I16(20).I32(6).Construct(4)
+        .I32(7).I32(0).Wide(u"y").U8({0})
+        .U8({1, 1})
+        .Wide(u"");
+    // clang-format on
     ExpectBytes(Save({first.get(), second.get()}), expected);
 }
 
@@ -154,26 +119,21 @@ TEST_F(ArchiveBytesTest, MeasureOfTwoFactorsWritesEachFactorTwice) {
     result->SetUnit(CoeffMeasure<Real>{Real(24, 1), measure});
 
     const ByteVector written = Save({formula.get()});
+    // clang-format off
     const ByteVector unit = Bytes()
-                                .I32(RESULT_TYPE_REAL)
-                                .Wide(u"Acceleration")
-                                .Preamble(false)  // CoeffMeasure<Real>
-                                .Preamble(false)  // Real
-                                .Wide(u"1.00000000e+00")
-                                .Preamble(false)  // CompoundNumberMeasure
-                                .Preamble(false)  // the vector of factors
-                                .I32(2)
-                                .I32(0)  // count, item version
-                                .Wide(u"m")
-                                .I32(2)
-                                .Preamble(false)  // NumberMeasure
-                                .Wide(u"m")
-                                .I32(2)
-                                .Wide(u"s")
-                                .I32(-1)
-                                .Wide(u"s")
-                                .I32(-1)
-                                .Preamble(false);  // RealResultTypeParams
+        .I32(RESULT_TYPE_REAL).Wide(u"Acceleration")
+        .Preamble(false)                             // CoeffMeasure<Real>
+        .Preamble(false).Wide(u"1.00000000e+00")     // Real
+        .Preamble(false)                             // CompoundNumberMeasure
+        .Preamble(false)                             // the vector of factors
+        .I32(2).I32(0)                               // count, item version
+        .Wide(u"m").I32(2)
+        .Preamble(false)                             // NumberMeasure
+        .Wide(u"m").I32(2)
+        .Wide(u"s").I32(-1)
+        .Wide(u"s").I32(-1)
+        .Preamble(false);                            // RealResultTypeParams
+    // clang-format on
     EXPECT_NE(Find(written, unit), std::string::npos) << Hex(written);
     ExpectStable(written);
 
