@@ -2,7 +2,6 @@
 
 #include <mpfr.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
