@@ -111,6 +111,34 @@ TEST_F(CraftedInputTest, HeaderFramingRootStructureCountsAndLengths) {
         ExpectRefused(c.bytes, c.what);
 }
 
+// Each single bit flipped in a document of a result with a unit and a
+// picture: the copy reads, and then writes what reads back the same, or is
+// refused with the document's error; nothing else happens.
+TEST_F(CraftedInputTest, EverySingleBitFlip) {
+    auto formula = TextFormula({u"a"});
+    CNumberTypeFormulaNode* result = AddEquation(*formula, RESULT_TYPE_REAL);
+    result->SetUnit(CoeffMeasure<Real>{Real(24, 1), CompoundNumberMeasure(u"m", 2)});
+    CFormulaNode* root = formula->GetRoot();
+    std::unique_ptr<CFormulaNode> picture = formula->CreateNode(root, NODE_TYPE_PICTURE, 0);
+    static_cast<CPictureFormulaNode&>(*picture).SetImage(ArgbImage{1, 1, {0x80FF0000}});
+    root->GetRows().GetAt(0)->Append(std::move(picture));
+    const ByteVector document = Save({formula.get()});
+
+    int read = 0;
+    for (std::size_t bit = 0; bit < document.size() * 8; ++bit) {
+        ByteVector flipped = document;
+        flipped[bit / 8] ^= static_cast<std::uint8_t>(1 << (bit % 8));
+        const std::int32_t failure = ReadFailure(flipped);
+        ASSERT_TRUE(failure == 0 || failure == err::kDocumentUnreadable) << bit;
+        if (failure == 0) {
+            ++read;
+            const ByteVector written = Resave(flipped);
+            EXPECT_EQ(Resave(written), written) << bit;
+        }
+    }
+    EXPECT_GT(read, 0);
+}
+
 // A formula of one picture, and where its width stands.
 class CraftedPictureTest : public CraftedInputTest {
 protected:
