@@ -11,6 +11,7 @@
 
 #include "ArchiveFixture.h"
 #include "CraftedTree.h"
+#include "EditSequence.h"
 
 namespace tq::test {
 namespace {
@@ -80,6 +81,27 @@ TEST_F(SeedRoundTripTest, TextFormulaSeeds) {
         ++index;
     }
     EXPECT_GT(sound, 100);
+}
+
+// Each seed's edits made from an empty formula through the window's command
+// history, as the edit sequence target makes them.
+TEST_F(SeedRoundTripTest, EditSequenceSeeds) {
+    // The formulas read back take keys apart from the session's.
+    host_.nextKey = fuzz::FormulaSession::kKey + 1;
+    int sound = 0;
+    int index = 0;
+    for (const ByteVector& seed : Seeds("formula_edit_sequences")) {
+        fuzz::FormulaSession session(host_);
+        fuzz::StartEmpty(session);
+        fuzz::Input in(seed.data(), seed.size());
+        for (int step = 0; step < fuzz::kMaxEditSteps && !in.AtEnd(); ++step) {
+            const std::uint8_t op = in.Byte();
+            fuzz::MakeEditStep(session, op, in.Byte());
+        }
+        sound +=
+            RoundTrip(session.Tree(), "formula_edit_sequences #" + std::to_string(index++)) ? 1 : 0;
+    }
+    EXPECT_GT(sound, 0);
 }
 
 }  // namespace
