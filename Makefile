@@ -5,9 +5,9 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARQUIL_SANITIZE=$(SANITIZE)
-# Seconds each fuzz target runs in `make fuzz`: sixteen targets, two at a
+# Seconds each fuzz target runs in `make fuzz`: eighteen targets, two at a
 # time on a two-core machine, keep the stage (with CI's extra minute for the
-# formula targets) under four minutes.
+# formula and document targets) near five minutes.
 FUZZ_SECONDS ?= 20
 
 .PHONY: deps configure build test tsan bench fuzz run format clean

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "CraftedTreeReader.h"
+#include "CraftedTree.h"
 #include "FormulaInvariants.h"
 #include "FormulaSession.h"
 #include "FuzzInput.h"

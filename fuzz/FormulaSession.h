@@ -47,7 +47,9 @@ public:
     static constexpr std::int32_t kKey = 2;
 
     // A formula without a root, for a reader to fill.
-    FormulaSession() : host_(Env().host) {
+    FormulaSession() : FormulaSession(Env().host) {}
+    // The same on a window of the caller's (a test's, with its services).
+    explicit FormulaSession(test::FakeHost& host) : host_(host) {
         tree_ = std::make_unique<CFormulaTree>(&host_, kKey);
         host_.formulas[kKey] = tree_.get();
         host_.positions[kKey] = 1;

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "CraftedTreeReader.h"
+#include "CraftedTree.h"
 #include "FormulaInvariants.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/window/FormulaWindowState.h"

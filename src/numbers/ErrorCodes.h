@@ -74,4 +74,8 @@ inline constexpr std::int32_t kLineTooDeep = 620;
 // A line of plain text that would become more parts than one formula holds.
 inline constexpr std::int32_t kLineTooLong = 621;
 
+// A document or formula archive that is not one this program writes: a
+// wrong header or framing, short or surplus data, a malformed formula.
+inline constexpr std::int32_t kDocumentUnreadable = 61203;
+
 }  // namespace tq::err

@@ -1,8 +1,11 @@
 #include "platform/AutostartEntry.h"
 
+#include <cstdint>
 #include <fstream>
+#include <span>
 #include <system_error>
 
+#include "platform/AtomicFile.h"
 #include "platform/SystemFolders.h"
 
 namespace tq {
@@ -86,27 +89,14 @@ bool AutostartEntry::Write(const std::filesystem::path& program, std::string_vie
     std::filesystem::create_directories(file_.parent_path(), ec);
     if (ec)
         return false;
-    auto temporary = file_;
-    temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "[Desktop Entry]\n"
-               "Type=Application\n"
-               "Name=Tarquil\n"
-               "Exec="
-            << DesktopExecValue(program.string(), arguments) << "\n";
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, file_, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    const std::string entry =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Tarquil\n"
+        "Exec=" +
+        DesktopExecValue(program.string(), arguments) + "\n";
+    return !WriteFileAtomically(
+        file_, std::span(reinterpret_cast<const std::uint8_t*>(entry.data()), entry.size()));
 }
 
 bool AutostartEntry::Remove() const {

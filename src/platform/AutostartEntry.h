@@ -26,7 +26,8 @@ public:
     bool Exists() const;
     // Writes an entry that runs `program` with `arguments` (already in the
     // desktop entry's command-line form), creating the folder when needed.
-    // The file is replaced whole. Returns false when it cannot be written.
+    // The file is replaced whole and at once (WriteFileAtomically). Returns
+    // false when it cannot be written.
     bool Write(const std::filesystem::path& program, std::string_view arguments) const;
     // Removes the entry; true when it is gone afterwards.
     bool Remove() const;

@@ -138,6 +138,7 @@ public:
     void SetDeletable(bool deletable);
     // The node alone, not its subtree.
     void SetOwnDeletable(bool deletable) { deletable_ = deletable; }
+    void SetOwnEditable(bool editable) { editable_ = editable ? 1 : 0; }
     void ClearErrorMarks();
     std::int32_t GetMaxNodeId() const;
     void RenumberNodes(std::int32_t firstId);

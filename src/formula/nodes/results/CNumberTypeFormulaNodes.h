@@ -74,6 +74,10 @@ public:
     CoeffMeasure<Integer>* GetIntegerUnit() { return &display_.integerUnit; }
     CoeffMeasure<Rational>* GetRationalUnit() { return &display_.rationalUnit; }
     CoeffMeasure<Complex>* GetComplexUnit() { return &display_.complexUnit; }
+    const CoeffMeasure<Real>* GetRealUnit() const { return &display_.realUnit; }
+    const CoeffMeasure<Integer>* GetIntegerUnit() const { return &display_.integerUnit; }
+    const CoeffMeasure<Rational>* GetRationalUnit() const { return &display_.rationalUnit; }
+    const CoeffMeasure<Complex>* GetComplexUnit() const { return &display_.complexUnit; }
     // Each stores the unit of its type and drops the cached displays, so the
     // next layout shows the value in it.
     void SetUnit(const CoeffMeasure<Real>& unit);
@@ -190,6 +194,8 @@ public:
     void SetFractionType(std::int32_t type) override;
     std::int32_t GetResultType() const override { return kType; }
     const Params& GetParams() const { return params_; }
+    // Copied in without a new calculation (a reader fills its node so).
+    void SetParams(const Params& params) { params_ = params; }
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;

@@ -1,7 +1,8 @@
 #pragma once
-// A formula as a document reader hands it over, from fuzz bytes: a tree of
-// any kinds, rows, texts, flags and ids, which the shape check must judge.
-// The formula targets share it, so that one corpus feeds them all.
+// A formula as a document reader might hand it over, built from fuzz bytes:
+// a tree of any kinds, rows, texts, flags and ids, wrong parent links now
+// and then. The crafted-tree targets check and edit it; the archive's tests
+// save and read the seeds' formulas.
 
 #include <cstdint>
 #include <memory>
@@ -12,13 +13,11 @@
 #include "FuzzInput.h"
 #include "formula/nodes/kinds/CPictureFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
-#include "formula/tree/FormulaShape.h"
-#include "platform/ArgbImage.h"
 
 namespace tq::fuzz {
 
 // Enough nodes to pass the nesting limit.
-constexpr int kMaxNodes = 320;
+inline constexpr int kMaxCraftedNodes = 320;
 
 class CraftedTreeReader {
 public:
@@ -65,7 +64,7 @@ private:
         }
         for (const auto& row : node.GetRows()) {
             const int count = in_.Byte() % 6;
-            for (int i = 0; i < count && nodes_ < kMaxNodes; ++i) {
+            for (int i = 0; i < count && nodes_ < kMaxCraftedNodes; ++i) {
                 const std::uint8_t kindByte = in_.Byte();
                 // Now and then a code no kind has, which a reader must skip.
                 const FormulaNodeType type =

@@ -1,0 +1,108 @@
+// The formulas of the formula model's fuzz seeds: each one that passes the
+// shape check saves, reads back and saves again to the same bytes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ArchiveFixture.h"
+#include "CraftedTree.h"
+#include "EditSequence.h"
+
+namespace tq::test {
+namespace {
+
+std::vector<ByteVector> Seeds(const std::string& target) {
+    std::vector<ByteVector> seeds;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(TQ_FUZZ_CORPUS) / target)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return seeds;
+}
+
+// The line of a text-formula seed: its first field, a byte per unit (0xFF
+// takes the next two as one), the repeat marks dropped.
+std::u16string SeedLine(const ByteVector& seed) {
+    std::u16string line;
+    for (std::size_t i = 0; i < seed.size() && seed[i] != 0x1E; ++i) {
+        if (seed[i] == 0x1D)
+            continue;
+        if (seed[i] == 0xFF && i + 2 < seed.size()) {
+            line.push_back(static_cast<char16_t>((seed[i + 1] << 8) | seed[i + 2]));
+            i += 2;
+        } else {
+            line.push_back(seed[i]);
+        }
+    }
+    return line;
+}
+
+class SeedRoundTripTest : public ArchiveFixture {
+protected:
+    // Saved, read and saved again; false when the formula is not sound.
+    bool RoundTrip(CFormulaTree& formula, const std::string& what) {
+        if (!formula.GetRoot() || !formula.CheckShapeAsLaidOut().IsSound())
+            return false;
+        const ByteVector saved = Save({&formula});
+        const ByteVector again = Resave(saved);
+        EXPECT_EQ(again, saved) << what << Hex(again) << "\nfirst:" << Hex(saved);
+        return true;
+    }
+};
+
+TEST_F(SeedRoundTripTest, CraftedTreeSeeds) {
+    int sound = 0;
+    for (const std::string target : {"formula_crafted_trees", "formula_crafted_sweep"}) {
+        int index = 0;
+        for (const ByteVector& seed : Seeds(target)) {
+            auto formula = NewFormula();
+            fuzz::Input in(seed.data(), seed.size());
+            fuzz::CraftedTreeReader(in, *formula).Read();
+            sound += RoundTrip(*formula, target + " #" + std::to_string(index++)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(sound, 0);
+}
+
+TEST_F(SeedRoundTripTest, TextFormulaSeeds) {
+    int sound = 0;
+    int index = 0;
+    for (const ByteVector& seed : Seeds("text_formula")) {
+        auto formula = TextFormula({u""});
+        formula->BuildPatternGroups();
+        if (formula->SetFromText(SeedLine(seed)) == 0)
+            sound += RoundTrip(*formula, "text_formula #" + std::to_string(index)) ? 1 : 0;
+        ++index;
+    }
+    EXPECT_GT(sound, 100);
+}
+
+// Each seed's edits made from an empty formula through the window's command
+// history, as the edit sequence target makes them.
+TEST_F(SeedRoundTripTest, EditSequenceSeeds) {
+    // The formulas read back take keys apart from the session's.
+    host_.nextKey = fuzz::FormulaSession::kKey + 1;
+    int sound = 0;
+    int index = 0;
+    for (const ByteVector& seed : Seeds("formula_edit_sequences")) {
+        fuzz::FormulaSession session(host_);
+        fuzz::StartEmpty(session);
+        fuzz::Input in(seed.data(), seed.size());
+        for (int step = 0; step < fuzz::kMaxEditSteps && !in.AtEnd(); ++step) {
+            const std::uint8_t op = in.Byte();
+            fuzz::MakeEditStep(session, op, in.Byte());
+        }
+        sound +=
+            RoundTrip(session.Tree(), "formula_edit_sequences #" + std::to_string(index++)) ? 1 : 0;
+    }
+    EXPECT_GT(sound, 0);
+}
+
+}  // namespace
+}  // namespace tq::test
