@@ -213,16 +213,23 @@ bool MayHaveAbsorbed(const Real& argument, const Real& result, std::int32_t work
 
 }  // namespace
 
+// Inside a sum, product or integral a body is evaluated at many points,
+// some of them where a function rounds to 1 harmlessly (exp(-t*t) near 0):
+// there only a cancellation of the whole raises the precision.
 Real Evaluation::Absorbing(const Real& argument, Real result) {
-    absorbed_ = absorbed_ || MayHaveAbsorbed(argument, result, workingBits_);
+    absorbed_ =
+        absorbed_ || (postingHolds_ == 0 && MayHaveAbsorbed(argument, result, workingBits_));
     return result;
 }
 
 Complex Evaluation::Absorbing(const Complex& argument, Complex result) {
-    const Real one(2, 1);
-    const bool nonzero = !argument.RealPart().IsZero() || !argument.ImagPart().IsZero();
-    absorbed_ = absorbed_ || (nonzero && (MayHaveAbsorbed(one, result.RealPart(), workingBits_) ||
-                                          MayHaveAbsorbed(one, result.ImagPart(), workingBits_)));
+    // Each part of the result against the larger part of the argument.
+    const Real& x = argument.RealPart();
+    const Real& y = argument.ImagPart();
+    const Real& larger = x.IsZero() || (!y.IsZero() && mpfr_cmpabs(y.Mpfr(), x.Mpfr()) > 0) ? y : x;
+    absorbed_ = absorbed_ ||
+                (postingHolds_ == 0 && (MayHaveAbsorbed(larger, result.RealPart(), workingBits_) ||
+                                        MayHaveAbsorbed(larger, result.ImagPart(), workingBits_)));
     return result;
 }
 
