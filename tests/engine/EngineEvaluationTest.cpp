@@ -281,6 +281,9 @@ TEST_F(EngineEvaluationTest, FaultyTextsFailWithTheirCodeMarkedWhereTheyArose) {
         {R, u"sin(1]", err::kMissingOperand, kEnd},
         {R, u"log(2 10)", err::kUnexpectedSymbol, 8},
         {R, u"1/0", err::kOutOfRange, kEnd},
+        // Evaluations at rising precisions that never agree on a digit (the
+        // reciprocal of a residue that is 0): no digit is shown.
+        {R, u"1/(sqrt(2)*sqrt(2)-2)", err::kDigitsUnconfirmed, kEnd},
         // A domain failure of an angle function is marked on its name.
         {R, u"1 + arcsin(2)", err::kOutOfRange, 4},
         // A number text its type cannot read whole is marked where it stops.
