@@ -20,6 +20,7 @@
 #include "engine/AutoExpression.h"
 #include "engine/CFunctionExpression.h"
 #include "engine/CVariableExpression.h"
+#include "engine/NameIndex.h"
 #include "engine/ParserExpression.h"
 #include "engine/UnitFormRecord.h"
 
@@ -306,6 +307,17 @@ private:
                        Visits& visits);
     bool ReachesThrough(ParserExpression& record, const ParserExpression* alias,
                         std::u16string_view name, std::int32_t position, Visits& visits);
+    // The positions of the records of the name (or first alias) in a list.
+    const std::vector<std::uint32_t>& FunctionsNamed(std::u16string_view name);
+    const std::vector<std::uint32_t>& VariablesNamed(std::u16string_view name);
+    const std::vector<std::uint32_t>& UnitsNamed(const std::u16string& category,
+                                                 const std::vector<CVariableExpression>& list,
+                                                 std::u16string_view name);
+    // After every change of the lists (the names of records change only by
+    // filing).
+    void FunctionsChanged() { functionIndex_.Invalidate(); }
+    void VariablesChanged() { variableIndex_.Invalidate(); }
+    void UnitsChanged() { unitIndexes_.clear(); }
     template <typename Number>
     void Bind(const FormulaWindowRef& window, NumberType numberType, std::int32_t formulaKey,
               std::int32_t nodeId, std::u16string_view name, const Number& value,
@@ -326,6 +338,9 @@ private:
     std::vector<CVariableExpression> bindings_;
     std::vector<ParserExpression> finished_;
     std::u16string builtinCategory_;
+    NameIndex<CFunctionExpression> functionIndex_;
+    NameIndex<CVariableExpression> variableIndex_;
+    std::map<std::u16string, NameIndex<CVariableExpression>, std::less<>> unitIndexes_;
 };
 
 }  // namespace tq

@@ -77,6 +77,21 @@ public:
     template <typename Number>
     Number UnitOfCategory();
 
+    // What a call of a built-in function needs of its record, and what a
+    // built-in constant or unit needs: copied under the table lock, in place
+    // of the whole record.
+    struct BuiltinCall {
+        FunctionCallback callback;
+        std::int32_t tag = SIGNATURE_USER;
+        std::u16string name;
+    };
+    struct BuiltinValue {
+        ValueGetter getter;
+        bool unit = false;
+        std::u16string category;
+        std::u16string name;
+    };
+
 private:
     class NestingGuard;
     class WorkingPrecisionGuard;
@@ -145,7 +160,7 @@ private:
     template <typename Number>
     bool NamesUnitQuotient(const Number& x, const Number& y, const Number& z);
     template <typename Number>
-    Number CallBuiltin(const CFunctionExpression& function);
+    Number CallBuiltin(const BuiltinCall& function);
     template <typename Number>
     Number CallUserFunction(const CFunctionExpression& function);
     template <typename Number>
@@ -156,7 +171,7 @@ private:
     Number BindingValue(CVariableExpression& binding);
     // The value of a built-in constant or unit through its getter.
     template <typename Number>
-    Number GetBuiltinConstant(const CVariableExpression& record);
+    Number GetBuiltinConstant(const ValueGetter& getter);
     [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
