@@ -210,9 +210,10 @@ Real Evaluation::Integral() {
     const std::int32_t bodyStart = GetPosition();
     PostingHold hold(*this);
     Real result = Placeholder<Real>();
-    if (computing_)
+    if (computing_) {
+        const LoopVariableScope loopVariable(*this, variable);
         result = Integrate(binding, variable, lower, upper, bodyStart);
-    else
+    } else
         ParseExpression<Real>();
     if (GetTokenKind() != TokenKind::CloseParenthesis)
         throw SyntaxError(err::kUnexpectedSymbol);

@@ -27,6 +27,23 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
     constexpr bool kReal = std::is_same_v<Number, Real>;
     const std::int32_t position = CurrentPosition();
     const ExpressionKey key = Current().GetKey();
+    // The innermost loop variable of this name and expression, if any.
+    LoopVariable* loop = nullptr;
+    if (computing_) {
+        for (auto it = loopVariables_.rbegin(); it != loopVariables_.rend(); ++it) {
+            if (it->key == key && it->name == name) {
+                loop = &*it;
+                break;
+            }
+        }
+    }
+    if (loop != nullptr && loop->resolved) {
+        CriticalSectionGuard lock(engine_.TableLock());
+        if (CVariableExpression* v = engine_.Table().FindBinding(key, name)) {
+            value = BindingValue<Number>(*v);
+            return true;
+        }
+    }
     // Copies only of what was found, and of a built-in only what its call
     // needs: the records may move once the lock is left.
     std::variant<std::monostate, BuiltinCall, BuiltinValue, CFunctionExpression,
@@ -65,6 +82,8 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                 // term.
                 if (computing_)
                     value = BindingValue<Number>(*v);
+                if (loop != nullptr)
+                    loop->resolved = true;
                 return true;
             }
             {
@@ -140,14 +159,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
 
 template <typename Number>
 Number Evaluation::BindingValue(CVariableExpression& binding) {
-    if constexpr (std::is_same_v<Number, Real>)
-        return binding.GetRealValue(working_);
-    else if constexpr (std::is_same_v<Number, Integer>)
-        return binding.GetIntegerValue(working_);
-    else if constexpr (std::is_same_v<Number, Rational>)
-        return binding.GetRationalValue(working_);
-    else
-        return binding.GetComplexValue(working_);
+    return binding.ReadValue<Number>(working_);
 }
 
 template <typename Number>

@@ -100,6 +100,7 @@ private:
     class StateGuard;
     class PostingHold;
     class DefinitionDepthGuard;
+    class LoopVariableScope;
 
     void NextToken() { tokens_.NextToken(); }
     TokenKind GetTokenKind() const { return tokens_.GetKind(); }
@@ -278,6 +279,16 @@ private:
     std::int32_t definitionDepth_ = 0;
     std::int32_t guardDigits_ = 0;
     std::map<std::int32_t, std::shared_ptr<const GaussKronrodRule>> rules_;
+    // The variables bound by the sums, products and integrals under way, by
+    // the key of the expression whose text binds them. Once a look-up found
+    // that the name means its binding there, the body's later readings take
+    // the binding without looking the name up again.
+    struct LoopVariable {
+        ExpressionKey key;
+        std::u16string name;
+        bool resolved = false;
+    };
+    std::vector<LoopVariable> loopVariables_;
 };
 
 }  // namespace tq

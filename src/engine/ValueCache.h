@@ -36,23 +36,31 @@ public:
     Value Get(std::int32_t precision) {
         if (const Value* exact = Find(precision))
             return *exact;
-        if (values_.empty())
-            throw std::out_of_range("no value filed");
-        const auto above = values_.upper_bound(precision);
-        const bool fromAbove = above != values_.end();
-        Value derived = fromAbove ? above->second : values_.rbegin()->second;
-        if constexpr (CarriesPrecision<Value>) {
-            if (fromAbove)
-                derived.LimitPrecisionDigits(precision);
-            else
-                derived.SetPrecisionDigits(precision);
-        }
+        Value derived = Derive(precision);
         values_.insert_or_assign(precision, derived);
         return derived;
     }
 
+    // The value Get gives, without filing what it derives.
+    Value Read(std::int32_t precision) const {
+        if (const Value* exact = Find(precision))
+            return *exact;
+        return Derive(precision);
+    }
+
     void Set(std::int32_t precision, Value value) {
         values_.insert_or_assign(precision, std::move(value));
+    }
+
+    // Only `value` at `precision` is left; a cache that holds just that key
+    // keeps its entry and takes the value into it.
+    void Replace(std::int32_t precision, const Value& value) {
+        if (values_.size() == 1 && values_.begin()->first == precision) {
+            values_.begin()->second = value;
+            return;
+        }
+        values_.clear();
+        values_.emplace(precision, value);
     }
 
     // Files `value` under `upper` and, a digit shorter at each step, under
@@ -79,6 +87,21 @@ public:
     const std::map<std::int32_t, Value>& Entries() const { return values_; }
 
 private:
+    Value Derive(std::int32_t precision) const {
+        if (values_.empty())
+            throw std::out_of_range("no value filed");
+        const auto above = values_.upper_bound(precision);
+        const bool fromAbove = above != values_.end();
+        Value derived = fromAbove ? above->second : values_.rbegin()->second;
+        if constexpr (CarriesPrecision<Value>) {
+            if (fromAbove)
+                derived.LimitPrecisionDigits(precision);
+            else
+                derived.SetPrecisionDigits(precision);
+        }
+        return derived;
+    }
+
     std::map<std::int32_t, Value> values_;
 };
 
