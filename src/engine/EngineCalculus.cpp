@@ -254,7 +254,7 @@ Real Evaluation::Derivative() {
             engine_.Table().FindVariableForType(variable, NUMBER_TYPE_NONE, CurrentPosition());
         if (found == nullptr)
             throw SyntaxError(err::kUnknownName);
-        definition = *found;
+        definition = found->WithoutValues();
         if (const CVariableExpression* binding = engine_.Table().FindBinding(key, variable);
             binding != nullptr && binding->GetNumberType() == NUMBER_TYPE_REAL)
             bound = *binding;

@@ -69,7 +69,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             if (f->GetSignatureTag() != SIGNATURE_USER)
                 found = BuiltinCall{f->GetCallback(), f->GetSignatureTag(), f->GetNameText()};
             else
-                found = *f;
+                found = f->WithoutValues();
         } else {
             const std::u16string& builtinCategory = engine_.Table().GetBuiltinCategory();
             auto inBuiltinCategory = [&](const CVariableExpression* v) {
@@ -133,7 +133,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                     found = std::move(builtin);
                 }
             } else if (computing_) {
-                found = *v;
+                found = v->WithoutValues();
             }
         }
     }

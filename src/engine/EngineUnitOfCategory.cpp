@@ -34,7 +34,7 @@ Number Evaluation::UnitOfCategory() {
             unitName, category, CurrentPosition(), EngineNumber<Number>::kType);
         if (found == nullptr)
             throw SyntaxError(err::kUnknownName);
-        unit = *found;
+        unit = found->WithoutValues();
     }
     Number result = Placeholder<Number>();
     // The checking pass files nothing in the units' caches.

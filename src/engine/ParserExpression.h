@@ -46,6 +46,11 @@ public:
 
     // A copy of the whole record, of its own class.
     virtual std::unique_ptr<ParserExpression> Clone() const;
+    // A copy of everything but the value caches, which stay empty: what an
+    // evaluation works from, whatever precisions the record holds values at.
+    ParserExpression WithoutValues() const;
+    // The same into this record, reusing what it holds.
+    void AssignWithoutValues(const ParserExpression& other);
 
     const ExpressionKey& GetKey() const { return key_; }
     // The window whose formula holds the defining node; for built-ins the
