@@ -271,6 +271,10 @@ public:
     CFunctionExpression* FindUserFunctionAbove(std::u16string_view name, std::int32_t position);
     CFunctionExpression* FindFunction(std::u16string_view name, std::int32_t numberType,
                                       std::int32_t position);
+    // What a name written in an expression calls: FindFunction, else
+    // FindUserFunctionAbove, with one look-up of the name.
+    CFunctionExpression* FindCalledFunction(std::u16string_view name, std::int32_t numberType,
+                                            std::int32_t position);
     // A built-in at once, else the user function nearest above.
     CFunctionExpression* FindNearestFunction(std::u16string_view name, std::int32_t position);
     // The first user variable at or above the position.
@@ -313,6 +317,11 @@ private:
     const std::vector<std::uint32_t>& UnitsNamed(const std::u16string& category,
                                                  const std::vector<CVariableExpression>& list,
                                                  std::u16string_view name);
+    CFunctionExpression* FunctionFor(const std::vector<std::uint32_t>& named,
+                                     std::u16string_view name, std::int32_t numberType,
+                                     std::int32_t position);
+    CFunctionExpression* UserFunctionAbove(const std::vector<std::uint32_t>& named,
+                                           std::u16string_view name, std::int32_t position);
     // After every change of the lists (the names of records change only by
     // filing).
     void FunctionsChanged() { functionIndex_.Invalidate(); }

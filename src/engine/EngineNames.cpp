@@ -52,9 +52,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
     {
         CriticalSectionGuard lock(engine_.TableLock());
         engine_.Table().AddUsedName(name, key);
-        CFunctionExpression* f = engine_.Table().FindFunction(name, kType, position);
-        if (f == nullptr)
-            f = engine_.Table().FindUserFunctionAbove(name, position);
+        CFunctionExpression* f = engine_.Table().FindCalledFunction(name, kType, position);
         if (f != nullptr) {
             if constexpr (kReal) {
                 // The name and its first alias are one symbol for the

@@ -110,10 +110,11 @@ CVariableExpression* CSymbolTable::FindBuiltinConstant(std::u16string_view name,
     return found;
 }
 
-CFunctionExpression* CSymbolTable::FindUserFunctionAbove(std::u16string_view name,
-                                                         std::int32_t position) {
+CFunctionExpression* CSymbolTable::UserFunctionAbove(const std::vector<std::uint32_t>& named,
+                                                     std::u16string_view name,
+                                                     std::int32_t position) {
     CFunctionExpression* found = nullptr;
-    FromLast(functions_, FunctionsNamed(name), [&](CFunctionExpression& f) {
+    FromLast(functions_, named, [&](CFunctionExpression& f) {
         if (f.GetKind() == EXPRESSION_USER_FUNCTION && f.HasName(name) &&
             f.GetFormulaPosition() < position)
             found = &f;
@@ -122,10 +123,11 @@ CFunctionExpression* CSymbolTable::FindUserFunctionAbove(std::u16string_view nam
     return found;
 }
 
-CFunctionExpression* CSymbolTable::FindFunction(std::u16string_view name, std::int32_t numberType,
-                                                std::int32_t position) {
+CFunctionExpression* CSymbolTable::FunctionFor(const std::vector<std::uint32_t>& named,
+                                               std::u16string_view name, std::int32_t numberType,
+                                               std::int32_t position) {
     CFunctionExpression* found = nullptr;
-    FromLast(functions_, FunctionsNamed(name), [&](CFunctionExpression& f) {
+    FromLast(functions_, named, [&](CFunctionExpression& f) {
         if (!f.HasName(name))
             return false;
         if ((f.GetKind() == EXPRESSION_BUILTIN_FUNCTION && f.GetNumberType() == numberType) ||
@@ -134,6 +136,27 @@ CFunctionExpression* CSymbolTable::FindFunction(std::u16string_view name, std::i
         return found != nullptr;
     });
     return found;
+}
+
+CFunctionExpression* CSymbolTable::FindUserFunctionAbove(std::u16string_view name,
+                                                         std::int32_t position) {
+    return UserFunctionAbove(FunctionsNamed(name), name, position);
+}
+
+CFunctionExpression* CSymbolTable::FindFunction(std::u16string_view name, std::int32_t numberType,
+                                                std::int32_t position) {
+    return FunctionFor(FunctionsNamed(name), name, numberType, position);
+}
+
+CFunctionExpression* CSymbolTable::FindCalledFunction(std::u16string_view name,
+                                                      std::int32_t numberType,
+                                                      std::int32_t position) {
+    const std::vector<std::uint32_t>& named = FunctionsNamed(name);
+    if (named.empty())
+        return nullptr;
+    if (CFunctionExpression* f = FunctionFor(named, name, numberType, position))
+        return f;
+    return UserFunctionAbove(named, name, position);
 }
 
 CFunctionExpression* CSymbolTable::FindNearestFunction(std::u16string_view name,
