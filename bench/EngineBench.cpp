@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <gmp.h>
+#include <malloc.h>
 #include <mpfr.h>
 
 #include <cstdint>
@@ -92,6 +93,28 @@ public:
         }
         Evaluate(Expression(NUMBER_TYPE_REAL, u"1", 15));
     }
+    // a1 := 1.5 .. a20 := 20.5 in formulas 40 to 59 and, below them, the
+    // expression at formula 100 that reads each twice.
+    ParserExpression TwentyVariables(std::int32_t precision) {
+        if (!variablesDefined_) {
+            variablesDefined_ = true;
+            std::vector<std::int32_t> keys;
+            for (std::int32_t k = 1; k <= 20; ++k) {
+                const std::u16string name = u"a" + Digits(k);
+                Define(39 + k, name, Digits(k) + u".5", EXPRESSION_USER_VARIABLE);
+                keys.push_back(39 + k);
+            }
+            keys.push_back(100);
+            engine_->AnnounceFormulas(keys);
+        }
+        std::u16string text;
+        for (std::int32_t k = 1; k <= 20; ++k) {
+            const std::u16string a = u"a" + Digits(k);
+            text += (k > 1 ? u"+sqrt(" : u"sqrt(") + a + u")-sqrt(" + a + u")";
+        }
+        return ParserExpression(window_.Ref(), 100, 1, EXPRESSION_RESULT, NUMBER_TYPE_REAL,
+                                ParserString(text, 1), precision, kNotationDecimal, ANGLE_RADIANS);
+    }
     CCalcEngine& Get() { return *engine_; }
     // The error code of the last evaluation of the expression, 0 for a value.
     std::int32_t ErrorOf(const ParserExpression& expression) {
@@ -115,9 +138,17 @@ private:
                                               ParserString(), u"", u"", ParserString(body, 1)));
     }
 
+    static std::u16string Digits(std::int32_t n) {
+        std::u16string out;
+        for (const char c : std::to_string(n))
+            out += static_cast<char16_t>(c);
+        return out;
+    }
+
     QuietWindow window_;
     CCalcEngine* engine_ = nullptr;
     bool unitsDefined_ = false;
+    bool variablesDefined_ = false;
 };
 
 BenchEngine& Engine() {
@@ -458,5 +489,25 @@ void BM_UnitFormsOfAForce(benchmark::State& state) {
     state.counters["forms"] = static_cast<double>(count);
 }
 BENCHMARK(BM_UnitFormsOfAForce)->Unit(benchmark::kMicrosecond);
+
+// What twenty variables read in one expression at 1,000 digits leave in the
+// table: the values they are filed with, at every precision the cancellation
+// rounds reached. `heap_MB` is the growth of the heap in use over the first
+// evaluation, read from the allocator.
+void BM_TwentyVariablesAt1000(benchmark::State& state) {
+    const ParserExpression expression = Engine().TwentyVariables(1000);
+    const std::size_t before = mallinfo2().uordblks;
+    Engine().Evaluate(expression);
+    const std::size_t after = mallinfo2().uordblks;
+    if (const std::int32_t code = Engine().ErrorOf(expression); code != 0) {
+        state.SkipWithError(("error " + std::to_string(code)).c_str());
+        return;
+    }
+    for (auto _ : state)
+        Engine().Evaluate(expression);
+    state.counters["heap_MB"] =
+        after > before ? static_cast<double>(after - before) / (1024.0 * 1024.0) : 0.0;
+}
+BENCHMARK(BM_TwentyVariablesAt1000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -143,7 +143,7 @@ public:
     // The formula position of the current expression, asked once when the
     // slot was filled.
     std::int32_t GetCurrentPosition() const { return currentPosition_; }
-    // Replaces the slot under the table lock.
+    // Replaces the slot under the table lock; the slot keeps no values.
     void SetCurrentExpression(const ParserExpression& expression);
     // Puts back a slot saved with its position, under the table lock.
     void RestoreCurrentExpression(ParserExpression expression, std::int32_t position);

@@ -34,6 +34,19 @@ CFunctionExpression CFunctionExpression::UserFunction(FormulaWindowRef window,
     return f;
 }
 
+CFunctionExpression CFunctionExpression::WithoutValues() const {
+    CFunctionExpression copy;
+    static_cast<ParserExpression&>(copy) = ParserExpression::WithoutValues();
+    copy.name_ = name_;
+    copy.nameText_ = nameText_;
+    copy.firstAlias_ = firstAlias_;
+    copy.secondAlias_ = secondAlias_;
+    copy.parameters_ = parameters_;
+    copy.signatureTag_ = signatureTag_;
+    copy.callback_ = callback_;
+    return copy;
+}
+
 std::unique_ptr<ParserExpression> CFunctionExpression::Clone() const {
     return std::make_unique<CFunctionExpression>(*this);
 }

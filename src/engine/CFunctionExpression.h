@@ -42,6 +42,8 @@ public:
                                             std::vector<std::u16string> parameters);
 
     std::unique_ptr<ParserExpression> Clone() const override;
+    // The record without its value caches (see ParserExpression).
+    CFunctionExpression WithoutValues() const;
 
     const ParserString& GetName() const { return name_; }
     const std::u16string& GetNameText() const { return nameText_; }

@@ -187,9 +187,16 @@ void CSymbolTable::AddUsedName(std::u16string_view name, const ExpressionKey& ke
 void CSymbolTable::RemoveAt(const ExpressionKey& key) {
     RemovePendingKey(key);
     EraseFirstWithKey(finished_, key);
-    if (EraseFirstWithKey(results_, key) || EraseFirstWithKey(autoResults_, key) ||
-        EraseFirstWithKey(variables_, key) || EraseFirstWithKey(functions_, key))
+    if (EraseFirstWithKey(results_, key) || EraseFirstWithKey(autoResults_, key))
         return;
+    if (EraseFirstWithKey(variables_, key)) {
+        VariablesChanged();
+        return;
+    }
+    if (EraseFirstWithKey(functions_, key)) {
+        FunctionsChanged();
+        return;
+    }
     RemoveUnitDefinition(key);
 }
 
@@ -214,6 +221,7 @@ bool CSymbolTable::AddUserUnit(const FormulaWindowRef& window, std::int32_t form
 void CSymbolTable::RemoveUnitDefinition(const ExpressionKey& key) {
     for (auto& [category, list] : units_) {
         if (EraseFirstWithKey(list, key)) {
+            UnitsChanged();
             ClearUnitFormCaches();
             return;
         }
@@ -264,6 +272,9 @@ void CSymbolTable::RemoveAllButBuiltins() {
         });
         it = it->second.empty() ? units_.erase(it) : std::next(it);
     }
+    FunctionsChanged();
+    VariablesChanged();
+    UnitsChanged();
     ClearUnitFormCaches();
     bindings_.clear();
 }
@@ -324,6 +335,7 @@ void CSymbolTable::RegisterFunction(const FormulaWindowRef& window, std::u16stri
         *twin = std::move(function);
     else
         functions_.push_back(std::move(function));
+    FunctionsChanged();
 }
 
 void CSymbolTable::RegisterConstant(const FormulaWindowRef& window, std::u16string name,
@@ -334,6 +346,7 @@ void CSymbolTable::RegisterConstant(const FormulaWindowRef& window, std::u16stri
         *twin = std::move(constant);
     else
         variables_.push_back(std::move(constant));
+    VariablesChanged();
 }
 
 void CSymbolTable::RegisterUnit(const FormulaWindowRef& window, std::u16string name,
@@ -341,6 +354,7 @@ void CSymbolTable::RegisterUnit(const FormulaWindowRef& window, std::u16string n
     units_[builtinCategory_].push_back(CVariableExpression::BuiltinUnit(
         window, numberType, EXPRESSION_BUILTIN_UNIT, builtinCategory_, std::move(name),
         ParserString(), std::move(getter)));
+    UnitsChanged();
     ClearUnitFormCaches();
 }
 

@@ -20,6 +20,7 @@
 #include "engine/AutoExpression.h"
 #include "engine/CFunctionExpression.h"
 #include "engine/CVariableExpression.h"
+#include "engine/NameIndex.h"
 #include "engine/ParserExpression.h"
 #include "engine/UnitFormRecord.h"
 
@@ -270,6 +271,10 @@ public:
     CFunctionExpression* FindUserFunctionAbove(std::u16string_view name, std::int32_t position);
     CFunctionExpression* FindFunction(std::u16string_view name, std::int32_t numberType,
                                       std::int32_t position);
+    // What a name written in an expression calls: FindFunction, else
+    // FindUserFunctionAbove, with one look-up of the name.
+    CFunctionExpression* FindCalledFunction(std::u16string_view name, std::int32_t numberType,
+                                            std::int32_t position);
     // A built-in at once, else the user function nearest above.
     CFunctionExpression* FindNearestFunction(std::u16string_view name, std::int32_t position);
     // The first user variable at or above the position.
@@ -306,6 +311,22 @@ private:
                        Visits& visits);
     bool ReachesThrough(ParserExpression& record, const ParserExpression* alias,
                         std::u16string_view name, std::int32_t position, Visits& visits);
+    // The positions of the records of the name (or first alias) in a list.
+    const std::vector<std::uint32_t>& FunctionsNamed(std::u16string_view name);
+    const std::vector<std::uint32_t>& VariablesNamed(std::u16string_view name);
+    const std::vector<std::uint32_t>& UnitsNamed(const std::u16string& category,
+                                                 const std::vector<CVariableExpression>& list,
+                                                 std::u16string_view name);
+    CFunctionExpression* FunctionFor(const std::vector<std::uint32_t>& named,
+                                     std::u16string_view name, std::int32_t numberType,
+                                     std::int32_t position);
+    CFunctionExpression* UserFunctionAbove(const std::vector<std::uint32_t>& named,
+                                           std::u16string_view name, std::int32_t position);
+    // After every change of the lists (the names of records change only by
+    // filing).
+    void FunctionsChanged() { functionIndex_.Invalidate(); }
+    void VariablesChanged() { variableIndex_.Invalidate(); }
+    void UnitsChanged() { unitIndexes_.clear(); }
     template <typename Number>
     void Bind(const FormulaWindowRef& window, NumberType numberType, std::int32_t formulaKey,
               std::int32_t nodeId, std::u16string_view name, const Number& value,
@@ -326,6 +347,9 @@ private:
     std::vector<CVariableExpression> bindings_;
     std::vector<ParserExpression> finished_;
     std::u16string builtinCategory_;
+    NameIndex<CFunctionExpression> functionIndex_;
+    NameIndex<CVariableExpression> variableIndex_;
+    std::map<std::u16string, NameIndex<CVariableExpression>, std::less<>> unitIndexes_;
 };
 
 }  // namespace tq

@@ -69,6 +69,11 @@ CVariableExpression CVariableExpression::UserUnit(FormulaWindowRef window, std::
         std::move(name), std::move(nameText), category.GetText(), std::move(firstAlias), u"", {});
 }
 
+CVariableExpression CVariableExpression::WithoutValues() const {
+    return CVariableExpression(ParserExpression::WithoutValues(), name_, nameText_, category_,
+                               firstAlias_, secondAlias_, getter_);
+}
+
 std::unique_ptr<ParserExpression> CVariableExpression::Clone() const {
     return std::make_unique<CVariableExpression>(*this);
 }

@@ -44,6 +44,8 @@ public:
                                         ParserString body);
 
     std::unique_ptr<ParserExpression> Clone() const override;
+    // The record without its value caches (see ParserExpression).
+    CVariableExpression WithoutValues() const;
 
     // The name as written, each character tagged with the defining node.
     const ParserString& GetName() const { return name_; }

@@ -88,7 +88,7 @@ ParserExpression CCalcEngine::GetCurrentExpression() {
 
 void CCalcEngine::SetCurrentExpression(const ParserExpression& expression) {
     CriticalSectionGuard lock(tableLock_);
-    current_ = expression;
+    current_.AssignWithoutValues(expression);
     currentPosition_ = current_.GetFormulaPosition();
 }
 

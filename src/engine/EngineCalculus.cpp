@@ -215,9 +215,10 @@ Real Evaluation::Integral() {
     const std::int32_t bodyStart = GetPosition();
     PostingHold hold(*this);
     Real result = Placeholder<Real>();
-    if (computing_)
+    if (computing_) {
+        const LoopVariableScope loopVariable(*this, variable);
         result = Integrate(binding, variable, lower, upper, bodyStart);
-    else
+    } else
         ParseExpression<Real>();
     if (GetTokenKind() != TokenKind::CloseParenthesis)
         throw SyntaxError(err::kUnexpectedSymbol);
@@ -258,7 +259,7 @@ Real Evaluation::Derivative() {
             engine_.Table().FindVariableForType(variable, NUMBER_TYPE_NONE, CurrentPosition());
         if (found == nullptr)
             throw SyntaxError(err::kUnknownName);
-        definition = *found;
+        definition = found->WithoutValues();
         if (const CVariableExpression* binding = engine_.Table().FindBinding(key, variable);
             binding != nullptr && binding->GetNumberType() == NUMBER_TYPE_REAL)
             bound = *binding;

@@ -46,4 +46,19 @@ private:
     Evaluation& evaluation_;
 };
 
+// The variable of one sum, product or integral for the reading of its body.
+class Evaluation::LoopVariableScope {
+public:
+    LoopVariableScope(Evaluation& evaluation, const std::u16string& name)
+        : evaluation_(evaluation) {
+        evaluation_.loopVariables_.push_back({evaluation_.Current().GetKey(), name, false});
+    }
+    ~LoopVariableScope() { evaluation_.loopVariables_.pop_back(); }
+    LoopVariableScope(const LoopVariableScope&) = delete;
+    LoopVariableScope& operator=(const LoopVariableScope&) = delete;
+
+private:
+    Evaluation& evaluation_;
+};
+
 }  // namespace tq

@@ -2,8 +2,8 @@
 // function, a binding, a constant, a variable or a unit, by number type and
 // formula position) and the calls of built-in functions by signature tag.
 
-#include <optional>
 #include <type_traits>
+#include <variant>
 
 #include "engine/EngineNumberTraits.h"
 #include "engine/Evaluation.h"
@@ -27,15 +27,32 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
     constexpr bool kReal = std::is_same_v<Number, Real>;
     const std::int32_t position = CurrentPosition();
     const ExpressionKey key = Current().GetKey();
-    // Copies only of what was found: an empty record is not cheap to make.
-    std::optional<CFunctionExpression> function;
-    std::optional<CVariableExpression> variable;
+    // The innermost loop variable of this name and expression, if any.
+    LoopVariable* loop = nullptr;
+    if (computing_) {
+        for (auto it = loopVariables_.rbegin(); it != loopVariables_.rend(); ++it) {
+            if (it->key == key && it->name == name) {
+                loop = &*it;
+                break;
+            }
+        }
+    }
+    if (loop != nullptr && loop->resolved) {
+        CriticalSectionGuard lock(engine_.TableLock());
+        if (CVariableExpression* v = engine_.Table().FindBinding(key, name)) {
+            value = BindingValue<Number>(*v);
+            return true;
+        }
+    }
+    // Copies only of what was found, and of a built-in only what its call
+    // needs: the records may move once the lock is left.
+    std::variant<std::monostate, BuiltinCall, BuiltinValue, CFunctionExpression,
+                 CVariableExpression>
+        found;
     {
         CriticalSectionGuard lock(engine_.TableLock());
         engine_.Table().AddUsedName(name, key);
-        CFunctionExpression* f = engine_.Table().FindFunction(name, kType, position);
-        if (f == nullptr)
-            f = engine_.Table().FindUserFunctionAbove(name, position);
+        CFunctionExpression* f = engine_.Table().FindCalledFunction(name, kType, position);
         if (f != nullptr) {
             if constexpr (kReal) {
                 // The name and its first alias are one symbol for the
@@ -47,7 +64,10 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                     engine_.Table().AddUsedName(f->GetNameText(), key);
                 }
             }
-            function = *f;
+            if (f->GetSignatureTag() != SIGNATURE_USER)
+                found = BuiltinCall{f->GetCallback(), f->GetSignatureTag(), f->GetNameText()};
+            else
+                found = f->WithoutValues();
         } else {
             const std::u16string& builtinCategory = engine_.Table().GetBuiltinCategory();
             auto inBuiltinCategory = [&](const CVariableExpression* v) {
@@ -60,6 +80,8 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                 // term.
                 if (computing_)
                     value = BindingValue<Number>(*v);
+                if (loop != nullptr)
+                    loop->resolved = true;
                 return true;
             }
             {
@@ -98,38 +120,53 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                     engine_.Table().AddUsedName(v->GetNameText(), key);
                 }
             }
-            variable = *v;
+            const std::int32_t kind = v->GetKind();
+            if (kind == EXPRESSION_BUILTIN_CONSTANT || kind == EXPRESSION_BUILTIN_UNIT) {
+                if (computing_) {
+                    BuiltinValue builtin{v->GetGetter(), kind == EXPRESSION_BUILTIN_UNIT, {}, {}};
+                    if (builtin.unit) {
+                        builtin.category = v->GetCategory();
+                        builtin.name = v->GetNameText();
+                    }
+                    found = std::move(builtin);
+                }
+            } else if (computing_) {
+                found = v->WithoutValues();
+            }
         }
     }
-    if (function) {
-        value = function->GetSignatureTag() == SIGNATURE_USER ? CallUserFunction<Number>(*function)
-                                                              : CallBuiltin<Number>(*function);
+    if (const auto* call = std::get_if<BuiltinCall>(&found)) {
+        value = CallBuiltin<Number>(*call);
         return true;
     }
-    if (computing_)
+    if (const auto* function = std::get_if<CFunctionExpression>(&found)) {
+        value = CallUserFunction<Number>(*function);
+        return true;
+    }
+    if (auto* builtin = std::get_if<BuiltinValue>(&found)) {
+        value = GetBuiltinConstant<Number>(builtin->getter);
+        if (builtin->unit) {
+            unitCategoryText_ = std::move(builtin->category);
+            unitNameText_ = std::move(builtin->name);
+        }
+    } else if (auto* variable = std::get_if<CVariableExpression>(&found)) {
         value = ValueOf<Number>(*variable);
+    }
     return true;
 }
 
 template <typename Number>
 Number Evaluation::BindingValue(CVariableExpression& binding) {
-    if constexpr (std::is_same_v<Number, Real>)
-        return binding.GetRealValue(working_);
-    else if constexpr (std::is_same_v<Number, Integer>)
-        return binding.GetIntegerValue(working_);
-    else if constexpr (std::is_same_v<Number, Rational>)
-        return binding.GetRationalValue(working_);
-    else
-        return binding.GetComplexValue(working_);
+    return binding.ReadValue<Number>(working_);
 }
 
 template <typename Number>
 Number Evaluation::ValueOf(const CVariableExpression& record) {
     switch (record.GetKind()) {
         case EXPRESSION_BUILTIN_CONSTANT:
-            return GetBuiltinConstant<Number>(record);
+            return GetBuiltinConstant<Number>(record.GetGetter());
         case EXPRESSION_BUILTIN_UNIT: {
-            Number value = GetBuiltinConstant<Number>(record);
+            Number value = GetBuiltinConstant<Number>(record.GetGetter());
             unitCategoryText_ = record.GetCategory();
             unitNameText_ = record.GetNameText();
             return value;
@@ -152,8 +189,7 @@ Number Evaluation::ValueOf(const CVariableExpression& record) {
 }
 
 template <typename Number>
-Number Evaluation::GetBuiltinConstant(const CVariableExpression& record) {
-    const ValueGetter& getter = record.GetGetter();
+Number Evaluation::GetBuiltinConstant(const ValueGetter& getter) {
     if constexpr (std::is_same_v<Number, Real> || std::is_same_v<Number, Complex>) {
         if (const auto* constant = std::get_if<ConstantGetter<Number>>(&getter);
             constant != nullptr && *constant) {
@@ -174,8 +210,8 @@ namespace {
 // The callback of the shape the tag and number type call for; a record that
 // holds another shape has no operation for this type.
 template <typename Callback>
-const Callback& CallbackOf(const CFunctionExpression& function) {
-    const auto* callback = std::get_if<Callback>(&function.GetCallback());
+const Callback& CallbackOf(const Evaluation::BuiltinCall& function) {
+    const auto* callback = std::get_if<Callback>(&function.callback);
     if (callback == nullptr || !*callback)
         throw SyntaxError(err::kUnknownName);
     return *callback;
@@ -234,8 +270,8 @@ Complex Evaluation::Absorbing(const Complex& argument, Complex result) {
 }
 
 template <typename Number>
-Number Evaluation::CallBuiltin(const CFunctionExpression& function) {
-    const std::int32_t tag = function.GetSignatureTag();
+Number Evaluation::CallBuiltin(const BuiltinCall& function) {
+    const std::int32_t tag = function.tag;
     if (tag == SIGNATURE_READS_OWN_ARGUMENTS)
         return CallbackOf<ArgumentReader<Number>>(function)(*this);
 
@@ -261,7 +297,7 @@ Number Evaluation::CallBuiltin(const CFunctionExpression& function) {
 
     // A failure of the Real angle functions is marked on their name.
     const bool markName = std::is_same_v<Number, Real> && tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
-    const std::int32_t nameStart = markName ? FindNameStart(function.GetNameText()) : -1;
+    const std::int32_t nameStart = markName ? FindNameStart(function.name) : -1;
     Number a = ReadOneArgument<Number>();
     if (!computing_)
         return Placeholder<Number>();
@@ -298,13 +334,13 @@ Number Evaluation::CallBuiltin(const CFunctionExpression& function) {
     throw SyntaxError(err::kUnknownName);
 }
 
-#define TQ_INSTANTIATE_NAMES(Number)                                                    \
-    template Number Evaluation::ResolveName<Number>(const std::u16string&);             \
-    template bool Evaluation::LookUpName<Number>(const std::u16string&, Number&);       \
-    template Number Evaluation::ValueOf<Number>(const CVariableExpression&);            \
-    template Number Evaluation::BindingValue<Number>(CVariableExpression&);             \
-    template Number Evaluation::GetBuiltinConstant<Number>(const CVariableExpression&); \
-    template Number Evaluation::CallBuiltin<Number>(const CFunctionExpression&);
+#define TQ_INSTANTIATE_NAMES(Number)                                              \
+    template Number Evaluation::ResolveName<Number>(const std::u16string&);       \
+    template bool Evaluation::LookUpName<Number>(const std::u16string&, Number&); \
+    template Number Evaluation::ValueOf<Number>(const CVariableExpression&);      \
+    template Number Evaluation::BindingValue<Number>(CVariableExpression&);       \
+    template Number Evaluation::GetBuiltinConstant<Number>(const ValueGetter&);   \
+    template Number Evaluation::CallBuiltin<Number>(const BuiltinCall&);
 
 TQ_INSTANTIATE_NAMES(Real)
 TQ_INSTANTIATE_NAMES(Integer)

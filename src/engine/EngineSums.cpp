@@ -141,6 +141,7 @@ Number Evaluation::SumOrProduct(bool product) {
         ParseExpression<Number>();
     } else {
         PostingHold hold(*this);
+        const LoopVariableScope loopVariable(*this, variable);
         if constexpr (kFloating)
             acc = StartValue<Number>(workingBits_ + GuardBitsFor(Span(lower, upper)), product);
         Number v = lower;

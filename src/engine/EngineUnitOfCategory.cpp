@@ -34,7 +34,7 @@ Number Evaluation::UnitOfCategory() {
             unitName, category, CurrentPosition(), EngineNumber<Number>::kType);
         if (found == nullptr)
             throw SyntaxError(err::kUnknownName);
-        unit = *found;
+        unit = found->WithoutValues();
     }
     Number result = Placeholder<Number>();
     // The checking pass files nothing in the units' caches.
@@ -42,7 +42,7 @@ Number Evaluation::UnitOfCategory() {
         if (unit.GetKind() == EXPRESSION_BUILTIN_UNIT) {
             // The built-in unit's getter finds its unit by the token's text.
             tokens_.SetTokenText(unitName);
-            result = GetBuiltinConstant<Number>(unit);
+            result = GetBuiltinConstant<Number>(unit.GetGetter());
             tokens_.SetTokenText(std::u16string());
             unitNameText_ = unit.GetNameText();
         } else {

@@ -131,7 +131,7 @@ bool CCalcEngine::EvaluateQueued() {
         if (front->GetNumberType() == NUMBER_TYPE_AUTO) {
             automatic = static_cast<const AutoExpression&>(*front);
         } else {
-            current_ = *front;
+            current_.AssignWithoutValues(*front);
             currentPosition_ = current_.GetFormulaPosition();
         }
     }

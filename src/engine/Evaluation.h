@@ -104,6 +104,20 @@ public:
         bool shrinking = false;
         bool bothZero = false;
     };
+    // What a call of a built-in function needs of its record, and what a
+    // built-in constant or unit needs: copied under the table lock, in place
+    // of the whole record.
+    struct BuiltinCall {
+        FunctionCallback callback;
+        std::int32_t tag = SIGNATURE_USER;
+        std::u16string name;
+    };
+    struct BuiltinValue {
+        ValueGetter getter;
+        bool unit = false;
+        std::u16string category;
+        std::u16string name;
+    };
 
 private:
     class NestingGuard;
@@ -113,6 +127,7 @@ private:
     class StateGuard;
     class PostingHold;
     class DefinitionDepthGuard;
+    class LoopVariableScope;
 
     void NextToken() { tokens_.NextToken(); }
     TokenKind GetTokenKind() const { return tokens_.GetKind(); }
@@ -173,7 +188,7 @@ private:
     template <typename Number>
     bool NamesUnitQuotient(const Number& x, const Number& y, const Number& z);
     template <typename Number>
-    Number CallBuiltin(const CFunctionExpression& function);
+    Number CallBuiltin(const BuiltinCall& function);
     template <typename Number>
     Number CallUserFunction(const CFunctionExpression& function);
     template <typename Number>
@@ -184,7 +199,7 @@ private:
     Number BindingValue(CVariableExpression& binding);
     // The value of a built-in constant or unit through its getter.
     template <typename Number>
-    Number GetBuiltinConstant(const CVariableExpression& record);
+    Number GetBuiltinConstant(const ValueGetter& getter);
     // The result of a one-argument built-in, noting in absorbed_ a result
     // that may have dropped its argument's digits.
     Real Absorbing(const Real& argument, Real result);
@@ -326,6 +341,16 @@ private:
     std::int32_t definitionDepth_ = 0;
     std::int32_t guardDigits_ = 0;
     std::map<std::int32_t, std::shared_ptr<const GaussKronrodRule>> rules_;
+    // The variables bound by the sums, products and integrals under way, by
+    // the key of the expression whose text binds them. Once a look-up found
+    // that the name means its binding there, the body's later readings take
+    // the binding without looking the name up again.
+    struct LoopVariable {
+        ExpressionKey key;
+        std::u16string name;
+        bool resolved = false;
+    };
+    std::vector<LoopVariable> loopVariables_;
 };
 
 }  // namespace tq

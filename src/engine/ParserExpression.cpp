@@ -21,6 +21,38 @@ std::unique_ptr<ParserExpression> ParserExpression::Clone() const {
     return std::make_unique<ParserExpression>(*this);
 }
 
+ParserExpression ParserExpression::WithoutValues() const {
+    ParserExpression copy;
+    copy.AssignWithoutValues(*this);
+    return copy;
+}
+
+void ParserExpression::AssignWithoutValues(const ParserExpression& other) {
+    if (this == &other) {
+        ClearValueCaches();
+        complexLists_.Clear();
+        return;
+    }
+    key_ = other.key_;
+    window_ = other.window_;
+    kind_ = other.kind_;
+    numberType_ = other.numberType_;
+    text_ = other.text_;
+    precision_ = other.precision_;
+    notation_ = other.notation_;
+    angleMeasure_ = other.angleMeasure_;
+    measureCategory_ = other.measureCategory_;
+    measure_ = other.measure_;
+    ClearValueCaches();
+    complexLists_.Clear();
+    done_ = other.done_;
+    failed_ = other.failed_;
+    error_ = other.error_;
+    errorNode_ = other.errorNode_;
+    errorPosition_ = other.errorPosition_;
+    namesUsed_ = other.namesUsed_;
+}
+
 std::int32_t ParserExpression::GetFormulaPosition() const {
     if (IsBuiltinKind(kind_))
         return 0;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,11 @@ public:
 
     // A copy of the whole record, of its own class.
     virtual std::unique_ptr<ParserExpression> Clone() const;
+    // A copy of everything but the value caches, which stay empty: what an
+    // evaluation works from, whatever precisions the record holds values at.
+    ParserExpression WithoutValues() const;
+    // The same into this record, reusing what it holds.
+    void AssignWithoutValues(const ParserExpression& other);
 
     const ExpressionKey& GetKey() const { return key_; }
     // The window whose formula holds the defining node; for built-ins the
@@ -142,6 +148,28 @@ public:
         StoreRange(complexValues_, lower, upper, std::move(value));
     }
 
+    // The value at the precision as Get gives it, without filing a derived
+    // one (the readings of a binding, which changes with every term).
+    template <typename Value>
+    Value ReadValue(std::int32_t precision) const {
+        return CacheOf<Value>().Read(precision);
+    }
+    // The Real, Integer, Rational and Complex caches emptied but for `value`
+    // at `precision` in its own type's cache: a binding's next value.
+    template <typename Value>
+    void ReplaceValue(std::int32_t precision, const Value& value) {
+        if constexpr (!std::is_same_v<Value, Real>)
+            realValues_.Clear();
+        if constexpr (!std::is_same_v<Value, Integer>)
+            integerValues_.Clear();
+        if constexpr (!std::is_same_v<Value, Rational>)
+            rationalValues_.Clear();
+        if constexpr (!std::is_same_v<Value, Complex>)
+            complexValues_.Clear();
+        CacheOf<Value>().Replace(precision, value);
+        MarkValueStored();
+    }
+
     // Whether the cache of the number type (Real, Integer, Rational or
     // Complex) holds a value at any precision.
     bool HasValuesOfType(std::int32_t numberType) const;
@@ -162,6 +190,22 @@ public:
     }
 
 private:
+    template <typename Value>
+    ValueCache<Value>& CacheOf() {
+        return const_cast<ValueCache<Value>&>(std::as_const(*this).CacheOf<Value>());
+    }
+    template <typename Value>
+    const ValueCache<Value>& CacheOf() const {
+        if constexpr (std::is_same_v<Value, Real>)
+            return realValues_;
+        else if constexpr (std::is_same_v<Value, Integer>)
+            return integerValues_;
+        else if constexpr (std::is_same_v<Value, Rational>)
+            return rationalValues_;
+        else
+            return complexValues_;
+    }
+
     // Filing a value in any cache marks the record done and not failed.
     template <typename Value>
     void Store(ValueCache<Value>& cache, std::int32_t precision, Value value) {

@@ -111,6 +111,7 @@ bool CSymbolTable::DefineFunction(const FormulaWindowRef& window, std::int32_t f
             const std::vector<std::u16string> used = filed.GetNamesUsed();
             filed = std::move(function);
             AddNames(filed, used);
+            FunctionsChanged();
             return true;
         }
     }
@@ -133,6 +134,7 @@ bool CSymbolTable::DefineVariable(const FormulaWindowRef& window, std::int32_t f
             const std::vector<std::u16string> used = filed.GetNamesUsed();
             filed = std::move(variable);
             AddNames(filed, used);
+            VariablesChanged();
             return true;
         }
     }
@@ -145,6 +147,7 @@ void CSymbolTable::InsertFunctionDefinition(CFunctionExpression record) {
     InsertAfterLast(functions_, std::move(record), [&](const CFunctionExpression& entry) {
         return entry.GetFormulaPosition() < position;
     });
+    FunctionsChanged();
 }
 
 void CSymbolTable::InsertVariableDefinition(CVariableExpression record) {
@@ -152,6 +155,7 @@ void CSymbolTable::InsertVariableDefinition(CVariableExpression record) {
     InsertAfterLast(variables_, std::move(record), [&](const CVariableExpression& entry) {
         return entry.GetFormulaPosition() < position;
     });
+    VariablesChanged();
 }
 
 void CSymbolTable::InsertUnitDefinition(const std::u16string& category,
@@ -160,6 +164,7 @@ void CSymbolTable::InsertUnitDefinition(const std::u16string& category,
     InsertAfterLast(units_[category], std::move(record), [&](const CVariableExpression& entry) {
         return entry.GetKind() == EXPRESSION_BUILTIN_UNIT || entry.GetFormulaPosition() < position;
     });
+    UnitsChanged();
     ClearUnitFormCaches();
 }
 
@@ -176,7 +181,8 @@ CVariableExpression* CSymbolTable::FindBuiltinUnitByName(std::u16string_view nam
     auto it = units_.find(builtinCategory_);
     if (it == units_.end())
         return nullptr;
-    for (CVariableExpression& unit : it->second) {
+    for (std::uint32_t i : UnitsNamed(it->first, it->second, name)) {
+        CVariableExpression& unit = it->second[i];
         if (unit.GetKind() == EXPRESSION_BUILTIN_UNIT && unit.HasName(name))
             return &unit;
     }
@@ -188,7 +194,8 @@ CVariableExpression* CSymbolTable::FindBuiltinUnit(std::u16string_view name,
     auto it = units_.find(builtinCategory_);
     if (it == units_.end())
         return nullptr;
-    for (CVariableExpression& unit : it->second) {
+    for (std::uint32_t i : UnitsNamed(it->first, it->second, name)) {
+        CVariableExpression& unit = it->second[i];
         if (unit.GetKind() == EXPRESSION_BUILTIN_UNIT && unit.HasName(name) &&
             unit.GetNumberType() == numberType)
             return &unit;
@@ -202,12 +209,14 @@ CVariableExpression* CSymbolTable::FindUnit(std::u16string_view name,
     auto it = units_.find(category);
     if (it == units_.end())
         return nullptr;
-    for (auto unit = it->second.rbegin(); unit != it->second.rend(); ++unit) {
-        if (!unit->HasName(name) || unit->GetCategory() != category ||
-            (unit->GetNumberType() != numberType && unit->GetNumberType() != NUMBER_TYPE_NONE))
+    const std::vector<std::uint32_t>& named = UnitsNamed(it->first, it->second, name);
+    for (auto i = named.rbegin(); i != named.rend(); ++i) {
+        CVariableExpression& unit = it->second[*i];
+        if (!unit.HasName(name) || unit.GetCategory() != category ||
+            (unit.GetNumberType() != numberType && unit.GetNumberType() != NUMBER_TYPE_NONE))
             continue;
-        if (unit->GetKind() == EXPRESSION_BUILTIN_UNIT || unit->GetFormulaPosition() < position)
-            return &*unit;
+        if (unit.GetKind() == EXPRESSION_BUILTIN_UNIT || unit.GetFormulaPosition() < position)
+            return &unit;
     }
     return nullptr;
 }

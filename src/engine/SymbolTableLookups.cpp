@@ -36,117 +36,198 @@ private:
     std::int64_t distance_ = 0;
 };
 
+// Visits the records at the positions, from the last or from the first,
+// until `visit` says it is done.
+template <typename Record, typename Visit>
+void FromLast(std::vector<Record>& records, const std::vector<std::uint32_t>& at, Visit visit) {
+    for (auto i = at.rbegin(); i != at.rend(); ++i) {
+        if (visit(records[*i]))
+            return;
+    }
+}
+
+template <typename Record, typename Visit>
+void FromFirst(std::vector<Record>& records, const std::vector<std::uint32_t>& at, Visit visit) {
+    for (std::uint32_t i : at) {
+        if (visit(records[i]))
+            return;
+    }
+}
+
 }  // namespace
+
+const std::vector<std::uint32_t>& CSymbolTable::FunctionsNamed(std::u16string_view name) {
+    return functionIndex_.Candidates(functions_, name);
+}
+
+const std::vector<std::uint32_t>& CSymbolTable::VariablesNamed(std::u16string_view name) {
+    return variableIndex_.Candidates(variables_, name);
+}
+
+const std::vector<std::uint32_t>& CSymbolTable::UnitsNamed(
+    const std::u16string& category, const std::vector<CVariableExpression>& list,
+    std::u16string_view name) {
+    auto it = unitIndexes_.find(category);
+    if (it == unitIndexes_.end())
+        it = unitIndexes_.emplace(category, NameIndex<CVariableExpression>()).first;
+    return it->second.Candidates(list, name);
+}
 
 CFunctionExpression* CSymbolTable::FindBuiltinFunction(std::u16string_view name,
                                                        std::int32_t numberType) {
-    for (auto f = functions_.rbegin(); f != functions_.rend(); ++f) {
-        if (f->GetKind() == EXPRESSION_BUILTIN_FUNCTION && f->HasName(name) &&
-            f->GetNumberType() == numberType)
-            return &*f;
-    }
-    return nullptr;
+    CFunctionExpression* found = nullptr;
+    FromLast(functions_, FunctionsNamed(name), [&](CFunctionExpression& f) {
+        if (f.GetKind() == EXPRESSION_BUILTIN_FUNCTION && f.HasName(name) &&
+            f.GetNumberType() == numberType)
+            found = &f;
+        return found != nullptr;
+    });
+    return found;
 }
 
 CFunctionExpression* CSymbolTable::FindBuiltinFunctionTagged(std::u16string_view name,
                                                              std::int32_t numberType,
                                                              std::int32_t signatureTag) {
-    for (auto f = functions_.rbegin(); f != functions_.rend(); ++f) {
-        if (f->GetKind() == EXPRESSION_BUILTIN_FUNCTION && f->HasName(name) &&
-            f->GetNumberType() == numberType && f->GetSignatureTag() == signatureTag)
-            return &*f;
-    }
-    return nullptr;
+    CFunctionExpression* found = nullptr;
+    FromLast(functions_, FunctionsNamed(name), [&](CFunctionExpression& f) {
+        if (f.GetKind() == EXPRESSION_BUILTIN_FUNCTION && f.HasName(name) &&
+            f.GetNumberType() == numberType && f.GetSignatureTag() == signatureTag)
+            found = &f;
+        return found != nullptr;
+    });
+    return found;
 }
 
 CVariableExpression* CSymbolTable::FindBuiltinConstant(std::u16string_view name,
                                                        std::int32_t numberType) {
-    for (auto v = variables_.rbegin(); v != variables_.rend(); ++v) {
-        if (v->GetKind() == EXPRESSION_BUILTIN_CONSTANT && v->HasName(name) &&
-            v->GetNumberType() == numberType)
-            return &*v;
-    }
-    return nullptr;
+    CVariableExpression* found = nullptr;
+    FromLast(variables_, VariablesNamed(name), [&](CVariableExpression& v) {
+        if (v.GetKind() == EXPRESSION_BUILTIN_CONSTANT && v.HasName(name) &&
+            v.GetNumberType() == numberType)
+            found = &v;
+        return found != nullptr;
+    });
+    return found;
+}
+
+CFunctionExpression* CSymbolTable::UserFunctionAbove(const std::vector<std::uint32_t>& named,
+                                                     std::u16string_view name,
+                                                     std::int32_t position) {
+    CFunctionExpression* found = nullptr;
+    FromLast(functions_, named, [&](CFunctionExpression& f) {
+        if (f.GetKind() == EXPRESSION_USER_FUNCTION && f.HasName(name) &&
+            f.GetFormulaPosition() < position)
+            found = &f;
+        return found != nullptr;
+    });
+    return found;
+}
+
+CFunctionExpression* CSymbolTable::FunctionFor(const std::vector<std::uint32_t>& named,
+                                               std::u16string_view name, std::int32_t numberType,
+                                               std::int32_t position) {
+    CFunctionExpression* found = nullptr;
+    FromLast(functions_, named, [&](CFunctionExpression& f) {
+        if (!f.HasName(name))
+            return false;
+        if ((f.GetKind() == EXPRESSION_BUILTIN_FUNCTION && f.GetNumberType() == numberType) ||
+            (OfTypeOrUntyped(f, numberType) && f.GetFormulaPosition() < position))
+            found = &f;
+        return found != nullptr;
+    });
+    return found;
 }
 
 CFunctionExpression* CSymbolTable::FindUserFunctionAbove(std::u16string_view name,
                                                          std::int32_t position) {
-    for (auto f = functions_.rbegin(); f != functions_.rend(); ++f) {
-        if (f->GetKind() == EXPRESSION_USER_FUNCTION && f->HasName(name) &&
-            f->GetFormulaPosition() < position)
-            return &*f;
-    }
-    return nullptr;
+    return UserFunctionAbove(FunctionsNamed(name), name, position);
 }
 
 CFunctionExpression* CSymbolTable::FindFunction(std::u16string_view name, std::int32_t numberType,
                                                 std::int32_t position) {
-    for (auto f = functions_.rbegin(); f != functions_.rend(); ++f) {
-        if (!f->HasName(name))
-            continue;
-        if (f->GetKind() == EXPRESSION_BUILTIN_FUNCTION && f->GetNumberType() == numberType)
-            return &*f;
-        if (OfTypeOrUntyped(*f, numberType) && f->GetFormulaPosition() < position)
-            return &*f;
-    }
-    return nullptr;
+    return FunctionFor(FunctionsNamed(name), name, numberType, position);
+}
+
+CFunctionExpression* CSymbolTable::FindCalledFunction(std::u16string_view name,
+                                                      std::int32_t numberType,
+                                                      std::int32_t position) {
+    const std::vector<std::uint32_t>& named = FunctionsNamed(name);
+    if (named.empty())
+        return nullptr;
+    if (CFunctionExpression* f = FunctionFor(named, name, numberType, position))
+        return f;
+    return UserFunctionAbove(named, name, position);
 }
 
 CFunctionExpression* CSymbolTable::FindNearestFunction(std::u16string_view name,
                                                        std::int32_t position) {
     NearestAbove<CFunctionExpression> nearest(position);
-    for (auto f = functions_.rbegin(); f != functions_.rend(); ++f) {
-        if (!f->HasName(name))
-            continue;
-        if (f->GetKind() == EXPRESSION_BUILTIN_FUNCTION)
-            return &*f;
-        nearest.Offer(*f);
-    }
-    return nearest.Best();
+    CFunctionExpression* builtin = nullptr;
+    FromLast(functions_, FunctionsNamed(name), [&](CFunctionExpression& f) {
+        if (!f.HasName(name))
+            return false;
+        if (f.GetKind() == EXPRESSION_BUILTIN_FUNCTION) {
+            builtin = &f;
+            return true;
+        }
+        nearest.Offer(f);
+        return false;
+    });
+    return builtin != nullptr ? builtin : nearest.Best();
 }
 
 CVariableExpression* CSymbolTable::FindUserVariableVisible(std::u16string_view name,
                                                            std::int32_t position) {
-    for (CVariableExpression& v : variables_) {
+    CVariableExpression* found = nullptr;
+    FromFirst(variables_, VariablesNamed(name), [&](CVariableExpression& v) {
         if (v.GetKind() == EXPRESSION_USER_VARIABLE && v.HasName(name) &&
             v.GetFormulaPosition() <= position)
-            return &v;
-    }
-    return nullptr;
+            found = &v;
+        return found != nullptr;
+    });
+    return found;
 }
 
 CVariableExpression* CSymbolTable::FindVariableForType(std::u16string_view name,
                                                        std::int32_t numberType,
                                                        std::int32_t position) {
-    for (CVariableExpression& v : variables_) {
+    CVariableExpression* found = nullptr;
+    FromFirst(variables_, VariablesNamed(name), [&](CVariableExpression& v) {
         if (!v.HasName(name) || v.GetNumberType() != numberType)
-            continue;
+            return false;
         if (v.GetKind() == EXPRESSION_BUILTIN_CONSTANT || v.GetFormulaPosition() <= position)
-            return &v;
-    }
-    return nullptr;
+            found = &v;
+        return found != nullptr;
+    });
+    return found;
 }
 
 CVariableExpression* CSymbolTable::FindVariableOrUnit(std::u16string_view name,
                                                       std::int32_t numberType,
                                                       std::int32_t position) {
-    for (auto v = variables_.rbegin(); v != variables_.rend(); ++v) {
-        if (!v->HasNameOrAlias(name))
-            continue;
-        if (v->GetKind() == EXPRESSION_BUILTIN_CONSTANT && v->GetNumberType() == numberType)
-            return &*v;
-        if (OfTypeOrUntyped(*v, numberType) && v->GetFormulaPosition() < position)
-            return &*v;
-    }
+    CVariableExpression* found = nullptr;
+    FromLast(variables_, VariablesNamed(name), [&](CVariableExpression& v) {
+        if (!v.HasNameOrAlias(name))
+            return false;
+        if ((v.GetKind() == EXPRESSION_BUILTIN_CONSTANT && v.GetNumberType() == numberType) ||
+            (OfTypeOrUntyped(v, numberType) && v.GetFormulaPosition() < position))
+            found = &v;
+        return found != nullptr;
+    });
+    if (found != nullptr)
+        return found;
     if (auto builtin = units_.find(builtinCategory_); builtin != units_.end()) {
-        for (auto u = builtin->second.rbegin(); u != builtin->second.rend(); ++u) {
-            if (!u->HasNameOrAlias(name))
-                continue;
-            if (u->GetKind() == EXPRESSION_BUILTIN_UNIT && u->GetNumberType() == numberType)
-                return &*u;
-            if (OfTypeOrUntyped(*u, numberType) && u->GetFormulaPosition() < position)
-                return &*u;
-        }
+        std::vector<CVariableExpression>& list = builtin->second;
+        FromLast(list, UnitsNamed(builtin->first, list, name), [&](CVariableExpression& u) {
+            if (!u.HasNameOrAlias(name))
+                return false;
+            if ((u.GetKind() == EXPRESSION_BUILTIN_UNIT && u.GetNumberType() == numberType) ||
+                (OfTypeOrUntyped(u, numberType) && u.GetFormulaPosition() < position))
+                found = &u;
+            return found != nullptr;
+        });
+        if (found != nullptr)
+            return found;
     }
     // Across categories the units come in no position order, so the
     // candidates are compared.
@@ -155,18 +236,24 @@ CVariableExpression* CSymbolTable::FindVariableOrUnit(std::u16string_view name,
     for (auto category = units_.rbegin(); category != units_.rend(); ++category) {
         if (category->first == builtinCategory_)
             continue;
-        for (auto u = category->second.rbegin(); u != category->second.rend(); ++u) {
-            if (u->GetKind() == EXPRESSION_BUILTIN_UNIT && u->GetNumberType() == numberType &&
-                u->HasName(name))
-                return &*u;
-            if (!u->HasNameOrAlias(name) || !OfTypeOrUntyped(*u, numberType))
-                continue;
-            const std::int32_t at = u->GetFormulaPosition();
+        std::vector<CVariableExpression>& list = category->second;
+        FromLast(list, UnitsNamed(category->first, list, name), [&](CVariableExpression& u) {
+            if (u.GetKind() == EXPRESSION_BUILTIN_UNIT && u.GetNumberType() == numberType &&
+                u.HasName(name)) {
+                found = &u;
+                return true;
+            }
+            if (!u.HasNameOrAlias(name) || !OfTypeOrUntyped(u, numberType))
+                return false;
+            const std::int32_t at = u.GetFormulaPosition();
             if (at < position && (best == nullptr || at > bestPosition)) {
-                best = &*u;
+                best = &u;
                 bestPosition = at;
             }
-        }
+            return false;
+        });
+        if (found != nullptr)
+            return found;
     }
     return best;
 }
@@ -174,78 +261,93 @@ CVariableExpression* CSymbolTable::FindVariableOrUnit(std::u16string_view name,
 CVariableExpression* CSymbolTable::FindNearestUserValue(std::u16string_view name,
                                                         std::int32_t position) {
     NearestAbove<CVariableExpression> nearest(position);
-    for (auto v = variables_.rbegin(); v != variables_.rend(); ++v) {
-        if (v->GetKind() != EXPRESSION_BUILTIN_CONSTANT && v->HasName(name))
-            nearest.Offer(*v);
-    }
-    auto offerUnits = [&](std::vector<CVariableExpression>& list) {
-        for (CVariableExpression& u : list) {
+    FromLast(variables_, VariablesNamed(name), [&](CVariableExpression& v) {
+        if (v.GetKind() != EXPRESSION_BUILTIN_CONSTANT && v.HasName(name))
+            nearest.Offer(v);
+        return false;
+    });
+    auto offerUnits = [&](const std::u16string& category, std::vector<CVariableExpression>& list) {
+        FromFirst(list, UnitsNamed(category, list, name), [&](CVariableExpression& u) {
             if (u.GetNumberType() == NUMBER_TYPE_NONE && u.HasName(name))
                 nearest.Offer(u);
-        }
+            return false;
+        });
     };
     if (auto builtin = units_.find(builtinCategory_); builtin != units_.end())
-        offerUnits(builtin->second);
+        offerUnits(builtin->first, builtin->second);
     for (auto category = units_.rbegin(); category != units_.rend(); ++category) {
         if (category->first != builtinCategory_)
-            offerUnits(category->second);
+            offerUnits(category->first, category->second);
     }
     return nearest.Best();
 }
 
 CVariableExpression* CSymbolTable::FindUnitAtPosition(std::u16string_view name,
                                                       std::int32_t position) {
+    CVariableExpression* found = nullptr;
     for (auto& [category, list] : units_) {
-        for (CVariableExpression& u : list) {
+        FromFirst(list, UnitsNamed(category, list, name), [&](CVariableExpression& u) {
             if (u.HasName(name) && u.GetFormulaPosition() == position)
-                return &u;
-        }
+                found = &u;
+            return found != nullptr;
+        });
+        if (found != nullptr)
+            return found;
     }
     return nullptr;
 }
 
 CVariableExpression* CSymbolTable::FindUnitInOtherCategory(const CVariableExpression& unit) {
     const std::int32_t unitPosition = unit.GetFormulaPosition();
+    const std::u16string& name = unit.GetNameText();
+    CVariableExpression* found = nullptr;
     for (auto& [category, list] : units_) {
         if (category == unit.GetCategory())
             continue;
-        for (CVariableExpression& u : list) {
-            if (!u.HasName(unit.GetNameText()))
-                continue;
-            if (u.GetKind() == EXPRESSION_BUILTIN_UNIT)
-                return &u;
-            if (u.GetKind() == EXPRESSION_USER_UNIT && u.GetFormulaPosition() < unitPosition)
-                return &u;
-        }
+        FromFirst(list, UnitsNamed(category, list, name), [&](CVariableExpression& u) {
+            if (!u.HasName(name))
+                return false;
+            if (u.GetKind() == EXPRESSION_BUILTIN_UNIT ||
+                (u.GetKind() == EXPRESSION_USER_UNIT && u.GetFormulaPosition() < unitPosition))
+                found = &u;
+            return found != nullptr;
+        });
+        if (found != nullptr)
+            return found;
     }
     return nullptr;
 }
 
 bool CSymbolTable::IsVariableName(std::u16string_view name, std::int32_t position) {
-    for (CVariableExpression& v : variables_) {
-        if (v.HasNameOrAlias(name) &&
-            (v.GetKind() == EXPRESSION_BUILTIN_CONSTANT || v.GetFormulaPosition() < position))
-            return true;
-    }
-    return false;
+    bool found = false;
+    FromFirst(variables_, VariablesNamed(name), [&](CVariableExpression& v) {
+        found = v.HasNameOrAlias(name) &&
+                (v.GetKind() == EXPRESSION_BUILTIN_CONSTANT || v.GetFormulaPosition() < position);
+        return found;
+    });
+    return found;
 }
 
 bool CSymbolTable::IsFunctionName(std::u16string_view name, std::int32_t position) {
-    for (CFunctionExpression& f : functions_) {
-        if (f.HasNameOrAlias(name) &&
-            (f.GetKind() == EXPRESSION_BUILTIN_FUNCTION || f.GetFormulaPosition() < position))
-            return true;
-    }
-    return false;
+    bool found = false;
+    FromFirst(functions_, FunctionsNamed(name), [&](CFunctionExpression& f) {
+        found = f.HasNameOrAlias(name) &&
+                (f.GetKind() == EXPRESSION_BUILTIN_FUNCTION || f.GetFormulaPosition() < position);
+        return found;
+    });
+    return found;
 }
 
 bool CSymbolTable::IsUnitName(std::u16string_view name, std::int32_t position) {
+    bool found = false;
     for (auto& [category, list] : units_) {
-        for (CVariableExpression& u : list) {
-            if (u.HasNameOrAlias(name) &&
-                (u.GetKind() == EXPRESSION_BUILTIN_UNIT || u.GetFormulaPosition() < position))
-                return true;
-        }
+        FromFirst(list, UnitsNamed(category, list, name), [&](CVariableExpression& u) {
+            found = u.HasNameOrAlias(name) &&
+                    (u.GetKind() == EXPRESSION_BUILTIN_UNIT || u.GetFormulaPosition() < position);
+            return found;
+        });
+        if (found)
+            return true;
     }
     return false;
 }

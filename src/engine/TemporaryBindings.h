@@ -22,17 +22,10 @@ void BindValue(CSymbolTable& table, const FormulaWindowRef& window, const Expres
                std::u16string_view name, const Number& value) {
     if (CVariableExpression* bound = table.FindBinding(key, name);
         bound != nullptr && bound->GetNumberType() == EngineNumber<Number>::kType) {
-        bound->ClearValueCaches();
-        if constexpr (std::is_same_v<Number, Real> || std::is_same_v<Number, Complex>) {
-            if constexpr (std::is_same_v<Number, Real>)
-                bound->SetRealValue(value.GetPrecisionDigits(), value);
-            else
-                bound->SetComplexValue(value.GetPrecisionDigits(), value);
-        } else if constexpr (std::is_same_v<Number, Integer>) {
-            bound->SetIntegerValue(0, value);
-        } else {
-            bound->SetRationalValue(0, value);
-        }
+        if constexpr (EngineNumber<Number>::kFloating)
+            bound->ReplaceValue(value.GetPrecisionDigits(), value);
+        else
+            bound->ReplaceValue(0, value);
         return;
     }
     if constexpr (std::is_same_v<Number, Real>)

@@ -7,7 +7,11 @@
 #include <concepts>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
+#include <variant>
 
 namespace tq {
 
@@ -20,13 +24,19 @@ concept CarriesPrecision = requires(Value v, std::int32_t digits) {
     v.SetPrecisionDigits(digits);
 };
 
+// A range store files the value once: the keys below its top share it and
+// make their own shorter value (the top's, a digit shorter per key, as the
+// store defines it) only when they are read, so that a store costs no copy
+// of the value per key and no memory that grows with the range times the
+// value's size. Copies of a cache share the tops of ranges, which never
+// change.
 template <typename Value>
 class ValueCache {
 public:
     // The value filed at exactly this precision, or null.
     const Value* Find(std::int32_t precision) const {
         auto it = values_.find(precision);
-        return it == values_.end() ? nullptr : &it->second;
+        return it == values_.end() ? nullptr : &it->second.Get();
     }
 
     // A copy of the value at this precision. A missing one is derived from
@@ -36,18 +46,8 @@ public:
     Value Get(std::int32_t precision) {
         if (const Value* exact = Find(precision))
             return *exact;
-        if (values_.empty())
-            throw std::out_of_range("no value filed");
-        const auto above = values_.upper_bound(precision);
-        const bool fromAbove = above != values_.end();
-        Value derived = fromAbove ? above->second : values_.rbegin()->second;
-        if constexpr (CarriesPrecision<Value>) {
-            if (fromAbove)
-                derived.LimitPrecisionDigits(precision);
-            else
-                derived.SetPrecisionDigits(precision);
-        }
-        values_.insert_or_assign(precision, derived);
+        Value derived = Derive(precision);
+        Put(precision, derived);
         return derived;
     }
 
@@ -56,12 +56,27 @@ public:
     // shows, never a copy already cut to fewer.
     Value GetMostPrecise(std::int32_t precision) {
         if (!values_.empty() && values_.rbegin()->first >= precision)
-            return values_.rbegin()->second;
+            return values_.rbegin()->second.Get();
         return Get(precision);
     }
 
-    void Set(std::int32_t precision, Value value) {
-        values_.insert_or_assign(precision, std::move(value));
+    // The value Get gives, without filing what it derives.
+    Value Read(std::int32_t precision) const {
+        if (const Value* exact = Find(precision))
+            return *exact;
+        return Derive(precision);
+    }
+
+    void Set(std::int32_t precision, Value value) { Put(precision, std::move(value)); }
+
+    // Only `value` at `precision` is left; a cache that holds just its own
+    // value at that key keeps its entry and takes the value into it.
+    void Replace(std::int32_t precision, const Value& value) {
+        if (values_.size() == 1 && values_.begin()->first == precision &&
+            values_.begin()->second.TakeInPlace(value))
+            return;
+        values_.clear();
+        Put(precision, value);
     }
 
     // Files `value` under `upper` and, a digit shorter at each step, under
@@ -69,26 +84,127 @@ public:
     // key between the two ends, in either order, so that an inverted range
     // still files the value.
     void StoreRange(std::int32_t lower, std::int32_t upper, Value value) {
+        if (lower == upper) {
+            Set(upper, std::move(value));
+            return;
+        }
+        auto top = std::make_shared<const Value>(std::move(value));
         if constexpr (CarriesPrecision<Value>) {
-            values_.insert_or_assign(upper, value);
-            for (std::int64_t k = std::int64_t{upper} - 1; k >= lower; --k) {
-                value.DecreasePrecisionDigit();
-                values_.insert_or_assign(static_cast<std::int32_t>(k), value);
-            }
+            Put(upper, top, 0);
+            for (std::int64_t k = std::int64_t{upper} - 1; k >= lower; --k)
+                Put(static_cast<std::int32_t>(k), top, static_cast<std::int32_t>(upper - k));
         } else {
             const std::int64_t low = std::min(lower, upper);
             const std::int64_t high = std::max(lower, upper);
             for (std::int64_t k = low; k <= high; ++k)
-                values_.insert_or_assign(static_cast<std::int32_t>(k), value);
+                Put(static_cast<std::int32_t>(k), top, 0);
         }
     }
 
     void Clear() { values_.clear(); }
     bool IsEmpty() const { return values_.empty(); }
-    const std::map<std::int32_t, Value>& Entries() const { return values_; }
 
 private:
-    std::map<std::int32_t, Value> values_;
+    // One key's value: its own, or `steps` digits taken one at a time off a
+    // range's shared top (0: the top itself), made at the first reading.
+    class Slot {
+    public:
+        explicit Slot(const Value& value)
+            : value_(std::in_place_index<0>, std::make_unique<Value>(value)) {}
+        explicit Slot(Value&& value)
+            : value_(std::in_place_index<0>, std::make_unique<Value>(std::move(value))) {}
+        Slot(const Slot& other)
+            : value_(other.value_.index() == 0
+                         ? Own(std::in_place_index<0>,
+                               std::make_unique<Value>(*std::get<0>(other.value_)))
+                         : Own(std::in_place_index<1>, std::get<1>(other.value_))) {}
+        Slot(Slot&&) noexcept = default;
+        Slot& operator=(const Slot& other) {
+            if (this != &other)
+                *this = Slot(other);
+            return *this;
+        }
+        Slot& operator=(Slot&&) noexcept = default;
+        Slot(std::shared_ptr<const Value> top, std::int32_t steps)
+            : value_(std::in_place_index<1>, FromTop{std::move(top), steps, nullptr}) {}
+
+        const Value& Get() const {
+            if (const auto* own = std::get_if<0>(&value_))
+                return **own;
+            const FromTop& from = std::get<1>(value_);
+            if (from.steps == 0)
+                return *from.top;
+            if (from.made == nullptr) {
+                auto made = std::make_unique<Value>(*from.top);
+                if constexpr (CarriesPrecision<Value>) {
+                    for (std::int32_t i = 0; i < from.steps; ++i)
+                        made->DecreasePrecisionDigit();
+                }
+                from.made = std::move(made);
+            }
+            return *from.made;
+        }
+        // False for a value taken from a range's top.
+        bool TakeInPlace(const Value& value) {
+            auto* own = std::get_if<0>(&value_);
+            if (own == nullptr)
+                return false;
+            **own = value;
+            return true;
+        }
+
+    private:
+        struct FromTop {
+            std::shared_ptr<const Value> top;
+            std::int32_t steps = 0;
+            mutable std::unique_ptr<Value> made;
+            FromTop(std::shared_ptr<const Value> t, std::int32_t s, std::unique_ptr<Value> m)
+                : top(std::move(t)), steps(s), made(std::move(m)) {}
+            FromTop(const FromTop& other)
+                : top(other.top),
+                  steps(other.steps),
+                  made(other.made ? std::make_unique<Value>(*other.made) : nullptr) {}
+            FromTop(FromTop&&) noexcept = default;
+            FromTop& operator=(const FromTop& other) {
+                if (this != &other)
+                    *this = FromTop(other);
+                return *this;
+            }
+            FromTop& operator=(FromTop&&) noexcept = default;
+        };
+        // The own value lies apart, so that the many keys of a range stay
+        // small.
+        using Own = std::variant<std::unique_ptr<Value>, FromTop>;
+        Own value_;
+    };
+
+    // Files a slot made of `args` under the key, in place of what it held.
+    template <typename... Args>
+    void Put(std::int32_t key, Args&&... args) {
+        const auto it = values_.lower_bound(key);
+        if (it != values_.end() && it->first == key)
+            it->second = Slot(std::forward<Args>(args)...);
+        else
+            values_.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key),
+                                 std::forward_as_tuple(std::forward<Args>(args)...));
+    }
+
+    Value Derive(std::int32_t precision) const {
+        if (values_.empty())
+            throw std::out_of_range("no value filed");
+        const auto above = values_.upper_bound(precision);
+        const bool fromAbove = above != values_.end();
+        Value derived = fromAbove ? above->second.Get() : values_.rbegin()->second.Get();
+        if constexpr (CarriesPrecision<Value>) {
+            if (fromAbove)
+                derived.LimitPrecisionDigits(precision);
+            else
+                derived.SetPrecisionDigits(precision);
+        }
+        return derived;
+    }
+
+    std::map<std::int32_t, Slot> values_;
 };
 
 }  // namespace tq

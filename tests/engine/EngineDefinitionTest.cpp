@@ -284,6 +284,25 @@ TEST_F(EngineDefinitionTest, NamesReachTheCatalogueOnceAndTheSuggestionList) {
     EXPECT_EQ(CatalogueCount(u"distance", 10), 0);
 }
 
+// Definitions keep values at every precision they were used at, and the
+// look-ups take what they need of them: an evaluation at 1,000 digits
+// changes no later value at 15.
+TEST_F(EngineDefinitionTest, ValuesDoNotDependOnWhatWasComputedBefore) {
+    Define(0, u"a", u"2.5");
+    Define(1, u"f[x]", u"x*x+a");
+    Define(2, u"km(km, length)", u"1000 m", EXPRESSION_USER_UNIT);
+    Define(3, u"h(h, time)", u"3600 s", EXPRESSION_USER_UNIT);
+    const char16_t* texts[] = {u"sqrt(a)-sqrt(a)+a/3", u"f[3]/7", u"5 km/h", u"sum(n, 1, 20, a/n)",
+                               u"pi*a"};
+    std::vector<std::string> before;
+    for (const char16_t* text : texts)
+        before.push_back(Value(text));
+    for (const char16_t* text : texts)
+        EXPECT_EQ(Run(R, text, 1000).IsFailed(), false) << NarrowString(text);
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(Value(texts[i]), before[i]) << NarrowString(texts[i]);
+}
+
 TEST_F(EngineDefinitionTest, UnitsOfACategory) {
     Define(0, u"mile(mile, distance)", u"1609 m", EXPRESSION_USER_UNIT);
     EXPECT_EQ(Value(u"unit(mile, distance)/unit(m, Default)"), "160900000000000e4");

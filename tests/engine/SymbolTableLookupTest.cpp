@@ -125,6 +125,49 @@ TEST_F(SymbolTableLookupTest, Units) {
     EXPECT_FALSE(table_.IsUnitName(u"km", 2));
 }
 
+// Look-ups go through an index by name: every way the lists change (a
+// record filed over another with a new alias, one inserted before the
+// others, removals, the reset) must show in the next look-up.
+TEST_F(SymbolTableLookupTest, LookUpsFollowEveryChangeOfTheLists) {
+    RegisterBuiltins();
+    const ExpressionKey x = DefineVariable(3, 1, u"x", {}, u"y");
+    ASSERT_EQ(KeyOf(table_.FindVariableOrUnit(u"y", NUMBER_TYPE_REAL, 4)), x);
+    DefineVariable(3, 1, u"x", {}, u"z");  // the same definition, its alias changed
+    EXPECT_EQ(table_.FindVariableOrUnit(u"y", NUMBER_TYPE_REAL, 4), nullptr);
+    EXPECT_EQ(KeyOf(table_.FindVariableOrUnit(u"z", NUMBER_TYPE_REAL, 4)), x);
+
+    // Filed before x in the list, so that x moves.
+    const ExpressionKey above = DefineVariable(1, 1, u"w");
+    EXPECT_EQ(KeyOf(table_.FindVariableOrUnit(u"x", NUMBER_TYPE_REAL, 4)), x);
+    EXPECT_EQ(KeyOf(table_.FindVariableOrUnit(u"w", NUMBER_TYPE_REAL, 4)), above);
+    const ExpressionKey f = DefineFunction(2, 1, u"f");
+    const ExpressionKey g = DefineFunction(1, 2, u"g");
+    EXPECT_EQ(KeyOf(table_.FindFunction(u"f", NUMBER_TYPE_REAL, 4)), f);
+    EXPECT_EQ(KeyOf(table_.FindFunction(u"g", NUMBER_TYPE_REAL, 4)), g);
+    const ExpressionKey km = DefineUnit(2, 2, u"km", u"Length");
+    DefineUnit(1, 3, u"mi", u"Length");
+    EXPECT_EQ(KeyOf(table_.FindUnit(u"km", u"Length", 4, NUMBER_TYPE_REAL)), km);
+
+    table_.RemoveAt(above);
+    table_.RemoveAt(g);
+    table_.RemoveAt(km);
+    EXPECT_EQ(table_.FindVariableOrUnit(u"w", NUMBER_TYPE_REAL, 4), nullptr);
+    EXPECT_EQ(KeyOf(table_.FindVariableOrUnit(u"x", NUMBER_TYPE_REAL, 4)), x);
+    EXPECT_EQ(table_.FindFunction(u"g", NUMBER_TYPE_REAL, 4), nullptr);
+    EXPECT_EQ(KeyOf(table_.FindFunction(u"f", NUMBER_TYPE_REAL, 4)), f);
+    EXPECT_EQ(table_.FindUnit(u"km", u"Length", 4, NUMBER_TYPE_REAL), nullptr);
+    EXPECT_FALSE(table_.IsUnitName(u"km", 4));
+
+    table_.RemoveAllButBuiltins();
+    EXPECT_EQ(table_.FindVariableOrUnit(u"x", NUMBER_TYPE_REAL, 4), nullptr);
+    EXPECT_EQ(table_.FindFunction(u"f", NUMBER_TYPE_REAL, 4), nullptr);
+    EXPECT_FALSE(table_.IsUnitName(u"mi", 4));
+    EXPECT_EQ(table_.FindFunction(u"sin", NUMBER_TYPE_REAL, 4)->GetKind(),
+              EXPRESSION_BUILTIN_FUNCTION);
+    EXPECT_EQ(table_.FindVariableOrUnit(u"e", NUMBER_TYPE_REAL, 4)->GetKind(),
+              EXPRESSION_BUILTIN_CONSTANT);
+}
+
 // Which results a changed definition concerns: those below it that use it,
 // directly or through other definitions.
 TEST_F(SymbolTableLookupTest, DependsOnThroughDefinitions) {
