@@ -176,30 +176,39 @@ TEST_F(FormulaCommandsTest, ANewFormulaGoesAfterTheCaretsOrBeforeItAtItsFirstSto
 }
 
 TEST_F(FormulaCommandsTest, ElementsPastedIntoATextSplitItAndTakeIdsOfTheirOwn) {
-    Document({u"ab"});
-    const std::unique_ptr<CFormulaTree> pasted =
-        Pasted({NODE_TYPE_PLUS, NODE_TYPE_EDIT_STRING, NODE_TYPE_MINUS});
-    PlaceCaret(0, CARET_IN_TEXT, 1);
-    ASSERT_TRUE(History().InsertTrees({pasted.get()}, true));
+    // Ids that collide with the formula's, and ids just above its counter,
+    // where the split text's parts would take theirs.
+    for (bool collide : {true, false}) {
+        SCOPED_TRACE(collide ? "colliding ids" : "ids above the counter");
+        window_.ClearDocument();
+        History().Clear();
+        Document({u"ab"});
+        const std::unique_ptr<CFormulaTree> pasted =
+            Pasted({NODE_TYPE_PLUS, NODE_TYPE_EDIT_STRING, NODE_TYPE_MINUS});
+        if (!collide)
+            pasted->RenumberNodes(Formula(0).GetNodeIdCounter() + 1);
+        PlaceCaret(0, CARET_IN_TEXT, 1);
+        ASSERT_TRUE(History().InsertTrees({pasted.get()}, true));
 
-    const NodeRow& row = *Formula(0).GetRoot()->GetRows().GetAt(0);
-    std::vector<std::u16string> elements;
-    std::set<std::int32_t> ids;
-    for (std::int32_t i = 0; i < row.GetCount(); ++i) {
-        elements.push_back(row.GetAt(i)->GetText());
-        ids.insert(row.GetAt(i)->GetNodeId());
+        const NodeRow& row = *Formula(0).GetRoot()->GetRows().GetAt(0);
+        std::vector<std::u16string> elements;
+        std::set<std::int32_t> ids{Formula(0).GetRoot()->GetNodeId()};
+        for (std::int32_t i = 0; i < row.GetCount(); ++i) {
+            elements.push_back(row.GetAt(i)->GetText());
+            ids.insert(row.GetAt(i)->GetNodeId());
+        }
+        EXPECT_EQ(elements, (std::vector<std::u16string>{u"a", u"+", u"x", u"-", u"b"}));
+        EXPECT_EQ(ids.size(), elements.size() + 1) << "every id once";
+        EXPECT_GE(Formula(0).GetNodeIdCounter(), *ids.rbegin());
+        EXPECT_EQ(Caret(), (CaretAt{0, CARET_IN_TEXT, 0}));
+        EXPECT_EQ(caret_.GetCurrentStop()->GetNode(), row.GetAt(4));
+
+        ASSERT_TRUE(History().Undo());
+        EXPECT_EQ(Texts(), std::vector<std::u16string>{u"ab"});
+        EXPECT_EQ(Caret(), (CaretAt{0, CARET_IN_TEXT, 1}));
+        ASSERT_TRUE(History().Redo());
+        EXPECT_EQ(Formula(0).GetRoot()->GetRows().GetAt(0)->GetCount(), 5);
     }
-    EXPECT_EQ(elements, (std::vector<std::u16string>{u"a", u"+", u"x", u"-", u"b"}));
-    EXPECT_EQ(ids.size(), elements.size()) << "colliding ids were renumbered";
-    EXPECT_FALSE(ids.count(Formula(0).GetRoot()->GetNodeId()));
-    EXPECT_EQ(Caret(), (CaretAt{0, CARET_IN_TEXT, 0}));
-    EXPECT_EQ(caret_.GetCurrentStop()->GetNode(), row.GetAt(4));
-
-    ASSERT_TRUE(History().Undo());
-    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"ab"});
-    EXPECT_EQ(Caret(), (CaretAt{0, CARET_IN_TEXT, 1}));
-    ASSERT_TRUE(History().Redo());
-    EXPECT_EQ(Formula(0).GetRoot()->GetRows().GetAt(0)->GetCount(), 5);
 }
 
 TEST_F(FormulaCommandsTest, FormulasPastedAsFormulasGoBeforeTheCaretsOrInPlaceOfTheSelected) {

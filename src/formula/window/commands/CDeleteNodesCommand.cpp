@@ -132,6 +132,7 @@ void CDeleteNodesCommand::PutBack(CFormulaTree& formula) {
         parent->GetRows().ReplaceAtFlat(scopeIndex_, std::move(shown));
     else
         formula.SetRoot(std::move(shown));
+    CountAboveEveryId(formula);
 }
 
 }  // namespace tq

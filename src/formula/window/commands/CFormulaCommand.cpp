@@ -1,5 +1,6 @@
 #include "formula/window/commands/CFormulaCommand.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "formula/nodes/CFormulaNode.h"
@@ -48,6 +49,12 @@ std::unique_ptr<CFormulaNode> CFormulaCommand::Hidden(std::unique_ptr<CFormulaNo
 std::unique_ptr<CFormulaTree> CFormulaCommand::Hidden(std::unique_ptr<CFormulaTree> copy) {
     copy->SetVisible(0);
     return copy;
+}
+
+void CFormulaCommand::CountAboveEveryId(CFormulaTree& formula) {
+    if (formula.GetRoot())
+        formula.SetNodeIdCounter(
+            std::max(formula.GetNodeIdCounter(), formula.GetRoot()->GetMaxNodeId()));
 }
 
 std::unique_ptr<CFormulaNode> CFormulaCommand::Shown(const CFormulaNode& kept,

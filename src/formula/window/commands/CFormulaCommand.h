@@ -34,6 +34,10 @@ protected:
     // goes, whatever its formula shows.
     static std::unique_ptr<CFormulaNode> Hidden(std::unique_ptr<CFormulaNode> copy);
     static std::unique_ptr<CFormulaTree> Hidden(std::unique_ptr<CFormulaTree> copy);
+    // Ids handed out after a kept version was taken may have been given
+    // back since: the counter rises to the largest id the formula holds
+    // again, so that no new node takes one of them.
+    static void CountAboveEveryId(CFormulaTree& formula);
     // A shown copy of a kept version, for the formula.
     static std::unique_ptr<CFormulaNode> Shown(const CFormulaNode& kept, CFormulaTree& formula);
 

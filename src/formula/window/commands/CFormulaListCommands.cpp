@@ -287,14 +287,14 @@ bool CInsertTreesCommand::PasteInside() {
     const bool collides = std::any_of(elements.begin(), elements.end(), [&](const auto& element) {
         return SharesAnId(*element, *formula);
     });
-    if (collides) {
-        std::int32_t id = formula->GetNodeIdCounter();
-        for (auto& element : elements) {
+    std::int32_t id = formula->GetNodeIdCounter();
+    for (auto& element : elements) {
+        if (collides)
             element->RenumberNodes(id + 1);
-            id = element->GetMaxNodeId();
-        }
-        formula->SetNodeIdCounter(id);
+        id = std::max(id, element->GetMaxNodeId());
     }
+    // The parts of a split text take their ids after them.
+    formula->SetNodeIdCounter(id);
     for (auto& element : elements)
         element->SetVisible(1);
 
@@ -405,6 +405,7 @@ void CInsertTreesCommand::Undo() {
             parent->GetRows().ReplaceAtFlat(scopeIndex_, std::move(shown));
         else
             formula->SetRoot(std::move(shown));
+        CountAboveEveryId(*formula);
         RelayoutTo(*formula, before_);
         return;
     }

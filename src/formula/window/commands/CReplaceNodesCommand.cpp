@@ -40,6 +40,7 @@ bool CReplaceNodesCommand::Execute() {
     } else {
         // Again from the formula as it was before the first run.
         Swap(*formula, Shown(*keptAfter_, *formula));
+        CountAboveEveryId(*formula);
     }
     RelayoutTo(*formula, after_);
     return true;
@@ -53,6 +54,7 @@ void CReplaceNodesCommand::Undo() {
         formula->SetRoot(Shown(*keptBefore_, *formula));
     else
         Swap(*formula, Shown(*keptBefore_, *formula));
+    CountAboveEveryId(*formula);
     RelayoutTo(*formula, before_);
 }
 
