@@ -72,24 +72,26 @@ TEST_F(DeleteNodesCommandTest, ADeletionFailingPartWayChangesNothing) {
     EXPECT_FALSE(history_.CanUndo());
 }
 
-TEST_F(DeleteNodesCommandTest, ARowOfFixedLengthRefusesAnotherCount) {
-    Build(u"a");
-    test::TestNode* structure = AddStructure(MainRow(), NODE_TYPE_SUM, u"i", u"k");
-    structure->Row(0)->resizable = 0;
+class ReplaceInFixedRowTest : public test::DefinitionFixture {};
+
+TEST_F(ReplaceInFixedRowTest, ASumsLowerLimitRefusesAnotherCount) {
+    MainRow().DeleteAll();
+    CMultiOperationFormulaNode* sum =
+        AddBigOperator(MainRow(), NODE_TYPE_SUM, u"i", u"1", u"n", u"k");
     Relayout();
     const std::u16string before = Dump();
     for (bool sameCount : {false, true}) {
         SCOPED_TRACE(sameCount ? "as long" : "longer");
-        PlaceCaret(structure->Row(0)->GetAt(0), CARET_IN_TEXT, 1);
-        std::unique_ptr<CFormulaNode> clone = structure->Clone(nullptr);
-        NodeRow& row = *clone->GetRows().GetAt(0);
+        PlaceCaret(sum->GetLowerLimit(), CARET_BEFORE);
+        std::unique_ptr<CFormulaNode> clone = sum->Clone(nullptr);
+        auto& edited = static_cast<CMultiOperationFormulaNode&>(*clone);
         if (sameCount)
-            row.GetAt(0)->SetText(u"j");
+            edited.GetLowerLimit()->GetNameRow()->GetAt(0)->SetText(u"j");
         else
-            Fill(row, u"x");
+            Fill(*edited.GetLowerLimitRow(), u"x", 1);
         CaretSnapshot snapshot;
-        snapshot.Set(tree_.get(), structure->Row(0)->GetAt(0), 0, 0, CARET_IN_TEXT, 0, 0);
-        EXPECT_EQ(Apply(std::move(clone), structure, snapshot), sameCount);
+        snapshot.Set(tree_.get(), sum->GetLowerLimit(), 0, 0, CARET_BEFORE, -1, 0);
+        EXPECT_EQ(Apply(std::move(clone), sum, snapshot), sameCount);
         if (!sameCount) {
             EXPECT_EQ(Dump(), before);
         }
