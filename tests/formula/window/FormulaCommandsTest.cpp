@@ -363,6 +363,29 @@ TEST_F(FormulaWithdrawalTest, FormulasTakenOutLeaveNoExpressionInTheEngine) {
     }
 }
 
+TEST_F(FormulaWithdrawalTest, AnUndonePasteLeavesNoExpressionOfThePastedFormulas) {
+    Document({u"a"});
+    // Two formulas of equations made outside the document, as the clipboard
+    // reads them.
+    std::vector<std::unique_ptr<CFormulaTree>> clipboard;
+    for (int i = 0; i < 2; ++i) {
+        test::AppendStructure(window_, NODE_TYPE_EQUATION, {u"2+2"});
+        clipboard.push_back(window_.RemoveFormulaAt(1));
+    }
+    PlaceCaret(0, CARET_IN_TEXT, 1);
+    ASSERT_TRUE(History().InsertTrees({clipboard[0].get(), clipboard[1].get()}, true));
+    EvaluateAndShow();
+    const std::vector<ExpressionKey> results = ResultKeys();
+    ASSERT_EQ(results.size(), 2u);
+    ASSERT_EQ(Filed(results), 2) << "calculated when pasted";
+
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"a"});
+    EXPECT_EQ(Filed(results), 0);
+    ASSERT_TRUE(History().Redo());
+    EXPECT_EQ(Filed(results), 2);
+}
+
 TEST_F(FormulaWithdrawalTest, DroppingAKeptCopyLeavesTheRestoredFormulasResults) {
     Document({u"a"});
     Equations(1);
