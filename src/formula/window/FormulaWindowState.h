@@ -3,8 +3,7 @@
 // formulas and the visible list, the formula keys and the positions the
 // engine asks for, the window lock and the leaf lock, the engine's
 // registration and reference, the caret controller and the command history.
-// The widget shows it;
-// tests drive it directly.
+// The widget shows it; tests drive it directly.
 
 #include <cstdint>
 #include <memory>
