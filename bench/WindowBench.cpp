@@ -3,17 +3,24 @@
 // text is measured): rebuilding its stops, moving its caret lines after the
 // formula moved, finding the stop nearest to a point, and the engine's look-up
 // of a formula's position once it is known, from a thread other than the one
-// that made the window.
+// that made the window. Then the command history: a typed character in a
+// formula of 100 nodes executed, undone and redone (fake metrics and the
+// screen's), the undo of a paste of 1,000 formulas, and a command run on a
+// history at its limit, which drops the oldest group.
 
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "BenchEnvironment.h"
 #include "formula/nodes/NodeRow.h"
+#include "formula/nodes/edit/TextTyping.h"
 #include "formula/window/FormulaWindowState.h"
 #include "platform/RecordingMessageTarget.h"
+#include "platform/gfx/QtBackend.h"
 #include "platform/gfx/TextMetrics.h"
 
 namespace {
@@ -93,9 +100,155 @@ void FindNearestStop(benchmark::State& state) {
 }
 BENCHMARK(FindNearestStop)->Unit(benchmark::kMicrosecond);
 
+// A window of one formula of 100 nodes: 50 texts "ab" joined by plus signs
+// under the root, the caret in the middle text, measured on Metrics.
+template <typename Metrics>
+class WindowWithTypedFormula {
+public:
+    WindowWithTypedFormula() {
+        auto tree = std::make_unique<CFormulaTree>(&window_, false);
+        CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+        NodeRow& row = *root->GetRows().GetAt(0);
+        row.DeleteAll();
+        for (std::int32_t i = 0; i < 50; ++i) {
+            if (i > 0)
+                row.Append(tree->CreateNode(root, NODE_TYPE_PLUS, 0));
+            auto text = tree->CreateNode(root, NODE_TYPE_EDIT_STRING, 0);
+            text->SetText(u"ab");
+            row.Append(std::move(text));
+        }
+        formula_ = tree.get();
+        window_.AppendFormula(std::move(tree));
+        formula_->Relayout(RelayoutReason::Layout);
+        window_.GetCaret().PlaceAtNode(row.GetAt(50), false, CARET_IN_TEXT, 1, 0);
+    }
+
+    // A character typed at the caret as one command.
+    void Type() {
+        CFormulaNode* created = nullptr;
+        CFormulaNode* oldParent = nullptr;
+        CaretSnapshot snapshot;
+        auto clone =
+            InsertEditStringText(&window_.GetCaret(), &created, &oldParent, &snapshot, u"x");
+        formula_->ReplaceNodes(oldParent, std::move(clone), snapshot, true);
+    }
+    CCommandHistory& History() { return window_.GetHistory(); }
+
+private:
+    Metrics metrics_;
+    RecordingMessageTarget messages_;
+    FormulaWindowState window_{messages_.Handle(), metrics_, CalcServiceRef::Worker::kNone};
+    CFormulaTree* formula_ = nullptr;
+};
+
+enum class Step { kExecute, kUndo, kRedo };
+
+// Only the step named is timed; the others bring the history back round.
+template <typename Metrics>
+void TypedCharacter(benchmark::State& state, Step step) {
+    WindowWithTypedFormula<Metrics> env;
+    if (step != Step::kExecute)
+        env.Type();
+    for (auto _ : state) {
+        switch (step) {
+            case Step::kExecute:
+                env.Type();
+                state.PauseTiming();
+                env.History().Undo();
+                state.ResumeTiming();
+                break;
+            case Step::kUndo:
+                env.History().Undo();
+                state.PauseTiming();
+                env.History().Redo();
+                state.ResumeTiming();
+                break;
+            case Step::kRedo:
+                state.PauseTiming();
+                env.History().Undo();
+                state.ResumeTiming();
+                env.History().Redo();
+                break;
+        }
+    }
+}
+void TypedCharacterFake(benchmark::State& state, Step step) {
+    TypedCharacter<gfx::FakeTextMetrics>(state, step);
+}
+void TypedCharacterQt(benchmark::State& state, Step step) {
+    TypedCharacter<gfx::QtTextMetrics>(state, step);
+}
+BENCHMARK_CAPTURE(TypedCharacterFake, Execute, Step::kExecute)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TypedCharacterFake, Undo, Step::kUndo)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TypedCharacterFake, Redo, Step::kRedo)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TypedCharacterQt, Execute, Step::kExecute)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TypedCharacterQt, Undo, Step::kUndo)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TypedCharacterQt, Redo, Step::kRedo)->Unit(benchmark::kMicrosecond);
+
+// 1,000 one-text formulas pasted before the caret's; the undo takes them
+// out again, each withdrawing its calculations.
+void UndoPasteOf1000Formulas(benchmark::State& state) {
+    gfx::FakeTextMetrics metrics;
+    RecordingMessageTarget messages;
+    FormulaWindowState window(messages.Handle(), metrics, CalcServiceRef::Worker::kNone);
+    std::vector<std::unique_ptr<CFormulaTree>> pasted;
+    std::vector<const CFormulaTree*> handed;
+    for (std::int32_t i = 0; i <= 1000; ++i) {
+        auto tree = std::make_unique<CFormulaTree>(&window, false);
+        CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+        auto text = tree->CreateNode(root, NODE_TYPE_EDIT_STRING, 0);
+        text->SetText(u"abc");
+        root->GetRows().GetAt(0)->Append(std::move(text));
+        if (i == 0) {
+            CFormulaTree* first = tree.get();
+            window.AppendFormula(std::move(tree));
+            first->Relayout(RelayoutReason::Layout);
+            window.GetCaret().PlaceAtNode(root->GetRows().GetAt(0)->GetAt(0), false, CARET_IN_TEXT,
+                                          1, 0);
+        } else {
+            handed.push_back(tree.get());
+            pasted.push_back(std::move(tree));
+        }
+    }
+    window.GetHistory().InsertTrees(handed, true);
+    for (auto _ : state) {
+        window.GetHistory().Undo();
+        state.PauseTiming();
+        window.GetHistory().Redo();
+        state.ResumeTiming();
+    }
+    state.counters["formulas"] = window.GetFormulaCount();
+}
+BENCHMARK(UndoPasteOf1000Formulas)->Unit(benchmark::kMillisecond);
+
+class NoChange final : public CCommand {
+public:
+    bool Execute() override { return true; }
+    void Undo() override {}
+};
+
+// A command run on a history already holding as many groups as its limit
+// (the argument): the oldest group goes each time.
+void CommandAtTheLimit(benchmark::State& state) {
+    gfx::FakeTextMetrics metrics;
+    RecordingMessageTarget messages;
+    FormulaWindowState window(messages.Handle(), metrics, CalcServiceRef::Worker::kNone);
+    const auto limit = static_cast<std::int32_t>(state.range(0));
+    CCommandHistory history(window.GetCaret(), limit);
+    for (std::int32_t i = 0; i < limit; ++i)
+        history.Execute(std::make_unique<NoChange>(), true);
+    for (auto _ : state)
+        history.Execute(std::make_unique<NoChange>(), true);
+    state.counters["groups"] = history.GetGroupCount();
+}
+BENCHMARK(CommandAtTheLimit)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kNanosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     tq::bench::InstallBenchEnvironment();
     // The window is made on this thread; the look-up runs on another, as the

@@ -16,6 +16,7 @@ FormulaWindowState::~FormulaWindowState() {
     // A look-up under way ends before anything it reads goes.
     registration_.Close();
     CriticalSectionGuard guard(windowLock_);
+    history_.Clear();
     ClearDocument();
     ClearIncludeFormulas();
     // The formulas have withdrawn their work; the last holder of the engine
@@ -209,9 +210,10 @@ std::int32_t FormulaWindowState::NewFormulaKey(bool includeFile) {
     return 0;
 }
 
-bool FormulaWindowState::ReplaceNodes(CFormulaNode*, std::unique_ptr<CFormulaNode>,
-                                      const CaretSnapshot&, bool) {
-    return false;
+bool FormulaWindowState::ReplaceNodes(CFormulaNode* oldParent,
+                                      std::unique_ptr<CFormulaNode> newParent,
+                                      const CaretSnapshot& snapshot, bool endGroup) {
+    return history_.ReplaceNodes(oldParent, std::move(newParent), snapshot, endGroup);
 }
 
 void FormulaWindowState::SetHighlightColours(gfx::Argb background, gfx::Argb text) {

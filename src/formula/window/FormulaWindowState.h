@@ -2,8 +2,8 @@
 // What a formula window holds, without a screen: the document, the include
 // formulas and the visible list, the formula keys and the positions the
 // engine asks for, the window lock and the leaf lock, the engine's
-// registration and reference, and the caret controller. The widget shows it;
-// tests drive it directly.
+// registration and reference, the caret controller and the command history.
+// The widget shows it; tests drive it directly.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +19,7 @@
 #include "formula/tree/CFormulaTree.h"
 #include "formula/window/WindowCompanions.h"
 #include "formula/window/caret/CFormulaCaret.h"
+#include "formula/window/commands/CCommandHistory.h"
 #include "platform/CriticalSection.h"
 #include "platform/InstanceRef.h"
 #include "resources/CStringTable.h"
@@ -48,6 +49,9 @@ public:
 
     WindowHandle GetMessageHandle() const { return messages_; }
     CFormulaCaret& GetCaret() { return caret_; }
+    CCommandHistory& GetHistory() { return history_; }
+    // The document differs from the one last saved, opened or made new.
+    bool IsModified() const { return history_.IsModified(); }
     CalcService& GetEngine() const { return *engine_; }
 
     // --- The document (GUI thread, under the window lock) ---
@@ -127,7 +131,7 @@ public:
         return FindDocumentFormula(formulaKey);
     }
     FormulaWindowRef GetEngineWindow() override { return registration_.Ref(); }
-    // The command history comes later: every swap is refused until then.
+    // Through the command history.
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
                       const CaretSnapshot& snapshot, bool endGroup) override;
     const gfx::TextMetrics& GetTextMetrics() override { return metrics_; }
@@ -169,6 +173,8 @@ private:
     // Before the trees, which hold references to it, and after them in
     // destruction.
     CFormulaCaret caret_{*this};
+    // After the caret, whose references its kept formulas hold.
+    CCommandHistory history_{*this};
 
     std::vector<std::unique_ptr<CFormulaTree>> document_;
     std::vector<std::unique_ptr<CFormulaTree>> include_;

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,34 +14,49 @@
 namespace tq {
 namespace {
 
-// A command that notes in a shared log what it does, refusing when told to.
+// A command that notes in a shared log what it does and keeps the set of
+// names done as its document, refusing when told to (now or later).
 class LoggedCommand final : public CCommand {
 public:
-    LoggedCommand(std::string name, std::vector<std::string>& log, bool refuses)
-        : name_(std::move(name)), log_(log), refuses_(refuses) {}
+    LoggedCommand(std::string name, std::vector<std::string>& log, std::set<std::string>& done,
+                  std::set<std::string>& refusing)
+        : name_(std::move(name)), log_(log), done_(done), refusing_(refusing) {}
     ~LoggedCommand() override { log_.push_back("drop " + name_); }
 
     bool Execute() override {
-        log_.push_back((refuses_ ? "refuse " : "do ") + name_);
-        return !refuses_;
+        const bool refuses = refusing_.count(name_) != 0;
+        log_.push_back((refuses ? "refuse " : "do ") + name_);
+        if (!refuses)
+            done_.insert(name_);
+        return !refuses;
     }
-    void Undo() override { log_.push_back("undo " + name_); }
+    void Undo() override {
+        log_.push_back("undo " + name_);
+        done_.erase(name_);
+    }
 
 private:
     std::string name_;
     std::vector<std::string>& log_;
-    bool refuses_;
+    std::set<std::string>& done_;
+    std::set<std::string>& refusing_;
 };
 
 class CommandHistoryTest : public ::testing::Test {
 protected:
     bool Run(const std::string& name, bool endGroup, bool refuses = false) {
-        return history_.Execute(std::make_unique<LoggedCommand>(name, log_, refuses), endGroup);
+        if (refuses)
+            refusing_.insert(name);
+        return history_.Execute(std::make_unique<LoggedCommand>(name, log_, done_, refusing_),
+                                endGroup);
     }
     // The log since the last call.
     std::vector<std::string> Log() { return std::exchange(log_, {}); }
 
     std::vector<std::string> log_;
+    // The names of the commands done: the document.
+    std::set<std::string> done_;
+    std::set<std::string> refusing_;
     test::FakeCaret caret_{nullptr};
     CCommandHistory history_{caret_};
 };
@@ -97,26 +114,108 @@ TEST_F(CommandHistoryTest, PastTheLimitTheOldestGroupIsDropped) {
     EXPECT_EQ(Log().back(), "undo g0");
 }
 
-TEST_F(CommandHistoryTest, ARefusedCommandIsDroppedAndItsOpenGroupUndone) {
+TEST_F(CommandHistoryTest, ARefusedCompositeIsUndoneAndLeavesNothingToRedo) {
     Run("a", true);
     Run("b", false);
     EXPECT_FALSE(Run("c", true, true));
-    EXPECT_EQ(Log(), (Lines{"do a", "do b", "refuse c", "drop c", "undo b"}));
+    EXPECT_EQ(Log(), (Lines{"do a", "do b", "refuse c", "drop c", "undo b", "drop b"}));
+    EXPECT_EQ(done_, std::set<std::string>{"a"});
     EXPECT_EQ(history_.GetGroupCount(), 1);
+    EXPECT_FALSE(history_.CanRedo()) << "redo would perform half an action";
 
-    // The closed group before it is the newest again; what the rollback
-    // undid waits to be redone.
+    // The closed group before it is the newest again.
     ASSERT_TRUE(history_.Undo());
     EXPECT_EQ(Log(), Lines{"undo a"});
     ASSERT_TRUE(history_.Redo());
     EXPECT_EQ(Log(), Lines{"do a"});
-    ASSERT_TRUE(history_.Redo());
-    EXPECT_EQ(Log(), Lines{"do b"});
+    EXPECT_FALSE(history_.Redo());
 
-    // A refusal with no open group leaves the history as it was.
+    // A refusal with no open group leaves the history as it was, what
+    // could be redone too.
+    ASSERT_TRUE(history_.Undo());
+    Log();
     EXPECT_FALSE(Run("d", true, true));
     EXPECT_EQ(Log(), (Lines{"refuse d", "drop d"}));
-    EXPECT_EQ(history_.GetGroupCount(), 2);
+    EXPECT_TRUE(history_.CanRedo());
+    EXPECT_EQ(history_.GetGroupCount(), 0);
+}
+
+TEST_F(CommandHistoryTest, ARedoThatFailsPartWayLeavesTheDocumentAndTheWholeGroupToRedo) {
+    Run("a", false);
+    Run("b", false);
+    Run("c", true);
+    ASSERT_TRUE(history_.Undo());
+    Log();
+    refusing_.insert("c");
+    EXPECT_FALSE(history_.Redo());
+    EXPECT_EQ(Log(), (Lines{"do a", "do b", "refuse c", "undo b", "undo a"}));
+    EXPECT_TRUE(done_.empty()) << "the document as before the redo";
+    EXPECT_FALSE(history_.CanUndo());
+
+    refusing_.clear();
+    ASSERT_TRUE(history_.Redo());
+    EXPECT_EQ(Log(), (Lines{"do a", "do b", "do c"}));
+    EXPECT_EQ(history_.GetGroupCount(), 1) << "one whole group";
+    EXPECT_FALSE(history_.CanRedo());
+}
+
+TEST_F(CommandHistoryTest, TheModifiedFlagIsSetExactlyWhenTheHistoryStandsAwayFromTheSavedPoint) {
+    using Step = std::function<void()>;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Step, bool>> steps;
+    };
+    const Case cases[] = {
+        {"a group of two commands",
+         {{[&] { Run("a", false); }, true},
+          {[&] { Run("b", true); }, true},
+          {[&] { history_.Undo(); }, false},
+          {[&] { history_.Redo(); }, true},
+          {[&] { history_.Undo(); }, false}}},
+        {"a save in between",
+         {{[&] { Run("a", true); }, true},
+          {[&] { history_.MarkSaved(); }, false},
+          {[&] { history_.Undo(); }, true},
+          {[&] { history_.Redo(); }, false},
+          {[&] { Run("b", true); }, true},
+          {[&] { history_.Undo(); }, false}}},
+        {"a save after an undo, then a new command",
+         {{[&] { Run("a", true); }, true},
+          {[&] { history_.Undo(); }, false},
+          {[&] { history_.MarkSaved(); }, false},
+          {[&] { Run("b", true); }, true},
+          {[&] { history_.Undo(); }, false},
+          {[&] { history_.Redo(); }, true}}},
+        {"a refused composite",
+         {{[&] { Run("a", false); }, true}, {[&] { Run("b", true, true); }, false}}},
+        {"New or Open",
+         {{[&] { Run("a", true); }, true},
+          {[&] { history_.Clear(); }, true},
+          {[&] { history_.MarkSaved(); }, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        history_.Clear();
+        history_.MarkSaved();
+        std::vector<bool> flags;
+        std::vector<bool> expected;
+        for (const auto& [step, flag] : c.steps) {
+            step();
+            flags.push_back(history_.IsModified());
+            expected.push_back(flag);
+        }
+        EXPECT_EQ(flags, expected);
+    }
+}
+
+TEST_F(CommandHistoryTest, UndoingEveryKeptGroupAfterTrimmingStillDiffersFromTheSavedDocument) {
+    history_.MarkSaved();
+    for (int i = 0; i <= CCommandHistory::kGroupLimit; ++i)
+        Run("g" + std::to_string(i), true);
+    while (history_.Undo()) {
+    }
+    EXPECT_EQ(done_, std::set<std::string>{"g0"});
+    EXPECT_TRUE(history_.IsModified()) << "the oldest group is still done";
 }
 
 }  // namespace

@@ -271,29 +271,6 @@ TEST_F(FormulaWindowStateTest, RelayoutsTakeTheDocumentsRange) {
     EXPECT_EQ(laidOut(), (std::vector<std::int32_t>{1}));
 }
 
-// A formula of one structure whose rows hold one text each.
-CFormulaTree& AppendStructure(FormulaWindowState& window, FormulaNodeType type,
-                              std::initializer_list<std::u16string_view> texts) {
-    auto tree = std::make_unique<CFormulaTree>(&window, false);
-    CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
-    NodeRow& row = *root->GetRows().GetAt(0);
-    row.DeleteAll();
-    auto node = tree->CreateNode(root, type, 0);
-    std::int32_t r = 0;
-    for (std::u16string_view text : texts) {
-        NodeRow& part = *node->GetRows().GetAt(r);
-        part.DeleteAll();
-        auto leaf =
-            tree->CreateNode(node.get(), NODE_TYPE_EDIT_STRING, node->GetChildSizeLevel(r++));
-        leaf->SetText(text);
-        part.Append(std::move(leaf));
-    }
-    row.Append(std::move(node));
-    CFormulaTree& made = *tree;
-    window.AppendFormula(std::move(tree));
-    return made;
-}
-
 TEST(FormulaWindowStateLifetimeTest, DestructionLeavesNothingOfItsFormulasInTheEngine) {
     test::FormulaServices services;
     services.settings->AutoCalc = 1;
@@ -306,8 +283,9 @@ TEST(FormulaWindowStateLifetimeTest, DestructionLeavesNothingOfItsFormulasInTheE
     ExpressionKey result;
     {
         FormulaWindowState window(messages.Handle(), metrics, CalcServiceRef::Worker::kNone);
-        CFormulaTree& definition = AppendStructure(window, NODE_TYPE_ASSIGNMENT, {u"x", u"5"});
-        CFormulaTree& equation = AppendStructure(window, NODE_TYPE_EQUATION, {u"x"});
+        CFormulaTree& definition =
+            test::AppendStructure(window, NODE_TYPE_ASSIGNMENT, {u"x", u"5"});
+        CFormulaTree& equation = test::AppendStructure(window, NODE_TYPE_EQUATION, {u"x"});
         window.GetEngine().AnnounceFormulas({definition.GetKey(), equation.GetKey()});
         definition.Relayout(RelayoutReason::Calculate);
         equation.Relayout(RelayoutReason::Calculate);

@@ -25,6 +25,30 @@ inline void FillWithText(CFormulaTree& tree, std::u16string_view text) {
     row.Append(std::move(node));
 }
 
+// A formula of one structure whose rows hold one text each, appended to the
+// window's document.
+inline CFormulaTree& AppendStructure(FormulaWindowState& window, FormulaNodeType type,
+                                     std::initializer_list<std::u16string_view> texts) {
+    auto tree = std::make_unique<CFormulaTree>(&window, false);
+    CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+    NodeRow& row = *root->GetRows().GetAt(0);
+    row.DeleteAll();
+    auto node = tree->CreateNode(root, type, 0);
+    std::int32_t r = 0;
+    for (std::u16string_view text : texts) {
+        NodeRow& part = *node->GetRows().GetAt(r);
+        part.DeleteAll();
+        auto leaf =
+            tree->CreateNode(node.get(), NODE_TYPE_EDIT_STRING, node->GetChildSizeLevel(r++));
+        leaf->SetText(text);
+        part.Append(std::move(leaf));
+    }
+    row.Append(std::move(node));
+    CFormulaTree& made = *tree;
+    window.AppendFormula(std::move(tree));
+    return made;
+}
+
 class WindowFixture : public ::testing::Test {
 protected:
     static constexpr std::int32_t kLeft = 5;

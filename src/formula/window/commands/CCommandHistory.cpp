@@ -1,117 +1,180 @@
 #include "formula/window/commands/CCommandHistory.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "formula/nodes/CFormulaNode.h"
+#include "formula/window/FormulaWindowState.h"
+#include "formula/window/commands/CDeleteNodesCommand.h"
+#include "formula/window/commands/CFormulaListCommands.h"
+#include "formula/window/commands/CParameterCommands.h"
 #include "formula/window/commands/CReplaceNodesCommand.h"
 
 namespace tq {
 
-namespace {
-
-bool HoldsCommand(const std::deque<std::unique_ptr<CCommand>>& commands) {
-    return std::any_of(commands.begin(), commands.end(),
-                       [](const std::unique_ptr<CCommand>& command) { return command != nullptr; });
-}
-
-}  // namespace
-
 CCommandHistory::CCommandHistory(FormulaCaret& caret, std::int32_t groupLimit)
     : caret_(caret), groupLimit_(groupLimit) {}
 
+CCommandHistory::CCommandHistory(FormulaWindowState& window, std::int32_t groupLimit)
+    : caret_(window.GetCaret()), window_(&window), groupLimit_(groupLimit) {}
+
 bool CCommandHistory::Execute(std::unique_ptr<CCommand> command, bool endGroup) {
-    if (!command->Execute()) {
+    if (!command || !command->Execute()) {
         command.reset();
-        RollbackOpenGroup();
+        DiscardOpenGroup();
         return false;
     }
-    undo_.push_front(std::move(command));
+    if (undo_.empty() || !undo_.back().open)
+        undo_.push_back(Group{nextId_++, {}, true});
+    undo_.back().commands.push_back(std::move(command));
     if (endGroup)
-        EndGroup();
+        undo_.back().open = false;
     redo_.clear();
     TrimToLimit();
     return true;
 }
 
 void CCommandHistory::EndGroup() {
-    if (!undo_.empty() && undo_.front())
-        undo_.push_front(nullptr);
+    if (!undo_.empty())
+        undo_.back().open = false;
 }
 
 bool CCommandHistory::Undo() {
-    if (!CanUndo())
+    if (undo_.empty())
         return false;
-    if (!undo_.front())
-        undo_.pop_front();
-    redo_.push_front(nullptr);
-    while (!undo_.empty() && undo_.front()) {
-        redo_.push_front(std::move(undo_.front()));
-        undo_.pop_front();
-        redo_.front()->Undo();
-    }
+    Group group = std::move(undo_.back());
+    undo_.pop_back();
+    for (auto command = group.commands.rbegin(); command != group.commands.rend(); ++command)
+        (*command)->Undo();
+    group.open = false;
+    redo_.push_back(std::move(group));
     return true;
 }
 
 bool CCommandHistory::Redo() {
-    if (!CanRedo())
+    if (redo_.empty())
         return false;
-    while (!redo_.front())
-        redo_.pop_front();
-    while (!redo_.empty() && redo_.front()) {
-        // A command that cannot act stays first to redo.
-        if (!redo_.front()->Execute()) {
-            RollbackOpenGroup();
-            return false;
-        }
-        undo_.push_front(std::move(redo_.front()));
-        redo_.pop_front();
+    Group& group = redo_.back();
+    for (std::size_t done = 0; done < group.commands.size(); ++done) {
+        if (group.commands[done]->Execute())
+            continue;
+        // Back to where the redo began, the whole group still to redo.
+        while (done > 0)
+            group.commands[--done]->Undo();
+        return false;
     }
-    if (!redo_.empty())
-        redo_.pop_front();
-    undo_.push_front(nullptr);
+    undo_.push_back(std::move(group));
+    redo_.pop_back();
     return true;
 }
 
-bool CCommandHistory::CanUndo() const {
-    return HoldsCommand(undo_);
+void CCommandHistory::Clear() {
+    undo_.clear();
+    redo_.clear();
+    base_ = nextId_++;
 }
 
-bool CCommandHistory::CanRedo() const {
-    return HoldsCommand(redo_);
+void CCommandHistory::DiscardOpenGroup() {
+    if (undo_.empty() || !undo_.back().open)
+        return;
+    std::vector<std::unique_ptr<CCommand>>& commands = undo_.back().commands;
+    for (auto command = commands.rbegin(); command != commands.rend(); ++command)
+        (*command)->Undo();
+    undo_.pop_back();
 }
 
-std::int32_t CCommandHistory::GetGroupCount() const {
-    std::int32_t groups = 0;
-    bool inGroup = false;
-    for (const std::unique_ptr<CCommand>& command : undo_) {
-        if (command && !inGroup)
-            ++groups;
-        inGroup = command != nullptr;
+void CCommandHistory::TrimToLimit() {
+    while (GetGroupCount() > groupLimit_) {
+        base_ = undo_.front().id;
+        undo_.pop_front();
     }
-    return groups;
 }
 
 bool CCommandHistory::ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
                                    const CaretSnapshot& snapshot, bool endGroup) {
+    if (!oldParent || !newParent) {
+        DiscardOpenGroup();
+        return false;
+    }
     return Execute(
         std::make_unique<CReplaceNodesCommand>(caret_, *oldParent, std::move(newParent), snapshot),
         endGroup);
 }
 
-void CCommandHistory::RollbackOpenGroup() {
-    if (!undo_.empty() && undo_.front())
-        Undo();
+bool CCommandHistory::DeleteNodes(bool backward, bool endGroup) {
+    return Execute(std::make_unique<CDeleteNodesCommand>(caret_, backward), endGroup);
 }
 
-void CCommandHistory::TrimToLimit() {
-    // Each pass drops the oldest group.
-    while (GetGroupCount() > groupLimit_) {
-        while (!undo_.empty() && !undo_.back())
-            undo_.pop_back();
-        while (!undo_.empty() && undo_.back())
-            undo_.pop_back();
-    }
+bool CCommandHistory::InsertFormula(bool endGroup) {
+    return Execute(window_ ? std::make_unique<CInsertFormulaCommand>(*window_) : nullptr, endGroup);
+}
+
+bool CCommandHistory::DeleteFormula(bool endGroup) {
+    return Execute(window_ ? std::make_unique<CDeleteFormulaCommand>(*window_) : nullptr, endGroup);
+}
+
+bool CCommandHistory::DeleteTrees(bool endGroup) {
+    return Execute(window_ ? std::make_unique<CDeleteTreesCommand>(*window_) : nullptr, endGroup);
+}
+
+bool CCommandHistory::InsertTrees(const std::vector<const CFormulaTree*>& trees, bool endGroup) {
+    return Execute(window_ ? std::make_unique<CInsertTreesCommand>(*window_, trees) : nullptr,
+                   endGroup);
+}
+
+bool CCommandHistory::ChangePrecision(CNumberTypeFormulaNode& node, std::int32_t value,
+                                      bool endGroup) {
+    return Execute(std::make_unique<CChangePrecisionCommand>(caret_, node, value), endGroup);
+}
+
+bool CCommandHistory::ChangeAngleMeasure(CNumberTypeFormulaNode& node, std::int32_t value,
+                                         bool endGroup) {
+    return Execute(std::make_unique<CChangeAngleMeasureCommand>(caret_, node, value), endGroup);
+}
+
+bool CCommandHistory::ChangeNotation(CNumberTypeFormulaNode& node, std::int32_t value,
+                                     bool endGroup) {
+    return Execute(std::make_unique<CChangeNotationCommand>(caret_, node, value), endGroup);
+}
+
+bool CCommandHistory::ChangeComplexForm(CNumberTypeFormulaNode& node, std::int32_t value,
+                                        bool endGroup) {
+    return Execute(std::make_unique<CChangeComplexFormCommand>(caret_, node, value), endGroup);
+}
+
+bool CCommandHistory::ChangeFractionType(CNumberTypeFormulaNode& node, std::int32_t value,
+                                         bool endGroup) {
+    return Execute(std::make_unique<CChangeFractionTypeCommand>(caret_, node, value), endGroup);
+}
+
+bool CCommandHistory::ChangeMeasure(CNumberTypeFormulaNode& node,
+                                    const std::u16string& unitCategory,
+                                    const CoeffMeasure<Real>& unit, bool endGroup) {
+    return Execute(std::make_unique<CChangeMeasureCommand<Real>>(caret_, node, unitCategory, unit),
+                   endGroup);
+}
+
+bool CCommandHistory::ChangeMeasure(CNumberTypeFormulaNode& node,
+                                    const std::u16string& unitCategory,
+                                    const CoeffMeasure<Integer>& unit, bool endGroup) {
+    return Execute(
+        std::make_unique<CChangeMeasureCommand<Integer>>(caret_, node, unitCategory, unit),
+        endGroup);
+}
+
+bool CCommandHistory::ChangeMeasure(CNumberTypeFormulaNode& node,
+                                    const std::u16string& unitCategory,
+                                    const CoeffMeasure<Rational>& unit, bool endGroup) {
+    return Execute(
+        std::make_unique<CChangeMeasureCommand<Rational>>(caret_, node, unitCategory, unit),
+        endGroup);
+}
+
+bool CCommandHistory::ChangeMeasure(CNumberTypeFormulaNode& node,
+                                    const std::u16string& unitCategory,
+                                    const CoeffMeasure<Complex>& unit, bool endGroup) {
+    return Execute(
+        std::make_unique<CChangeMeasureCommand<Complex>>(caret_, node, unitCategory, unit),
+        endGroup);
 }
 
 }  // namespace tq

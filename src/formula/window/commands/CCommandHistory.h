@@ -1,31 +1,47 @@
 #pragma once
 // The undo and redo history of a formula window: runs every change as a
 // command, groups the commands of one user action, keeps the newest 200
-// groups and drops what can no longer be redone. One per caret controller.
+// groups, drops what can no longer be redone and tells whether the document
+// stands where it was last saved. One per caret controller.
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "formula/window/commands/CCommand.h"
+#include "numbers/CoeffMeasure.h"
 
 namespace tq {
 
 class CFormulaNode;
+class Complex;
+class Integer;
+class Rational;
+class Real;
+class CFormulaTree;
+class CNumberTypeFormulaNode;
 class CaretSnapshot;
 class FormulaCaret;
+class FormulaWindowState;
 
 class CCommandHistory {
 public:
     static constexpr std::int32_t kGroupLimit = 200;
 
+    // The commands that add, delete or paste whole formulas need the
+    // window's document; without one they refuse.
     explicit CCommandHistory(FormulaCaret& caret, std::int32_t groupLimit = kGroupLimit);
+    explicit CCommandHistory(FormulaWindowState& window, std::int32_t groupLimit = kGroupLimit);
     CCommandHistory(const CCommandHistory&) = delete;
     CCommandHistory& operator=(const CCommandHistory&) = delete;
 
     // Runs the command into the open group, closing the group after it when
-    // asked. A command that cannot act is dropped and the open group it
-    // would have joined undone; false then. Whatever could be redone goes.
+    // asked. A command that cannot act is dropped, and so is the open group
+    // it would have joined, undone first: the document is as before the
+    // user action and nothing of it can be redone. False then. On success
+    // whatever could be redone goes.
     bool Execute(std::unique_ptr<CCommand> command, bool endGroup);
     // Closes the open group, if any.
     void EndGroup();
@@ -33,29 +49,72 @@ public:
     // none.
     bool Undo();
     // Runs the last undone group again, oldest command first; false when
-    // there is none or a command could not act (the group's commands that
-    // ran are undone again).
+    // there is none or a command could not act: the group's commands that
+    // ran are undone again and the whole group waits to be redone.
     bool Redo();
-    bool CanUndo() const;
-    bool CanRedo() const;
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
     // Groups that can be undone; an open group counts.
-    std::int32_t GetGroupCount() const;
+    std::int32_t GetGroupCount() const { return static_cast<std::int32_t>(undo_.size()); }
+    // Every command goes (New, Open); the document then stands nowhere the
+    // history has been, until MarkSaved.
+    void Clear();
 
-    // Swaps an edit's rebuilt clone in for the live node of its id as one
-    // command (CReplaceNodesCommand); the caret goes to the snapshot.
+    // The document as it stands is the one saved (Save, New, Open).
+    void MarkSaved() { savedAt_ = Position(); }
+    // Set exactly when the history stands elsewhere than at the last mark.
+    bool IsModified() const { return Position() != savedAt_; }
+
+    // --- The commands, each bound to the caret where it stands now ---
+
+    // Swaps an edit's rebuilt clone in for the live node of its id; the
+    // caret goes to the snapshot.
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
                       const CaretSnapshot& snapshot, bool endGroup);
+    bool DeleteNodes(bool backward, bool endGroup);
+    bool InsertFormula(bool endGroup);
+    bool DeleteFormula(bool endGroup);
+    bool DeleteTrees(bool endGroup);
+    bool InsertTrees(const std::vector<const CFormulaTree*>& trees, bool endGroup);
+    bool ChangePrecision(CNumberTypeFormulaNode& node, std::int32_t value, bool endGroup);
+    bool ChangeAngleMeasure(CNumberTypeFormulaNode& node, std::int32_t value, bool endGroup);
+    bool ChangeNotation(CNumberTypeFormulaNode& node, std::int32_t value, bool endGroup);
+    bool ChangeComplexForm(CNumberTypeFormulaNode& node, std::int32_t value, bool endGroup);
+    bool ChangeFractionType(CNumberTypeFormulaNode& node, std::int32_t value, bool endGroup);
+    // The unit a result is shown in, one per number type.
+    bool ChangeMeasure(CNumberTypeFormulaNode& node, const std::u16string& unitCategory,
+                       const CoeffMeasure<Real>& unit, bool endGroup);
+    bool ChangeMeasure(CNumberTypeFormulaNode& node, const std::u16string& unitCategory,
+                       const CoeffMeasure<Integer>& unit, bool endGroup);
+    bool ChangeMeasure(CNumberTypeFormulaNode& node, const std::u16string& unitCategory,
+                       const CoeffMeasure<Rational>& unit, bool endGroup);
+    bool ChangeMeasure(CNumberTypeFormulaNode& node, const std::u16string& unitCategory,
+                       const CoeffMeasure<Complex>& unit, bool endGroup);
 
 private:
-    void RollbackOpenGroup();
+    // The commands of one user action, oldest first.
+    struct Group {
+        std::uint64_t id;
+        std::vector<std::unique_ptr<CCommand>> commands;
+        bool open;
+    };
+
+    // The newest group on the undo deque, or the last one trimmed below it.
+    std::uint64_t Position() const { return undo_.empty() ? base_ : undo_.back().id; }
+    void DiscardOpenGroup();
     void TrimToLimit();
 
     FormulaCaret& caret_;
+    FormulaWindowState* window_ = nullptr;
     std::int32_t groupLimit_;
-    // Newest at the front; a null entry closes the group behind it.
-    std::deque<std::unique_ptr<CCommand>> undo_;
-    // The next command to redo at the front; null entries separate groups.
-    std::deque<std::unique_ptr<CCommand>> redo_;
+    // Newest last.
+    std::deque<Group> undo_;
+    // The next group to redo last.
+    std::deque<Group> redo_;
+    // Group ids are never reused, so a position names one document state.
+    std::uint64_t nextId_ = 1;
+    std::uint64_t base_ = 0;
+    std::uint64_t savedAt_ = 0;
 };
 
 }  // namespace tq

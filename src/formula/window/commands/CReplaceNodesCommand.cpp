@@ -7,31 +7,16 @@
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/tree/CFormulaTree.h"
-#include "settings/CSettings.h"
 
 namespace tq {
-
-namespace {
-
-std::unique_ptr<CFormulaNode> Hidden(std::unique_ptr<CFormulaNode> copy) {
-    copy->SetVisible(0);
-    return copy;
-}
-
-// A visible copy of a kept version, for the formula.
-std::unique_ptr<CFormulaNode> Shown(const CFormulaNode& kept, CFormulaTree& formula) {
-    std::unique_ptr<CFormulaNode> shown = kept.Clone(&formula);
-    shown->SetVisible(1);
-    return shown;
-}
-
-}  // namespace
 
 CReplaceNodesCommand::CReplaceNodesCommand(FormulaCaret& caret, CFormulaNode& oldParent,
                                            std::unique_ptr<CFormulaNode> newParent,
                                            const CaretSnapshot& after)
-    : caret_(caret), after_(after), scopeId_(oldParent.GetNodeId()), edited_(std::move(newParent)) {
-    caret_.TakeSnapshot(before_);
+    : CFormulaCommand(caret),
+      after_(after),
+      scopeId_(oldParent.GetNodeId()),
+      edited_(std::move(newParent)) {
     const CFormulaNode* scope = edited_->GetReplaceScope();
     const NodeTree* formula = oldParent.GetTree();
     wholeFormula_ = !scope || scope == edited_.get() || scope->GetType() == NODE_TYPE_ROOT ||
@@ -55,19 +40,21 @@ bool CReplaceNodesCommand::Execute() {
     } else {
         // Again from the formula as it was before the first run.
         Swap(*formula, Shown(*keptAfter_, *formula));
+        CountAboveEveryId(*formula);
     }
     RelayoutTo(*formula, after_);
     return true;
 }
 
 void CReplaceNodesCommand::Undo() {
-    auto* formula = dynamic_cast<CFormulaTree*>(before_.GetTree());
+    CFormulaTree* formula = BeforeFormula();
     if (!formula)
         return;
     if (wholeFormula_)
         formula->SetRoot(Shown(*keptBefore_, *formula));
     else
         Swap(*formula, Shown(*keptBefore_, *formula));
+    CountAboveEveryId(*formula);
     RelayoutTo(*formula, before_);
 }
 
@@ -102,13 +89,6 @@ std::unique_ptr<CFormulaNode> CReplaceNodesCommand::Swap(
     std::unique_ptr<CFormulaNode> old = row->RemoveAt(index);
     row->InsertAt(std::move(replacement), index);
     return old;
-}
-
-void CReplaceNodesCommand::RelayoutTo(CFormulaTree& formula, CaretSnapshot snapshot) {
-    caret_.SetCurrentStop(nullptr);
-    const CSettings* settings = formula.GetSettings();
-    formula.RelayoutToSnapshot(snapshot, settings && settings->AutoCalc ? RelayoutReason::Calculate
-                                                                        : RelayoutReason::Layout);
 }
 
 }  // namespace tq

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "formula/nodes/caret/CaretSnapshot.h"
-#include "formula/window/commands/CCommand.h"
+#include "formula/window/commands/CFormulaCommand.h"
 
 namespace tq {
 
@@ -17,7 +17,7 @@ class CFormulaNode;
 class CFormulaTree;
 class FormulaCaret;
 
-class CReplaceNodesCommand final : public CCommand {
+class CReplaceNodesCommand final : public CFormulaCommand {
 public:
     // `after` is where the caret goes once the clone is in; where it stands
     // now is where every Execute starts and every Undo ends.
@@ -39,12 +39,6 @@ private:
     // returns what stood there (nothing for the root, which goes).
     std::unique_ptr<CFormulaNode> Swap(CFormulaTree& formula,
                                        std::unique_ptr<CFormulaNode> replacement);
-    // Laid out at the snapshot with the caret's stop, which went with the
-    // old nodes, placed again from it.
-    void RelayoutTo(CFormulaTree& formula, CaretSnapshot snapshot);
-
-    FormulaCaret& caret_;
-    CaretSnapshot before_;
     CaretSnapshot after_;
     std::int32_t scopeId_;
     bool wholeFormula_;

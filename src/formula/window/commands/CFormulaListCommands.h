@@ -1,0 +1,122 @@
+#pragma once
+// The commands that change the window's list of formulas: a new empty
+// formula, deleting the selected formulas (or the current empty one),
+// replacing selected formulas by one empty formula before an insertion, and
+// pasting formulas, as formulas or, one formula at a caret inside a formula,
+// as elements there. A formula taken out withdraws its calculations first,
+// through the live formula; the copies kept for undo are hidden and
+// withdraw nothing when they go.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "formula/window/commands/CFormulaCommand.h"
+
+namespace tq {
+
+class CFormulaCaret;
+class CFormulaNode;
+class CFormulaTree;
+class FormulaWindowState;
+
+// What the commands of the formula list share: the window's document.
+class CDocumentCommand : public CFormulaCommand {
+protected:
+    explicit CDocumentCommand(FormulaWindowState& window);
+
+    CFormulaCaret& Caret() const;
+    // A formula of one empty placeholder under that key; a new key of the
+    // window for -1. Null when the window has no key left.
+    std::unique_ptr<CFormulaTree> NewEmptyFormula(std::int32_t key) const;
+    // A hidden copy of the document formula at the index.
+    std::unique_ptr<CFormulaTree> KeepCopy(std::int32_t index) const;
+    // The document formula at the index withdraws its calculations and
+    // goes.
+    void Remove(std::int32_t index);
+    // A shown copy of a kept formula into the document at the index.
+    CFormulaTree& PutBack(const CFormulaTree& kept, std::int32_t index);
+    // Each document formula from first to last laid out with the caret at
+    // the snapshot, calculated when automatic calculation is on.
+    void RelayoutRange(std::int32_t first, std::int32_t last, const CaretSnapshot& snapshot);
+
+    FormulaWindowState& window_;
+};
+
+// A new empty formula after the caret's, or before it when the caret stands
+// at its formula's first stop (the caret then stays where it was).
+class CInsertFormulaCommand final : public CDocumentCommand {
+public:
+    explicit CInsertFormulaCommand(FormulaWindowState& window);
+    bool Execute() override;
+    void Undo() override;
+
+private:
+    // The new formula's key from its first Execute on, so that it keeps it
+    // through undo and redo.
+    std::int32_t key_ = -1;
+};
+
+// Deletes the selected formulas, or the caret's; deleting every formula
+// leaves the first one, emptied.
+class CDeleteFormulaCommand final : public CDocumentCommand {
+public:
+    explicit CDeleteFormulaCommand(FormulaWindowState& window);
+    ~CDeleteFormulaCommand() override;
+    // Refused on a document that is one empty formula.
+    bool Execute() override;
+    void Undo() override;
+
+private:
+    std::int32_t first_;
+    std::int32_t last_;
+    std::vector<std::unique_ptr<CFormulaTree>> kept_;
+    bool wholeDocument_ = false;
+};
+
+// The selected formulas replaced by one empty formula under the last one's
+// key, where an insertion then goes.
+class CDeleteTreesCommand final : public CDocumentCommand {
+public:
+    explicit CDeleteTreesCommand(FormulaWindowState& window);
+    ~CDeleteTreesCommand() override;
+    // Refused without selected formulas.
+    bool Execute() override;
+    void Undo() override;
+
+private:
+    std::int32_t first_;
+    std::int32_t last_;
+    std::vector<std::unique_ptr<CFormulaTree>> kept_;
+};
+
+// Pasted formulas: before the caret's formula, or in place of the selected
+// ones; one formula pasted with the caret inside a formula gives its
+// elements at the caret, renumbered when their ids would collide.
+class CInsertTreesCommand final : public CDocumentCommand {
+public:
+    CInsertTreesCommand(FormulaWindowState& window, const std::vector<const CFormulaTree*>& trees);
+    ~CInsertTreesCommand() override;
+    // Refused when the caret node is not editable, or inside a formula when
+    // the caret stands on a structure's glyph.
+    bool Execute() override;
+    void Undo() override;
+
+private:
+    bool PasteInside();
+    bool PasteFormulas();
+
+    // Hidden copies of the trees handed in.
+    std::vector<std::unique_ptr<CFormulaTree>> pasted_;
+    // Hidden copies of the formulas the last Execute replaced.
+    std::vector<std::unique_ptr<CFormulaTree>> removed_;
+    // Inside a formula: a hidden copy of the caret node's replace scope,
+    // its parent's id (0 for the root) and its index over the parent's rows.
+    std::unique_ptr<CFormulaNode> savedScope_;
+    std::int32_t scopeParentId_ = 0;
+    std::int32_t scopeIndex_ = -1;
+    std::int32_t first_ = -1;
+    std::int32_t last_ = -1;
+};
+
+}  // namespace tq

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formula/tree/EditFixture.h"
+#include "formula/window/UnitTrees.h"
+
+namespace tq {
+namespace {
+
+class UnitTreesTest : public test::EditFixture {
+protected:
+    static CompoundNumberMeasure Measure(const std::vector<std::pair<std::u16string, int>>& units) {
+        CompoundNumberMeasure measure;
+        for (const auto& [name, power] : units)
+            measure.InsertSorted(name, power);
+        return measure;
+    }
+    static std::string Narrow(const std::u16string& text) {
+        return std::string(text.begin(), text.end());
+    }
+};
+
+TEST_F(UnitTreesTest, ProductsOfUnitsAboveAndBelowTheBar) {
+    struct Case {
+        const char* what;
+        CompoundNumberMeasure measure;
+        std::int32_t power;
+        std::u16string tree;
+    } cases[] = {
+        {"m s^-2: m over s squared", Measure({{u"m", 1}, {u"s", -2}}), 1,
+         u"coll{frac{m|pow{s|2}}}"},
+        {"s^-1: 1 over s", Measure({{u"s", -1}}), 1, u"coll{frac{1|s}}"},
+        {"m s squared: in brackets", Measure({{u"m", 1}, {u"s", 1}}), 2, u"pow{coll{([m s )]}|2}"},
+        {"m squared: no brackets", Measure({{u"m", 1}}), 2, u"pow{coll{m}|2}"},
+        {"kg^2 m over s, cubed", Measure({{u"kg", 2}, {u"m", 1}, {u"s", -1}}), 3,
+         u"pow{coll{([frac{pow{kg|2} m|s} )]}|3}"},
+        {"nothing: an empty collection", CompoundNumberMeasure(), 1, u"coll{}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<CFormulaTree> tree =
+            BuildMeasureTree(host_, c.measure, 0, c.power, std::nullopt);
+        EXPECT_EQ(tree->GetKey(), 0);
+        EXPECT_EQ(Narrow(Dump(*tree->GetRoot())), Narrow(c.tree));
+    }
+}
+
+TEST_F(UnitTreesTest, AFactorDrawnAloneKeepsOneMinusAndItsSubscript) {
+    const std::unique_ptr<CFormulaTree> tree =
+        BuildMeasureTree(host_, CompoundNumberMeasure(), 1, 1, std::nullopt);
+    CFormulaNode& body = *tree->GetRoot()->GetRows().GetAt(0)->GetAt(0);
+    struct Case {
+        NumberMeasure factor;
+        std::optional<std::u16string_view> subscript;
+        std::u16string node;
+    } cases[] = {
+        {{u"s", -2}, std::nullopt, u"pow{s|- 2}"},
+        {{u"s", 1}, std::nullopt, u"s"},
+        {{u"m", 3}, u"0", u"pow{sub{m|0}|3}"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CFormulaNode> node =
+            BuildUnitFactorNode(*tree, c.factor, body, c.subscript);
+        EXPECT_EQ(Narrow(Dump(*node)), Narrow(c.node));
+        EXPECT_EQ(node->GetSizeLevel(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace tq
