@@ -68,7 +68,7 @@ std::pair<Real, Real> CosSin(const Real& angle, AngleMeasure a, std::int32_t sou
         const std::int32_t bits = angle.GetPrecisionBits();
         return {Real(bits, kCos[quadrant]), Real(bits, kSin[quadrant])};
     }
-    return {Cos(angle, a), Sin(angle, a)};
+    return CosAndSin(angle, a);
 }
 
 // modulus (cos angle + j sin angle)

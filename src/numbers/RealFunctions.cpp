@@ -537,6 +537,38 @@ Real Cos(const Real& x, AngleMeasure m) {
     return GrowUnary(mpfr_cos, x);
 }
 
+std::pair<Real, Real> CosAndSin(const Real& x, AngleMeasure m) {
+    if (!IsRadians(m) || !mpfr_number_p(x.Mpfr()) || LocateInRadians(x) != TurnPoint::None)
+        return {Cos(x, m), Sin(x, m)};
+    RequireDimensionless(x);
+    RequireReducible(x);
+    // Both from one evaluation at each precision the growth asks for, which
+    // gives each exactly what its own evaluation there would.
+    mpfr_prec_t bits = 0;
+    Real sine;
+    Real cosine;
+    int sineTernary = 0;
+    int cosineTernary = 0;
+    auto both = [&](mpfr_ptr out, bool wantCosine) {
+        const mpfr_prec_t p = mpfr_get_prec(out);
+        if (p != bits) {
+            sine.SetPrecisionBits(static_cast<std::int32_t>(p));
+            cosine.SetPrecisionBits(static_cast<std::int32_t>(p));
+            const int ternary = mpfr_sin_cos(sine.Mpfr(), cosine.Mpfr(), x.Mpfr(), MPFR_RNDN);
+            // Each part's code: 0 exact, 1 rounded up, 2 rounded down.
+            auto decode = [](int code) { return code == 0 ? 0 : code == 1 ? 1 : -1; };
+            sineTernary = decode(ternary & 3);
+            cosineTernary = decode((ternary >> 2) & 3);
+            bits = p;
+        }
+        mpfr_set(out, wantCosine ? cosine.Mpfr() : sine.Mpfr(), MPFR_RNDN);
+        return wantCosine ? cosineTernary : sineTernary;
+    };
+    Real c = Grow(Bits(x), [&](mpfr_ptr out) { return both(out, true); });
+    Real s = Grow(Bits(x), [&](mpfr_ptr out) { return both(out, false); });
+    return {std::move(c), std::move(s)};
+}
+
 Real Tan(const Real& x, AngleMeasure m) {
     return Trigonometric(kTangent, x, m);
 }

@@ -13,6 +13,7 @@
 // take and give plain numbers in every measure.
 
 #include <cstdint>
+#include <utility>
 
 #include "numbers/AngleMeasure.h"
 #include "numbers/Precision.h"
@@ -89,6 +90,8 @@ Real AngleFromGrads(const Real& x, AngleMeasure m);
 // sec 90 degrees, csc 200 grads), as do Tan and Cot of NaN in radians.
 Real Sin(const Real& x, AngleMeasure m);
 Real Cos(const Real& x, AngleMeasure m);
+// {Cos(x, m), Sin(x, m)}, the two computed together where they can be.
+std::pair<Real, Real> CosAndSin(const Real& x, AngleMeasure m);
 Real Tan(const Real& x, AngleMeasure m);
 Real Cot(const Real& x, AngleMeasure m);
 Real Sec(const Real& x, AngleMeasure m);

@@ -212,6 +212,48 @@ TEST(RealFunctionsTest, TheSixTrigonometricFunctionsAgreeAtQuarterTurns) {
     }
 }
 
+// The pair computed together is, bit for bit and precision for precision,
+// what the two functions give apart: ordinary, tiny, huge and snapped angles,
+// in every measure, and the failures alike.
+TEST(RealFunctionsTest, CosineAndSineTogetherAreTheTwoApart) {
+    const char* angles[] = {"1",
+                            "-2.5",
+                            "0.5",
+                            "1e-30",
+                            "3.14159265358979323846",
+                            "1e30",
+                            "-7e100",
+                            "1e-300",
+                            "0.785398163397448309615660845819875721"};
+    for (std::int32_t bits : {20, 53, 64, 113, 333, 1000}) {
+        std::vector<Real> xs;
+        for (const char* text : angles) {
+            Real x(bits);
+            ASSERT_TRUE(x.SetFromCString(text)) << text;
+            xs.push_back(x);
+        }
+        xs.push_back(Pi(bits));
+        xs.push_back(Pi(bits) / 2);
+        for (const Real& x : xs) {
+            for (AngleMeasure m : {ANGLE_RADIANS, ANGLE_DEGREES, ANGLE_GRADS}) {
+                SCOPED_TRACE(std::to_string(mpfr_get_d(x.Mpfr(), MPFR_RNDN)) + " at " +
+                             std::to_string(bits) + " bits, measure " + std::to_string(m));
+                const auto [c, s] = CosAndSin(x, m);
+                const Real cos = Cos(x, m);
+                const Real sin = Sin(x, m);
+                EXPECT_EQ(c.GetPrecisionBits(), cos.GetPrecisionBits());
+                EXPECT_EQ(s.GetPrecisionBits(), sin.GetPrecisionBits());
+                EXPECT_TRUE(mpfr_equal_p(c.Mpfr(), cos.Mpfr()));
+                EXPECT_TRUE(mpfr_equal_p(s.Mpfr(), sin.Mpfr()));
+            }
+        }
+    }
+    Real huge(64);
+    ASSERT_TRUE(huge.SetFromCString("1e1000000"));
+    EXPECT_EQ(ThrownCode([&] { CosAndSin(huge, ANGLE_RADIANS); }),
+              ThrownCode([&] { Cos(huge, ANGLE_RADIANS); }));
+}
+
 TEST(RealFunctionsTest, SnappingNeedsTheArgumentToBeAMultipleOfPiAtItsPrecision) {
     // A small argument is not a multiple of pi: its sine is itself.
     const Real tiny = Read("1e-20", 53);
