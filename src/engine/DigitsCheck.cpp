@@ -47,28 +47,25 @@ bool DigitsCheck::SurelyAlikeScaled(const Real& distance, const Real& b, std::si
         return false;
     const auto magnitude = static_cast<unsigned long>(std::fabs(power));
     const Real& scale = PowerOfTen(magnitude);
-    // A product is exact; a quotient's rounding stays far below one unit.
-    Real scaled(b.GetPrecisionBits() + scale.GetPrecisionBits() + 64);
+    // Rounded at 64 bits more than the whole number's digits need: the error
+    // stays below 2^-64 of a unit.
+    const auto bits = static_cast<std::int32_t>((digits + 3) * 10 / 3 + 1 + 64);
+    Real scaled(bits);
     if (power >= 0)
         mpfr_mul(scaled.Mpfr(), b.Mpfr(), scale.Mpfr(), MPFR_RNDN);
     else
         mpfr_div(scaled.Mpfr(), b.Mpfr(), scale.Mpfr(), MPFR_RNDN);
     mpfr_abs(scaled.Mpfr(), scaled.Mpfr(), MPFR_RNDN);
-    Real whole(scaled.GetPrecisionBits());
-    mpfr_floor(whole.Mpfr(), scaled.Mpfr());
     // The estimate of the decade may be one off: the whole number must have
     // exactly digits + 3 digits.
-    if (mpfr_cmp(whole.Mpfr(), PowerOfTen(digits + 2).Mpfr()) < 0 ||
-        mpfr_cmp(whole.Mpfr(), PowerOfTen(digits + 3).Mpfr()) >= 0)
+    if (mpfr_cmp(scaled.Mpfr(), PowerOfTen(digits + 2).Mpfr()) < 0 ||
+        mpfr_cmp(scaled.Mpfr(), PowerOfTen(digits + 3).Mpfr()) >= 0)
         return false;
-    // The last three digits: the whole number less its thousands.
-    Real thousands(whole.GetPrecisionBits());
-    mpfr_div_ui(thousands.Mpfr(), whole.Mpfr(), 1000, MPFR_RNDZ);
-    mpfr_trunc(thousands.Mpfr(), thousands.Mpfr());
-    mpfr_mul_ui(thousands.Mpfr(), thousands.Mpfr(), 1000, MPFR_RNDN);
-    mpfr_sub(thousands.Mpfr(), scaled.Mpfr(), thousands.Mpfr(), MPFR_RNDN);
-    const double tail = mpfr_get_d(thousands.Mpfr(), MPFR_RNDN);
-    Real units(distance.GetPrecisionBits() + scale.GetPrecisionBits() + 8);
+    // The last three digits and the fraction: what is left of a thousandth.
+    mpfr_div_ui(scaled.Mpfr(), scaled.Mpfr(), 1000, MPFR_RNDN);
+    mpfr_frac(scaled.Mpfr(), scaled.Mpfr(), MPFR_RNDN);
+    const double tail = mpfr_get_d(scaled.Mpfr(), MPFR_RNDN) * 1000;
+    Real units(64);
     if (power >= 0)
         mpfr_mul(units.Mpfr(), distance.Mpfr(), scale.Mpfr(), MPFR_RNDU);
     else

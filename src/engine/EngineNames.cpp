@@ -2,6 +2,8 @@
 // function, a binding, a constant, a variable or a unit, by number type and
 // formula position) and the calls of built-in functions by signature tag.
 
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <variant>
 
@@ -234,6 +236,13 @@ bool MayHaveAbsorbed(const Real& argument, const Real& result, std::int32_t work
         return false;
     if (result.IsZero())
         return true;
+    // Most results are far from every power of two: a double says so.
+    if (workingBits > 56) {
+        long exponent = 0;
+        const double m = std::fabs(mpfr_get_d_2exp(&exponent, result.Mpfr(), MPFR_RNDN));
+        if (std::min(m - 0.5, 1 - m) > 0x1p-40)
+            return false;
+    }
     // |result| = t * 2^(e - 1) with t in [1, 2): its distance to 1 or 2.
     Real t(result.GetPrecisionBits());
     mpfr_abs(t.Mpfr(), result.Mpfr(), MPFR_RNDN);
