@@ -100,6 +100,8 @@ public:
     // Everything but the built-ins goes; the announced formulas and the
     // finished results stay.
     void RemoveAllButBuiltins();
+    // The copies of failed evaluations go (a new document reuses keys).
+    void ClearFinishedResults() { finished_.clear(); }
 
     UnitFormCache<Real>& RealUnitForms() { return realUnitForms_; }
     UnitFormCache<Integer>& IntegerUnitForms() { return integerUnitForms_; }
