@@ -54,27 +54,34 @@ std::int32_t CSymbolTable::RemovePendingKey(const ExpressionKey& key) {
     if (index < 0)
         return -1;
     pending_.erase(pending_.begin() + index);
-    RebuildRunnableQueue();
+    std::erase(runnable_, key);
     return index;
 }
 
 void CSymbolTable::SetAnnouncedFormulas(const std::vector<std::int32_t>& formulaKeys) {
     announced_ = formulaKeys;
+    announcedKeys_ = std::unordered_set<std::int32_t>(formulaKeys.begin(), formulaKeys.end());
     RebuildRunnableQueue();
 }
 
 void CSymbolTable::AddAnnouncedFormulas(const std::vector<std::int32_t>& formulaKeys) {
     for (std::int32_t formulaKey : formulaKeys) {
-        if (std::find(announced_.begin(), announced_.end(), formulaKey) == announced_.end())
+        if (announcedKeys_.insert(formulaKey).second)
             announced_.push_back(formulaKey);
     }
     RebuildRunnableQueue();
 }
 
+void CSymbolTable::AddPendingKey(const ExpressionKey& key) {
+    pending_.push_back(key);
+    if (announcedKeys_.contains(key.formulaKey))
+        runnable_.push_back(key);
+}
+
 void CSymbolTable::RebuildRunnableQueue() {
     runnable_.clear();
     for (const ExpressionKey& key : pending_) {
-        if (std::find(announced_.begin(), announced_.end(), key.formulaKey) != announced_.end())
+        if (announcedKeys_.contains(key.formulaKey))
             runnable_.push_back(key);
     }
 }
