@@ -236,10 +236,11 @@ bool WindowDocument::LoadInclude(const std::u16string& path) {
 }
 
 void WindowDocument::ForgetDocument(const std::u16string& documentPath, Messages& messages) {
-    window_.GetHistory().Clear();
     window_.RemoveUserSuggestions();
-    window_.ClearDocument();
+    // The engine first: the old formulas then withdraw nothing one by one.
     window_.ResetEngine();
+    window_.GetHistory().Clear();
+    window_.ClearDocument();
     LoadIncludes(documentPath, messages);
     window_.GetEngine().RecomputeBuiltinUnits();
 }
