@@ -97,8 +97,14 @@ ParserExpression* CSymbolTable::FirstPendingExpression() {
 // --- Results
 
 ParserExpression* CSymbolTable::FindResult(const ExpressionKey& key) {
-    if (ParserExpression* result = FirstWithKey(results_, key))
+    // A key is filed once, so the place of the last one found answers every
+    // look-up of the evaluation under way without a search.
+    if (lastFound_ < results_.size() && results_[lastFound_].GetKey() == key)
+        return &results_[lastFound_];
+    if (ParserExpression* result = FirstWithKey(results_, key)) {
+        lastFound_ = static_cast<std::size_t>(result - results_.data());
         return result;
+    }
     return FirstWithKey(autoResults_, key);
 }
 

@@ -338,6 +338,8 @@ private:
               std::int32_t precision);
 
     std::vector<ParserExpression> results_;
+    // Where FindResult last found a fixed-type result; checked before use.
+    std::size_t lastFound_ = 0;
     std::vector<AutoExpression> autoResults_;
     std::vector<ExpressionKey> pending_;
     std::vector<std::int32_t> announced_;
