@@ -50,6 +50,15 @@ private:
     CriticalSection& lock_;
 };
 
+// Counts its holds; the update agent's lock.
+class CountingFrameLock final : public MainFrameLock {
+public:
+    void Enter() override { ++entered; }
+    void Leave() override { ++left; }
+    std::int32_t entered = 0;
+    std::int32_t left = 0;
+};
+
 Bytes FileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -290,8 +299,13 @@ TEST_F(WindowDocumentTest, IncludeFilesAreReadInOrderUntilOneFails) {
     const fs::path unused = SavedFile("unused.tqx", {u"u"});
     const fs::path missing = dir_.Path() / "missing.tqx";
     UseIncludeFiles({a, unused, a, opened, missing, c}, {1, 0, 1, 1, 1, 1});
+    CountingFrameLock frame;
+    window_.SetMainFrameLock(frame);
 
     ASSERT_TRUE(document_.OpenDocument(Wide(opened)));
+
+    EXPECT_EQ(frame.entered, 3) << "each file read under the main frame's lock";
+    EXPECT_EQ(frame.left, 3);
 
     EXPECT_EQ(window_.GetIncludeCount(), 4) << "a twice; the document, the unused file and what "
                                                "follows the failure not";
