@@ -26,8 +26,8 @@
 #include "engine/CFunctionExpression.h"
 #include "engine/CSymbolTable.h"
 #include "engine/CVariableExpression.h"
-#include "engine/EngineMessages.h"
 #include "engine/CalcService.h"
+#include "engine/EngineMessages.h"
 #include "engine/ParserExpression.h"
 #include "platform/CriticalSection.h"
 #include "platform/InstanceRef.h"
@@ -66,6 +66,7 @@ public:
     void DefineSymbol(const ParserExpression& head, const CVariableExpression& definition) override;
     void RemoveDefinition(const ExpressionKey& key, bool recalculate) override;
     void RecomputeBuiltinUnits() override;
+    std::vector<UserSymbol> ListUserSymbols() override;
     bool IsFunctionName(std::u16string_view name, std::int32_t position) override;
     bool IsVariableName(std::u16string_view name, std::int32_t position) override;
     bool IsUnitName(std::u16string_view name, std::int32_t position) override;

@@ -54,27 +54,34 @@ std::int32_t CSymbolTable::RemovePendingKey(const ExpressionKey& key) {
     if (index < 0)
         return -1;
     pending_.erase(pending_.begin() + index);
-    RebuildRunnableQueue();
+    std::erase(runnable_, key);
     return index;
 }
 
 void CSymbolTable::SetAnnouncedFormulas(const std::vector<std::int32_t>& formulaKeys) {
     announced_ = formulaKeys;
+    announcedKeys_ = std::unordered_set<std::int32_t>(formulaKeys.begin(), formulaKeys.end());
     RebuildRunnableQueue();
 }
 
 void CSymbolTable::AddAnnouncedFormulas(const std::vector<std::int32_t>& formulaKeys) {
     for (std::int32_t formulaKey : formulaKeys) {
-        if (std::find(announced_.begin(), announced_.end(), formulaKey) == announced_.end())
+        if (announcedKeys_.insert(formulaKey).second)
             announced_.push_back(formulaKey);
     }
     RebuildRunnableQueue();
 }
 
+void CSymbolTable::AddPendingKey(const ExpressionKey& key) {
+    pending_.push_back(key);
+    if (announcedKeys_.contains(key.formulaKey))
+        runnable_.push_back(key);
+}
+
 void CSymbolTable::RebuildRunnableQueue() {
     runnable_.clear();
     for (const ExpressionKey& key : pending_) {
-        if (std::find(announced_.begin(), announced_.end(), key.formulaKey) != announced_.end())
+        if (announcedKeys_.contains(key.formulaKey))
             runnable_.push_back(key);
     }
 }
@@ -90,8 +97,14 @@ ParserExpression* CSymbolTable::FirstPendingExpression() {
 // --- Results
 
 ParserExpression* CSymbolTable::FindResult(const ExpressionKey& key) {
-    if (ParserExpression* result = FirstWithKey(results_, key))
+    // A key is filed once, so the place of the last one found answers every
+    // look-up of the evaluation under way without a search.
+    if (lastFound_ < results_.size() && results_[lastFound_].GetKey() == key)
+        return &results_[lastFound_];
+    if (ParserExpression* result = FirstWithKey(results_, key)) {
+        lastFound_ = static_cast<std::size_t>(result - results_.data());
         return result;
+    }
     return FirstWithKey(autoResults_, key);
 }
 

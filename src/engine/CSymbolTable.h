@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/AutoExpression.h"
@@ -45,6 +46,8 @@ public:
     // Appends the keys not yet announced.
     void AddAnnouncedFormulas(const std::vector<std::int32_t>& formulaKeys);
     void RebuildRunnableQueue();
+    // Appends a key not yet pending, runnable when its formula is announced.
+    void AddPendingKey(const ExpressionKey& key);
     // The record of the first runnable key; null when none is runnable.
     ParserExpression* FrontOfQueue();
     // The record of the first pending key; null when none is pending.
@@ -100,6 +103,8 @@ public:
     // Everything but the built-ins goes; the announced formulas and the
     // finished results stay.
     void RemoveAllButBuiltins();
+    // The copies of failed evaluations go (a new document reuses keys).
+    void ClearFinishedResults() { finished_.clear(); }
 
     UnitFormCache<Real>& RealUnitForms() { return realUnitForms_; }
     UnitFormCache<Integer>& IntegerUnitForms() { return integerUnitForms_; }
@@ -333,9 +338,16 @@ private:
               std::int32_t precision);
 
     std::vector<ParserExpression> results_;
+    // Where FindResult last found a fixed-type result; checked before use.
+    std::size_t lastFound_ = 0;
     std::vector<AutoExpression> autoResults_;
     std::vector<ExpressionKey> pending_;
     std::vector<std::int32_t> announced_;
+    // The same keys, for the queue's look-ups.
+    std::unordered_set<std::int32_t> announcedKeys_;
+    // The pending keys of announced formulas, in pending order: kept in step
+    // with each change of the pending list, rebuilt when formulas are
+    // announced.
     std::vector<ExpressionKey> runnable_;
     std::vector<CVariableExpression> variables_;
     std::map<std::u16string, std::vector<CVariableExpression>> units_;

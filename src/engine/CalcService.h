@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -44,8 +45,9 @@ public:
     // Every pending expression ends with the cancel error; a running one is
     // broken.
     virtual void CancelAll() = 0;
-    // CancelAll, then everything but the built-ins goes; the started notices
-    // are forgotten without their finished messages.
+    // CancelAll, then everything but the built-ins goes, the copies of
+    // failed evaluations with it; the started notices are forgotten without
+    // their finished messages.
     virtual void Reset() = 0;
 
     // --- Definitions.
@@ -60,6 +62,17 @@ public:
     // Files 1 x itself for every Real built-in unit at the default
     // precisions where no value is filed yet.
     virtual void RecomputeBuiltinUnits() = 0;
+
+    // A name the users defined, with the suggestion group it is offered in.
+    struct UserSymbol {
+        std::u16string name;
+        std::int32_t group = 0;
+        bool operator==(const UserSymbol&) const = default;
+    };
+    // The user variables and units (group 10) and functions (group 9) the
+    // table holds, in that order; what a window withdraws from its
+    // suggestions before the engine forgets them.
+    virtual std::vector<UserSymbol> ListUserSymbols() = 0;
 
     // --- What a name is, seen from a formula position.
     virtual bool IsFunctionName(std::u16string_view name, std::int32_t position) = 0;

@@ -9,6 +9,12 @@
 
 namespace tq {
 
+namespace {
+// The suggestion groups of user functions and of user variables and units.
+constexpr std::int32_t kFunctionGroup = 9;
+constexpr std::int32_t kValueGroup = 10;
+}  // namespace
+
 // Holds the worker back for its scope: no new cycle starts, the running
 // evaluation stops at its next check and a debounce starts over. The
 // permission comes back on every way out.
@@ -172,6 +178,9 @@ void CCalcEngine::Reset() {
     CriticalSectionGuard lock(tableLock_);
     started_.clear();
     table_.RemoveAllButBuiltins();
+    // Keys start again in the next document: a copy kept would lend its
+    // error mark to a formula that never failed.
+    table_.ClearFinishedResults();
     ClearUnitPrecisions();
 }
 
@@ -184,8 +193,6 @@ void CCalcEngine::RemoveDefinedName(const FormulaWindowRef& window, const std::u
 }
 
 void CCalcEngine::RemoveDefinition(const ExpressionKey& key, bool recalculate) {
-    constexpr std::int32_t kFunctionGroup = 9;
-    constexpr std::int32_t kValueGroup = 10;
     CriticalSectionGuard lock(tableLock_);
     std::u16string name;
     std::int32_t group = kValueGroup;
@@ -220,6 +227,30 @@ void CCalcEngine::RemoveDefinition(const ExpressionKey& key, bool recalculate) {
     RemoveDefinedName(window, name, group);
     if (evaluation.Owns())
         queueNotEmpty_.Set();
+}
+
+std::vector<CalcService::UserSymbol> CCalcEngine::ListUserSymbols() {
+    CriticalSectionGuard lock(tableLock_);
+    std::vector<UserSymbol> names;
+    for (std::int32_t i = 0; i < table_.GetVariableCount(); ++i) {
+        const CVariableExpression& variable = table_.GetVariable(i);
+        if (variable.GetKind() != EXPRESSION_BUILTIN_CONSTANT)
+            names.push_back({variable.GetNameText(), kValueGroup});
+    }
+    for (std::int32_t i = 0; i < table_.GetUnitNameCount(); ++i) {
+        const std::u16string category = table_.GetUnitName(i);
+        for (std::int32_t j = 0; j < table_.GetUnitDefinitionCount(category); ++j) {
+            const CVariableExpression& unit = table_.GetUnitDefinition(category, j);
+            if (unit.GetKind() != EXPRESSION_BUILTIN_UNIT)
+                names.push_back({unit.GetNameText(), kValueGroup});
+        }
+    }
+    for (std::int32_t i = 0; i < table_.GetFunctionCount(); ++i) {
+        const CFunctionExpression& function = table_.GetFunction(i);
+        if (function.GetKind() != EXPRESSION_BUILTIN_FUNCTION)
+            names.push_back({function.GetNameText(), kFunctionGroup});
+    }
+    return names;
 }
 
 bool CCalcEngine::FindBuiltinUnit(std::u16string_view name, CVariableExpression& out) {

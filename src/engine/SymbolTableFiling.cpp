@@ -76,10 +76,8 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
             }
         }
     }
-    if (FindPendingKey(key) < 0) {
-        pending_.push_back(key);
-        RebuildRunnableQueue();
-    }
+    if (FindPendingKey(key) < 0)
+        AddPendingKey(key);
 }
 
 void CSymbolTable::AddAutoExpression(const AutoExpression& expression) {

@@ -126,6 +126,35 @@ TEST_F(EngineOperationsTest, ResetKeepsOnlyTheBuiltinsAndForgetsStartedNotices) 
     EXPECT_TRUE(engine_->IsFunctionName(u"sin", 0));
 }
 
+// A new document's formulas take the old keys again: no failure of the old
+// one may lend them its error.
+TEST_F(EngineOperationsTest, ResetForgetsTheFailuresOfEveryKind) {
+    ASSERT_TRUE(Run(Expression(R, u"1/0", 15, kNotationDecimal, ANGLE_RADIANS, 4)).IsFailed());
+    Define(5, u"3", u"1");  // no name: the head fails
+    ParserExpression last;
+    ASSERT_TRUE(engine_->GetLastResult({4, 1}, last));
+    ASSERT_TRUE(engine_->GetLastResult({5, 1}, last));
+
+    engine_->Reset();
+
+    EXPECT_FALSE(engine_->GetLastResult({4, 1}, last));
+    EXPECT_FALSE(engine_->GetLastResult({5, 1}, last));
+}
+
+TEST_F(EngineOperationsTest, ListsTheUserSymbolsWithTheirSuggestionGroups) {
+    Define(1, u"x", u"2");
+    Define(2, u"f[a]", u"a+1");
+    Define(3, u"km(km, length)", u"1000 m", EXPRESSION_USER_UNIT);
+    Define(4, u"y", u"3");
+
+    using Symbol = CalcService::UserSymbol;
+    EXPECT_EQ(engine_->ListUserSymbols(),
+              (std::vector<Symbol>{{u"x", 10}, {u"y", 10}, {u"km", 10}, {u"f", 9}}))
+        << "variables, units, functions; no built-in";
+    engine_->Reset();
+    EXPECT_TRUE(engine_->ListUserSymbols().empty());
+}
+
 TEST_F(EngineOperationsTest, LookupsHandOutCopiesThatTheWorkerCannotChange) {
     CVariableExpression metre;
     ASSERT_TRUE(engine_->FindBuiltinUnit(u"m", metre));

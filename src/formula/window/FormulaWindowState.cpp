@@ -112,6 +112,10 @@ void FormulaWindowState::ClearDocument() {
     documentKeyCounter_ = 1;
 }
 
+void FormulaWindowState::ContinueKeysAfter(std::int32_t key) {
+    documentKeyCounter_ = std::clamp(key, 1, kLastDocumentKey);
+}
+
 void FormulaWindowState::SetVisibleFormulas(std::vector<CFormulaTree*> visible) {
     CriticalSectionGuard guard(windowLock_);
     visible_ = std::move(visible);
@@ -167,6 +171,16 @@ void FormulaWindowState::SetSuggestionPopup(std::unique_ptr<SuggestionPopup> pop
 
 void FormulaWindowState::SetResultTip(std::unique_ptr<ResultTip> tip) {
     resultTip_ = tip ? std::move(tip) : std::make_unique<ResultTip>();
+}
+
+void FormulaWindowState::SetMessageBoxes(std::unique_ptr<MessageBoxes> boxes) {
+    messageBoxes_ = boxes ? std::move(boxes) : std::make_unique<MessageBoxes>();
+}
+
+void FormulaWindowState::RemoveUserSuggestions() {
+    CriticalSectionGuard guard(windowLock_);
+    for (const CalcService::UserSymbol& symbol : engine_->ListUserSymbols())
+        suggestions_->RemoveSymbol(symbol.name, symbol.group);
 }
 
 void FormulaWindowState::HideSuggestions() {

@@ -79,6 +79,9 @@ public:
     // Deletes every formula with its stops (the caret with them), restarts
     // the key counter and empties the visible list.
     void ClearDocument();
+    // The key counter goes on after `key` (a document read with keys of its
+    // own).
+    void ContinueKeysAfter(std::int32_t key);
 
     // The formulas that intersected the client area at the last placement,
     // in document order.
@@ -102,16 +105,21 @@ public:
     // Each replaces the one held (at first, one that does nothing).
     void SetSuggestionPopup(std::unique_ptr<SuggestionPopup> popup);
     void SetResultTip(std::unique_ptr<ResultTip> tip);
+    void SetMessageBoxes(std::unique_ptr<MessageBoxes> boxes);
     // The main frame's lock, which must outlive the window.
     void SetMainFrameLock(MainFrameLock& lock) { mainFrameLock_ = &lock; }
     SuggestionPopup& GetSuggestionPopup() { return *suggestionPopup_; }
     ResultTip& GetResultTip() { return *resultTip_; }
+    MessageBoxes& GetMessageBoxes() { return *messageBoxes_; }
     MainFrameLock& GetMainFrameLock() { return *mainFrameLock_; }
     // Hides the suggestion popup when it is shown.
     void HideSuggestions();
 
     // The engine forgets everything but its built-ins.
     void ResetEngine() { engine_->Reset(); }
+    // Takes every name the engine's users defined out of the suggestions,
+    // before the engine forgets them.
+    void RemoveUserSuggestions();
 
     // --- The preview ---
 
@@ -183,6 +191,7 @@ private:
     std::int32_t includeKeyCounter_ = kFirstIncludeKey - 1;
     std::unique_ptr<SuggestionPopup> suggestionPopup_ = std::make_unique<SuggestionPopup>();
     std::unique_ptr<ResultTip> resultTip_ = std::make_unique<ResultTip>();
+    std::unique_ptr<MessageBoxes> messageBoxes_ = std::make_unique<MessageBoxes>();
     MainFrameLock noMainFrameLock_;
     MainFrameLock* mainFrameLock_ = &noMainFrameLock_;
     gfx::Argb highlight_ = 0xFF3399FF;

@@ -1,8 +1,11 @@
 #pragma once
 // What the formula window asks of its companions that the application's
-// bars and popups provide: the suggestion popup, the result tooltip and the
-// main frame's lock. Each does nothing until the window is given the real
+// bars and popups provide: the suggestion popup, the result tooltip, the
+// main frame's lock and the message boxes. Each does nothing until the window is given the real
 // one, so that the window stands alone (tests give fakes).
+
+#include <cstdint>
+#include <string>
 
 namespace tq {
 
@@ -42,6 +45,24 @@ public:
 
 private:
     MainFrameLock& lock_;
+};
+
+// A message box the window shows: a text of the resource library, possibly
+// followed by a path.
+struct WindowMessageBox {
+    enum class Icon : std::uint8_t { kNone, kHand };
+    std::int32_t stringId = 0;
+    std::u16string text;
+    Icon icon = Icon::kNone;
+    bool operator==(const WindowMessageBox&) const = default;
+};
+
+// Shows the window's message boxes, modal; never called under the window
+// lock, so that nothing the box lets run waits for it.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual void Show(const WindowMessageBox&) {}
 };
 
 }  // namespace tq

@@ -1,0 +1,111 @@
+// Times a window's document of 1,000 formulas, each an equation of about 100
+// nodes with Real, Integer, Rational and Complex results, measured with the
+// screen's metrics: opening it until every result shows (the file read whole,
+// the old document and the engine's records gone, every formula laid out and
+// calculated, the engine's queue run dry on this thread, every formula laid
+// out again for its stored results), and saving it (written, synced and
+// renamed over the old file).
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FormulaLoad.h"
+#include "formula/window/FormulaWindowState.h"
+#include "formula/window/WindowDocument.h"
+#include "platform/RecordingMessageTarget.h"
+#include "platform/gfx/QtBackend.h"
+
+namespace {
+
+using namespace tq;
+
+constexpr std::int32_t kFormulas = 1000;
+constexpr std::int32_t kNodesEach = 100;
+
+// A window holding the document, and the file it was saved to.
+class WindowWithDocument {
+public:
+    WindowWithDocument() {
+        settings_->AutoCalc = 1;
+        for (std::int32_t i = 0; i < kFormulas; ++i) {
+            auto tree = std::make_unique<CFormulaTree>(&window_, false);
+            tree->CreateRoot(NODE_TYPE_ROOT);
+            bench::BuildEquation(*tree, Engine(), kNodesEach);
+            window_.AppendFormula(std::move(tree));
+        }
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("tarquil-bench-document-" + std::to_string(getpid()) + ".tqx"))
+                    .u16string();
+        if (!document_.SaveDocument(path_))
+            throw std::runtime_error("the document was not saved");
+    }
+    ~WindowWithDocument() { std::filesystem::remove(std::filesystem::path(path_)); }
+
+    CCalcEngine& Engine() { return dynamic_cast<CCalcEngine&>(window_.GetEngine()); }
+    FormulaWindowState& Window() { return window_; }
+    WindowDocument& Document() { return document_; }
+    std::u16string& Path() { return path_; }
+
+    // What the window does until every result shows: tells the engine the
+    // formulas are shown, and lays each out again once its results are in.
+    void ShowResults() {
+        std::vector<std::int32_t> keys;
+        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
+            keys.push_back(window_.GetFormula(i)->GetKey());
+        Engine().AnnounceFormulas(keys);
+        bench::EvaluateAll(Engine());
+        window_.RelayoutFrom(0, RelayoutReason::StoredResult);
+    }
+    bool AllShown() {
+        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
+            if (!bench::ShowsValues(*window_.GetFormula(i)))
+                return false;
+        return true;
+    }
+
+private:
+    SettingsRef settings_;
+    gfx::QtTextMetrics metrics_;
+    RecordingMessageTarget messages_;
+    FormulaWindowState window_{messages_.Handle(), metrics_, CalcServiceRef::Worker::kNone};
+    WindowDocument document_{window_};
+    std::u16string path_;
+};
+
+void OpenAndCalculate1000Formulas(benchmark::State& state) {
+    WindowWithDocument env;
+    for (auto _ : state) {
+        if (!env.Document().OpenDocument(env.Path())) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+        env.ShowResults();
+    }
+    if (!env.AllShown())
+        state.SkipWithError("a result shows no value");
+    state.counters["formulas"] = env.Window().GetFormulaCount();
+    state.counters["bytes"] =
+        static_cast<double>(std::filesystem::file_size(std::filesystem::path(env.Path())));
+}
+BENCHMARK(OpenAndCalculate1000Formulas)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Save1000Formulas(benchmark::State& state) {
+    WindowWithDocument env;
+    for (auto _ : state)
+        if (!env.Document().SaveDocument(env.Path())) {
+            state.SkipWithError("the document was not saved");
+            return;
+        }
+    state.counters["formulas"] = env.Window().GetFormulaCount();
+}
+BENCHMARK(Save1000Formulas)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

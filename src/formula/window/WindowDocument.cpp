@@ -1,0 +1,258 @@
+#include "formula/window/WindowDocument.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+
+#include "formula/document/DocumentArchive.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "platform/Profile.h"
+#include "platform/WaitCursor.h"
+
+namespace tq {
+
+namespace {
+
+constexpr std::u16string_view kDocumentExtension = u".tqx";
+
+// The whole file; nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::u16string& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+// The document's formulas read whole, keyed for `make`; nothing when the
+// file does not read as a document.
+std::optional<std::vector<std::unique_ptr<CFormulaTree>>> ReadDocumentFile(
+    const std::u16string& path, const FormulaFactory& make) {
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes)
+        return std::nullopt;
+    try {
+        return ReadDocument(*bytes, make);
+    } catch (const std::exception&) {
+        // A malformed archive, no key left, no memory for what it claims.
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void WindowDocument::NewDocument() {
+    Messages messages;
+    {
+        CriticalSectionGuard guard(window_.GetLock());
+        WaitCursor wait;
+        MakeNew(messages);
+    }
+    ShowAll(messages);
+}
+
+bool WindowDocument::OpenDocument(const std::u16string& path) {
+    Messages messages;
+    bool opened = false;
+    {
+        CriticalSectionGuard guard(window_.GetLock());
+        WaitCursor wait;
+        opened = Open(path, messages);
+    }
+    ShowAll(messages);
+    return opened;
+}
+
+bool WindowDocument::SaveDocument(std::u16string& path) {
+    Messages messages;
+    bool saved = false;
+    {
+        CriticalSectionGuard guard(window_.GetLock());
+        WaitCursor wait;
+        saved = Save(path, messages);
+    }
+    ShowAll(messages);
+    return saved;
+}
+
+bool WindowDocument::SaveToCurrentFile() {
+    std::u16string path = path_;
+    return SaveDocument(path);
+}
+
+bool WindowDocument::OpenInitialDocument(const std::u16string& path) {
+    std::u16string start = path;
+    if (start.empty() && window_.GetSettings()->LoadLastDocument)
+        start = Profile::Application()->GetString(u"Profile", u"LastFileName");
+    Messages messages;
+    {
+        CriticalSectionGuard guard(window_.GetLock());
+        WaitCursor wait;
+        if (start.empty() || !Open(start, messages)) {
+            path_.clear();
+            MakeNew(messages);
+        }
+    }
+    ShowAll(messages);
+    return true;
+}
+
+void WindowDocument::LoadIncludeFiles(const std::u16string& documentPath) {
+    Messages messages;
+    {
+        CriticalSectionGuard guard(window_.GetLock());
+        LoadIncludes(documentPath, messages);
+    }
+    ShowAll(messages);
+}
+
+bool WindowDocument::LoadIncludeFile(const std::u16string& path) {
+    CriticalSectionGuard guard(window_.GetLock());
+    return LoadInclude(path);
+}
+
+std::vector<std::int32_t> WindowDocument::GetLinkedKeys(const std::u16string& path) const {
+    const auto found = linked_.find(path);
+    return found == linked_.end() ? std::vector<std::int32_t>{} : found->second;
+}
+
+void WindowDocument::MakeNew(Messages& messages) {
+    ForgetDocument({}, messages);
+    auto tree = std::make_unique<CFormulaTree>(&window_, false);
+    CFormulaTree& formula = *tree;
+    window_.AppendFormula(std::move(tree));
+    CFormulaNode* root = formula.CreateRoot(NODE_TYPE_ROOT);
+    NodeRow& row = *root->GetRows().GetAt(0);
+    row.DeleteAll();
+    auto placeholder = formula.CreateNode(root, NODE_TYPE_EDIT_STRING, root->GetSizeLevel());
+    const CFormulaNode* text = placeholder.get();
+    row.Append(std::move(placeholder));
+    CaretSnapshot snapshot;
+    snapshot.Set(&formula, text, 0, 0, CARET_BEFORE, -1, 0);
+    formula.RelayoutToSnapshot(snapshot, RelayoutReason::Calculate);
+    path_.clear();
+    window_.GetHistory().MarkSaved();
+    ShowDocument(Change::kReplaced);
+}
+
+bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
+    // The keys of the document to be: the old one goes before they are used.
+    std::int32_t count = 0;
+    const FormulaFactory make = [&] {
+        if (count >= FormulaWindowState::kLastDocumentKey)
+            throw NoFreeFormulaKey();
+        ++count;
+        const std::int32_t key = count < FormulaWindowState::kLastDocumentKey ? count + 1 : 1;
+        return std::make_unique<CFormulaTree>(&window_, key);
+    };
+    auto read = ReadDocumentFile(path, make);
+    if (!read) {
+        messages.push_back(Box(kOpenFailedText));
+        return false;
+    }
+    ForgetDocument(path, messages);
+    for (auto& formula : *read)
+        window_.AppendFormula(std::move(formula));
+    window_.ContinueKeysAfter(std::min(count + 1, FormulaWindowState::kLastDocumentKey));
+    CFormulaCaret& caret = window_.GetCaret();
+    caret.ClearCurrentStop();
+    CFormulaTree& first = *window_.GetFormula(0);
+    CaretSnapshot snapshot;
+    snapshot.SetToFormulaStart(&first);
+    first.RelayoutToSnapshot(snapshot, RelayoutReason::Calculate);
+    window_.RelayoutFrom(1, RelayoutReason::Calculate);
+    path_ = path;
+    window_.GetHistory().MarkSaved();
+    ShowDocument(Change::kReplaced);
+    return true;
+}
+
+bool WindowDocument::Save(std::u16string& path, Messages& messages) {
+    if (path.find(kDocumentExtension) == std::u16string::npos)
+        path += kDocumentExtension;
+    bool saved = false;
+    try {
+        std::vector<const CFormulaTree*> formulas;
+        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
+            formulas.push_back(window_.GetFormula(i));
+        saved =
+            !WriteFileAtomically(std::filesystem::path(path), WriteDocument(formulas), writeFault_);
+    } catch (const std::exception&) {
+        // Nothing was written: the old file stands.
+    }
+    if (saved) {
+        path_ = path;
+        window_.GetHistory().MarkSaved();
+    }
+    ShowDocument(Change::kSaved);
+    if (!saved)
+        messages.push_back(Box(kSaveFailedText));
+    return saved;
+}
+
+void WindowDocument::LoadIncludes(const std::u16string& documentPath, Messages& messages) {
+    window_.ClearIncludeFormulas();
+    const CSettings& settings = *window_.GetSettings();
+    // Copies: a file read may not change the list it is read from.
+    const std::vector<std::u16string> files = settings.IncludeFiles;
+    const std::vector<std::int32_t> used = settings.UseIncludeFiles;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i >= used.size() || used[i] == 0 || files[i] == documentPath)
+            continue;
+        if (!LoadInclude(files[i])) {
+            messages.push_back(Box(kIncludeFailedText, files[i], WindowMessageBox::Icon::kHand));
+            return;
+        }
+    }
+}
+
+bool WindowDocument::LoadInclude(const std::u16string& path) {
+    std::vector<std::int32_t>& keys = linked_[path];
+    keys.clear();
+    std::optional<std::vector<std::unique_ptr<CFormulaTree>>> read;
+    {
+        // The update agent replaces data files under this lock.
+        MainFrameLockGuard frame(window_.GetMainFrameLock());
+        read = ReadDocumentFile(path,
+                                [this] { return std::make_unique<CFormulaTree>(&window_, true); });
+    }
+    if (!read)
+        return false;
+    for (auto& formula : *read) {
+        keys.push_back(formula->GetKey());
+        CFormulaTree& calculated = *formula;
+        window_.AppendIncludeFormula(std::move(formula));
+        // Their definitions reach the engine; they are never laid out.
+        calculated.Calculate();
+    }
+    return true;
+}
+
+void WindowDocument::ForgetDocument(const std::u16string& documentPath, Messages& messages) {
+    window_.RemoveUserSuggestions();
+    // The engine first: the old formulas then withdraw nothing one by one.
+    window_.ResetEngine();
+    window_.GetHistory().Clear();
+    window_.ClearDocument();
+    LoadIncludes(documentPath, messages);
+    window_.GetEngine().RecomputeBuiltinUnits();
+}
+
+WindowMessageBox WindowDocument::Box(std::int32_t stringId, std::u16string suffix,
+                                     WindowMessageBox::Icon icon) {
+    return {stringId, strings_->GetString(stringId) + suffix, icon};
+}
+
+void WindowDocument::ShowAll(const Messages& messages) {
+    for (const WindowMessageBox& box : messages)
+        window_.GetMessageBoxes().Show(box);
+}
+
+}  // namespace tq

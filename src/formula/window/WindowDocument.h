@@ -1,0 +1,101 @@
+#pragma once
+// A formula window's document as a file: a new document, opening and saving
+// one, the start-up document, and the include files whose formulas every
+// document sees (read anew with each new or opened document, calculated,
+// never shown), with the document's path, whether it is saved, and the keys
+// the last read of each include file gave its formulas. An operation holds
+// the window lock throughout and shows its message boxes after leaving it;
+// callers must not hold the lock.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formula/window/FormulaWindowState.h"
+#include "formula/window/WindowCompanions.h"
+#include "platform/AtomicFile.h"
+
+namespace tq {
+
+class WindowDocument {
+public:
+    // The texts of the message boxes.
+    static constexpr std::int32_t kOpenFailedText = 61203;
+    static constexpr std::int32_t kSaveFailedText = 226;
+    // Followed by the include file's path.
+    static constexpr std::int32_t kIncludeFailedText = 257;
+
+    // The window must outlive the document.
+    explicit WindowDocument(FormulaWindowState& window) : window_(window) {}
+    virtual ~WindowDocument() = default;
+    WindowDocument(const WindowDocument&) = delete;
+    WindowDocument& operator=(const WindowDocument&) = delete;
+
+    // One empty formula with the caret in it; no history, no path; the
+    // engine forgets the old document and the include files are read again.
+    void NewDocument();
+    // Reads the file whole before anything of the current document changes;
+    // a file that does not read leaves the document, its path and history
+    // as they were (message 61203).
+    bool OpenDocument(const std::u16string& path);
+    // ".tqx" is appended to `path` when it occurs nowhere in it (a
+    // case-sensitive search). The file is replaced as one step: a failure
+    // leaves it as it was (message 226) and the document modified.
+    bool SaveDocument(std::u16string& path);
+    bool SaveToCurrentFile();
+    // The given path, else with LoadLastDocument on the last document the
+    // profile names, else a new document; a new one too when the open fails.
+    // Always true.
+    bool OpenInitialDocument(const std::u16string& path);
+    // Replaces the include formulas by those of every include file in use
+    // other than `documentPath`, in order; the first that fails stops the
+    // list (message 257 and its path).
+    void LoadIncludeFiles(const std::u16string& documentPath);
+    // Appends the file's formulas as include formulas, calculated, and keeps
+    // their keys under the path; false, keeping none, when it does not read.
+    bool LoadIncludeFile(const std::u16string& path);
+
+    // Empty for a new document.
+    const std::u16string& GetPath() const { return path_; }
+    bool IsModified() const { return window_.IsModified(); }
+    // The keys of the formulas the last read of the path gave (the
+    // linked-document cache); empty when none.
+    std::vector<std::int32_t> GetLinkedKeys(const std::u16string& path) const;
+
+    // For tests: failures injected into the saves' file replacement.
+    void SetWriteFault(AtomicWriteFault fault) { writeFault_ = std::move(fault); }
+
+protected:
+    enum class Change : std::uint8_t { kReplaced, kSaved };
+    // After the document was replaced (new or opened: from the top) or saved
+    // (in place): the window on the screen places its formulas, updates its
+    // scroll bars, scrolls to the caret and redraws. Under the window lock.
+    virtual void ShowDocument(Change) {}
+
+private:
+    using Messages = std::vector<WindowMessageBox>;
+
+    // The operations' bodies, under the window lock, gathering their
+    // message boxes.
+    void MakeNew(Messages& messages);
+    bool Open(const std::u16string& path, Messages& messages);
+    bool Save(std::u16string& path, Messages& messages);
+    void LoadIncludes(const std::u16string& documentPath, Messages& messages);
+    bool LoadInclude(const std::u16string& path);
+    // The old document's history, suggestions, formulas and engine records
+    // go; the include files are read again, `documentPath` skipped.
+    void ForgetDocument(const std::u16string& documentPath, Messages& messages);
+    WindowMessageBox Box(std::int32_t stringId, std::u16string suffix = {},
+                         WindowMessageBox::Icon icon = WindowMessageBox::Icon::kNone);
+    void ShowAll(const Messages& messages);
+
+    FormulaWindowState& window_;
+    std::u16string path_;
+    std::map<std::u16string, std::vector<std::int32_t>> linked_;
+    AtomicWriteFault writeFault_;
+    StringTableRef strings_;
+};
+
+}  // namespace tq
