@@ -2,9 +2,16 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QTimerEvent>
+#include <QWheelEvent>
+#include <array>
 #include <memory>
+#include <optional>
 
 namespace tq {
 
@@ -25,6 +32,92 @@ private:
     WindowMessage message_;
 };
 
+// A key and the command it gives; `inText` when it also acts in free text.
+struct KeyCommand {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    WindowCommand command;
+};
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+
+// Movement and editing: the keys that act everywhere, free text included.
+const std::array kEditingKeys{
+    KeyCommand{Qt::Key_Left, kNone, WindowCommand::CaretPrev},
+    KeyCommand{Qt::Key_Right, kNone, WindowCommand::CaretNext},
+    KeyCommand{Qt::Key_Home, kNone, WindowCommand::CaretRowStart},
+    KeyCommand{Qt::Key_End, kNone, WindowCommand::CaretRowEnd},
+    KeyCommand{Qt::Key_Up, kNone, WindowCommand::CaretUp},
+    KeyCommand{Qt::Key_Down, kNone, WindowCommand::CaretDown},
+    KeyCommand{Qt::Key_Left, kCtrl, WindowCommand::CaretPrevElement},
+    KeyCommand{Qt::Key_Right, kCtrl, WindowCommand::CaretNextElement},
+    KeyCommand{Qt::Key_Escape, kNone, WindowCommand::CaretOut},
+    KeyCommand{Qt::Key_Home, kCtrl, WindowCommand::FirstFormula},
+    KeyCommand{Qt::Key_End, kCtrl, WindowCommand::LastFormula},
+    KeyCommand{Qt::Key_Left, kShift, WindowCommand::SelectGrowBackward},
+    KeyCommand{Qt::Key_Right, kShift, WindowCommand::SelectGrowForward},
+    KeyCommand{Qt::Key_Left, kCtrl | kShift, WindowCommand::SelectPrevElement},
+    KeyCommand{Qt::Key_Right, kCtrl | kShift, WindowCommand::SelectNextElement},
+    KeyCommand{Qt::Key_A, kCtrl, WindowCommand::SelectAll},
+    KeyCommand{Qt::Key_Backspace, kNone, WindowCommand::DeleteBackward},
+    KeyCommand{Qt::Key_Delete, kNone, WindowCommand::DeleteForward},
+    KeyCommand{Qt::Key_Z, kCtrl, WindowCommand::Undo},
+    KeyCommand{Qt::Key_Y, kCtrl, WindowCommand::Redo},
+    KeyCommand{Qt::Key_Z, kCtrl | kShift, WindowCommand::Redo},
+};
+
+// Operators typed outside free text become structures.
+std::optional<WindowCommand> OperatorCommand(char16_t typed) {
+    switch (typed) {
+        case u'+':
+            return WindowCommand::InsertPlus;
+        case u'-':
+            return WindowCommand::InsertMinus;
+        case u'*':
+            return WindowCommand::InsertMultiplication;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<WindowCommand> EditingCommand(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    for (const KeyCommand& entry : kEditingKeys)
+        if (entry.key == event.key() && entry.modifiers == modifiers)
+            return entry.command;
+    return std::nullopt;
+}
+
+gfx::Point PointOf(const QMouseEvent& event) {
+    const QPoint at = event.position().toPoint();
+    return {at.x(), at.y()};
+}
+
+ScrollAction ActionOf(int action) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            return ScrollAction::LineBack;
+        case QAbstractSlider::SliderSingleStepAdd:
+            return ScrollAction::LineForward;
+        case QAbstractSlider::SliderPageStepSub:
+            return ScrollAction::PageBack;
+        case QAbstractSlider::SliderPageStepAdd:
+            return ScrollAction::PageForward;
+        default:
+            return ScrollAction::Track;
+    }
+}
+
+void ShowRange(QScrollBar& bar, const ScrollRange& range) {
+    bar.setRange(0, range.Limit());
+    bar.setPageStep(std::max(range.page, 1));
+    bar.setSingleStep(FormulaPlacement::kScrollStep);
+    bar.setValue(range.position);
+}
+
 }  // namespace
 
 CFormulaWnd::CFormulaWnd(QWidget* parent) : QWidget(parent) {
@@ -32,6 +125,15 @@ CFormulaWnd::CFormulaWnd(QWidget* parent) : QWidget(parent) {
     state_.SetHighlightColours(colours.color(QPalette::Highlight).rgba(),
                                colours.color(QPalette::HighlightedText).rgba());
     setFocusPolicy(Qt::StrongFocus);
+    // The back buffer covers every pixel: nothing is erased first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    for (QScrollBar* bar : {&vertical_, &horizontal_}) {
+        bar->setParent(this);
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->hide();
+        connect(bar, &QAbstractSlider::actionTriggered, this,
+                [this, bar](int action) { OnBarAction(*bar, action); });
+    }
     if (const int period = CaretBlinkPeriod(); period > 0)
         blink_.start(period, this);
 }
@@ -61,7 +163,160 @@ void CFormulaWnd::timerEvent(QTimerEvent* event) {
         QWidget::timerEvent(event);
         return;
     }
+    if (!hasFocus())
+        return;
     caretShown_ = !caretShown_;
+    update();
+}
+
+void CFormulaWnd::AfterInput() {
+    if (const int period = CaretBlinkPeriod(); period > 0)
+        blink_.start(period, this);
+    caretShown_ = true;
+    SyncScrollBars();
+    update();
+}
+
+void CFormulaWnd::ShowDocument() {
+    SyncScrollBars(true);
+    update();
+}
+
+void CFormulaWnd::SyncScrollBars(bool resized) {
+    // Showing a bar takes from the client area, which changes the pages; a
+    // few rounds settle it.
+    for (int round = 0; round < 3; ++round) {
+        {
+            const QSignalBlocker blockVertical(vertical_);
+            const QSignalBlocker blockHorizontal(horizontal_);
+            ShowRange(vertical_, placement_.Vertical());
+            ShowRange(horizontal_, placement_.Horizontal());
+        }
+        const bool showVertical = placement_.Vertical().Limit() > 0;
+        const bool showHorizontal = placement_.Horizontal().Limit() > 0;
+        const int barWidth = vertical_.sizeHint().width();
+        const int barHeight = horizontal_.sizeHint().height();
+        const int clientWidth = width() - (showVertical ? barWidth : 0);
+        const int clientHeight = height() - (showHorizontal ? barHeight : 0);
+        vertical_.setGeometry(clientWidth, 0, barWidth, clientHeight);
+        horizontal_.setGeometry(0, clientHeight, clientWidth, barHeight);
+        vertical_.setVisible(showVertical);
+        horizontal_.setVisible(showHorizontal);
+        if (!resized && clientWidth == placement_.GetClientWidth() &&
+            clientHeight == placement_.GetClientHeight())
+            return;
+        resized = false;
+        placement_.Resize(clientWidth, clientHeight);
+    }
+}
+
+void CFormulaWnd::OnBarAction(QScrollBar& bar, int action) {
+    const ScrollAction step = ActionOf(action);
+    if (&bar == &vertical_) {
+        placement_.ScrollVertically(step, bar.sliderPosition());
+        bar.setSliderPosition(placement_.Vertical().position);
+    } else {
+        placement_.ScrollHorizontally(step, bar.sliderPosition());
+        bar.setSliderPosition(placement_.Horizontal().position);
+    }
+    update();
+}
+
+void CFormulaWnd::paintEvent(QPaintEvent*) {
+    if (!buffer_.Ensure(width(), height()))
+        return;
+    {
+        gfx::ImageGraphics graphics(buffer_.Image());
+        PaintFormulaWindow(state_, graphics, placement_.GetClientWidth(),
+                           placement_.GetClientHeight(), hasFocus() && caretShown_);
+    }
+    const ArgbImage& image = buffer_.Image();
+    const QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                      image.height, qsizetype{image.width} * 4, QImage::Format_ARGB32);
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), view,
+                      QRect(0, 0, placement_.GetClientWidth(), placement_.GetClientHeight()));
+}
+
+void CFormulaWnd::resizeEvent(QResizeEvent* event) {
+    state_.HideSuggestions();
+    QWidget::resizeEvent(event);
+    SyncScrollBars(true);
+    update();
+}
+
+void CFormulaWnd::keyPressEvent(QKeyEvent* event) {
+    const CaretStop* stop = state_.GetCaret().GetCurrentStop();
+    const bool inText =
+        stop && stop->GetNode() && stop->GetNode()->GetType() == NODE_TYPE_TEXT_STRING;
+    if (const auto command = EditingCommand(*event)) {
+        input_.RunCommand(*command);
+        AfterInput();
+        return;
+    }
+    const QString text = event->text();
+    const bool control = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (control) {
+        // No Control combination reaches free text.
+        if (inText)
+            return;
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (text.isEmpty() || text.front().unicode() < 0x20 || text.front().unicode() == 0x7F) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const char16_t typed = text.front().unicode();
+    if (const auto command = OperatorCommand(typed); command && !inText) {
+        for (int i = 0; i < std::max(event->count(), 1); ++i)
+            input_.RunCommand(*command);
+    } else {
+        input_.TypeCharacter(typed, std::max(event->count(), 1));
+    }
+    AfterInput();
+}
+
+void CFormulaWnd::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && input_.PressLeft(PointOf(*event))) {
+        AfterInput();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CFormulaWnd::mouseMoveEvent(QMouseEvent* event) {
+    if (input_.MoveMouse(PointOf(*event))) {
+        AfterInput();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CFormulaWnd::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && input_.ReleaseLeft()) {
+        AfterInput();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CFormulaWnd::wheelEvent(QWheelEvent* event) {
+    if (placement_.Wheel(event->angleDelta().y())) {
+        SyncScrollBars();
+        update();
+    }
+    event->accept();
+}
+
+void CFormulaWnd::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CFormulaWnd::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 }  // namespace tq

@@ -1,0 +1,300 @@
+#include "formula/window/WindowInput.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/edit/TextTyping.h"
+#include "formula/window/FormulaPlacement.h"
+#include "formula/window/FormulaWindowState.h"
+
+namespace tq {
+
+namespace {
+
+bool InFreeText(const CaretStop* stop) {
+    return stop && stop->GetNode() && stop->GetNode()->GetType() == NODE_TYPE_TEXT_STRING;
+}
+
+}  // namespace
+
+bool WindowInput::IsTypable(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return true;
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
+        return true;
+    // The basic Cyrillic capitals and small letters; not Ё and ё.
+    if (c >= 0x0410 && c <= 0x044F)
+        return true;
+    return c == u' ' || c == u'.' || c == u'_' || c == u'\'';
+}
+
+CFormulaTree* WindowInput::CaretFormula() const {
+    const NodeTree* tree = window_.GetCaret().GetCurrentTree();
+    return tree ? window_.FindDocumentFormula(tree->GetKey()) : nullptr;
+}
+
+void WindowInput::RefreshAfterEdit() {
+    window_.RelayoutCurrentFormula();
+    placement_.RefreshPlacement();
+    placement_.UpdateScrollBars();
+    placement_.ScrollToCaret(false);
+}
+
+bool WindowInput::TypeCharacter(char16_t character, std::int32_t repeat) {
+    CriticalSectionGuard guard(window_.GetLock());
+    CFormulaCaret& caret = window_.GetCaret();
+    const bool startedInText = InFreeText(caret.GetCurrentStop());
+    if (!caret.GetCurrentStop() || !CaretFormula() || (!startedInText && !IsTypable(character)))
+        return true;
+    CCommandHistory& history = window_.GetHistory();
+    // The deletion and the insertion are one user action; the group is
+    // closed however the insertion ends.
+    if (caret.IsWholeFormulaSelected())
+        history.DeleteTrees(false);
+    for (std::int32_t i = 0; i < repeat; ++i) {
+        CFormulaTree* tree = CaretFormula();
+        if (!tree)
+            break;
+        CFormulaNode* made = nullptr;
+        CFormulaNode* oldParent = nullptr;
+        CaretSnapshot snapshot;
+        std::unique_ptr<CFormulaNode> clone =
+            InFreeText(caret.GetCurrentStop())
+                ? InsertTextStringText(&caret, &made, &oldParent, &snapshot, character)
+                : InsertEditStringText(&caret, &made, &oldParent, &snapshot, character);
+        if (!clone)
+            continue;
+        if (!tree->ReplaceNodes(oldParent, std::move(clone), snapshot, true)) {
+            history.EndGroup();
+            return true;
+        }
+        caret.UpdateRememberedX();
+    }
+    history.EndGroup();
+    if (window_.GetVisibleFormulas().empty() && window_.GetFormulaCount() > 0)
+        window_.SetVisibleFormulas({window_.GetFormula(0)});
+    placement_.PruneVisibleList();
+    RefreshAfterEdit();
+    if (window_.GetVisibleFormulas().size() == 1)
+        placement_.PlaceAll();
+    return true;
+}
+
+bool WindowInput::Move(std::int32_t (CFormulaCaret::*move)()) {
+    CriticalSectionGuard guard(window_.GetLock());
+    window_.HideSuggestions();
+    if ((window_.GetCaret().*move)())
+        placement_.ScrollToCaret(false);
+    return true;
+}
+
+bool WindowInput::MoveVertically(bool up) {
+    CriticalSectionGuard guard(window_.GetLock());
+    window_.HideSuggestions();
+    CFormulaCaret& caret = window_.GetCaret();
+    const bool wasVisible = placement_.IsFormulaVisible(caret.GetCaretFormulaKey());
+    if (!(up ? caret.MoveUp() : caret.MoveDown()))
+        return true;
+    if (wasVisible) {
+        placement_.ScrollToCaret(false);
+    } else {
+        placement_.PlaceAll();
+        placement_.ScrollToCaret(false);
+        placement_.PlaceAll();
+    }
+    return true;
+}
+
+void WindowInput::RefreshAfterFormulaDeleted(std::int32_t index) {
+    const std::int32_t count = window_.GetFormulaCount();
+    if (index >= 1 && index < count)
+        window_.RelayoutFormulas(index - 1, index, RelayoutReason::Layout);
+    else if (index >= 1 && index == count)
+        window_.RelayoutFormulas(index - 1, index - 1, RelayoutReason::Layout);
+    else if (index == 0)
+        window_.RelayoutFormulas(0, 0, RelayoutReason::Layout);
+    placement_.RefreshPlacement();
+    placement_.UpdateScrollBars();
+    placement_.PlaceAll();
+    placement_.ScrollToCaret(false);
+    placement_.PlaceAll();
+}
+
+bool WindowInput::DeleteBackward() {
+    CriticalSectionGuard guard(window_.GetLock());
+    window_.HideSuggestions();
+    CFormulaTree* tree = CaretFormula();
+    if (!tree)
+        return true;
+    CCommandHistory& history = window_.GetHistory();
+    if (window_.GetCaret().IsWholeFormulaSelected() || tree->IsEmpty()) {
+        const std::int32_t index = window_.DocumentIndexOf(tree->GetKey());
+        if (index >= 0 && history.DeleteFormula(true))
+            RefreshAfterFormulaDeleted(index);
+    } else if (history.DeleteNodes(true, true)) {
+        RefreshAfterEdit();
+    }
+    return true;
+}
+
+bool WindowInput::DeleteForward() {
+    CriticalSectionGuard guard(window_.GetLock());
+    window_.HideSuggestions();
+    CFormulaTree* tree = CaretFormula();
+    if (!tree)
+        return true;
+    CCommandHistory& history = window_.GetHistory();
+    if (!window_.GetCaret().IsWholeFormulaSelected() && !tree->IsEmpty()) {
+        if (history.DeleteNodes(false, true))
+            RefreshAfterEdit();
+    } else if (history.DeleteFormula(true)) {
+        RefreshAfterFormulaDeleted(window_.GetCurrentFormulaIndex());
+    }
+    return true;
+}
+
+bool WindowInput::UndoOrRedo(bool undo) {
+    CriticalSectionGuard guard(window_.GetLock());
+    window_.HideSuggestions();
+    CFormulaCaret& caret = window_.GetCaret();
+    caret.ClearSelection();
+    CCommandHistory& history = window_.GetHistory();
+    if (!(undo ? history.Undo() : history.Redo()))
+        return true;
+    window_.RelayoutCurrentFormula();
+    placement_.PlaceAll();
+    placement_.RefreshPlacement();
+    placement_.UpdateScrollBars();
+    caret.UpdateRememberedX();
+    placement_.ScrollToCaret(true);
+    return true;
+}
+
+bool WindowInput::InsertStructure(FormulaNodeType type) {
+    CriticalSectionGuard guard(window_.GetLock());
+    window_.HideSuggestions();
+    CFormulaTree* tree = CaretFormula();
+    if (!tree)
+        return true;
+    CFormulaNode* made = nullptr;
+    CFormulaNode* oldParent = nullptr;
+    CaretSnapshot snapshot;
+    std::unique_ptr<CFormulaNode> clone = tree->InsertByType(type, &made, &oldParent, &snapshot);
+    if (clone && tree->ReplaceNodes(oldParent, std::move(clone), snapshot, true)) {
+        window_.GetCaret().UpdateRememberedX();
+        RefreshAfterEdit();
+    }
+    return true;
+}
+
+bool WindowInput::RunCommand(WindowCommand command) {
+    switch (command) {
+        case WindowCommand::CaretPrev:
+            return Move(&CFormulaCaret::MovePrev);
+        case WindowCommand::CaretNext:
+            return Move(&CFormulaCaret::MoveNext);
+        case WindowCommand::CaretRowStart:
+            return Move(&CFormulaCaret::MoveRowStart);
+        case WindowCommand::CaretRowEnd:
+            return Move(&CFormulaCaret::MoveRowEnd);
+        case WindowCommand::CaretNextElement:
+            return Move(&CFormulaCaret::MoveNextElement);
+        case WindowCommand::CaretPrevElement:
+            return Move(&CFormulaCaret::MovePrevElement);
+        case WindowCommand::CaretOut:
+            return Move(&CFormulaCaret::MoveOut);
+        case WindowCommand::SelectGrowBackward:
+            return Move(&CFormulaCaret::GrowSelectionBackward);
+        case WindowCommand::SelectGrowForward:
+            return Move(&CFormulaCaret::GrowSelectionForward);
+        case WindowCommand::SelectNextElement:
+            return Move(&CFormulaCaret::SelectNextElement);
+        case WindowCommand::SelectPrevElement:
+            return Move(&CFormulaCaret::SelectPrevElement);
+        case WindowCommand::SelectAll:
+            return Move(&CFormulaCaret::SelectAll);
+        case WindowCommand::CaretUp:
+            return MoveVertically(true);
+        case WindowCommand::CaretDown:
+            return MoveVertically(false);
+        case WindowCommand::FirstFormula:
+        case WindowCommand::LastFormula: {
+            CriticalSectionGuard guard(window_.GetLock());
+            window_.HideSuggestions();
+            CFormulaCaret& c = window_.GetCaret();
+            if (command == WindowCommand::FirstFormula ? c.MoveFirstFormula()
+                                                       : c.MoveLastFormula()) {
+                placement_.PlaceAll();
+                placement_.ScrollToCaret(false);
+                placement_.PlaceAll();
+            }
+            return true;
+        }
+        case WindowCommand::DeleteBackward:
+            return DeleteBackward();
+        case WindowCommand::DeleteForward:
+            return DeleteForward();
+        case WindowCommand::Undo:
+            return UndoOrRedo(true);
+        case WindowCommand::Redo:
+            return UndoOrRedo(false);
+        case WindowCommand::InsertPlus:
+            return InsertStructure(NODE_TYPE_PLUS);
+        case WindowCommand::InsertMinus:
+            return InsertStructure(NODE_TYPE_MINUS);
+        case WindowCommand::InsertMultiplication:
+            return InsertStructure(NODE_TYPE_MULTIPLICATION);
+    }
+    return false;
+}
+
+CFormulaTree* WindowInput::FormulaFromPoint(gfx::Point point, bool exact) const {
+    CriticalSectionGuard guard(window_.GetLock());
+    for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
+        CFormulaTree* tree = window_.GetFormula(i);
+        const NodeRect rect = tree->GetRect();
+        const bool inExtent = point.y >= rect.top && point.y <= rect.bottom;
+        const bool inRect = point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
+                            point.y < rect.bottom;
+        if (exact ? inRect : inExtent)
+            return tree;
+    }
+    return nullptr;
+}
+
+bool WindowInput::PressLeft(gfx::Point point) {
+    if (selecting_)
+        return false;
+    window_.HideSuggestions();
+    CriticalSectionGuard guard(window_.GetLock());
+    const CFormulaTree* tree = FormulaFromPoint(point, false);
+    if (!tree)
+        return false;
+    window_.GetCaret().PlaceAtPoint(*tree, point);
+    selecting_ = true;
+    pressedAt_ = point;
+    return true;
+}
+
+bool WindowInput::MoveMouse(gfx::Point point) {
+    if (!selecting_)
+        return false;
+    CriticalSectionGuard guard(window_.GetLock());
+    const auto& visible = window_.GetVisibleFormulas();
+    if (visible.empty() || (std::abs(point.x - pressedAt_.x) <= kDragSlack &&
+                            std::abs(point.y - pressedAt_.y) <= kDragSlack))
+        return false;
+    if (window_.GetCaret().ExtendSelectionToPoint(point, visible.front(), visible.back()))
+        placement_.ScrollToCaret(false);
+    return true;
+}
+
+bool WindowInput::ReleaseLeft() {
+    if (!selecting_)
+        return false;
+    selecting_ = false;
+    return true;
+}
+
+}  // namespace tq

@@ -1,0 +1,74 @@
+#pragma once
+// What a formula window does with its input, without a screen: a typed
+// character (with its repeat count) as undoable edits at the caret, the
+// caret, selection, delete, undo and redo commands, the operators typed as
+// structures, and the left button placing the caret and dragging a
+// selection. Each step that changes the document runs the window's refresh
+// (relayout, placement, scroll bars, the caret into view). GUI thread; each
+// operation takes the window lock.
+
+#include <cstdint>
+
+#include "catalogue/FormulaNodeType.h"
+#include "formula/window/WindowCommands.h"
+#include "platform/gfx/Geometry.h"
+
+namespace tq {
+
+class CFormulaCaret;
+class CFormulaTree;
+class FormulaPlacement;
+class FormulaWindowState;
+
+class WindowInput {
+public:
+    // A drag selects only beyond this many pixels from the press.
+    static constexpr std::int32_t kDragSlack = 4;
+
+    WindowInput(FormulaWindowState& window, FormulaPlacement& placement)
+        : window_(window), placement_(placement) {}
+    WindowInput(const WindowInput&) = delete;
+    WindowInput& operator=(const WindowInput&) = delete;
+
+    // Whether a character outside free text is typed at all: digits, Latin
+    // and basic Cyrillic letters, blank, '.', '_' and the apostrophe.
+    static bool IsTypable(char16_t character);
+    // `repeat` insertions, each its own undo step; whole formulas selected
+    // go first, in the first step's group. Always consumed.
+    bool TypeCharacter(char16_t character, std::int32_t repeat = 1);
+    // True when the window knows the command.
+    bool RunCommand(WindowCommand command);
+
+    // In client coordinates; true when the window took the event.
+    bool PressLeft(gfx::Point point);
+    bool MoveMouse(gfx::Point point);
+    bool ReleaseLeft();
+    bool IsSelecting() const { return selecting_; }
+
+    // The first document formula whose rectangle holds the point, or, not
+    // exact, whose top to bottom holds its y; null when none.
+    CFormulaTree* FormulaFromPoint(gfx::Point point, bool exact) const;
+
+private:
+    // The caret's formula; null without a caret in the document.
+    CFormulaTree* CaretFormula() const;
+    // After an edit of the caret's formula: relayout, placement, bars and
+    // the caret into view.
+    void RefreshAfterEdit();
+    // A caret move that stays in the visible band, then the caret shown.
+    bool Move(std::int32_t (CFormulaCaret::*move)());
+    bool MoveVertically(bool up);
+    bool DeleteBackward();
+    bool DeleteForward();
+    // The formulas around a deleted one laid out, then placed anew.
+    void RefreshAfterFormulaDeleted(std::int32_t index);
+    bool UndoOrRedo(bool undo);
+    bool InsertStructure(FormulaNodeType type);
+
+    FormulaWindowState& window_;
+    FormulaPlacement& placement_;
+    bool selecting_ = false;
+    gfx::Point pressedAt_{};
+};
+
+}  // namespace tq
