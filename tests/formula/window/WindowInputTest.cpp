@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formula/window/FormulaPlacement.h"
+#include "formula/window/WindowFixture.h"
+#include "formula/window/WindowInput.h"
+
+namespace tq {
+namespace {
+
+class WindowInputTest : public test::WindowFixture {
+protected:
+    void Show() { placement_.Resize(400, 300); }
+    std::u16string TextOf(std::int32_t index) const {
+        std::u16string text;
+        std::int32_t position = 0;
+        Formula(index).GetRoot()->ToText(&text, &position);
+        return text;
+    }
+    CCommandHistory& History() { return window_.GetHistory(); }
+
+    FormulaPlacement placement_{window_};
+    WindowInput input_{window_, placement_};
+};
+
+TEST(WindowInputCharactersTest, OutsideFreeTextOnlyDigitsLettersAndAFewSignsAreTyped) {
+    const std::pair<char16_t, bool> rows[] = {
+        {u'0', true},    {u'9', true},    {u'a', true},    {u'Z', true},    {u' ', true},
+        {u'.', true},    {u'_', true},    {u'\'', true},   {0x0410, true},  {0x044F, true},
+        {0x0401, false}, {0x0451, false}, {0x040F, false}, {0x0450, false}, {u'+', false},
+        {u'=', false},   {u'#', false},   {0x00E9, false}, {u'\t', false},  {u'/', false},
+    };
+    for (const auto& [character, typed] : rows)
+        EXPECT_EQ(WindowInput::IsTypable(character), typed) << std::hex << int{character};
+}
+
+TEST_F(WindowInputTest, ARepeatCountTypesAsManyUndoSteps) {
+    Document({u"ab"});
+    Show();
+    PlaceCaret(0, CARET_IN_TEXT, 2);
+    EXPECT_TRUE(input_.TypeCharacter(u'x', 3));
+    EXPECT_EQ(TextOf(0), u"abxxx");
+    EXPECT_EQ(History().GetGroupCount(), 3);
+    EXPECT_TRUE(input_.TypeCharacter(0x0401)) << "consumed";
+    EXPECT_EQ(TextOf(0), u"abxxx") << "but not typed outside free text";
+    EXPECT_EQ(History().GetGroupCount(), 3);
+
+    EXPECT_TRUE(input_.RunCommand(WindowCommand::Undo));
+    EXPECT_EQ(TextOf(0), u"abxx");
+    input_.RunCommand(WindowCommand::Undo);
+    input_.RunCommand(WindowCommand::Undo);
+    EXPECT_EQ(TextOf(0), u"ab");
+    input_.RunCommand(WindowCommand::Redo);
+    EXPECT_EQ(TextOf(0), u"abx");
+    EXPECT_EQ(Caret(), (CaretAt{0, CARET_IN_TEXT, 3}));
+}
+
+TEST_F(WindowInputTest, TypingOverSelectedFormulasIsOneUndoStep) {
+    Document({u"a", u"b", u"c"});
+    Show();
+    PlaceCaret(1, CARET_IN_TEXT, 0);
+    EXPECT_EQ(caret_.SelectAll(), 1);
+    ASSERT_TRUE(caret_.IsWholeFormulaSelected());
+    input_.TypeCharacter(u'7');
+    EXPECT_EQ(History().GetGroupCount(), 1);
+    input_.RunCommand(WindowCommand::Undo);
+    EXPECT_EQ(window_.GetFormulaCount(), 3);
+    EXPECT_EQ(TextOf(1), u"b");
+    EXPECT_FALSE(History().CanUndo());
+}
+
+TEST_F(WindowInputTest, CaretKeysAndDeletion) {
+    Document({u"abc"});
+    Show();
+    PlaceCaret(0, CARET_IN_TEXT, 1);
+    input_.RunCommand(WindowCommand::CaretNext);
+    EXPECT_EQ(Caret(), (CaretAt{0, CARET_IN_TEXT, 2}));
+    input_.RunCommand(WindowCommand::DeleteBackward);
+    EXPECT_EQ(TextOf(0), u"ac");
+    input_.RunCommand(WindowCommand::DeleteForward);
+    EXPECT_EQ(TextOf(0), u"a");
+    input_.RunCommand(WindowCommand::CaretRowStart);
+    EXPECT_EQ(Caret(), (CaretAt{0, CARET_IN_TEXT, 0}));
+    input_.RunCommand(WindowCommand::Undo);
+    EXPECT_EQ(TextOf(0), u"ac");
+}
+
+TEST_F(WindowInputTest, AnOperatorKeyInsertsItsStructure) {
+    Document({u"2"});
+    Show();
+    PlaceCaret(0, CARET_IN_TEXT, 1);
+    input_.RunCommand(WindowCommand::InsertPlus);
+    input_.TypeCharacter(u'3');
+    EXPECT_EQ(TextOf(0), u"2+3");
+    input_.RunCommand(WindowCommand::Undo);
+    input_.RunCommand(WindowCommand::Undo);
+    EXPECT_EQ(TextOf(0), u"2");
+}
+
+TEST_F(WindowInputTest, APressPlacesTheCaretAndADragBeyondFourPixelsSelects) {
+    Document({u"abcdef", u"x"});
+    Show();
+    const CaretStop& first = *Stop(0, CARET_IN_TEXT, 1);
+    const gfx::Point at = MiddleOf(first);
+    EXPECT_TRUE(input_.PressLeft(at));
+    EXPECT_EQ(Caret(), (CaretAt{0, CARET_IN_TEXT, 1}));
+    EXPECT_FALSE(input_.PressLeft(at)) << "a press while dragging is left alone";
+    EXPECT_FALSE(input_.MoveMouse({at.x + 4, at.y + 4}));
+    EXPECT_EQ(caret_.GetTextSelectionCount(), 0);
+    EXPECT_TRUE(input_.MoveMouse({MiddleOf(*Stop(0, CARET_IN_TEXT, 3)).x, at.y}));
+    EXPECT_NE(caret_.GetTextSelectionCount(), 0) << "5 px and more extend";
+    EXPECT_TRUE(input_.ReleaseLeft());
+    EXPECT_FALSE(input_.ReleaseLeft());
+    EXPECT_FALSE(input_.MoveMouse({at.x + 20, at.y}));
+
+    EXPECT_FALSE(input_.PressLeft({5, 300})) << "below every formula";
+    const NodeRect second = Formula(1).GetRect();
+    EXPECT_EQ(input_.FormulaFromPoint({300, second.top}, false), &Formula(1));
+    EXPECT_EQ(input_.FormulaFromPoint({300, second.top}, true), nullptr);
+}
+
+TEST_F(WindowInputTest, TypingIntoAWindowWithNothingVisibleShowsTheFirstFormula) {
+    Document({u"a"});
+    PlaceCaret(0, CARET_IN_TEXT, 1);
+    placement_.SetClientSize(400, 300);
+    ASSERT_TRUE(window_.GetVisibleFormulas().empty());
+    input_.TypeCharacter(u'b');
+    ASSERT_EQ(window_.GetVisibleFormulas().size(), 1u);
+    EXPECT_EQ(Formula(0).originY, 5);
+}
+
+}  // namespace
+}  // namespace tq
