@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QTest>
+#include <QWheelEvent>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -54,6 +58,93 @@ TEST(FormulaWndTest, TheWindowHoldsItsFormulasOnTheScreensFonts) {
     EXPECT_EQ(state.GetCaret().GetStopList(formula->GetKey()).GetCount(), 6)
         << "before, four text stops, after";
     EXPECT_TRUE(window.IsCaretShown());
+}
+
+// A shown window of 400 x 300 holding one empty formula, the caret in it.
+class ShownWndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FormulaWindowState& state = window_.GetState();
+        auto tree = std::make_unique<CFormulaTree>(&state, false);
+        test::FillWithText(*tree, u"");
+        tree->Relayout(RelayoutReason::Layout);
+        state.AppendFormula(std::move(tree));
+        window_.resize(400, 300);
+        window_.show();
+        window_.ShowDocument();
+        window_.setFocus();
+        CFormulaCaret& caret = state.GetCaret();
+        caret.SetCurrentStop(caret.GetStopList(state.GetFormula(0)->GetKey()).GetAt(0));
+        ASSERT_NE(caret.GetCurrentStop(), nullptr);
+    }
+    std::u16string Text() {
+        std::u16string text;
+        std::int32_t position = 0;
+        window_.GetState().GetFormula(0)->GetRoot()->ToText(&text, &position);
+        return text;
+    }
+
+    test::FormulaServices services_;
+    CFormulaWnd window_;
+};
+
+TEST_F(ShownWndTest, KeysTypedIntoTheWidgetReachTheFormula) {
+    QTest::keyClicks(&window_, "2+3");
+    EXPECT_EQ(Text(), u"2+3");
+    // The formula stands at (5, 5) of the picture, the rest is background.
+    const QImage shot = window_.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(400, 300));
+    EXPECT_EQ(shot.pixel(2, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(shot.pixel(399, 299), qRgb(255, 255, 255));
+    bool drawn = false;
+    const NodeRect formula = window_.GetState().GetFormula(0)->GetRect();
+    EXPECT_EQ(formula.left, 5);
+    EXPECT_EQ(formula.top, 5);
+    for (int y = formula.top; y < formula.bottom; ++y)
+        for (int x = formula.left; x < formula.right; ++x)
+            drawn = drawn || shot.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(window_.GetBackBuffer().GetGeneration(), 1) << "one buffer for every paint";
+    if (const char* path = std::getenv("TARQUIL_WINDOW_SHOT"))
+        shot.save(path);
+
+    QTest::keyClick(&window_, Qt::Key_Backspace);
+    EXPECT_EQ(Text(), u"2+");
+    QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), u"2+3");
+    QTest::keyClick(&window_, Qt::Key_Left);
+    QTest::keyClick(&window_, Qt::Key_X);
+    EXPECT_EQ(Text(), u"2+x3") << "the caret moved left of the 3";
+    QTest::keyClick(&window_, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(Text(), u"2+x3") << "a Control combination types nothing";
+    EXPECT_TRUE(window_.IsCaretShown());
+}
+
+TEST_F(ShownWndTest, ScrollBarsFollowTheDocumentAndTheWheel) {
+    EXPECT_FALSE(window_.VerticalBar().isVisible()) << "one short formula";
+    FormulaWindowState& state = window_.GetState();
+    for (int i = 0; i < 40; ++i) {
+        auto tree = std::make_unique<CFormulaTree>(&state, false);
+        test::FillWithText(*tree, u"y");
+        tree->Relayout(RelayoutReason::Layout);
+        state.AppendFormula(std::move(tree));
+    }
+    window_.ShowDocument();
+    ASSERT_TRUE(window_.VerticalBar().isVisible());
+    const FormulaPlacement& placement = window_.GetPlacement();
+    EXPECT_EQ(placement.GetClientWidth(), 400 - window_.VerticalBar().width());
+    EXPECT_EQ(window_.VerticalBar().maximum(), placement.Vertical().Limit());
+    QWheelEvent wheel(QPointF(50, 50), window_.mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window_, &wheel);
+    EXPECT_EQ(placement.Vertical().position, 50);
+    EXPECT_EQ(window_.VerticalBar().value(), 50);
+    window_.resize(400, 600);
+    EXPECT_EQ(placement.GetClientHeight(), 600);
+    EXPECT_EQ(
+        state.GetFormula(40)->originY,
+        5 + 40 * (state.GetFormula(0)->GetRect().Height() + 5) - placement.Vertical().position)
+        << "every formula placed again";
 }
 
 }  // namespace
