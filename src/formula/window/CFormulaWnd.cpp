@@ -1,6 +1,7 @@
 #include "formula/window/CFormulaWnd.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -125,6 +126,8 @@ CFormulaWnd::CFormulaWnd(QWidget* parent) : QWidget(parent) {
     state_.SetHighlightColours(colours.color(QPalette::Highlight).rgba(),
                                colours.color(QPalette::HighlightedText).rgba());
     setFocusPolicy(Qt::StrongFocus);
+    // The mouse caret follows the pointer without a button held.
+    setMouseTracking(true);
     // The back buffer covers every pixel: nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     for (QScrollBar* bar : {&vertical_, &horizontal_}) {
@@ -225,10 +228,14 @@ void CFormulaWnd::OnBarAction(QScrollBar& bar, int action) {
 void CFormulaWnd::paintEvent(QPaintEvent*) {
     if (!buffer_.Ensure(width(), height()))
         return;
+    if (underMouse()) {
+        const QPoint pointer = mapFromGlobal(QCursor::pos());
+        mouse_.Update({pointer.x(), pointer.y()});
+    }
     {
         gfx::ImageGraphics graphics(buffer_.Image());
         PaintFormulaWindow(state_, graphics, placement_.GetClientWidth(),
-                           placement_.GetClientHeight(), hasFocus() && caretShown_);
+                           placement_.GetClientHeight(), hasFocus() && caretShown_, &mouse_);
     }
     const ArgbImage& image = buffer_.Image();
     const QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
@@ -282,10 +289,22 @@ void CFormulaWnd::mousePressEvent(QMouseEvent* event) {
         AfterInput();
         return;
     }
+    if (event->button() == Qt::RightButton) {
+        mouse_.Clear();
+        if (input_.PressRight(PointOf(*event))) {
+            AfterInput();
+            return;
+        }
+    }
     QWidget::mousePressEvent(event);
 }
 
 void CFormulaWnd::mouseMoveEvent(QMouseEvent* event) {
+    const std::int32_t kind = mouse_.GetKind();
+    const NodeRect marker = mouse_.GetMarker();
+    mouse_.Update(PointOf(*event));
+    if (mouse_.GetKind() != kind || (kind != 0 && !(mouse_.GetMarker() == marker)))
+        update();
     if (input_.MoveMouse(PointOf(*event))) {
         AfterInput();
         return;
@@ -307,6 +326,12 @@ void CFormulaWnd::wheelEvent(QWheelEvent* event) {
         update();
     }
     event->accept();
+}
+
+void CFormulaWnd::leaveEvent(QEvent* event) {
+    mouse_.Clear();
+    update();
+    QWidget::leaveEvent(event);
 }
 
 void CFormulaWnd::focusInEvent(QFocusEvent* event) {

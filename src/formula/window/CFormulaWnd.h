@@ -3,7 +3,7 @@
 // measures its formulas with the screen's fonts, turns the messages posted to
 // the window (from any thread) into events of its own thread, paints through
 // a back buffer, shows the placement's scroll bars, keeps the caret's blink
-// and hands its keys and mouse to the window's input.
+// and the mouse caret, and hands its keys and mouse to the window's input.
 
 #include <QBasicTimer>
 #include <QScrollBar>
@@ -11,6 +11,7 @@
 
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
+#include "formula/window/MouseCaret.h"
 #include "formula/window/WindowInput.h"
 #include "formula/window/WindowPainting.h"
 #include "platform/WindowMessages.h"
@@ -28,6 +29,7 @@ public:
     FormulaWindowState& GetState() { return state_; }
     FormulaPlacement& GetPlacement() { return placement_; }
     WindowInput& GetInput() { return input_; }
+    const MouseCaret& GetMouseCaret() const { return mouse_; }
     WindowHandle GetMessageHandle() const { return messages_.Handle(); }
     const WindowBackBuffer& GetBackBuffer() const { return buffer_; }
     const QScrollBar& VerticalBar() const { return vertical_; }
@@ -52,6 +54,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     // A message posted to the window, on the window's thread.
@@ -76,6 +79,7 @@ private:
     FormulaWindowState state_{messages_.Handle(), metrics_};
     FormulaPlacement placement_{state_};
     WindowInput input_{state_, placement_};
+    MouseCaret mouse_{state_, placement_};
     WindowBackBuffer buffer_;
     QScrollBar vertical_{Qt::Vertical};
     QScrollBar horizontal_{Qt::Horizontal};

@@ -130,6 +130,20 @@ void FormulaPlacement::PruneVisibleList() {
     window_.SetVisibleFormulas(std::move(visible));
 }
 
+CFormulaTree* FormulaPlacement::FormulaFromPoint(gfx::Point point, bool exact) const {
+    CriticalSectionGuard guard(window_.GetLock());
+    for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
+        CFormulaTree* tree = window_.GetFormula(i);
+        const NodeRect rect = tree->GetRect();
+        const bool inExtent = point.y >= rect.top && point.y <= rect.bottom;
+        const bool inRect = point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
+                            point.y < rect.bottom;
+        if (exact ? inRect : inExtent)
+            return tree;
+    }
+    return nullptr;
+}
+
 bool FormulaPlacement::IsFormulaVisible(std::int32_t formulaKey) const {
     const auto& visible = window_.GetVisibleFormulas();
     return std::any_of(visible.begin(), visible.end(),

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "formula/nodes/NodeRect.h"
+#include "platform/gfx/Geometry.h"
 
 namespace tq {
 
@@ -67,6 +68,9 @@ public:
     // Drops what left the document or the client area; document order.
     void PruneVisibleList();
     bool IsFormulaVisible(std::int32_t formulaKey) const;
+    // The first document formula whose rectangle holds the point, or, not
+    // exact, whose top to bottom holds its y; null when none.
+    CFormulaTree* FormulaFromPoint(gfx::Point point, bool exact) const;
 
     // From (0, 0): the widest formula and the heights with their gaps.
     NodeRect GetDocumentRect() const;

@@ -249,26 +249,12 @@ bool WindowInput::RunCommand(WindowCommand command) {
     return false;
 }
 
-CFormulaTree* WindowInput::FormulaFromPoint(gfx::Point point, bool exact) const {
-    CriticalSectionGuard guard(window_.GetLock());
-    for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
-        CFormulaTree* tree = window_.GetFormula(i);
-        const NodeRect rect = tree->GetRect();
-        const bool inExtent = point.y >= rect.top && point.y <= rect.bottom;
-        const bool inRect = point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
-                            point.y < rect.bottom;
-        if (exact ? inRect : inExtent)
-            return tree;
-    }
-    return nullptr;
-}
-
 bool WindowInput::PressLeft(gfx::Point point) {
     if (selecting_)
         return false;
     window_.HideSuggestions();
     CriticalSectionGuard guard(window_.GetLock());
-    const CFormulaTree* tree = FormulaFromPoint(point, false);
+    const CFormulaTree* tree = placement_.FormulaFromPoint(point, false);
     if (!tree)
         return false;
     window_.GetCaret().PlaceAtPoint(*tree, point);
@@ -287,6 +273,26 @@ bool WindowInput::MoveMouse(gfx::Point point) {
         return false;
     if (window_.GetCaret().ExtendSelectionToPoint(point, visible.front(), visible.back()))
         placement_.ScrollToCaret(false);
+    return true;
+}
+
+bool WindowInput::PressRight(gfx::Point point) {
+    window_.GetResultTip().Hide();
+    CriticalSectionGuard guard(window_.GetLock());
+    const CFormulaTree* tree = placement_.FormulaFromPoint(point, true);
+    if (!tree)
+        return false;
+    CFormulaCaret& caret = window_.GetCaret();
+    const CaretStop* current = caret.GetCurrentStop();
+    const CaretStop* nearest = caret.FindNearestStop(*tree, point);
+    const CFormulaNode* node = nearest ? nearest->GetNode() : nullptr;
+    bool onSelection = false;
+    if (caret.GetSelectedCount() != 0)
+        onSelection = node && node->IsSelected();
+    else if (caret.GetTextSelectionCount() != 0)
+        onSelection = current && node == current->GetNode();
+    if (!onSelection)
+        caret.PlaceAtPoint(*tree, point);
     return true;
 }
 

@@ -43,11 +43,10 @@ public:
     bool PressLeft(gfx::Point point);
     bool MoveMouse(gfx::Point point);
     bool ReleaseLeft();
+    // The caret to the point unless the press is on the selection; false
+    // beside every formula.
+    bool PressRight(gfx::Point point);
     bool IsSelecting() const { return selecting_; }
-
-    // The first document formula whose rectangle holds the point, or, not
-    // exact, whose top to bottom holds its y; null when none.
-    CFormulaTree* FormulaFromPoint(gfx::Point point, bool exact) const;
 
 private:
     // The caret's formula; null without a caret in the document.

@@ -1,6 +1,7 @@
 #include "formula/window/WindowPainting.h"
 
 #include "formula/window/FormulaWindowState.h"
+#include "formula/window/MouseCaret.h"
 #include "platform/gfx/Colour.h"
 #include "platform/gfx/Graphics.h"
 
@@ -19,7 +20,7 @@ bool WindowBackBuffer::Ensure(std::int32_t width, std::int32_t height) {
 }
 
 void PaintFormulaWindow(FormulaWindowState& window, gfx::Graphics& target, std::int32_t width,
-                        std::int32_t height, bool withCaret) {
+                        std::int32_t height, bool withCaret, const MouseCaret* mouseCaret) {
     CriticalSectionGuard guard(window.GetLock());
     const CSettings* settings = window.GetSettings();
     const ColorRef background = settings ? settings->BackgroundColor : Rgb(255, 255, 255);
@@ -31,6 +32,8 @@ void PaintFormulaWindow(FormulaWindowState& window, gfx::Graphics& target, std::
     }
     if (withCaret)
         window.GetCaret().DrawCaret(target);
+    if (mouseCaret)
+        mouseCaret->Draw(target);
 }
 
 }  // namespace tq

@@ -1,8 +1,8 @@
 #pragma once
 // The picture of a formula window: the back buffer it is drawn into, kept
 // from paint to paint and made anew only when the window's size changes,
-// and one paint of the client area: the background, the visible formulas
-// and the caret.
+// and one paint of the client area: the background, the visible formulas,
+// the caret and the mouse caret.
 
 #include <cstdint>
 
@@ -15,6 +15,7 @@ class Graphics;
 }
 
 class FormulaWindowState;
+class MouseCaret;
 
 class WindowBackBuffer {
 public:
@@ -32,8 +33,9 @@ private:
 
 // Under the window lock: the client area filled with the background colour,
 // each visible formula from its cached picture (its restyle mark cleared),
-// and the caret when `withCaret`.
+// the caret when `withCaret`, and the mouse caret when one is given.
 void PaintFormulaWindow(FormulaWindowState& window, gfx::Graphics& target, std::int32_t width,
-                        std::int32_t height, bool withCaret);
+                        std::int32_t height, bool withCaret,
+                        const MouseCaret* mouseCaret = nullptr);
 
 }  // namespace tq

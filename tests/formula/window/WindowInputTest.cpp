@@ -116,8 +116,25 @@ TEST_F(WindowInputTest, APressPlacesTheCaretAndADragBeyondFourPixelsSelects) {
 
     EXPECT_FALSE(input_.PressLeft({5, 300})) << "below every formula";
     const NodeRect second = Formula(1).GetRect();
-    EXPECT_EQ(input_.FormulaFromPoint({300, second.top}, false), &Formula(1));
-    EXPECT_EQ(input_.FormulaFromPoint({300, second.top}, true), nullptr);
+    EXPECT_EQ(placement_.FormulaFromPoint({300, second.top}, false), &Formula(1));
+    EXPECT_EQ(placement_.FormulaFromPoint({300, second.top}, true), nullptr);
+}
+
+TEST_F(WindowInputTest, ARightClickOnTheSelectionKeepsItAndElsewhereMovesTheCaret) {
+    Document({u"abcdef", u"x"});
+    Show();
+    PlaceCaret(0, CARET_IN_TEXT, 1);
+    caret_.SetTextSelection(3);
+    EXPECT_TRUE(input_.PressRight(MiddleOf(*Stop(0, CARET_IN_TEXT, 3))));
+    EXPECT_EQ(Caret(), (CaretAt{0, CARET_IN_TEXT, 1}));
+    EXPECT_EQ(caret_.GetTextSelectionCount(), 3) << "on the selected text: kept";
+
+    EXPECT_TRUE(input_.PressRight(MiddleOf(*Stop(1, CARET_IN_TEXT, 0))));
+    EXPECT_EQ(Caret(), (CaretAt{1, CARET_IN_TEXT, 0}));
+    EXPECT_EQ(caret_.GetTextSelectionCount(), 0);
+
+    EXPECT_FALSE(input_.PressRight({300, 5})) << "beside every formula";
+    EXPECT_EQ(Caret(), (CaretAt{1, CARET_IN_TEXT, 0}));
 }
 
 TEST_F(WindowInputTest, TypingIntoAWindowWithNothingVisibleShowsTheFirstFormula) {
