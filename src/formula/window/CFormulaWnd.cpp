@@ -52,6 +52,8 @@ const std::array kEditingKeys{
     KeyCommand{Qt::Key_End, kNone, WindowCommand::CaretRowEnd},
     KeyCommand{Qt::Key_Up, kNone, WindowCommand::CaretUp},
     KeyCommand{Qt::Key_Down, kNone, WindowCommand::CaretDown},
+    KeyCommand{Qt::Key_PageUp, kNone, WindowCommand::PageUp},
+    KeyCommand{Qt::Key_PageDown, kNone, WindowCommand::PageDown},
     KeyCommand{Qt::Key_Left, kCtrl, WindowCommand::CaretPrevElement},
     KeyCommand{Qt::Key_Right, kCtrl, WindowCommand::CaretNextElement},
     KeyCommand{Qt::Key_Escape, kNone, WindowCommand::CaretOut},

@@ -224,6 +224,49 @@ bool FormulaPlacement::Wheel(std::int32_t angleDelta) {
     return moved;
 }
 
+CFormulaTree* FormulaPlacement::PlaceFromFormula(std::int32_t formulaKey, std::int32_t distance) {
+    CriticalSectionGuard guard(window_.GetLock());
+    const std::int32_t index = window_.DocumentIndexOf(formulaKey);
+    if (index < 0)
+        return nullptr;
+    const std::int32_t x = kMargin - horizontal_.position;
+    CFormulaCaret& caret = window_.GetCaret();
+    const auto arrange = [&](CFormulaTree& tree, std::int32_t y) {
+        tree.originX = x;
+        tree.originY = y;
+        tree.Arrange(window_.GetTextMetrics());
+        if (CFormulaNode* root = tree.GetRoot())
+            caret.RebuildStopsAtCaret(*root);
+    };
+    // Above the formula below it, the gap between.
+    const auto stackAbove = [&](CFormulaTree& tree, const CFormulaTree& below) {
+        arrange(tree, below.GetRect().top - kGap - tree.GetRect().Height());
+    };
+    CFormulaTree* last = window_.GetFormula(index);
+    std::int32_t i = index;
+    if (distance < 0) {
+        std::int32_t budget = -distance - last->GetRect().Height();
+        budget -= last->GetRect().Height() + kGap;
+        while (budget > 0 && i > 0) {
+            CFormulaTree& tree = *window_.GetFormula(--i);
+            stackAbove(tree, *last);
+            budget -= tree.GetRect().Height() + kGap;
+            last = &tree;
+        }
+        if (i - 1 > 0)
+            stackAbove(*window_.GetFormula(i - 1), *last);
+    } else {
+        while (last->GetRect().bottom < clientHeight_ + distance &&
+               i + 1 < window_.GetFormulaCount()) {
+            CFormulaTree& tree = *window_.GetFormula(++i);
+            arrange(tree, last->GetRect().bottom + kGap);
+            last = &tree;
+        }
+    }
+    caret.UpdateSelection();
+    return last;
+}
+
 bool FormulaPlacement::ScrollToCaret(bool force) {
     CriticalSectionGuard guard(window_.GetLock());
     const CaretStop* stop = window_.GetCaret().GetCurrentStop();

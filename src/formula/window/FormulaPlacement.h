@@ -78,6 +78,13 @@ public:
     // within the new limits.
     void UpdateScrollBars();
 
+    // Lays out the formulas a page from the one of key `formulaKey` where
+    // they will stand: `distance` above it (negative: its budget counts the
+    // formula's own height, and one more formula is placed beyond, short of
+    // the document's first) or below the client height plus `distance`.
+    // The last formula of the run; null for a key outside the document.
+    CFormulaTree* PlaceFromFormula(std::int32_t formulaKey, std::int32_t distance);
+
     // So that the caret's box shows; places around the new band when a
     // position changed or `force` is set. True when a position changed.
     bool ScrollToCaret(bool force);

@@ -19,6 +19,8 @@ enum class WindowCommand : std::int32_t {
     CaretPrevElement = 32937,
     SelectGrowBackward = 32993,
     SelectGrowForward = 32994,
+    PageUp = 32996,
+    PageDown = 32997,
     CaretNext = 32998,
     SelectNextElement = 32999,
     SelectPrevElement = 33000,

@@ -94,8 +94,12 @@ bool WindowInput::MoveVertically(bool up) {
     window_.HideSuggestions();
     CFormulaCaret& caret = window_.GetCaret();
     const bool wasVisible = placement_.IsFormulaVisible(caret.GetCaretFormulaKey());
-    if (!(up ? caret.MoveUp() : caret.MoveDown()))
-        return true;
+    if (up ? caret.MoveUp() : caret.MoveDown())
+        ShowCaretAfterMove(wasVisible);
+    return true;
+}
+
+void WindowInput::ShowCaretAfterMove(bool wasVisible) {
     if (wasVisible) {
         placement_.ScrollToCaret(false);
     } else {
@@ -103,6 +107,21 @@ bool WindowInput::MoveVertically(bool up) {
         placement_.ScrollToCaret(false);
         placement_.PlaceAll();
     }
+}
+
+bool WindowInput::Page(bool down) {
+    CriticalSectionGuard guard(window_.GetLock());
+    window_.HideSuggestions();
+    CFormulaTree* formula = CaretFormula();
+    if (!formula)
+        return true;
+    CFormulaCaret& caret = window_.GetCaret();
+    const bool wasVisible = placement_.IsFormulaVisible(formula->GetKey());
+    const std::int32_t height = placement_.GetClientHeight();
+    const CFormulaTree* target =
+        placement_.PlaceFromFormula(formula->GetKey(), down ? height : -2 * height);
+    if (down ? caret.PageDown(formula, target, height) : caret.PageUp(target, formula, height))
+        ShowCaretAfterMove(wasVisible);
     return true;
 }
 
@@ -218,6 +237,10 @@ bool WindowInput::RunCommand(WindowCommand command) {
             return MoveVertically(true);
         case WindowCommand::CaretDown:
             return MoveVertically(false);
+        case WindowCommand::PageUp:
+            return Page(false);
+        case WindowCommand::PageDown:
+            return Page(true);
         case WindowCommand::FirstFormula:
         case WindowCommand::LastFormula: {
             CriticalSectionGuard guard(window_.GetLock());

@@ -57,6 +57,10 @@ private:
     // A caret move that stays in the visible band, then the caret shown.
     bool Move(std::int32_t (CFormulaCaret::*move)());
     bool MoveVertically(bool up);
+    // A client height up or down; the formulas there laid out first.
+    bool Page(bool down);
+    // After a move that may have left the visible band.
+    void ShowCaretAfterMove(bool wasVisible);
     bool DeleteBackward();
     bool DeleteForward();
     // The formulas around a deleted one laid out, then placed anew.

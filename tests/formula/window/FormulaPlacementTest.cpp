@@ -179,6 +179,39 @@ TEST_F(FormulaPlacementTest, TheCaretScrollsTwoPixelsInsideFromOutside) {
     EXPECT_EQ(caret_.GetCurrentStop()->GetCaretLine().top + h, client - 2);
 }
 
+TEST_F(FormulaPlacementTest, APageAwayIsLaidOutWhereItWillStand) {
+    Letters(30);
+    placement_.Resize(300, 100);
+    placement_.ScrollVertically(ScrollAction::Track, TopAt(20, 0) - 5);
+    ASSERT_EQ(Formula(20).originY, 5);
+    // Formulas far from the band may stand anywhere.
+    for (std::int32_t i = 0; i < 30; ++i)
+        if (i != 20) {
+            Formula(i).Offset(0, 1000);
+            Formula(i).originY += 1000;
+        }
+
+    // Up: two client heights, less the formula's own height and its own
+    // step, each formula above taking its step.
+    const std::int32_t step = height_ + 5;
+    const std::int32_t budget = 200 - height_ - step;
+    const std::int32_t above = (budget + step - 1) / step;
+    const CFormulaTree* top = placement_.PlaceFromFormula(Formula(20).GetKey(), -200);
+    ASSERT_EQ(top, &Formula(20 - above));
+    for (std::int32_t i = 20 - above - 1; i <= 20; ++i)
+        EXPECT_EQ(Formula(i).originY, 5 - (20 - i) * step) << "one more beyond the run: " << i;
+    EXPECT_EQ(caret_.GetStopList(Formula(20 - above - 1).GetKey()).GetAt(0)->GetCaretLine().top,
+              Formula(20 - above - 1).GetRect().top)
+        << "stops rebuilt where it stands";
+
+    // Down: until one ends a client height below the client area.
+    const CFormulaTree* bottom = placement_.PlaceFromFormula(Formula(20).GetKey(), 100);
+    const std::int32_t below = (200 - 5 - height_ + step - 1) / step;
+    ASSERT_EQ(bottom, &Formula(20 + below));
+    EXPECT_EQ(Formula(20 + below).originY, 5 + below * step);
+    EXPECT_EQ(placement_.PlaceFromFormula(999, 100), nullptr);
+}
+
 TEST_F(FormulaPlacementTest, ResizingPlacesEveryFormulaAgain) {
     Letters(30);
     placement_.Resize(300, 100);

@@ -86,6 +86,30 @@ TEST_F(WindowInputTest, CaretKeysAndDeletion) {
     EXPECT_EQ(TextOf(0), u"ac");
 }
 
+TEST_F(WindowInputTest, PagesMoveTheCaretAClientHeightAndShowIt) {
+    Document({u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j", u"k", u"l"});
+    placement_.Resize(400, 100);
+    PlaceCaret(10, CARET_IN_TEXT, 0);
+    placement_.ScrollToCaret(false);
+    // About four formulas a page; the first page up must pass at least that.
+    const std::int32_t step = Formula(1).originY - Formula(0).originY;
+    std::int32_t was = 10;
+    for (const WindowCommand command :
+         {WindowCommand::PageUp, WindowCommand::PageUp, WindowCommand::PageDown}) {
+        input_.RunCommand(command);
+        const std::int32_t now = Caret().formula;
+        if (command == WindowCommand::PageUp)
+            EXPECT_TRUE(now <= was - 100 / step || now == 0) << was << " to " << now;
+        else
+            EXPECT_GE(now, was + 100 / step);
+        EXPECT_TRUE(placement_.IsFormulaVisible(Formula(now).GetKey()));
+        const NodeRect& line = caret_.GetCurrentStop()->GetCaretLine();
+        EXPECT_GE(line.top, 0);
+        EXPECT_LE(line.bottom, 100);
+        was = now;
+    }
+}
+
 TEST_F(WindowInputTest, AnOperatorKeyInsertsItsStructure) {
     Document({u"2"});
     Show();
