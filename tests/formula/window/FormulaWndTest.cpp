@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
 #include <cstdlib>
@@ -118,6 +119,57 @@ TEST_F(ShownWndTest, KeysTypedIntoTheWidgetReachTheFormula) {
     QTest::keyClick(&window_, Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(Text(), u"2+x3") << "a Control combination types nothing";
     EXPECT_TRUE(window_.IsCaretShown());
+}
+
+TEST_F(ShownWndTest, ARepeatCountTypesAsManyStepsAndControlKeysStayOutOfFreeText) {
+    QKeyEvent repeated(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x", true, 3);
+    QCoreApplication::sendEvent(&window_, &repeated);
+    EXPECT_EQ(Text(), u"xxx");
+    EXPECT_EQ(window_.GetState().GetHistory().GetGroupCount(), 3);
+    QKeyEvent outside(QEvent::KeyPress, Qt::Key_B, Qt::ControlModifier, "\x02");
+    QCoreApplication::sendEvent(&window_, &outside);
+    EXPECT_FALSE(outside.isAccepted()) << "outside free text it goes on to the parent";
+
+    // A formula of free text, the caret in it.
+    FormulaWindowState& state = window_.GetState();
+    auto tree = std::make_unique<CFormulaTree>(&state, false);
+    CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+    NodeRow& row = *root->GetRows().GetAt(0);
+    row.DeleteAll();
+    auto free = tree->CreateNode(root, NODE_TYPE_TEXT_STRING, 0);
+    free->SetText(u"t");
+    CFormulaNode* text = free.get();
+    row.Append(std::move(free));
+    tree->Relayout(RelayoutReason::Layout);
+    state.AppendFormula(std::move(tree));
+    window_.ShowDocument();
+    state.GetCaret().PlaceAtNode(text, false, CARET_IN_TEXT, 1, 0);
+    ASSERT_NE(state.GetCaret().GetCurrentStop(), nullptr);
+
+    QKeyEvent inside(QEvent::KeyPress, Qt::Key_B, Qt::ControlModifier, "\x02");
+    QCoreApplication::sendEvent(&window_, &inside);
+    EXPECT_TRUE(inside.isAccepted()) << "swallowed in free text";
+    QTest::keyClick(&window_, Qt::Key_Plus, Qt::NoModifier);
+    QKeyEvent yo(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x0401)));
+    QCoreApplication::sendEvent(&window_, &yo);
+    std::u16string typed;
+    std::int32_t position = 0;
+    text = state.GetFormula(1)->GetRoot()->GetRows().GetAt(0)->GetAt(0);
+    text->ToText(&typed, &position);
+    EXPECT_EQ(typed, u"t+\u0401") << "free text takes every character as it is";
+}
+
+TEST_F(ShownWndTest, APressPlacesTheCaret) {
+    QTest::keyClicks(&window_, "123");
+    CFormulaCaret& caret = window_.GetState().GetCaret();
+    const CaretStop* stop = caret.FindStop(caret.GetCurrentStop()->GetNode(), CARET_IN_TEXT, 1);
+    ASSERT_NE(stop, nullptr);
+    const NodeRect line = stop->GetCaretLine();
+    QTest::mouseClick(&window_, Qt::LeftButton, {},
+                      QPoint(line.left, (line.top + line.bottom) / 2));
+    QTest::keyClick(&window_, Qt::Key_0);
+    EXPECT_EQ(Text(), u"1023");
+    EXPECT_FALSE(window_.GetInput().IsSelecting()) << "released";
 }
 
 TEST_F(ShownWndTest, ScrollBarsFollowTheDocumentAndTheWheel) {
