@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -130,6 +131,7 @@ CFormulaWnd::CFormulaWnd(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     // The mouse caret follows the pointer without a button held.
     setMouseTracking(true);
+    setAttribute(Qt::WA_InputMethodEnabled);
     // The back buffer covers every pixel: nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     for (QScrollBar* bar : {&vertical_, &horizontal_}) {
@@ -283,6 +285,18 @@ void CFormulaWnd::keyPressEvent(QKeyEvent* event) {
     } else {
         input_.TypeCharacter(typed, std::max(event->count(), 1));
     }
+    AfterInput();
+}
+
+void CFormulaWnd::inputMethodEvent(QInputMethodEvent* event) {
+    const QString text = event->commitString();
+    if (text.isEmpty()) {
+        QWidget::inputMethodEvent(event);
+        return;
+    }
+    for (const QChar character : text)
+        input_.TypeCharacter(character.unicode());
+    event->accept();
     AfterInput();
 }
 

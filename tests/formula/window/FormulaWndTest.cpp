@@ -159,6 +159,49 @@ TEST_F(ShownWndTest, ARepeatCountTypesAsManyStepsAndControlKeysStayOutOfFreeText
     EXPECT_EQ(typed, u"t+\u0401") << "free text takes every character as it is";
 }
 
+TEST_F(ShownWndTest, AComposedTextIsTypedCharacterByCharacter) {
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf16(u"a\u0436\u0401b"));
+    QCoreApplication::sendEvent(&window_, &composed);
+    EXPECT_EQ(Text(), u"a\u0436b") << "outside free text only what a key may type";
+    EXPECT_EQ(window_.GetState().GetHistory().GetGroupCount(), 3);
+}
+
+TEST_F(ShownWndTest, TheScrollBarsStepByFiftyPixels) {
+    FormulaWindowState& state = window_.GetState();
+    for (int i = 0; i < 40; ++i) {
+        auto tree = std::make_unique<CFormulaTree>(&state, false);
+        test::FillWithText(*tree, u"y");
+        tree->Relayout(RelayoutReason::Layout);
+        state.AppendFormula(std::move(tree));
+    }
+    window_.ShowDocument();
+    auto* bar = const_cast<QScrollBar*>(&window_.VerticalBar());
+    const FormulaPlacement& placement = window_.GetPlacement();
+    const std::pair<QAbstractSlider::SliderAction, std::int32_t> steps[] = {
+        {QAbstractSlider::SliderPageStepAdd, 50},
+        {QAbstractSlider::SliderSingleStepAdd, 100},
+        {QAbstractSlider::SliderPageStepSub, 50},
+        {QAbstractSlider::SliderSingleStepSub, 0},
+        {QAbstractSlider::SliderSingleStepSub, 0},
+        {QAbstractSlider::SliderToMaximum, bar->maximum()},
+    };
+    for (const auto& [action, position] : steps) {
+        bar->triggerAction(action);
+        EXPECT_EQ(placement.Vertical().position, position) << action;
+        EXPECT_EQ(bar->value(), position);
+        // The empty formula first, then the others of one height.
+        const std::int32_t first = state.GetFormula(0)->GetRect().Height();
+        const std::int32_t height = state.GetFormula(1)->GetRect().Height();
+        for (const CFormulaTree* tree : state.GetVisibleFormulas()) {
+            const std::int32_t i = state.DocumentIndexOf(tree->GetKey());
+            if (i > 0) {
+                EXPECT_EQ(tree->originY, 5 + first + 5 + (i - 1) * (height + 5) - position);
+            }
+        }
+    }
+}
+
 TEST_F(ShownWndTest, APressPlacesTheCaret) {
     QTest::keyClicks(&window_, "123");
     CFormulaCaret& caret = window_.GetState().GetCaret();
