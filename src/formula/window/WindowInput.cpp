@@ -319,6 +319,37 @@ bool WindowInput::PressRight(gfx::Point point) {
     return true;
 }
 
+std::optional<NodeHit> WindowInput::HitTestNode(gfx::Point point) const {
+    CriticalSectionGuard guard(window_.GetLock());
+    const CFormulaCaret& caret = window_.GetCaret();
+    if (caret.GetFormulaSelectionCount() != 0)
+        return std::nullopt;
+    const CFormulaTree* tree = placement_.FormulaFromPoint(point, true);
+    const CaretStop* stop = tree ? caret.FindNearestStop(*tree, point) : nullptr;
+    const CFormulaNode* node = stop ? stop->GetNode() : nullptr;
+    if (!node)
+        return std::nullopt;
+    const NodeRect& rect = node->GetSubtreeRect();
+    if (point.x < rect.left || point.x >= rect.right || point.y < rect.top ||
+        point.y >= rect.bottom)
+        return std::nullopt;
+    NodeHit hit{node->GetFormulaKey(), node->GetNodeId(), 0};
+    NodeRow* row = nullptr;
+    if (caret.GetSelectedCount() != 0 && caret.GetCaretRow(&row) >= 0 && row) {
+        const std::int32_t first = caret.GetSelectionFirst();
+        const std::int32_t last = caret.GetSelectionLast();
+        for (std::int32_t i = first; i <= last; ++i) {
+            const CFormulaNode* element = row->GetAt(i);
+            if (element && (element == node || element->HasDescendant(node))) {
+                hit.nodeId = row->GetAt(first)->GetNodeId();
+                hit.elementCount = last - first;
+                break;
+            }
+        }
+    }
+    return hit;
+}
+
 bool WindowInput::ReleaseLeft() {
     if (!selecting_)
         return false;

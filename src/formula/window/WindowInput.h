@@ -8,6 +8,7 @@
 // operation takes the window lock.
 
 #include <cstdint>
+#include <optional>
 
 #include "catalogue/FormulaNodeType.h"
 #include "formula/window/WindowCommands.h"
@@ -19,6 +20,15 @@ class CFormulaCaret;
 class CFormulaTree;
 class FormulaPlacement;
 class FormulaWindowState;
+
+// The node a result tooltip asks about: its formula, its id and, over a
+// selection, how many elements follow the first.
+struct NodeHit {
+    std::int32_t formulaKey = 0;
+    std::int32_t nodeId = 0;
+    std::int32_t elementCount = 0;
+    bool operator==(const NodeHit&) const = default;
+};
 
 class WindowInput {
 public:
@@ -47,6 +57,12 @@ public:
     // beside every formula.
     bool PressRight(gfx::Point point);
     bool IsSelecting() const { return selecting_; }
+
+    // The node of the stop nearest to the point when its subtree holds the
+    // point; over selected elements (or inside one) the first of them and
+    // the selection's length. Nothing beside the formulas or while whole
+    // formulas are selected.
+    std::optional<NodeHit> HitTestNode(gfx::Point point) const;
 
 private:
     // The caret's formula; null without a caret in the document.

@@ -161,6 +161,35 @@ TEST_F(WindowInputTest, ARightClickOnTheSelectionKeepsItAndElsewhereMovesTheCare
     EXPECT_EQ(Caret(), (CaretAt{1, CARET_IN_TEXT, 0}));
 }
 
+TEST_F(WindowInputTest, AHitOnASelectionGivesItsFirstElementAndLength) {
+    Document({u"ab", u"z"});
+    Show();
+    PlaceCaret(0, CARET_IN_TEXT, 2);
+    input_.RunCommand(WindowCommand::InsertPlus);
+    input_.TypeCharacter(u'c');
+    ASSERT_EQ(TextOf(0), u"ab+c");
+    const NodeRow& row = *Formula(0).GetRoot()->GetRows().GetAt(0);
+    ASSERT_EQ(row.GetCount(), 3);
+    CFormulaNode* ab = row.GetAt(0);
+    CFormulaNode* c = row.GetAt(2);
+    const gfx::Point onC = MiddleOf(*caret_.FindStop(c, CARET_IN_TEXT, 0));
+    const std::int32_t key = Formula(0).GetKey();
+
+    EXPECT_EQ(input_.HitTestNode(onC), (NodeHit{key, c->GetNodeId(), 0})) << "nothing selected";
+    caret_.PlaceAtNode(ab, false, CARET_BEFORE, -1, 3);
+    ASSERT_EQ(caret_.GetSelectedCount(), 3);
+    EXPECT_EQ(input_.HitTestNode(onC), (NodeHit{key, ab->GetNodeId(), 2}));
+    caret_.PlaceAtNode(ab, false, CARET_BEFORE, -1, 1);
+    EXPECT_EQ(input_.HitTestNode(onC), (NodeHit{key, c->GetNodeId(), 0}))
+        << "outside the selection";
+    EXPECT_EQ(input_.HitTestNode({300, 5}), std::nullopt) << "beside the formulas";
+
+    caret_.SelectAll();
+    caret_.SelectAll();
+    ASSERT_TRUE(caret_.IsWholeFormulaSelected());
+    EXPECT_EQ(input_.HitTestNode(onC), std::nullopt) << "whole formulas selected";
+}
+
 TEST_F(WindowInputTest, TypingIntoAWindowWithNothingVisibleShowsTheFirstFormula) {
     Document({u"a"});
     PlaceCaret(0, CARET_IN_TEXT, 1);
