@@ -11,9 +11,7 @@
 #include <QSignalBlocker>
 #include <QTimerEvent>
 #include <QWheelEvent>
-#include <array>
 #include <memory>
-#include <optional>
 
 namespace tq {
 
@@ -33,67 +31,6 @@ public:
 private:
     WindowMessage message_;
 };
-
-// A key and the command it gives; `inText` when it also acts in free text.
-struct KeyCommand {
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    WindowCommand command;
-};
-
-constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
-constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
-constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
-
-// Movement and editing: the keys that act everywhere, free text included.
-const std::array kEditingKeys{
-    KeyCommand{Qt::Key_Left, kNone, WindowCommand::CaretPrev},
-    KeyCommand{Qt::Key_Right, kNone, WindowCommand::CaretNext},
-    KeyCommand{Qt::Key_Home, kNone, WindowCommand::CaretRowStart},
-    KeyCommand{Qt::Key_End, kNone, WindowCommand::CaretRowEnd},
-    KeyCommand{Qt::Key_Up, kNone, WindowCommand::CaretUp},
-    KeyCommand{Qt::Key_Down, kNone, WindowCommand::CaretDown},
-    KeyCommand{Qt::Key_PageUp, kNone, WindowCommand::PageUp},
-    KeyCommand{Qt::Key_PageDown, kNone, WindowCommand::PageDown},
-    KeyCommand{Qt::Key_Left, kCtrl, WindowCommand::CaretPrevElement},
-    KeyCommand{Qt::Key_Right, kCtrl, WindowCommand::CaretNextElement},
-    KeyCommand{Qt::Key_Escape, kNone, WindowCommand::CaretOut},
-    KeyCommand{Qt::Key_Home, kCtrl, WindowCommand::FirstFormula},
-    KeyCommand{Qt::Key_End, kCtrl, WindowCommand::LastFormula},
-    KeyCommand{Qt::Key_Left, kShift, WindowCommand::SelectGrowBackward},
-    KeyCommand{Qt::Key_Right, kShift, WindowCommand::SelectGrowForward},
-    KeyCommand{Qt::Key_Left, kCtrl | kShift, WindowCommand::SelectPrevElement},
-    KeyCommand{Qt::Key_Right, kCtrl | kShift, WindowCommand::SelectNextElement},
-    KeyCommand{Qt::Key_A, kCtrl, WindowCommand::SelectAll},
-    KeyCommand{Qt::Key_Backspace, kNone, WindowCommand::DeleteBackward},
-    KeyCommand{Qt::Key_Delete, kNone, WindowCommand::DeleteForward},
-    KeyCommand{Qt::Key_Z, kCtrl, WindowCommand::Undo},
-    KeyCommand{Qt::Key_Y, kCtrl, WindowCommand::Redo},
-    KeyCommand{Qt::Key_Z, kCtrl | kShift, WindowCommand::Redo},
-};
-
-// Operators typed outside free text become structures.
-std::optional<WindowCommand> OperatorCommand(char16_t typed) {
-    switch (typed) {
-        case u'+':
-            return WindowCommand::InsertPlus;
-        case u'-':
-            return WindowCommand::InsertMinus;
-        case u'*':
-            return WindowCommand::InsertMultiplication;
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<WindowCommand> EditingCommand(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers modifiers =
-        event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    for (const KeyCommand& entry : kEditingKeys)
-        if (entry.key == event.key() && entry.modifiers == modifiers)
-            return entry.command;
-    return std::nullopt;
-}
 
 gfx::Point PointOf(const QMouseEvent& event) {
     const QPoint at = event.position().toPoint();
@@ -260,31 +197,25 @@ void CFormulaWnd::keyPressEvent(QKeyEvent* event) {
     const CaretStop* stop = state_.GetCaret().GetCurrentStop();
     const bool inText =
         stop && stop->GetNode() && stop->GetNode()->GetType() == NODE_TYPE_TEXT_STRING;
-    if (const auto command = EditingCommand(*event)) {
-        input_.RunCommand(*command);
+    const QString text = event->text();
+    const char16_t typed = text.isEmpty() ? u'\0' : static_cast<char16_t>(text.front().unicode());
+    const AcceleratorTable& keys = inText ? textKeys_ : formulaKeys_;
+    if (const auto command = keys.Translate(event->keyCombination().toCombined(), typed)) {
+        input_.RunCommand(static_cast<WindowCommand>(*command));
         AfterInput();
         return;
     }
-    const QString text = event->text();
-    const bool control = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    if (control) {
-        // No Control combination reaches free text.
-        if (inText)
-            return;
+    if (event->modifiers() & Qt::ControlModifier) {
+        // No Control combination reaches free text; elsewhere it goes on.
+        if (!inText)
+            QWidget::keyPressEvent(event);
+        return;
+    }
+    if (typed < 0x20 || typed == 0x7F || (event->modifiers() & Qt::AltModifier)) {
         QWidget::keyPressEvent(event);
         return;
     }
-    if (text.isEmpty() || text.front().unicode() < 0x20 || text.front().unicode() == 0x7F) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    const char16_t typed = text.front().unicode();
-    if (const auto command = OperatorCommand(typed); command && !inText) {
-        for (int i = 0; i < std::max(event->count(), 1); ++i)
-            input_.RunCommand(*command);
-    } else {
-        input_.TypeCharacter(typed, std::max(event->count(), 1));
-    }
+    input_.TypeCharacter(typed, std::max(event->count(), 1));
     AfterInput();
 }
 

@@ -14,6 +14,7 @@
 #include "formula/window/MouseCaret.h"
 #include "formula/window/WindowInput.h"
 #include "formula/window/WindowPainting.h"
+#include "platform/AcceleratorTable.h"
 #include "platform/WindowMessages.h"
 #include "platform/gfx/QtBackend.h"
 
@@ -83,6 +84,9 @@ private:
     WindowInput input_{state_, placement_};
     MouseCaret mouse_{state_, placement_};
     WindowBackBuffer buffer_;
+    // The keys outside free text, and those that act inside it.
+    AcceleratorTable formulaKeys_ = AcceleratorTable::Load(0x8C);
+    AcceleratorTable textKeys_ = AcceleratorTable::Load(0x129);
     QScrollBar vertical_{Qt::Vertical};
     QScrollBar horizontal_{Qt::Horizontal};
     QBasicTimer blink_;
