@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QTimerEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <memory>
 
 namespace tq {
@@ -184,6 +185,11 @@ void CFormulaWnd::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), view,
                       QRect(0, 0, placement_.GetClientWidth(), placement_.GetClientHeight()));
+    // The corner between two shown bars belongs to neither.
+    if (vertical_.isVisible() && horizontal_.isVisible())
+        painter.fillRect(QRect(placement_.GetClientWidth(), placement_.GetClientHeight(),
+                               vertical_.width(), horizontal_.height()),
+                         palette().window());
 }
 
 void CFormulaWnd::resizeEvent(QResizeEvent* event) {
