@@ -70,6 +70,22 @@ TEST_F(WindowInputTest, TypingOverSelectedFormulasIsOneUndoStep) {
     EXPECT_FALSE(History().CanUndo());
 }
 
+TEST_F(WindowInputTest, ADeclinedInsertionOverSelectedFormulasClosesItsGroup) {
+    Document({u"a", u"b"});
+    Show();
+    PlaceCaret(0, CARET_IN_TEXT, 0);
+    caret_.SelectAll();
+    caret_.SelectAll();
+    ASSERT_TRUE(caret_.IsWholeFormulaSelected());
+    input_.TypeCharacter(u' ');
+    const std::int32_t afterDeletion = History().GetGroupCount();
+    ASSERT_EQ(afterDeletion, 1) << "the deletion, a blank inserting nothing";
+    input_.TypeCharacter(u'x');
+    EXPECT_EQ(History().GetGroupCount(), 2) << "the next keystroke starts its own group";
+    input_.RunCommand(WindowCommand::Undo);
+    EXPECT_EQ(History().GetGroupCount(), 1) << "one undo takes back only the keystroke";
+}
+
 TEST_F(WindowInputTest, CaretKeysAndDeletion) {
     Document({u"abc"});
     Show();
