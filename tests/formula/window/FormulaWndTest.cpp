@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -213,6 +214,110 @@ TEST_F(ShownWndTest, APressPlacesTheCaret) {
     QTest::keyClick(&window_, Qt::Key_0);
     EXPECT_EQ(Text(), u"1023");
     EXPECT_FALSE(window_.GetInput().IsSelecting()) << "released";
+}
+
+// Keys, buttons, the wheel and sizes at random (a fixed seed), on plain
+// formulas, structures and free text: after each event the caret stands on a
+// live stop of a document formula, the visible list holds document formulas
+// in order, and the bars show the placement's ranges.
+TEST_F(ShownWndTest, RandomInputKeepsTheWindowSound) {
+    FormulaWindowState& state = window_.GetState();
+    test::AppendStructure(state, NODE_TYPE_DIVISION, {u"1", u"x2"});
+    test::AppendStructure(state, NODE_TYPE_SQUARE_ROOT, {u"ab"});
+    auto tree = std::make_unique<CFormulaTree>(&state, false);
+    CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+    root->GetRows().GetAt(0)->DeleteAll();
+    auto free = tree->CreateNode(root, NODE_TYPE_TEXT_STRING, 0);
+    free->SetText(u"free text");
+    root->GetRows().GetAt(0)->Append(std::move(free));
+    state.AppendFormula(std::move(tree));
+    state.RelayoutFrom(0, RelayoutReason::Layout);
+    window_.ShowDocument();
+
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_1, {}},
+        {Qt::Key_A, {}},
+        {Qt::Key_Plus, {}},
+        {Qt::Key_Minus, {}},
+        {Qt::Key_Asterisk, {}},
+        {Qt::Key_Space, {}},
+        {Qt::Key_Left, {}},
+        {Qt::Key_Right, {}},
+        {Qt::Key_Up, {}},
+        {Qt::Key_Down, {}},
+        {Qt::Key_Home, {}},
+        {Qt::Key_End, {}},
+        {Qt::Key_PageUp, {}},
+        {Qt::Key_PageDown, {}},
+        {Qt::Key_Backspace, {}},
+        {Qt::Key_Delete, {}},
+        {Qt::Key_Escape, {}},
+        {Qt::Key_Z, Qt::ControlModifier},
+        {Qt::Key_Y, Qt::ControlModifier},
+        {Qt::Key_A, Qt::ControlModifier},
+        {Qt::Key_Left, Qt::ShiftModifier},
+        {Qt::Key_Right, Qt::ShiftModifier},
+        {Qt::Key_Home, Qt::ControlModifier},
+        {Qt::Key_End, Qt::ControlModifier},
+    };
+    std::mt19937 random(20261213);
+    const auto pick = [&](int count) { return static_cast<int>(random() % count); };
+    const auto point = [&] { return QPoint(pick(420) - 10, pick(320) - 10); };
+    for (int event = 0; event < 20000; ++event) {
+        switch (pick(9)) {
+            case 0:
+            case 1:
+            case 2: {
+                const auto& [key, modifiers] = keys[pick(std::size(keys))];
+                QTest::keyClick(&window_, key, modifiers);
+                break;
+            }
+            case 3:
+                QTest::mousePress(&window_, pick(2) ? Qt::LeftButton : Qt::RightButton, {},
+                                  point());
+                break;
+            case 4:
+                QTest::mouseMove(&window_, point());
+                break;
+            case 5:
+                QTest::mouseRelease(&window_, Qt::LeftButton, {}, point());
+                break;
+            case 6: {
+                QWheelEvent wheel(QPointF(50, 50), window_.mapToGlobal(QPointF(50, 50)), QPoint(),
+                                  QPoint(0, (pick(5) - 2) * 60), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(&window_, &wheel);
+                break;
+            }
+            case 7:
+                window_.resize(100 + pick(400), 50 + pick(300));
+                break;
+            default:
+                window_.repaint();
+                break;
+        }
+        SCOPED_TRACE(event);
+        const CFormulaCaret& caret = state.GetCaret();
+        if (const CaretStop* stop = caret.GetCurrentStop()) {
+            const std::int32_t key = stop->GetNode()->GetFormulaKey();
+            const CaretStopList* stops = caret.FindStopList(key);
+            ASSERT_TRUE(stops && stops->IndexOf(stop) >= 0);
+            ASSERT_GE(state.DocumentIndexOf(key), 0);
+        }
+        std::int32_t previous = -1;
+        for (const CFormulaTree* visible : state.GetVisibleFormulas()) {
+            const std::int32_t index = state.DocumentIndexOf(visible->GetKey());
+            ASSERT_GT(index, previous);
+            previous = index;
+        }
+        const FormulaPlacement& placement = window_.GetPlacement();
+        ASSERT_EQ(window_.VerticalBar().maximum(), placement.Vertical().Limit());
+        ASSERT_EQ(window_.VerticalBar().value(), placement.Vertical().position);
+        ASSERT_EQ(window_.HorizontalBar().value(), placement.Horizontal().position);
+        for (std::int32_t i = 0; i < state.GetFormulaCount(); ++i)
+            ASSERT_TRUE(state.GetFormula(i)->CheckShape().IsSound());
+    }
+    EXPECT_GT(state.GetHistory().GetGroupCount(), 0) << "the keys did edit";
 }
 
 TEST_F(ShownWndTest, ScrollBarsFollowTheDocumentAndTheWheel) {
