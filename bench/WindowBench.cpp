@@ -6,11 +6,16 @@
 // that made the window. Then the command history: a typed character in a
 // formula of 100 nodes executed, undone and redone (fake metrics and the
 // screen's), the undo of a paste of 1,000 formulas, and a command run on a
-// history at its limit, which drops the oldest group.
+// history at its limit, which drops the oldest group. Last, the window on the
+// screen's metrics: a keystroke through the window's input to its next paint
+// into the back buffer, 100 formulas in the document, and a page of scroll
+// bar over 1,000 formulas with its paint.
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -18,7 +23,10 @@
 #include "BenchEnvironment.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/edit/TextTyping.h"
+#include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
+#include "formula/window/WindowInput.h"
+#include "formula/window/WindowPainting.h"
 #include "platform/RecordingMessageTarget.h"
 #include "platform/gfx/QtBackend.h"
 #include "platform/gfx/TextMetrics.h"
@@ -242,6 +250,106 @@ void CommandAtTheLimit(benchmark::State& state) {
     state.counters["groups"] = history.GetGroupCount();
 }
 BENCHMARK(CommandAtTheLimit)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kNanosecond);
+
+// A 400 x 300 window on the screen's metrics whose document holds `count`
+// formulas "ab+cd", placed from the top, the caret in the first one's last
+// text, painted once into its back buffer.
+class ShownWindow {
+public:
+    explicit ShownWindow(std::int32_t count) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            auto tree = std::make_unique<CFormulaTree>(&window_, false);
+            CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+            NodeRow& row = *root->GetRows().GetAt(0);
+            row.DeleteAll();
+            for (const char16_t* text : {u"ab", u"cd"}) {
+                if (row.GetCount() > 0)
+                    row.Append(tree->CreateNode(root, NODE_TYPE_PLUS, 0));
+                auto leaf = tree->CreateNode(root, NODE_TYPE_EDIT_STRING, 0);
+                leaf->SetText(text);
+                row.Append(std::move(leaf));
+            }
+            CFormulaTree* made = tree.get();
+            window_.AppendFormula(std::move(tree));
+            made->Relayout(RelayoutReason::Layout);
+        }
+        placement_.Resize(400, 300);
+        CFormulaNode* last = window_.GetFormula(0)->GetRoot()->GetRows().GetAt(0)->GetAt(2);
+        window_.GetCaret().PlaceAtNode(last, false, CARET_IN_TEXT, 1, 0);
+        Paint();
+    }
+
+    void Paint() {
+        buffer_.Ensure(400, 300);
+        gfx::ImageGraphics graphics(buffer_.Image());
+        PaintFormulaWindow(window_, graphics, 400, 300, true);
+    }
+    FormulaWindowState& Window() { return window_; }
+    FormulaPlacement& Placement() { return placement_; }
+    WindowInput& Input() { return input_; }
+
+private:
+    gfx::QtTextMetrics metrics_;
+    RecordingMessageTarget messages_;
+    FormulaWindowState window_{messages_.Handle(), metrics_, CalcServiceRef::Worker::kNone};
+    FormulaPlacement placement_{window_};
+    WindowInput input_{window_, placement_};
+    WindowBackBuffer buffer_;
+};
+
+// Times each iteration of `timed` and reports the slowest as well; `after`
+// runs untimed.
+template <typename Timed, typename After>
+void TimeEach(benchmark::State& state, Timed timed, After after) {
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        timed();
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        slowest = std::max(slowest, took.count());
+        state.PauseTiming();
+        after();
+        state.ResumeTiming();
+    }
+    state.counters["slowest_ms"] = slowest;
+}
+
+// A typed character, the window's refresh after it and the next paint; the
+// undo that brings the document back is not timed.
+void KeystrokeToRepaint(benchmark::State& state) {
+    ShownWindow env(100);
+    CCommandHistory& history = env.Window().GetHistory();
+    TimeEach(
+        state,
+        [&] {
+            env.Input().TypeCharacter(u'x');
+            env.Paint();
+        },
+        [&] {
+            if (!history.CanUndo())
+                state.SkipWithError("nothing was typed");
+            env.Input().RunCommand(WindowCommand::Undo);
+            env.Paint();
+        });
+}
+BENCHMARK(KeystrokeToRepaint)->Unit(benchmark::kMillisecond);
+
+// A page down or up of the scroll bar (50 px) over 1,000 formulas, in turn,
+// with the paint after it.
+void PageScrollAndPaint(benchmark::State& state) {
+    ShownWindow env(1000);
+    bool down = true;
+    TimeEach(
+        state,
+        [&] {
+            env.Placement().ScrollVertically(down ? ScrollAction::PageForward
+                                                  : ScrollAction::PageBack);
+            env.Paint();
+        },
+        [&] { down = !down; });
+}
+BENCHMARK(PageScrollAndPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

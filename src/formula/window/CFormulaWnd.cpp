@@ -1,9 +1,17 @@
 #include "formula/window/CFormulaWnd.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QTimerEvent>
+#include <QWheelEvent>
+#include <algorithm>
 #include <memory>
 
 namespace tq {
@@ -25,6 +33,33 @@ private:
     WindowMessage message_;
 };
 
+gfx::Point PointOf(const QMouseEvent& event) {
+    const QPoint at = event.position().toPoint();
+    return {at.x(), at.y()};
+}
+
+ScrollAction ActionOf(int action) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            return ScrollAction::LineBack;
+        case QAbstractSlider::SliderSingleStepAdd:
+            return ScrollAction::LineForward;
+        case QAbstractSlider::SliderPageStepSub:
+            return ScrollAction::PageBack;
+        case QAbstractSlider::SliderPageStepAdd:
+            return ScrollAction::PageForward;
+        default:
+            return ScrollAction::Track;
+    }
+}
+
+void ShowRange(QScrollBar& bar, const ScrollRange& range) {
+    bar.setRange(0, range.Limit());
+    bar.setPageStep(std::max(range.page, 1));
+    bar.setSingleStep(FormulaPlacement::kScrollStep);
+    bar.setValue(range.position);
+}
+
 }  // namespace
 
 CFormulaWnd::CFormulaWnd(QWidget* parent) : QWidget(parent) {
@@ -32,6 +67,18 @@ CFormulaWnd::CFormulaWnd(QWidget* parent) : QWidget(parent) {
     state_.SetHighlightColours(colours.color(QPalette::Highlight).rgba(),
                                colours.color(QPalette::HighlightedText).rgba());
     setFocusPolicy(Qt::StrongFocus);
+    // The mouse caret follows the pointer without a button held.
+    setMouseTracking(true);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    // The back buffer covers every pixel: nothing is erased first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    for (QScrollBar* bar : {&vertical_, &horizontal_}) {
+        bar->setParent(this);
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->hide();
+        connect(bar, &QAbstractSlider::actionTriggered, this,
+                [this, bar](int action) { OnBarAction(*bar, action); });
+    }
     if (const int period = CaretBlinkPeriod(); period > 0)
         blink_.start(period, this);
 }
@@ -61,7 +108,193 @@ void CFormulaWnd::timerEvent(QTimerEvent* event) {
         QWidget::timerEvent(event);
         return;
     }
+    if (!hasFocus())
+        return;
     caretShown_ = !caretShown_;
+    update();
+}
+
+void CFormulaWnd::AfterInput() {
+    if (const int period = CaretBlinkPeriod(); period > 0)
+        blink_.start(period, this);
+    caretShown_ = true;
+    SyncScrollBars();
+    update();
+}
+
+void CFormulaWnd::ShowDocument() {
+    SyncScrollBars(true);
+    update();
+}
+
+void CFormulaWnd::SyncScrollBars(bool resized) {
+    // Showing a bar takes from the client area, which changes the pages; a
+    // few rounds settle it.
+    for (int round = 0; round < 3; ++round) {
+        {
+            const QSignalBlocker blockVertical(vertical_);
+            const QSignalBlocker blockHorizontal(horizontal_);
+            ShowRange(vertical_, placement_.Vertical());
+            ShowRange(horizontal_, placement_.Horizontal());
+        }
+        const bool showVertical = placement_.Vertical().Limit() > 0;
+        const bool showHorizontal = placement_.Horizontal().Limit() > 0;
+        const int barWidth = vertical_.sizeHint().width();
+        const int barHeight = horizontal_.sizeHint().height();
+        const int clientWidth = width() - (showVertical ? barWidth : 0);
+        const int clientHeight = height() - (showHorizontal ? barHeight : 0);
+        vertical_.setGeometry(clientWidth, 0, barWidth, clientHeight);
+        horizontal_.setGeometry(0, clientHeight, clientWidth, barHeight);
+        vertical_.setVisible(showVertical);
+        horizontal_.setVisible(showHorizontal);
+        if (!resized && clientWidth == placement_.GetClientWidth() &&
+            clientHeight == placement_.GetClientHeight())
+            return;
+        resized = false;
+        placement_.Resize(clientWidth, clientHeight);
+    }
+}
+
+void CFormulaWnd::OnBarAction(QScrollBar& bar, int action) {
+    const ScrollAction step = ActionOf(action);
+    if (&bar == &vertical_) {
+        placement_.ScrollVertically(step, bar.sliderPosition());
+        bar.setSliderPosition(placement_.Vertical().position);
+    } else {
+        placement_.ScrollHorizontally(step, bar.sliderPosition());
+        bar.setSliderPosition(placement_.Horizontal().position);
+    }
+    update();
+}
+
+void CFormulaWnd::paintEvent(QPaintEvent*) {
+    if (!buffer_.Ensure(width(), height()))
+        return;
+    if (underMouse()) {
+        const QPoint pointer = mapFromGlobal(QCursor::pos());
+        mouse_.Update({pointer.x(), pointer.y()});
+    }
+    {
+        gfx::ImageGraphics graphics(buffer_.Image());
+        PaintFormulaWindow(state_, graphics, placement_.GetClientWidth(),
+                           placement_.GetClientHeight(), hasFocus() && caretShown_, &mouse_);
+    }
+    const ArgbImage& image = buffer_.Image();
+    const QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                      image.height, qsizetype{image.width} * 4, QImage::Format_ARGB32);
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), view,
+                      QRect(0, 0, placement_.GetClientWidth(), placement_.GetClientHeight()));
+    // The corner between two shown bars belongs to neither.
+    if (vertical_.isVisible() && horizontal_.isVisible())
+        painter.fillRect(QRect(placement_.GetClientWidth(), placement_.GetClientHeight(),
+                               vertical_.width(), horizontal_.height()),
+                         palette().window());
+}
+
+void CFormulaWnd::resizeEvent(QResizeEvent* event) {
+    state_.HideSuggestions();
+    QWidget::resizeEvent(event);
+    SyncScrollBars(true);
+    update();
+}
+
+void CFormulaWnd::keyPressEvent(QKeyEvent* event) {
+    const CaretStop* stop = state_.GetCaret().GetCurrentStop();
+    const bool inText =
+        stop && stop->GetNode() && stop->GetNode()->GetType() == NODE_TYPE_TEXT_STRING;
+    const QString text = event->text();
+    const char16_t typed = text.isEmpty() ? u'\0' : static_cast<char16_t>(text.front().unicode());
+    const AcceleratorTable& keys = inText ? textKeys_ : formulaKeys_;
+    if (const auto command = keys.Translate(event->keyCombination().toCombined(), typed)) {
+        input_.RunCommand(static_cast<WindowCommand>(*command));
+        AfterInput();
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        // No Control combination reaches free text; elsewhere it goes on.
+        if (!inText)
+            QWidget::keyPressEvent(event);
+        return;
+    }
+    if (typed < 0x20 || typed == 0x7F || (event->modifiers() & Qt::AltModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    input_.TypeCharacter(typed, std::max(event->count(), 1));
+    AfterInput();
+}
+
+void CFormulaWnd::inputMethodEvent(QInputMethodEvent* event) {
+    const QString text = event->commitString();
+    if (text.isEmpty()) {
+        QWidget::inputMethodEvent(event);
+        return;
+    }
+    for (const QChar character : text)
+        input_.TypeCharacter(character.unicode());
+    event->accept();
+    AfterInput();
+}
+
+void CFormulaWnd::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && input_.PressLeft(PointOf(*event))) {
+        AfterInput();
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        mouse_.Clear();
+        if (input_.PressRight(PointOf(*event))) {
+            AfterInput();
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CFormulaWnd::mouseMoveEvent(QMouseEvent* event) {
+    const std::int32_t kind = mouse_.GetKind();
+    const NodeRect marker = mouse_.GetMarker();
+    mouse_.Update(PointOf(*event));
+    if (mouse_.GetKind() != kind || (kind != 0 && !(mouse_.GetMarker() == marker)))
+        update();
+    if (input_.MoveMouse(PointOf(*event))) {
+        AfterInput();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CFormulaWnd::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && input_.ReleaseLeft()) {
+        AfterInput();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CFormulaWnd::wheelEvent(QWheelEvent* event) {
+    if (placement_.Wheel(event->angleDelta().y())) {
+        SyncScrollBars();
+        update();
+    }
+    event->accept();
+}
+
+void CFormulaWnd::leaveEvent(QEvent* event) {
+    mouse_.Clear();
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void CFormulaWnd::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CFormulaWnd::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 }  // namespace tq

@@ -1,13 +1,20 @@
 #pragma once
 // The formula window on the screen: a widget over the window's state, which
 // measures its formulas with the screen's fonts, turns the messages posted to
-// the window (from any thread) into events of its own thread, and keeps the
-// caret's blink. It neither paints nor takes input yet.
+// the window (from any thread) into events of its own thread, paints through
+// a back buffer, shows the placement's scroll bars, keeps the caret's blink
+// and the mouse caret, and hands its keys and mouse to the window's input.
 
 #include <QBasicTimer>
+#include <QScrollBar>
 #include <QWidget>
 
+#include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
+#include "formula/window/MouseCaret.h"
+#include "formula/window/WindowInput.h"
+#include "formula/window/WindowPainting.h"
+#include "platform/AcceleratorTable.h"
 #include "platform/WindowMessages.h"
 #include "platform/gfx/QtBackend.h"
 
@@ -21,22 +28,51 @@ public:
     CFormulaWnd& operator=(const CFormulaWnd&) = delete;
 
     FormulaWindowState& GetState() { return state_; }
+    FormulaPlacement& GetPlacement() { return placement_; }
+    WindowInput& GetInput() { return input_; }
+    const MouseCaret& GetMouseCaret() const { return mouse_; }
     WindowHandle GetMessageHandle() const { return messages_.Handle(); }
+    const WindowBackBuffer& GetBackBuffer() const { return buffer_; }
+    const QScrollBar& VerticalBar() const { return vertical_; }
+    const QScrollBar& HorizontalBar() const { return horizontal_; }
 
     // Half the desktop's cursor flash time; 0 when the caret does not blink.
     static int CaretBlinkPeriod();
     // False during the blink's hidden half.
     bool IsCaretShown() const { return caretShown_; }
 
+    // After the document changed as a whole (a new or opened document):
+    // bars and placement from the top.
+    void ShowDocument();
+
 protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // A composed text is typed character by character.
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     // A message posted to the window, on the window's thread.
     virtual void HandleMessage(const WindowMessage&) {}
 
 private:
     // Any thread: queues the message as an event of the widget.
     void Post(const WindowMessage& message) override;
+    // Input the window took: the caret shows at once and blinks anew.
+    void AfterInput();
+    // The bars from the placement, shown where they scroll; the client area
+    // what they leave, the formulas placed again when it changed or when
+    // the widget was `resized`.
+    void SyncScrollBars(bool resized = false);
+    void OnBarAction(QScrollBar& bar, int action);
 
     gfx::QtTextMetrics metrics_;
     // Before the state, whose engine registration names this handle, and
@@ -44,6 +80,15 @@ private:
     // has closed its registration.
     MessageTargetRegistration messages_{*this};
     FormulaWindowState state_{messages_.Handle(), metrics_};
+    FormulaPlacement placement_{state_};
+    WindowInput input_{state_, placement_};
+    MouseCaret mouse_{state_, placement_};
+    WindowBackBuffer buffer_;
+    // The keys outside free text, and those that act inside it.
+    AcceleratorTable formulaKeys_ = AcceleratorTable::Load(0x8C);
+    AcceleratorTable textKeys_ = AcceleratorTable::Load(0x129);
+    QScrollBar vertical_{Qt::Vertical};
+    QScrollBar horizontal_{Qt::Horizontal};
     QBasicTimer blink_;
     bool caretShown_ = true;
 };

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWheelEvent>
+#include <cstdlib>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -54,6 +60,291 @@ TEST(FormulaWndTest, TheWindowHoldsItsFormulasOnTheScreensFonts) {
     EXPECT_EQ(state.GetCaret().GetStopList(formula->GetKey()).GetCount(), 6)
         << "before, four text stops, after";
     EXPECT_TRUE(window.IsCaretShown());
+}
+
+// A shown window of 400 x 300 holding one empty formula, the caret in it.
+class ShownWndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FormulaWindowState& state = window_.GetState();
+        auto tree = std::make_unique<CFormulaTree>(&state, false);
+        test::FillWithText(*tree, u"");
+        tree->Relayout(RelayoutReason::Layout);
+        state.AppendFormula(std::move(tree));
+        window_.resize(400, 300);
+        window_.show();
+        window_.ShowDocument();
+        window_.setFocus();
+        CFormulaCaret& caret = state.GetCaret();
+        caret.SetCurrentStop(caret.GetStopList(state.GetFormula(0)->GetKey()).GetAt(0));
+        ASSERT_NE(caret.GetCurrentStop(), nullptr);
+    }
+    std::u16string Text() {
+        std::u16string text;
+        std::int32_t position = 0;
+        window_.GetState().GetFormula(0)->GetRoot()->ToText(&text, &position);
+        return text;
+    }
+
+    test::FormulaServices services_;
+    CFormulaWnd window_;
+};
+
+TEST_F(ShownWndTest, KeysTypedIntoTheWidgetReachTheFormula) {
+    QTest::keyClicks(&window_, "2+3");
+    EXPECT_EQ(Text(), u"2+3");
+    // The formula stands at (5, 5) of the picture, the rest is background.
+    const QImage shot = window_.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(400, 300));
+    EXPECT_EQ(shot.pixel(2, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(shot.pixel(399, 299), qRgb(255, 255, 255));
+    bool drawn = false;
+    const NodeRect formula = window_.GetState().GetFormula(0)->GetRect();
+    EXPECT_EQ(formula.left, 5);
+    EXPECT_EQ(formula.top, 5);
+    for (int y = formula.top; y < formula.bottom; ++y)
+        for (int x = formula.left; x < formula.right; ++x)
+            drawn = drawn || shot.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(window_.GetBackBuffer().GetGeneration(), 1) << "one buffer for every paint";
+    if (const char* path = std::getenv("TARQUIL_WINDOW_SHOT"))
+        shot.save(path);
+
+    QTest::keyClick(&window_, Qt::Key_Backspace);
+    EXPECT_EQ(Text(), u"2+");
+    QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), u"2+3");
+    QTest::keyClick(&window_, Qt::Key_Left);
+    QTest::keyClick(&window_, Qt::Key_X);
+    EXPECT_EQ(Text(), u"2+x3") << "the caret moved left of the 3";
+    QTest::keyClick(&window_, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(Text(), u"2+x3") << "a Control combination types nothing";
+    EXPECT_TRUE(window_.IsCaretShown());
+}
+
+TEST_F(ShownWndTest, ARepeatCountTypesAsManyStepsAndControlKeysStayOutOfFreeText) {
+    QKeyEvent repeated(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x", true, 3);
+    QCoreApplication::sendEvent(&window_, &repeated);
+    EXPECT_EQ(Text(), u"xxx");
+    EXPECT_EQ(window_.GetState().GetHistory().GetGroupCount(), 3);
+    QKeyEvent outside(QEvent::KeyPress, Qt::Key_B, Qt::ControlModifier, "\x02");
+    QCoreApplication::sendEvent(&window_, &outside);
+    EXPECT_FALSE(outside.isAccepted()) << "outside free text it goes on to the parent";
+
+    // A formula of free text, the caret in it.
+    FormulaWindowState& state = window_.GetState();
+    auto tree = std::make_unique<CFormulaTree>(&state, false);
+    CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+    NodeRow& row = *root->GetRows().GetAt(0);
+    row.DeleteAll();
+    auto free = tree->CreateNode(root, NODE_TYPE_TEXT_STRING, 0);
+    free->SetText(u"t");
+    CFormulaNode* text = free.get();
+    row.Append(std::move(free));
+    tree->Relayout(RelayoutReason::Layout);
+    state.AppendFormula(std::move(tree));
+    window_.ShowDocument();
+    state.GetCaret().PlaceAtNode(text, false, CARET_IN_TEXT, 1, 0);
+    ASSERT_NE(state.GetCaret().GetCurrentStop(), nullptr);
+
+    QKeyEvent inside(QEvent::KeyPress, Qt::Key_B, Qt::ControlModifier, "\x02");
+    QCoreApplication::sendEvent(&window_, &inside);
+    EXPECT_TRUE(inside.isAccepted()) << "swallowed in free text";
+    QTest::keyClick(&window_, Qt::Key_Plus, Qt::NoModifier);
+    QKeyEvent yo(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x0401)));
+    QCoreApplication::sendEvent(&window_, &yo);
+    std::u16string typed;
+    std::int32_t position = 0;
+    text = state.GetFormula(1)->GetRoot()->GetRows().GetAt(0)->GetAt(0);
+    text->ToText(&typed, &position);
+    EXPECT_EQ(typed, u"t+\u0401") << "free text takes every character as it is";
+}
+
+TEST_F(ShownWndTest, AComposedTextIsTypedCharacterByCharacter) {
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf16(u"a\u0436\u0401b"));
+    QCoreApplication::sendEvent(&window_, &composed);
+    EXPECT_EQ(Text(), u"a\u0436b") << "outside free text only what a key may type";
+    EXPECT_EQ(window_.GetState().GetHistory().GetGroupCount(), 3);
+}
+
+TEST_F(ShownWndTest, TheScrollBarsStepByFiftyPixels) {
+    FormulaWindowState& state = window_.GetState();
+    for (int i = 0; i < 40; ++i) {
+        auto tree = std::make_unique<CFormulaTree>(&state, false);
+        test::FillWithText(*tree, u"y");
+        tree->Relayout(RelayoutReason::Layout);
+        state.AppendFormula(std::move(tree));
+    }
+    window_.ShowDocument();
+    auto* bar = const_cast<QScrollBar*>(&window_.VerticalBar());
+    const FormulaPlacement& placement = window_.GetPlacement();
+    const std::pair<QAbstractSlider::SliderAction, std::int32_t> steps[] = {
+        {QAbstractSlider::SliderPageStepAdd, 50},
+        {QAbstractSlider::SliderSingleStepAdd, 100},
+        {QAbstractSlider::SliderPageStepSub, 50},
+        {QAbstractSlider::SliderSingleStepSub, 0},
+        {QAbstractSlider::SliderSingleStepSub, 0},
+        {QAbstractSlider::SliderToMaximum, bar->maximum()},
+    };
+    for (const auto& [action, position] : steps) {
+        bar->triggerAction(action);
+        EXPECT_EQ(placement.Vertical().position, position) << action;
+        EXPECT_EQ(bar->value(), position);
+        // The empty formula first, then the others of one height.
+        const std::int32_t first = state.GetFormula(0)->GetRect().Height();
+        const std::int32_t height = state.GetFormula(1)->GetRect().Height();
+        for (const CFormulaTree* tree : state.GetVisibleFormulas()) {
+            const std::int32_t i = state.DocumentIndexOf(tree->GetKey());
+            if (i > 0) {
+                EXPECT_EQ(tree->originY, 5 + first + 5 + (i - 1) * (height + 5) - position);
+            }
+        }
+    }
+}
+
+TEST_F(ShownWndTest, APressPlacesTheCaret) {
+    QTest::keyClicks(&window_, "123");
+    CFormulaCaret& caret = window_.GetState().GetCaret();
+    const CaretStop* stop = caret.FindStop(caret.GetCurrentStop()->GetNode(), CARET_IN_TEXT, 1);
+    ASSERT_NE(stop, nullptr);
+    const NodeRect line = stop->GetCaretLine();
+    QTest::mouseClick(&window_, Qt::LeftButton, {},
+                      QPoint(line.left, (line.top + line.bottom) / 2));
+    QTest::keyClick(&window_, Qt::Key_0);
+    EXPECT_EQ(Text(), u"1023");
+    EXPECT_FALSE(window_.GetInput().IsSelecting()) << "released";
+}
+
+// Keys, buttons, the wheel and sizes at random (a fixed seed), on plain
+// formulas, structures and free text: after each event the caret stands on a
+// live stop of a document formula, the visible list holds document formulas
+// in order, and the bars show the placement's ranges.
+TEST_F(ShownWndTest, RandomInputKeepsTheWindowSound) {
+    FormulaWindowState& state = window_.GetState();
+    test::AppendStructure(state, NODE_TYPE_DIVISION, {u"1", u"x2"});
+    test::AppendStructure(state, NODE_TYPE_SQUARE_ROOT, {u"ab"});
+    auto tree = std::make_unique<CFormulaTree>(&state, false);
+    CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+    root->GetRows().GetAt(0)->DeleteAll();
+    auto free = tree->CreateNode(root, NODE_TYPE_TEXT_STRING, 0);
+    free->SetText(u"free text");
+    root->GetRows().GetAt(0)->Append(std::move(free));
+    state.AppendFormula(std::move(tree));
+    state.RelayoutFrom(0, RelayoutReason::Layout);
+    window_.ShowDocument();
+
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_1, {}},
+        {Qt::Key_A, {}},
+        {Qt::Key_Plus, {}},
+        {Qt::Key_Minus, {}},
+        {Qt::Key_Asterisk, {}},
+        {Qt::Key_Space, {}},
+        {Qt::Key_Left, {}},
+        {Qt::Key_Right, {}},
+        {Qt::Key_Up, {}},
+        {Qt::Key_Down, {}},
+        {Qt::Key_Home, {}},
+        {Qt::Key_End, {}},
+        {Qt::Key_PageUp, {}},
+        {Qt::Key_PageDown, {}},
+        {Qt::Key_Backspace, {}},
+        {Qt::Key_Delete, {}},
+        {Qt::Key_Escape, {}},
+        {Qt::Key_Z, Qt::ControlModifier},
+        {Qt::Key_Y, Qt::ControlModifier},
+        {Qt::Key_A, Qt::ControlModifier},
+        {Qt::Key_Left, Qt::ShiftModifier},
+        {Qt::Key_Right, Qt::ShiftModifier},
+        {Qt::Key_Home, Qt::ControlModifier},
+        {Qt::Key_End, Qt::ControlModifier},
+    };
+    std::mt19937 random(20261213);
+    const auto pick = [&](int count) { return static_cast<int>(random() % count); };
+    const auto point = [&] { return QPoint(pick(420) - 10, pick(320) - 10); };
+    for (int event = 0; event < 20000; ++event) {
+        switch (pick(9)) {
+            case 0:
+            case 1:
+            case 2: {
+                const auto& [key, modifiers] = keys[pick(std::size(keys))];
+                QTest::keyClick(&window_, key, modifiers);
+                break;
+            }
+            case 3:
+                QTest::mousePress(&window_, pick(2) ? Qt::LeftButton : Qt::RightButton, {},
+                                  point());
+                break;
+            case 4:
+                QTest::mouseMove(&window_, point());
+                break;
+            case 5:
+                QTest::mouseRelease(&window_, Qt::LeftButton, {}, point());
+                break;
+            case 6: {
+                QWheelEvent wheel(QPointF(50, 50), window_.mapToGlobal(QPointF(50, 50)), QPoint(),
+                                  QPoint(0, (pick(5) - 2) * 60), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(&window_, &wheel);
+                break;
+            }
+            case 7:
+                window_.resize(100 + pick(400), 50 + pick(300));
+                break;
+            default:
+                window_.repaint();
+                break;
+        }
+        SCOPED_TRACE(event);
+        const CFormulaCaret& caret = state.GetCaret();
+        if (const CaretStop* stop = caret.GetCurrentStop()) {
+            const std::int32_t key = stop->GetNode()->GetFormulaKey();
+            const CaretStopList* stops = caret.FindStopList(key);
+            ASSERT_TRUE(stops && stops->IndexOf(stop) >= 0);
+            ASSERT_GE(state.DocumentIndexOf(key), 0);
+        }
+        std::int32_t previous = -1;
+        for (const CFormulaTree* visible : state.GetVisibleFormulas()) {
+            const std::int32_t index = state.DocumentIndexOf(visible->GetKey());
+            ASSERT_GT(index, previous);
+            previous = index;
+        }
+        const FormulaPlacement& placement = window_.GetPlacement();
+        ASSERT_EQ(window_.VerticalBar().maximum(), placement.Vertical().Limit());
+        ASSERT_EQ(window_.VerticalBar().value(), placement.Vertical().position);
+        ASSERT_EQ(window_.HorizontalBar().value(), placement.Horizontal().position);
+        for (std::int32_t i = 0; i < state.GetFormulaCount(); ++i)
+            ASSERT_TRUE(state.GetFormula(i)->CheckShape().IsSound());
+    }
+    EXPECT_GT(state.GetHistory().GetGroupCount(), 0) << "the keys did edit";
+}
+
+TEST_F(ShownWndTest, ScrollBarsFollowTheDocumentAndTheWheel) {
+    EXPECT_FALSE(window_.VerticalBar().isVisible()) << "one short formula";
+    FormulaWindowState& state = window_.GetState();
+    for (int i = 0; i < 40; ++i) {
+        auto tree = std::make_unique<CFormulaTree>(&state, false);
+        test::FillWithText(*tree, u"y");
+        tree->Relayout(RelayoutReason::Layout);
+        state.AppendFormula(std::move(tree));
+    }
+    window_.ShowDocument();
+    ASSERT_TRUE(window_.VerticalBar().isVisible());
+    const FormulaPlacement& placement = window_.GetPlacement();
+    EXPECT_EQ(placement.GetClientWidth(), 400 - window_.VerticalBar().width());
+    EXPECT_EQ(window_.VerticalBar().maximum(), placement.Vertical().Limit());
+    QWheelEvent wheel(QPointF(50, 50), window_.mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window_, &wheel);
+    EXPECT_EQ(placement.Vertical().position, 50);
+    EXPECT_EQ(window_.VerticalBar().value(), 50);
+    window_.resize(400, 600);
+    EXPECT_EQ(placement.GetClientHeight(), 600);
+    EXPECT_EQ(
+        state.GetFormula(40)->originY,
+        5 + 40 * (state.GetFormula(0)->GetRect().Height() + 5) - placement.Vertical().position)
+        << "every formula placed again";
 }
 
 }  // namespace

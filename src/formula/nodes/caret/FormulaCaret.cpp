@@ -122,6 +122,10 @@ void FormulaCaret::RebuildStops(CFormulaNode& root, CaretSnapshot& snapshot) {
     CaretStopList& stops = GetStopList(root.GetFormulaKey());
     // The caret must not be left on a stop that the rebuild deletes.
     const bool caretWasHere = GetCurrentStop() && stops.IndexOf(GetCurrentStop()) >= 0;
+    // Nothing may read the caret's stop once it is gone, before it is placed
+    // again.
+    if (caretWasHere)
+        SetCurrentStop(nullptr);
     stops.Clear();
     root.BuildCaretStops(nullptr, nullptr);
     stops.UnlinkTextEnds();

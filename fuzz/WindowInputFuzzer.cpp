@@ -1,0 +1,209 @@
+// The formula window's input without a screen: typed characters with their
+// repeat counts, every key command, presses, drags and releases of both
+// buttons, the wheel, the scroll bars, resizing, page placement, paints with
+// the mouse caret and the tooltip's hit test, in the order the bytes choose,
+// on a document of plain formulas and one of free text. After each step the
+// formulas keep their shape, links and caret chains, the caret names what
+// exists, the visible list holds live formulas in document order that meet
+// the client area, and the scroll positions lie within their bars.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "FormulaInvariants.h"
+#include "FuzzInput.h"
+#include "formula/FormulaFakes.h"
+#include "formula/nodes/NodeRow.h"
+#include "formula/window/FormulaPlacement.h"
+#include "formula/window/FormulaWindowState.h"
+#include "formula/window/MouseCaret.h"
+#include "formula/window/WindowInput.h"
+#include "formula/window/WindowPainting.h"
+#include "platform/RecordingMessageTarget.h"
+#include "platform/gfx/RecordingGraphics.h"
+
+namespace {
+
+using namespace tq;
+
+constexpr int kMaxSteps = 64;
+
+struct Environment {
+    test::FormulaServices services;
+    gfx::FakeTextMetrics metrics;
+    RecordingMessageTarget messages;
+    FormulaWindowState window{messages.Handle(), metrics, CalcServiceRef::Worker::kNone};
+};
+
+Environment& Env() {
+    static Environment env;
+    return env;
+}
+
+std::unique_ptr<CFormulaTree> Formula(FormulaWindowState& window, FormulaNodeType type,
+                                      std::u16string_view text) {
+    auto tree = std::make_unique<CFormulaTree>(&window, false);
+    CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+    NodeRow& row = *root->GetRows().GetAt(0);
+    row.DeleteAll();
+    auto node = tree->CreateNode(root, type, 0);
+    node->SetText(std::u16string(text));
+    row.Append(std::move(node));
+    return tree;
+}
+
+void CheckWindow(FormulaWindowState& window, const FormulaPlacement& placement) {
+    for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i) {
+        const CFormulaTree& tree = *window.GetFormula(i);
+        fuzz::CheckShape(tree, "a formula after input");
+        fuzz::CheckLinks(tree);
+        if (const CaretStopList* stops = window.GetCaret().FindStopList(tree.GetKey()))
+            fuzz::CheckCaretChain(*stops);
+    }
+    CFormulaCaret& caret = window.GetCaret();
+    if (const CaretStop* stop = caret.GetCurrentStop()) {
+        const CFormulaNode* node = stop->GetNode();
+        fuzz::Require(node != nullptr, "a stop has a node");
+        const CaretStopList* stops = caret.FindStopList(node->GetFormulaKey());
+        fuzz::Require(stops && stops->IndexOf(stop) >= 0, "the caret stands on a live stop");
+        fuzz::Require(window.DocumentIndexOf(node->GetFormulaKey()) >= 0,
+                      "the caret's formula is in the document");
+    }
+    std::int32_t previous = -1;
+    for (const CFormulaTree* tree : window.GetVisibleFormulas()) {
+        const std::int32_t index = window.DocumentIndexOf(tree->GetKey());
+        fuzz::Require(index >= 0 && window.GetFormula(index) == tree,
+                      "a visible formula is in the document");
+        fuzz::Require(index > previous, "the visible list is in document order");
+        previous = index;
+    }
+    for (const ScrollRange* bar : {&placement.Vertical(), &placement.Horizontal()})
+        fuzz::Require(bar->position >= 0 && bar->position <= bar->Limit(),
+                      "a scroll position lies within its bar");
+}
+
+gfx::Point PointFrom(fuzz::Input& in) {
+    return {static_cast<std::int32_t>(in.Byte()) * 2 - 20,
+            static_cast<std::int32_t>(in.Byte()) * 2 - 20};
+}
+
+constexpr WindowCommand kCommands[] = {
+    WindowCommand::CaretPrev,
+    WindowCommand::CaretUp,
+    WindowCommand::CaretDown,
+    WindowCommand::DeleteBackward,
+    WindowCommand::DeleteForward,
+    WindowCommand::Undo,
+    WindowCommand::Redo,
+    WindowCommand::CaretNextElement,
+    WindowCommand::CaretPrevElement,
+    WindowCommand::SelectGrowBackward,
+    WindowCommand::SelectGrowForward,
+    WindowCommand::PageUp,
+    WindowCommand::PageDown,
+    WindowCommand::CaretNext,
+    WindowCommand::SelectNextElement,
+    WindowCommand::SelectPrevElement,
+    WindowCommand::CaretRowStart,
+    WindowCommand::CaretRowEnd,
+    WindowCommand::CaretOut,
+    WindowCommand::SelectAll,
+    WindowCommand::FirstFormula,
+    WindowCommand::LastFormula,
+    WindowCommand::InsertPlus,
+    WindowCommand::InsertMinus,
+    WindowCommand::InsertMultiplication,
+};
+
+constexpr char16_t kCharacters[] = {u'1', u'x', u' ',   u'.',   u'_', u'\'', u'Z',
+                                    u'+', u'=', 0x0401, 0x0436, u'(', 0x00E9};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Environment& env = Env();
+    FormulaWindowState& window = env.window;
+    CriticalSectionGuard guard(window.GetLock());
+    window.GetHistory().Clear();
+    window.ClearDocument();
+    env.messages.Take();
+
+    window.AppendFormula(Formula(window, NODE_TYPE_EDIT_STRING, u"ab"));
+    window.AppendFormula(Formula(window, NODE_TYPE_TEXT_STRING, u"t u"));
+    window.AppendFormula(Formula(window, NODE_TYPE_EDIT_STRING, u"12"));
+    window.AppendFormula(Formula(window, NODE_TYPE_EDIT_STRING, u""));
+    for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i)
+        window.GetFormula(i)->Relayout(RelayoutReason::Layout);
+
+    FormulaPlacement placement(window);
+    WindowInput input(window, placement);
+    MouseCaret mouse(window, placement);
+    fuzz::Input in(data, size);
+    placement.Resize(in.Byte() + 1, in.Byte() / 2 + 1);
+    CFormulaCaret& caret = window.GetCaret();
+    caret.SetCurrentStop(caret.GetStopList(window.GetFormula(0)->GetKey()).GetAt(0));
+
+    for (int step = 0; step < kMaxSteps && !in.AtEnd(); ++step) {
+        switch (in.Choice(13)) {
+            case 0:
+                input.TypeCharacter(kCharacters[in.Choice(std::size(kCharacters))],
+                                    1 + static_cast<std::int32_t>(in.Choice(3)));
+                break;
+            case 1:
+                input.RunCommand(kCommands[in.Choice(std::size(kCommands))]);
+                break;
+            case 2:
+                input.PressLeft(PointFrom(in));
+                break;
+            case 3:
+                input.MoveMouse(PointFrom(in));
+                break;
+            case 4:
+                input.ReleaseLeft();
+                break;
+            case 5:
+                input.PressRight(PointFrom(in));
+                break;
+            case 6:
+                placement.Wheel((static_cast<std::int32_t>(in.Byte()) - 128) * 4);
+                break;
+            case 7:
+                placement.ScrollVertically(static_cast<ScrollAction>(in.Choice(5)),
+                                           in.Byte() * 3 - 50);
+                break;
+            case 8:
+                placement.ScrollHorizontally(static_cast<ScrollAction>(in.Choice(5)),
+                                             in.Byte() - 50);
+                break;
+            case 9:
+                placement.Resize(in.Byte(), in.Byte());
+                break;
+            case 10: {
+                mouse.Update(PointFrom(in));
+                gfx::RecordingGraphics graphics(env.metrics);
+                PaintFormulaWindow(window, graphics, placement.GetClientWidth(),
+                                   placement.GetClientHeight(), in.Byte() % 2 == 0, &mouse);
+                break;
+            }
+            case 11:
+                input.HitTestNode(PointFrom(in));
+                break;
+            default:
+                if (window.GetFormulaCount() > 0) {
+                    const CFormulaTree* tree = window.GetFormula(static_cast<std::int32_t>(
+                        in.Choice(static_cast<std::size_t>(window.GetFormulaCount()))));
+                    placement.PlaceFromFormula(tree->GetKey(), (in.Byte() - 128) * 4);
+                }
+                break;
+        }
+        CheckWindow(window, placement);
+    }
+    input.ReleaseLeft();
+    window.GetHistory().Clear();
+    caret.ClearCurrentStop();
+    window.ClearDocument();
+    return 0;
+}

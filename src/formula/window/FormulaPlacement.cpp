@@ -1,0 +1,330 @@
+#include "formula/window/FormulaPlacement.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "formula/window/FormulaWindowState.h"
+
+namespace tq {
+
+std::int32_t ScrollRange::Limit() const {
+    return std::max(0, range - std::max(page - 1, 0));
+}
+
+void FormulaPlacement::SetClientSize(std::int32_t width, std::int32_t height) {
+    clientWidth_ = std::max(width, 0);
+    clientHeight_ = std::max(height, 0);
+}
+
+void FormulaPlacement::Resize(std::int32_t width, std::int32_t height) {
+    SetClientSize(width, height);
+    UpdateScrollBars();
+    RefreshPlacement();
+    PlaceAll();
+}
+
+void FormulaPlacement::Move(CFormulaTree& tree, std::int32_t x, std::int32_t y) {
+    tree.Offset(x - tree.originX, y - tree.originY);
+    tree.originX = x;
+    tree.originY = y;
+    if (const CaretStopList* stops = window_.GetCaret().FindStopList(tree.GetKey()))
+        stops->UpdateCaretLines();
+}
+
+bool FormulaPlacement::ShowsVertically(const CFormulaTree& tree) const {
+    const NodeRect rect = tree.GetRect();
+    return rect.bottom >= 0 && rect.top <= clientHeight_;
+}
+
+void FormulaPlacement::AddVisibleIfShown(CFormulaTree& tree) {
+    if (!ShowsVertically(tree))
+        return;
+    std::vector<CFormulaTree*> visible = window_.GetVisibleFormulas();
+    if (std::find(visible.begin(), visible.end(), &tree) != visible.end())
+        return;
+    visible.push_back(&tree);
+    window_.SetVisibleFormulas(std::move(visible));
+}
+
+void FormulaPlacement::PlaceFormulas(std::int32_t first, std::int32_t last) {
+    CriticalSectionGuard guard(window_.GetLock());
+    std::int32_t top = kMargin;
+    for (std::int32_t i = std::max(first, 0); i <= last && i < window_.GetFormulaCount(); ++i) {
+        CFormulaTree& tree = *window_.GetFormula(i);
+        Move(tree, kMargin - horizontal_.position, top - vertical_.position);
+        AddVisibleIfShown(tree);
+        top += tree.GetRect().Height() + kGap;
+    }
+    PruneVisibleList();
+    Announce();
+}
+
+void FormulaPlacement::PlaceAll() {
+    PlaceFormulas(0, window_.GetFormulaCount() - 1);
+}
+
+void FormulaPlacement::PlaceFormulasAtScroll(std::int32_t delta) {
+    CriticalSectionGuard guard(window_.GetLock());
+    if (window_.GetFormulaCount() == 0 || window_.GetVisibleFormulas().empty())
+        return;
+    const std::int32_t x = kMargin - horizontal_.position;
+    const std::int32_t band = 2 * clientHeight_;
+    const std::int32_t v = vertical_.position;
+    const std::int32_t count = window_.GetFormulaCount();
+    CFormulaTree& anchor = *window_.GetVisibleFormulas().front();
+    const std::int32_t anchorIndex = window_.DocumentIndexOf(anchor.GetKey());
+    if (anchorIndex < 0)
+        return;
+    if (delta < 0) {
+        std::int32_t bottom = anchor.GetRect().bottom - delta;
+        for (std::int32_t i = anchorIndex; i >= 0; --i) {
+            CFormulaTree& tree = *window_.GetFormula(i);
+            const std::int32_t top = bottom - tree.GetRect().Height();
+            Move(tree, x, top);
+            AddVisibleIfShown(tree);
+            bottom = top - kGap;
+            if (bottom <= delta - band)
+                break;
+        }
+        std::int32_t top = anchor.originY;
+        for (std::int32_t i = anchorIndex; i < count && top < band + v - delta; ++i) {
+            CFormulaTree& tree = *window_.GetFormula(i);
+            Move(tree, x, top);
+            AddVisibleIfShown(tree);
+            top += tree.GetRect().Height() + kGap;
+        }
+    } else {
+        std::int32_t top = anchor.originY;
+        for (std::int32_t i = anchorIndex; i < count && top < v + band; ++i) {
+            CFormulaTree& tree = *window_.GetFormula(i);
+            Move(tree, x, top - delta);
+            AddVisibleIfShown(tree);
+            top += tree.GetRect().Height() + kGap;
+        }
+    }
+    PruneVisibleList();
+    Announce();
+}
+
+void FormulaPlacement::RefreshPlacement() {
+    CriticalSectionGuard guard(window_.GetLock());
+    if (window_.GetFormulaCount() == 0)
+        return;
+    PlaceFormulasAtScroll(0);
+    window_.GetCaret().UpdateSelection();
+}
+
+void FormulaPlacement::PruneVisibleList() {
+    CriticalSectionGuard guard(window_.GetLock());
+    std::vector<std::pair<std::int32_t, CFormulaTree*>> kept;
+    for (CFormulaTree* tree : window_.GetVisibleFormulas()) {
+        const std::int32_t index = window_.DocumentIndexOf(tree->GetKey());
+        if (index >= 0 && window_.GetFormula(index) == tree && ShowsVertically(*tree))
+            kept.emplace_back(index, tree);
+    }
+    std::sort(kept.begin(), kept.end());
+    std::vector<CFormulaTree*> visible;
+    visible.reserve(kept.size());
+    for (const auto& [index, tree] : kept)
+        visible.push_back(tree);
+    window_.SetVisibleFormulas(std::move(visible));
+}
+
+CFormulaTree* FormulaPlacement::FormulaFromPoint(gfx::Point point, bool exact) const {
+    CriticalSectionGuard guard(window_.GetLock());
+    for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
+        CFormulaTree* tree = window_.GetFormula(i);
+        const NodeRect rect = tree->GetRect();
+        const bool inExtent = point.y >= rect.top && point.y <= rect.bottom;
+        const bool inRect = point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
+                            point.y < rect.bottom;
+        if (exact ? inRect : inExtent)
+            return tree;
+    }
+    return nullptr;
+}
+
+bool FormulaPlacement::IsFormulaVisible(std::int32_t formulaKey) const {
+    const auto& visible = window_.GetVisibleFormulas();
+    return std::any_of(visible.begin(), visible.end(),
+                       [&](const CFormulaTree* tree) { return tree->GetKey() == formulaKey; });
+}
+
+void FormulaPlacement::Announce() {
+    std::vector<std::int32_t> keys;
+    for (const CFormulaTree* tree : window_.GetVisibleFormulas())
+        keys.push_back(tree->GetKey());
+    keys.push_back(NodeTree::kPreviewKey);
+    window_.GetEngine().AnnounceFormulas(keys);
+    window_.GetCaret().UpdateSelection();
+}
+
+NodeRect FormulaPlacement::GetDocumentRect() const {
+    CriticalSectionGuard guard(window_.GetLock());
+    NodeRect rect;
+    for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
+        const NodeRect formula = window_.GetFormula(i)->GetRect();
+        rect.right = std::max(rect.right, formula.Width());
+        rect.bottom += formula.Height() + (i > 0 ? kGap : 0);
+    }
+    return rect;
+}
+
+void FormulaPlacement::UpdateScrollBars() {
+    const NodeRect document = GetDocumentRect();
+    vertical_.range = document.bottom + kExtraRange;
+    vertical_.page = clientHeight_;
+    vertical_.position = std::clamp(vertical_.position, 0, vertical_.Limit());
+    horizontal_.range = document.right + kExtraRange;
+    horizontal_.page = clientWidth_;
+    horizontal_.position = std::clamp(horizontal_.position, 0, horizontal_.Limit());
+}
+
+bool FormulaPlacement::Step(ScrollRange& bar, ScrollAction action, std::int32_t track) {
+    const std::int32_t old = bar.position;
+    switch (action) {
+        case ScrollAction::LineBack:
+        case ScrollAction::PageBack:
+            bar.position -= std::min(bar.position, kScrollStep);
+            break;
+        case ScrollAction::LineForward:
+        case ScrollAction::PageForward:
+            bar.position += std::clamp(bar.Limit() - bar.position, 0, kScrollStep);
+            break;
+        case ScrollAction::Track:
+            bar.position = track;
+            break;
+    }
+    bar.position = std::clamp(bar.position, 0, bar.Limit());
+    return bar.position != old;
+}
+
+bool FormulaPlacement::ScrollVertically(ScrollAction action, std::int32_t track) {
+    const std::int32_t old = vertical_.position;
+    if (!Step(vertical_, action, track))
+        return false;
+    PlaceFormulasAtScroll(vertical_.position - old);
+    return true;
+}
+
+bool FormulaPlacement::ScrollHorizontally(ScrollAction action, std::int32_t track) {
+    if (!Step(horizontal_, action, track))
+        return false;
+    RefreshPlacement();
+    return true;
+}
+
+bool FormulaPlacement::Wheel(std::int32_t angleDelta) {
+    wheelRest_ += angleDelta;
+    bool moved = false;
+    for (; wheelRest_ >= kWheelNotch; wheelRest_ -= kWheelNotch)
+        moved = ScrollVertically(ScrollAction::LineBack) || moved;
+    for (; wheelRest_ <= -kWheelNotch; wheelRest_ += kWheelNotch)
+        moved = ScrollVertically(ScrollAction::LineForward) || moved;
+    return moved;
+}
+
+CFormulaTree* FormulaPlacement::PlaceFromFormula(std::int32_t formulaKey, std::int32_t distance) {
+    CriticalSectionGuard guard(window_.GetLock());
+    const std::int32_t index = window_.DocumentIndexOf(formulaKey);
+    if (index < 0)
+        return nullptr;
+    const std::int32_t x = kMargin - horizontal_.position;
+    CFormulaCaret& caret = window_.GetCaret();
+    const auto arrange = [&](CFormulaTree& tree, std::int32_t y) {
+        tree.originX = x;
+        tree.originY = y;
+        tree.Arrange(window_.GetTextMetrics());
+        if (CFormulaNode* root = tree.GetRoot())
+            caret.RebuildStopsAtCaret(*root);
+    };
+    // Above the formula below it, the gap between.
+    const auto stackAbove = [&](CFormulaTree& tree, const CFormulaTree& below) {
+        arrange(tree, below.GetRect().top - kGap - tree.GetRect().Height());
+    };
+    CFormulaTree* last = window_.GetFormula(index);
+    std::int32_t i = index;
+    if (distance < 0) {
+        std::int32_t budget = -distance - last->GetRect().Height();
+        budget -= last->GetRect().Height() + kGap;
+        while (budget > 0 && i > 0) {
+            CFormulaTree& tree = *window_.GetFormula(--i);
+            stackAbove(tree, *last);
+            budget -= tree.GetRect().Height() + kGap;
+            last = &tree;
+        }
+        if (i - 1 > 0)
+            stackAbove(*window_.GetFormula(i - 1), *last);
+    } else {
+        while (last->GetRect().bottom < clientHeight_ + distance &&
+               i + 1 < window_.GetFormulaCount()) {
+            CFormulaTree& tree = *window_.GetFormula(++i);
+            arrange(tree, last->GetRect().bottom + kGap);
+            last = &tree;
+        }
+    }
+    caret.UpdateSelection();
+    return last;
+}
+
+bool FormulaPlacement::ScrollToCaret(bool force) {
+    CriticalSectionGuard guard(window_.GetLock());
+    const CaretStop* stop = window_.GetCaret().GetCurrentStop();
+    if (!stop)
+        return false;
+    const NodeRect& line = stop->GetCaretLine();
+    const CFormulaNode* node = stop->GetNode();
+    NodeRect box = line;
+    switch (stop->GetKind()) {
+        case CARET_BEFORE:
+        case CARET_AFTER:
+            box = node->GetSubtreeRect();
+            break;
+        case CARET_ON_GLYPH:
+            box = node->GetOwnRect();
+            break;
+        default:
+            break;
+    }
+    const std::int32_t x = line.left;
+    const std::int32_t t = line.top;
+    const std::int32_t w = box.Width();
+    const std::int32_t h = box.Height();
+    const std::int32_t c = clientHeight_;
+    const std::int32_t W = clientWidth_;
+    const std::int32_t v = vertical_.position;
+    const std::int32_t hPos = horizontal_.position;
+
+    std::int32_t newV = v;
+    if (t < 0)
+        newV = v + t - 2;
+    else if (t > 0 && t + h > c - 2)
+        newV = v + t + h - c + 2;
+
+    std::int32_t newH = hPos;
+    if (stop->GetKind() != CARET_AFTER) {
+        if (x <= 0 && x + w <= W)
+            newH = w < W + 10 ? hPos + x - 10 : hPos + x - 2;
+        else if (x < 0 && x + w > W)
+            newH = hPos + x - 2;
+        else if (x > 0 && x + w > W)
+            newH = w < W - 10 ? hPos + x + w - W + 10 : hPos + box.left - 2;
+    } else {
+        const std::int32_t from = x - w;
+        if (from < 0 && w < W)
+            newH = hPos + x - w - 10;
+        else if (x + w >= W && (from == 0 || (from < 0 && w >= W)))
+            newH = hPos + x - W + 2;
+        else if (from > 0 && line.right > W)
+            newH = w < W - 10 ? hPos + x - W + 10 : hPos + x - W + 2;
+    }
+
+    vertical_.position = std::clamp(newV, 0, vertical_.Limit());
+    horizontal_.position = std::clamp(newH, 0, horizontal_.Limit());
+    const bool changed = vertical_.position != v || horizontal_.position != hPos;
+    if (changed || force)
+        PlaceFormulasAtScroll(vertical_.position - v);
+    return changed;
+}
+
+}  // namespace tq

@@ -1,0 +1,77 @@
+#include "platform/AcceleratorTable.h"
+
+#include <QKeySequence>
+#include <QString>
+#include <string>
+
+#include "platform/ResourceLibrary.h"
+
+namespace tq {
+
+namespace {
+
+constexpr std::int32_t kIgnoredModifiers = Qt::KeypadModifier;
+constexpr std::int32_t kCommandModifiers = Qt::ControlModifier | Qt::AltModifier;
+
+}  // namespace
+
+AcceleratorTable AcceleratorTable::Parse(std::u16string_view text) {
+    AcceleratorTable table;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const std::size_t end = text.find(u'\n');
+        std::u16string_view line = text.substr(0, end);
+        text = end == std::u16string_view::npos ? std::u16string_view{} : text.substr(end + 1);
+        if (!line.empty() && line.back() == u'\r')
+            line.remove_suffix(1);
+        if (line.empty() || line.front() == u'#')
+            continue;
+        const auto bad = [&](const char* why) {
+            return ResourceLibraryError("accelerator line " + std::to_string(lineNumber) + ": " +
+                                        why);
+        };
+        const std::size_t tab = line.find(u'\t');
+        if (tab == std::u16string_view::npos || tab == 0)
+            throw bad("expected keys, tab, command");
+        const QString keys = QString::fromStdU16String(std::u16string(line.substr(0, tab)));
+        bool isNumber = false;
+        const int command =
+            QString::fromStdU16String(std::u16string(line.substr(tab + 1))).toInt(&isNumber);
+        if (!isNumber || command <= 0)
+            throw bad("command is not a positive number");
+        if (keys.size() == 3 && keys.front() == u'\'' && keys.back() == u'\'') {
+            table.characters_[keys[1].unicode()] = command;
+            continue;
+        }
+        const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
+        if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
+            throw bad("not one key");
+        table.keys_[sequence[0].toCombined()] = command;
+    }
+    return table;
+}
+
+AcceleratorTable AcceleratorTable::Load(std::int32_t id) {
+    const auto library = ResourceLibrary::Application();
+    if (!library)
+        return {};
+    const auto data = library->FindData("accelerators/" + std::to_string(id) + ".tsv");
+    if (!data)
+        return {};
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data->data()),
+                                           static_cast<qsizetype>(data->size()));
+    return Parse(text.toStdU16String());
+}
+
+std::optional<std::int32_t> AcceleratorTable::Translate(std::int32_t keys, char16_t typed) const {
+    keys &= ~kIgnoredModifiers;
+    if (const auto found = keys_.find(keys); found != keys_.end())
+        return found->second;
+    if (typed != 0 && (keys & kCommandModifiers) == 0)
+        if (const auto found = characters_.find(typed); found != characters_.end())
+            return found->second;
+    return std::nullopt;
+}
+
+}  // namespace tq

@@ -1,0 +1,39 @@
+#pragma once
+// A table of keyboard accelerators from the resource library: the command a
+// key with its modifiers gives, or the command of a character a key types.
+// A table is the data file "accelerators/<id>.tsv": lines "keys<TAB>command
+// id", the keys in the portable text of the platform's key sequences
+// ("Ctrl+Z", "Shift+Left", "PgUp") or one character in single quotes ('+')
+// for whatever key types it; '#' starts a comment line.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string_view>
+
+namespace tq {
+
+class AcceleratorTable {
+public:
+    // Translates nothing.
+    AcceleratorTable() = default;
+
+    // Throws ResourceLibraryError on a malformed line.
+    static AcceleratorTable Parse(std::u16string_view text);
+    // The table of that id in the application's resource library; empty
+    // when the library or the table is missing.
+    static AcceleratorTable Load(std::int32_t id);
+
+    // `keys`: the key code with the modifier bits of the platform's key
+    // events (the keypad's bit does not count); `typed`: the character the
+    // key types, 0 for none. A character gives its command only without
+    // Control and Alt.
+    std::optional<std::int32_t> Translate(std::int32_t keys, char16_t typed) const;
+    bool IsEmpty() const { return keys_.empty() && characters_.empty(); }
+
+private:
+    std::map<std::int32_t, std::int32_t> keys_;
+    std::map<char16_t, std::int32_t> characters_;
+};
+
+}  // namespace tq

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <QKeySequence>
+#include <QString>
+
+#include "platform/AcceleratorTable.h"
+#include "platform/ResourceLibrary.h"
+#include "support/TestSupport.h"
+
+namespace tq {
+namespace {
+
+std::int32_t Keys(QKeyCombination combination) {
+    return combination.toCombined();
+}
+
+TEST(AcceleratorTable, KeysWithTheirModifiersAndTypedCharactersGiveCommands) {
+    const AcceleratorTable table = AcceleratorTable::Parse(
+        u"# a comment\n"
+        u"Left\t10\r\n"
+        u"Ctrl+Shift+Left\t11\n"
+        u"\n"
+        u"PgUp\t12\n"
+        u"'+'\t13\n");
+    const struct {
+        QKeyCombination keys;
+        char16_t typed;
+        std::optional<std::int32_t> command;
+    } rows[] = {
+        {Qt::Key_Left, 0, 10},
+        {Qt::ShiftModifier | Qt::Key_Left, 0, std::nullopt},
+        {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Left, 0, 11},
+        {Qt::Key_PageUp, 0, 12},
+        {Qt::ShiftModifier | Qt::Key_Equal, u'+', 13},
+        {Qt::KeypadModifier | Qt::Key_Plus, u'+', 13},
+        {Qt::ControlModifier | Qt::Key_Plus, u'+', std::nullopt},
+        {Qt::KeypadModifier | Qt::Key_Left, 0, 10},
+        {Qt::Key_A, u'a', std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(table.Translate(Keys(row.keys), row.typed), row.command)
+            << QKeySequence(row.keys).toString().toStdString();
+    EXPECT_TRUE(AcceleratorTable().IsEmpty());
+}
+
+TEST(AcceleratorTable, AMalformedLineIsRefused) {
+    for (const char16_t* text : {u"Left 10\n", u"\t10\n", u"Left\tten\n", u"Left\t0\n",
+                                 u"Nokey\t10\n", u"Ctrl+A, Ctrl+B\t10\n"})
+        EXPECT_THROW(AcceleratorTable::Parse(text), ResourceLibraryError)
+            << QString::fromStdU16String(text).toStdString();
+}
+
+TEST(AcceleratorTable, TheFormulaWindowsTablesComeFromTheLibrary) {
+    test::ScopedApplicationLibrary library{test::RealLibraryFile()};
+    const AcceleratorTable formula = AcceleratorTable::Load(0x8C);
+    const AcceleratorTable text = AcceleratorTable::Load(0x129);
+    EXPECT_EQ(formula.Translate(Keys(Qt::ControlModifier | Qt::Key_Z), 0), 32934);
+    EXPECT_EQ(text.Translate(Keys(Qt::ControlModifier | Qt::Key_Z), 0), 32934);
+    EXPECT_EQ(formula.Translate(Keys(Qt::ShiftModifier | Qt::Key_Plus), u'+'), 34300);
+    EXPECT_EQ(text.Translate(Keys(Qt::ShiftModifier | Qt::Key_Plus), u'+'), std::nullopt)
+        << "free text keeps only movement and editing";
+    EXPECT_TRUE(AcceleratorTable::Load(1).IsEmpty());
+}
+
+}  // namespace
+}  // namespace tq
