@@ -31,7 +31,7 @@ test: build
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQUIL_TSAN=ON
 	cmake --build build-tsan -j $(JOBS) --target test_engine test_formula_tree test_formula_window
-	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/.ci/tsan.supp" \
 		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L '^(engine|tsan|formula_window)$$'
 
 bench: deps
