@@ -16,8 +16,10 @@
 
 #include "CraftedTree.h"
 #include "FormulaInvariants.h"
+#include "WindowEnvironment.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/window/FormulaWindowState.h"
+#include "formula/window/OneTextFormula.h"
 #include "platform/RecordingMessageTarget.h"
 #include "platform/gfx/RecordingGraphics.h"
 
@@ -28,29 +30,6 @@ using namespace tq;
 // Formulas with more stops get the operations the bytes choose.
 constexpr std::int32_t kMaxSweptStops = 64;
 constexpr int kChosenOperations = 24;
-
-struct Environment {
-    test::FormulaServices services;
-    gfx::FakeTextMetrics metrics;
-    RecordingMessageTarget messages;
-    FormulaWindowState window{messages.Handle(), metrics, CalcServiceRef::Worker::kNone};
-};
-
-Environment& Env() {
-    static Environment env;
-    return env;
-}
-
-std::unique_ptr<CFormulaTree> PlainFormula(FormulaWindowState& window, std::u16string_view text) {
-    auto tree = std::make_unique<CFormulaTree>(&window, false);
-    CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
-    NodeRow& row = *root->GetRows().GetAt(0);
-    row.DeleteAll();
-    auto node = tree->CreateNode(root, NODE_TYPE_EDIT_STRING, 0);
-    node->SetText(std::u16string(text));
-    row.Append(std::move(node));
-    return tree;
-}
 
 gfx::Point MiddleOf(const CaretStop& stop) {
     const NodeRect& line = stop.GetCaretLine();
@@ -169,7 +148,7 @@ void RunAt(FormulaWindowState& window, CaretStop* stop,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Environment& env = Env();
+    fuzz::WindowEnvironment& env = fuzz::Window();
     FormulaWindowState& window = env.window;
     CriticalSectionGuard guard(window.GetLock());
     window.ClearDocument();
@@ -180,9 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::CraftedTreeReader(in, *read).Read();
     if (!read->CheckShapeAsLaidOut().IsSound())
         return 0;
-    window.AppendFormula(PlainFormula(window, u"ab"));
+    window.AppendFormula(test::OneTextFormula(&window, u"ab"));
     window.AppendFormula(std::move(read));
-    window.AppendFormula(PlainFormula(window, u"c"));
+    window.AppendFormula(test::OneTextFormula(&window, u"c"));
     std::int32_t y = 5;
     for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i) {
         CFormulaTree& tree = *window.GetFormula(i);

@@ -17,9 +17,11 @@
 #include "FormulaInvariants.h"
 #include "FormulaSession.h"
 #include "FuzzInput.h"
+#include "WindowEnvironment.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/window/FormulaWindowState.h"
+#include "formula/window/OneTextFormula.h"
 #include "platform/RecordingMessageTarget.h"
 
 namespace {
@@ -45,27 +47,6 @@ enum class Step {
     Redo,
     Count
 };
-
-struct Environment {
-    test::FormulaServices services;
-    gfx::FakeTextMetrics metrics;
-    RecordingMessageTarget messages;
-    FormulaWindowState window{messages.Handle(), metrics, CalcServiceRef::Worker::kNone};
-};
-
-Environment& Env() {
-    static Environment env;
-    return env;
-}
-
-std::unique_ptr<CFormulaTree> PlainFormula(FormulaWindowState& window, std::u16string_view text) {
-    auto tree = std::make_unique<CFormulaTree>(&window, false);
-    CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
-    auto node = tree->CreateNode(root, NODE_TYPE_EDIT_STRING, 0);
-    node->SetText(std::u16string(text));
-    root->GetRows().GetAt(0)->Append(std::move(node));
-    return tree;
-}
 
 // Every formula's key and nodes.
 std::string Document(const FormulaWindowState& window) {
@@ -130,14 +111,14 @@ void CheckWindow(FormulaWindowState& window) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Environment& env = Env();
+    fuzz::WindowEnvironment& env = fuzz::Window();
     FormulaWindowState& window = env.window;
     CriticalSectionGuard guard(window.GetLock());
     window.GetHistory().Clear();
     window.ClearDocument();
     env.messages.Take();
     for (std::u16string_view text : {u"ab", u"c", u"de"})
-        window.AppendFormula(PlainFormula(window, text));
+        window.AppendFormula(test::OneTextFormula(&window, text));
     window.RelayoutFrom(0, RelayoutReason::Layout);
     window.GetCaret().PlaceAtNode(window.GetFormula(1)->GetRoot()->GetRows().GetAt(0)->GetAt(0),
                                   false, CARET_IN_TEXT, 1, 0);

@@ -15,11 +15,13 @@
 
 #include "FormulaInvariants.h"
 #include "FuzzInput.h"
+#include "WindowEnvironment.h"
 #include "formula/FormulaFakes.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
+#include "formula/window/OneTextFormula.h"
 #include "formula/window/WindowInput.h"
 #include "formula/window/WindowPainting.h"
 #include "platform/RecordingMessageTarget.h"
@@ -30,30 +32,6 @@ namespace {
 using namespace tq;
 
 constexpr int kMaxSteps = 64;
-
-struct Environment {
-    test::FormulaServices services;
-    gfx::FakeTextMetrics metrics;
-    RecordingMessageTarget messages;
-    FormulaWindowState window{messages.Handle(), metrics, CalcServiceRef::Worker::kNone};
-};
-
-Environment& Env() {
-    static Environment env;
-    return env;
-}
-
-std::unique_ptr<CFormulaTree> Formula(FormulaWindowState& window, FormulaNodeType type,
-                                      std::u16string_view text) {
-    auto tree = std::make_unique<CFormulaTree>(&window, false);
-    CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
-    NodeRow& row = *root->GetRows().GetAt(0);
-    row.DeleteAll();
-    auto node = tree->CreateNode(root, type, 0);
-    node->SetText(std::u16string(text));
-    row.Append(std::move(node));
-    return tree;
-}
 
 void CheckWindow(FormulaWindowState& window, const FormulaPlacement& placement) {
     for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i) {
@@ -124,17 +102,17 @@ constexpr char16_t kCharacters[] = {u'1', u'x', u' ',   u'.',   u'_', u'\'', u'Z
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Environment& env = Env();
+    fuzz::WindowEnvironment& env = fuzz::Window();
     FormulaWindowState& window = env.window;
     CriticalSectionGuard guard(window.GetLock());
     window.GetHistory().Clear();
     window.ClearDocument();
     env.messages.Take();
 
-    window.AppendFormula(Formula(window, NODE_TYPE_EDIT_STRING, u"ab"));
-    window.AppendFormula(Formula(window, NODE_TYPE_TEXT_STRING, u"t u"));
-    window.AppendFormula(Formula(window, NODE_TYPE_EDIT_STRING, u"12"));
-    window.AppendFormula(Formula(window, NODE_TYPE_EDIT_STRING, u""));
+    window.AppendFormula(test::OneTextFormula(&window, u"ab"));
+    window.AppendFormula(test::OneTextFormula(&window, u"t u", NODE_TYPE_TEXT_STRING));
+    window.AppendFormula(test::OneTextFormula(&window, u"12"));
+    window.AppendFormula(test::OneTextFormula(&window, u""));
     for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i)
         window.GetFormula(i)->Relayout(RelayoutReason::Layout);
 

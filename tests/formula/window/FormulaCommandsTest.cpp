@@ -19,23 +19,6 @@ class FormulaCommandsTest : public test::WindowFixture {
 protected:
     CCommandHistory& History() { return window_.GetHistory(); }
 
-    // Each formula's display text, in document order.
-    std::vector<std::u16string> Texts() const {
-        std::vector<std::u16string> texts;
-        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
-            std::u16string text;
-            std::int32_t index = 0;
-            Formula(i).GetRoot()->ToText(&text, &index);
-            texts.push_back(text);
-        }
-        return texts;
-    }
-    std::vector<std::int32_t> Keys() const {
-        std::vector<std::int32_t> keys;
-        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
-            keys.push_back(Formula(i).GetKey());
-        return keys;
-    }
     // The caret stays in its formula and `count` formulas are selected from
     // it.
     void SelectFormulas(std::int32_t count) {

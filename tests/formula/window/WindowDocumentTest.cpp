@@ -80,23 +80,6 @@ protected:
         window_.SetMessageBoxes(std::make_unique<RecordingBoxes>(shown_, window_.GetLock()));
     }
 
-    // The texts of the document's formulas, in order.
-    std::vector<std::u16string> Texts() const {
-        std::vector<std::u16string> texts;
-        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
-            std::u16string text;
-            std::int32_t index = 0;
-            Formula(i).GetRoot()->ToText(&text, &index);
-            texts.push_back(text);
-        }
-        return texts;
-    }
-    std::vector<std::int32_t> Keys() const {
-        std::vector<std::int32_t> keys;
-        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
-            keys.push_back(Formula(i).GetKey());
-        return keys;
-    }
     // A file of one-text formulas, written through a save of this window.
     fs::path SavedFile(const std::string& name, std::initializer_list<std::u16string_view> texts) {
         window_.ClearDocument();

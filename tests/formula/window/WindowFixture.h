@@ -9,21 +9,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formula/FormulaFakes.h"
 #include "formula/window/FormulaWindowState.h"
+#include "formula/window/OneTextFormula.h"
 
 namespace tq::test {
-
-// The formula's root holds one edit text.
-inline void FillWithText(CFormulaTree& tree, std::u16string_view text) {
-    CFormulaNode* root = tree.CreateRoot(NODE_TYPE_ROOT);
-    NodeRow& row = *root->GetRows().GetAt(0);
-    row.DeleteAll();
-    auto node = tree.CreateNode(root, NODE_TYPE_EDIT_STRING, 0);
-    node->SetText(std::u16string(text));
-    row.Append(std::move(node));
-}
 
 // A formula of one structure whose rows hold one text each, appended to the
 // window's document.
@@ -77,6 +69,23 @@ protected:
         }
     }
     CFormulaTree& Formula(std::int32_t index) const { return *window_.GetFormula(index); }
+    // Each formula's display text, in document order.
+    std::vector<std::u16string> Texts() const {
+        std::vector<std::u16string> texts;
+        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
+            std::u16string text;
+            std::int32_t index = 0;
+            Formula(i).GetRoot()->ToText(&text, &index);
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    std::vector<std::int32_t> Keys() const {
+        std::vector<std::int32_t> keys;
+        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
+            keys.push_back(Formula(i).GetKey());
+        return keys;
+    }
     // The text node of a document formula.
     CFormulaNode* Text(std::int32_t index) const {
         return Formula(index).GetRoot()->GetRows().GetAt(0)->GetAt(0);
