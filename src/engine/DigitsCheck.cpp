@@ -73,34 +73,6 @@ bool DigitsCheck::SurelyAlikeScaled(const Real& distance, const Real& b, std::si
     return TailRoundsAlike(tail, mpfr_get_d(units.Mpfr(), MPFR_RNDU) * 1.01 + 1e-6);
 }
 
-// Whether no value within `distance` of b can round otherwise than b at
-// `digits`: first by scaling, else with one conversion of b to three digits
-// more and how far the distance reaches in units of the last of them. False
-// leaves it undecided.
-bool DigitsCheck::SurelyAlike(const Real& distance, const Real& b, std::size_t digits) {
-    if (SurelyAlikeScaled(distance, b, digits))
-        return true;
-    std::int64_t exponent = 0;
-    const std::string text = b.RoundedDigits(digits + 3, exponent);
-    const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (text.size() != start + digits + 3)
-        return false;
-    const int tail = std::stoi(text.substr(text.size() - 3));
-    // The tail's own rounding, with room.
-    double reach = 1;
-    if (!distance.IsZero()) {
-        long binaryExponent = 0;
-        const double mantissa = mpfr_get_d_2exp(&binaryExponent, distance.Mpfr(), MPFR_RNDU);
-        const double units = std::log10(mantissa) +
-                             static_cast<double>(binaryExponent) * std::log10(2.0) -
-                             static_cast<double>(exponent - static_cast<std::int64_t>(digits) - 3);
-        if (!(units < 2))
-            return false;
-        reach += 1.01 * std::pow(10.0, units);
-    }
-    return TailRoundsAlike(tail, reach);
-}
-
 // Whether every value within |a - b| of b rounds to the same digits as b
 // does, at the digits b shows (its precision may vouch for fewer than the
 // result's). b is the later, more precise evaluation.
@@ -116,7 +88,7 @@ bool DigitsCheck::RoundAlike(const Real& a, const Real& b, std::int32_t precisio
     Real distance(static_cast<std::int32_t>(bits));
     mpfr_sub(distance.Mpfr(), b.Mpfr(), a.Mpfr(), MPFR_RNDU);
     mpfr_abs(distance.Mpfr(), distance.Mpfr(), MPFR_RNDU);
-    if (SurelyAlike(distance, b, digits))
+    if (SurelyAlikeScaled(distance, b, digits))
         return true;
     Real low(static_cast<std::int32_t>(bits));
     Real high(static_cast<std::int32_t>(bits));

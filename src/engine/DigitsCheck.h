@@ -21,9 +21,8 @@ public:
 
 private:
     // True when no value within `distance` of b rounds otherwise at
-    // `digits`; false leaves it undecided. By scaling with an exact power of
-    // ten, else with one decimal conversion.
-    bool SurelyAlike(const Real& distance, const Real& b, std::size_t digits);
+    // `digits`, told by scaling b with an exact power of ten; false leaves it
+    // to the two conversions of RoundAlike.
     bool SurelyAlikeScaled(const Real& distance, const Real& b, std::size_t digits);
     const Real& PowerOfTen(unsigned long k);
 
