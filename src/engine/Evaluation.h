@@ -167,7 +167,7 @@ private:
     bool LookUpName(const std::u16string& name, Number& value);
     // The argument list of a built-in: "(" or "[" with its own closer, which
     // stays current. One argument is computed one digit above the working
-    // precision and rounded back.
+    // precision and rounded back, never below the digits of its literals.
     template <typename Number>
     Number ReadOneArgument();
     template <typename Number>
