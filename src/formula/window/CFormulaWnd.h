@@ -41,6 +41,9 @@ public:
     // False during the blink's hidden half.
     bool IsCaretShown() const { return caretShown_; }
 
+    // A message sent to the window: handled at once, on the window's thread.
+    void SendWindowMessage(const WindowMessage& message) { HandleMessage(message); }
+
     // After the document changed as a whole (a new or opened document):
     // bars and placement from the top.
     void ShowDocument();
