@@ -47,7 +47,7 @@ fuzz: deps
 	./scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 run: build
-	@echo "Tarquil has no window yet: the application shell is still to come."
+	$(BUILD_DIR)/bin/tarquil
 
 format:
 	find src tests bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i

@@ -1,0 +1,77 @@
+#include "shell/CTarquilApp.h"
+
+#include <QMessageBox>
+#include <filesystem>
+
+#include "platform/ApplicationServices.h"
+#include "platform/Profile.h"
+#include "platform/SystemFolders.h"
+#include "shell/CAppCommandLineInfo.h"
+#include "shell/ProgramTitle.h"
+
+namespace tq {
+
+namespace {
+
+// A relative path names a file of the folder the program started in, which
+// is not where the next start looks for the last document.
+std::u16string AbsolutePath(const std::u16string& path) {
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.u16string();
+}
+
+}  // namespace
+
+CTarquilApp::~CTarquilApp() {
+    ExitInstance();
+}
+
+bool CTarquilApp::InitInstance(const std::vector<std::u16string>& parameters) {
+    if (!StartApplicationServices(ProgramFolder(), Profile::DefaultFile())) {
+        QMessageBox::critical(nullptr, QString::fromStdU16String(kProgramName),
+                              QString::fromStdU16String(kResourceFileError));
+        return false;
+    }
+    settings_.emplace();
+    mainWindow_ = std::make_unique<ProgramWindow>();
+    mainWindow_->GetFormulaWindow().GetState().SetApplication(this);
+
+    CAppCommandLineInfo commandLine;
+    commandLine.ParseCommandLine(parameters);
+    const std::u16string path = AbsolutePath(commandLine.fileName);
+    mainWindow_->OpenStartupDocument(path);
+    if (!path.empty())
+        (*settings_)->AddRecentFile(path);
+
+    // The window's first size until the main frame keeps its own.
+    mainWindow_->resize(640, 480);
+    mainWindow_->show();
+    mainWindow_->activateWindow();
+    mainWindow_->GetFormulaWindow().setFocus();
+    return true;
+}
+
+void CTarquilApp::ExitInstance() {
+    if (mainWindow_) {
+        Profile::Application()->WriteString(u"Profile", u"LastFileName",
+                                            mainWindow_->GetDocument().GetPath());
+        // Its formula window releases the engine, joining the worker.
+        mainWindow_.reset();
+    }
+    // The last hold on the options saves them.
+    settings_.reset();
+}
+
+LParam CTarquilApp::SendToFormulaWindows(std::uint32_t message, WParam wParam, LParam lParam) {
+    const WindowMessage sent{message, wParam, lParam};
+    if (mainWindow_)
+        mainWindow_->GetFormulaWindow().SendWindowMessage(sent);
+    if (singleFormula_)
+        singleFormula_->SendWindowMessage(sent);
+    return 0;
+}
+
+}  // namespace tq

@@ -1,0 +1,50 @@
+#pragma once
+// The program: start-up (resource library, options profile, options, the
+// top-level window with its first document, shown with the focus in the
+// formula window), the relay of one message to every formula window, and the
+// tear-down, which records the last document for the next start.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formula/nodes/FormulaWindowsMessenger.h"
+#include "settings/CSettings.h"
+#include "shell/ProgramWindow.h"
+
+namespace tq {
+
+class CFormulaWnd;
+
+class CTarquilApp final : public FormulaWindowsMessenger {
+public:
+    CTarquilApp() = default;
+    // The tear-down, when start-up got as far as the window.
+    ~CTarquilApp() override;
+    CTarquilApp(const CTarquilApp&) = delete;
+    CTarquilApp& operator=(const CTarquilApp&) = delete;
+
+    // `parameters`: the command line after the program's name. False when
+    // the program must end; what failed has been shown.
+    bool InitInstance(const std::vector<std::u16string>& parameters);
+
+    // Null before start-up.
+    ProgramWindow* GetMainWindow() const { return mainWindow_.get(); }
+    // The single-formula window once there is one; null takes it back.
+    void SetSingleFormulaWindow(CFormulaWnd* window) { singleFormula_ = window; }
+
+    // Handled at once by the main formula window, then by the single-formula
+    // window when there is one; 0.
+    LParam SendToFormulaWindows(std::uint32_t message, WParam wParam, LParam lParam) override;
+
+private:
+    void ExitInstance();
+
+    // The application's own hold on the options, from start-up to the end.
+    std::optional<SettingsRef> settings_;
+    std::unique_ptr<ProgramWindow> mainWindow_;
+    CFormulaWnd* singleFormula_ = nullptr;
+};
+
+}  // namespace tq

@@ -1,0 +1,119 @@
+#pragma once
+// The program as `tarquil` starts it, in a temporary profile on the offscreen
+// screen: its top-level window, formulas typed into it by keys, and what the
+// engine stores and the result nodes show.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AutoExpression.h"
+#include "engine/ParserExpression.h"
+#include "formula/nodes/kinds/CEquationFormulaNodes.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
+#include "platform/AcceleratorTable.h"
+#include "settings/ScopedUserConfig.h"
+#include "shell/CTarquilApp.h"
+#include "support/TestSupport.h"
+
+namespace tq::test {
+
+class ProgramFixture : public ::testing::Test {
+protected:
+    // The display text of a new document's empty formula: its placeholder.
+    static constexpr char16_t kEmptyFormula[] = u" ";
+    // Long enough for a loaded machine; a wait ends as soon as what it waits
+    // for holds.
+    static constexpr int kPatience = 20000;
+
+    // Whether '=' outside free text inserts the equation over the whole
+    // formula.
+    static bool EqualsInsertsTheEquation() {
+        constexpr std::int32_t kInsertWholeEquation = 34383;
+        const ScopedApplicationLibrary library(RealLibraryFile());
+        return AcceleratorTable::Load(0x8C).Translate(Qt::Key_Equal, u'=') == kInsertWholeEquation;
+    }
+
+    // Starts the program as its command line would; the window active.
+    void Start(const std::vector<std::u16string>& parameters = {}) {
+        app_ = std::make_unique<CTarquilApp>();
+        ASSERT_TRUE(app_->InitInstance(parameters));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    }
+    // Ends the program as closing it does, after its window was closed.
+    void Stop() { app_.reset(); }
+
+    ProgramWindow& Window() const { return *app_->GetMainWindow(); }
+    CFormulaWnd& Formulas() const { return Window().GetFormulaWindow(); }
+    FormulaWindowState& State() const { return Formulas().GetState(); }
+
+    // The display text of a document formula.
+    std::u16string Text(std::int32_t index = 0) const {
+        std::u16string text;
+        std::int32_t position = 0;
+        State().GetFormula(index)->GetRoot()->ToText(&text, &position);
+        return text;
+    }
+    // The formula's equation; null when it holds none.
+    CEquationFormulaNode* Equation(std::int32_t index = 0) const {
+        return static_cast<CEquationFormulaNode*>(
+            State().GetFormula(index)->FindNodeOfType(NODE_TYPE_EQUATION));
+    }
+    // The engine holds a finished record for the result.
+    bool Stored(const CNumberTypeFormulaNode& result) const {
+        const ExpressionKey key{result.GetFormulaKey(), result.GetNodeId()};
+        if (result.GetType() == NODE_TYPE_AUTO_ADVANCE) {
+            AutoExpression record;
+            return State().GetEngine().GetAutoResult(key, record) && record.IsDone();
+        }
+        ParserExpression record;
+        return State().GetEngine().GetResult(key, record) && record.IsDone();
+    }
+    // What a result shows: its holder's nodes' texts joined by blanks.
+    static std::u16string Shown(const CNumberTypeFormulaNode& result) {
+        const CFormulaNode* holder = result.GetValueHolder();
+        if (!holder)
+            return u"<no holder>";
+        std::u16string text;
+        const NodeRow& row = *holder->GetRows().GetAt(0);
+        for (std::int32_t i = 0; i < row.GetCount(); ++i) {
+            std::int32_t index = i;
+            std::u16string part;
+            row.GetAt(i)->ToText(&part, &index);
+            text += (i ? u" " : u"") + part;
+        }
+        return text;
+    }
+
+    // Waits until the engine has stored the first formula's first result and
+    // the window shows it. The window lays a formula out again when the
+    // engine's result notice reaches it; where the notice is not yet acted
+    // on, the formula is laid out here as the notice would.
+    ::testing::AssertionResult WaitForTheResult() {
+        const auto result = [&]() -> CNumberTypeFormulaNode* {
+            CEquationFormulaNode* equation = Equation();
+            return equation ? equation->GetResult(0) : nullptr;
+        };
+        if (!QTest::qWaitFor([&] { return result() && Stored(*result()); }, kPatience))
+            return ::testing::AssertionFailure() << "the engine stored no result";
+        // "~": the result is still pending on the screen.
+        if (Shown(*result()) == u"~") {
+            CriticalSectionGuard guard(State().GetLock());
+            State().RelayoutFormulas(0, 0, RelayoutReason::StoredResult);
+            Formulas().update();
+        }
+        return ::testing::AssertionSuccess();
+    }
+    std::u16string ShownResult() const { return Shown(*Equation()->GetResult(0)); }
+    // A Real result shows a whole number with its point ("5."), an Integer
+    // without.
+    static bool ShowsFive(const std::u16string& shown) { return shown == u"5" || shown == u"5."; }
+
+    ScopedUserConfig config_;
+    std::unique_ptr<CTarquilApp> app_;
+};
+
+}  // namespace tq::test

@@ -1,0 +1,300 @@
+// The program end to end on the offscreen screen: its window as `tarquil`
+// shows it, a typed equation calculated and undone, the document commands on
+// their keys with faked dialogs, the document of the command line and the
+// last document, and a definition's restyle request relayed to every formula
+// window.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "formula/window/WindowFixture.h"
+#include "platform/Profile.h"
+#include "shell/CAppCommandLineInfo.h"
+#include "shell/ProgramTitle.h"
+
+namespace tq {
+namespace {
+
+namespace fs = std::filesystem;
+using SaveAnswer = DocumentDialogs::SaveAnswer;
+
+// What the faked dialogs answer, and what they were asked.
+struct DialogScript {
+    std::optional<std::u16string> openPath;
+    std::optional<std::u16string> savePath;
+    SaveAnswer saveChanges = SaveAnswer::kCancel;
+    std::vector<std::string> asked;
+    std::vector<std::u16string> initialFolders;
+};
+
+class FakeDialogs final : public DocumentDialogs {
+public:
+    explicit FakeDialogs(DialogScript& script) : script_(script) {}
+    std::optional<std::u16string> AskOpenPath(const std::u16string& folder) override {
+        script_.asked.push_back("open");
+        script_.initialFolders.push_back(folder);
+        return script_.openPath;
+    }
+    std::optional<std::u16string> AskSavePath(const std::u16string& folder) override {
+        script_.asked.push_back("save as");
+        script_.initialFolders.push_back(folder);
+        return script_.savePath;
+    }
+    SaveAnswer AskSaveChanges(const std::u16string& question) override {
+        EXPECT_FALSE(question.empty());
+        script_.asked.push_back("save changes");
+        return script_.saveChanges;
+    }
+
+private:
+    DialogScript& script_;
+};
+
+class RecordingBoxes final : public MessageBoxes {
+public:
+    explicit RecordingBoxes(std::vector<WindowMessageBox>& shown) : shown_(shown) {}
+    void Show(const WindowMessageBox& box) override { shown_.push_back(box); }
+
+private:
+    std::vector<WindowMessageBox>& shown_;
+};
+
+// Keeps the messages sent to it.
+class RecordingWnd final : public CFormulaWnd {
+public:
+    std::vector<WindowMessage> received;
+
+protected:
+    void HandleMessage(const WindowMessage& message) override { received.push_back(message); }
+};
+
+class ProgramTest : public test::ProgramFixture {
+protected:
+    // Starts the program, its questions answered by the script and its
+    // message boxes kept.
+    void StartFaked(const std::vector<std::u16string>& parameters = {}) {
+        Start(parameters);
+        Window().SetDocumentDialogs(std::make_unique<FakeDialogs>(script_));
+        State().SetMessageBoxes(std::make_unique<RecordingBoxes>(shown_));
+    }
+    void Type(const char* keys) { QTest::keyClicks(&Formulas(), keys); }
+    void Command(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QTest::keyClick(&Formulas(), key, modifiers);
+    }
+    std::u16string Title() const { return Window().windowTitle().toStdU16String(); }
+    std::u16string File(const char* name) const { return (config_.Home() / name).u16string(); }
+    void Shoot(const char* name) {
+        if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+            Window().grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+    }
+
+    DialogScript script_;
+    std::vector<WindowMessageBox> shown_;
+};
+
+TEST_F(ProgramTest, TheWindowIsTarquilWithOneNewFormulaHoldingTheFocus) {
+    Start();
+    EXPECT_EQ(Title(), u"Tarquil");
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_EQ(Window().centralWidget(), &Formulas());
+    EXPECT_TRUE(Formulas().hasFocus());
+    EXPECT_EQ(State().GetFormulaCount(), 1);
+    EXPECT_EQ(Text(), kEmptyFormula);
+    EXPECT_NE(State().GetCaret().GetCurrentStop(), nullptr);
+    EXPECT_FALSE(State().IsModified());
+    EXPECT_EQ(State().GetVisibleFormulas().size(), 1u) << "placed on the screen";
+    Shoot("program-new");
+}
+
+TEST_F(ProgramTest, TypedEquationShowsItsResultAndOneUndoTakesItBack) {
+    if (!EqualsInsertsTheEquation())
+        GTEST_SKIP() << "'=' does not insert the equation over the whole formula (34383) yet";
+    Start();
+    Type("2+3=");
+    ASSERT_NE(Equation(), nullptr) << "'=' made no equation: " << testing::PrintToString(Text());
+    ASSERT_TRUE(WaitForTheResult());
+    EXPECT_PRED1(ShowsFive, ShownResult());
+    Shoot("program-2+3=5");
+
+    Command(Qt::Key_Z);
+    EXPECT_EQ(Equation(), nullptr);
+    EXPECT_EQ(Text(), u"2+3");
+}
+
+TEST_F(ProgramTest, TheDocumentCommandsOnTheirKeys) {
+    StartFaked();
+    Type("x");
+    ASSERT_TRUE(State().IsModified());
+
+    // Save asks where, since the document has no path yet; the extension is
+    // added.
+    script_.savePath = File("doc");
+    Command(Qt::Key_S);
+    ASSERT_EQ(script_.asked, (std::vector<std::string>{"save as"}));
+    EXPECT_TRUE(fs::exists(config_.Home() / "doc.tqx"));
+    EXPECT_EQ(Window().GetDocument().GetPath(), File("doc.tqx"));
+    EXPECT_FALSE(State().IsModified());
+    EXPECT_EQ(Title(), u"Tarquil - doc.tqx");
+
+    // A changed document: Cancel keeps it; No lets New go on.
+    Type("y");
+    script_.asked.clear();
+    Command(Qt::Key_N);
+    EXPECT_EQ(script_.asked, (std::vector<std::string>{"save changes"}));
+    EXPECT_EQ(Text(), u"xy");
+    script_.saveChanges = SaveAnswer::kNo;
+    Command(Qt::Key_N);
+    EXPECT_EQ(Text(), kEmptyFormula);
+    EXPECT_EQ(Window().GetDocument().GetPath(), u"");
+    EXPECT_EQ(Title(), u"Tarquil");
+    EXPECT_TRUE(Formulas().hasFocus());
+
+    // Open: an unchanged document is not offered for saving.
+    script_.asked.clear();
+    script_.openPath = File("doc.tqx");
+    Command(Qt::Key_O);
+    EXPECT_EQ(script_.asked, (std::vector<std::string>{"open"}));
+    EXPECT_EQ(Text(), u"x");
+    EXPECT_EQ(Title(), u"Tarquil - doc.tqx");
+    EXPECT_EQ(State().GetVisibleFormulas().size(), 1u) << "placed again";
+    Shoot("program-opened");
+
+    // Save writes to the document's own file without asking; save as asks.
+    Type("z");
+    script_.asked.clear();
+    Command(Qt::Key_S);
+    EXPECT_TRUE(script_.asked.empty());
+    EXPECT_FALSE(State().IsModified());
+    script_.savePath = File("other.tqx");
+    Command(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(script_.asked, (std::vector<std::string>{"save as"}));
+    EXPECT_TRUE(fs::exists(config_.Home() / "other.tqx"));
+    EXPECT_EQ(Title(), u"Tarquil - other.tqx");
+    EXPECT_EQ(app_->GetMainWindow()->GetDocument().GetPath(), File("other.tqx"));
+
+    // Yes saves first; a save whose dialog is cancelled stops the command.
+    Command(Qt::Key_N);
+    Type("w");
+    script_.saveChanges = SaveAnswer::kYes;
+    script_.savePath.reset();
+    Command(Qt::Key_N);
+    EXPECT_EQ(Text(), u"w") << "the save was cancelled: nothing is lost";
+    script_.savePath = File("w.tqx");
+    Command(Qt::Key_N);
+    EXPECT_EQ(Text(), kEmptyFormula);
+    EXPECT_TRUE(fs::exists(config_.Home() / "w.tqx"));
+
+    // A file that does not open: its message, and the document stays.
+    Type("v");
+    script_.saveChanges = SaveAnswer::kNo;
+    script_.openPath = File("missing.tqx");
+    Command(Qt::Key_O);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].stringId, WindowDocument::kOpenFailedText);
+    EXPECT_EQ(Text(), u"v");
+}
+
+TEST_F(ProgramTest, TheDialogsStartInTheDocumentsFolderUntilOneWasUsed) {
+    StartFaked();
+    CSettings& settings = *State().GetSettings();
+    settings.DocumentsFolder = config_.Home().u16string();
+    settings.BrowseFromDocumentsFolder = 1;
+    Command(Qt::Key_O);  // cancelled
+    script_.savePath = File("a.tqx");
+    Command(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    Command(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(
+        script_.initialFolders,
+        (std::vector<std::u16string>{config_.Home().u16string(), config_.Home().u16string(), u""}));
+    EXPECT_EQ(settings.RecentFiles.front(), File("a.tqx"));
+}
+
+TEST_F(ProgramTest, TheCommandLinesDocumentOpensAndTheLastDocumentIsKeptForTheNextStart) {
+    StartFaked();
+    Type("7");
+    script_.savePath = File("seven.tqx");
+    Command(Qt::Key_S);
+    Stop();
+    EXPECT_EQ(Profile::Application()->GetString(u"Profile", u"LastFileName"), File("seven.tqx"));
+
+    // LoadLastDocument is on by default.
+    Start();
+    EXPECT_EQ(Text(), u"7");
+    EXPECT_EQ(Title(), u"Tarquil - seven.tqx");
+    Window().GetDocument().NewDocument();
+    Stop();
+    EXPECT_EQ(Profile::Application()->GetString(u"Profile", u"LastFileName"), u"");
+
+    // A relative path on the command line is kept as the whole path; the
+    // switch is not a path.
+    const fs::path before = fs::current_path();
+    fs::current_path(config_.Home());
+    Start({u"/autorun", u"seven.tqx"});
+    fs::current_path(before);
+    EXPECT_EQ(Text(), u"7");
+    EXPECT_EQ(Window().GetDocument().GetPath(), File("seven.tqx"));
+    EXPECT_EQ(State().GetSettings()->RecentFiles.front(), File("seven.tqx"));
+}
+
+TEST_F(ProgramTest, ADefinitionsRestyleRequestReachesEveryFormulaWindowOncePerRelayout) {
+    Start();
+    RecordingWnd single;
+    app_->SetSingleFormulaWindow(&single);
+    FormulaWindowState& state = State();
+    EXPECT_EQ(state.GetApplication(), app_.get());
+    CFormulaTree* formula = nullptr;
+    {
+        CriticalSectionGuard guard(state.GetLock());
+        formula = &test::AppendStructure(state, NODE_TYPE_ASSIGNMENT, {u"x", u"5"});
+        formula->Relayout(RelayoutReason::Layout);
+    }
+    EXPECT_EQ(single.received, (std::vector<WindowMessage>{{WM_FORMULA_RESTYLE, 0, 0}}));
+    {
+        CriticalSectionGuard guard(state.GetLock());
+        formula->Relayout(RelayoutReason::Layout);
+    }
+    EXPECT_EQ(single.received.size(), 2u);
+    app_->SetSingleFormulaWindow(nullptr);
+}
+
+TEST(ProgramCommandLineTest, TheAutorunSwitchAndTheDocumentsPath) {
+    struct Case {
+        std::vector<std::u16string> parameters;
+        bool autorun;
+        std::u16string fileName;
+    } cases[] = {
+        {{}, false, u""},
+        {{u"/autorun"}, true, u""},
+        {{u"-autorun"}, true, u""},
+        {{u"-run"}, true, u""},
+        {{u"a"}, true, u""},
+        {{u"/home/user/doc.tqx"}, false, u"/home/user/doc.tqx"},
+        {{u"doc.tqx", u"/autorun"}, true, u"doc.tqx"},
+        {{u"one.tqx", u"two.tqx"}, false, u"two.tqx"},
+        {{u"-x"}, false, u"-x"},
+    };
+    for (const Case& c : cases) {
+        CAppCommandLineInfo info;
+        info.ParseCommandLine(c.parameters);
+        EXPECT_EQ(info.autorun, c.autorun) << testing::PrintToString(c.parameters);
+        EXPECT_EQ(info.fileName, c.fileName) << testing::PrintToString(c.parameters);
+    }
+}
+
+TEST(ProgramTitleTest, TheNameAloneOrWithTheDocumentsFileName) {
+    EXPECT_EQ(DocumentTitle(u""), u"Tarquil");
+    EXPECT_EQ(DocumentTitle(u"/home/user/doc.tqx"), u"Tarquil - doc.tqx");
+    EXPECT_EQ(DocumentTitle(u"doc.tqx"), u"Tarquil - doc.tqx");
+}
+
+}  // namespace
+}  // namespace tq
