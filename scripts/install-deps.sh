@@ -13,6 +13,7 @@ PACKAGES="
   qt6-base-dev qt6-base-dev-tools
   libcurl4-openssl-dev
   fonts-liberation fonts-dejavu-core fontconfig
+  xvfb xdotool
 "
 
 missing=""
