@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QTest>
 #include <cstdlib>
@@ -201,6 +202,21 @@ TEST_F(ProgramTest, TheDocumentCommandsOnTheirKeys) {
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].stringId, WindowDocument::kOpenFailedText);
     EXPECT_EQ(Text(), u"v");
+}
+
+TEST_F(ProgramTest, ClosingOffersAChangedDocumentForSavingFirst) {
+    StartFaked();
+    const bool quits = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    Type("x");
+    EXPECT_FALSE(Window().close());
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_EQ(script_.asked, (std::vector<std::string>{"save changes"}));
+    script_.saveChanges = SaveAnswer::kYes;
+    script_.savePath = File("closed.tqx");
+    EXPECT_TRUE(Window().close());
+    EXPECT_TRUE(fs::exists(config_.Home() / "closed.tqx"));
+    QApplication::setQuitOnLastWindowClosed(quits);
 }
 
 TEST_F(ProgramTest, TheDialogsStartInTheDocumentsFolderUntilOneWasUsed) {
