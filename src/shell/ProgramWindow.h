@@ -4,7 +4,9 @@
 // filling it and holding the focus, and the document commands on their keys:
 // Ctrl+N new, Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as.
 
+#include <QKeySequence>
 #include <QMainWindow>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,8 +15,6 @@
 #include "resources/CStringTable.h"
 #include "settings/CSettings.h"
 #include "shell/DocumentDialogs.h"
-
-class QAction;
 
 namespace tq {
 
