@@ -219,6 +219,18 @@ TEST_F(WindowInsertsTest, AFunctionWithoutASelectionLeavesTheCaretInItsArgument)
     ASSERT_EQ(inside.GetCount(), 2);
     EXPECT_EQ(inside.GetAt(0)->GetText(), u"x");
     EXPECT_EQ(History().GetGroupCount(), 2) << "the function, then the keystroke";
+
+    // Before a lone element the function takes it as its argument, as it
+    // takes the first of several.
+    Document({u"a"});
+    PlaceCaret(1, CARET_IN_TEXT, 0);
+    input_.RunCommand(Command(34319));
+    ASSERT_EQ(RootRow(1).GetCount(), 2);
+    EXPECT_EQ(RootRow(1).GetAt(0)->GetText(), u"sin");
+    const NodeRow& argument = *RootRow(1).GetAt(1)->GetRows().GetAt(0);
+    ASSERT_EQ(argument.GetCount(), 2);
+    EXPECT_EQ(argument.GetAt(0)->GetText(), u"a");
+    EXPECT_EQ(argument.GetAt(1)->GetType(), NODE_TYPE_CLOSE_BRACE);
 }
 
 TEST_F(WindowInsertsTest, InFreeTextOnlyTheTextStringCommandActs) {
