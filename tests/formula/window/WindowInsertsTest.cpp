@@ -286,5 +286,29 @@ TEST_F(WindowInsertsTest, TheEquationOverTheWholeFormulaWrapsAllOfIt) {
     EXPECT_EQ(TextOf(0), u"2+3") << "one undo removes the equation";
 }
 
+// Every child's index is its place counted over all rows of its parent.
+void ExpectFlatIndices(const CFormulaNode& node) {
+    std::int32_t flat = 0;
+    for (const auto& row : node.GetRows())
+        for (std::int32_t i = 0; i < row->GetCount(); ++i, ++flat) {
+            const CFormulaNode& child = *row->GetAt(i);
+            EXPECT_EQ(child.GetIndexInParent(), flat) << "a child of type " << child.GetType();
+            ExpectFlatIndices(child);
+        }
+}
+
+// A close bracket before the first element of a row: placing the formula
+// anew (which normalises it) keeps the indices that undo finds children by.
+TEST_F(WindowInsertsTest, PlacingAFormulaAgainKeepsItsChildIndices) {
+    Document({u"ab", u"x"});
+    caret_.SetCurrentStop(caret_.GetStopList(Formula(0).GetKey()).GetAt(0));
+    input_.RunCommand(WindowCommand::InsertCloseBracket);
+    ASSERT_EQ(RootRow(0).GetAt(0)->GetType(), NODE_TYPE_CLOSE_BRACE);
+    placement_.PlaceFromFormula(Formula(1).GetKey(), -500);
+    ExpectFlatIndices(*Formula(0).GetRoot());
+    input_.RunCommand(WindowCommand::Undo);
+    EXPECT_EQ(TextOf(0), u"ab");
+}
+
 }  // namespace
 }  // namespace tq
