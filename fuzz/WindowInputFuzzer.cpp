@@ -1,11 +1,12 @@
 // The formula window's input without a screen: typed characters with their
-// repeat counts, every key command, presses, drags and releases of both
-// buttons, the wheel, the scroll bars, resizing, page placement, paints with
-// the mouse caret and the tooltip's hit test, in the order the bytes choose,
-// on a document of plain formulas and one of free text. After each step the
-// formulas keep their shape, links and caret chains, the caret names what
-// exists, the visible list holds live formulas in document order that meet
-// the client area, and the scroll positions lie within their bars.
+// repeat counts, every key command, the insert and letter commands, presses,
+// drags and releases of both buttons, the wheel, the scroll bars, resizing,
+// page placement, paints with the mouse caret and the tooltip's hit test, in
+// the order the bytes choose, on a document of plain formulas and one of free
+// text. After each step the formulas keep their shape, links and caret
+// chains, the caret names what exists, the visible list holds live formulas
+// in document order that meet the client area, and the scroll positions lie
+// within their bars.
 
 #include <algorithm>
 #include <cstddef>
@@ -91,10 +92,19 @@ constexpr WindowCommand kCommands[] = {
     WindowCommand::SelectAll,
     WindowCommand::FirstFormula,
     WindowCommand::LastFormula,
-    WindowCommand::InsertPlus,
-    WindowCommand::InsertMinus,
-    WindowCommand::InsertMultiplication,
 };
+
+// Any insert command, unnamed ones too, and the letters.
+WindowCommand InsertCommandFrom(fuzz::Input& in) {
+    constexpr auto first = static_cast<std::int32_t>(WindowCommand::InsertPlus);
+    constexpr auto last = static_cast<std::int32_t>(WindowCommand::EquationWholeFormula);
+    constexpr auto letter = static_cast<std::int32_t>(WindowCommand::LetterFirst);
+    constexpr auto letters = static_cast<std::int32_t>(WindowCommand::LetterLast) - letter + 1;
+    const auto choice = static_cast<std::int32_t>(in.Choice(last - first + 1 + 2));
+    if (choice > last - first)
+        return static_cast<WindowCommand>(letter + static_cast<std::int32_t>(in.Choice(letters)));
+    return static_cast<WindowCommand>(first + choice);
+}
 
 constexpr char16_t kCharacters[] = {u'1', u'x', u' ',   u'.',   u'_', u'\'', u'Z',
                                     u'+', u'=', 0x0401, 0x0436, u'(', 0x00E9};
@@ -125,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     caret.SetCurrentStop(caret.GetStopList(window.GetFormula(0)->GetKey()).GetAt(0));
 
     for (int step = 0; step < kMaxSteps && !in.AtEnd(); ++step) {
-        switch (in.Choice(13)) {
+        switch (in.Choice(14)) {
             case 0:
                 input.TypeCharacter(kCharacters[in.Choice(std::size(kCharacters))],
                                     1 + static_cast<std::int32_t>(in.Choice(3)));
@@ -168,6 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case 11:
                 input.HitTestNode(PointFrom(in));
+                break;
+            case 12:
+                input.RunCommand(InsertCommandFrom(in));
                 break;
             default:
                 if (window.GetFormulaCount() > 0) {

@@ -46,9 +46,6 @@ inline constexpr std::int32_t kCancelled = 297;
 inline constexpr std::int32_t kNotALong = 388;
 // Units that differ where they must agree, or units where none are allowed.
 inline constexpr std::int32_t kUnitsMismatch = 389;
-// A formula read from outside whose nodes do not have the shape their kinds
-// rely on.
-inline constexpr std::int32_t kBrokenFormula = 398;
 // A built-in whose routine the engine did not supply.
 inline constexpr std::int32_t kBuiltinUnavailable = 570;
 
@@ -73,6 +70,9 @@ inline constexpr std::int32_t kDigitsUnconfirmed = 608;
 inline constexpr std::int32_t kLineTooDeep = 620;
 // A line of plain text that would become more parts than one formula holds.
 inline constexpr std::int32_t kLineTooLong = 621;
+// A formula read from outside whose nodes do not have the shape their kinds
+// rely on.
+inline constexpr std::int32_t kBrokenFormula = 622;
 
 // A document or formula archive that is not one this program writes: a
 // wrong header or framing, short or surplus data, a malformed formula.

@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QString>
+#include <utility>
 
 #include "platform/AcceleratorTable.h"
 #include "platform/ResourceLibrary.h"
@@ -59,6 +60,17 @@ TEST(AcceleratorTable, TheFormulaWindowsTablesComeFromTheLibrary) {
     EXPECT_EQ(formula.Translate(Keys(Qt::ShiftModifier | Qt::Key_Plus), u'+'), 34300);
     EXPECT_EQ(text.Translate(Keys(Qt::ShiftModifier | Qt::Key_Plus), u'+'), std::nullopt)
         << "free text keeps only movement and editing";
+    // The signs typed as structures, and = for the equation over the whole
+    // formula; in free text each stays a character.
+    const std::pair<char16_t, std::int32_t> signs[] = {
+        {u'/', 34303}, {u'^', 34304}, {u'(', 34307}, {u')', 34308}, {u'[', 34309},
+        {u']', 34310}, {u'!', 34313}, {u',', 34316}, {u'|', 34318}, {u'=', 34383},
+    };
+    for (const auto& [sign, command] : signs) {
+        const auto keys = Keys(Qt::Key(sign));
+        EXPECT_EQ(formula.Translate(keys, sign), command) << char(sign);
+        EXPECT_EQ(text.Translate(keys, sign), std::nullopt) << char(sign);
+    }
     EXPECT_TRUE(AcceleratorTable::Load(1).IsEmpty());
 }
 

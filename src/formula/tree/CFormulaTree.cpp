@@ -170,6 +170,9 @@ void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
         return;
     root_->PropagateSizeLevels();
     root_->Normalize();
+    // Normalising may move elements within their rows: the indices that
+    // commands find children by follow, whoever arranges the formula.
+    root_->UpdateChildIndicesDeep();
     root_->Arrange(metrics);
     root_->Offset(originX, originY);
 }

@@ -129,8 +129,8 @@ void CFormulaWnd::ShowDocument() {
 
 void CFormulaWnd::SyncScrollBars(bool resized) {
     // Showing a bar takes from the client area, which changes the pages; a
-    // few rounds settle it.
-    for (int round = 0; round < 3; ++round) {
+    // few rounds settle it, and the last shows the ranges of the last size.
+    for (int round = 0;; ++round) {
         {
             const QSignalBlocker blockVertical(vertical_);
             const QSignalBlocker blockHorizontal(horizontal_);
@@ -147,8 +147,9 @@ void CFormulaWnd::SyncScrollBars(bool resized) {
         horizontal_.setGeometry(0, clientHeight, clientWidth, barHeight);
         vertical_.setVisible(showVertical);
         horizontal_.setVisible(showHorizontal);
-        if (!resized && clientWidth == placement_.GetClientWidth() &&
-            clientHeight == placement_.GetClientHeight())
+        if ((!resized && clientWidth == placement_.GetClientWidth() &&
+             clientHeight == placement_.GetClientHeight()) ||
+            round == 3)
             return;
         resized = false;
         placement_.Resize(clientWidth, clientHeight);

@@ -1,7 +1,8 @@
 #pragma once
-// The ids of the commands a formula window runs from its keys: caret moves,
-// selection, deletion, undo and redo, and the operators typed as structures.
-// The ids are those the menus and accelerator tables name.
+// The ids of the commands a formula window runs from its keys, menus and
+// bars: caret moves, selection, deletion, undo and redo, and the insert
+// commands (34300 to 34383; those not named here run by their id too) and
+// letters. The ids are those the menus and accelerator tables name.
 
 #include <cstdint>
 
@@ -33,6 +34,21 @@ enum class WindowCommand : std::int32_t {
     InsertPlus = 34300,
     InsertMinus = 34301,
     InsertMultiplication = 34302,
+    InsertDivision = 34303,
+    InsertPower = 34304,
+    InsertOpenBracket = 34307,
+    InsertCloseBracket = 34308,
+    InsertOpenSquareBracket = 34309,
+    InsertCloseSquareBracket = 34310,
+    InsertSquareBracketPair = 34311,
+    InsertBracketPair = 34312,
+    InsertFactorial = 34313,
+    InsertComma = 34316,
+    InsertModulus = 34318,
+    InsertTextString = 34376,
+    EquationWholeFormula = 34383,
+    LetterFirst = 36001,
+    LetterLast = 36048,
 };
 
 }  // namespace tq

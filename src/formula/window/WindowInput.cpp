@@ -7,6 +7,7 @@
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
+#include "formula/window/commands/UserActionGroup.h"
 
 namespace tq {
 
@@ -50,6 +51,7 @@ bool WindowInput::TypeCharacter(char16_t character, std::int32_t repeat) {
     CCommandHistory& history = window_.GetHistory();
     // The deletion and the insertion are one user action; the group is
     // closed however the insertion ends.
+    UserActionGroup group(history);
     if (caret.IsWholeFormulaSelected())
         history.DeleteTrees(false);
     for (std::int32_t i = 0; i < repeat; ++i) {
@@ -65,13 +67,10 @@ bool WindowInput::TypeCharacter(char16_t character, std::int32_t repeat) {
                 : InsertEditStringText(&caret, &made, &oldParent, &snapshot, character);
         if (!clone)
             continue;
-        if (!tree->ReplaceNodes(oldParent, std::move(clone), snapshot, true)) {
-            history.EndGroup();
+        if (!tree->ReplaceNodes(oldParent, std::move(clone), snapshot, true))
             return true;
-        }
         caret.UpdateRememberedX();
     }
-    history.EndGroup();
     if (window_.GetVisibleFormulas().empty() && window_.GetFormulaCount() > 0)
         window_.SetVisibleFormulas({window_.GetFormula(0)});
     placement_.PruneVisibleList();
@@ -190,23 +189,6 @@ bool WindowInput::UndoOrRedo(bool undo) {
     return true;
 }
 
-bool WindowInput::InsertStructure(FormulaNodeType type) {
-    CriticalSectionGuard guard(window_.GetLock());
-    window_.HideSuggestions();
-    CFormulaTree* tree = CaretFormula();
-    if (!tree)
-        return true;
-    CFormulaNode* made = nullptr;
-    CFormulaNode* oldParent = nullptr;
-    CaretSnapshot snapshot;
-    std::unique_ptr<CFormulaNode> clone = tree->InsertByType(type, &made, &oldParent, &snapshot);
-    if (clone && tree->ReplaceNodes(oldParent, std::move(clone), snapshot, true)) {
-        window_.GetCaret().UpdateRememberedX();
-        RefreshAfterEdit();
-    }
-    return true;
-}
-
 bool WindowInput::RunCommand(WindowCommand command) {
     switch (command) {
         case WindowCommand::CaretPrev:
@@ -262,14 +244,9 @@ bool WindowInput::RunCommand(WindowCommand command) {
             return UndoOrRedo(true);
         case WindowCommand::Redo:
             return UndoOrRedo(false);
-        case WindowCommand::InsertPlus:
-            return InsertStructure(NODE_TYPE_PLUS);
-        case WindowCommand::InsertMinus:
-            return InsertStructure(NODE_TYPE_MINUS);
-        case WindowCommand::InsertMultiplication:
-            return InsertStructure(NODE_TYPE_MULTIPLICATION);
+        default:
+            return inserts_.Run(command);
     }
-    return false;
 }
 
 bool WindowInput::PressLeft(gfx::Point point) {

@@ -1,8 +1,8 @@
 #pragma once
 // What a formula window does with its input, without a screen: a typed
 // character (with its repeat count) as undoable edits at the caret, the
-// caret, selection, delete, undo and redo commands, the operators typed as
-// structures, and the left button placing the caret and dragging a
+// caret, selection, delete, undo and redo commands, the insert commands
+// (WindowInserts), and the left button placing the caret and dragging a
 // selection. Each step that changes the document runs the window's refresh
 // (relayout, placement, scroll bars, the caret into view). GUI thread; each
 // operation takes the window lock.
@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "catalogue/FormulaNodeType.h"
 #include "formula/window/WindowCommands.h"
+#include "formula/window/WindowInserts.h"
 #include "platform/gfx/Geometry.h"
 
 namespace tq {
@@ -82,10 +82,10 @@ private:
     // The formulas around a deleted one laid out, then placed anew.
     void RefreshAfterFormulaDeleted(std::int32_t index);
     bool UndoOrRedo(bool undo);
-    bool InsertStructure(FormulaNodeType type);
 
     FormulaWindowState& window_;
     FormulaPlacement& placement_;
+    WindowInserts inserts_{window_, placement_};
     bool selecting_ = false;
     gfx::Point pressedAt_{};
 };

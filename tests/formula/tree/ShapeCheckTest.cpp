@@ -148,7 +148,7 @@ TEST_F(ShapeCheckTest, CraftedShapesGetTheCheckVerdict) {
         EXPECT_EQ(verdict.node, bad) << c.what;
         EXPECT_EQ(verdict.nodeId, bad ? bad->GetNodeId() : -1) << c.what;
         EXPECT_EQ(verdict.IsSound(), c.fault == ShapeFault::None) << c.what;
-        EXPECT_EQ(verdict.ErrorCode(), c.fault == ShapeFault::None ? 0 : 398) << c.what;
+        EXPECT_EQ(verdict.ErrorCode(), c.fault == ShapeFault::None ? 0 : 622) << c.what;
         if (c.fault == ShapeFault::WrongParent)
             B(*tree)->SetParent(tree->GetRoot());  // let the formula go as it came
         host_.formulas.erase(tree->GetKey());

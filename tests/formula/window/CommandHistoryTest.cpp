@@ -10,6 +10,7 @@
 
 #include "formula/FormulaFakes.h"
 #include "formula/window/commands/CCommandHistory.h"
+#include "formula/window/commands/UserActionGroup.h"
 
 namespace tq {
 namespace {
@@ -216,6 +217,41 @@ TEST_F(CommandHistoryTest, UndoingEveryKeptGroupAfterTrimmingStillDiffersFromThe
     }
     EXPECT_EQ(done_, std::set<std::string>{"g0"});
     EXPECT_TRUE(history_.IsModified()) << "the oldest group is still done";
+}
+
+// An action that stops before its last step: what it did stays one undo step
+// (closed) or goes (rolled back); either way the next command is alone.
+TEST_F(CommandHistoryTest, AnUnfinishedActionsGroupIsClosedOrRolledBackWhenItEnds) {
+    for (const auto unfinished :
+         {UserActionGroup::Unfinished::Close, UserActionGroup::Unfinished::RollBack}) {
+        const bool close = unfinished == UserActionGroup::Unfinished::Close;
+        SCOPED_TRACE(close ? "closed" : "rolled back");
+        history_.Clear();
+        done_.clear();
+        Run("before", true);
+        {
+            UserActionGroup action(history_, unfinished);
+            Run("first", false);
+            Run("second", false);
+            EXPECT_TRUE(history_.IsGroupOpen());
+        }
+        EXPECT_FALSE(history_.IsGroupOpen());
+        EXPECT_EQ(done_, close ? (std::set<std::string>{"before", "first", "second"})
+                               : std::set<std::string>{"before"});
+        EXPECT_FALSE(history_.CanRedo()) << "nothing of a rolled back action comes back";
+        Run("next", true);
+        ASSERT_TRUE(history_.Undo());
+        EXPECT_EQ(done_, close ? (std::set<std::string>{"before", "first", "second"})
+                               : std::set<std::string>{"before"})
+            << "one undo takes back only the next command";
+        Log();
+        {
+            UserActionGroup finished(history_, unfinished);
+            Run("whole", true);
+        }
+        EXPECT_EQ(Log(), (Lines{"do whole", "drop next"}))
+            << "a finished action's group is left alone";
+    }
 }
 
 }  // namespace

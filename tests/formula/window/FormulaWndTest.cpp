@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/EngineMessages.h"
+#include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/window/CFormulaWnd.h"
 #include "formula/window/WindowFixture.h"
 
@@ -160,6 +161,108 @@ TEST_F(ShownWndTest, ARepeatCountTypesAsManyStepsAndControlKeysStayOutOfFreeText
     EXPECT_EQ(typed, u"t+\u0401") << "free text takes every character as it is";
 }
 
+// The formula's root row.
+const NodeRow& RowOf(const CFormulaTree& formula) {
+    return *formula.GetRoot()->GetRows().GetAt(0);
+}
+
+// Saves the widget's picture where TARQUIL_WINDOW_SHOTS names a folder.
+void SaveShot(CFormulaWnd& window, const char* name) {
+    if (const char* folder = std::getenv("TARQUIL_WINDOW_SHOTS"))
+        window.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+TEST_F(ShownWndTest, TheEqualsKeyMakesAnEquationOfTheWholeFormula) {
+    QTest::keyClicks(&window_, "2+3=");
+    const CFormulaTree& formula = *window_.GetState().GetFormula(0);
+    ASSERT_EQ(RowOf(formula).GetCount(), 1);
+    const CFormulaNode& equation = *RowOf(formula).GetAt(0);
+    ASSERT_EQ(equation.GetType(), NODE_TYPE_EQUATION);
+    const NodeRow& left = *equation.GetRows().GetAt(0);
+    ASSERT_EQ(left.GetCount(), 3) << "2 + 3, not 2 + (3 = ...)";
+    EXPECT_EQ(left.GetAt(0)->GetText(), u"2");
+    EXPECT_EQ(left.GetAt(1)->GetType(), NODE_TYPE_PLUS);
+    EXPECT_EQ(left.GetAt(2)->GetText(), u"3");
+    SaveShot(window_, "equation");
+    QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), u"2+3") << "one undo removes the equation";
+}
+
+// Each sign key after "ab": the structure it stands for, a bracket in its
+// style; one undo takes it back.
+TEST_F(ShownWndTest, SignKeysInsertTheirStructures) {
+    struct Case {
+        char key;
+        FormulaNodeType type;
+        std::int32_t square;  // of a bracket
+    };
+    const Case cases[] = {
+        {'+', NODE_TYPE_PLUS, 0},           {'-', NODE_TYPE_MINUS, 0},
+        {'*', NODE_TYPE_MULTIPLICATION, 0}, {'/', NODE_TYPE_DIVISION, 0},
+        {'^', NODE_TYPE_POWER_TO, 0},       {'(', NODE_TYPE_OPEN_BRACE, 0},
+        {')', NODE_TYPE_CLOSE_BRACE, 0},    {'[', NODE_TYPE_OPEN_BRACE, 1},
+        {']', NODE_TYPE_CLOSE_BRACE, 1},    {',', NODE_TYPE_COMMA, 0},
+        {'!', NODE_TYPE_FACTORIAL, 0},      {'|', NODE_TYPE_MODULUS, 0},
+        {'=', NODE_TYPE_EQUATION, 0},
+    };
+    QTest::keyClicks(&window_, "ab");
+    const CFormulaTree& formula = *window_.GetState().GetFormula(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        QTest::keyClick(&window_, c.key);
+        const CFormulaNode* made = formula.FindNodeOfType(c.type);
+        ASSERT_NE(made, nullptr);
+        if (c.type == NODE_TYPE_OPEN_BRACE || c.type == NODE_TYPE_CLOSE_BRACE) {
+            EXPECT_EQ(static_cast<const CBraceFormulaNode*>(made)->GetSquare(), c.square);
+        }
+        QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Text(), u"ab");
+    }
+}
+
+// Fraction, power, root and a bracket pair typed into formulas of their own.
+TEST_F(ShownWndTest, InsertedStructuresShowOnTheScreen) {
+    FormulaWindowState& state = window_.GetState();
+    for (int i = 0; i < 3; ++i) {
+        auto tree = std::make_unique<CFormulaTree>(&state, false);
+        test::FillWithText(*tree, u"");
+        state.AppendFormula(std::move(tree));
+    }
+    state.RelayoutFrom(0, RelayoutReason::Layout);
+    window_.ShowDocument();
+    CFormulaCaret& caret = state.GetCaret();
+    const auto into = [&](std::int32_t index) {
+        caret.PlaceAtNode(RowOf(*state.GetFormula(index)).GetAt(0), false, CARET_BEFORE, -1, 0);
+        ASSERT_NE(caret.GetCurrentStop(), nullptr);
+    };
+    QTest::keyClicks(&window_, "1/2");
+    into(1);
+    QTest::keyClicks(&window_, "x^2");
+    into(2);
+    window_.GetInput().RunCommand(static_cast<WindowCommand>(34305));
+    QTest::keyClicks(&window_, "ab");
+    into(3);
+    QTest::keyClicks(&window_, "(a+b)*c");
+    EXPECT_NE(state.GetFormula(0)->FindNodeOfType(NODE_TYPE_DIVISION), nullptr);
+    EXPECT_NE(state.GetFormula(1)->FindNodeOfType(NODE_TYPE_POWER_TO), nullptr);
+    EXPECT_NE(state.GetFormula(2)->FindNodeOfType(NODE_TYPE_SQUARE_ROOT), nullptr);
+    std::u16string text;
+    std::int32_t position = 0;
+    state.GetFormula(3)->GetRoot()->ToText(&text, &position);
+    EXPECT_EQ(text, u"(a+b)*c");
+    // Each formula drew something of its own.
+    const QImage shot = window_.grab().toImage();
+    for (std::int32_t i = 0; i < 4; ++i) {
+        const NodeRect rect = state.GetFormula(i)->GetRect();
+        bool drawn = false;
+        for (int y = rect.top; y < rect.bottom && !drawn; ++y)
+            for (int x = rect.left; x < rect.right && !drawn; ++x)
+                drawn = shot.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_TRUE(drawn) << i;
+    }
+    SaveShot(window_, "structures");
+}
+
 TEST_F(ShownWndTest, AComposedTextIsTypedCharacterByCharacter) {
     QInputMethodEvent composed;
     composed.setCommitString(QString::fromUtf16(u"a\u0436\u0401b"));
@@ -240,6 +343,16 @@ TEST_F(ShownWndTest, RandomInputKeepsTheWindowSound) {
         {Qt::Key_Plus, {}},
         {Qt::Key_Minus, {}},
         {Qt::Key_Asterisk, {}},
+        {Qt::Key_Slash, {}},
+        {Qt::Key_AsciiCircum, {}},
+        {Qt::Key_ParenLeft, {}},
+        {Qt::Key_ParenRight, {}},
+        {Qt::Key_BracketLeft, {}},
+        {Qt::Key_BracketRight, {}},
+        {Qt::Key_Comma, {}},
+        {Qt::Key_Exclam, {}},
+        {Qt::Key_Bar, {}},
+        {Qt::Key_Equal, {}},
         {Qt::Key_Space, {}},
         {Qt::Key_Left, {}},
         {Qt::Key_Right, {}},

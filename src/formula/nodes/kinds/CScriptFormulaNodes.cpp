@@ -558,9 +558,15 @@ std::unique_ptr<CFormulaNode> InsertPower(FormulaCaret* caret, CFormulaNode** ne
 }
 
 std::unique_ptr<CFormulaNode> InsertSubscript(FormulaCaret* caret, CFormulaNode** newNode,
-                                              CFormulaNode** oldParent, CaretSnapshot* snapshot) {
+                                              CFormulaNode** oldParent, CaretSnapshot* snapshot,
+                                              std::u16string_view script) {
     return InsertScripted<CSubscriptFormulaNode>(NODE_TYPE_SUBSCRIPT, caret, newNode, oldParent,
-                                                 snapshot, u"");
+                                                 snapshot, script);
+}
+
+std::unique_ptr<CFormulaNode> InsertSubscript(FormulaCaret* caret, CFormulaNode** newNode,
+                                              CFormulaNode** oldParent, CaretSnapshot* snapshot) {
+    return InsertSubscript(caret, newNode, oldParent, snapshot, u"");
 }
 
 }  // namespace tq

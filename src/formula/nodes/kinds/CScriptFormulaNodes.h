@@ -125,7 +125,10 @@ private:
 std::unique_ptr<CFormulaNode> InsertPower(FormulaCaret* caret, CFormulaNode** newNode,
                                           CFormulaNode** oldParent, CaretSnapshot* snapshot,
                                           std::u16string_view exponent);
-// As the power, without a text; a single selected element needs no brackets.
+// As the power; a single selected element needs no brackets.
+std::unique_ptr<CFormulaNode> InsertSubscript(FormulaCaret* caret, CFormulaNode** newNode,
+                                              CFormulaNode** oldParent, CaretSnapshot* snapshot,
+                                              std::u16string_view script);
 std::unique_ptr<CFormulaNode> InsertSubscript(FormulaCaret* caret, CFormulaNode** newNode,
                                               CFormulaNode** oldParent, CaretSnapshot* snapshot);
 

@@ -20,7 +20,7 @@ CCommandHistory::CCommandHistory(FormulaWindowState& window, std::int32_t groupL
 bool CCommandHistory::Execute(std::unique_ptr<CCommand> command, bool endGroup) {
     if (!command || !command->Execute()) {
         command.reset();
-        DiscardOpenGroup();
+        RollbackOpenGroup();
         return false;
     }
     if (undo_.empty() || !undo_.back().open)
@@ -73,7 +73,7 @@ void CCommandHistory::Clear() {
     base_ = nextId_++;
 }
 
-void CCommandHistory::DiscardOpenGroup() {
+void CCommandHistory::RollbackOpenGroup() {
     if (undo_.empty() || !undo_.back().open)
         return;
     std::vector<std::unique_ptr<CCommand>>& commands = undo_.back().commands;
@@ -92,7 +92,7 @@ void CCommandHistory::TrimToLimit() {
 bool CCommandHistory::ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
                                    const CaretSnapshot& snapshot, bool endGroup) {
     if (!oldParent || !newParent) {
-        DiscardOpenGroup();
+        RollbackOpenGroup();
         return false;
     }
     return Execute(

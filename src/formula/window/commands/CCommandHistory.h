@@ -45,6 +45,10 @@ public:
     bool Execute(std::unique_ptr<CCommand> command, bool endGroup);
     // Closes the open group, if any.
     void EndGroup();
+    // Undoes and drops the open group, if any: nothing of it can be redone.
+    void RollbackOpenGroup();
+    // The newest group still takes the next command.
+    bool IsGroupOpen() const { return !undo_.empty() && undo_.back().open; }
     // Undoes the newest group, newest command first; false when there is
     // none.
     bool Undo();
@@ -101,7 +105,6 @@ private:
 
     // The newest group on the undo deque, or the last one trimmed below it.
     std::uint64_t Position() const { return undo_.empty() ? base_ : undo_.back().id; }
-    void DiscardOpenGroup();
     void TrimToLimit();
 
     FormulaCaret& caret_;

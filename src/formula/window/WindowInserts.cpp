@@ -1,0 +1,480 @@
+#include "formula/window/WindowInserts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+#include "formula/nodes/NodeRow.h"
+#include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/edit/TextTyping.h"
+#include "formula/nodes/kinds/CBraceFormulaNodes.h"
+#include "formula/nodes/kinds/CEquationFormulaNodes.h"
+#include "formula/nodes/kinds/CScriptFormulaNodes.h"
+#include "formula/window/FormulaPlacement.h"
+#include "formula/window/FormulaWindowState.h"
+#include "formula/window/commands/UserActionGroup.h"
+#include "settings/CSettings.h"
+
+namespace tq {
+
+namespace {
+
+using Op = InsertOperation;
+
+struct InsertRow {
+    std::int32_t command;
+    InsertAction action;
+};
+
+constexpr std::int32_t kFirstInsert = static_cast<std::int32_t>(WindowCommand::InsertPlus);
+constexpr std::int32_t kLastInsert = static_cast<std::int32_t>(WindowCommand::EquationWholeFormula);
+constexpr std::int32_t kFirstLetter = static_cast<std::int32_t>(WindowCommand::LetterFirst);
+constexpr std::int32_t kLastLetter = static_cast<std::int32_t>(WindowCommand::LetterLast);
+// A letter command's text is the string of its id less this.
+constexpr std::int32_t kLetterStringOffset = 35605;
+
+// Every insert command with what it inserts; an id of the range missing here
+// inserts nothing.
+constexpr InsertRow kInserts[] = {
+    {34300, {Op::NodeOfType, NODE_TYPE_PLUS}},
+    {34301, {Op::NodeOfType, NODE_TYPE_MINUS}},
+    {34302, {Op::NodeOfType, NODE_TYPE_MULTIPLICATION}},
+    {34303, {Op::NodeOfType, NODE_TYPE_DIVISION}},
+    {34304, {Op::NodeOfType, NODE_TYPE_POWER_TO}},
+    {34305, {Op::NodeOfType, NODE_TYPE_SQUARE_ROOT}},
+    {34306, {Op::NodeOfType, NODE_TYPE_NTH_ROOT}},
+    {34307, {Op::OpenBracket, 0}},
+    {34308, {Op::CloseBracket, 0}},
+    {34309, {Op::OpenBracket, 1}},
+    {34310, {Op::CloseBracket, 1}},
+    {34311, {Op::BracketPair, 1}},
+    {34312, {Op::BracketPair, 0}},
+    {34313, {Op::NodeOfType, NODE_TYPE_FACTORIAL}},
+    {34314, {Op::NodeOfType, NODE_TYPE_SUM}},
+    {34315, {Op::NodeOfType, NODE_TYPE_PRODUCT}},
+    {34316, {Op::NodeOfType, NODE_TYPE_COMMA}},
+    {34317, {Op::NodeOfType, NODE_TYPE_LOG}},
+    {34318, {Op::NodeOfType, NODE_TYPE_MODULUS}},
+    // sin, cos, tan, cot, sec, csc, arcsin, arccos, arctan, arccot, arcsec,
+    // arccsc
+    {34319, {Op::Function, 132}},
+    {34320, {Op::Function, 133}},
+    {34321, {Op::Function, 134}},
+    {34322, {Op::Function, 135}},
+    {34323, {Op::Function, 159}},
+    {34324, {Op::Function, 160}},
+    {34325, {Op::Function, 136}},
+    {34326, {Op::Function, 137}},
+    {34327, {Op::Function, 138}},
+    {34328, {Op::Function, 139}},
+    {34329, {Op::Function, 162}},
+    {34330, {Op::Function, 163}},
+    // sinh, cosh, tanh, coth, sech, csch, their inverses, then exp, lg, ln,
+    // abs, trunc, frac, round
+    {34340, {Op::Function, 140}},
+    {34341, {Op::Function, 141}},
+    {34342, {Op::Function, 142}},
+    {34343, {Op::Function, 143}},
+    {34344, {Op::Function, 164}},
+    {34345, {Op::Function, 165}},
+    {34346, {Op::Function, 144}},
+    {34347, {Op::Function, 145}},
+    {34348, {Op::Function, 146}},
+    {34349, {Op::Function, 147}},
+    {34350, {Op::Function, 166}},
+    {34351, {Op::Function, 167}},
+    {34352, {Op::Function, 158}},
+    {34353, {Op::Function, 171}},
+    {34354, {Op::Function, 149}},
+    {34355, {Op::Function, 172}},
+    {34356, {Op::Function, 187}},
+    {34357, {Op::Function, 188}},
+    {34358, {Op::Function, 190}},
+    {34359, {Op::NodeOfType, NODE_TYPE_SUBSCRIPT}},
+    {34360, {Op::NodeOfType, NODE_TYPE_EQUATION}},
+    {34361, {Op::NodeOfType, NODE_TYPE_ASSIGNMENT}},
+    {34362, {Op::NodeOfType, NODE_TYPE_MEASURE}},
+    // Exponents: radians, degrees, minutes and seconds of arc, grads.
+    {34363, {Op::PowerTemplate, 195}},
+    {34364, {Op::PowerTemplate, 196}},
+    {34365, {Op::PowerTemplate, 198}},
+    {34366, {Op::PowerTemplate, 199}},
+    {34367, {Op::PowerTemplate, 197}},
+    // and, or, xor, not
+    {34368, {Op::ResourceText, 178}},
+    {34369, {Op::ResourceText, 179}},
+    {34370, {Op::ResourceText, 180}},
+    {34371, {Op::ResourceText, 181}},
+    // A number's base: 2, 8, 10, 16.
+    {34372, {Op::SubscriptedName, 174}},
+    {34373, {Op::SubscriptedName, 175}},
+    {34374, {Op::SubscriptedName, 176}},
+    {34375, {Op::SubscriptedName, 177}},
+    {34376, {Op::NodeOfType, NODE_TYPE_TEXT_STRING}},
+    // The degree sign, pi, alpha.
+    {34378, {Op::ResourceText, 196}},
+    {34379, {Op::ResourceText, 411}},
+    {34380, {Op::ResourceText, 396}},
+    {34381, {Op::NodeOfType, NODE_TYPE_INTEGRAL}},
+    {34382, {Op::NodeOfType, NODE_TYPE_DIFFERENCIAL}},
+    {34383, {Op::WholeEquation, 0}},
+};
+
+constexpr bool InOrderAndInRange() {
+    for (std::size_t i = 0; i < std::size(kInserts); ++i) {
+        const std::int32_t id = kInserts[i].command;
+        if (id < kFirstInsert || id > kLastInsert || (i > 0 && id <= kInserts[i - 1].command))
+            return false;
+    }
+    return true;
+}
+static_assert(InOrderAndInRange(), "one row per command, in id order, within the range");
+
+RelayoutReason EditReason(const CFormulaTree& formula) {
+    const CSettings* settings = formula.GetSettings();
+    return settings && settings->AutoCalc ? RelayoutReason::Calculate : RelayoutReason::Layout;
+}
+
+bool InFreeText(const CFormulaCaret& caret) {
+    const CaretStop* stop = caret.GetCurrentStop();
+    return stop && stop->GetNode() && stop->GetNode()->GetType() == NODE_TYPE_TEXT_STRING;
+}
+
+// Gives a new bracket its style; an open bracket that a close bracket holds
+// pairs with it, and the pair looks alike.
+void ShapeBracket(CFormulaNode& node, std::int32_t square, bool matchHolder) {
+    auto* bracket = dynamic_cast<CBraceFormulaNode*>(&node);
+    if (!bracket)
+        return;
+    bracket->SetSquare(square);
+    CFormulaNode* holder = node.GetParent();
+    if (matchHolder && holder && holder->GetType() == NODE_TYPE_CLOSE_BRACE)
+        static_cast<CBraceFormulaNode*>(holder)->SetSquare(square);
+}
+
+}  // namespace
+
+std::optional<InsertAction> FindInsertAction(WindowCommand command) {
+    const auto id = static_cast<std::int32_t>(command);
+    if (id >= kFirstLetter && id <= kLastLetter)
+        return InsertAction{Op::ResourceText, id - kLetterStringOffset};
+    if (id < kFirstInsert || id > kLastInsert)
+        return std::nullopt;
+    const auto* row = std::lower_bound(
+        std::begin(kInserts), std::end(kInserts), id,
+        [](const InsertRow& r, std::int32_t wanted) { return r.command < wanted; });
+    if (row != std::end(kInserts) && row->command == id)
+        return row->action;
+    return InsertAction{};
+}
+
+bool WindowInserts::Run(WindowCommand command) {
+    const std::optional<InsertAction> action = FindInsertAction(command);
+    if (!action)
+        return false;
+    CriticalSectionGuard guard(window_.GetLock());
+    if (!window_.GetCaret().GetCurrentStop())
+        return true;
+    const auto id = static_cast<std::int32_t>(command);
+    if (id >= kFirstLetter && id <= kLastLetter) {
+        InsertResourceText(action->argument);
+        return true;
+    }
+    // Free text takes only characters; a text string may start anywhere.
+    if (InFreeText(window_.GetCaret()) && command != WindowCommand::InsertTextString)
+        return true;
+    window_.HideSuggestions();
+    Insert(*action);
+    placement_.RefreshPlacement();
+    placement_.ScrollToCaret(false);
+    return true;
+}
+
+void WindowInserts::Insert(const InsertAction& action) {
+    switch (action.operation) {
+        case Op::None:
+            return;
+        case Op::NodeOfType:
+            return InsertNodeOfType(action.argument);
+        case Op::OpenBracket:
+            return InsertOpenBracket(action.argument);
+        case Op::CloseBracket:
+            return InsertCloseBracket(action.argument);
+        case Op::BracketPair:
+            return InsertBracketPair(action.argument);
+        case Op::Function:
+            return InsertFunction(action.argument);
+        case Op::PowerTemplate:
+            return InsertPowerTemplate(action.argument);
+        case Op::ResourceText:
+            return InsertResourceText(action.argument);
+        case Op::SubscriptedName:
+            return InsertSubscriptedName(action.argument);
+        case Op::WholeEquation:
+            return InsertWholeEquation();
+    }
+}
+
+CFormulaTree* WindowInserts::CaretFormula() const {
+    const NodeTree* tree = window_.GetCaret().GetCurrentTree();
+    return tree ? window_.FindDocumentFormula(tree->GetKey()) : nullptr;
+}
+
+CFormulaTree* WindowInserts::Prepare() {
+    if (window_.GetCaret().IsWholeFormulaSelected())
+        window_.GetHistory().DeleteTrees(false);
+    return CaretFormula();
+}
+
+std::optional<std::int32_t> WindowInserts::Edit(CFormulaTree& formula,
+                                                const EditOperation& operation, bool endGroup,
+                                                const std::function<void(CFormulaNode&)>& shape) {
+    CFormulaNode* made = nullptr;
+    CFormulaNode* oldParent = nullptr;
+    CaretSnapshot after;
+    std::unique_ptr<CFormulaNode> clone = operation(&made, &oldParent, &after);
+    if (!clone)
+        return std::nullopt;
+    if (made && shape)
+        shape(*made);
+    const std::int32_t id = made ? made->GetNodeId() : -1;
+    if (!formula.ReplaceNodes(oldParent, std::move(clone), after, endGroup))
+        return std::nullopt;
+    window_.GetCaret().UpdateRememberedX();
+    return id;
+}
+
+bool WindowInserts::PlaceInBracket(CFormulaTree& formula, std::int32_t bracketId,
+                                   std::int32_t index) {
+    const CFormulaNode* bracket = formula.FindNode(bracketId);
+    const NodeRow* row = bracket ? bracket->GetRows().GetAt(0) : nullptr;
+    if (!row || row->GetCount() == 0)
+        return false;
+    const bool before = index < row->GetCount();
+    const CFormulaNode* element = row->GetAt(before ? index : row->GetCount() - 1);
+    CaretSnapshot at;
+    // A filled text is entered at its first or last character; an empty
+    // argument has no characters, and its one stop is before it.
+    const bool empty = element->IsEmptyPlaceholder();
+    at.Set(&formula, element, 0, 0, before || empty ? CARET_BEFORE : CARET_AFTER, -1, 0);
+    CFormulaCaret& caret = window_.GetCaret();
+    caret.RestoreSnapshot(at);
+    return caret.GetCurrentStop() != nullptr;
+}
+
+void WindowInserts::Relayout(CFormulaTree& formula) {
+    formula.Relayout(EditReason(formula));
+}
+
+void WindowInserts::Refresh() {
+    window_.RelayoutCurrentFormula();
+    placement_.RefreshPlacement();
+    placement_.UpdateScrollBars();
+    placement_.ScrollToCaret(true);
+}
+
+void WindowInserts::InsertNodeOfType(FormulaNodeType type) {
+    UserActionGroup group(window_.GetHistory());
+    CFormulaTree* formula = Prepare();
+    if (!formula)
+        return;
+    const auto made = Edit(
+        *formula,
+        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
+            return formula->InsertByType(type, node, old, after);
+        },
+        true);
+    if (made)
+        Refresh();
+}
+
+void WindowInserts::InsertOpenBracket(std::int32_t square) {
+    UserActionGroup group(window_.GetHistory());
+    CFormulaTree* formula = Prepare();
+    if (!formula)
+        return;
+    const auto made = Edit(
+        *formula,
+        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
+            return InsertOpenBrace(&window_.GetCaret(), node, old, after);
+        },
+        true, [&](CFormulaNode& bracket) { ShapeBracket(bracket, square, true); });
+    if (made)
+        Refresh();
+}
+
+void WindowInserts::InsertCloseBracket(std::int32_t square) {
+    UserActionGroup group(window_.GetHistory());
+    CFormulaTree* formula = Prepare();
+    if (!formula)
+        return;
+    const auto made = Edit(
+        *formula,
+        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
+            return InsertCloseBrace(&window_.GetCaret(), node, old, after);
+        },
+        true, [&](CFormulaNode& bracket) { ShapeBracket(bracket, square, false); });
+    if (made)
+        Refresh();
+}
+
+void WindowInserts::InsertBracketPair(std::int32_t square) {
+    CFormulaCaret& caret = window_.GetCaret();
+    const std::int32_t selected = std::abs(caret.GetSelectedCount());
+    UserActionGroup group(window_.GetHistory());
+    CFormulaTree* formula = Prepare();
+    if (!formula)
+        return;
+    const auto shape = [&](CFormulaNode& bracket) { ShapeBracket(bracket, square, false); };
+    const auto open = Edit(
+        *formula,
+        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
+            return formula->InsertByType(NODE_TYPE_OPEN_BRACE, node, old, after);
+        },
+        false, shape);
+    if (!open || *open < 0)
+        return;
+    // Half a pair is no user action: a later step that declines takes the
+    // open bracket back too.
+    group.RollBackUnfinished();
+    Relayout(*formula);
+    // The close bracket goes after the selection the open one took, else
+    // after the first element it took.
+    if (!PlaceInBracket(*formula, *open, std::max(selected, 1)))
+        return;
+    const auto close = Edit(
+        *formula,
+        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
+            return formula->InsertByType(NODE_TYPE_CLOSE_BRACE, node, old, after);
+        },
+        true, shape);
+    if (!close)
+        return;
+    Relayout(*formula);
+    Refresh();
+}
+
+void WindowInserts::InsertFunction(std::int32_t nameString) {
+    const std::u16string name = strings_->GetString(nameString);
+    if (name.empty())
+        return;
+    CFormulaCaret& caret = window_.GetCaret();
+    const std::int32_t selected = std::abs(caret.GetSelectedCount());
+    UserActionGroup group(window_.GetHistory());
+    CFormulaTree* formula = Prepare();
+    if (!formula)
+        return;
+    const auto open = Edit(
+        *formula,
+        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
+            return formula->InsertByType(NODE_TYPE_OPEN_BRACE, node, old, after);
+        },
+        false);
+    if (!open || *open < 0)
+        return;
+    // Name, bracket and argument are one function or nothing.
+    group.RollBackUnfinished();
+    Relayout(*formula);
+    CFormulaNode* bracket = formula->FindNode(*open);
+    if (!bracket)
+        return;
+    caret.PlaceAtNode(bracket, false, CARET_BEFORE, -1, 0);
+    // The name as a text of its own before the bracket.
+    const auto named = Edit(
+        *formula,
+        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
+            return InsertEditStringText(&caret, node, old, after, name);
+        },
+        false);
+    if (!named)
+        return;
+    Relayout(*formula);
+    // The close bracket after the selection the bracket took, else after its
+    // first element (an empty argument stays inside).
+    if (!PlaceInBracket(*formula, *open, std::max(selected, 1)))
+        return;
+    const auto close = Edit(
+        *formula,
+        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
+            return formula->InsertByType(NODE_TYPE_CLOSE_BRACE, node, old, after);
+        },
+        true);
+    if (!close)
+        return;
+    // The caret after the selection, else in the argument.
+    const CFormulaNode* closed = formula->FindNode(*open);
+    const NodeRow* row = closed ? closed->GetRows().GetAt(0) : nullptr;
+    const std::int32_t count = row ? row->GetCount() : 0;
+    PlaceInBracket(*formula, *open, selected > 0 ? selected : (count > 2 ? 1 : 0));
+    Relayout(*formula);
+    Refresh();
+}
+
+void WindowInserts::InsertPowerTemplate(std::int32_t exponentString) {
+    const std::u16string exponent = strings_->GetString(exponentString);
+    UserActionGroup group(window_.GetHistory());
+    CFormulaTree* formula = Prepare();
+    if (!formula)
+        return;
+    const auto made = Edit(
+        *formula,
+        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
+            return InsertPower(&window_.GetCaret(), node, old, after, exponent);
+        },
+        true);
+    if (made)
+        Refresh();
+}
+
+void WindowInserts::InsertResourceText(std::int32_t textString) {
+    const std::u16string text = strings_->GetString(textString);
+    if (text.empty())
+        return;
+    UserActionGroup group(window_.GetHistory());
+    CFormulaTree* formula = Prepare();
+    if (!formula)
+        return;
+    // The text goes in at the caret, into the text the caret stands in.
+    const auto made = Edit(
+        *formula,
+        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
+            return InsertEditStringText(&window_.GetCaret(), node, old, after, text);
+        },
+        true);
+    if (made)
+        Refresh();
+}
+
+void WindowInserts::InsertSubscriptedName(std::int32_t scriptString) {
+    const std::u16string script = strings_->GetString(scriptString);
+    UserActionGroup group(window_.GetHistory());
+    CFormulaTree* formula = Prepare();
+    if (!formula)
+        return;
+    const auto made = Edit(
+        *formula,
+        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
+            return InsertSubscript(&window_.GetCaret(), node, old, after, script);
+        },
+        true);
+    if (made)
+        Refresh();
+}
+
+void WindowInserts::InsertWholeEquation() {
+    UserActionGroup group(window_.GetHistory());
+    CFormulaTree* formula = Prepare();
+    if (!formula)
+        return;
+    const auto made = Edit(
+        *formula,
+        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
+            return InsertEquation(&window_.GetCaret(), node, old, after, true);
+        },
+        true);
+    if (made)
+        Refresh();
+}
+
+}  // namespace tq
