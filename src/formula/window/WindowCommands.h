@@ -1,6 +1,7 @@
 #pragma once
 // The ids of the commands a formula window runs from its keys: caret moves,
-// selection, deletion, undo and redo, and the operators typed as structures.
+// selection, deletion, undo and redo, the clipboard, and the operators typed
+// as structures.
 // The ids are those the menus and accelerator tables name.
 
 #include <cstdint>
@@ -17,6 +18,9 @@ enum class WindowCommand : std::int32_t {
     Redo = 32935,
     CaretNextElement = 32936,
     CaretPrevElement = 32937,
+    Copy = 32986,
+    Paste = 32987,
+    Cut = 32988,
     SelectGrowBackward = 32993,
     SelectGrowForward = 32994,
     PageUp = 32996,

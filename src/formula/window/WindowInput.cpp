@@ -262,6 +262,11 @@ bool WindowInput::RunCommand(WindowCommand command) {
             return UndoOrRedo(true);
         case WindowCommand::Redo:
             return UndoOrRedo(false);
+        case WindowCommand::Copy:
+        case WindowCommand::Paste:
+        case WindowCommand::Cut:
+            // The window's clipboard runs them.
+            return false;
         case WindowCommand::InsertPlus:
             return InsertStructure(NODE_TYPE_PLUS);
         case WindowCommand::InsertMinus:
