@@ -11,6 +11,7 @@
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/nodes/kinds/CPictureFormulaNode.h"
+#include "formula/tree/FormulaShape.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/WindowInput.h"
@@ -218,6 +219,21 @@ std::vector<std::int32_t> WindowClipboard::KeysFor(std::int32_t count, Messages&
     return keys;
 }
 
+bool WindowClipboard::FitsAtCaret(const std::vector<std::unique_ptr<CFormulaTree>>& trees) const {
+    const CaretStop* stop = window_.GetCaret().GetCurrentStop();
+    const CFormulaNode* node = stop ? stop->GetNode() : nullptr;
+    // Whole formulas are as deep where they go as where they were read.
+    if (trees.size() != 1 || !node || !node->GetParent() ||
+        window_.GetCaret().GetFormulaSelectionCount() != 0 || !trees.front()->GetRoot())
+        return true;
+    std::int32_t above = 0;
+    for (const CFormulaNode* a = node->GetParent(); a && above <= kMaxFormulaDepth;
+         a = a->GetParent())
+        ++above;
+    // The pasted root's elements take the caret node's level.
+    return above + NestedDepth(*trees.front()->GetRoot()) - 1 <= kMaxFormulaDepth;
+}
+
 bool WindowClipboard::InsertTrees(const std::vector<std::unique_ptr<CFormulaTree>>& trees) {
     std::vector<const CFormulaTree*> list;
     for (const auto& tree : trees)
@@ -252,6 +268,10 @@ bool WindowClipboard::PasteFormulas(const std::vector<std::uint8_t>& body, Messa
     // The single formula takes the content of the first formula alone.
     if (rules_ == Rules::kSingleFormula && read.trees.size() > 1)
         read.trees.resize(1);
+    if (!FitsAtCaret(read.trees)) {
+        messages.push_back(Box(kTooDeepText));
+        return false;
+    }
     return InsertTrees(read.trees);
 }
 
@@ -284,6 +304,10 @@ bool WindowClipboard::PasteText(std::u16string_view text, Messages& messages) {
             return false;
         }
         made.trees.back()->SetVisible(0);
+    }
+    if (!FitsAtCaret(made.trees)) {
+        messages.push_back(Box(kTooDeepText));
+        return false;
     }
     return InsertTrees(made.trees);
 }

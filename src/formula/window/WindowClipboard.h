@@ -53,6 +53,7 @@ public:
     // text of the conversion's error code.
     static constexpr std::int32_t kUnreadableText = 35200;
     static constexpr std::int32_t kNoRoomText = 35201;
+    static constexpr std::int32_t kTooDeepText = 35202;
     // The largest picture side a picture node takes: its layout's
     // coordinates stay far inside an int.
     static constexpr std::int32_t kMaxPictureSide = 0x7FFF;
@@ -111,6 +112,9 @@ private:
     bool PasteFormulas(const std::vector<std::uint8_t>& body, Messages& messages);
     bool PasteText(std::u16string_view text, Messages& messages);
     bool PastePicture(const ArgbImage& image);
+    // Whether the formulas, pasted at the caret, leave its formula within
+    // the nesting every reader takes back.
+    bool FitsAtCaret(const std::vector<std::unique_ptr<CFormulaTree>>& trees) const;
     // Hands the formulas to one insert command.
     bool InsertTrees(const std::vector<std::unique_ptr<CFormulaTree>>& trees);
     // The keys the pasted formulas take, `count` of them; empty (message

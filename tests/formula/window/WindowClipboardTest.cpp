@@ -341,6 +341,48 @@ TEST_F(WindowClipboardTest, ALineThatDoesNotConvertOrTooManyLinesInsertNothing) 
     }
 }
 
+TEST_F(WindowClipboardTest, APartTooDeepForWhereTheCaretStandsInsertsNothing) {
+    // Brackets as deep as one line may nest, the caret at their innermost.
+    std::u16string line;
+    std::int32_t depth = 0;
+    for (std::int32_t n = 10; n < 400; n += 10) {
+        auto probe = std::make_unique<CFormulaTree>(&window_, std::int32_t{0});
+        const std::u16string nested = std::u16string(static_cast<std::size_t>(n), u'(') + u"1" +
+                                      std::u16string(static_cast<std::size_t>(n), u')');
+        if (probe->SetFromText(nested) != 0)
+            break;
+        probe->SetVisible(0);
+        line = nested;
+        depth = n;
+    }
+    ASSERT_GT(depth, 10);
+    auto tree = std::make_unique<CFormulaTree>(&window_, false);
+    ASSERT_EQ(tree->SetFromText(line), 0);
+    CFormulaTree& formula = *tree;
+    window_.AppendFormula(std::move(tree));
+    Relayout();
+    CaretStopList& stops = caret_.GetStopList(formula.GetKey());
+    CaretStop* deepest = nullptr;
+    std::int32_t most = -1;
+    for (std::int32_t i = 0; i < stops.GetCount(); ++i) {
+        std::int32_t above = 0;
+        for (const CFormulaNode* a = stops.GetAt(i)->GetNode(); a; a = a->GetParent())
+            ++above;
+        if (above > most) {
+            most = above;
+            deepest = stops.GetAt(i);
+        }
+    }
+    ASSERT_NE(deepest, nullptr);
+    caret_.SetCurrentStop(deepest);
+    OfferText(line);
+    const std::u16string before = Texts().front();
+    EXPECT_FALSE(commands_.Paste(clipboard_));
+    EXPECT_EQ(shown_, std::vector<std::int32_t>{WindowClipboard::kTooDeepText});
+    EXPECT_EQ(Texts().front(), before);
+    EXPECT_EQ(window_.GetHistory().GetGroupCount(), 0);
+}
+
 TEST_F(WindowClipboardTest, ControlCharactersAndAMegabyteLineNeverBreakAPaste) {
     Document({u"x"});
     Relayout();
