@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/AutoExpression.h"
+#include "engine/CCalcEngine.h"
 #include "formula/document/ArchiveOutput.h"
 #include "formula/document/DocumentArchive.h"
+#include "formula/nodes/kinds/CEquationFormulaNodes.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/WindowClipboard.h"
 #include "formula/window/WindowFixture.h"
@@ -193,6 +197,32 @@ TEST_F(WindowClipboardTest, ACopyChangesNothingAndAFailedOneLeavesTheClipboard) 
     EXPECT_EQ(Formula(0).GetRect(), before);
     EXPECT_EQ(Formula(0).IsDirty(), dirty);
     EXPECT_EQ(caret_.GetFormulaSelectionCount(), -2) << "the selection stays";
+}
+
+TEST_F(WindowClipboardTest, WithAutomaticCalculationOffCopiedFormulasKeepTheirResults) {
+    services_.settings->AutoCalc = 1;
+    test::AppendStructure(window_, NODE_TYPE_EQUATION, {u"2+3"});
+    auto& engine = dynamic_cast<CCalcEngine&>(window_.GetEngine());
+    window_.RelayoutFrom(0, RelayoutReason::Calculate);
+    engine.AnnounceFormulas(Keys());
+    while (engine.EvaluateFrontOfQueue()) {
+    }
+    window_.RelayoutFrom(0, RelayoutReason::StoredResult);
+    const auto* equation =
+        static_cast<const CEquationFormulaNode*>(Formula(0).FindNodeOfType(NODE_TYPE_EQUATION));
+    ASSERT_NE(equation, nullptr);
+    const ExpressionKey key{Formula(0).GetKey(), equation->GetResult(0)->GetNodeId()};
+    AutoExpression result;
+    ASSERT_TRUE(engine.GetAutoResult(key, result));
+    const std::u16string shown = Texts().front();
+    ASSERT_NE(shown.find(u'5'), std::u16string::npos) << "the result shows";
+
+    services_.settings->AutoCalc = 0;
+    caret_.SetCurrentStop(caret_.GetStopList(Formula(0).GetKey()).GetAt(0));
+    ASSERT_TRUE(caret_.SelectAll());
+    EXPECT_TRUE(commands_.Copy(clipboard_));
+    EXPECT_TRUE(engine.GetAutoResult(key, result)) << "nothing withdrawn";
+    EXPECT_EQ(Texts().front(), shown);
 }
 
 TEST_F(WindowClipboardTest, PastedFormulasGoBeforeTheCaretsFormulaAsOneUndoStep) {
