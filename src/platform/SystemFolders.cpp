@@ -29,6 +29,14 @@ std::optional<std::filesystem::path> UserConfigFolder() {
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> UserDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        return std::filesystem::path(xdg);
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share";
+    return std::nullopt;
+}
+
 std::optional<std::filesystem::path> DocumentsFolder() {
     QString location = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (location.isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 // Where things are on the desktop system: the running program's own file, the
-// user's configuration folder and the user's documents folder.
+// user's configuration and data folders and the user's documents folder.
 
 #include <filesystem>
 #include <optional>
@@ -18,6 +18,10 @@ std::filesystem::path ProgramFolder();
 // $XDG_CONFIG_HOME when set to an absolute path, else $HOME/.config; nothing
 // when neither can be had.
 std::optional<std::filesystem::path> UserConfigFolder();
+
+// $XDG_DATA_HOME when set to an absolute path, else $HOME/.local/share;
+// nothing when neither can be had.
+std::optional<std::filesystem::path> UserDataFolder();
 
 // The user's documents folder when it exists as a folder; nothing otherwise.
 std::optional<std::filesystem::path> DocumentsFolder();

@@ -59,6 +59,11 @@ std::vector<std::uint8_t> WriteClipboardBody(std::span<const CFormulaTree* const
     return out.Take();
 }
 
+std::int32_t ReadClipboardCount(std::span<const std::uint8_t> bytes) {
+    ArchiveInput in(bytes);
+    return in.Count(kMinFormulaBytes);
+}
+
 ClipboardFormulas ReadClipboardBody(std::span<const std::uint8_t> bytes,
                                     const FormulaFactory& make) {
     ArchiveInput in(bytes);

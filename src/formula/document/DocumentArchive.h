@@ -38,6 +38,10 @@ struct ClipboardFormulas {
 // a copied part.
 std::vector<std::uint8_t> WriteClipboardBody(std::span<const CFormulaTree* const> formulas,
                                              bool partOfOne);
+// The body's count of whole formulas alone (0 for a part of one), checked
+// as the full read checks it, so that a reader can make ready what the
+// formulas need before reading them.
+std::int32_t ReadClipboardCount(std::span<const std::uint8_t> bytes);
 ClipboardFormulas ReadClipboardBody(std::span<const std::uint8_t> bytes,
                                     const FormulaFactory& make);
 

@@ -62,7 +62,13 @@ void ShowRange(QScrollBar& bar, const ScrollRange& range) {
 
 }  // namespace
 
-CFormulaWnd::CFormulaWnd(QWidget* parent) : QWidget(parent) {
+CFormulaWnd::CFormulaWnd(QWidget* parent)
+    : CFormulaWnd(parent, FormulaWindowKind::kDocument, WindowClipboard::Rules::kDocument) {}
+
+CFormulaWnd::CFormulaWnd(QWidget* parent, FormulaWindowKind kind, WindowClipboard::Rules rules)
+    : QWidget(parent),
+      state_(messages_.Handle(), metrics_, CalcServiceRef::Worker::kStarted, kind),
+      clipboard_(state_, placement_, input_, rules) {
     const QPalette colours = palette();
     state_.SetHighlightColours(colours.color(QPalette::Highlight).rgba(),
                                colours.color(QPalette::HighlightedText).rgba());
@@ -120,6 +126,40 @@ void CFormulaWnd::AfterInput() {
     caretShown_ = true;
     SyncScrollBars();
     update();
+}
+
+void CFormulaWnd::OnEditCopy() {
+    clipboard_.Copy(systemClipboard_);
+}
+
+void CFormulaWnd::OnEditCut() {
+    if (clipboard_.Cut(systemClipboard_))
+        AfterInput();
+}
+
+void CFormulaWnd::OnEditPaste() {
+    if (CanPaste())
+        clipboard_.Paste(systemClipboard_);
+    AfterInput();
+}
+
+bool CFormulaWnd::RunCommand(WindowCommand command) {
+    switch (command) {
+        case WindowCommand::Copy:
+            OnEditCopy();
+            return true;
+        case WindowCommand::Cut:
+            OnEditCut();
+            return true;
+        case WindowCommand::Paste:
+            OnEditPaste();
+            return true;
+        default:
+            break;
+    }
+    const bool known = input_.RunCommand(command);
+    AfterInput();
+    return known;
 }
 
 void CFormulaWnd::ShowDocument() {
@@ -208,8 +248,7 @@ void CFormulaWnd::keyPressEvent(QKeyEvent* event) {
     const char16_t typed = text.isEmpty() ? u'\0' : static_cast<char16_t>(text.front().unicode());
     const AcceleratorTable& keys = inText ? textKeys_ : formulaKeys_;
     if (const auto command = keys.Translate(event->keyCombination().toCombined(), typed)) {
-        input_.RunCommand(static_cast<WindowCommand>(*command));
-        AfterInput();
+        RunCommand(static_cast<WindowCommand>(*command));
         return;
     }
     if (event->modifiers() & Qt::ControlModifier) {

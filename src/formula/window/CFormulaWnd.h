@@ -12,6 +12,8 @@
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
+#include "formula/window/QtClipboard.h"
+#include "formula/window/WindowClipboard.h"
 #include "formula/window/WindowInput.h"
 #include "formula/window/WindowPainting.h"
 #include "platform/AcceleratorTable.h"
@@ -30,6 +32,7 @@ public:
     FormulaWindowState& GetState() { return state_; }
     FormulaPlacement& GetPlacement() { return placement_; }
     WindowInput& GetInput() { return input_; }
+    WindowClipboard& GetClipboard() { return clipboard_; }
     const MouseCaret& GetMouseCaret() const { return mouse_; }
     WindowHandle GetMessageHandle() const { return messages_.Handle(); }
     const WindowBackBuffer& GetBackBuffer() const { return buffer_; }
@@ -44,11 +47,25 @@ public:
     // A message sent to the window: handled at once, on the window's thread.
     void SendWindowMessage(const WindowMessage& message) { HandleMessage(message); }
 
+    // The clipboard commands, from the keys, the context menu and the main
+    // frame, on the system clipboard.
+    bool CanCopy() const { return clipboard_.CanCopy(); }
+    bool CanCut() const { return clipboard_.CanCut(); }
+    bool CanPaste() const { return clipboard_.CanPaste(systemClipboard_); }
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    // A command of the window's keys or menus; true when the window knows it.
+    bool RunCommand(WindowCommand command);
+
     // After the document changed as a whole (a new or opened document):
     // bars and placement from the top.
     void ShowDocument();
 
 protected:
+    // A window of that kind whose clipboard follows those rules.
+    CFormulaWnd(QWidget* parent, FormulaWindowKind kind, WindowClipboard::Rules rules);
+
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -86,6 +103,8 @@ private:
     FormulaPlacement placement_{state_};
     WindowInput input_{state_, placement_};
     MouseCaret mouse_{state_, placement_};
+    QtClipboard systemClipboard_;
+    WindowClipboard clipboard_{state_, placement_, input_};
     WindowBackBuffer buffer_;
     // The keys outside free text, and those that act inside it.
     AcceleratorTable formulaKeys_ = AcceleratorTable::Load(0x8C);

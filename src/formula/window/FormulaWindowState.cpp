@@ -6,9 +6,10 @@
 namespace tq {
 
 FormulaWindowState::FormulaWindowState(WindowHandle messages, const gfx::TextMetrics& metrics,
-                                       CalcServiceRef::Worker worker)
+                                       CalcServiceRef::Worker worker, FormulaWindowKind kind)
     : messages_(messages),
       metrics_(metrics),
+      kind_(kind),
       registration_(*this, messages),
       engine_(registration_.Ref(), worker) {}
 
@@ -224,6 +225,32 @@ std::int32_t FormulaWindowState::NewFormulaKey(bool includeFile) {
     return 0;
 }
 
+std::vector<std::int32_t> FormulaWindowState::NewFormulaKeys(std::int32_t count) {
+    std::vector<std::int32_t> keys;
+    if (count < 0 || count > kLastDocumentKey - GetFormulaCount())
+        return keys;
+    keys.reserve(static_cast<std::size_t>(count));
+    while (static_cast<std::int32_t>(keys.size()) < count && documentKeyCounter_ < kLastDocumentKey)
+        keys.push_back(++documentKeyCounter_);
+    if (static_cast<std::int32_t>(keys.size()) == count)
+        return keys;
+    // The counter ran out: the smallest keys that neither the document nor
+    // this call holds, as one at a time would give them.
+    std::vector<bool> held(kLastDocumentKey + 1, false);
+    for (const auto& tree : document_)
+        if (tree->GetKey() > 0 && tree->GetKey() <= kLastDocumentKey)
+            held[static_cast<std::size_t>(tree->GetKey())] = true;
+    for (const std::int32_t key : keys)
+        held[static_cast<std::size_t>(key)] = true;
+    for (std::int32_t key = 1;
+         key < kLastDocumentKey && static_cast<std::int32_t>(keys.size()) < count; ++key)
+        if (!held[static_cast<std::size_t>(key)])
+            keys.push_back(key);
+    if (static_cast<std::int32_t>(keys.size()) < count)
+        keys.clear();
+    return keys;
+}
+
 bool FormulaWindowState::ReplaceNodes(CFormulaNode* oldParent,
                                       std::unique_ptr<CFormulaNode> newParent,
                                       const CaretSnapshot& snapshot, bool endGroup) {
@@ -236,6 +263,12 @@ void FormulaWindowState::SetHighlightColours(gfx::Argb background, gfx::Argb tex
 }
 
 bool FormulaWindowState::GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) {
+    if (kind_ == FormulaWindowKind::kSingleFormula) {
+        if (formulaKey != CFormulaTree::kSingleFormulaKey && formulaKey != NodeTree::kPreviewKey)
+            return false;
+        position = kSinglePosition;
+        return true;
+    }
     CriticalSectionGuard leaf(leafLock_);
     if (const auto cached = positions_.find(formulaKey); cached != positions_.end()) {
         position = cached->second;

@@ -28,6 +28,10 @@
 
 namespace tq {
 
+// The main window's document of formulas, or the one formula of the small
+// always-on-top window, which the engine places after every document formula.
+enum class FormulaWindowKind : std::uint8_t { kDocument, kSingleFormula };
+
 class FormulaWindowState : public FormulaHost, public FormulaWindow {
 public:
     // Document keys come from a counter up to this, then the smallest free
@@ -35,12 +39,16 @@ public:
     static constexpr std::int32_t kLastDocumentKey = 0xFFFE;
     static constexpr std::int32_t kFirstIncludeKey = 0x10000;
     static constexpr std::int32_t kLastIncludeKey = 0x7FFFFFF;
+    // Where the single-formula window's formulas stand for the engine: after
+    // every document formula.
+    static constexpr std::int32_t kSinglePosition = 10000;
 
     // Posted messages go to `messages`; formulas are measured on `metrics`.
     // Both must outlive the state. `worker` says whether an engine made here
     // starts its worker.
     FormulaWindowState(WindowHandle messages, const gfx::TextMetrics& metrics,
-                       CalcServiceRef::Worker worker = CalcServiceRef::Worker::kStarted);
+                       CalcServiceRef::Worker worker = CalcServiceRef::Worker::kStarted,
+                       FormulaWindowKind kind = FormulaWindowKind::kDocument);
     // The engine's handles find the window closed first; then every formula
     // goes, then the services.
     ~FormulaWindowState() override;
@@ -48,6 +56,7 @@ public:
     FormulaWindowState& operator=(const FormulaWindowState&) = delete;
 
     WindowHandle GetMessageHandle() const { return messages_; }
+    FormulaWindowKind GetKind() const { return kind_; }
     CFormulaCaret& GetCaret() { return caret_; }
     CCommandHistory& GetHistory() { return history_; }
     // The document differs from the one last saved, opened or made new.
@@ -138,6 +147,10 @@ public:
     // 0 when none is left: a document that holds kLastDocumentKey formulas,
     // or include keys run out.
     std::int32_t NewFormulaKey(bool includeFile) override;
+    // `count` distinct document keys that no document formula holds, for
+    // formulas made together before any of them joins the document (a
+    // paste); empty when the document has no room for that many more.
+    std::vector<std::int32_t> NewFormulaKeys(std::int32_t count);
     NodeTree* FindFormula(std::int32_t formulaKey) override {
         return FindDocumentFormula(formulaKey);
     }
@@ -159,6 +172,8 @@ public:
     // Takes only the leaf lock and never calls the engine: document
     // formulas give their index, include formulas their position minus the
     // include count, the single formula 0, the preview that of its target.
+    // The single-formula window places its formula and its preview at
+    // kSinglePosition and knows no other.
     bool GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) override;
     // On the suggestion list, without the window lock: the engine calls
     // them under its table lock.
@@ -172,6 +187,7 @@ private:
 
     WindowHandle messages_;
     const gfx::TextMetrics& metrics_;
+    FormulaWindowKind kind_;
     // Guards the document, the include formulas and every tree.
     CriticalSection windowLock_;
     // A leaf: guards only what the engine's look-ups read (the keys in

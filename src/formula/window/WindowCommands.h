@@ -1,8 +1,8 @@
 #pragma once
 // The ids of the commands a formula window runs from its keys, menus and
-// bars: caret moves, selection, deletion, undo and redo, and the insert
-// commands (34300 to 34383; those not named here run by their id too) and
-// letters. The ids are those the menus and accelerator tables name.
+// bars: caret moves, selection, deletion, undo and redo, the clipboard, and
+// the insert commands (34300 to 34383; those not named here run by their id
+// too) and letters. The ids are those the menus and accelerator tables name.
 
 #include <cstdint>
 
@@ -18,6 +18,9 @@ enum class WindowCommand : std::int32_t {
     Redo = 32935,
     CaretNextElement = 32936,
     CaretPrevElement = 32937,
+    Copy = 32986,
+    Paste = 32987,
+    Cut = 32988,
     SelectGrowBackward = 32993,
     SelectGrowForward = 32994,
     PageUp = 32996,

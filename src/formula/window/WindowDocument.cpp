@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "formula/document/DocumentArchive.h"
+#include "formula/document/DocumentFile.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "platform/Profile.h"
@@ -18,33 +19,6 @@ namespace tq {
 namespace {
 
 constexpr std::u16string_view kDocumentExtension = u".tqx";
-
-// The whole file; nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::u16string& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
-
-// The document's formulas read whole, keyed for `make`; nothing when the
-// file does not read as a document.
-std::optional<std::vector<std::unique_ptr<CFormulaTree>>> ReadDocumentFile(
-    const std::u16string& path, const FormulaFactory& make) {
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes)
-        return std::nullopt;
-    try {
-        return ReadDocument(*bytes, make);
-    } catch (const std::exception&) {
-        // A malformed archive, no key left, no memory for what it claims.
-        return std::nullopt;
-    }
-}
 
 }  // namespace
 
@@ -152,7 +126,7 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
         const std::int32_t key = count < FormulaWindowState::kLastDocumentKey ? count + 1 : 1;
         return std::make_unique<CFormulaTree>(&window_, key);
     };
-    auto read = ReadDocumentFile(path, make);
+    auto read = ReadDocumentFile(std::filesystem::path(path), make);
     if (!read) {
         messages.push_back(Box(kOpenFailedText));
         return false;

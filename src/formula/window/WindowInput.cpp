@@ -244,6 +244,11 @@ bool WindowInput::RunCommand(WindowCommand command) {
             return UndoOrRedo(true);
         case WindowCommand::Redo:
             return UndoOrRedo(false);
+        case WindowCommand::Copy:
+        case WindowCommand::Paste:
+        case WindowCommand::Cut:
+            // The window's clipboard runs them.
+            return false;
         default:
             return inserts_.Run(command);
     }

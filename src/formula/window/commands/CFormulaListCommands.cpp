@@ -288,9 +288,13 @@ bool CInsertTreesCommand::PasteInside() {
         return SharesAnId(*element, *formula);
     });
     std::int32_t id = formula->GetNodeIdCounter();
+    // A renumbered node's children count on from its own formula's counter:
+    // that counter goes on from the target's.
+    if (collides)
+        pasted->SetNodeIdCounter(id);
     for (auto& element : elements) {
         if (collides)
-            element->RenumberNodes(id + 1);
+            element->RenumberNodes(pasted->NextNodeId());
         id = std::max(id, element->GetMaxNodeId());
     }
     // The parts of a split text take their ids after them.

@@ -1,0 +1,98 @@
+// Times the clipboard of a window of 1,000 one-text formulas on fake
+// metrics: copying them all (both forms written, the document untouched),
+// and pasting that body back before the first formula (read, checked and
+// inserted as one command); the paste's undo runs untimed.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "formula/nodes/NodeRow.h"
+#include "formula/window/FormulaPlacement.h"
+#include "formula/window/FormulaWindowState.h"
+#include "formula/window/WindowClipboard.h"
+#include "formula/window/WindowInput.h"
+#include "platform/RecordingMessageTarget.h"
+#include "platform/gfx/TextMetrics.h"
+
+namespace {
+
+using namespace tq;
+
+constexpr std::int32_t kFormulas = 1000;
+
+class HeldClipboard final : public Clipboard {
+public:
+    ClipboardContent held;
+    bool Replace(const std::vector<std::uint8_t>& formulas, const std::u16string& text) override {
+        held = {};
+        held.formulas = formulas;
+        held.text = text;
+        return true;
+    }
+    ClipboardContent Read(bool) const override { return held; }
+    bool Offers(bool) const override { return held.formulas || held.text; }
+};
+
+// The window with its formulas laid out, every one selected.
+class WindowOf1000 {
+public:
+    WindowOf1000() {
+        for (std::int32_t i = 0; i < kFormulas; ++i) {
+            auto tree = std::make_unique<CFormulaTree>(&window_, false);
+            CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+            NodeRow& row = *root->GetRows().GetAt(0);
+            row.DeleteAll();
+            auto text = tree->CreateNode(root, NODE_TYPE_EDIT_STRING, 0);
+            text->SetText(u"abc");
+            row.Append(std::move(text));
+            CFormulaTree& formula = *tree;
+            window_.AppendFormula(std::move(tree));
+            formula.Relayout(RelayoutReason::Layout);
+        }
+        placement_.Resize(800, 600);
+        CFormulaCaret& caret = window_.GetCaret();
+        caret.SetCurrentStop(caret.GetStopList(window_.GetFormula(0)->GetKey()).GetAt(0));
+        caret.SelectAll();
+    }
+
+    FormulaWindowState& Window() { return window_; }
+    WindowClipboard& Commands() { return clipboard_; }
+
+private:
+    gfx::FakeTextMetrics metrics_;
+    RecordingMessageTarget messages_;
+    FormulaWindowState window_{messages_.Handle(), metrics_, CalcServiceRef::Worker::kNone};
+    FormulaPlacement placement_{window_};
+    WindowInput input_{window_, placement_};
+    WindowClipboard clipboard_{window_, placement_, input_};
+};
+
+void Copy1000Formulas(benchmark::State& state) {
+    WindowOf1000 window;
+    HeldClipboard clipboard;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(window.Commands().Copy(clipboard));
+    state.counters["bytes"] = static_cast<double>(clipboard.held.formulas->size());
+}
+BENCHMARK(Copy1000Formulas)->Unit(benchmark::kMillisecond);
+
+void Paste1000Formulas(benchmark::State& state) {
+    WindowOf1000 window;
+    HeldClipboard clipboard;
+    window.Commands().Copy(clipboard);
+    CFormulaCaret& caret = window.Window().GetCaret();
+    caret.ClearSelection();
+    caret.SetCurrentStop(caret.GetStopList(window.Window().GetFormula(0)->GetKey()).GetAt(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(window.Commands().Paste(clipboard));
+        state.PauseTiming();
+        window.Window().GetHistory().Undo();
+        state.ResumeTiming();
+    }
+    state.counters["formulas"] = window.Window().GetFormulaCount();
+}
+BENCHMARK(Paste1000Formulas)->Unit(benchmark::kMillisecond);
+
+}  // namespace

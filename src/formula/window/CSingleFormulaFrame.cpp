@@ -1,0 +1,132 @@
+#include "formula/window/CSingleFormulaFrame.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+
+#include "formula/window/SingleFormulaPlacement.h"
+
+namespace tq {
+
+namespace {
+
+constexpr int kStripTop = 5;
+constexpr int kStripHeight = 15;
+constexpr int kButtonSize = 15;
+
+}  // namespace
+
+CSingleFormulaFrame::CSingleFormulaFrame(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setWindowTitle(QStringLiteral("Tarquil"));
+    title_.setText(QStringLiteral("Tarquil"));
+    QFont bold = title_.font();
+    bold.setBold(true);
+    title_.setFont(bold);
+    close_.setText(QString(QChar(0x00D7)));
+    close_.setAutoRaise(true);
+    close_.setFocusPolicy(Qt::NoFocus);
+    close_.setToolTip(QStringLiteral("Hide"));
+    connect(&close_, &QToolButton::clicked, this, &QWidget::hide);
+    formula_.SetFormulaChanged([this] { FitToFormula(); });
+}
+
+bool CSingleFormulaFrame::Initialize(std::optional<std::filesystem::path> path) {
+    path_ = std::move(path);
+    const bool fromFile = settings_->SaveSingleFormula != 0;
+    const bool read = formula_.LoadSingleFormula(fromFile ? path_ : std::nullopt);
+    fittedFor_.reset();
+    FitToFormula();
+    hide();
+    return read;
+}
+
+void CSingleFormulaFrame::FitToFormula() {
+    const NodeRect formula = formula_.GetFormulaRect();
+    if (fittedFor_ && *fittedFor_ == formula)
+        return;
+    fittedFor_ = formula;
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const NodeRect work{area.left(), area.top(), area.left() + area.width(),
+                        area.top() + area.height()};
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const SingleFormulaPlacement place =
+        PlaceSingleFormula(formula, formula_.GetDocumentExtent(), work, bar, bar,
+                           settings_->LeftPosSingleFormula, settings_->TopPosSingleFormula);
+    setGeometry(place.frame.left, place.frame.top, place.frame.Width(), place.frame.Height());
+    formula_.setGeometry(place.formulaWindow.left, place.formulaWindow.top,
+                         place.formulaWindow.Width(), place.formulaWindow.Height());
+}
+
+void CSingleFormulaFrame::ShowFrame() {
+    show();
+    raise();
+    activateWindow();
+    formula_.setFocus();
+}
+
+bool CSingleFormulaFrame::SaveAtExit() {
+    if (settings_->SaveSingleFormula == 0)
+        return true;
+    return path_ && formula_.GetDocument().Save(*path_);
+}
+
+void CSingleFormulaFrame::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    hide();
+}
+
+void CSingleFormulaFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    title_.setGeometry(kStripTop, kStripTop, std::max(width() - 30, 0), kStripHeight);
+    close_.setGeometry(width() - 20, kStripTop, kButtonSize, kButtonSize);
+}
+
+void CSingleFormulaFrame::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    formula_.setFocus();
+}
+
+void CSingleFormulaFrame::paintEvent(QPaintEvent*) {
+    // Without a system frame the window's edge is drawn here.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void CSingleFormulaFrame::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || formula_.GetInput().IsSelecting()) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    dragging_ = true;
+    // The press's implicit grab brings the moves here until the release.
+    grab_ = event->globalPosition().toPoint() - pos();
+}
+
+void CSingleFormulaFrame::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint corner = event->globalPosition().toPoint() - grab_;
+    move(corner);
+    settings_->LeftPosSingleFormula = corner.x();
+    settings_->TopPosSingleFormula = corner.y();
+}
+
+void CSingleFormulaFrame::mouseReleaseEvent(QMouseEvent* event) {
+    if (!dragging_ || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    dragging_ = false;
+}
+
+}  // namespace tq

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+#include <memory>
+
+#include "formula/window/CFormulaWnd.h"
+#include "formula/window/WindowFixture.h"
+
+namespace tq {
+namespace {
+
+// The window on the screen with one empty formula, the caret in it, and
+// the system clipboard emptied.
+class ClipboardWndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FormulaWindowState& state = window_.GetState();
+        auto tree = std::make_unique<CFormulaTree>(&state, false);
+        test::FillWithText(*tree, u"");
+        tree->Relayout(RelayoutReason::Layout);
+        state.AppendFormula(std::move(tree));
+        window_.resize(400, 300);
+        window_.show();
+        window_.ShowDocument();
+        window_.setFocus();
+        CFormulaCaret& caret = state.GetCaret();
+        caret.SetCurrentStop(caret.GetStopList(state.GetFormula(0)->GetKey()).GetAt(0));
+        ASSERT_NE(caret.GetCurrentStop(), nullptr);
+        QGuiApplication::clipboard()->clear();
+    }
+    std::vector<std::u16string> Texts() {
+        std::vector<std::u16string> texts;
+        FormulaWindowState& state = window_.GetState();
+        for (std::int32_t i = 0; i < state.GetFormulaCount(); ++i) {
+            std::u16string text;
+            std::int32_t position = 0;
+            state.GetFormula(i)->GetRoot()->ToText(&text, &position);
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    static QString ClipboardText() { return QGuiApplication::clipboard()->text(); }
+    static bool HoldsFormulas() {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasFormat(QtClipboard::kFormulasMimeType);
+    }
+
+    test::FormulaServices services_;
+    CFormulaWnd window_;
+};
+
+TEST_F(ClipboardWndTest, EveryClipboardKeyCopiesCutsOrPastes) {
+    QTest::keyClicks(&window_, "abc");
+    QGuiApplication::clipboard()->setText("hello");
+    QTest::keyClick(&window_, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardText(), "hello") << "nothing selected: the clipboard stays";
+    EXPECT_FALSE(window_.CanCopy());
+
+    QTest::keyClick(&window_, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::keyClick(&window_, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_TRUE(window_.CanCopy());
+    EXPECT_TRUE(window_.CanCut());
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } copies[] = {{Qt::Key_C, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ControlModifier}};
+    for (const auto& copy : copies) {
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&window_, copy.key, copy.modifiers);
+        EXPECT_EQ(ClipboardText(), "bc");
+        EXPECT_TRUE(HoldsFormulas());
+    }
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"abc"}) << "a copy leaves the document";
+
+    QTest::keyClick(&window_, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"a"});
+    EXPECT_TRUE(window_.CanPaste());
+    QTest::keyClick(&window_, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"a*bc"})
+        << "the own format pasted back: a part goes in as it was";
+    QTest::keyClick(&window_, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"a*bc*bc"});
+
+    QTest::keyClick(&window_, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::keyClick(&window_, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"a*bc*b"});
+    EXPECT_EQ(ClipboardText(), "c");
+    QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"a*bc*bc"}) << "a cut is one undo step";
+}
+
+TEST_F(ClipboardWndTest, TextAndPicturesFromOtherProgramsPaste) {
+    QGuiApplication::clipboard()->setText("a\nb");
+    QTest::keyClick(&window_, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"a", u"b", u" "}));
+
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(qRgb(0, 128, 0));
+    QGuiApplication::clipboard()->setImage(image);
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
+    EXPECT_TRUE(window_.CanPaste());
+    QTest::keyClick(&window_, Qt::Key_V, Qt::ControlModifier);
+    const CFormulaNode* picture = nullptr;
+    for (std::int32_t i = 0; i < 3 && !picture; ++i)
+        picture = window_.GetState().GetFormula(i)->FindNodeOfType(NODE_TYPE_PICTURE);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetOwnRect().Width(), 3);
+}
+
+TEST_F(ClipboardWndTest, WholeFormulasCopyAsLinesAndPasteBackAsFormulas) {
+    QTest::keyClicks(&window_, "a");
+    QGuiApplication::clipboard()->setText("b\r\nc");
+    QTest::keyClick(&window_, Qt::Key_Home);
+    QTest::keyClick(&window_, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(Texts(), (std::vector<std::u16string>{u"b", u"c", u"a"}));
+    QTest::keyClick(&window_, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&window_, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardText(), "b\nc\na");
+    QTest::keyClick(&window_, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&window_, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"b", u"c", u"a", u"b", u"c", u"a"}));
+}
+
+}  // namespace
+}  // namespace tq

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+
+#include "formula/document/DocumentArchive.h"
+#include "formula/document/DocumentFile.h"
+#include "formula/window/CSingleFormulaFrame.h"
+#include "formula/window/SingleFormulaPlacement.h"
+#include "formula/window/WindowFixture.h"
+
+namespace tq {
+namespace {
+
+TEST(SingleFormulaPlacementTest, TheFrameFitsTheFormulaInsideTheWorkArea) {
+    const NodeRect work{0, 0, 800, 600};
+    const NodeRect formula{5, 5, 105, 35};
+    const NodeRect document{0, 0, 110, 40};
+    // Frame 100 + 16 + 40 by 30 + 16 + 55; the formula window is the
+    // document's extent and a bar's thickness plus 1 either way.
+    const struct {
+        const char* what;
+        NodeRect formula;
+        NodeRect document;
+        std::int32_t left;
+        std::int32_t top;
+        SingleFormulaPlacement expected;
+    } rows[] = {
+        {"never dragged: bottom-right, 5 pixels in",
+         formula,
+         document,
+         -1,
+         -1,
+         {{639, 494, 795, 595}, {20, 35, 147, 92}}},
+        {"dragged beyond the corner: pulled back",
+         formula,
+         document,
+         700,
+         560,
+         {{639, 494, 795, 595}, {20, 35, 147, 92}}},
+        {"dragged inside: stays",
+         formula,
+         document,
+         100,
+         50,
+         {{100, 50, 256, 151}, {20, 35, 147, 92}}},
+        {"dragged off the left: to the margin",
+         formula,
+         document,
+         -40,
+         50,
+         {{5, 50, 161, 151}, {20, 35, 147, 92}}},
+        {"wider than the work area: from x 5, narrower",
+         {5, 5, 1005, 35},
+         {0, 0, 1010, 40},
+         -1,
+         -1,
+         {{5, 494, 795, 595}, {20, 35, 20 + 1027 - 266, 92}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const SingleFormulaPlacement placed =
+            PlaceSingleFormula(row.formula, row.document, work, 16, 16, row.left, row.top);
+        EXPECT_EQ(placed.frame.left, row.expected.frame.left);
+        EXPECT_EQ(placed.frame.top, row.expected.frame.top);
+        EXPECT_EQ(placed.frame.right, row.expected.frame.right);
+        EXPECT_EQ(placed.frame.bottom, row.expected.frame.bottom);
+        EXPECT_EQ(placed.formulaWindow.right, row.expected.formulaWindow.right);
+        EXPECT_EQ(placed.formulaWindow.bottom, row.expected.formulaWindow.bottom);
+    }
+}
+
+class SingleFormulaFrameTest : public ::testing::Test {
+protected:
+    // A document file of the texts.
+    std::filesystem::path WriteFile(std::initializer_list<std::u16string_view> texts) {
+        FormulaWindowState& state = other_.GetState();
+        std::vector<std::unique_ptr<CFormulaTree>> made;
+        std::vector<const CFormulaTree*> list;
+        for (std::u16string_view text : texts) {
+            made.push_back(test::OneTextFormula(&state, text));
+            list.push_back(made.back().get());
+        }
+        const std::vector<std::uint8_t> bytes = WriteDocument(list);
+        for (auto& tree : made)
+            tree->SetVisible(0);
+        const auto path = folder_.Path() / "SingleFormula.tqx";
+        EXPECT_FALSE(WriteFileAtomically(path, bytes));
+        return path;
+    }
+    std::u16string Text() {
+        FormulaWindowState& state = frame_.GetFormulaWindow().GetState();
+        std::u16string text;
+        std::int32_t index = 0;
+        state.GetFormula(0)->GetRoot()->ToText(&text, &index);
+        return text;
+    }
+    QRect Area() const { return frame_.screen()->availableGeometry(); }
+    void SendMouse(QWidget& to, QEvent::Type type, QPoint local) {
+        const QPoint global = to.mapToGlobal(local);
+        QMouseEvent event(type, local, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&to, &event);
+    }
+
+    test::FormulaServices services_;
+    test::TempDir folder_;
+    CFormulaWnd other_;
+    CSingleFormulaFrame frame_;
+};
+
+TEST_F(SingleFormulaFrameTest, AFileOfThreeFormulasLoadsTheFirstAndSavesOne) {
+    services_.settings->SaveSingleFormula = 1;
+    const auto path = WriteFile({u"ab", u"c", u"d"});
+    EXPECT_TRUE(frame_.Initialize(path));
+    EXPECT_TRUE(frame_.isHidden());
+    FormulaWindowState& state = frame_.GetFormulaWindow().GetState();
+    ASSERT_EQ(state.GetFormulaCount(), 1);
+    EXPECT_EQ(state.GetFormula(0)->GetKey(), CFormulaTree::kSingleFormulaKey);
+    EXPECT_EQ(Text(), u"ab");
+
+    EXPECT_TRUE(frame_.SaveAtExit());
+    std::int32_t key = 100;
+    const auto read = ReadDocumentFile(
+        path, [&] { return std::make_unique<CFormulaTree>(&other_.GetState(), key++); });
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), 1u);
+    for (auto& tree : *read)
+        tree->SetVisible(0);
+}
+
+TEST_F(SingleFormulaFrameTest, AMissingFileOrSavingOffGivesAnEmptyFormulaAndWritesNothing) {
+    services_.settings->SaveSingleFormula = 1;
+    const auto missing = folder_.Path() / "deeper" / "SingleFormula.tqx";
+    EXPECT_FALSE(frame_.Initialize(missing));
+    ASSERT_EQ(frame_.GetFormulaWindow().GetState().GetFormulaCount(), 1);
+    EXPECT_TRUE(frame_.GetFormulaWindow().GetState().GetFormula(0)->IsEmpty());
+    EXPECT_TRUE(frame_.SaveAtExit()) << "the folder is made";
+    EXPECT_TRUE(std::filesystem::exists(missing));
+
+    services_.settings->SaveSingleFormula = 0;
+    const auto path = WriteFile({u"x"});
+    EXPECT_FALSE(frame_.Initialize(path)) << "not read with saving off";
+    std::filesystem::remove(path);
+    EXPECT_TRUE(frame_.SaveAtExit());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(SingleFormulaFrameTest, TheFrameSitsBottomRightFollowsTheFormulaAndIsDragged) {
+    services_.settings->SaveSingleFormula = 0;
+    services_.settings->LeftPosSingleFormula = -1;
+    services_.settings->TopPosSingleFormula = -1;
+    frame_.Initialize(std::nullopt);
+    frame_.ShowFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame_));
+    const QRect area = Area();
+    EXPECT_EQ(frame_.geometry().right() + 1, area.right() + 1 - kSingleFrameMargin);
+    EXPECT_EQ(frame_.geometry().bottom() + 1, area.bottom() + 1 - kSingleFrameMargin);
+    EXPECT_EQ(frame_.GetFormulaWindow().pos(), QPoint(kSingleFormulaLeft, kSingleFormulaTop));
+    EXPECT_EQ(frame_.GetCloseButton().geometry(), QRect(frame_.width() - 20, 5, 15, 15));
+
+    const int narrow = frame_.width();
+    QTest::keyClicks(&frame_.GetFormulaWindow(), "12345678+9=");
+    EXPECT_GT(frame_.width(), narrow) << "fitted to the longer formula";
+    EXPECT_EQ(frame_.geometry().right() + 1, area.right() + 1 - kSingleFrameMargin);
+    if (const char* shot = std::getenv("TARQUIL_SINGLE_SHOT"))
+        frame_.grab().save(shot);
+
+    // A drag by the title strip.
+    const QPoint before = frame_.pos();
+    SendMouse(frame_, QEvent::MouseButtonPress, QPoint(10, 10));
+    EXPECT_TRUE(frame_.IsDragging());
+    SendMouse(frame_, QEvent::MouseMove, QPoint(10 - 60, 10 - 40));
+    SendMouse(frame_, QEvent::MouseButtonRelease, QPoint(10, 10));
+    EXPECT_FALSE(frame_.IsDragging());
+    EXPECT_EQ(frame_.pos(), before - QPoint(60, 40));
+    EXPECT_EQ(services_.settings->LeftPosSingleFormula, before.x() - 60);
+    EXPECT_EQ(services_.settings->TopPosSingleFormula, before.y() - 40);
+}
+
+TEST_F(SingleFormulaFrameTest, ClosingHidesTheFrame) {
+    services_.settings->SaveSingleFormula = 0;
+    frame_.Initialize(std::nullopt);
+    frame_.ShowFrame();
+    QTest::mouseClick(const_cast<QToolButton*>(&frame_.GetCloseButton()), Qt::LeftButton);
+    EXPECT_TRUE(frame_.isHidden());
+    frame_.ShowFrame();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&frame_, &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(frame_.isHidden());
+    EXPECT_NE(&frame_.GetFormulaWindow(), nullptr);
+}
+
+TEST_F(SingleFormulaFrameTest, TwoLinesPastedIntoTheFrameInsertTheFirst) {
+    services_.settings->SaveSingleFormula = 0;
+    frame_.Initialize(std::nullopt);
+    frame_.ShowFrame();
+    QGuiApplication::clipboard()->setText("12\n34");
+    QTest::keyClick(&frame_.GetFormulaWindow(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Text(), u"12");
+    QTest::keyClick(&frame_.GetFormulaWindow(), Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText("2+3=");
+    QTest::keyClick(&frame_.GetFormulaWindow(), Qt::Key_V, Qt::ControlModifier);
+    FormulaWindowState& state = frame_.GetFormulaWindow().GetState();
+    ASSERT_EQ(state.GetFormulaCount(), 1);
+    EXPECT_EQ(state.GetFormula(0)->GetKey(), CFormulaTree::kSingleFormulaKey);
+    EXPECT_EQ(Text().substr(0, 4), u"2+3=");
+}
+
+}  // namespace
+}  // namespace tq

@@ -1,0 +1,595 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/AutoExpression.h"
+#include "engine/CCalcEngine.h"
+#include "formula/document/ArchiveOutput.h"
+#include "formula/document/DocumentArchive.h"
+#include "formula/nodes/kinds/CEquationFormulaNodes.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
+#include "formula/window/FormulaPlacement.h"
+#include "formula/window/WindowClipboard.h"
+#include "formula/window/WindowFixture.h"
+#include "formula/window/WindowInput.h"
+#include "numbers/ErrorCodes.h"
+
+namespace tq {
+namespace {
+
+// The system clipboard in memory: what a copy put there, or what a test
+// puts there to be pasted.
+class MemoryClipboard final : public Clipboard {
+public:
+    ClipboardContent held;
+
+    bool Replace(const std::vector<std::uint8_t>& formulas, const std::u16string& text) override {
+        held = {};
+        held.formulas = formulas;
+        if (!text.empty())
+            held.text = text;
+        return true;
+    }
+    ClipboardContent Read(bool withImage) const override {
+        ClipboardContent content = held;
+        if (!withImage)
+            content.image.reset();
+        return content;
+    }
+    bool Offers(bool withImage) const override {
+        return held.formulas || held.text || (withImage && held.image);
+    }
+};
+
+class RecordedBoxes final : public MessageBoxes {
+public:
+    explicit RecordedBoxes(std::vector<std::int32_t>& shown) : shown_(shown) {}
+    void Show(const WindowMessageBox& box) override { shown_.push_back(box.stringId); }
+
+private:
+    std::vector<std::int32_t>& shown_;
+};
+
+class WindowClipboardTest : public test::WindowFixture {
+protected:
+    void SetUp() override {
+        window_.SetMessageBoxes(std::make_unique<RecordedBoxes>(shown_));
+        placement_.Resize(400, 300);
+    }
+    // The caret in the text of `formula` at `charIndex`, `characters` of it
+    // selected from there.
+    void Select(std::int32_t formula, std::int32_t charIndex, std::int32_t characters) {
+        PlaceCaret(formula, CARET_IN_TEXT, charIndex);
+        for (std::int32_t i = 0; i < characters; ++i)
+            ASSERT_TRUE(caret_.SelectNextElement());
+    }
+    void Relayout() {
+        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
+            Formula(i).Relayout(RelayoutReason::Layout);
+    }
+    // A body of the texts as whole formulas (or, with `partOfOne`, the one
+    // text as a part), written from formulas built here.
+    std::vector<std::uint8_t> Body(std::initializer_list<std::u16string_view> texts,
+                                   bool partOfOne = false, std::int32_t sizeLevel = 0) {
+        std::vector<std::unique_ptr<CFormulaTree>> made;
+        std::vector<const CFormulaTree*> list;
+        for (std::u16string_view text : texts) {
+            made.push_back(std::make_unique<CFormulaTree>(&window_, std::int32_t{0}));
+            FillWithLevel(*made.back(), text, sizeLevel);
+            list.push_back(made.back().get());
+        }
+        auto body = WriteClipboardBody(list, partOfOne);
+        for (auto& tree : made)
+            tree->SetVisible(0);
+        return body;
+    }
+    static void FillWithLevel(CFormulaTree& tree, std::u16string_view text, std::int32_t level) {
+        CFormulaNode* root = tree.CreateRoot(NODE_TYPE_ROOT);
+        NodeRow& row = *root->GetRows().GetAt(0);
+        row.DeleteAll();
+        auto node = tree.CreateNode(root, NODE_TYPE_EDIT_STRING, level);
+        node->SetText(std::u16string(text));
+        row.Append(std::move(node));
+    }
+    void Offer(std::vector<std::uint8_t> body) {
+        clipboard_.held = {};
+        clipboard_.held.formulas = std::move(body);
+    }
+    void OfferText(std::u16string text) {
+        clipboard_.held = {};
+        clipboard_.held.text = std::move(text);
+    }
+
+    FormulaPlacement placement_{window_};
+    WindowInput input_{window_, placement_};
+    WindowClipboard commands_{window_, placement_, input_};
+    MemoryClipboard clipboard_;
+    std::vector<std::int32_t> shown_;
+};
+
+TEST(WindowClipboardLinesTest,
+     LineFeedsAndCarriageReturnLineFeedsEndLinesALoneCarriageReturnStays) {
+    const struct {
+        std::u16string text;
+        std::vector<std::u16string> lines;
+    } rows[] = {
+        {u"", {u""}},
+        {u"a\r\nb", {u"a", u"b"}},
+        {u"a\nb", {u"a", u"b"}},
+        {u"1\r2", {u"1\r2"}},
+        {u"a\n", {u"a", u""}},
+        {u"a\r\n\r\nb", {u"a", u"", u"b"}},
+        {u"a\r", {u"a\r"}},
+        {u"\ta\vb\fc\x01", {u"abc\x01"}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(WindowClipboard::SplitLines(row.text), row.lines);
+}
+
+TEST_F(WindowClipboardTest, ACopyWritesWholeFormulasOrAPartWithItsDisplayText) {
+    Document({u"a", u"b", u"c"});
+    Relayout();
+    PlaceCaret(1, CARET_IN_TEXT, 0);
+    ASSERT_TRUE(caret_.SelectAll());
+    auto copied = commands_.CopySelection();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(ReadClipboardCount(copied->formulas), 3);
+    EXPECT_EQ(copied->text, u"a\nb\nc");
+    EXPECT_EQ(copied->formulas, Body({u"a", u"b", u"c"}));
+
+    caret_.ClearSelection();
+    Select(0, 1, 0);
+    EXPECT_FALSE(commands_.CanCopy()) << "nothing selected";
+    EXPECT_FALSE(commands_.CopySelection());
+}
+
+TEST_F(WindowClipboardTest, OneWholeFormulaIsCountedOne) {
+    Document({u"xy"});
+    Relayout();
+    PlaceCaret(0, CARET_IN_TEXT, 1);
+    ASSERT_TRUE(caret_.SelectAll());
+    auto copied = commands_.CopySelection();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(ReadClipboardCount(copied->formulas), 1);
+    EXPECT_EQ(copied->text, u"xy");
+}
+
+TEST_F(WindowClipboardTest, CharactersOfATextAreOnePartAtTheirNodesSizeLevel) {
+    Document({u"abc"});
+    Text(0)->SetSizeLevel(1);
+    Relayout();
+    Select(0, 1, 2);
+    auto copied = commands_.CopySelection();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->text, u"bc");
+    EXPECT_EQ(ReadClipboardCount(copied->formulas), 0);
+    EXPECT_EQ(copied->formulas, Body({u"bc"}, true, 1)) << "exact bytes";
+}
+
+TEST_F(WindowClipboardTest, ACopyChangesNothingAndAFailedOneLeavesTheClipboard) {
+    Document({u"abc", u"d"});
+    Relayout();
+    clipboard_.held.text = u"hello";
+    PlaceCaret(0, CARET_IN_TEXT, 1);
+    EXPECT_FALSE(commands_.Copy(clipboard_)) << "nothing selected";
+    EXPECT_EQ(clipboard_.held.text, u"hello");
+    EXPECT_FALSE(clipboard_.held.formulas);
+
+    Select(0, 0, 2);
+    commands_.SetWriteFault([] { throw std::runtime_error("disk full"); });
+    EXPECT_FALSE(commands_.Copy(clipboard_));
+    EXPECT_EQ(clipboard_.held.text, u"hello");
+    EXPECT_FALSE(clipboard_.held.formulas);
+
+    commands_.SetWriteFault({});
+    const std::int32_t groups = window_.GetHistory().GetGroupCount();
+    ASSERT_TRUE(caret_.SelectAll());
+    const NodeRect before = Formula(0).GetRect();
+    const bool dirty = Formula(0).IsDirty();
+    EXPECT_TRUE(commands_.Copy(clipboard_));
+    EXPECT_EQ(clipboard_.held.text, u"abc\nd");
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"abc", u"d"}));
+    EXPECT_EQ(window_.GetHistory().GetGroupCount(), groups);
+    EXPECT_EQ(Formula(0).GetRect(), before);
+    EXPECT_EQ(Formula(0).IsDirty(), dirty);
+    EXPECT_EQ(caret_.GetFormulaSelectionCount(), -2) << "the selection stays";
+}
+
+TEST_F(WindowClipboardTest, WithAutomaticCalculationOffCopiedFormulasKeepTheirResults) {
+    services_.settings->AutoCalc = 1;
+    test::AppendStructure(window_, NODE_TYPE_EQUATION, {u"2+3"});
+    auto& engine = dynamic_cast<CCalcEngine&>(window_.GetEngine());
+    window_.RelayoutFrom(0, RelayoutReason::Calculate);
+    engine.AnnounceFormulas(Keys());
+    while (engine.EvaluateFrontOfQueue()) {
+    }
+    window_.RelayoutFrom(0, RelayoutReason::StoredResult);
+    const auto* equation =
+        static_cast<const CEquationFormulaNode*>(Formula(0).FindNodeOfType(NODE_TYPE_EQUATION));
+    ASSERT_NE(equation, nullptr);
+    const ExpressionKey key{Formula(0).GetKey(), equation->GetResult(0)->GetNodeId()};
+    AutoExpression result;
+    ASSERT_TRUE(engine.GetAutoResult(key, result));
+    const std::u16string shown = Texts().front();
+    ASSERT_NE(shown.find(u'5'), std::u16string::npos) << "the result shows";
+
+    services_.settings->AutoCalc = 0;
+    caret_.SetCurrentStop(caret_.GetStopList(Formula(0).GetKey()).GetAt(0));
+    ASSERT_TRUE(caret_.SelectAll());
+    EXPECT_TRUE(commands_.Copy(clipboard_));
+    EXPECT_TRUE(engine.GetAutoResult(key, result)) << "nothing withdrawn";
+    EXPECT_EQ(Texts().front(), shown);
+}
+
+TEST_F(WindowClipboardTest, PastedFormulasGoBeforeTheCaretsFormulaAsOneUndoStep) {
+    Document({u"x", u"y"});
+    Relayout();
+    Offer(Body({u"a", u"b", u"c"}));
+    PlaceCaret(1, CARET_IN_TEXT, 1);
+    const std::int32_t groups = window_.GetHistory().GetGroupCount();
+    EXPECT_TRUE(commands_.CanPaste(clipboard_));
+    EXPECT_TRUE(commands_.Paste(clipboard_));
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"x", u"a", u"b", u"c", u"y"}));
+    EXPECT_EQ(window_.GetHistory().GetGroupCount(), groups + 1);
+    EXPECT_TRUE(shown_.empty());
+    const auto keys = Keys();
+    EXPECT_EQ(std::set<std::int32_t>(keys.begin(), keys.end()).size(), keys.size())
+        << "every pasted formula has a key of its own";
+    EXPECT_TRUE(window_.GetHistory().Undo());
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"x", u"y"}));
+}
+
+TEST_F(WindowClipboardTest, PastedFormulasAreFreeToEditWholeOrInPart) {
+    for (const bool partOfOne : {false, true}) {
+        SCOPED_TRACE(partOfOne);
+        window_.ClearDocument();
+        Document({u"p", u"q"});
+        Relayout();
+        // A locked formula, as a document may hold one.
+        Document({u"z"});
+        Text(2)->SetEditable(false);
+        Text(2)->SetDeletable(false);
+        Text(2)->SetCopyable(false);
+        Offer(WriteClipboardBody(std::vector<const CFormulaTree*>{&Formula(2)}, partOfOne));
+        window_.RemoveFormulaAt(2)->SetVisible(0);
+        PlaceCaret(1, CARET_BEFORE);
+        ASSERT_TRUE(commands_.Paste(clipboard_));
+        bool found = false;
+        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
+            const NodeRow& row = *Formula(i).GetRoot()->GetRows().GetAt(0);
+            for (std::int32_t j = 0; j < row.GetCount(); ++j) {
+                const CFormulaNode* node = row.GetAt(j);
+                if (node->GetText() != u"z")
+                    continue;
+                found = true;
+                EXPECT_TRUE(node->IsEditable());
+                EXPECT_TRUE(node->IsDeletable());
+                EXPECT_TRUE(node->IsCopyable());
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST_F(WindowClipboardTest, StructuresPastedIntoAFormulaTakeIdsItDoesNotHold) {
+    // A part whose formula counted its ids no further than its nodes go:
+    // n! - |m|, each structure with a child.
+    const std::vector<std::uint8_t> body = {
+        0x16, 0x00, 0x00, 0x00, 0x73, 0x65, 0x72, 0x69, 0x61, 0x6C, 0x69, 0x7A, 0x61, 0x74, 0x69,
+        0x6F, 0x6E, 0x3A, 0x3A, 0x61, 0x72, 0x63, 0x68, 0x69, 0x76, 0x65, 0x05, 0x04, 0x04, 0x04,
+        0x08, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x02, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x16, 0x00, 0x01, 0x00,
+        0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
+        0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x14, 0x00, 0x01, 0x00, 0x03, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x04, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x6E, 0x00, 0x00, 0x01, 0x01, 0x04,
+        0x00, 0x00, 0x00, 0x66, 0x00, 0x61, 0x00, 0x63, 0x00, 0x74, 0x00, 0x01, 0x01, 0x08, 0x00,
+        0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x2D, 0x00, 0x01, 0x01, 0x1B, 0x00,
+        0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x14, 0x00, 0x07, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x6D, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00,
+        0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00};
+    Document({u"ab", u"c"});
+    Relayout();
+    Offer(body);
+    PlaceCaret(1, CARET_IN_TEXT, 1);
+    ASSERT_TRUE(commands_.Paste(clipboard_));
+    EXPECT_TRUE(Formula(1).CheckShape().IsSound()) << "every id once";
+    EXPECT_TRUE(window_.GetHistory().Undo());
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"ab", u"c"}));
+}
+
+TEST_F(WindowClipboardTest, ACraftedBodyShowsItsMessageAndInsertsNothing) {
+    const std::size_t countAt = ArchiveOutput().Bytes().size();
+    const auto withCount = [&](std::vector<std::uint8_t> body, std::int32_t count) {
+        for (int i = 0; i < 4; ++i)
+            body[countAt + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(static_cast<std::uint32_t>(count) >> (8 * i));
+        return body;
+    };
+    const std::vector<std::uint8_t> two = Body({u"a", u"b"});
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> body;
+    } rows[] = {
+        {"K = -1", withCount(two, -1)},
+        {"K = 0x7FFFFFFF", withCount(two, 0x7FFFFFFF)},
+        {"K = 0 with two formulas", withCount(two, 0)},
+        {"K = 3 with two formulas", withCount(two, 3)},
+        {"cut short", std::vector<std::uint8_t>(two.begin(), two.end() - 3)},
+        {"no header", std::vector<std::uint8_t>(two.begin() + 1, two.end())},
+        {"empty", {}},
+    };
+    Document({u"x"});
+    Relayout();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        shown_.clear();
+        Offer(row.body);
+        PlaceCaret(0, CARET_IN_TEXT, 1);
+        const std::int32_t groups = window_.GetHistory().GetGroupCount();
+        EXPECT_FALSE(commands_.Paste(clipboard_));
+        EXPECT_EQ(shown_, std::vector<std::int32_t>{WindowClipboard::kUnreadableText});
+        EXPECT_EQ(Texts(), std::vector<std::u16string>{u"x"});
+        EXPECT_EQ(window_.GetHistory().GetGroupCount(), groups);
+    }
+}
+
+TEST_F(WindowClipboardTest, TextPastesOneFormulaALine) {
+    const struct {
+        std::u16string text;
+        std::vector<std::u16string> formulas;
+    } rows[] = {
+        {u"a\r\nb", {u"a", u"b", u"x"}},
+        {u"a\nb", {u"a", u"b", u"x"}},
+        {u"1\r2", {u"x"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.text.begin(), row.text.end()));
+        window_.ClearDocument();
+        Document({u"x"});
+        Relayout();
+        OfferText(row.text);
+        PlaceCaret(0, CARET_BEFORE);
+        EXPECT_TRUE(commands_.Paste(clipboard_));
+        EXPECT_TRUE(shown_.empty());
+        if (row.formulas.size() > 1)
+            EXPECT_EQ(Texts(), row.formulas);
+        else
+            EXPECT_EQ(window_.GetFormulaCount(), 1) << "one line went into the formula";
+    }
+}
+
+TEST_F(WindowClipboardTest, OneLineIntoFreeTextGoesIntoIt) {
+    window_.AppendFormula(test::OneTextFormula(&window_, u"ab", NODE_TYPE_TEXT_STRING));
+    Relayout();
+    OfferText(u"x + 1");
+    PlaceCaret(0, CARET_IN_TEXT, 1);
+    EXPECT_TRUE(commands_.Paste(clipboard_));
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"ax + 1b"});
+}
+
+TEST_F(WindowClipboardTest, ALineThatDoesNotConvertOrTooManyLinesInsertNothing) {
+    const struct {
+        const char* what;
+        std::u16string text;
+        std::int32_t message;
+    } rows[] = {
+        {"1,000 nested brackets",
+         u"1\n" + std::u16string(1000, u'(') + u"1" + std::u16string(1000, u')'),
+         err::kLineTooDeep},
+        {"100,000 lines", std::u16string(100000, u'\n'), WindowClipboard::kNoRoomText},
+    };
+    Document({u"x"});
+    Relayout();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        shown_.clear();
+        OfferText(row.text);
+        PlaceCaret(0, CARET_BEFORE);
+        const std::int32_t groups = window_.GetHistory().GetGroupCount();
+        EXPECT_FALSE(commands_.Paste(clipboard_));
+        EXPECT_EQ(shown_, std::vector<std::int32_t>{row.message});
+        EXPECT_EQ(Texts(), std::vector<std::u16string>{u"x"});
+        EXPECT_EQ(window_.GetHistory().GetGroupCount(), groups);
+    }
+}
+
+TEST_F(WindowClipboardTest, APartTooDeepForWhereTheCaretStandsInsertsNothing) {
+    // Brackets as deep as one line may nest, the caret at their innermost.
+    std::u16string line;
+    std::int32_t depth = 0;
+    for (std::int32_t n = 10; n < 400; n += 10) {
+        auto probe = std::make_unique<CFormulaTree>(&window_, std::int32_t{0});
+        const std::u16string nested = std::u16string(static_cast<std::size_t>(n), u'(') + u"1" +
+                                      std::u16string(static_cast<std::size_t>(n), u')');
+        if (probe->SetFromText(nested) != 0)
+            break;
+        probe->SetVisible(0);
+        line = nested;
+        depth = n;
+    }
+    ASSERT_GT(depth, 10);
+    auto tree = std::make_unique<CFormulaTree>(&window_, false);
+    ASSERT_EQ(tree->SetFromText(line), 0);
+    CFormulaTree& formula = *tree;
+    window_.AppendFormula(std::move(tree));
+    Relayout();
+    CaretStopList& stops = caret_.GetStopList(formula.GetKey());
+    CaretStop* deepest = nullptr;
+    std::int32_t most = -1;
+    for (std::int32_t i = 0; i < stops.GetCount(); ++i) {
+        std::int32_t above = 0;
+        for (const CFormulaNode* a = stops.GetAt(i)->GetNode(); a; a = a->GetParent())
+            ++above;
+        if (above > most) {
+            most = above;
+            deepest = stops.GetAt(i);
+        }
+    }
+    ASSERT_NE(deepest, nullptr);
+    caret_.SetCurrentStop(deepest);
+    OfferText(line);
+    const std::u16string before = Texts().front();
+    EXPECT_FALSE(commands_.Paste(clipboard_));
+    EXPECT_EQ(shown_, std::vector<std::int32_t>{WindowClipboard::kTooDeepText});
+    EXPECT_EQ(Texts().front(), before);
+    EXPECT_EQ(window_.GetHistory().GetGroupCount(), 0);
+}
+
+TEST_F(WindowClipboardTest, ControlCharactersAndAMegabyteLineNeverBreakAPaste) {
+    Document({u"x"});
+    Relayout();
+    std::u16string text(1 << 20, u'1');
+    for (char16_t c = 0; c < 0x20; ++c)
+        text[static_cast<std::size_t>(c) * 7] = c;
+    OfferText(text);
+    PlaceCaret(0, CARET_BEFORE);
+    commands_.Paste(clipboard_);
+    EXPECT_GE(window_.GetFormulaCount(), 1);
+    for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
+        EXPECT_TRUE(Formula(i).CheckShape().IsSound());
+}
+
+TEST_F(WindowClipboardTest, AnImageAloneBecomesAPictureAndNothingUsableChangesNothing) {
+    Document({u"x"});
+    Relayout();
+    PlaceCaret(0, CARET_BEFORE);
+    EXPECT_FALSE(commands_.CanPaste(clipboard_)) << "an empty clipboard";
+    EXPECT_FALSE(commands_.Paste(clipboard_));
+    EXPECT_EQ(window_.GetHistory().GetGroupCount(), 0);
+
+    clipboard_.held.image = ArgbImage{WindowClipboard::kMaxPictureSide + 1, 1, {}};
+    EXPECT_FALSE(commands_.Paste(clipboard_)) << "too wide for a picture";
+    EXPECT_EQ(window_.GetHistory().GetGroupCount(), 0);
+
+    clipboard_.held.image = ArgbImage{2, 3, std::vector<std::uint32_t>(6, 0xFF00FF00)};
+    EXPECT_TRUE(commands_.Paste(clipboard_));
+    EXPECT_NE(Formula(0).FindNodeOfType(NODE_TYPE_PICTURE), nullptr);
+}
+
+TEST_F(WindowClipboardTest, ACutDeletesWhatItCopiedAsOneUndoStep) {
+    Document({u"abc"});
+    Relayout();
+    Select(0, 1, 1);
+    EXPECT_TRUE(commands_.CanCut());
+    EXPECT_TRUE(commands_.Cut(clipboard_));
+    EXPECT_EQ(clipboard_.held.text, u"b");
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"ac"});
+    EXPECT_TRUE(window_.GetHistory().Undo());
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"abc"});
+}
+
+TEST_F(WindowClipboardTest, KeysForAPasteAreDistinctAfterTheCounterRanOut) {
+    Document({u"a", u"b"});
+    window_.ContinueKeysAfter(FormulaWindowState::kLastDocumentKey);
+    const std::vector<std::int32_t> held = Keys();
+    const std::vector<std::int32_t> keys = window_.NewFormulaKeys(3);
+    ASSERT_EQ(keys.size(), 3u);
+    std::set<std::int32_t> all(held.begin(), held.end());
+    all.insert(keys.begin(), keys.end());
+    EXPECT_EQ(all.size(), 5u);
+    EXPECT_TRUE(window_.NewFormulaKeys(FormulaWindowState::kLastDocumentKey - 1).empty())
+        << "more than the document has room for";
+    EXPECT_TRUE(window_.NewFormulaKeys(0).empty());
+}
+
+// The single formula's window: one formula under its own key.
+class SingleClipboardTest : public test::WindowFixture {
+protected:
+    void SetUp() override {
+        auto tree = std::make_unique<CFormulaTree>(&single_, CFormulaTree::kSingleFormulaKey);
+        test::FillWithText(*tree, u"7");
+        tree->Relayout(RelayoutReason::Layout);
+        single_.AppendFormula(std::move(tree));
+        placement_.Resize(300, 100);
+        CFormulaCaret& caret = single_.GetCaret();
+        caret.PlaceAtNode(single_.GetFormula(0)->GetRoot()->GetRows().GetAt(0)->GetAt(0), false,
+                          CARET_IN_TEXT, 1, 0);
+        ASSERT_NE(caret.GetCurrentStop(), nullptr);
+    }
+    std::u16string Text() const {
+        std::u16string text;
+        std::int32_t index = 0;
+        single_.GetFormula(0)->GetRoot()->ToText(&text, &index);
+        return text;
+    }
+
+    FormulaWindowState single_{messages_.Handle(), metrics_, CalcServiceRef::Worker::kNone,
+                               FormulaWindowKind::kSingleFormula};
+    FormulaPlacement placement_{single_};
+    WindowInput input_{single_, placement_};
+    WindowClipboard commands_{single_, placement_, input_, WindowClipboard::Rules::kSingleFormula};
+    MemoryClipboard clipboard_;
+};
+
+TEST_F(SingleClipboardTest, TheEngineFindsOnlyTheSingleFormulaAndItsPreview) {
+    const std::pair<std::int32_t, bool> rows[] = {
+        {CFormulaTree::kSingleFormulaKey, true},
+        {NodeTree::kPreviewKey, true},
+        {2, false},
+        {0x10000, false},
+        {0, false},
+        {-1, false},
+    };
+    for (const auto& [key, known] : rows) {
+        std::int32_t position = -99;
+        EXPECT_EQ(single_.GetFormulaIndex(key, position), known) << key;
+        EXPECT_EQ(position, known ? FormulaWindowState::kSinglePosition : -99) << key;
+    }
+}
+
+TEST_F(SingleClipboardTest, TwoLinesOfTextInsertTheFirst) {
+    clipboard_.held.text = u"+1\r\n+2";
+    EXPECT_TRUE(commands_.Paste(clipboard_));
+    ASSERT_EQ(single_.GetFormulaCount(), 1);
+    EXPECT_EQ(Text(), u"7*+1");
+}
+
+TEST_F(SingleClipboardTest, APasteOverTheWholeFormulaKeepsItsKey) {
+    ASSERT_TRUE(single_.GetCaret().SelectAll());
+    clipboard_.held.text = u"2+3=";
+    EXPECT_TRUE(commands_.Paste(clipboard_));
+    ASSERT_EQ(single_.GetFormulaCount(), 1);
+    EXPECT_EQ(single_.GetFormula(0)->GetKey(), CFormulaTree::kSingleFormulaKey);
+    EXPECT_EQ(Text().substr(0, 4), u"2+3=");
+}
+
+TEST_F(SingleClipboardTest, TheOwnFormatInsertsTheBodysContent) {
+    const auto body = [&](std::initializer_list<std::u16string_view> texts, bool part) {
+        std::vector<std::unique_ptr<CFormulaTree>> made;
+        std::vector<const CFormulaTree*> list;
+        for (std::u16string_view text : texts) {
+            made.push_back(test::OneTextFormula(&window_, text));
+            list.push_back(made.back().get());
+        }
+        auto bytes = WriteClipboardBody(list, part);
+        for (auto& tree : made)
+            tree->SetVisible(0);
+        return bytes;
+    };
+    clipboard_.held.formulas = body({u"ab"}, true);
+    EXPECT_TRUE(commands_.Paste(clipboard_));
+    EXPECT_EQ(Text(), u"7*ab");
+
+    ASSERT_TRUE(single_.GetCaret().SelectAll());
+    clipboard_.held.formulas = body({u"p", u"q"}, false);
+    EXPECT_TRUE(commands_.Paste(clipboard_));
+    ASSERT_EQ(single_.GetFormulaCount(), 1);
+    EXPECT_EQ(Text(), u"p") << "the first formula's content";
+    EXPECT_EQ(single_.GetFormula(0)->GetKey(), CFormulaTree::kSingleFormulaKey);
+
+    clipboard_.held = {};
+    clipboard_.held.image = ArgbImage{1, 1, {0xFF000000}};
+    EXPECT_FALSE(commands_.CanPaste(clipboard_)) << "no pictures here";
+}
+
+}  // namespace
+}  // namespace tq
