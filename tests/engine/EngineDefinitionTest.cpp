@@ -303,6 +303,60 @@ TEST_F(EngineDefinitionTest, ValuesDoNotDependOnWhatWasComputedBefore) {
         EXPECT_EQ(Value(texts[i]), before[i]) << NarrowString(texts[i]);
 }
 
+// Each definition of a chain that uses the two before it is evaluated once
+// per precision, not once per path through the chain (2^40 for F40); a
+// change of one definition, or an error filed on one, is followed.
+TEST_F(EngineDefinitionTest, ChainsOfDefinitionsEvaluateEachDefinitionOnce) {
+    Define(0, u"F0", u"0");
+    Define(1, u"F1", u"1");
+    for (int k = 2; k <= 40; ++k)
+        Define(
+            k, u"F" + WidenString(std::to_string(k)),
+            u"F" + WidenString(std::to_string(k - 1)) + u"+F" + WidenString(std::to_string(k - 2)));
+    Define(41, u"w0", u"1");
+    for (int k = 1; k <= 20; ++k)
+        Define(
+            41 + k, u"w" + WidenString(std::to_string(k)),
+            u"w" + WidenString(std::to_string(k - 1)) + u"+w" + WidenString(std::to_string(k - 1)));
+    auto integer = [&](const std::u16string& text) {
+        const ParserExpression r =
+            Run(Expression(I, text, 0, kNotationDecimal, ANGLE_RADIANS, 100));
+        return r.IsFailed() ? "error " + std::to_string(r.GetError().Code())
+                            : NarrowString(ParserExpression(r).GetIntegerValue(0).ToDecimalText());
+    };
+    auto real = [&](const std::u16string& text) {
+        ParserExpression r = Run(Expression(R, text, 15, kNotationDecimal, ANGLE_RADIANS, 100));
+        if (r.IsFailed())
+            return "error " + std::to_string(r.GetError().Code());
+        mpfr_exp_t e = 0;
+        char* digits = mpfr_get_str(nullptr, &e, 10, 15, r.GetRealValue(15).Mpfr(), MPFR_RNDN);
+        std::string out = std::string(digits) + "e" + std::to_string(e);
+        mpfr_free_str(digits);
+        return out;
+    };
+    EXPECT_EQ(integer(u"F40"), "102334155");
+    EXPECT_EQ(real(u"F40"), "102334155000000e9");
+    EXPECT_EQ(integer(u"F40-F39-F38"), "0");
+    EXPECT_EQ(real(u"w20"), "104857600000000e7");
+    EXPECT_EQ(integer(u"w20"), "1048576");
+
+    // F0 = 0, F1 = 2 doubles every member.
+    Define(1, u"F1", u"2");
+    EXPECT_EQ(integer(u"F40"), "204668310");
+    EXPECT_EQ(real(u"F40"), "204668310000000e9");
+    // A failing member fails the chain, and mended mends it.
+    Define(0, u"F0", u"1/0");
+    EXPECT_EQ(integer(u"F40"), "error " + std::to_string(err::kErrorInDefinition));
+    EXPECT_EQ(DefinitionError(0).first, err::kOutOfRange);
+    Define(0, u"F0", u"0");
+    EXPECT_EQ(integer(u"F40"), "204668310");
+    for (std::int32_t k : {0, 20, 40}) {
+        CVariableExpression v;
+        ASSERT_TRUE(engine_->GetVariableDefinition({k, 1}, v));
+        EXPECT_FALSE(v.IsFailed()) << k;
+    }
+}
+
 TEST_F(EngineDefinitionTest, UnitsOfACategory) {
     Define(0, u"mile(mile, distance)", u"1609 m", EXPRESSION_USER_UNIT);
     EXPECT_EQ(Value(u"unit(mile, distance)/unit(m, Default)"), "160900000000000e4");
