@@ -141,6 +141,8 @@ public:
         return ParserExpression(window_.Ref(), 300, 1, EXPRESSION_RESULT, numberType,
                                 ParserString(text, 1), precision, kNotationDecimal, ANGLE_RADIANS);
     }
+    // F0 filed again as it was: every value the chains computed is stale.
+    void RedefineChainStart() { Define(200, u"F0", u"0", EXPRESSION_USER_VARIABLE); }
     CCalcEngine& Get() { return *engine_; }
     // The error code of the last evaluation of the expression, 0 for a value.
     std::int32_t ErrorOf(const ParserExpression& expression) {
@@ -547,6 +549,24 @@ void BM_DefinitionChain(benchmark::State& state, std::u16string_view text, Numbe
     if (const std::int32_t code = Engine().ErrorOf(expression); code != 0)
         state.SkipWithError(("error " + std::to_string(code)).c_str());
 }
+// The same after every definition changed: each member evaluated once.
+void BM_DefinitionChainAfterAChange(benchmark::State& state, std::u16string_view text,
+                                    NumberType numberType, std::int32_t precision) {
+    const ParserExpression expression = Engine().Chain(text, numberType, precision);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine().RedefineChainStart();
+        state.ResumeTiming();
+        Engine().Evaluate(expression);
+    }
+    if (const std::int32_t code = Engine().ErrorOf(expression); code != 0)
+        state.SkipWithError(("error " + std::to_string(code)).c_str());
+}
+BENCHMARK_CAPTURE(BM_DefinitionChainAfterAChange, fibonacci_F40_integer, u"F40",
+                  NUMBER_TYPE_INTEGER, 0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DefinitionChainAfterAChange, fibonacci_F40_at_15, u"F40", NUMBER_TYPE_REAL, 15)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DefinitionChain, fibonacci_F40_integer, u"F40", NUMBER_TYPE_INTEGER, 0)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DefinitionChain, fibonacci_F40_at_15, u"F40", NUMBER_TYPE_REAL, 15)
