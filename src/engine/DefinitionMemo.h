@@ -16,6 +16,9 @@
 #include <string>
 #include <variant>
 
+#include <gmp.h>
+#include <mpfr.h>
+
 #include "engine/ExpressionTypes.h"
 #include "numbers/Complex.h"
 #include "numbers/ComplexFunctions.h"
@@ -78,6 +81,7 @@ public:
     void Follow(std::uint64_t generation) {
         if (generation != generation_) {
             outcomes_.clear();
+            bytes_ = 0;
             generation_ = generation;
         }
     }
@@ -93,18 +97,45 @@ public:
     void File(const Key& key, Outcome outcome, std::uint64_t generation) {
         if (generation != generation_)
             return;
-        if (outcomes_.size() >= kMaxOutcomes)
+        const std::size_t bytes = BytesOf(outcome.value);
+        if (outcomes_.size() >= kMaxOutcomes || bytes_ + bytes > kMaxBytes) {
             outcomes_.clear();
-        outcomes_.insert_or_assign(key, std::move(outcome));
+            bytes_ = 0;
+        }
+        if (bytes > kMaxBytes)
+            return;
+        const auto [it, inserted] = outcomes_.try_emplace(key);
+        if (!inserted)
+            bytes_ -= std::min(bytes_, BytesOf(it->second.value));
+        it->second = std::move(outcome);
+        bytes_ += bytes;
     }
 
 private:
-    // A bound on what is kept, far above what one document uses at a few
-    // precisions.
+    // Bounds on what is kept, far above what one document uses at a few
+    // precisions; past them everything is dropped and made again.
     static constexpr std::size_t kMaxOutcomes = 1 << 14;
+    static constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
+
+    // The limbs of a value, near enough.
+    static std::size_t BytesOf(const std::variant<Real, Integer, Rational, Complex>& value) {
+        constexpr std::size_t kLimb = sizeof(mp_limb_t);
+        if (const auto* x = std::get_if<Real>(&value))
+            return static_cast<std::size_t>(mpfr_get_prec(x->Mpfr())) / 8 + kLimb;
+        if (const auto* z = std::get_if<Complex>(&value))
+            return static_cast<std::size_t>(mpfr_get_prec(z->RealPart().Mpfr()) +
+                                            mpfr_get_prec(z->ImagPart().Mpfr())) /
+                       8 +
+                   2 * kLimb;
+        if (const auto* n = std::get_if<Integer>(&value))
+            return (mpz_size(n->Get()) + 1) * kLimb;
+        const Rational& q = std::get<Rational>(value);
+        return (mpz_size(mpq_numref(q.Get())) + mpz_size(mpq_denref(q.Get())) + 2) * kLimb;
+    }
 
     std::uint64_t generation_ = 0;
     std::map<Key, Outcome> outcomes_;
+    std::size_t bytes_ = 0;
 };
 
 }  // namespace tq
