@@ -179,7 +179,10 @@ Number Evaluation::ReplayDefinition(const CVariableExpression& definition,
     unitCategoryText_ = outcome.exit.unitCategoryText;
     unitNameText_ = outcome.exit.unitNameText;
     literalSign_ = outcome.literalSign;
-    branch_ = outcome.branch;
+    // Only Complex operations take branches; the key holds the counter only
+    // for them.
+    if constexpr (std::is_same_v<Number, Complex>)
+        branch_ = outcome.branch;
     BreakTest();
     const Number& value = std::get<Number>(outcome.value);
     StoreVariableValue<Number>(definition.GetKey(), value);
