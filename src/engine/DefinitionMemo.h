@@ -86,10 +86,11 @@ public:
         }
     }
 
-    // The outcome filed under the key for the same entry state, or null.
-    const Outcome* Find(const Key& key, const UnitState& entry) const {
+    // The outcome filed under the key, or null; it holds only where the
+    // evaluation stands in its entry state.
+    const Outcome* Find(const Key& key) const {
         const auto it = outcomes_.find(key);
-        return it != outcomes_.end() && it->second.entry == entry ? &it->second : nullptr;
+        return it != outcomes_.end() ? &it->second : nullptr;
     }
 
     // Files an outcome of an evaluation that began at `generation`; nothing

@@ -84,30 +84,47 @@ DefinitionMemo::UnitState Evaluation::GetUnitState() const {
 }
 
 template <typename Number>
+DefinitionMemo::Key Evaluation::MemoKey(const CVariableExpression& definition) const {
+    return {definition.GetKey(),
+            definition.GetKind(),
+            EngineNumber<Number>::kType,
+            working_,
+            workingBits_,
+            storage_,
+            checkDigits_,
+            postingHolds_ > 0,
+            std::is_same_v<Number, Complex> ? branch_ : BranchSelector{0}};
+}
+
+template <typename Number>
+const DefinitionMemo::Outcome* Evaluation::FiledOutcome(const CVariableExpression& definition,
+                                                        std::uint64_t generation) {
+    definitionMemo_.Follow(generation);
+    const DefinitionMemo::Outcome* filed = definitionMemo_.Find(MemoKey<Number>(definition));
+    if (filed == nullptr || depth_ + filed->depth > kMaxNestingDepth ||
+        definitionDepth_ + filed->definitionDepth > kMaxDefinitionDepth)
+        return nullptr;
+    const DefinitionMemo::UnitState& entry = filed->entry;
+    if (entry.lastUnitMeasure != lastUnitMeasure_ || entry.writtenMeasure != writtenMeasure_ ||
+        entry.unitCategoryText != unitCategoryText_ || entry.unitNameText != unitNameText_)
+        return nullptr;
+    return filed;
+}
+
+template <typename Number>
 Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
     if (!computing_)
         return EvaluateDefinitionText<Number>(definition);
-    const DefinitionMemo::Key key{definition.GetKey(),
-                                  definition.GetKind(),
-                                  EngineNumber<Number>::kType,
-                                  working_,
-                                  workingBits_,
-                                  storage_,
-                                  checkDigits_,
-                                  postingHolds_ > 0,
-                                  std::is_same_v<Number, Complex> ? branch_ : BranchSelector{0}};
     std::uint64_t generation = 0;
     {
         CriticalSectionGuard lock(engine_.TableLock());
         generation = engine_.Table().GetDefinitionGeneration();
     }
-    definitionMemo_.Follow(generation);
+    if (const DefinitionMemo::Outcome* filed = FiledOutcome<Number>(definition, generation))
+        return ReplayDefinition<Number>(definition.GetKey(), definition.GetWindow(), *filed);
+    const DefinitionMemo::Key key = MemoKey<Number>(definition);
     DefinitionMemo::Outcome outcome;
     outcome.entry = GetUnitState();
-    if (const DefinitionMemo::Outcome* filed = definitionMemo_.Find(key, outcome.entry);
-        filed != nullptr && depth_ + filed->depth <= kMaxNestingDepth &&
-        definitionDepth_ + filed->definitionDepth <= kMaxDefinitionDepth)
-        return ReplayDefinition<Number>(definition, *filed);
 
     // The notes the text adds are taken apart from those already made, then
     // joined to them on every way out.
@@ -158,10 +175,9 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
 // What the evaluation of the text did, done again without reading it: the
 // notices, the notes and the state it left, and the store of its value.
 template <typename Number>
-Number Evaluation::ReplayDefinition(const CVariableExpression& definition,
+Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
                                     const DefinitionMemo::Outcome& outcome) {
-    engine_.NotifyCalcStarted(definition.GetKey().formulaKey, definition.GetKey().nodeId,
-                              definition.GetWindow());
+    engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, window);
     literalBits_ = std::max(literalBits_, outcome.literalBits);
     passLiteralBits_ = std::max(passLiteralBits_, outcome.passLiteralBits);
     absorbed_ = absorbed_ || outcome.absorbed;
@@ -185,7 +201,7 @@ Number Evaluation::ReplayDefinition(const CVariableExpression& definition,
         branch_ = outcome.branch;
     BreakTest();
     const Number& value = std::get<Number>(outcome.value);
-    StoreVariableValue<Number>(definition.GetKey(), value);
+    StoreVariableValue<Number>(key, value);
     return value;
 }
 
@@ -393,8 +409,10 @@ void Evaluation::StoreFunctionValue(Number value) {
 #define TQ_INSTANTIATE_DEFINITIONS(Number)                                                  \
     template Number Evaluation::EvaluateDefinition<Number>(const CVariableExpression&);     \
     template Number Evaluation::EvaluateDefinitionText<Number>(const CVariableExpression&); \
-    template Number Evaluation::ReplayDefinition<Number>(const CVariableExpression&,        \
-                                                         const DefinitionMemo::Outcome&);   \
+    template Number Evaluation::ReplayDefinition<Number>(                                   \
+        const ExpressionKey&, const FormulaWindowRef&, const DefinitionMemo::Outcome&);     \
+    template const DefinitionMemo::Outcome* Evaluation::FiledOutcome<Number>(               \
+        const CVariableExpression&, std::uint64_t);                                         \
     template Number Evaluation::CallUserFunction<Number>(const CFunctionExpression&);       \
     template void Evaluation::StoreFunctionValue<Number>(Number);
 

@@ -119,6 +119,16 @@ public:
         std::u16string category;
         std::u16string name;
     };
+    // A user variable or unit whose value the definitions' memo holds: what
+    // its replay needs, in place of a copy of the record.
+    struct FiledDefinition {
+        const DefinitionMemo::Outcome* outcome = nullptr;
+        ExpressionKey key;
+        FormulaWindowRef window;
+        bool unit = false;
+        std::u16string category;
+        std::u16string name;
+    };
 
 private:
     class NestingGuard;
@@ -266,8 +276,15 @@ private:
     template <typename Number>
     Number EvaluateDefinitionText(const CVariableExpression& definition);
     template <typename Number>
-    Number ReplayDefinition(const CVariableExpression& definition,
+    Number ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
                             const DefinitionMemo::Outcome& outcome);
+    // What the memo holds for the definition in the present state, when a
+    // use here may replay it; null otherwise.
+    template <typename Number>
+    const DefinitionMemo::Outcome* FiledOutcome(const CVariableExpression& definition,
+                                                std::uint64_t generation);
+    template <typename Number>
+    DefinitionMemo::Key MemoKey(const CVariableExpression& definition) const;
     DefinitionMemo::UnitState GetUnitState() const;
     // Values every user unit one digit above the working precision w, once
     // per w and number type until a unit is defined or removed. BreakException
