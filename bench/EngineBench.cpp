@@ -115,6 +115,34 @@ public:
         return ParserExpression(window_.Ref(), 100, 1, EXPRESSION_RESULT, NUMBER_TYPE_REAL,
                                 ParserString(text, 1), precision, kNotationDecimal, ANGLE_RADIANS);
     }
+    // F0 := 0, F1 := 1, Fk := F(k-1) + F(k-2) up to F40 in formulas 200 to
+    // 240, and w0 := 1, wk := w(k-1) + w(k-1) up to w20 in formulas 250 to
+    // 270: chains in which every use of a member reaches all below it.
+    ParserExpression Chain(std::u16string_view text, NumberType numberType,
+                           std::int32_t precision) {
+        if (!chainsDefined_) {
+            chainsDefined_ = true;
+            std::vector<std::int32_t> keys;
+            auto define = [&](std::int32_t key, const std::u16string& name,
+                              const std::u16string& body) {
+                Define(key, name, body, EXPRESSION_USER_VARIABLE);
+                keys.push_back(key);
+            };
+            define(200, u"F0", u"0");
+            define(201, u"F1", u"1");
+            for (std::int32_t k = 2; k <= 40; ++k)
+                define(200 + k, u"F" + Digits(k), u"F" + Digits(k - 1) + u"+F" + Digits(k - 2));
+            define(250, u"w0", u"1");
+            for (std::int32_t k = 1; k <= 20; ++k)
+                define(250 + k, u"w" + Digits(k), u"w" + Digits(k - 1) + u"+w" + Digits(k - 1));
+            keys.push_back(300);
+            engine_->AnnounceFormulas(keys);
+        }
+        return ParserExpression(window_.Ref(), 300, 1, EXPRESSION_RESULT, numberType,
+                                ParserString(text, 1), precision, kNotationDecimal, ANGLE_RADIANS);
+    }
+    // F0 filed again as it was: every value the chains computed is stale.
+    void RedefineChainStart() { Define(200, u"F0", u"0", EXPRESSION_USER_VARIABLE); }
     CCalcEngine& Get() { return *engine_; }
     // The error code of the last evaluation of the expression, 0 for a value.
     std::int32_t ErrorOf(const ParserExpression& expression) {
@@ -148,6 +176,7 @@ private:
     QuietWindow window_;
     CCalcEngine* engine_ = nullptr;
     bool unitsDefined_ = false;
+    bool chainsDefined_ = false;
     bool variablesDefined_ = false;
 };
 
@@ -509,5 +538,40 @@ void BM_TwentyVariablesAt1000(benchmark::State& state) {
         after > before ? static_cast<double>(after - before) / (1024.0 * 1024.0) : 0.0;
 }
 BENCHMARK(BM_TwentyVariablesAt1000)->Unit(benchmark::kMillisecond);
+
+// Chains of variables that each use the ones before twice: each member is
+// evaluated once per precision, not once per path through the chain.
+void BM_DefinitionChain(benchmark::State& state, std::u16string_view text, NumberType numberType,
+                        std::int32_t precision) {
+    const ParserExpression expression = Engine().Chain(text, numberType, precision);
+    for (auto _ : state)
+        Engine().Evaluate(expression);
+    if (const std::int32_t code = Engine().ErrorOf(expression); code != 0)
+        state.SkipWithError(("error " + std::to_string(code)).c_str());
+}
+// The same after every definition changed: each member evaluated once.
+void BM_DefinitionChainAfterAChange(benchmark::State& state, std::u16string_view text,
+                                    NumberType numberType, std::int32_t precision) {
+    const ParserExpression expression = Engine().Chain(text, numberType, precision);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine().RedefineChainStart();
+        state.ResumeTiming();
+        Engine().Evaluate(expression);
+    }
+    if (const std::int32_t code = Engine().ErrorOf(expression); code != 0)
+        state.SkipWithError(("error " + std::to_string(code)).c_str());
+}
+BENCHMARK_CAPTURE(BM_DefinitionChainAfterAChange, fibonacci_F40_integer, u"F40",
+                  NUMBER_TYPE_INTEGER, 0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DefinitionChainAfterAChange, fibonacci_F40_at_15, u"F40", NUMBER_TYPE_REAL, 15)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DefinitionChain, fibonacci_F40_integer, u"F40", NUMBER_TYPE_INTEGER, 0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DefinitionChain, fibonacci_F40_at_15, u"F40", NUMBER_TYPE_REAL, 15)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DefinitionChain, doubling_w20_at_15, u"w20", NUMBER_TYPE_REAL, 15)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

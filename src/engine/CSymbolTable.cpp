@@ -257,6 +257,7 @@ void CSymbolTable::ClearUnitFormCaches() {
 }
 
 void CSymbolTable::ClearUserUnitValueCaches() {
+    NoteDefinitionsChanged();
     for (auto& [category, list] : units_) {
         for (CVariableExpression& unit : list) {
             const std::int32_t formulaKey = unit.GetKey().formulaKey;

@@ -308,6 +308,12 @@ public:
     // at `definition`.
     bool DefinitionAffects(const ExpressionKey& definition, const ExpressionKey& key);
 
+    // Counts the changes of the definitions: filing, removal, emptied unit
+    // values and errors filed on them. What was computed from definitions
+    // holds while it stays the same.
+    std::uint64_t GetDefinitionGeneration() const { return definitionGeneration_; }
+    void NoteDefinitionsChanged() { ++definitionGeneration_; }
+
 private:
     using Visits = std::map<ExpressionKey, bool>;
     bool DependsOnVisiting(std::u16string_view name, std::int32_t position,
@@ -329,9 +335,18 @@ private:
                                            std::u16string_view name, std::int32_t position);
     // After every change of the lists (the names of records change only by
     // filing).
-    void FunctionsChanged() { functionIndex_.Invalidate(); }
-    void VariablesChanged() { variableIndex_.Invalidate(); }
-    void UnitsChanged() { unitIndexes_.clear(); }
+    void FunctionsChanged() {
+        functionIndex_.Invalidate();
+        NoteDefinitionsChanged();
+    }
+    void VariablesChanged() {
+        variableIndex_.Invalidate();
+        NoteDefinitionsChanged();
+    }
+    void UnitsChanged() {
+        unitIndexes_.clear();
+        NoteDefinitionsChanged();
+    }
     template <typename Number>
     void Bind(const FormulaWindowRef& window, NumberType numberType, std::int32_t formulaKey,
               std::int32_t nodeId, std::u16string_view name, const Number& value,
@@ -362,6 +377,7 @@ private:
     NameIndex<CFunctionExpression> functionIndex_;
     NameIndex<CVariableExpression> variableIndex_;
     std::map<std::u16string, NameIndex<CVariableExpression>, std::less<>> unitIndexes_;
+    std::uint64_t definitionGeneration_ = 0;
 };
 
 }  // namespace tq

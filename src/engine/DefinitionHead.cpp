@@ -227,6 +227,7 @@ void CCalcEngine::StoreHeadError(const ParserExpression& head, const ExpressionK
     }
     definition->SetErrorNode(NodeAt(head.GetText(), position));
     definition->SetError(error, position);
+    table_.NoteDefinitionsChanged();
     table_.StoreFinishedResult(*definition);
     PostFormulaResult(definition->GetWindow(), key.formulaKey, {.stored = true});
 }

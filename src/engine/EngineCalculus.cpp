@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,18 @@ struct Interval {
     Real lower;
     Real upper;
 };
+
+// log10 |x| of a nonzero finite x, also where x lies beyond a double's
+// range: an error estimate below 1e-308 read as a double would be 0 and
+// vouch for every digit.
+double Log10Abs(const Real& x) {
+    const double d = std::fabs(mpfr_get_d(x.Mpfr(), MPFR_RNDN));
+    if (d >= std::numeric_limits<double>::min() && d <= std::numeric_limits<double>::max())
+        return std::log10(d);
+    long exponent = 0;
+    const double m = std::fabs(mpfr_get_d_2exp(&exponent, x.Mpfr(), MPFR_RNDN));
+    return std::log10(m) + static_cast<double>(exponent) * std::log10(2.0);
+}
 
 bool SmallerError(const Interval& a, const Interval& b) {
     return mpfr_cmpabs(a.error.Mpfr(), b.error.Mpfr()) < 0;
@@ -140,8 +153,7 @@ Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable
             return true;
         if (magnitude.IsZero())
             return false;
-        const double ratio = std::log10(mpfr_get_d(magnitude.Mpfr(), MPFR_RNDN)) -
-                             std::log10(mpfr_get_d(error.Mpfr(), MPFR_RNDN));
+        const double ratio = Log10Abs(magnitude) - Log10Abs(error);
         // Both in range of a double: exponents far apart decide directly.
         const long spread = mpfr_get_exp(magnitude.Mpfr()) - mpfr_get_exp(error.Mpfr());
         if (spread > 4 * static_cast<long>(digits) + 64)
@@ -178,9 +190,7 @@ Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable
     if (!done && !sum.IsZero() && !error.IsZero()) {
         // Only the digits the error estimate vouches for are shown, less one:
         // on an oscillating integrand the estimate can be a digit optimistic.
-        const double sure = std::floor(std::log10(std::fabs(mpfr_get_d(sum.Mpfr(), MPFR_RNDN))) -
-                                       std::log10(mpfr_get_d(error.Mpfr(), MPFR_RNDN))) -
-                            1;
+        const double sure = std::floor(Log10Abs(sum) - Log10Abs(error)) - 1;
         if (std::isfinite(sure) && sure < digits)
             sum.LimitPrecisionDigits(std::max(1, static_cast<std::int32_t>(sure)));
     }

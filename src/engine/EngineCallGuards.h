@@ -3,6 +3,8 @@
 // variable: the count of those that hold the messages back, and the depth of
 // definitions evaluated inside one another.
 
+#include <algorithm>
+
 #include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
 
@@ -37,6 +39,8 @@ public:
         if (evaluation_.definitionDepth_ >= kMaxDefinitionDepth)
             throw MathException(err::kDefinitionsTooDeep);
         ++evaluation_.definitionDepth_;
+        evaluation_.peakDefinitionDepth_ =
+            std::max(evaluation_.peakDefinitionDepth_, evaluation_.definitionDepth_);
     }
     ~DefinitionDepthGuard() { --evaluation_.definitionDepth_; }
     DefinitionDepthGuard(const DefinitionDepthGuard&) = delete;

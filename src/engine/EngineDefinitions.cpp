@@ -2,8 +2,11 @@
 // its text evaluated in its own context, and the calls of user functions.
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/EngineCallGuards.h"
@@ -76,8 +79,134 @@ const void* CachedAtExactly(const CVariableExpression& d, std::int32_t precision
 
 }  // namespace
 
+DefinitionMemo::UnitState Evaluation::GetUnitState() const {
+    return {lastUnitMeasure_, writtenMeasure_, unitCategoryText_, unitNameText_};
+}
+
+template <typename Number>
+DefinitionMemo::Key Evaluation::MemoKey(const CVariableExpression& definition) const {
+    return {definition.GetKey(),
+            definition.GetKind(),
+            EngineNumber<Number>::kType,
+            working_,
+            workingBits_,
+            storage_,
+            checkDigits_,
+            postingHolds_ > 0,
+            std::is_same_v<Number, Complex> ? branch_ : BranchSelector{0}};
+}
+
+template <typename Number>
+const DefinitionMemo::Outcome* Evaluation::FiledOutcome(const CVariableExpression& definition,
+                                                        std::uint64_t generation) {
+    definitionMemo_.Follow(generation);
+    const DefinitionMemo::Outcome* filed = definitionMemo_.Find(MemoKey<Number>(definition));
+    if (filed == nullptr || depth_ + filed->depth > kMaxNestingDepth ||
+        definitionDepth_ + filed->definitionDepth > kMaxDefinitionDepth)
+        return nullptr;
+    const DefinitionMemo::UnitState& entry = filed->entry;
+    if (entry.lastUnitMeasure != lastUnitMeasure_ || entry.writtenMeasure != writtenMeasure_ ||
+        entry.unitCategoryText != unitCategoryText_ || entry.unitNameText != unitNameText_)
+        return nullptr;
+    return filed;
+}
+
 template <typename Number>
 Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
+    if (!computing_)
+        return EvaluateDefinitionText<Number>(definition);
+    std::uint64_t generation = 0;
+    {
+        CriticalSectionGuard lock(engine_.TableLock());
+        generation = engine_.Table().GetDefinitionGeneration();
+    }
+    if (const DefinitionMemo::Outcome* filed = FiledOutcome<Number>(definition, generation))
+        return ReplayDefinition<Number>(definition.GetKey(), definition.GetWindow(), *filed);
+    const DefinitionMemo::Key key = MemoKey<Number>(definition);
+    DefinitionMemo::Outcome outcome;
+    outcome.entry = GetUnitState();
+
+    // The notes the text adds are taken apart from those already made, then
+    // joined to them on every way out.
+    const std::int32_t literalBits = std::exchange(literalBits_, 0);
+    const std::int32_t passLiteralBits = std::exchange(passLiteralBits_, 0);
+    const bool absorbed = std::exchange(absorbed_, false);
+    const bool branched = std::exchange(branched_, false);
+    const std::array<std::int64_t, 2> largest = largest_;
+    const std::array<bool, 2> saw = std::exchange(saw_, {false, false});
+    const std::int32_t peakDepth = std::exchange(peakDepth_, depth_);
+    const std::int32_t peakDefinitionDepth = std::exchange(peakDefinitionDepth_, definitionDepth_);
+    const std::int32_t depth = depth_;
+    const std::int32_t definitionDepth = definitionDepth_;
+    auto join = [&] {
+        outcome.literalBits = std::exchange(literalBits_, std::max(literalBits, literalBits_));
+        outcome.passLiteralBits =
+            std::exchange(passLiteralBits_, std::max(passLiteralBits, passLiteralBits_));
+        outcome.absorbed = std::exchange(absorbed_, absorbed || absorbed_);
+        outcome.branched = std::exchange(branched_, branched || branched_);
+        outcome.largest = largest_;
+        outcome.saw = saw_;
+        for (std::size_t axis = 0; axis < 2; ++axis) {
+            if (!saw_[axis] || (saw[axis] && largest[axis] > largest_[axis]))
+                largest_[axis] = largest[axis];
+            saw_[axis] = saw_[axis] || saw[axis];
+        }
+        outcome.depth = peakDepth_ - depth;
+        outcome.definitionDepth = peakDefinitionDepth_ - definitionDepth;
+        peakDepth_ = std::max(peakDepth, peakDepth_);
+        peakDefinitionDepth_ = std::max(peakDefinitionDepth, peakDefinitionDepth_);
+    };
+    std::optional<Number> value;
+    try {
+        value = EvaluateDefinitionText<Number>(definition);
+    } catch (...) {
+        join();
+        throw;
+    }
+    join();
+    outcome.value = *value;
+    outcome.exit = GetUnitState();
+    outcome.literalSign = literalSign_;
+    outcome.branch = branch_;
+    definitionMemo_.File(key, std::move(outcome), generation);
+    return std::move(*value);
+}
+
+// What the evaluation of the text did, done again without reading it: the
+// notices, the notes and the state it left, and the store of its value.
+template <typename Number>
+Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
+                                    const DefinitionMemo::Outcome& outcome) {
+    engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, window);
+    literalBits_ = std::max(literalBits_, outcome.literalBits);
+    passLiteralBits_ = std::max(passLiteralBits_, outcome.passLiteralBits);
+    absorbed_ = absorbed_ || outcome.absorbed;
+    branched_ = branched_ || outcome.branched;
+    for (std::size_t axis = 0; axis < 2; ++axis) {
+        if (outcome.saw[axis] && (!saw_[axis] || outcome.largest[axis] > largest_[axis]))
+            largest_[axis] = outcome.largest[axis];
+        saw_[axis] = saw_[axis] || outcome.saw[axis];
+    }
+    peakDepth_ = std::max(peakDepth_, depth_ + outcome.depth);
+    peakDefinitionDepth_ =
+        std::max(peakDefinitionDepth_, definitionDepth_ + outcome.definitionDepth);
+    lastUnitMeasure_ = outcome.exit.lastUnitMeasure;
+    writtenMeasure_ = outcome.exit.writtenMeasure;
+    unitCategoryText_ = outcome.exit.unitCategoryText;
+    unitNameText_ = outcome.exit.unitNameText;
+    literalSign_ = outcome.literalSign;
+    // Only Complex operations take branches; the key holds the counter only
+    // for them.
+    if constexpr (std::is_same_v<Number, Complex>)
+        branch_ = outcome.branch;
+    BreakTest();
+    const Number& value = std::get<Number>(outcome.value);
+    StoreVariableValue<Number>(key, value);
+    return value;
+}
+
+template <typename Number>
+Number Evaluation::EvaluateDefinitionText(const CVariableExpression& definition) {
     std::optional<ParserException> failure;
     {
         StateGuard restore(*this);
@@ -100,7 +229,7 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
                 CheckUnitValue(value);
             tokens_.SetPosition(0);
             tokens_.SetKind(TokenKind::End);
-            StoreVariableValue<Number>(value);
+            StoreVariableValue<Number>(definition.GetKey(), value);
             return value;
         } catch (const SyntaxError& e) {
             engine_.StoreDefinitionError(e, GetPosition());
@@ -277,9 +406,14 @@ void Evaluation::StoreFunctionValue(Number value) {
     engine_.NoteCalcState(definition->GetWindow(), key.formulaKey, key.nodeId, false);
 }
 
-#define TQ_INSTANTIATE_DEFINITIONS(Number)                                              \
-    template Number Evaluation::EvaluateDefinition<Number>(const CVariableExpression&); \
-    template Number Evaluation::CallUserFunction<Number>(const CFunctionExpression&);   \
+#define TQ_INSTANTIATE_DEFINITIONS(Number)                                                  \
+    template Number Evaluation::EvaluateDefinition<Number>(const CVariableExpression&);     \
+    template Number Evaluation::EvaluateDefinitionText<Number>(const CVariableExpression&); \
+    template Number Evaluation::ReplayDefinition<Number>(                                   \
+        const ExpressionKey&, const FormulaWindowRef&, const DefinitionMemo::Outcome&);     \
+    template const DefinitionMemo::Outcome* Evaluation::FiledOutcome<Number>(               \
+        const CVariableExpression&, std::uint64_t);                                         \
+    template Number Evaluation::CallUserFunction<Number>(const CFunctionExpression&);       \
     template void Evaluation::StoreFunctionValue<Number>(Number);
 
 TQ_INSTANTIATE_DEFINITIONS(Real)

@@ -3,6 +3,8 @@
 // undoes: the nesting depth, the working precision, the notation and the
 // checking pass of a text that is only read.
 
+#include <algorithm>
+
 #include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
 
@@ -15,6 +17,7 @@ public:
         if (evaluation_.depth_ >= kMaxNestingDepth)
             throw SyntaxError(err::kNestingTooDeep);
         ++evaluation_.depth_;
+        evaluation_.peakDepth_ = std::max(evaluation_.peakDepth_, evaluation_.depth_);
     }
     ~NestingGuard() { --evaluation_.depth_; }
     NestingGuard(const NestingGuard&) = delete;

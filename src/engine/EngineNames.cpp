@@ -49,7 +49,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
     // Copies only of what was found, and of a built-in only what its call
     // needs: the records may move once the lock is left.
     std::variant<std::monostate, BuiltinCall, BuiltinValue, CFunctionExpression,
-                 CVariableExpression>
+                 CVariableExpression, FiledDefinition>
         found;
     {
         CriticalSectionGuard lock(engine_.TableLock());
@@ -133,7 +133,23 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                     found = std::move(builtin);
                 }
             } else if (computing_) {
-                found = v->WithoutValues();
+                // A value the memo holds is replayed without a copy of the
+                // record.
+                const DefinitionMemo::Outcome* filed =
+                    kind == EXPRESSION_USER_VARIABLE || kind == EXPRESSION_USER_UNIT
+                        ? FiledOutcome<Number>(*v, engine_.Table().GetDefinitionGeneration())
+                        : nullptr;
+                if (filed != nullptr) {
+                    FiledDefinition hit{filed, v->GetKey(), v->GetWindow(), false, {}, {}};
+                    if (kind == EXPRESSION_USER_UNIT) {
+                        hit.unit = true;
+                        hit.category = v->GetCategory();
+                        hit.name = v->GetNameText();
+                    }
+                    found = std::move(hit);
+                } else {
+                    found = v->WithoutValues();
+                }
             }
         }
     }
@@ -153,6 +169,13 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
         }
     } else if (auto* variable = std::get_if<CVariableExpression>(&found)) {
         value = ValueOf<Number>(*variable);
+    } else if (auto* filed = std::get_if<FiledDefinition>(&found)) {
+        // As ValueOf does for a user variable or unit.
+        value = ReplayDefinition<Number>(filed->key, filed->window, *filed->outcome);
+        if (filed->unit) {
+            unitCategoryText_ = std::move(filed->category);
+            unitNameText_ = std::move(filed->name);
+        }
     }
     return true;
 }

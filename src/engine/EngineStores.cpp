@@ -70,6 +70,7 @@ void CCalcEngine::StoreDefinitionError(const ParserException& error, std::int32_
         position < text.GetLength() ? ErrorNode(text, position) : ErrorNode(text, text.GetLength());
     definition->SetErrorNode(node);
     definition->SetError(error, position);
+    table_.NoteDefinitionsChanged();
     table_.StoreFinishedResult(*definition);
     PostFormulaResult(definition->GetWindow(), key.formulaKey, {.stored = true});
 }

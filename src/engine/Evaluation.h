@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/CCalcEngine.h"
+#include "engine/DefinitionMemo.h"
 #include "engine/DigitsCheck.h"
 #include "engine/Tokenizer.h"
 #include "numbers/ComplexFunctions.h"
@@ -114,6 +115,16 @@ public:
     };
     struct BuiltinValue {
         ValueGetter getter;
+        bool unit = false;
+        std::u16string category;
+        std::u16string name;
+    };
+    // A user variable or unit whose value the definitions' memo holds: what
+    // its replay needs, in place of a copy of the record.
+    struct FiledDefinition {
+        const DefinitionMemo::Outcome* outcome = nullptr;
+        ExpressionKey key;
+        FormulaWindowRef window;
         bool unit = false;
         std::u16string category;
         std::u16string name;
@@ -248,18 +259,33 @@ private:
     void StoreResultInteger(Integer value);
     void StoreResultRational(Rational value);
     void StoreResultComplexList(ComplexList values);
-    // On the user variable (else unit) that is the current expression.
+    // On the user variable (else unit) at the key.
     template <typename Number>
-    void StoreVariableValue(Number value);
+    void StoreVariableValue(const ExpressionKey& key, Number value);
     // The last value of the user function that is the current expression.
     template <typename Number>
     void StoreFunctionValue(Number value);
 
     // The value of a user variable or unit when its name is used: its text
     // evaluated in its own context. MathException 230 when it fails, keyed
-    // by the innermost definition that failed.
+    // by the innermost definition that failed. In the computing pass a
+    // definition already evaluated from the same state is not evaluated
+    // again: what it gave and did is replayed (see DefinitionMemo).
     template <typename Number>
     Number EvaluateDefinition(const CVariableExpression& definition);
+    template <typename Number>
+    Number EvaluateDefinitionText(const CVariableExpression& definition);
+    template <typename Number>
+    Number ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
+                            const DefinitionMemo::Outcome& outcome);
+    // What the memo holds for the definition in the present state, when a
+    // use here may replay it; null otherwise.
+    template <typename Number>
+    const DefinitionMemo::Outcome* FiledOutcome(const CVariableExpression& definition,
+                                                std::uint64_t generation);
+    template <typename Number>
+    DefinitionMemo::Key MemoKey(const CVariableExpression& definition) const;
+    DefinitionMemo::UnitState GetUnitState() const;
     // Values every user unit one digit above the working precision w, once
     // per w and number type until a unit is defined or removed. BreakException
     // passes.
@@ -311,6 +337,10 @@ private:
     CompoundNumberMeasure lastUnitMeasure_;
     CompoundNumberMeasure writtenMeasure_;
     std::int32_t depth_ = 0;
+    // The deepest depth_ and definitionDepth_ reached since a definition's
+    // evaluation began (see DefinitionMemo::Outcome).
+    std::int32_t peakDepth_ = 0;
+    std::int32_t peakDefinitionDepth_ = 0;
     // Set by each factor: +1 or -1 when it was a number literal (with the
     // parity of the signs before it), 0 otherwise. A bracketed quotient
     // right after a literal makes a mixed number.
@@ -351,6 +381,7 @@ private:
         bool resolved = false;
     };
     std::vector<LoopVariable> loopVariables_;
+    DefinitionMemo definitionMemo_;
 };
 
 }  // namespace tq

@@ -64,9 +64,8 @@ void Evaluation::StoreResultComplexList(ComplexList values) {
 // --- Values of variables
 
 template <typename Number>
-void Evaluation::StoreVariableValue(Number value) {
+void Evaluation::StoreVariableValue(const ExpressionKey& key, Number value) {
     CriticalSectionGuard lock(engine_.TableLock());
-    const ExpressionKey key = Current().GetKey();
     ParserExpression* definition = engine_.Table().FindVariableAt(key);
     if (definition == nullptr)
         definition = engine_.Table().FindUnitAt(key);
@@ -90,9 +89,9 @@ void Evaluation::StoreVariableValue(Number value) {
     engine_.PostFormulaResult(window, key.formulaKey, {.stored = true});
 }
 
-template void Evaluation::StoreVariableValue<Real>(Real);
-template void Evaluation::StoreVariableValue<Integer>(Integer);
-template void Evaluation::StoreVariableValue<Rational>(Rational);
-template void Evaluation::StoreVariableValue<Complex>(Complex);
+template void Evaluation::StoreVariableValue<Real>(const ExpressionKey&, Real);
+template void Evaluation::StoreVariableValue<Integer>(const ExpressionKey&, Integer);
+template void Evaluation::StoreVariableValue<Rational>(const ExpressionKey&, Rational);
+template void Evaluation::StoreVariableValue<Complex>(const ExpressionKey&, Complex);
 
 }  // namespace tq

@@ -2,6 +2,7 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "EngineFixture.h"
 #include "engine/EngineMessages.h"
 #include "numbers/ErrorCodes.h"
+#include "numbers/Precision.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -364,6 +366,76 @@ TEST_F(EngineCalculusTest, SmoothIntegrandsStopEarly) {
         EXPECT_FALSE(r.IsFailed());
         // One query per evaluation of v at least; 3 intervals at most.
         EXPECT_LE(window.Queries(), 3 * 61 * 4) << precision;
+    }
+}
+
+// The integral's value claims no digit its error estimate does not vouch
+// for: at 1,000 digits the rule's bound of bisections may not reach every
+// digit asked, and then the value carries fewer, each of them right. The
+// references are mpmath's sqrt(pi)/2 * erf(b), 1,040 digits of
+// 0.digits * 10^exponent (cut, not rounded). Over [0, 0.001] the error
+// estimate falls below a double's range before it reaches 1,000 digits.
+TEST_F(EngineCalculusTest, TheIntegralShowsOnlyTheDigitsItsErrorVouchesFor) {
+    struct Case {
+        const char16_t* text;
+        const char* digits;
+        mpfr_exp_t exponent;
+        std::int32_t lowest;  // the first precision tried
+    };
+    const Case cases[] = {
+        {u"int(t, 0, 1, exp(-t*t))",
+         "74682413281242702539946743613185300535449968681260632902765449895860532756177283"
+         "14978484298229019197306189540170894713494980971314910486626273521469821797795943"
+         "58148099229331600834712708984912805053638950832959892321512680543298847843764313"
+         "95995795997850421051536411821354793921278090538990569588066645219877429821987133"
+         "99022116903000284188018813594201871315511047157239216824074233179624110821728041"
+         "08359892704397560893473491144180592459946212910354581323804202575736498065276570"
+         "08060466557494432039522658481576163127491786737709930378995492828640212746546734"
+         "96543644494372903704271939510060276381215371012207633999343748518979659717683108"
+         "35463885786049764743239669559482157241807531956569627487513544691459293141572597"
+         "45000874455339219444187113138337377670698347780845462262684528677163580927486645"
+         "82748689399442785611282117088610841725568595218441265469141606261039192543854851"
+         "23212305312516250766458311915993823417566356447717893677837504594035223709076869"
+         "26011992179664750667831785554414792624810793779193859515075822022135304341426024",
+         0, 15},
+        {u"int(t, 0, 0.001, exp(-t*t))",
+         "99999966666676666664285714748677172919683603432280682426573956187766839543998546"
+         "61919318486221138846564126882903217211003829529943254943151703028928736772244956"
+         "49145225953769905202964140358175241767426449978967084973477720507670674590043272"
+         "53808958827543390591354458326777501437027618443297053967058971493730849615106340"
+         "76669832973976728116480107667455498158740742093980378803525641771274378120266441"
+         "44709788710590205807993022782897261062015139006247622867859742160916053871133905"
+         "08716603126370499448450307110111519862997278653919948739195671477104141318747571"
+         "21333840153572167881728210019553412835770720216664445381831432116938773718762896"
+         "81884760552617878580656972249646013005217726278299650685077910527825462236580378"
+         "25287443619389835944092455141413150350332500164676610344219211735853652393414675"
+         "60760161344004871293464139045312238798320702259511509192262650655711349451432137"
+         "69261109327809431756569285306437831792684501653042476641158865847902818287626188"
+         "99632825208411716068870127121170788094252900687355290970173671110301756773478348",
+         -3, 1000},
+    };
+    for (const Case& c : cases) {
+        Real exact(DigitsToBits(1100));
+        ASSERT_TRUE(exact.SetFromText(
+            WidenString("0." + std::string(c.digits) + "e" + std::to_string(c.exponent))));
+        for (std::int32_t precision : {15, 100, 1000}) {
+            if (precision < c.lowest)
+                continue;
+            SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(precision));
+            ParserExpression r = Run(R, c.text, precision);
+            ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+            const Real value = r.GetShownRealValue(precision);
+            const std::int32_t claimed = std::min(value.GetPrecisionDigits(), precision);
+            ASSERT_GE(claimed, 1);
+            mpfr_exp_t exponent = 0;
+            mpfr_exp_t e = 0;
+            EXPECT_EQ(Digits(value, claimed, exponent), Digits(exact, claimed, e))
+                << claimed << " digits claimed";
+            EXPECT_EQ(exponent, e);
+            if (precision <= 100) {
+                EXPECT_EQ(claimed, precision);
+            }
+        }
     }
 }
 

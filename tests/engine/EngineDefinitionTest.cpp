@@ -19,6 +19,8 @@ namespace {
 
 constexpr NumberType R = NUMBER_TYPE_REAL;
 constexpr NumberType I = NUMBER_TYPE_INTEGER;
+constexpr NumberType Q = NUMBER_TYPE_RATIONAL;
+constexpr NumberType C = NUMBER_TYPE_COMPLEX;
 
 class EngineDefinitionTest : public test::EngineFixture {
 protected:
@@ -301,6 +303,140 @@ TEST_F(EngineDefinitionTest, ValuesDoNotDependOnWhatWasComputedBefore) {
         EXPECT_EQ(Run(R, text, 1000).IsFailed(), false) << NarrowString(text);
     for (std::size_t i = 0; i < std::size(texts); ++i)
         EXPECT_EQ(Value(texts[i]), before[i]) << NarrowString(texts[i]);
+}
+
+// Each definition of a chain that uses the two before it is evaluated once
+// per precision, not once per path through the chain (2^40 for F40); a
+// change of one definition, or an error filed on one, is followed.
+TEST_F(EngineDefinitionTest, ChainsOfDefinitionsEvaluateEachDefinitionOnce) {
+    Define(0, u"F0", u"0");
+    Define(1, u"F1", u"1");
+    for (int k = 2; k <= 40; ++k)
+        Define(
+            k, u"F" + WidenString(std::to_string(k)),
+            u"F" + WidenString(std::to_string(k - 1)) + u"+F" + WidenString(std::to_string(k - 2)));
+    Define(41, u"w0", u"1");
+    for (int k = 1; k <= 20; ++k)
+        Define(
+            41 + k, u"w" + WidenString(std::to_string(k)),
+            u"w" + WidenString(std::to_string(k - 1)) + u"+w" + WidenString(std::to_string(k - 1)));
+    auto integer = [&](const std::u16string& text) {
+        const ParserExpression r =
+            Run(Expression(I, text, 0, kNotationDecimal, ANGLE_RADIANS, 100));
+        return r.IsFailed() ? "error " + std::to_string(r.GetError().Code())
+                            : NarrowString(ParserExpression(r).GetIntegerValue(0).ToDecimalText());
+    };
+    auto real = [&](const std::u16string& text) {
+        ParserExpression r = Run(Expression(R, text, 15, kNotationDecimal, ANGLE_RADIANS, 100));
+        if (r.IsFailed())
+            return "error " + std::to_string(r.GetError().Code());
+        mpfr_exp_t e = 0;
+        char* digits = mpfr_get_str(nullptr, &e, 10, 15, r.GetRealValue(15).Mpfr(), MPFR_RNDN);
+        std::string out = std::string(digits) + "e" + std::to_string(e);
+        mpfr_free_str(digits);
+        return out;
+    };
+    EXPECT_EQ(integer(u"F40"), "102334155");
+    EXPECT_EQ(real(u"F40"), "102334155000000e9");
+    EXPECT_EQ(integer(u"F40-F39-F38"), "0");
+    EXPECT_EQ(real(u"w20"), "104857600000000e7");
+    EXPECT_EQ(integer(u"w20"), "1048576");
+
+    // F0 = 0, F1 = 2 doubles every member.
+    Define(1, u"F1", u"2");
+    EXPECT_EQ(integer(u"F40"), "204668310");
+    EXPECT_EQ(real(u"F40"), "204668310000000e9");
+    // A failing member fails the chain, and mended mends it.
+    Define(0, u"F0", u"1/0");
+    EXPECT_EQ(integer(u"F40"), "error " + std::to_string(err::kErrorInDefinition));
+    EXPECT_EQ(DefinitionError(0).first, err::kOutOfRange);
+    Define(0, u"F0", u"0");
+    EXPECT_EQ(integer(u"F40"), "204668310");
+    for (std::int32_t k : {0, 20, 40}) {
+        CVariableExpression v;
+        ASSERT_TRUE(engine_->GetVariableDefinition({k, 1}, v));
+        EXPECT_FALSE(v.IsFailed()) << k;
+    }
+}
+
+// A definition met again is not evaluated again, yet every result is what
+// a first evaluation gives: its value with its digits, its units and their
+// category, its Complex branches, its error and the error's place, whatever
+// was evaluated before and in whatever order.
+TEST_F(EngineDefinitionTest, ResultsDoNotDependOnWhichDefinitionsWereMetBefore) {
+    Define(0, u"a", u"2.5");
+    Define(1, u"km(km, length)", u"1000 m", EXPRESSION_USER_UNIT);
+    Define(2, u"h(h, time)", u"3600 s", EXPRESSION_USER_UNIT);
+    Define(3, u"v", u"5 km/h");
+    Define(4, u"u", u"sqrt(a)*v+v");
+    Define(5, u"s", u"sqrt(-a)");
+    Define(6, u"c", u"cos(a/100000000000000000000)");
+    Define(7, u"z", u"a/(a-a)");
+    Define(8, u"g[x]", u"x*a+u/v");
+    struct Case {
+        NumberType type;
+        const char16_t* text;
+        std::int32_t precision;
+    };
+    const Case cases[] = {
+        {R, u"u*2", 15},
+        {R, u"v/a", 50},
+        {R, u"u/v+a", 15},
+        {C, u"s*s+s", 15},
+        {C, u"sqrt(s)+a", 20},
+        {R, u"c-1", 15},
+        {R, u"z+1", 15},
+        {R, u"a+(z)", 15},
+        {R, u"sum(n, 1, 5, a*n+u/v)", 15},
+        {R, u"int(t, 0, 1, a*t)", 15},
+        {R, u"diff(a, a*a+u/v)", 15},
+        {R, u"g[2]+sin(a)", 15},
+        {Q, u"v*a", 0},
+        {I, u"2+3", 0},
+        {R, u"1+u km", 15},
+    };
+    auto describe = [&](const Case& c) {
+        ParserExpression r =
+            Run(Expression(c.type, c.text, c.precision, kNotationDecimal, ANGLE_RADIANS, 100));
+        if (r.IsFailed())
+            return "error " + std::to_string(r.GetError().Code()) + " at " +
+                   std::to_string(r.GetErrorPosition()) + " node " +
+                   std::to_string(r.GetErrorNode());
+        std::string out = NarrowString(r.GetMeasureCategory()) + " [";
+        for (const NumberMeasure& m : r.GetMeasure())
+            out += NarrowString(m.name) + "^" + std::to_string(m.power) + " ";
+        out += "] ";
+        auto digits = [&](const Real& x) {
+            mpfr_exp_t e = 0;
+            char* text = mpfr_get_str(nullptr, &e, 10, static_cast<std::size_t>(c.precision + 4),
+                                      x.Mpfr(), MPFR_RNDN);
+            std::string d = std::string(text) + "e" + std::to_string(e) + "/" +
+                            std::to_string(x.GetPrecisionBits()) + " ";
+            mpfr_free_str(text);
+            return d;
+        };
+        switch (c.type) {
+            case R:
+                return out + digits(r.GetShownRealValue(c.precision));
+            case C: {
+                const ComplexList values = r.GetShownComplexValues(c.precision);
+                for (std::int32_t i = 0; i < values.GetCount(); ++i)
+                    out += digits(values.GetAt(i).RealPart()) + digits(values.GetAt(i).ImagPart());
+                return out;
+            }
+            case Q:
+                return out + NarrowString(r.GetRationalValue(0).ToText());
+            default:
+                return out + NarrowString(r.GetIntegerValue(0).ToDecimalText());
+        }
+    };
+    std::vector<std::string> first;
+    for (const Case& c : cases)
+        first.push_back(describe(c));
+    for (std::size_t i = std::size(cases); i-- > 0;)
+        EXPECT_EQ(describe(cases[i]), first[i]) << NarrowString(cases[i].text);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(describe(cases[i]), first[i]) << NarrowString(cases[i].text);
 }
 
 TEST_F(EngineDefinitionTest, UnitsOfACategory) {
