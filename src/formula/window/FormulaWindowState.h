@@ -108,6 +108,9 @@ public:
     void SetMessageBoxes(std::unique_ptr<MessageBoxes> boxes);
     // The main frame's lock, which must outlive the window.
     void SetMainFrameLock(MainFrameLock& lock) { mainFrameLock_ = &lock; }
+    // The application that restyles every formula window after a definition
+    // changed; it must outlive the window. None at first.
+    void SetApplication(FormulaWindowsMessenger* application) { application_ = application; }
     SuggestionPopup& GetSuggestionPopup() { return *suggestionPopup_; }
     ResultTip& GetResultTip() { return *resultTip_; }
     MessageBoxes& GetMessageBoxes() { return *messageBoxes_; }
@@ -146,6 +149,7 @@ public:
     gfx::Argb GetHighlightColour() override { return highlight_; }
     gfx::Argb GetHighlightTextColour() override { return highlightText_; }
     std::int32_t GetPreviewTargetKey() override;
+    FormulaWindowsMessenger* GetApplication() override { return application_; }
 
     // The desktop's selection colours, from the screen.
     void SetHighlightColours(gfx::Argb background, gfx::Argb text);
@@ -194,6 +198,7 @@ private:
     std::unique_ptr<MessageBoxes> messageBoxes_ = std::make_unique<MessageBoxes>();
     MainFrameLock noMainFrameLock_;
     MainFrameLock* mainFrameLock_ = &noMainFrameLock_;
+    FormulaWindowsMessenger* application_ = nullptr;
     gfx::Argb highlight_ = 0xFF3399FF;
     gfx::Argb highlightText_ = 0xFFFFFFFF;
 

@@ -52,7 +52,9 @@ bool WindowInput::TypeCharacter(char16_t character, std::int32_t repeat) {
     // closed however the insertion ends.
     if (caret.IsWholeFormulaSelected())
         history.DeleteTrees(false);
+    bool typedLast = false;
     for (std::int32_t i = 0; i < repeat; ++i) {
+        typedLast = false;
         CFormulaTree* tree = CaretFormula();
         if (!tree)
             break;
@@ -70,6 +72,7 @@ bool WindowInput::TypeCharacter(char16_t character, std::int32_t repeat) {
             return true;
         }
         caret.UpdateRememberedX();
+        typedLast = true;
     }
     history.EndGroup();
     if (window_.GetVisibleFormulas().empty() && window_.GetFormulaCount() > 0)
@@ -78,6 +81,11 @@ bool WindowInput::TypeCharacter(char16_t character, std::int32_t repeat) {
     RefreshAfterEdit();
     if (window_.GetVisibleFormulas().size() == 1)
         placement_.PlaceAll();
+    if (typedLast && !startedInText) {
+        suggestions_.Show();
+        if (window_.GetSuggestionPopup().GetItemCount() == 0)
+            window_.GetSuggestionPopup().Hide();
+    }
     return true;
 }
 
@@ -91,7 +99,11 @@ bool WindowInput::Move(std::int32_t (CFormulaCaret::*move)()) {
 
 bool WindowInput::MoveVertically(bool up) {
     CriticalSectionGuard guard(window_.GetLock());
-    window_.HideSuggestions();
+    // The keys choose among the names offered while the popup shows.
+    if (SuggestionPopup& popup = window_.GetSuggestionPopup(); popup.IsShown()) {
+        popup.MoveSelection(up ? -1 : 1);
+        return true;
+    }
     CFormulaCaret& caret = window_.GetCaret();
     const bool wasVisible = placement_.IsFormulaVisible(caret.GetCaretFormulaKey());
     if (up ? caret.MoveUp() : caret.MoveDown())
@@ -209,6 +221,9 @@ bool WindowInput::InsertStructure(FormulaNodeType type) {
 
 bool WindowInput::RunCommand(WindowCommand command) {
     switch (command) {
+        case WindowCommand::AcceptSuggestion:
+            suggestions_.AcceptOrInsertFormula();
+            return true;
         case WindowCommand::CaretPrev:
             return Move(&CFormulaCaret::MovePrev);
         case WindowCommand::CaretNext:
@@ -262,6 +277,9 @@ bool WindowInput::RunCommand(WindowCommand command) {
             return UndoOrRedo(true);
         case WindowCommand::Redo:
             return UndoOrRedo(false);
+        case WindowCommand::ShowSuggestions:
+            suggestions_.Show();
+            return true;
         case WindowCommand::InsertPlus:
             return InsertStructure(NODE_TYPE_PLUS);
         case WindowCommand::InsertMinus:
