@@ -130,6 +130,37 @@ TEST_F(WindowNoticesTest, AResultNoticeLaysOutTheFormulaItNames) {
     }
 }
 
+// Formulas far below the client area move only when the whole document is
+// placed again: after a result that changed the document's height.
+TEST_F(WindowNoticesTest, OnlyAResultThatChangesTheHeightPlacesTheWholeDocument) {
+    for (int i = 0; i < 60; ++i)
+        Document({u"a"});
+    const auto notice = [&](std::int32_t index) {
+        notices_.Handle({WM_FORMULA_RESULT, static_cast<WParam>(Formula(index).GetKey()), 0x100});
+    };
+    notice(1);
+    const std::int32_t placed = Formula(59).originY;
+    ASSERT_GT(placed, 2 * placement_.GetClientHeight()) << "beyond the placement band";
+    Formula(59).Offset(0, 7);
+    Formula(59).originY += 7;
+    notice(1);
+    EXPECT_EQ(Formula(59).originY, placed + 7) << "the height stayed";
+
+    // The first formula becomes a fraction behind the layout's back.
+    CFormulaTree& first = Formula(0);
+    CFormulaNode* root = first.GetRoot();
+    std::unique_ptr<CFormulaNode> fraction = first.CreateNode(root, NODE_TYPE_DIVISION, 0);
+    for (std::int32_t r = 0; r < 2; ++r)
+        FillRow(first, *fraction, *fraction->GetRows().GetAt(r), u"1");
+    root->GetRows().GetAt(0)->ReplaceAt(0, std::move(fraction));
+    const std::int32_t before = first.GetRect().Height();
+    notice(0);
+    const std::int32_t taller = first.GetRect().Height() - before;
+    ASSERT_GT(taller, 0);
+    EXPECT_EQ(Formula(59).originY, placed + taller);
+    EXPECT_EQ(Formula(1).originY, first.GetRect().bottom + FormulaPlacement::kGap);
+}
+
 TEST_F(WindowNoticesTest, NoticeOfAllWithRecalculationCalculatesEveryFormula) {
     AppendEquation(window_, u"1+1");
     AppendEquation(window_, u"2");
