@@ -8,8 +8,9 @@
 // screen's), the undo of a paste of 1,000 formulas, and a command run on a
 // history at its limit, which drops the oldest group. Last, the window on the
 // screen's metrics: a keystroke through the window's input to its next paint
-// into the back buffer, 100 formulas in the document, and a page of scroll
-// bar over 1,000 formulas with its paint.
+// into the back buffer, 100 formulas in the document, a page of scroll bar
+// over 1,000 formulas with its paint, and a stored result's notice to the
+// next paint, 100 equations in the document, the engine's worker running.
 
 #include <benchmark/benchmark.h>
 
@@ -21,11 +22,14 @@
 #include <vector>
 
 #include "BenchEnvironment.h"
+#include "engine/EngineMessages.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
+#include "formula/window/MouseCaret.h"
 #include "formula/window/WindowInput.h"
+#include "formula/window/WindowNotices.h"
 #include "formula/window/WindowPainting.h"
 #include "platform/RecordingMessageTarget.h"
 #include "platform/gfx/QtBackend.h"
@@ -351,6 +355,95 @@ void PageScrollAndPaint(benchmark::State& state) {
 }
 BENCHMARK(PageScrollAndPaint)->Unit(benchmark::kMillisecond);
 
+// A 400 x 300 window on the screen's metrics whose document holds 100
+// equations "k+3" (k from 1), placed from the top, the visible ones
+// calculated by the engine's worker and shown.
+class ShownEquations {
+public:
+    ShownEquations() {
+        window_.GetSettings()->AutoCalcDelay = 1;
+        for (std::int32_t k = 1; k <= 100; ++k) {
+            auto tree = std::make_unique<CFormulaTree>(&window_, false);
+            CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+            NodeRow& row = *root->GetRows().GetAt(0);
+            row.DeleteAll();
+            auto equation = tree->CreateNode(root, NODE_TYPE_EQUATION, 0);
+            NodeRow& left = *equation->GetRows().GetAt(0);
+            left.DeleteAll();
+            for (const std::u16string& text : {std::u16string(u"3"), Digits(k)}) {
+                if (left.GetCount() > 0)
+                    left.Append(tree->CreateNode(equation.get(), NODE_TYPE_PLUS, 0));
+                auto leaf = tree->CreateNode(equation.get(), NODE_TYPE_EDIT_STRING, 0);
+                leaf->SetText(text);
+                left.Append(std::move(leaf));
+            }
+            row.Append(std::move(equation));
+            CFormulaTree* made = tree.get();
+            window_.AppendFormula(std::move(tree));
+            made->Relayout(RelayoutReason::Layout);
+        }
+        placement_.Resize(400, 300);
+        // A copy: each notice places the formulas, and the list, anew.
+        const std::vector<CFormulaTree*> visible = window_.GetVisibleFormulas();
+        for (CFormulaTree* tree : visible) {
+            tree->Relayout(RelayoutReason::Calculate);
+            const auto key = static_cast<WParam>(tree->GetKey());
+            messages_.WaitFor([&](const WindowMessage& m) {
+                return m.id == WM_FORMULA_RESULT && m.wParam == key &&
+                       DecodeFormulaResult(m.lParam).stored;
+            });
+            notices_.OnFormulaResult(tree->GetKey(), {.stored = true});
+        }
+        Paint();
+    }
+
+    void Paint() {
+        buffer_.Ensure(400, 300);
+        gfx::ImageGraphics graphics(buffer_.Image());
+        PaintFormulaWindow(window_, graphics, 400, 300, true);
+    }
+    FormulaWindowState& Window() { return window_; }
+    WindowNotices& Notices() { return notices_; }
+
+private:
+    static std::u16string Digits(std::int32_t k) {
+        std::u16string text;
+        for (const char c : std::to_string(k))
+            text += static_cast<char16_t>(c);
+        return text;
+    }
+
+    gfx::QtTextMetrics metrics_;
+    RecordingMessageTarget messages_;
+    FormulaWindowState window_{messages_.Handle(), metrics_};
+    FormulaPlacement placement_{window_};
+    MouseCaret mouse_{window_, placement_};
+    WindowNotices notices_{window_, placement_, mouse_};
+    WindowBackBuffer buffer_;
+};
+
+// The notice of a stored result for a visible formula: its relayout (the
+// result's display built from the engine's record), the placement and the
+// scroll bars, then the paint.
+void ResultNoticeToRepaint(benchmark::State& state) {
+    ShownEquations env;
+    const CFormulaTree& formula = *env.Window().GetVisibleFormulas().at(2);
+    std::u16string shown;
+    std::int32_t index = 0;
+    formula.GetRoot()->ToText(&shown, &index);
+    if (shown.find(u'~') != std::u16string::npos)
+        state.SkipWithError("the result was not shown");
+    const std::int32_t key = formula.GetKey();
+    TimeEach(
+        state,
+        [&] {
+            env.Notices().OnFormulaResult(key, {.stored = true});
+            env.Paint();
+        },
+        [] {});
+}
+BENCHMARK(ResultNoticeToRepaint)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -360,14 +453,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     tq::bench::InstallBenchEnvironment();
     // The window is made on this thread; the look-up runs on another, as the
-    // engine's worker calls it.
-    WindowWithLongFormula lookUp;
-    const FormulaWindowRef ref = lookUp.Window().GetEngineWindow();
-    const std::int32_t key = lookUp.Formula().GetKey();
+    // engine's worker calls it. Made for the run alone, so that its engine
+    // (without a worker) goes with it and each benchmark makes its own.
     // Through the handle the engine holds: the registration's lock, the leaf
     // lock and the kept answer.
     benchmark::RegisterBenchmark("CachedFormulaIndexFromAnotherThread",
-                                 [&](benchmark::State& state) {
+                                 [](benchmark::State& state) {
+                                     WindowWithLongFormula lookUp;
+                                     const FormulaWindowRef ref = lookUp.Window().GetEngineWindow();
+                                     const std::int32_t key = lookUp.Formula().GetKey();
                                      std::thread worker([&] {
                                          std::int32_t position = -1;
                                          ref.GetFormulaIndex(key, position);

@@ -1,7 +1,8 @@
 // The formula window's input without a screen: typed characters with their
 // repeat counts, every key command, the insert and letter commands, presses,
 // drags and releases of both buttons, the wheel, the scroll bars, resizing,
-// page placement, paints with the mouse caret and the tooltip's hit test, in
+// page placement, paints with the mouse caret, the tooltip's hit test and the
+// window's notices (for its own formulas and for keys it does not show), in
 // the order the bytes choose, on a document of plain formulas and one of free
 // text. After each step the formulas keep their shape, links and caret
 // chains, the caret names what exists, the visible list holds live formulas
@@ -17,13 +18,17 @@
 #include "FormulaInvariants.h"
 #include "FuzzInput.h"
 #include "WindowEnvironment.h"
+#include "engine/EngineMessages.h"
 #include "formula/FormulaFakes.h"
+#include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/window/FormulaPlacement.h"
+#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
 #include "formula/window/OneTextFormula.h"
 #include "formula/window/WindowInput.h"
+#include "formula/window/WindowNotices.h"
 #include "formula/window/WindowPainting.h"
 #include "platform/RecordingMessageTarget.h"
 #include "platform/gfx/RecordingGraphics.h"
@@ -92,7 +97,13 @@ constexpr WindowCommand kCommands[] = {
     WindowCommand::SelectAll,
     WindowCommand::FirstFormula,
     WindowCommand::LastFormula,
+    WindowCommand::AcceptSuggestion,
+    WindowCommand::ShowSuggestions,
 };
+
+constexpr std::uint32_t kNotices[] = {WM_FORMULA_RESULT,       WM_FORMULA_RESTYLE,
+                                      WM_FORMULA_CLEAR_MARKS,  WM_CARET_FORMULA_CHANGED,
+                                      WM_FORMULA_CALC_STARTED, WM_FORMULA_CALC_FINISHED};
 
 // Any insert command, unnamed ones too, and the letters.
 WindowCommand InsertCommandFrom(fuzz::Input& in) {
@@ -129,13 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FormulaPlacement placement(window);
     WindowInput input(window, placement);
     MouseCaret mouse(window, placement);
+    WindowNotices notices(window, placement, mouse);
     fuzz::Input in(data, size);
     placement.Resize(in.Byte() + 1, in.Byte() / 2 + 1);
     CFormulaCaret& caret = window.GetCaret();
     caret.SetCurrentStop(caret.GetStopList(window.GetFormula(0)->GetKey()).GetAt(0));
 
     for (int step = 0; step < kMaxSteps && !in.AtEnd(); ++step) {
-        switch (in.Choice(14)) {
+        switch (in.Choice(15)) {
             case 0:
                 input.TypeCharacter(kCharacters[in.Choice(std::size(kCharacters))],
                                     1 + static_cast<std::int32_t>(in.Choice(3)));
@@ -182,6 +194,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 12:
                 input.RunCommand(InsertCommandFrom(in));
                 break;
+            case 13: {
+                const std::uint32_t id = kNotices[in.Choice(std::size(kNotices))];
+                const std::int32_t keys[] = {-1, 0, 0x10005, 0x8000000, 0x8000001, 0x7777};
+                std::int32_t key = keys[in.Choice(std::size(keys))];
+                if (key == 0x7777 && window.GetFormulaCount() > 0)
+                    key = window
+                              .GetFormula(static_cast<std::int32_t>(
+                                  in.Choice(static_cast<std::size_t>(window.GetFormulaCount()))))
+                              ->GetKey();
+                notices.Handle({id, static_cast<WParam>(static_cast<std::uint32_t>(key)),
+                                static_cast<LParam>(in.Byte()) * 0x101});
+                break;
+            }
             default:
                 if (window.GetFormulaCount() > 0) {
                     const CFormulaTree* tree = window.GetFormula(static_cast<std::int32_t>(

@@ -71,6 +71,7 @@ public:
     bool IsVariableName(std::u16string_view name, std::int32_t position) override;
     bool IsUnitName(std::u16string_view name, std::int32_t position) override;
     std::int32_t GetPendingCount() override;
+    bool HasResult(std::int32_t formulaKey) override;
     bool GetResult(const ExpressionKey& key, ParserExpression& out) override;
     bool GetAutoResult(const ExpressionKey& key, AutoExpression& out) override;
     bool GetLastResult(const ExpressionKey& key, ParserExpression& out) override;

@@ -115,6 +115,11 @@ std::int32_t CCalcEngine::GetPendingCount() {
     return static_cast<std::int32_t>(table_.GetRunnableQueue().size());
 }
 
+bool CCalcEngine::HasResult(std::int32_t formulaKey) {
+    CriticalSectionGuard lock(tableLock_);
+    return table_.HasResultValue(formulaKey);
+}
+
 bool CCalcEngine::GetResult(const ExpressionKey& key, ParserExpression& out) {
     CriticalSectionGuard lock(tableLock_);
     const ParserExpression* found = table_.FindResult(key);

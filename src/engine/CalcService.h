@@ -81,6 +81,8 @@ public:
 
     // --- Copies of the engine's records; false when there is none.
     virtual std::int32_t GetPendingCount() = 0;
+    // Whether some result of the formula is done (a value or an error).
+    virtual bool HasResult(std::int32_t formulaKey) = 0;
     // A result with its value caches, measure and error: all its display needs.
     virtual bool GetResult(const ExpressionKey& key, ParserExpression& out) = 0;
     virtual bool GetAutoResult(const ExpressionKey& key, AutoExpression& out) = 0;

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "formula/window/FormulaWindowMessages.h"
+
 namespace tq {
 
 namespace {
@@ -107,6 +109,18 @@ bool CFormulaWnd::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+void CFormulaWnd::HandleMessage(const WindowMessage& message) {
+    if (message.id == WM_SUGGEST_ACCEPT) {
+        input_.GetSuggestions().Accept();
+        AfterInput();
+        return;
+    }
+    if (notices_.Handle(message)) {
+        SyncScrollBars();
+        update();
+    }
 }
 
 void CFormulaWnd::timerEvent(QTimerEvent* event) {

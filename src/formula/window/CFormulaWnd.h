@@ -15,6 +15,7 @@
 #include "formula/window/QtClipboard.h"
 #include "formula/window/WindowClipboard.h"
 #include "formula/window/WindowInput.h"
+#include "formula/window/WindowNotices.h"
 #include "formula/window/WindowPainting.h"
 #include "platform/AcceleratorTable.h"
 #include "platform/WindowMessages.h"
@@ -33,6 +34,7 @@ public:
     FormulaPlacement& GetPlacement() { return placement_; }
     WindowInput& GetInput() { return input_; }
     WindowClipboard& GetClipboard() { return clipboard_; }
+    WindowNotices& GetNotices() { return notices_; }
     const MouseCaret& GetMouseCaret() const { return mouse_; }
     WindowHandle GetMessageHandle() const { return messages_.Handle(); }
     const WindowBackBuffer& GetBackBuffer() const { return buffer_; }
@@ -80,8 +82,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    // A message posted to the window, on the window's thread.
-    virtual void HandleMessage(const WindowMessage&) {}
+    // A message posted to the window, on the window's thread: the engine's
+    // and the application's notices, and the suggestion popup's choice.
+    virtual void HandleMessage(const WindowMessage& message);
 
 private:
     // Any thread: queues the message as an event of the widget.
@@ -105,6 +108,7 @@ private:
     MouseCaret mouse_{state_, placement_};
     QtClipboard systemClipboard_;
     WindowClipboard clipboard_{state_, placement_, input_};
+    WindowNotices notices_{state_, placement_, mouse_};
     WindowBackBuffer buffer_;
     // The keys outside free text, and those that act inside it.
     AcceleratorTable formulaKeys_ = AcceleratorTable::Load(0x8C);

@@ -235,8 +235,11 @@ CFormulaTree* FormulaPlacement::PlaceFromFormula(std::int32_t formulaKey, std::i
         tree.originX = x;
         tree.originY = y;
         tree.Arrange(window_.GetTextMetrics());
-        if (CFormulaNode* root = tree.GetRoot())
+        if (CFormulaNode* root = tree.GetRoot()) {
+            // The arrangement normalises the rows, which may move children.
+            root->UpdateChildIndicesDeep();
             caret.RebuildStopsAtCaret(*root);
+        }
     };
     // Above the formula below it, the gap between.
     const auto stackAbove = [&](CFormulaTree& tree, const CFormulaTree& below) {

@@ -9,6 +9,7 @@
 namespace tq {
 
 enum class WindowCommand : std::int32_t {
+    AcceptSuggestion = 32843,
     CaretPrev = 32899,
     CaretUp = 32901,
     CaretDown = 32931,
@@ -34,6 +35,7 @@ enum class WindowCommand : std::int32_t {
     SelectAll = 33004,
     FirstFormula = 33006,
     LastFormula = 33007,
+    ShowSuggestions = 33024,
     InsertPlus = 34300,
     InsertMinus = 34301,
     InsertMultiplication = 34302,

@@ -5,9 +5,21 @@
 // one, so that the window stands alone (tests give fakes).
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "catalogue/NodeSymbol.h"
+#include "platform/gfx/Geometry.h"
 
 namespace tq {
+
+// The entry chosen in the suggestion popup and the lower-case text through
+// which it matched what was typed (the part of the word it replaces).
+struct SuggestionChoice {
+    NodeSymbol entry;
+    std::u16string matched;
+};
 
 // The popup offering names while one is typed.
 class SuggestionPopup {
@@ -16,6 +28,21 @@ public:
     virtual bool IsShown() const { return false; }
     // The popup tells the window by WM_SUGGEST_CLOSED.
     virtual void Hide() {}
+    // Filters the names by `typed` (the word left of the caret) and shows
+    // them below the caret line, whose bottom left is `at` (client
+    // coordinates of the window) and height `lineHeight`; hidden when
+    // nothing matches or a name equals `typed` or the whole `word`. True when
+    // shown.
+    virtual bool UpdateAndShow(gfx::Point /*at*/, std::int32_t /*lineHeight*/,
+                               std::u16string_view /*typed*/, std::u16string_view /*word*/) {
+        return false;
+    }
+    // How many entries the last filter left.
+    virtual std::int32_t GetItemCount() const { return 0; }
+    // The selection moves by `step` entries, staying inside the list.
+    virtual void MoveSelection(std::int32_t /*step*/) {}
+    // Nothing when no entry is selected.
+    virtual std::optional<SuggestionChoice> GetChoice() const { return std::nullopt; }
 };
 
 // The balloon that shows a preview result.

@@ -54,7 +54,9 @@ bool WindowInput::TypeCharacter(char16_t character, std::int32_t repeat) {
     UserActionGroup group(history);
     if (caret.IsWholeFormulaSelected())
         history.DeleteTrees(false);
+    bool typedLast = false;
     for (std::int32_t i = 0; i < repeat; ++i) {
+        typedLast = false;
         CFormulaTree* tree = CaretFormula();
         if (!tree)
             break;
@@ -70,6 +72,7 @@ bool WindowInput::TypeCharacter(char16_t character, std::int32_t repeat) {
         if (!tree->ReplaceNodes(oldParent, std::move(clone), snapshot, true))
             return true;
         caret.UpdateRememberedX();
+        typedLast = true;
     }
     if (window_.GetVisibleFormulas().empty() && window_.GetFormulaCount() > 0)
         window_.SetVisibleFormulas({window_.GetFormula(0)});
@@ -77,6 +80,11 @@ bool WindowInput::TypeCharacter(char16_t character, std::int32_t repeat) {
     RefreshAfterEdit();
     if (window_.GetVisibleFormulas().size() == 1)
         placement_.PlaceAll();
+    if (typedLast && !startedInText) {
+        suggestions_.Show();
+        if (window_.GetSuggestionPopup().GetItemCount() == 0)
+            window_.GetSuggestionPopup().Hide();
+    }
     return true;
 }
 
@@ -90,7 +98,11 @@ bool WindowInput::Move(std::int32_t (CFormulaCaret::*move)()) {
 
 bool WindowInput::MoveVertically(bool up) {
     CriticalSectionGuard guard(window_.GetLock());
-    window_.HideSuggestions();
+    // The keys choose among the names offered while the popup shows.
+    if (SuggestionPopup& popup = window_.GetSuggestionPopup(); popup.IsShown()) {
+        popup.MoveSelection(up ? -1 : 1);
+        return true;
+    }
     CFormulaCaret& caret = window_.GetCaret();
     const bool wasVisible = placement_.IsFormulaVisible(caret.GetCaretFormulaKey());
     if (up ? caret.MoveUp() : caret.MoveDown())
@@ -191,6 +203,9 @@ bool WindowInput::UndoOrRedo(bool undo) {
 
 bool WindowInput::RunCommand(WindowCommand command) {
     switch (command) {
+        case WindowCommand::AcceptSuggestion:
+            suggestions_.AcceptOrInsertFormula();
+            return true;
         case WindowCommand::CaretPrev:
             return Move(&CFormulaCaret::MovePrev);
         case WindowCommand::CaretNext:
@@ -244,6 +259,9 @@ bool WindowInput::RunCommand(WindowCommand command) {
             return UndoOrRedo(true);
         case WindowCommand::Redo:
             return UndoOrRedo(false);
+        case WindowCommand::ShowSuggestions:
+            suggestions_.Show();
+            return true;
         case WindowCommand::Copy:
         case WindowCommand::Paste:
         case WindowCommand::Cut:

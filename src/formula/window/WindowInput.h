@@ -12,6 +12,7 @@
 
 #include "formula/window/WindowCommands.h"
 #include "formula/window/WindowInserts.h"
+#include "formula/window/WindowSuggestions.h"
 #include "platform/gfx/Geometry.h"
 
 namespace tq {
@@ -58,6 +59,9 @@ public:
     bool PressRight(gfx::Point point);
     bool IsSelecting() const { return selecting_; }
 
+    // The suggestion popup's side of typing, and Enter.
+    WindowSuggestions& GetSuggestions() { return suggestions_; }
+
     // The node of the stop nearest to the point when its subtree holds the
     // point; over selected elements (or inside one) the first of them and
     // the selection's length. Nothing beside the formulas or while whole
@@ -86,6 +90,7 @@ private:
     FormulaWindowState& window_;
     FormulaPlacement& placement_;
     WindowInserts inserts_{window_, placement_};
+    WindowSuggestions suggestions_{window_, placement_, *this};
     bool selecting_ = false;
     gfx::Point pressedAt_{};
 };

@@ -7,6 +7,7 @@
 #include "engine/CCalcEngine.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/WindowFixture.h"
+#include "formula/window/WindowInput.h"
 
 namespace tq {
 namespace {
@@ -233,6 +234,34 @@ TEST_F(FormulaPlacementTest, ADeletedFormulaLeavesTheVisibleList) {
     placement_.RefreshPlacement();
     EXPECT_EQ(Visible(), Range(0, 1));
     EXPECT_FALSE(placement_.IsFormulaVisible(gone->GetKey()));
+}
+
+// Every child knows its place among its parent's children.
+bool IndicesHold(const CFormulaNode& node) {
+    std::int32_t flat = 0;
+    for (const auto& row : node.GetRows())
+        for (std::int32_t i = 0; i < row->GetCount(); ++i, ++flat)
+            if (row->GetAt(i)->GetIndexInParent() != flat || !IndicesHold(*row->GetAt(i)))
+                return false;
+    return true;
+}
+
+// A page's formulas are arranged where they will stand, which normalises
+// their rows; the children's places follow.
+TEST_F(FormulaPlacementTest, APageLaidOutKeepsEveryChildsPlace) {
+    Document({u"ab"});
+    window_.AppendFormula(test::OneTextFormula(&window_, u"t u", NODE_TYPE_TEXT_STRING));
+    window_.AppendFormula(test::OneTextFormula(&window_, u"12"));
+    window_.AppendFormula(test::OneTextFormula(&window_, u""));
+    window_.RelayoutFrom(0, RelayoutReason::Layout);
+    placement_.Resize(251, 126);
+    caret_.SetCurrentStop(caret_.GetStopList(Key(0)).GetAt(0));
+    WindowInput input(window_, placement_);
+    for (const WindowCommand command : {WindowCommand::SelectAll, WindowCommand::InsertPlus,
+                                        WindowCommand::CaretUp, WindowCommand::PageDown})
+        input.RunCommand(command);
+    for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
+        EXPECT_TRUE(IndicesHold(*Formula(i).GetRoot())) << i;
 }
 
 }  // namespace
