@@ -8,6 +8,7 @@
 #include "platform/SystemFolders.h"
 #include "shell/CAppCommandLineInfo.h"
 #include "shell/ProgramTitle.h"
+#include "shell/QtMessageBoxes.h"
 
 namespace tq {
 
@@ -38,6 +39,12 @@ bool CTarquilApp::InitInstance(const std::vector<std::u16string>& parameters) {
     settings_.emplace();
     mainWindow_ = std::make_unique<ProgramWindow>();
     mainWindow_->GetFormulaWindow().GetState().SetApplication(this);
+    singleFormula_ = std::make_unique<CSingleFormulaFrame>();
+    CSingleFormulaWnd& single = singleFormula_->GetFormulaWindow();
+    single.GetState().SetApplication(this);
+    single.GetState().SetMessageBoxes(std::make_unique<QtMessageBoxes>(*singleFormula_));
+    singleFormula_->Initialize();
+    mainWindow_->SetSingleFormulaFrame(singleFormula_.get());
 
     CAppCommandLineInfo commandLine;
     commandLine.ParseCommandLine(parameters);
@@ -46,6 +53,9 @@ bool CTarquilApp::InitInstance(const std::vector<std::u16string>& parameters) {
     if (!path.empty())
         (*settings_)->AddRecentFile(path);
 
+    // Before the main window, which then takes the focus.
+    if ((*settings_)->ShowSingleFormulaWnd != 0)
+        singleFormula_->ShowFrame();
     // The window's first size until the main frame keeps its own.
     mainWindow_->resize(640, 480);
     mainWindow_->show();
@@ -55,6 +65,13 @@ bool CTarquilApp::InitInstance(const std::vector<std::u16string>& parameters) {
 }
 
 void CTarquilApp::ExitInstance() {
+    if (singleFormula_) {
+        (*settings_)->ShowSingleFormulaWnd = singleFormula_->isVisible() ? 1 : 0;
+        singleFormula_->SaveAtExit();
+        if (mainWindow_)
+            mainWindow_->SetSingleFormulaFrame(nullptr);
+        singleFormula_.reset();
+    }
     if (mainWindow_) {
         Profile::Application()->WriteString(u"Profile", u"LastFileName",
                                             mainWindow_->GetDocument().GetPath());
@@ -70,7 +87,7 @@ LParam CTarquilApp::SendToFormulaWindows(std::uint32_t message, WParam wParam, L
     if (mainWindow_)
         mainWindow_->GetFormulaWindow().SendWindowMessage(sent);
     if (singleFormula_)
-        singleFormula_->SendWindowMessage(sent);
+        singleFormula_->GetFormulaWindow().SendWindowMessage(sent);
     return 0;
 }
 

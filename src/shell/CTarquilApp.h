@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "formula/nodes/FormulaWindowsMessenger.h"
+#include "formula/window/CSingleFormulaFrame.h"
 #include "settings/CSettings.h"
 #include "shell/ProgramWindow.h"
 
 namespace tq {
-
-class CFormulaWnd;
 
 class CTarquilApp final : public FormulaWindowsMessenger {
 public:
@@ -31,8 +30,8 @@ public:
 
     // Null before start-up.
     ProgramWindow* GetMainWindow() const { return mainWindow_.get(); }
-    // The single-formula window once there is one; null takes it back.
-    void SetSingleFormulaWindow(CFormulaWnd* window) { singleFormula_ = window; }
+    // Null before start-up.
+    CSingleFormulaFrame* GetSingleFormulaFrame() const { return singleFormula_.get(); }
 
     // Handled at once by the main formula window, then by the single-formula
     // window when there is one; 0.
@@ -44,7 +43,9 @@ private:
     // The application's own hold on the options, from start-up to the end.
     std::optional<SettingsRef> settings_;
     std::unique_ptr<ProgramWindow> mainWindow_;
-    CFormulaWnd* singleFormula_ = nullptr;
+    // Made after the main window, which it shares the engine with, and gone
+    // before it.
+    std::unique_ptr<CSingleFormulaFrame> singleFormula_;
 };
 
 }  // namespace tq

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <functional>
 
+#include "formula/window/CSingleFormulaFrame.h"
 #include "shell/ProgramTitle.h"
 #include "shell/QtDocumentDialogs.h"
 #include "shell/QtMessageBoxes.h"
@@ -15,8 +17,8 @@ namespace {
 // from the top, a saved one where it stands.
 class ScreenDocument final : public WindowDocument {
 public:
-    explicit ScreenDocument(CFormulaWnd& window)
-        : WindowDocument(window.GetState()), window_(window) {}
+    ScreenDocument(CFormulaWnd& window, std::function<void()> replaced)
+        : WindowDocument(window.GetState()), window_(window), replaced_(std::move(replaced)) {}
 
 protected:
     void ShowDocument(Change change) override {
@@ -26,16 +28,25 @@ protected:
             placement.ScrollHorizontally(ScrollAction::Track, 0);
         }
         window_.ShowDocument();
+        if (change == Change::kReplaced)
+            replaced_();
     }
 
 private:
     CFormulaWnd& window_;
+    std::function<void()> replaced_;
 };
 
 }  // namespace
 
 ProgramWindow::ProgramWindow()
-    : document_(std::make_unique<ScreenDocument>(formula_)),
+    : document_(std::make_unique<ScreenDocument>(formula_,
+                                                 [this] {
+                                                     // New and open reset the
+                                                     // engine it shares.
+                                                     if (singleFormula_)
+                                                         singleFormula_->Recalculate();
+                                                 })),
       dialogs_(std::make_unique<QtDocumentDialogs>(*this)) {
     setCentralWidget(&formula_);
     formula_.GetState().SetMessageBoxes(std::make_unique<QtMessageBoxes>(*this));

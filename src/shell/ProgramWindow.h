@@ -18,6 +18,8 @@
 
 namespace tq {
 
+class CSingleFormulaFrame;
+
 class ProgramWindow : public QMainWindow {
 public:
     // The text of the question whether to save a changed document.
@@ -30,6 +32,9 @@ public:
 
     CFormulaWnd& GetFormulaWindow() { return formula_; }
     WindowDocument& GetDocument() { return *document_; }
+    // The single-formula frame, calculated again after New and Open; null
+    // takes it back.
+    void SetSingleFormulaFrame(CSingleFormulaFrame* frame) { singleFormula_ = frame; }
     // Replaces what answers the commands' questions (tests give a fake).
     void SetDocumentDialogs(std::unique_ptr<DocumentDialogs> dialogs);
 
@@ -68,6 +73,7 @@ private:
     // After the window whose state it edits, and gone before it.
     std::unique_ptr<WindowDocument> document_;
     std::unique_ptr<DocumentDialogs> dialogs_;
+    CSingleFormulaFrame* singleFormula_ = nullptr;
 };
 
 }  // namespace tq

@@ -145,13 +145,8 @@ TEST_F(DisplayTest, KeysThroughTheXServerGiveTheResultDrawnRightOfTheEquals) {
     ASSERT_TRUE(QFileInfo(QStringLiteral(TQ_TARQUIL)).isExecutable()) << TQ_TARQUIL;
     ASSERT_TRUE(QFileInfo(QStringLiteral(TQ_SCREEN_GRAB)).isExecutable()) << TQ_SCREEN_GRAB;
 
-    // '=' makes the equation only once the window has that command; until
-    // then everything but the result is checked.
-    const bool equals = EqualsInsertsTheEquation();
     Reference reference;
-    if (equals) {
-        ASSERT_NO_FATAL_FAILURE(MakeReference(reference));
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeReference(reference));
 
     // A server on a display number it chooses, which it writes to its
     // standard output once it accepts clients.
@@ -235,13 +230,11 @@ TEST_F(DisplayTest, KeysThroughTheXServerGiveTheResultDrawnRightOfTheEquals) {
             << error;
         ASSERT_TRUE(screen.load(grabbed));
         screen = screen.convertToFormat(QImage::Format_RGB32);
-        shown = !equals || ShowsNear(screen, reference.pixels, windowAt + reference.inWindow, 3);
+        shown = ShowsNear(screen, reference.pixels, windowAt + reference.inWindow, 3);
     }
     if (const char* folder = std::getenv("TARQUIL_SHOTS"))
         screen.save(QString::fromUtf8(folder) + QStringLiteral("/display-2+3=.png"));
     EXPECT_EQ(program.state(), QProcess::Running) << Output(program);
-    if (!equals)
-        GTEST_SKIP() << "'=' does not insert the equation over the whole formula (34383) yet";
     EXPECT_TRUE(shown) << "no 5 drawn right of the \"=\" within "
                        << std::chrono::duration_cast<std::chrono::seconds>(2 * kStepLimit).count()
                        << " s";

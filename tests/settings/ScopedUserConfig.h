@@ -1,7 +1,8 @@
 #pragma once
-// Points the user's home and configuration folders and the application's
-// options profile at a fresh temporary folder for the object's lifetime, so
-// that options and the autostart entry never touch the real ones.
+// Points the user's home, configuration and data folders and the
+// application's options profile at a fresh temporary folder for the object's
+// lifetime, so that options, the autostart entry and the files the program
+// keeps (the single formula) never touch the real ones.
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,9 +16,10 @@ namespace tq::test {
 
 class ScopedUserConfig {
 public:
-    ScopedUserConfig() : home_("HOME"), config_("XDG_CONFIG_HOME") {
+    ScopedUserConfig() : home_("HOME"), config_("XDG_CONFIG_HOME"), data_("XDG_DATA_HOME") {
         setenv("HOME", dir_.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
+        setenv("XDG_DATA_HOME", DataFolder().c_str(), 1);
         Profile::SelectApplicationProfile(ProfileFile());
     }
     ~ScopedUserConfig() { Profile::SelectApplicationProfile(dir_.Path() / "unused.ini"); }
@@ -26,6 +28,7 @@ public:
 
     const std::filesystem::path& Home() const { return dir_.Path(); }
     std::filesystem::path ConfigFolder() const { return dir_.Path() / "config"; }
+    std::filesystem::path DataFolder() const { return dir_.Path() / "data"; }
     std::filesystem::path ProfileFile() const { return ConfigFolder() / "Tarquil" / "Tarquil.ini"; }
     std::filesystem::path AutostartFile() const {
         return ConfigFolder() / "autostart" / "Tarquil.desktop";
@@ -54,6 +57,7 @@ private:
     TempDir dir_;
     Restore home_;
     Restore config_;
+    Restore data_;
 };
 
 }  // namespace tq::test

@@ -14,7 +14,6 @@
 #include "engine/ParserExpression.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
-#include "platform/AcceleratorTable.h"
 #include "settings/ScopedUserConfig.h"
 #include "shell/CTarquilApp.h"
 #include "support/TestSupport.h"
@@ -28,14 +27,6 @@ protected:
     // Long enough for a loaded machine; a wait ends as soon as what it waits
     // for holds.
     static constexpr int kPatience = 20000;
-
-    // Whether '=' outside free text inserts the equation over the whole
-    // formula.
-    static bool EqualsInsertsTheEquation() {
-        constexpr std::int32_t kInsertWholeEquation = 34383;
-        const ScopedApplicationLibrary library(RealLibraryFile());
-        return AcceleratorTable::Load(0x8C).Translate(Qt::Key_Equal, u'=') == kInsertWholeEquation;
-    }
 
     // Starts the program as its command line would; the window active.
     void Start(const std::vector<std::u16string>& parameters = {}) {
@@ -89,9 +80,8 @@ protected:
     }
 
     // Waits until the engine has stored the first formula's first result and
-    // the window shows it. The window lays a formula out again when the
-    // engine's result notice reaches it; where the notice is not yet acted
-    // on, the formula is laid out here as the notice would.
+    // the window, on the engine's notice, shows it in place of the pending
+    // "~".
     ::testing::AssertionResult WaitForTheResult() {
         const auto result = [&]() -> CNumberTypeFormulaNode* {
             CEquationFormulaNode* equation = Equation();
@@ -99,12 +89,8 @@ protected:
         };
         if (!QTest::qWaitFor([&] { return result() && Stored(*result()); }, kPatience))
             return ::testing::AssertionFailure() << "the engine stored no result";
-        // "~": the result is still pending on the screen.
-        if (Shown(*result()) == u"~") {
-            CriticalSectionGuard guard(State().GetLock());
-            State().RelayoutFormulas(0, 0, RelayoutReason::StoredResult);
-            Formulas().update();
-        }
+        if (!QTest::qWaitFor([&] { return Shown(*result()) != u"~"; }, kPatience))
+            return ::testing::AssertionFailure() << "the stored result is not shown";
         return ::testing::AssertionSuccess();
     }
     std::u16string ShownResult() const { return Shown(*Equation()->GetResult(0)); }

@@ -69,15 +69,6 @@ private:
     std::vector<WindowMessageBox>& shown_;
 };
 
-// Keeps the messages sent to it.
-class RecordingWnd final : public CFormulaWnd {
-public:
-    std::vector<WindowMessage> received;
-
-protected:
-    void HandleMessage(const WindowMessage& message) override { received.push_back(message); }
-};
-
 class ProgramTest : public test::ProgramFixture {
 protected:
     // Starts the program, its questions answered by the script and its
@@ -117,8 +108,6 @@ TEST_F(ProgramTest, TheWindowIsTarquilWithOneNewFormulaHoldingTheFocus) {
 }
 
 TEST_F(ProgramTest, TypedEquationShowsItsResultAndOneUndoTakesItBack) {
-    if (!EqualsInsertsTheEquation())
-        GTEST_SKIP() << "'=' does not insert the equation over the whole formula (34383) yet";
     Start();
     Type("2+3=");
     ASSERT_NE(Equation(), nullptr) << "'=' made no equation: " << testing::PrintToString(Text());
@@ -261,25 +250,41 @@ TEST_F(ProgramTest, TheCommandLinesDocumentOpensAndTheLastDocumentIsKeptForTheNe
     EXPECT_EQ(State().GetSettings()->RecentFiles.front(), File("seven.tqx"));
 }
 
-TEST_F(ProgramTest, ADefinitionsRestyleRequestReachesEveryFormulaWindowOncePerRelayout) {
+TEST_F(ProgramTest, ADefinitionsRestyleRequestReachesTheSingleFormulaWindow) {
     Start();
-    RecordingWnd single;
-    app_->SetSingleFormulaWindow(&single);
     FormulaWindowState& state = State();
+    FormulaWindowState& single = app_->GetSingleFormulaFrame()->GetFormulaWindow().GetState();
     EXPECT_EQ(state.GetApplication(), app_.get());
-    CFormulaTree* formula = nullptr;
+    EXPECT_EQ(single.GetApplication(), app_.get());
+    // The frame stays hidden, so no paint takes the mark back.
+    ASSERT_FALSE(app_->GetSingleFormulaFrame()->isVisible());
+    ASSERT_GT(single.GetFormulaCount(), 0);
+    EXPECT_FALSE(single.GetFormula(0)->IsRestyled());
     {
         CriticalSectionGuard guard(state.GetLock());
-        formula = &test::AppendStructure(state, NODE_TYPE_ASSIGNMENT, {u"x", u"5"});
-        formula->Relayout(RelayoutReason::Layout);
+        test::AppendStructure(state, NODE_TYPE_ASSIGNMENT, {u"x", u"5"})
+            .Relayout(RelayoutReason::Layout);
     }
-    EXPECT_EQ(single.received, (std::vector<WindowMessage>{{WM_FORMULA_RESTYLE, 0, 0}}));
-    {
-        CriticalSectionGuard guard(state.GetLock());
-        formula->Relayout(RelayoutReason::Layout);
-    }
-    EXPECT_EQ(single.received.size(), 2u);
-    app_->SetSingleFormulaWindow(nullptr);
+    EXPECT_TRUE(single.GetFormula(0)->IsRestyled());
+}
+
+TEST_F(ProgramTest, TheSingleFormulaAndWhetherItShowsOutliveTheProgram) {
+    Start();
+    CSingleFormulaFrame& frame = *app_->GetSingleFormulaFrame();
+    EXPECT_FALSE(frame.isVisible()) << "hidden unless the options say otherwise";
+    frame.ShowFrame();
+    QTest::keyClicks(&frame.GetFormulaWindow(), "7");
+    Stop();
+    EXPECT_TRUE(fs::exists(config_.DataFolder() / "Tarquil" / "SingleFormula.tqx"));
+
+    Start();
+    CSingleFormulaFrame& again = *app_->GetSingleFormulaFrame();
+    EXPECT_TRUE(again.isVisible());
+    std::u16string text;
+    std::int32_t position = 0;
+    again.GetFormulaWindow().GetState().GetFormula(0)->GetRoot()->ToText(&text, &position);
+    EXPECT_EQ(text, u"7");
+    EXPECT_EQ(Text(), kEmptyFormula) << "the main window's document is another";
 }
 
 TEST(ProgramCommandLineTest, TheAutorunSwitchAndTheDocumentsPath) {
