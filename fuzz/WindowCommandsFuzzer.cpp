@@ -29,6 +29,9 @@ namespace {
 using namespace tq;
 
 constexpr int kMaxSteps = 40;
+// A formula pasted into itself doubles, so forty pastes could ask for 2^40
+// elements: once the document's dump is this long, pastes are skipped.
+constexpr std::size_t kMaxPastingDocument = 1 << 12;
 
 constexpr char16_t kTyped[] = {u'x', u'1', u'+', u'(', u')', u'/', u'^', u'=', u' ', u'a'};
 
@@ -153,6 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 done = history.DeleteTrees(false) && Type(window, u'z');
                 break;
             case Step::Paste: {
+                if (before.size() > kMaxPastingDocument)
+                    break;
                 const std::unique_ptr<CFormulaTree> first = CopyOf(window, arg % 4);
                 const std::unique_ptr<CFormulaTree> second = CopyOf(window, arg / 4 % 4);
                 std::vector<const CFormulaTree*> pasted{first.get()};

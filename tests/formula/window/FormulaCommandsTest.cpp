@@ -194,6 +194,32 @@ TEST_F(FormulaCommandsTest, ElementsPastedIntoATextSplitItAndTakeIdsOfTheirOwn) 
     }
 }
 
+TEST_F(FormulaCommandsTest, AFormulaPastedIntoItselfGainsItsElementsOnceAPaste) {
+    // Each paste copies the formula as it now stands, so its elements double;
+    // none is read back from the row it is being pasted into.
+    Document({u"ab"});
+    PlaceCaret(0, CARET_IN_TEXT, 2);
+    for (std::size_t paste = 1; paste <= 3; ++paste) {
+        SCOPED_TRACE(paste);
+        auto copy = std::make_unique<CFormulaTree>(&window_, false);
+        copy->SetRoot(Formula(0).GetRoot()->Clone(copy.get()));
+        copy->SyncNodeIdCounter();
+        ASSERT_TRUE(History().InsertTrees({copy.get()}, true));
+        const NodeRow& row = *Formula(0).GetRoot()->GetRows().GetAt(0);
+        std::vector<std::u16string> elements;
+        std::set<std::int32_t> ids;
+        for (std::int32_t i = 0; i < row.GetCount(); ++i) {
+            elements.push_back(row.GetAt(i)->GetText());
+            ids.insert(row.GetAt(i)->GetNodeId());
+        }
+        EXPECT_EQ(elements, std::vector<std::u16string>(std::size_t{1} << paste, u"ab"));
+        EXPECT_EQ(ids.size(), elements.size()) << "every id once";
+    }
+    for (int paste = 3; paste >= 1; --paste)
+        ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"ab"});
+}
+
 TEST_F(FormulaCommandsTest, FormulasPastedAsFormulasGoBeforeTheCaretsOrInPlaceOfTheSelected) {
     Document({u"ab", u"cd", u"ef"});
     const std::unique_ptr<CFormulaTree> first = Pasted({NODE_TYPE_EDIT_STRING});
