@@ -62,7 +62,8 @@ void ShowRange(QScrollBar& bar, const ScrollRange& range) {
 
 }  // namespace
 
-CFormulaWnd::CFormulaWnd(QWidget* parent) : QWidget(parent) {
+CFormulaWnd::CFormulaWnd(QWidget* parent, CalcServiceRef::Worker worker)
+    : QWidget(parent), state_(messages_.Handle(), metrics_, worker) {
     const QPalette colours = palette();
     state_.SetHighlightColours(colours.color(QPalette::Highlight).rgba(),
                                colours.color(QPalette::HighlightedText).rgba());
@@ -175,13 +176,15 @@ void CFormulaWnd::paintEvent(QPaintEvent*) {
         mouse_.Update({pointer.x(), pointer.y()});
     }
     {
-        gfx::ImageGraphics graphics(buffer_.Image());
+        gfx::ImageGraphics graphics(buffer_.Image(), metrics_);
         PaintFormulaWindow(state_, graphics, placement_.GetClientWidth(),
                            placement_.GetClientHeight(), hasFocus() && caretShown_, &mouse_);
     }
+    // Every pixel of the buffer is opaque, so that it copies as it is, without
+    // the conversion of its alpha that Qt would share out among its threads.
     const ArgbImage& image = buffer_.Image();
     const QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
-                      image.height, qsizetype{image.width} * 4, QImage::Format_ARGB32);
+                      image.height, qsizetype{image.width} * 4, QImage::Format_RGB32);
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), view,
                       QRect(0, 0, placement_.GetClientWidth(), placement_.GetClientHeight()));

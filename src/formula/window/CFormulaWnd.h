@@ -22,7 +22,10 @@ namespace tq {
 
 class CFormulaWnd : public QWidget, private MessageTarget {
 public:
-    explicit CFormulaWnd(QWidget* parent = nullptr);
+    // Without the engine's worker (kNone) nothing is evaluated behind the
+    // window's back, so that the same input always has the same effect.
+    explicit CFormulaWnd(QWidget* parent = nullptr,
+                         CalcServiceRef::Worker worker = CalcServiceRef::Worker::kStarted);
     ~CFormulaWnd() override;
     CFormulaWnd(const CFormulaWnd&) = delete;
     CFormulaWnd& operator=(const CFormulaWnd&) = delete;
@@ -79,7 +82,7 @@ private:
     // after it in destruction, so that the worker can post until the state
     // has closed its registration.
     MessageTargetRegistration messages_{*this};
-    FormulaWindowState state_{messages_.Handle(), metrics_};
+    FormulaWindowState state_;
     FormulaPlacement placement_{state_};
     WindowInput input_{state_, placement_};
     MouseCaret mouse_{state_, placement_};
