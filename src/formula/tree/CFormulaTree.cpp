@@ -170,6 +170,9 @@ void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
         return;
     root_->PropagateSizeLevels();
     root_->Normalize();
+    // The brackets' matching takes elements out of rows and puts them back,
+    // which leaves the counts of later rows behind.
+    root_->UpdateChildIndicesDeep();
     root_->Arrange(metrics);
     root_->Offset(originX, originY);
 }
