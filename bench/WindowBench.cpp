@@ -6,11 +6,13 @@
 // that made the window. Then the command history: a typed character in a
 // formula of 100 nodes executed, undone and redone (fake metrics and the
 // screen's), the undo of a paste of 1,000 formulas, and a command run on a
-// history at its limit, which drops the oldest group. Last, the window on the
-// screen's metrics: a keystroke through the window's input to its next paint
-// into the back buffer, 100 formulas in the document, a page of scroll bar
-// over 1,000 formulas with its paint, and a stored result's notice to the
-// next paint, 100 equations in the document, the engine's worker running.
+// history at its limit, which drops the oldest group. Last, the window
+// painting through the Qt backend, on the screen's metrics and on fake ones:
+// a keystroke through the window's input to its next paint into the back
+// buffer, 100 formulas in the document, and a page of scroll bar over 1,000
+// formulas with its paint, each over short formulas and over equations with
+// four results; and a stored result's notice to the next paint, 100
+// equations in the document, the engine's worker running.
 
 #include <benchmark/benchmark.h>
 
@@ -19,9 +21,11 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "BenchEnvironment.h"
+#include "FormulaLoad.h"
 #include "engine/EngineMessages.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/edit/TextTyping.h"
@@ -255,45 +259,93 @@ void CommandAtTheLimit(benchmark::State& state) {
 }
 BENCHMARK(CommandAtTheLimit)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kNanosecond);
 
-// A 400 x 300 window on the screen's metrics whose document holds `count`
-// formulas "ab+cd", placed from the top, the caret in the first one's last
-// text, painted once into its back buffer.
+// What a document of the shown window holds: formulas "ab+cd", or
+// equations of about 100 nodes (numeric groups) with a Real, an Integer, a
+// Rational and a Complex result, each showing its value.
+enum class Formulas { kShort, kEquations };
+
+constexpr std::int32_t kEquationNodes = 100;
+
+// A 400 x 300 window measuring on Metrics whose document holds `count`
+// formulas, placed from the top, the caret at the end of the first one's
+// last text, painted once into its back buffer through the Qt backend.
+template <typename Metrics>
 class ShownWindow {
 public:
-    explicit ShownWindow(std::int32_t count) {
+    ShownWindow(std::int32_t count, Formulas kind) {
         for (std::int32_t i = 0; i < count; ++i) {
             auto tree = std::make_unique<CFormulaTree>(&window_, false);
             CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+            CFormulaTree* made = tree.get();
+            window_.AppendFormula(std::move(tree));
+            if (kind == Formulas::kEquations) {
+                bench::BuildEquation(*made, Engine(), kEquationNodes);
+                made->Relayout(RelayoutReason::Calculate);
+                continue;
+            }
             NodeRow& row = *root->GetRows().GetAt(0);
             row.DeleteAll();
             for (const char16_t* text : {u"ab", u"cd"}) {
                 if (row.GetCount() > 0)
-                    row.Append(tree->CreateNode(root, NODE_TYPE_PLUS, 0));
-                auto leaf = tree->CreateNode(root, NODE_TYPE_EDIT_STRING, 0);
+                    row.Append(made->CreateNode(root, NODE_TYPE_PLUS, 0));
+                auto leaf = made->CreateNode(root, NODE_TYPE_EDIT_STRING, 0);
                 leaf->SetText(text);
                 row.Append(std::move(leaf));
             }
-            CFormulaTree* made = tree.get();
-            window_.AppendFormula(std::move(tree));
             made->Relayout(RelayoutReason::Layout);
         }
+        ShowResults();
         placement_.Resize(400, 300);
-        CFormulaNode* last = window_.GetFormula(0)->GetRoot()->GetRows().GetAt(0)->GetAt(2);
-        window_.GetCaret().PlaceAtNode(last, false, CARET_IN_TEXT, 1, 0);
+        window_.GetCaret().PlaceAtNode(LastText(), false, CARET_IN_TEXT,
+                                       LastText()->GetTextLength(), 0);
         Paint();
     }
 
     void Paint() {
         buffer_.Ensure(400, 300);
-        gfx::ImageGraphics graphics(buffer_.Image());
+        gfx::ImageGraphics graphics(buffer_.Image(), drawing_);
         PaintFormulaWindow(window_, graphics, 400, 300, true);
     }
+    // The engine's queue run dry on this thread and every formula laid out
+    // for its stored results, as the window does at the engine's notices.
+    void ShowResults() {
+        bench::EvaluateAll(Engine());
+        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
+            window_.GetFormula(i)->Relayout(RelayoutReason::StoredResult);
+        messages_.Take();
+    }
+    bool ShowsValues() const { return bench::ShowsValues(*window_.GetFormula(0)); }
+
     FormulaWindowState& Window() { return window_; }
     FormulaPlacement& Placement() { return placement_; }
     WindowInput& Input() { return input_; }
 
 private:
-    gfx::QtTextMetrics metrics_;
+    CCalcEngine& Engine() { return static_cast<CCalcEngine&>(window_.GetEngine()); }
+    // The first formula's last text of its main row, or of its equation's
+    // left side.
+    CFormulaNode* LastText() {
+        CFormulaNode* root = window_.GetFormula(0)->GetRoot();
+        NodeRow* row = root->GetRows().GetAt(0);
+        if (auto* equation = static_cast<CEquationFormulaNode*>(
+                window_.GetFormula(0)->FindNodeOfType(NODE_TYPE_EQUATION)))
+            row = equation->GetLeftRow();
+        for (std::int32_t i = row->GetCount() - 1; i > 0; --i)
+            if (row->GetAt(i)->GetType() == NODE_TYPE_EDIT_STRING)
+                return row->GetAt(i);
+        return row->GetAt(0);
+    }
+
+    Metrics metrics_;
+    // What the paints draw text with: the layout's own on the screen's
+    // metrics, else one kept from paint to paint as the window keeps its.
+    gfx::QtTextMetrics ownDrawing_;
+    const gfx::QtTextMetrics& drawing_ = [this]() -> const gfx::QtTextMetrics& {
+        if constexpr (std::is_same_v<Metrics, gfx::QtTextMetrics>)
+            return metrics_;
+        else
+            return ownDrawing_;
+    }();
     RecordingMessageTarget messages_;
     FormulaWindowState window_{messages_.Handle(), metrics_, CalcServiceRef::Worker::kNone};
     FormulaPlacement placement_{window_};
@@ -319,30 +371,49 @@ void TimeEach(benchmark::State& state, Timed timed, After after) {
     state.counters["slowest_ms"] = slowest;
 }
 
-// A typed character, the window's refresh after it and the next paint; the
-// undo that brings the document back is not timed.
-void KeystrokeToRepaint(benchmark::State& state) {
-    ShownWindow env(100);
+// A typed digit, the window's refresh after it and the next paint; untimed,
+// the undo that brings the document back, the results shown again and the
+// paint of that.
+template <typename Metrics>
+void KeystrokeToRepaint(benchmark::State& state, Formulas kind) {
+    ShownWindow<Metrics> env(100, kind);
+    if (kind == Formulas::kEquations && !env.ShowsValues()) {
+        state.SkipWithError("the results show no values");
+        return;
+    }
     CCommandHistory& history = env.Window().GetHistory();
     TimeEach(
         state,
         [&] {
-            env.Input().TypeCharacter(u'x');
+            env.Input().TypeCharacter(u'7');
             env.Paint();
         },
         [&] {
             if (!history.CanUndo())
                 state.SkipWithError("nothing was typed");
             env.Input().RunCommand(WindowCommand::Undo);
+            env.ShowResults();
             env.Paint();
         });
 }
-BENCHMARK(KeystrokeToRepaint)->Unit(benchmark::kMillisecond);
+void KeystrokeToRepaintQt(benchmark::State& state, Formulas kind) {
+    KeystrokeToRepaint<gfx::QtTextMetrics>(state, kind);
+}
+void KeystrokeToRepaintFake(benchmark::State& state, Formulas kind) {
+    KeystrokeToRepaint<gfx::FakeTextMetrics>(state, kind);
+}
+BENCHMARK_CAPTURE(KeystrokeToRepaintQt, Short, Formulas::kShort)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeystrokeToRepaintQt, Equations, Formulas::kEquations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeystrokeToRepaintFake, Short, Formulas::kShort)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeystrokeToRepaintFake, Equations, Formulas::kEquations)
+    ->Unit(benchmark::kMillisecond);
 
 // A page down or up of the scroll bar (50 px) over 1,000 formulas, in turn,
 // with the paint after it.
-void PageScrollAndPaint(benchmark::State& state) {
-    ShownWindow env(1000);
+template <typename Metrics>
+void PageScrollAndPaint(benchmark::State& state, Formulas kind) {
+    ShownWindow<Metrics> env(1000, kind);
     bool down = true;
     TimeEach(
         state,
@@ -353,7 +424,16 @@ void PageScrollAndPaint(benchmark::State& state) {
         },
         [&] { down = !down; });
 }
-BENCHMARK(PageScrollAndPaint)->Unit(benchmark::kMillisecond);
+void PageScrollAndPaintQt(benchmark::State& state, Formulas kind) {
+    PageScrollAndPaint<gfx::QtTextMetrics>(state, kind);
+}
+void PageScrollAndPaintFake(benchmark::State& state, Formulas kind) {
+    PageScrollAndPaint<gfx::FakeTextMetrics>(state, kind);
+}
+BENCHMARK_CAPTURE(PageScrollAndPaintQt, Short, Formulas::kShort)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PageScrollAndPaintQt, Equations, Formulas::kEquations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PageScrollAndPaintFake, Short, Formulas::kShort)->Unit(benchmark::kMillisecond);
 
 // A 400 x 300 window on the screen's metrics whose document holds 100
 // equations "k+3" (k from 1), placed from the top, the visible ones

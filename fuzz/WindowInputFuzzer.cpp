@@ -15,9 +15,9 @@
 #include <memory>
 #include <string_view>
 
-#include "FormulaInvariants.h"
 #include "FuzzInput.h"
 #include "WindowEnvironment.h"
+#include "WindowInvariants.h"
 #include "engine/EngineMessages.h"
 #include "formula/FormulaFakes.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
@@ -38,36 +38,6 @@ namespace {
 using namespace tq;
 
 constexpr int kMaxSteps = 64;
-
-void CheckWindow(FormulaWindowState& window, const FormulaPlacement& placement) {
-    for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i) {
-        const CFormulaTree& tree = *window.GetFormula(i);
-        fuzz::CheckShape(tree, "a formula after input");
-        fuzz::CheckLinks(tree);
-        if (const CaretStopList* stops = window.GetCaret().FindStopList(tree.GetKey()))
-            fuzz::CheckCaretChain(*stops);
-    }
-    CFormulaCaret& caret = window.GetCaret();
-    if (const CaretStop* stop = caret.GetCurrentStop()) {
-        const CFormulaNode* node = stop->GetNode();
-        fuzz::Require(node != nullptr, "a stop has a node");
-        const CaretStopList* stops = caret.FindStopList(node->GetFormulaKey());
-        fuzz::Require(stops && stops->IndexOf(stop) >= 0, "the caret stands on a live stop");
-        fuzz::Require(window.DocumentIndexOf(node->GetFormulaKey()) >= 0,
-                      "the caret's formula is in the document");
-    }
-    std::int32_t previous = -1;
-    for (const CFormulaTree* tree : window.GetVisibleFormulas()) {
-        const std::int32_t index = window.DocumentIndexOf(tree->GetKey());
-        fuzz::Require(index >= 0 && window.GetFormula(index) == tree,
-                      "a visible formula is in the document");
-        fuzz::Require(index > previous, "the visible list is in document order");
-        previous = index;
-    }
-    for (const ScrollRange* bar : {&placement.Vertical(), &placement.Horizontal()})
-        fuzz::Require(bar->position >= 0 && bar->position <= bar->Limit(),
-                      "a scroll position lies within its bar");
-}
 
 gfx::Point PointFrom(fuzz::Input& in) {
     return {static_cast<std::int32_t>(in.Byte()) * 2 - 20,
@@ -215,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
         }
-        CheckWindow(window, placement);
+        fuzz::CheckWindow(window, placement);
     }
     input.ReleaseLeft();
     window.GetHistory().Clear();

@@ -64,12 +64,14 @@ void ShowRange(QScrollBar& bar, const ScrollRange& range) {
 
 }  // namespace
 
-CFormulaWnd::CFormulaWnd(QWidget* parent)
-    : CFormulaWnd(parent, FormulaWindowKind::kDocument, WindowClipboard::Rules::kDocument) {}
+CFormulaWnd::CFormulaWnd(QWidget* parent, CalcServiceRef::Worker worker)
+    : CFormulaWnd(parent, FormulaWindowKind::kDocument, WindowClipboard::Rules::kDocument,
+                  worker) {}
 
-CFormulaWnd::CFormulaWnd(QWidget* parent, FormulaWindowKind kind, WindowClipboard::Rules rules)
+CFormulaWnd::CFormulaWnd(QWidget* parent, FormulaWindowKind kind, WindowClipboard::Rules rules,
+                         CalcServiceRef::Worker worker)
     : QWidget(parent),
-      state_(messages_.Handle(), metrics_, CalcServiceRef::Worker::kStarted, kind),
+      state_(messages_.Handle(), metrics_, worker, kind),
       clipboard_(state_, placement_, input_, rules) {
     const QPalette colours = palette();
     state_.SetHighlightColours(colours.color(QPalette::Highlight).rgba(),
@@ -230,13 +232,15 @@ void CFormulaWnd::paintEvent(QPaintEvent*) {
         mouse_.Update({pointer.x(), pointer.y()});
     }
     {
-        gfx::ImageGraphics graphics(buffer_.Image());
+        gfx::ImageGraphics graphics(buffer_.Image(), metrics_);
         PaintFormulaWindow(state_, graphics, placement_.GetClientWidth(),
                            placement_.GetClientHeight(), hasFocus() && caretShown_, &mouse_);
     }
+    // Every pixel of the buffer is opaque, so that it copies as it is, without
+    // the conversion of its alpha that Qt would share out among its threads.
     const ArgbImage& image = buffer_.Image();
     const QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
-                      image.height, qsizetype{image.width} * 4, QImage::Format_ARGB32);
+                      image.height, qsizetype{image.width} * 4, QImage::Format_RGB32);
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), view,
                       QRect(0, 0, placement_.GetClientWidth(), placement_.GetClientHeight()));

@@ -25,7 +25,10 @@ namespace tq {
 
 class CFormulaWnd : public QWidget, private MessageTarget {
 public:
-    explicit CFormulaWnd(QWidget* parent = nullptr);
+    // Without the engine's worker (kNone) nothing is evaluated behind the
+    // window's back, so that the same input always has the same effect.
+    explicit CFormulaWnd(QWidget* parent = nullptr,
+                         CalcServiceRef::Worker worker = CalcServiceRef::Worker::kStarted);
     ~CFormulaWnd() override;
     CFormulaWnd(const CFormulaWnd&) = delete;
     CFormulaWnd& operator=(const CFormulaWnd&) = delete;
@@ -66,7 +69,8 @@ public:
 
 protected:
     // A window of that kind whose clipboard follows those rules.
-    CFormulaWnd(QWidget* parent, FormulaWindowKind kind, WindowClipboard::Rules rules);
+    CFormulaWnd(QWidget* parent, FormulaWindowKind kind, WindowClipboard::Rules rules,
+                CalcServiceRef::Worker worker = CalcServiceRef::Worker::kStarted);
 
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -102,7 +106,7 @@ private:
     // after it in destruction, so that the worker can post until the state
     // has closed its registration.
     MessageTargetRegistration messages_{*this};
-    FormulaWindowState state_{messages_.Handle(), metrics_};
+    FormulaWindowState state_;
     FormulaPlacement placement_{state_};
     WindowInput input_{state_, placement_};
     MouseCaret mouse_{state_, placement_};

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/gfx/Colour.h"
@@ -47,8 +48,9 @@ struct Pen {
     bool operator==(const Pen&) const = default;
 };
 
-// An off-screen picture made by a target for copying back to it. It starts
-// fully transparent.
+// An off-screen picture made by a target for copying back to it. A new one
+// starts fully transparent; one remade from an older picture keeps whatever
+// that one held, so its maker draws every pixel it copies.
 class Picture {
 public:
     virtual ~Picture() = default;
@@ -81,12 +83,29 @@ public:
     // The text on one line whose layout box has its top left at `origin`.
     virtual void DrawString(std::u16string_view text, const Font& font, Argb colour,
                             PointF origin) = 0;
+    // Each character of `text` as DrawString draws it alone, the layout box
+    // of character i with its top left at (origin.x + lefts[i], origin.y):
+    // a run placed character by character, drawn in one call. Nothing is
+    // drawn unless there is one left per character.
+    virtual void DrawCharacters(std::u16string_view text, const Font& font, Argb colour,
+                                PointF origin, std::span<const double> lefts) = 0;
     // The image at its natural size, blended over the target; an image whose
     // pixels do not fill its size is not drawn.
     virtual void DrawImage(const ArgbImage& image, Point at) = 0;
 
     // An off-screen picture of this target's kind.
     virtual std::unique_ptr<Picture> CreatePicture(std::int32_t width, std::int32_t height) = 0;
+    // The same, where the target may take the memory of `old`, a picture it
+    // no longer needs: a picture redrawn at every change need not cost a new
+    // allocation each time.
+    virtual std::unique_ptr<Picture> RemakePicture(std::unique_ptr<Picture> old, std::int32_t width,
+                                                   std::int32_t height) {
+        old.reset();
+        return CreatePicture(width, height);
+    }
+    // Whether DrawPicture copies that picture: it was made by this kind of
+    // target (a recording: by this recording).
+    virtual bool CanDraw(const Picture& picture) const = 0;
     // Copies a picture made by this kind of target, replacing the pixels
     // under it; a picture of another kind is not drawn.
     virtual void DrawPicture(const Picture& picture, Point at) = 0;

@@ -1,6 +1,7 @@
 #include "platform/gfx/QtBackend.h"
 
 #include <QCache>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +10,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
+#include <span>
 
 #include "platform/ArgbImage.h"
 #include "platform/gfx/Path.h"
@@ -50,13 +53,19 @@ QImage ConstView(const ArgbImage& image) {
                   qsizetype{image.width} * 4, QImage::Format_ARGB32);
 }
 
-// A fully transparent image, or an empty one when the size is no picture size.
-ArgbImage Transparent(std::int32_t width, std::int32_t height) {
+std::size_t PixelCount(std::int32_t width, std::int32_t height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
+// A fully transparent image, or an empty one when the size is no picture
+// size; room for `spare` more pixels is kept.
+ArgbImage Transparent(std::int32_t width, std::int32_t height, std::size_t spare = 0) {
     ArgbImage image;
     if (IsPictureSize(width, height)) {
         image.width = width;
         image.height = height;
-        image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        image.pixels.reserve(PixelCount(width, height) + spare);
+        image.pixels.assign(PixelCount(width, height), 0);
     }
     return image;
 }
@@ -134,6 +143,9 @@ struct QtTextMetrics::Engine {
         std::vector<RectF> boxes;
         std::vector<std::size_t> pieceEnds;
         std::vector<double> pieceOrigins;  // where each piece's own origin stands
+        // What each piece's layout draws, from the piece's origin; laid out
+        // at the first draw, so that later draws need no layout.
+        std::vector<QList<QGlyphRun>> glyphs;
     };
 
     QImage device{1, 1, QImage::Format_ARGB32};
@@ -241,9 +253,9 @@ struct QtTextMetrics::Engine {
     }
 
     // The size and boxes of a non-empty text in a usable font.
-    const Measured& Measure(const Font& font, std::u16string_view text) {
+    Measured& Measure(const Font& font, std::u16string_view text) {
         QString key = Key(font, text);
-        if (const Measured* known = measured.object(key))
+        if (Measured* known = measured.object(key))
             return *known;
         if (text.size() > static_cast<std::size_t>(kCachedCharacters)) {
             if (key != longKey) {
@@ -259,15 +271,77 @@ struct QtTextMetrics::Engine {
         return *measured.object(key);
     }
 
+    const std::vector<QList<QGlyphRun>>& Glyphs(const Font& font, std::u16string_view text,
+                                                Measured& m) {
+        if (m.glyphs.empty()) {
+            std::size_t start = 0;
+            for (std::size_t end : m.pieceEnds) {
+                m.glyphs.push_back(Layout(font, text.substr(start, end - start))->glyphRuns());
+                start = end;
+            }
+        }
+        return m.glyphs;
+    }
+
+    // Decorations are drawn along a whole glyph run, so a decorated text
+    // keeps the layout's own drawing.
+    static bool Decorated(const Font& font) { return (font.style & Font::kUnderline) != 0; }
+
     void Draw(QPainter& painter, const Font& font, std::u16string_view text, PointF origin) {
-        const Measured& m = Measure(font, text);
+        Measured& m = Measure(font, text);
         const std::vector<std::size_t>& ends = m.pieceEnds;
         const std::vector<double>& origins = m.pieceOrigins;
-        std::size_t start = 0;
-        for (std::size_t k = 0; k < ends.size(); ++k) {
-            Layout(font, text.substr(start, ends[k] - start))
-                ->draw(&painter, QPointF(origin.x + origins[k], origin.y));
-            start = ends[k];
+        if (Decorated(font)) {
+            std::size_t start = 0;
+            for (std::size_t k = 0; k < ends.size(); ++k) {
+                Layout(font, text.substr(start, ends[k] - start))
+                    ->draw(&painter, QPointF(origin.x + origins[k], origin.y));
+                start = ends[k];
+            }
+            return;
+        }
+        const std::vector<QList<QGlyphRun>>& glyphs = Glyphs(font, text, m);
+        for (std::size_t k = 0; k < glyphs.size(); ++k)
+            for (const QGlyphRun& run : glyphs[k])
+                painter.drawGlyphRun(QPointF(origin.x + origins[k], origin.y), run);
+    }
+
+    // Each character where its own layout would draw it; neighbouring glyphs
+    // of one font are drawn as one run.
+    void DrawCharacters(QPainter& painter, const Font& font, std::u16string_view text,
+                        PointF origin, std::span<const double> lefts) {
+        if (Decorated(font)) {
+            for (std::size_t i = 0; i < text.size(); ++i)
+                Draw(painter, font, text.substr(i, 1), {origin.x + lefts[i], origin.y});
+            return;
+        }
+        struct Gathered {
+            QRawFont font;
+            QList<quint32> indexes;
+            QList<QPointF> positions;
+        };
+        std::vector<Gathered> gathered;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const std::u16string_view character = text.substr(i, 1);
+            // Used before the next measuring, which may drop it from the cache.
+            Measured& m = Measure(font, character);
+            const QPointF at(origin.x + lefts[i] + m.pieceOrigins.front(), origin.y);
+            for (const QGlyphRun& run : Glyphs(font, character, m).front()) {
+                // Only neighbours join, so that glyphs are drawn in text order.
+                const QRawFont raw = run.rawFont();
+                if (gathered.empty() || !(gathered.back().font == raw))
+                    gathered.push_back(Gathered{raw, {}, {}});
+                gathered.back().indexes.append(run.glyphIndexes());
+                for (const QPointF& position : run.positions())
+                    gathered.back().positions.append(position + at);
+            }
+        }
+        for (const Gathered& g : gathered) {
+            QGlyphRun run;
+            run.setRawFont(g.font);
+            run.setGlyphIndexes(g.indexes);
+            run.setPositions(g.positions);
+            painter.drawGlyphRun(QPointF(0, 0), run);
         }
     }
 };
@@ -293,17 +367,41 @@ namespace {
 
 class ImagePicture final : public Picture {
 public:
-    ImagePicture(std::int32_t width, std::int32_t height)
-        : image_(Transparent(width, height)), canvas_(image_) {}
+    ImagePicture(std::int32_t width, std::int32_t height,
+                 std::shared_ptr<const QtTextMetrics> metrics, std::size_t spare = 0)
+        : image_(Transparent(width, height, spare)), metrics_(std::move(metrics)) {
+        canvas_.emplace(image_, *metrics_);
+    }
 
     std::int32_t Width() const override { return image_.width; }
     std::int32_t Height() const override { return image_.height; }
-    Graphics& Canvas() override { return canvas_; }
+    Graphics& Canvas() override { return *canvas_; }
     const ArgbImage& Pixels() const { return image_; }
+
+    // Takes the new size in the pixels it holds, left as they are; false
+    // when they are too few or far too many.
+    bool Reuse(std::int32_t width, std::int32_t height,
+               std::shared_ptr<const QtTextMetrics> metrics) {
+        if (!IsPictureSize(width, height))
+            return false;
+        const std::size_t needed = PixelCount(width, height);
+        const std::size_t room = image_.pixels.capacity();
+        if (needed > room || room / 4 > needed)
+            return false;
+        // The canvas paints into the old size until it goes.
+        canvas_.reset();
+        image_.pixels.resize(needed);
+        image_.width = width;
+        image_.height = height;
+        metrics_ = std::move(metrics);
+        canvas_.emplace(image_, *metrics_);
+        return true;
+    }
 
 private:
     ArgbImage image_;
-    ImageGraphics canvas_;
+    std::shared_ptr<const QtTextMetrics> metrics_;
+    std::optional<ImageGraphics> canvas_;
 };
 
 }  // namespace
@@ -311,11 +409,40 @@ private:
 struct ImageGraphics::Painter {
     QImage view;
     QPainter painter;
-    QtTextMetrics metrics;
+    std::shared_ptr<const QtTextMetrics> metrics;
+    // The pixels the view shows; null when they do not fill the image.
+    ArgbImage* pixels = nullptr;
 
-    explicit Painter(ArgbImage& target) : view(View(target)) {
-        if (!view.isNull())
+    Painter(ArgbImage& target, std::shared_ptr<const QtTextMetrics> textMetrics)
+        : view(View(target)), metrics(std::move(textMetrics)) {
+        if (!view.isNull()) {
             painter.begin(&view);
+            pixels = &target;
+        }
+    }
+
+    // An opaque rectangle on whole pixels without smoothing is those pixels
+    // set to its colour, as the painter would set them; written here, since
+    // the painter hands a fill of more than a few rows to its thread pool,
+    // whose hand-overs cost more than the fill. False for any other.
+    bool FillWholePixels(Argb colour, const RectF& rect, Smoothing smoothing) {
+        if (!pixels || smoothing != Smoothing::None || AlphaOf(colour) != 255)
+            return false;
+        const auto whole = [](double v) {
+            return std::isfinite(v) && v == std::floor(v) && std::abs(v) < kMaxPictureSide * 4.0;
+        };
+        if (!whole(rect.x) || !whole(rect.y) || !whole(rect.width) || !whole(rect.height))
+            return false;
+        const int left = std::max(static_cast<int>(rect.x), 0);
+        const int top = std::max(static_cast<int>(rect.y), 0);
+        const int right = std::min(static_cast<int>(rect.x + rect.width), pixels->width);
+        const int bottom = std::min(static_cast<int>(rect.y + rect.height), pixels->height);
+        for (int y = top; y < bottom; ++y) {
+            const auto row =
+                pixels->pixels.begin() + static_cast<std::ptrdiff_t>(y) * pixels->width;
+            std::fill(row + left, row + std::max(left, right), colour);
+        }
+        return true;
     }
 
     // Integer coordinates name pixel centres. Without smoothing the painter
@@ -341,11 +468,21 @@ struct ImageGraphics::Painter {
     }
 };
 
-ImageGraphics::ImageGraphics(ArgbImage& target) : painter_(std::make_unique<Painter>(target)) {}
+ImageGraphics::ImageGraphics(ArgbImage& target)
+    : ImageGraphics(target, std::make_shared<const QtTextMetrics>()) {}
+
+ImageGraphics::ImageGraphics(ArgbImage& target, const QtTextMetrics& metrics)
+    // Not owned: the caller keeps it alive.
+    : ImageGraphics(target,
+                    std::shared_ptr<const QtTextMetrics>(&metrics, [](const QtTextMetrics*) {})) {}
+
+ImageGraphics::ImageGraphics(ArgbImage& target, std::shared_ptr<const QtTextMetrics> metrics)
+    : painter_(std::make_unique<Painter>(target, std::move(metrics))) {}
+
 ImageGraphics::~ImageGraphics() = default;
 
 const TextMetrics& ImageGraphics::Metrics() const {
-    return painter_->metrics;
+    return *painter_->metrics;
 }
 
 void ImageGraphics::DrawLine(const Pen& pen, PointF from, PointF to) {
@@ -383,7 +520,8 @@ void ImageGraphics::FillPath(Argb colour, const Path& path) {
 }
 
 void ImageGraphics::FillRectangle(Argb colour, const RectF& rect) {
-    if (!(rect.width > 0 && rect.height > 0) || !painter_->Begin(GetSmoothing()))
+    if (!(rect.width > 0 && rect.height > 0) ||
+        painter_->FillWholePixels(colour, rect, GetSmoothing()) || !painter_->Begin(GetSmoothing()))
         return;
     painter_->painter.fillRect(QRectF(rect.x, rect.y, rect.width, rect.height),
                                QColor::fromRgba(colour));
@@ -403,7 +541,16 @@ void ImageGraphics::DrawString(std::u16string_view text, const Font& font, Argb 
         !painter_->BeginPixels(QPainter::CompositionMode_SourceOver))
         return;
     painter_->painter.setPen(QColor::fromRgba(colour));
-    painter_->metrics.engine_->Draw(painter_->painter, font, text, origin);
+    painter_->metrics->engine_->Draw(painter_->painter, font, text, origin);
+}
+
+void ImageGraphics::DrawCharacters(std::u16string_view text, const Font& font, Argb colour,
+                                   PointF origin, std::span<const double> lefts) {
+    if (text.empty() || lefts.size() != text.size() || UsablePoints(font) == 0 ||
+        !painter_->BeginPixels(QPainter::CompositionMode_SourceOver))
+        return;
+    painter_->painter.setPen(QColor::fromRgba(colour));
+    painter_->metrics->engine_->DrawCharacters(painter_->painter, font, text, origin, lefts);
 }
 
 void ImageGraphics::DrawImage(const ArgbImage& image, Point at) {
@@ -413,7 +560,23 @@ void ImageGraphics::DrawImage(const ArgbImage& image, Point at) {
 }
 
 std::unique_ptr<Picture> ImageGraphics::CreatePicture(std::int32_t width, std::int32_t height) {
-    return std::make_unique<ImagePicture>(width, height);
+    return std::make_unique<ImagePicture>(width, height, painter_->metrics);
+}
+
+std::unique_ptr<Picture> ImageGraphics::RemakePicture(std::unique_ptr<Picture> old,
+                                                      std::int32_t width, std::int32_t height) {
+    if (auto* own = dynamic_cast<ImagePicture*>(old.get());
+        own && own->Reuse(width, height, painter_->metrics))
+        return old;
+    old.reset();
+    // Room to grow by a quarter: a formula being typed widens a little at
+    // every keystroke.
+    const std::size_t spare = IsPictureSize(width, height) ? PixelCount(width, height) / 4 : 0;
+    return std::make_unique<ImagePicture>(width, height, painter_->metrics, spare);
+}
+
+bool ImageGraphics::CanDraw(const Picture& picture) const {
+    return dynamic_cast<const ImagePicture*>(&picture) != nullptr;
 }
 
 void ImageGraphics::DrawPicture(const Picture& picture, Point at) {

@@ -32,10 +32,15 @@ private:
 
 // Draws into an image's own pixels. The image must outlive the graphics and
 // keep its pixels while it is drawn into; nothing is drawn into an image whose
-// pixels do not fill its size.
+// pixels do not fill its size. Pictures it makes share its text metrics.
 class ImageGraphics final : public Graphics {
 public:
+    // Measures and draws text with metrics of its own.
     explicit ImageGraphics(ArgbImage& target);
+    // Measures and draws text with `metrics` (a window's, whose measured
+    // texts it then shares), which must outlive the graphics and its
+    // pictures.
+    ImageGraphics(ArgbImage& target, const QtTextMetrics& metrics);
     ~ImageGraphics() override;
     ImageGraphics(const ImageGraphics&) = delete;
     ImageGraphics& operator=(const ImageGraphics&) = delete;
@@ -52,12 +57,20 @@ public:
     void FillEllipse(Argb colour, const RectF& box) override;
     void DrawString(std::u16string_view text, const Font& font, Argb colour,
                     PointF origin) override;
+    void DrawCharacters(std::u16string_view text, const Font& font, Argb colour, PointF origin,
+                        std::span<const double> lefts) override;
     void DrawImage(const ArgbImage& image, Point at) override;
     std::unique_ptr<Picture> CreatePicture(std::int32_t width, std::int32_t height) override;
+    // Takes the old picture's pixels when they hold the new size and are not
+    // more than a few times larger.
+    std::unique_ptr<Picture> RemakePicture(std::unique_ptr<Picture> old, std::int32_t width,
+                                           std::int32_t height) override;
+    bool CanDraw(const Picture& picture) const override;
     void DrawPicture(const Picture& picture, Point at) override;
 
 private:
     struct Painter;
+    ImageGraphics(ArgbImage& target, std::shared_ptr<const QtTextMetrics> metrics);
     std::unique_ptr<Painter> painter_;
 };
 

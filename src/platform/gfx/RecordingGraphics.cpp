@@ -24,6 +24,7 @@ public:
     std::int32_t Height() const override { return height_; }
     Graphics& Canvas() override { return canvas_; }
     int Number() const { return number_; }
+    const Log* GetLog() const { return canvas_.log_.get(); }
 
 private:
     int number_;
@@ -83,6 +84,11 @@ std::ostream& operator<<(std::ostream& out, const DrawCall& call) {
         out << " text \"" << QString::fromStdU16String(call.text).toStdString() << "\" in "
             << QString::fromStdU16String(call.font.face).toStdString() << " " << call.font.points
             << "pt style " << call.font.style;
+    if (!call.lefts.empty()) {
+        out << " lefts";
+        for (double left : call.lefts)
+            out << " " << left;
+    }
     return out;
 }
 
@@ -179,6 +185,14 @@ void RecordingGraphics::DrawString(std::u16string_view text, const Font& font, A
     call.from = origin;
 }
 
+void RecordingGraphics::DrawCharacters(std::u16string_view text, const Font& font, Argb colour,
+                                       PointF origin, std::span<const double> lefts) {
+    if (lefts.size() != text.size())
+        return;
+    DrawString(text, font, colour, origin);
+    log_->calls.back().lefts.assign(lefts.begin(), lefts.end());
+}
+
 void RecordingGraphics::DrawImage(const ArgbImage& image, Point at) {
     DrawCall& call = Record(CallKind::DrawImage);
     call.rect = {static_cast<double>(at.x), static_cast<double>(at.y),
@@ -195,6 +209,11 @@ std::unique_ptr<Picture> RecordingGraphics::CreatePicture(std::int32_t width, st
     call.picture = number;
     call.rect = {0, 0, static_cast<double>(width), static_cast<double>(height)};
     return std::make_unique<RecordedPicture>(log_, number, width, height);
+}
+
+bool RecordingGraphics::CanDraw(const Picture& picture) const {
+    const auto* own = dynamic_cast<const RecordedPicture*>(&picture);
+    return own && own->GetLog() == log_.get();
 }
 
 void RecordingGraphics::DrawPicture(const Picture& picture, Point at) {

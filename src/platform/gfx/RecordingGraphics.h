@@ -25,7 +25,8 @@ enum class CallKind : std::uint8_t {
     FillPath,       // colour; path
     FillRectangle,  // colour; rect
     FillEllipse,    // colour; rect: the box
-    DrawString,     // colour; text, font; from: origin
+    DrawString,     // colour; text, font; from: origin; lefts: those of DrawCharacters, else
+                    // empty
     DrawImage,      // rect: position and natural size
 };
 
@@ -44,6 +45,7 @@ struct DrawCall {
     std::vector<PathPoint> path{};
     std::u16string text{};
     Font font{};
+    std::vector<double> lefts{};
     int picture = 0;
 
     bool operator==(const DrawCall&) const = default;
@@ -77,8 +79,11 @@ public:
     void FillEllipse(Argb colour, const RectF& box) override;
     void DrawString(std::u16string_view text, const Font& font, Argb colour,
                     PointF origin) override;
+    void DrawCharacters(std::u16string_view text, const Font& font, Argb colour, PointF origin,
+                        std::span<const double> lefts) override;
     void DrawImage(const ArgbImage& image, Point at) override;
     std::unique_ptr<Picture> CreatePicture(std::int32_t width, std::int32_t height) override;
+    bool CanDraw(const Picture& picture) const override;
     void DrawPicture(const Picture& picture, Point at) override;
 
 private:

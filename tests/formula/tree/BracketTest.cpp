@@ -49,6 +49,20 @@ TEST_F(BracketTest, BracketsAreMatchedWithinTheirRow) {
     EXPECT_EQ(Dump(), u"([x F{[y])|([z]} )]");
 }
 
+// Brackets are matched again at every arrangement, also the one page up and
+// down make without a whole relayout: what follows them in later rows of
+// the same structure keeps its place in the structure's count.
+TEST_F(BracketTest, APairMatchedAgainLeavesTheIndicesOfLaterRowsRight) {
+    MainRow().DeleteAll();
+    CFormulaNode* power = AddNode(MainRow(), NODE_TYPE_POWER_TO, {u"( a b )", u"2"});
+    Relayout();
+    const CFormulaNode* exponent = power->GetRows().GetAt(1)->GetAt(0);
+    ASSERT_EQ(power->GetRows().GetAt(0)->GetCount(), 1) << "the pair holds the base";
+    EXPECT_EQ(exponent->GetIndexInParent(), 1);
+    tree_->Arrange(host_.metrics);
+    EXPECT_EQ(exponent->GetIndexInParent(), 1);
+}
+
 // A definition not alone in its row goes into a pair of its own. A bracket
 // restructured each element as it took it in, so that a definition judged
 // a row not yet whole; a later layout restructuring the bracket once more

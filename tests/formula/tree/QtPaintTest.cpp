@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "formula/FormulaFakes.h"
+#include "formula/nodes/NodeRow.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/window/OneTextFormula.h"
 #include "platform/ArgbImage.h"
 #include "platform/gfx/QtBackend.h"
 
@@ -45,6 +47,35 @@ TEST(QtPaintTest, AFormulaLandsInTheTargetAtItsPlace) {
         for (int x = 15; x < 28; ++x)
             red += (image.Pixel(x, y) & 0x00FFFFFF) == 0xFF0000 ? 1 : 0;
     EXPECT_GT(red, 0) << "the wave under the box";
+}
+
+// A formula keeps its picture from paint to paint, whatever target object
+// paints it, and redraws it in the same memory while the size allows: what
+// the old picture held never shows.
+TEST(QtPaintTest, AKeptPictureIsRedrawnWhole) {
+    test::FormulaServices services;
+    test::FakeHost host(services);
+    auto painted = [](CFormulaTree& tree) {
+        ArgbImage image{200, 40, std::vector<std::uint32_t>(200 * 40, 0xFF000000)};
+        gfx::ImageGraphics screen(image);
+        tree.Paint(screen, Rgb(255, 255, 255));
+        return image;
+    };
+    CFormulaTree edited(&host, false);
+    test::FillWithText(edited, u"wwwwwwwwww");
+    edited.Relayout(RelayoutReason::Layout);
+    painted(edited);
+    // Narrower, then wider by less than the room kept, then the same size.
+    for (const char16_t* text : {u"iiiiiiiiii", u"wwwwwwwwwww", u"xxxxxxxxxxx"}) {
+        edited.GetRoot()->GetRows().GetAt(0)->GetAt(0)->SetText(text);
+        edited.Relayout(RelayoutReason::Layout);
+        edited.SetDirty();
+        CFormulaTree fresh(&host, false);
+        test::FillWithText(fresh, text);
+        fresh.Relayout(RelayoutReason::Layout);
+        EXPECT_EQ(painted(edited), painted(fresh))
+            << "at width " << edited.GetRoot()->GetSubtreeRect().Width();
+    }
 }
 
 }  // namespace

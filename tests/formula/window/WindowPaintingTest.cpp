@@ -38,11 +38,13 @@ protected:
         call.picture = picture;
         return call;
     }
-    static DrawCall Text(int surface, std::u16string text, double x) {
+    // A text's characters drawn in one call, each at its left from x.
+    static DrawCall Text(int surface, std::u16string text, double x, std::vector<double> lefts) {
         DrawCall call{.kind = CallKind::DrawString, .surface = surface, .colour = 0xFF0000FF};
         call.from = {x, 1};
         call.text = std::move(text);
         call.font = gfx::Font{u"Times New Roman", 12, gfx::Font::kRegular};
+        call.lefts = std::move(lefts);
         return call;
     }
     static DrawCall Copy(int picture, gfx::RectF rect) {
@@ -67,12 +69,11 @@ TEST_F(WindowPaintingTest, BackgroundFormulasAtTheirPlacesAndTheCaret) {
         // "ab" at (5, 5); "c" 5 px below its 22 px
         Create(1, 19, 22),
         Fill(1, 0xFFFFFFFF, {0, 0, 19, 22}),
-        Text(1, u"a", 3),
-        Text(1, u"b", 9),
+        Text(1, u"ab", 3, {0, 6}),
         Copy(1, {5, 5, 19, 22}),
         Create(2, 13, 22),
         Fill(2, 0xFFFFFFFF, {0, 0, 13, 22}),
-        Text(2, u"c", 3),
+        Text(2, u"c", 3, {0}),
         Copy(2, {5, 28, 13, 22}),
         // the caret between a and b, the current element's frame under it
         Line({14, 4}, {14, 24}),
@@ -84,11 +85,11 @@ TEST_F(WindowPaintingTest, BackgroundFormulasAtTheirPlacesAndTheCaret) {
 TEST_F(WindowPaintingTest, TheHiddenCaretAndAnUnchangedFormulaCostOnlyACopy) {
     Paint(true);
     const std::vector<DrawCall> calls = Paint(false);
-    ASSERT_EQ(calls.size(), 7u);
+    ASSERT_EQ(calls.size(), 6u);
     EXPECT_EQ(calls.front(), Fill(0, 0xFFFFFFFF, {0, 0, 400, 300}));
-    EXPECT_EQ(calls[5], Copy(3, {5, 5, 19, 22}))
+    EXPECT_EQ(calls[4], Copy(3, {5, 5, 19, 22}))
         << "the caret's formula is drawn anew, so that the caret leaves with the blink";
-    EXPECT_EQ(calls[6], Copy(2, {5, 28, 13, 22})) << "the other formula's picture is kept";
+    EXPECT_EQ(calls[5], Copy(2, {5, 28, 13, 22})) << "the other formula's picture is kept";
 }
 
 TEST_F(WindowPaintingTest, TheBackgroundColourFillsTheWindowAndTheFormulas) {

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +47,25 @@ TEST(ImageGraphics, FilledRectangleCoversExactlyItsPixels) {
         for (int x = 0; x < 12; ++x) {
             const bool inside = x >= 2 && x < 6 && y >= 3 && y < 8;
             EXPECT_EQ(image.Pixel(x, y), inside ? kInk : kWhite) << x << "," << y;
+        }
+}
+
+TEST(ImageGraphics, FilledRectanglesSetThePixelsThePainterSets) {
+    const RectF rects[] = {{0, 0, 12, 12}, {-5, -3, 9, 8},  {8, 9, 20, 20}, {3, 3, 1, 1},
+                           {2.5, 3, 4, 5}, {2, 3.25, 4, 5}, {-20, 2, 5, 5}, {1, 1, 0.5, 7}};
+    for (Argb colour : {kInk, 0x80FF0000u})
+        for (const RectF& rect : rects) {
+            ArgbImage drawn = Blank(12, 12);
+            Paint(drawn, [&](Graphics& g) { g.FillRectangle(colour, rect); });
+            ArgbImage reference = Blank(12, 12);
+            QImage view(reinterpret_cast<uchar*>(reference.pixels.data()), 12, 12, 48,
+                        QImage::Format_ARGB32);
+            QPainter painter(&view);
+            painter.fillRect(QRectF(rect.x, rect.y, rect.width, rect.height),
+                             QColor::fromRgba(colour));
+            painter.end();
+            EXPECT_EQ(drawn, reference) << rect.x << " " << rect.y << " " << rect.width << " "
+                                        << rect.height << " colour " << std::hex << colour;
         }
 }
 
@@ -186,6 +212,133 @@ TEST(ImageGraphics, LongTextsLookTheSameDrawnWholeOrByCharacters) {
     const auto [whole, single] = DrawnBothWays(font, text, {2, 2}, static_cast<int>(width) + 4, 20);
     EXPECT_EQ(DifferingPixels(whole, single), 0);
     EXPECT_NE(whole.Pixel(static_cast<int>(width) - 3, 8), kWhite) << "the last digits are drawn";
+}
+
+// The text as the screen's text engine lays it out and draws it itself, at
+// 96 pixels per inch, without kerning: what the backend must match.
+ArgbImage DrawnByTheTextEngine(const Font& font, const std::u16string& text, PointF origin,
+                               int width, int height) {
+    ArgbImage image = Blank(width, height);
+    QImage view(reinterpret_cast<uchar*>(image.pixels.data()), width, height, width * 4,
+                QImage::Format_ARGB32);
+    view.setDotsPerMeterX(3780);
+    view.setDotsPerMeterY(3780);
+    QFont q;
+    QStringList families{QStringLiteral("sans-serif")};
+    if (!font.face.empty())
+        families.prepend(QString::fromStdU16String(font.face));
+    q.setFamilies(families);
+    q.setStyleHint(QFont::SansSerif);
+    q.setPointSizeF(font.points);
+    q.setBold((font.style & Font::kBold) != 0);
+    q.setItalic((font.style & Font::kItalic) != 0);
+    q.setKerning(false);
+    QTextLayout layout(QString::fromStdU16String(text), q, &view);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QPainter painter(&view);
+    painter.setPen(QColor::fromRgba(kBlack));
+    layout.draw(&painter, QPointF(origin.x, origin.y));
+    return image;
+}
+
+TEST(ImageGraphics, TextLooksAsTheTextEngineDrawsIt) {
+    const Font fonts[] = {{u"Times New Roman", 12, Font::kRegular},
+                          {u"DejaVu Sans", 9, Font::kBold},
+                          {u"Times New Roman", 20, Font::kItalic},
+                          {u"", 15.5, Font::kRegular}};
+    const std::u16string texts[] = {u"2+3=5", u"x\u03C0\u221A\u0436y", u"a\u4E2D\u6587 b",
+                                    u"1234567890.123456789"};
+    for (const Font& font : fonts)
+        for (const std::u16string& text : texts) {
+            ArgbImage drawn = Blank(260, 40);
+            Paint(drawn, [&](Graphics& g) { g.DrawString(text, font, kBlack, {3, 4}); });
+            const ArgbImage reference = DrawnByTheTextEngine(font, text, {3, 4}, 260, 40);
+            EXPECT_EQ(DifferingPixels(drawn, reference), 0)
+                << QString::fromStdU16String(text).toStdString() << " at " << font.points;
+            // Drawn twice, from what the first draw kept.
+            Paint(drawn, [&](Graphics& g) {
+                g.DrawString(text, font, kBlack, {3, 4});
+                g.FillRectangle(kWhite, {0, 0, 260, 40});
+                g.DrawString(text, font, kBlack, {3, 4});
+            });
+            EXPECT_EQ(DifferingPixels(drawn, reference), 0);
+        }
+}
+
+TEST(ImageGraphics, CharactersDrawnInOneCallLookAsDrawnOneByOne) {
+    // Whole-pixel places with gaps, as a number's groups stand.
+    const std::u16string text = u"12345.6789+xy\u03C0\u221A\u4E2D\u0301W";
+    for (const Font& font : {Font{u"Times New Roman", 13, Font::kRegular},
+                             Font{u"DejaVu Sans", 10, Font::kItalic | Font::kBold},
+                             Font{u"Times New Roman", 12, Font::kUnderline}}) {
+        const std::vector<RectF> boxes = QtTextMetrics().CharacterBoxes(font, text);
+        std::vector<double> lefts;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            lefts.push_back(std::floor(boxes[i].x) + 3 * static_cast<double>(i / 4));
+        const PointF origin{4, 3};
+        ArgbImage single = Blank(300, 40);
+        Paint(single, [&](Graphics& g) {
+            for (std::size_t i = 0; i < text.size(); ++i)
+                g.DrawString(text.substr(i, 1), font, kInk, {origin.x + lefts[i], origin.y});
+        });
+        ArgbImage run = Blank(300, 40);
+        Paint(run, [&](Graphics& g) { g.DrawCharacters(text, font, kInk, origin, lefts); });
+        EXPECT_EQ(DifferingPixels(single, run), 0) << "style " << font.style;
+        EXPECT_GT(DifferingPixels(run, Blank(300, 40)), 50);
+    }
+    ArgbImage untouched = Blank(20, 20);
+    Paint(untouched, [&](Graphics& g) {
+        g.DrawCharacters(u"ab", {u"", 12, 0}, kInk, {1, 1}, std::vector<double>{0});
+    });
+    EXPECT_EQ(untouched, Blank(20, 20)) << "one left short: nothing drawn";
+}
+
+// A picture that takes the old one's memory shows the old pixels until it
+// is drawn; a new one is transparent.
+TEST(ImageGraphics, ARemadePictureTakesTheOldMemoryWhileItFits) {
+    ArgbImage image = Blank(30, 30);
+    ImageGraphics g(image);
+    // The graphics draws into the image's own pixels: they are refilled, never
+    // replaced.
+    auto copied = [&](const Picture& picture, Argb colour) {
+        std::fill(image.pixels.begin(), image.pixels.end(), kWhite);
+        g.DrawPicture(picture, {0, 0});
+        return static_cast<int>(std::count(image.pixels.begin(), image.pixels.end(), colour));
+    };
+    std::unique_ptr<Picture> picture = g.RemakePicture(nullptr, 10, 10);
+    ASSERT_EQ(picture->Width(), 10);
+    EXPECT_EQ(copied(*picture, 0), 100) << "a new picture is transparent";
+    picture->Canvas().FillRectangle(kInk, {0, 0, 10, 10});
+
+    picture = g.RemakePicture(std::move(picture), 11, 11);
+    EXPECT_EQ(picture->Width(), 11);
+    EXPECT_EQ(picture->Height(), 11);
+    EXPECT_EQ(copied(*picture, kInk), 100) << "within the room kept for growing";
+    picture->Canvas().FillRectangle(kBlack, {0, 0, 11, 11});
+    picture->Canvas().FillRectangle(kInk, {10, 10, 1, 1});
+    std::fill(image.pixels.begin(), image.pixels.end(), kWhite);
+    g.DrawPicture(*picture, {2, 2});
+    EXPECT_EQ(image.Pixel(2, 2), kBlack) << "drawn at its new size";
+    EXPECT_EQ(image.Pixel(12, 12), kInk);
+    EXPECT_EQ(image.Pixel(13, 13), kWhite);
+
+    picture = g.RemakePicture(std::move(picture), 6, 7);
+    EXPECT_EQ(copied(*picture, kBlack), 42) << "smaller";
+    picture = g.RemakePicture(std::move(picture), 20, 20);
+    EXPECT_EQ(copied(*picture, 0), 400) << "too large for the old memory";
+    picture->Canvas().FillRectangle(kBlack, {0, 0, 20, 20});
+    picture = g.RemakePicture(std::move(picture), 2, 2);
+    EXPECT_EQ(copied(*picture, 0), 4) << "far too large memory is given back";
+    picture = g.RemakePicture(std::move(picture), 0, 4);
+    EXPECT_EQ(picture->Width(), 0) << "no picture size";
+    picture = g.RemakePicture(RecordingGraphics().CreatePicture(9, 9), 3, 3);
+    EXPECT_TRUE(g.CanDraw(*picture)) << "a foreign picture is replaced";
 }
 
 TEST(ImageGraphics, ImagesBlendAtTheirNaturalSize) {

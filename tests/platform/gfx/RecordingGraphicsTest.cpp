@@ -31,6 +31,9 @@ TEST(RecordingGraphics, KeepsEveryCallWithItsGeometryColourAndSmoothing) {
     g.FillRectangle(kRed, {0.5, 1, 2, 3});
     g.FillEllipse(kHalfBlue, {4, 5, 6, 6});
     g.DrawString(u"x+1", font, kRed, {3, 0});
+    const std::vector<double> lefts{0, 4, 9};
+    g.DrawCharacters(u"abc", font, kRed, {2, 1}, lefts);
+    g.DrawCharacters(u"ab", font, kRed, {2, 1}, lefts);  // not one left per character
     g.DrawImage(image, {11, 12});
 
     const std::vector<DrawCall> want = {
@@ -64,6 +67,12 @@ TEST(RecordingGraphics, KeepsEveryCallWithItsGeometryColourAndSmoothing) {
          .from = {3, 0},
          .text = u"x+1",
          .font = font},
+        {.kind = CallKind::DrawString,
+         .colour = kRed,
+         .from = {2, 1},
+         .text = u"abc",
+         .font = font,
+         .lefts = lefts},
         {.kind = CallKind::DrawImage, .rect = {11, 12, 7, 5}},
     };
     ASSERT_EQ(g.Calls().size(), want.size());
@@ -110,8 +119,27 @@ TEST(RecordingGraphics, PicturesOfAnotherKindAreNotCopied) {
     ImageGraphics screen(target);
     auto foreign = screen.CreatePicture(2, 2);
     RecordingGraphics g;
+    EXPECT_FALSE(g.CanDraw(*foreign));
     g.DrawPicture(*foreign, {0, 0});
     EXPECT_TRUE(g.Calls().empty());
+
+    // A picture of another recording is no picture of this one: a painter
+    // that keeps pictures draws anew for each recording.
+    RecordingGraphics other;
+    EXPECT_TRUE(g.CanDraw(*g.CreatePicture(2, 2)));
+    EXPECT_FALSE(g.CanDraw(*other.CreatePicture(2, 2)));
+    EXPECT_FALSE(screen.CanDraw(*other.CreatePicture(2, 2)));
+    EXPECT_TRUE(screen.CanDraw(*foreign));
+}
+
+TEST(RecordingGraphics, ARemadePictureIsRecordedAsANewOne) {
+    RecordingGraphics g;
+    auto picture = g.CreatePicture(4, 3);
+    picture = g.RemakePicture(std::move(picture), 5, 3);
+    ASSERT_EQ(g.Calls().size(), 2u);
+    EXPECT_EQ(g.Calls()[1],
+              (DrawCall{.kind = CallKind::CreatePicture, .rect = {0, 0, 5, 3}, .picture = 2}));
+    EXPECT_EQ(picture->Width(), 5);
 }
 
 TEST(RecordingGraphics, MeasuresWithTheMetricsItIsGiven) {

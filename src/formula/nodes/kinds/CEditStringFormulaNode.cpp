@@ -282,11 +282,21 @@ void CEditStringFormulaNode::DrawSelf(gfx::Graphics& graphics) {
         highlight = window ? window->GetHighlightColour() : 0xFF0078D7;
         highlightText = window ? window->GetHighlightTextColour() : 0xFFFFFFFF;
     }
+    // Each character stands at its own rounded box. A run of unselected
+    // characters goes in one call; a selected one is drawn over its own
+    // highlight, character by character, as a highlight may cover the
+    // overhang of the character before.
+    std::vector<double> lefts;
+    lefts.reserve(text_.size());
+    std::size_t runStart = 0;
+    auto isSelected = [&](std::size_t i) {
+        const auto at = static_cast<std::int32_t>(i);
+        return at >= selectionStart && at < selectionEnd;
+    };
     for (std::size_t i = 0; i < text_.size(); ++i) {
         NodeRect box = boxes[i];
         box.Offset(-leftBearing_, 0);
-        const auto at = static_cast<std::int32_t>(i);
-        const bool selected = at >= selectionStart && at < selectionEnd;
+        const bool selected = isSelected(i);
         if (selected) {
             std::int32_t nextX = box.right;
             if (i + 1 < boxes.size()) {
@@ -298,9 +308,19 @@ void CEditStringFormulaNode::DrawSelf(gfx::Graphics& graphics) {
             graphics.FillRectangle(highlight, gfx::RectF(originX + left, originY + box.top,
                                                          nextX - left, box.Height()));
         }
-        graphics.DrawString(std::u16string_view(text_).substr(i, 1), font,
-                            selected ? highlightText : colour,
-                            gfx::PointF(originX + box.left, originY + box.top));
+        if (lefts.empty())
+            runStart = i;
+        lefts.push_back(box.left - (boxes[runStart].left - leftBearing_));
+        const bool runEnds = selected || i + 1 == text_.size() || isSelected(i + 1) ||
+                             boxes[i + 1].top != boxes[runStart].top;
+        if (!runEnds)
+            continue;
+        graphics.DrawCharacters(std::u16string_view(text_).substr(runStart, lefts.size()), font,
+                                selected ? highlightText : colour,
+                                gfx::PointF(originX + boxes[runStart].left - leftBearing_,
+                                            originY + boxes[runStart].top),
+                                lefts);
+        lefts.clear();
     }
 }
 

@@ -38,10 +38,11 @@ void CRootFormulaNode::PaintAt(gfx::Graphics& target, std::int32_t flags, ColorR
     // Every test runs, so that a pending repaint request is used up here.
     const bool layoutChanged = HasLayoutChanged();
     const bool redraw = layoutChanged || (tree && (tree->IsDirty() || tree->IsRestyled())) ||
-                        !picture_ || pictureTarget_ != &target;
+                        !picture_ || !target.CanDraw(*picture_);
     if (redraw) {
-        picture_ = target.CreatePicture(width, height);
-        pictureTarget_ = &target;
+        // The fill below covers every pixel, so the old picture's memory
+        // serves as it is.
+        picture_ = target.RemakePicture(std::move(picture_), width, height);
         gfx::Graphics& canvas = picture_->Canvas();
         const NodeRect saved = own_;
         own_.Offset(-subtree_.left, -subtree_.top);

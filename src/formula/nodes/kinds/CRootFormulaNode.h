@@ -37,10 +37,8 @@ protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 
 private:
+    // Kept from paint to paint while the target can copy it.
     std::unique_ptr<gfx::Picture> picture_;
-    // The target the picture was made for: a picture copies only to its own
-    // kind of target.
-    const gfx::Graphics* pictureTarget_ = nullptr;
 };
 
 }  // namespace tq
