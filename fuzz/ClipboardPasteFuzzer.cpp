@@ -30,14 +30,6 @@ public:
     bool Offers(bool) const override { return held.formulas || held.text; }
 };
 
-std::string Document(const FormulaWindowState& window) {
-    std::string dump;
-    for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i)
-        dump += std::to_string(window.GetFormula(i)->GetKey()) + ":" +
-                fuzz::Dump(*window.GetFormula(i)->GetRoot()) + "\n";
-    return dump;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -72,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             text.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
         bytes.held.text = std::move(text);
     }
-    const std::string before = Document(window);
+    const std::string before = fuzz::DumpDocument(window);
     const bool pasted = clipboard.Paste(bytes);
     env.messages.Take();
     CriticalSectionGuard guard(window.GetLock());
@@ -81,11 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::CheckLinks(*window.GetFormula(i));
     }
     if (!pasted) {
-        fuzz::Require(Document(window) == before, "a paste that inserts nothing changes nothing");
+        fuzz::Require(fuzz::DumpDocument(window) == before,
+                      "a paste that inserts nothing changes nothing");
         return 0;
     }
     fuzz::Require(window.GetHistory().GetGroupCount() == 1, "a paste is one undo step");
     fuzz::Require(window.GetHistory().Undo(), "a paste undoes");
-    fuzz::Require(Document(window) == before, "undoing a paste gives the document back");
+    fuzz::Require(fuzz::DumpDocument(window) == before, "undoing a paste gives the document back");
     return 0;
 }

@@ -51,15 +51,6 @@ enum class Step {
     Count
 };
 
-// Every formula's key and nodes.
-std::string Document(const FormulaWindowState& window) {
-    std::string dump;
-    for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i)
-        dump += std::to_string(window.GetFormula(i)->GetKey()) + ":" +
-                fuzz::Dump(*window.GetFormula(i)->GetRoot()) + "\n";
-    return dump;
-}
-
 bool Type(FormulaWindowState& window, char16_t character) {
     CFormulaNode* created = nullptr;
     CFormulaNode* oldParent = nullptr;
@@ -134,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CCommandHistory& history = window.GetHistory();
         if (!caret.GetCurrentStop())
             caret.PlaceAtNode(window.GetFormula(0)->GetRoot(), false, CARET_BEFORE, -1, 0);
-        const std::string before = Document(window);
+        const std::string before = fuzz::DumpDocument(window);
         bool done = true;
         switch (static_cast<Step>(op % static_cast<int>(Step::Count))) {
             case Step::Type:
@@ -194,9 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::getenv("TQ_FUZZ_TRACE"))
             std::fprintf(stderr, "step %d (%d, %d) %s:\n%s", step,
                          op % static_cast<int>(Step::Count), arg, done ? "done" : "refused",
-                         Document(window).c_str());
+                         fuzz::DumpDocument(window).c_str());
         if (!done)
-            fuzz::Require(Document(window) == before, "a refusal changes nothing");
+            fuzz::Require(fuzz::DumpDocument(window) == before, "a refusal changes nothing");
         CheckWindow(window);
     }
     window.GetHistory().Clear();

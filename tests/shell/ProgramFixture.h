@@ -12,6 +12,7 @@
 
 #include "engine/AutoExpression.h"
 #include "engine/ParserExpression.h"
+#include "formula/ShownResult.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "settings/ScopedUserConfig.h"
@@ -65,18 +66,7 @@ protected:
     }
     // What a result shows: its holder's nodes' texts joined by blanks.
     static std::u16string Shown(const CNumberTypeFormulaNode& result) {
-        const CFormulaNode* holder = result.GetValueHolder();
-        if (!holder)
-            return u"<no holder>";
-        std::u16string text;
-        const NodeRow& row = *holder->GetRows().GetAt(0);
-        for (std::int32_t i = 0; i < row.GetCount(); ++i) {
-            std::int32_t index = i;
-            std::u16string part;
-            row.GetAt(i)->ToText(&part, &index);
-            text += (i ? u" " : u"") + part;
-        }
-        return text;
+        return test::ShownResult(result);
     }
 
     // Waits until the engine has stored the first formula's first result and

@@ -12,6 +12,7 @@
 
 #include "DefinitionFixture.h"
 #include "engine/AutoExpression.h"
+#include "formula/ShownResult.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "resources/ExceptionText.h"
@@ -90,18 +91,7 @@ protected:
 
     // The display of a result: its holder's nodes' texts joined by blanks.
     static std::u16string Shown(const CNumberTypeFormulaNode& result) {
-        const CFormulaNode* holder = result.GetValueHolder();
-        if (!holder)
-            return u"<no holder>";
-        std::u16string text;
-        const NodeRow& row = *holder->GetRows().GetAt(0);
-        for (std::int32_t i = 0; i < row.GetCount(); ++i) {
-            std::int32_t index = i;
-            std::u16string part;
-            row.GetAt(i)->ToText(&part, &index);
-            text += (i ? u" " : u"") + part;
-        }
-        return text;
+        return test::ShownResult(result);
     }
     // The first display node of a result; null when it shows nothing.
     static const CFormulaNode* Display(const CNumberTypeFormulaNode& result) {

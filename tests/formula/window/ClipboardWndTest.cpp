@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "formula/window/CFormulaWnd.h"
+#include "formula/window/ShownWindow.h"
 #include "formula/window/WindowFixture.h"
 
 namespace tq {
@@ -18,31 +19,10 @@ namespace {
 class ClipboardWndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FormulaWindowState& state = window_.GetState();
-        auto tree = std::make_unique<CFormulaTree>(&state, false);
-        test::FillWithText(*tree, u"");
-        tree->Relayout(RelayoutReason::Layout);
-        state.AppendFormula(std::move(tree));
-        window_.resize(400, 300);
-        window_.show();
-        window_.ShowDocument();
-        window_.setFocus();
-        CFormulaCaret& caret = state.GetCaret();
-        caret.SetCurrentStop(caret.GetStopList(state.GetFormula(0)->GetKey()).GetAt(0));
-        ASSERT_NE(caret.GetCurrentStop(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(test::ShowWithOneEmptyFormula(window_));
         QGuiApplication::clipboard()->clear();
     }
-    std::vector<std::u16string> Texts() {
-        std::vector<std::u16string> texts;
-        FormulaWindowState& state = window_.GetState();
-        for (std::int32_t i = 0; i < state.GetFormulaCount(); ++i) {
-            std::u16string text;
-            std::int32_t position = 0;
-            state.GetFormula(i)->GetRoot()->ToText(&text, &position);
-            texts.push_back(text);
-        }
-        return texts;
-    }
+    std::vector<std::u16string> Texts() { return test::FormulaTexts(window_.GetState()); }
     static QString ClipboardText() { return QGuiApplication::clipboard()->text(); }
     static bool HoldsFormulas() {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();

@@ -14,6 +14,7 @@
 #include "engine/EngineMessages.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/window/CFormulaWnd.h"
+#include "formula/window/ShownWindow.h"
 #include "formula/window/WindowFixture.h"
 
 namespace tq {
@@ -66,20 +67,7 @@ TEST(FormulaWndTest, TheWindowHoldsItsFormulasOnTheScreensFonts) {
 // A shown window of 400 x 300 holding one empty formula, the caret in it.
 class ShownWndTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FormulaWindowState& state = window_.GetState();
-        auto tree = std::make_unique<CFormulaTree>(&state, false);
-        test::FillWithText(*tree, u"");
-        tree->Relayout(RelayoutReason::Layout);
-        state.AppendFormula(std::move(tree));
-        window_.resize(400, 300);
-        window_.show();
-        window_.ShowDocument();
-        window_.setFocus();
-        CFormulaCaret& caret = state.GetCaret();
-        caret.SetCurrentStop(caret.GetStopList(state.GetFormula(0)->GetKey()).GetAt(0));
-        ASSERT_NE(caret.GetCurrentStop(), nullptr);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(test::ShowWithOneEmptyFormula(window_)); }
     std::u16string Text() {
         std::u16string text;
         std::int32_t position = 0;

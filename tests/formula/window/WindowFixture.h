@@ -41,6 +41,18 @@ inline CFormulaTree& AppendStructure(FormulaWindowState& window, FormulaNodeType
     return made;
 }
 
+// Each document formula's display text, in document order.
+inline std::vector<std::u16string> FormulaTexts(const FormulaWindowState& window) {
+    std::vector<std::u16string> texts;
+    for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i) {
+        std::u16string text;
+        std::int32_t index = 0;
+        window.GetFormula(i)->GetRoot()->ToText(&text, &index);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 class WindowFixture : public ::testing::Test {
 protected:
     static constexpr std::int32_t kLeft = 5;
@@ -70,16 +82,7 @@ protected:
     }
     CFormulaTree& Formula(std::int32_t index) const { return *window_.GetFormula(index); }
     // Each formula's display text, in document order.
-    std::vector<std::u16string> Texts() const {
-        std::vector<std::u16string> texts;
-        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
-            std::u16string text;
-            std::int32_t index = 0;
-            Formula(i).GetRoot()->ToText(&text, &index);
-            texts.push_back(text);
-        }
-        return texts;
-    }
+    std::vector<std::u16string> Texts() const { return FormulaTexts(window_); }
     std::vector<std::int32_t> Keys() const {
         std::vector<std::int32_t> keys;
         for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
