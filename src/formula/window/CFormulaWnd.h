@@ -3,15 +3,21 @@
 // measures its formulas with the screen's fonts, turns the messages posted to
 // the window (from any thread) into events of its own thread, paints through
 // a back buffer, shows the placement's scroll bars, keeps the caret's blink
-// and the mouse caret, and hands its keys and mouse to the window's input.
+// and the mouse caret, hands its keys and mouse to the window's input, and
+// shows the context menu the result commands describe.
 
 #include <QBasicTimer>
+#include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWidget>
+#include <memory>
+#include <vector>
 
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
+#include "formula/window/ResultCommands.h"
 #include "formula/window/WindowInput.h"
 #include "formula/window/WindowPainting.h"
 #include "platform/AcceleratorTable.h"
@@ -30,6 +36,7 @@ public:
     FormulaWindowState& GetState() { return state_; }
     FormulaPlacement& GetPlacement() { return placement_; }
     WindowInput& GetInput() { return input_; }
+    ResultCommands& GetResultCommands() { return results_; }
     const MouseCaret& GetMouseCaret() const { return mouse_; }
     WindowHandle GetMessageHandle() const { return messages_.Handle(); }
     const WindowBackBuffer& GetBackBuffer() const { return buffer_; }
@@ -45,12 +52,24 @@ public:
     // bars and placement from the top.
     void ShowDocument();
 
+    // Appends the items to the menu, submenus as child menus of it.
+    static void ShowContextMenu(QMenu& menu, const std::vector<ContextMenuItem>& items);
+    // The menu for the node at the caret, at a point of the screen; false
+    // when that node has none. No lock is held while it is shown; the
+    // chosen command runs once it has closed.
+    bool OpenContextMenu(QPoint globalPoint);
+    // At the caret, for the keyboard.
+    bool OpenContextMenuAtCaret();
+    // The menu last opened, while it lives.
+    QMenu* GetContextMenu() const { return menu_.get(); }
+
 protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // A composed text is typed character by character.
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -73,6 +92,7 @@ private:
     // the widget was `resized`.
     void SyncScrollBars(bool resized = false);
     void OnBarAction(QScrollBar& bar, int action);
+    void RunMenuCommand(int commandId);
 
     gfx::QtTextMetrics metrics_;
     // Before the state, whose engine registration names this handle, and
@@ -83,6 +103,10 @@ private:
     FormulaPlacement placement_{state_};
     WindowInput input_{state_, placement_};
     MouseCaret mouse_{state_, placement_};
+    ResultCommands results_{state_, placement_};
+    // The last context menu and the node it was built for.
+    std::unique_ptr<QMenu> menu_;
+    MenuTarget menuTarget_;
     WindowBackBuffer buffer_;
     // The keys outside free text, and those that act inside it.
     AcceleratorTable formulaKeys_ = AcceleratorTable::Load(0x8C);

@@ -268,6 +268,9 @@ bool WindowInput::RunCommand(WindowCommand command) {
             return InsertStructure(NODE_TYPE_MINUS);
         case WindowCommand::InsertMultiplication:
             return InsertStructure(NODE_TYPE_MULTIPLICATION);
+        default:
+            // The menu's commands: the result commands run them.
+            break;
     }
     return false;
 }
@@ -320,6 +323,8 @@ bool WindowInput::PressRight(gfx::Point point) {
 }
 
 std::optional<NodeHit> WindowInput::HitTestNode(gfx::Point point) const {
+    if (menuOpen_)
+        return std::nullopt;
     CriticalSectionGuard guard(window_.GetLock());
     const CFormulaCaret& caret = window_.GetCaret();
     if (caret.GetFormulaSelectionCount() != 0)
