@@ -1,5 +1,8 @@
 #include "formula/window/ResultCommands.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <stdexcept>
 #include <utility>
 
 #include "engine/AutoExpression.h"
@@ -78,40 +81,31 @@ bool CopyStoredResult(CalcService& engine, const CNumberTypeFormulaNode& node,
     return out.IsDone() && !out.IsFailed();
 }
 
-// Whether the value the result shows at its precision carries a unit.
+// Whether the value the result shows carries a unit. The engine keys its
+// values by the digits it computed (more than the result shows), and a
+// value's units do not depend on its digits: the most precise value of the
+// type shown is asked.
 bool ShowsUnits(const CNumberTypeFormulaNode& node, ParserExpression& record) {
-    const std::int32_t precision = node.GetPrecision();
-    switch (node.GetType()) {
-        case NODE_TYPE_REAL_NUMBER_TYPE: {
-            const Real* value = record.FindRealValue(precision);
-            return value && !value->GetMeasure().IsEmpty();
-        }
-        case NODE_TYPE_RATIONAL_NUMBER_TYPE: {
-            const Rational* value = record.FindRationalValue(precision);
-            return value && !value->GetMeasure().IsEmpty();
-        }
-        case NODE_TYPE_COMPLEX_NUMBER_TYPE: {
-            const Complex* value = record.FindComplexValue(precision);
-            return value && !value->RealPart().GetMeasure().IsEmpty();
-        }
-        case NODE_TYPE_AUTO_ADVANCE:
-            // The record may hold only the other types' values: none of
-            // that type is derived from nothing.
-            switch (node.GetResultType()) {
-                case RESULT_TYPE_REAL:
-                    return record.HasValuesOfType(NUMBER_TYPE_REAL) &&
-                           !record.GetRealValue(precision).GetMeasure().IsEmpty();
-                case RESULT_TYPE_RATIONAL:
-                    return record.HasValuesOfType(NUMBER_TYPE_RATIONAL) &&
-                           !record.GetRationalValue(precision).GetMeasure().IsEmpty();
-                case RESULT_TYPE_COMPLEX:
-                    return record.HasValuesOfType(NUMBER_TYPE_COMPLEX) &&
-                           !record.GetComplexValue(precision).RealPart().GetMeasure().IsEmpty();
-                default:
-                    return false;
+    const std::int32_t precision = std::max(node.GetPrecision(), 1);
+    try {
+        switch (node.GetResultType()) {
+            case RESULT_TYPE_REAL:
+                return record.HasValuesOfType(NUMBER_TYPE_REAL) &&
+                       !record.GetShownRealValue(precision).GetMeasure().IsEmpty();
+            case RESULT_TYPE_RATIONAL:
+                return record.HasValuesOfType(NUMBER_TYPE_RATIONAL) &&
+                       !record.GetRationalValue(precision).GetMeasure().IsEmpty();
+            case RESULT_TYPE_COMPLEX: {
+                // A complex result keeps the list of all its values.
+                const ComplexList values = record.GetShownComplexValues(precision);
+                return values.GetCount() > 0 && !values.GetAt(0).RealPart().GetMeasure().IsEmpty();
             }
-        default:
-            return false;
+            default:
+                return false;
+        }
+    } catch (const std::out_of_range&) {
+        // The record holds no value of that type.
+        return false;
     }
 }
 

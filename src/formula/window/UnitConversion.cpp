@@ -2,6 +2,7 @@
 // changed in ResultCommands.cpp; here a unit conversion becomes an equation.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -21,6 +22,29 @@ namespace {
 // The category the engine files the built-in units under.
 constexpr std::int32_t kBuiltinUnitCategory = 383;
 
+// The shortest decimal text that reads back as the coefficient at its own
+// precision: 0.3048 for the binary fraction nearest to it, whose full text
+// 3.0480000000000002e-01 would make a Rational of seventeen digits. The
+// document form when no shorter text reads back (or for no number at all).
+std::u16string ShortestDecimal(const Real& value) {
+    const std::u16string full = value.ToText();
+    if (value.IsNaN() || value.IsInf() || value.IsZero())
+        return full;
+    for (std::size_t count = 1; count + 6 < full.size(); ++count) {
+        std::int64_t exponent = 0;
+        std::string digits = value.RoundedDigits(count, exponent);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (negative)
+            digits.erase(0, 1);
+        const std::string text =
+            (negative ? "-0." : "0.") + digits + "e" + std::to_string(exponent);
+        Real back(value.GetPrecisionBits());
+        if (back.SetFromCString(text) && back == value.WithoutMeasure())
+            return std::u16string(text.begin(), text.end());
+    }
+    return full;
+}
+
 // The target unit in every number type, its coefficient in each from the
 // decimal value the Real coefficient's text denotes, so that 0.3048 m is
 // 381/1250 m and not the binary fraction nearest to it. An Integer unit
@@ -29,7 +53,7 @@ void SetTargetUnit(CNumberTypeFormulaNode& result, const CoeffMeasure<Real>& uni
                    const std::u16string& category) {
     result.SetUnitText(category);
     result.SetUnit(unit);
-    const std::u16string text = unit.coefficient.ToText();
+    const std::u16string text = ShortestDecimal(unit.coefficient);
     const std::optional<Rational> exact = ParseExactDecimal(text);
     if (exact) {
         if (exact->GetDenominator() == 1)
@@ -83,7 +107,9 @@ void ResultCommands::InsertConversion(const CoeffMeasure<Real>& sourceUnit,
             history.Undo();
         return;
     }
-    left->GetAt(0)->SetTextFromChar(u'1');
+    // The blank parts the number from the unit's name for the engine: "1km"
+    // would be one unknown name.
+    left->GetAt(0)->SetText(u"1 ");
     SetTargetUnit(*result, targetUnit, targetCategory);
 
     std::optional<std::u16string_view> subscript;

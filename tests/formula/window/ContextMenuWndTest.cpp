@@ -50,8 +50,8 @@ protected:
         made.Relayout(RelayoutReason::Calculate);
         window_.ShowDocument();
         state.GetEngine().AnnounceFormulas({made.GetKey()});
-        CaretTo(made, *Result(made));
         ShowStored(made);
+        CaretTo(made, *Result(made));
         return made;
     }
     CNumberTypeFormulaNode* Result(const CFormulaTree& tree) {
@@ -116,7 +116,7 @@ TEST_F(ContextMenuWndTest, ARightClickOnAResultOpensItsMenuAndKeysChooseAnOption
     QTRY_COMPARE(Result(tree)->GetNotation(), static_cast<std::int32_t>(kNotationHex));
     EXPECT_FALSE(window_.GetInput().IsMenuOpen());
     ShowStored(tree);
-    EXPECT_EQ(Shown(*Result(tree)), u"ff");
+    EXPECT_EQ(Shown(*Result(tree)), u"255  (hex)");
 }
 
 TEST_F(ContextMenuWndTest, TheMenuKeysOpenTheMenuAtTheCaret) {

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "engine/AutoExpression.h"
+#include "engine/CVariableExpression.h"
 #include "engine/EngineMessages.h"
 #include "formula/FormulaFakes.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
+#include "formula/window/OneTextFormula.h"
 #include "formula/window/ResultCommands.h"
 
 namespace tq::test {
@@ -141,6 +143,21 @@ protected:
         made.Relayout(RelayoutReason::Calculate);
         return made;
     }
+    // A unit the include files would define ("km(km, length)" = "1000 m"),
+    // filed under an include formula, above every document formula.
+    void DefineUnit(std::u16string_view head, std::u16string_view body) {
+        auto include = std::make_unique<CFormulaTree>(&window_, true);
+        FillWithText(*include, u"");
+        const std::int32_t key = include->GetKey();
+        window_.AppendIncludeFormula(std::move(include));
+        const FormulaWindowRef ref = window_.GetEngineWindow();
+        const ParserExpression left(ref, key, 2, EXPRESSION_DEFINITION_HEAD, NUMBER_TYPE_NONE,
+                                    ParserString(head, 2), -1, kNotationDecimal, ANGLE_RADIANS);
+        const CVariableExpression right =
+            CVariableExpression::UserVariable(ref, key, 1, EXPRESSION_USER_UNIT, NUMBER_TYPE_NONE,
+                                              ParserString(), u"", u"", ParserString(body, 1));
+        window_.GetEngine().DefineSymbol(left, right);
+    }
     static CEquationFormulaNode* EquationOf(const CFormulaTree& tree) {
         return static_cast<CEquationFormulaNode*>(tree.FindNodeOfType(NODE_TYPE_EQUATION));
     }
@@ -165,9 +182,8 @@ protected:
                 return false;
         return true;
     }
-    // Until every result of the formula is stored; then the formula laid
-    // out as the window does after a stored result.
-    void WaitAndShow(CFormulaTree& tree) {
+    // Until every result of the formula is stored.
+    void WaitStored(const CFormulaTree& tree) {
         for (;;) {
             messages_.Take();
             if (AllDone(tree))
@@ -179,18 +195,19 @@ protected:
             });
             ASSERT_TRUE(stored.has_value()) << "no result was stored";
         }
+    }
+    // Then the formula laid out as the window does after a stored result.
+    void WaitAndShow(CFormulaTree& tree) {
+        WaitStored(tree);
         CriticalSectionGuard guard(window_.GetLock());
         tree.Relayout(RelayoutReason::StoredResult);
     }
 
-    // The caret on the result, or on the equation's sign.
+    // The caret in the result, or on the equation's sign.
     void CaretOn(CFormulaNode& node) {
-        CFormulaCaret& caret = window_.GetCaret();
-        caret.PlaceAtNode(&node, false,
-                          node.GetType() == NODE_TYPE_EQUATION ? CARET_ON_GLYPH : CARET_BEFORE, -1,
-                          0);
-        ASSERT_NE(caret.GetCurrentStop(), nullptr);
-        ASSERT_EQ(caret.GetCurrentStop()->GetNode(), &node);
+        ASSERT_TRUE(
+            PlaceCaretIn(window_.GetCaret(), node,
+                         node.GetType() == NODE_TYPE_EQUATION ? CARET_ON_GLYPH : CARET_BEFORE));
     }
 
     FormulaServices services_;

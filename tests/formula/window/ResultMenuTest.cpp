@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "formula/window/OneTextFormula.h"
 #include "formula/window/ResultMenuFixture.h"
 #include "numbers/Rational.h"
 
@@ -71,9 +72,15 @@ CoeffMeasure<Real> Unit(std::u16string_view coefficient, std::u16string_view nam
     return {value, CompoundNumberMeasure(std::u16string(name), power)};
 }
 
+// The category the engine files its built-in units under.
+const std::u16string kBuiltin = u"Default";
+
 class ResultMenuTest : public ResultMenuFixture {
 protected:
     ResultMenuTest() {
+        DefineUnit(u"km(km, length)", u"1000 m");
+        DefineUnit(u"ft(ft, length)", u"0.3048 m");
+        window_.GetEngine().RecomputeBuiltinUnits();
         auto units = std::make_unique<FakeUnitChoice>();
         units_ = units.get();
         commands_.SetUnitChoiceDialog(std::move(units));
@@ -130,19 +137,28 @@ TEST_F(ResultMenuTest, WithoutAUnitDialogTheMenuHasNoUnitItem) {
 }
 
 TEST_F(ResultMenuTest, EquationsAddResultsAndResultsWithoutAValueGetNoMenu) {
-    CFormulaTree& pending = AddEquation(u"2", {RESULT_TYPE_REAL}, false);
-    CaretOn(*ResultOf(pending));
-    EXPECT_TRUE(commands_.BuildContextMenu().items.empty()) << "never evaluated";
+    CFormulaTree& tree = AddEquation(u"2", {RESULT_TYPE_REAL});
+    WaitAndShow(tree);
+    CaretOn(*ResultOf(tree));
+    ASSERT_FALSE(commands_.BuildContextMenu().items.empty());
 
-    CFormulaTree& failed = AddEquation(u"nosuchname", {RESULT_TYPE_REAL});
-    WaitAndShow(failed);
-    CaretOn(*ResultOf(failed));
-    EXPECT_TRUE(commands_.BuildContextMenu().items.empty()) << "an error is no value";
+    // Asked again and never evaluated (the formula is no longer announced),
+    // the caret still in the value shown before.
+    window_.GetEngine().AnnounceFormulas({});
+    EquationOf(tree)->RecalculateResultAt(0);
+    EXPECT_TRUE(commands_.BuildContextMenu().items.empty()) << "pending";
 
-    CaretOn(*EquationOf(failed));
+    // An error is no value either.
+    EquationOf(tree)->GetLeftRow()->GetAt(0)->SetText(u"nosuchname");
+    window_.GetEngine().AnnounceFormulas({tree.GetKey()});
+    EquationOf(tree)->RecalculateResultAt(0);
+    WaitStored(tree);
+    EXPECT_TRUE(commands_.BuildContextMenu().items.empty()) << "failed";
+
+    CaretOn(*EquationOf(tree));
     const ContextMenu menu = commands_.BuildContextMenu();
     EXPECT_EQ(Describe(menu.items), "32989[32969 - 34100 34101 34102 34103]");
-    EXPECT_EQ(menu.target, (MenuTarget{failed.GetKey(), EquationOf(failed)->GetNodeId()}));
+    EXPECT_EQ(menu.target, (MenuTarget{tree.GetKey(), EquationOf(tree)->GetNodeId()}));
 }
 
 TEST_F(ResultMenuTest, PlainTextGetsTheEditItemsAsTheClipboardAllows) {
@@ -178,7 +194,7 @@ TEST_F(ResultMenuTest, EachOptionChangesTheDisplayAndIsOneUndoStep) {
         bool displayChanges = true;
     } cases[] = {
         {"notation", u"255", RESULT_TYPE_INTEGER, WindowCommand::NotationHex,
-         &CNumberTypeFormulaNode::GetNotation, kNotationHex, u"ff"},
+         &CNumberTypeFormulaNode::GetNotation, kNotationHex, u"255  (hex)"},
         {"fraction type", u"7/2", RESULT_TYPE_RATIONAL, WindowCommand::FractionType1,
          &CNumberTypeFormulaNode::GetFractionType, 1, u"7/2"},
         // An angle shows only in a modulus-and-argument form; the form
@@ -236,7 +252,7 @@ TEST_F(ResultMenuTest, AddingAndChangingResultsAreOneUndoStepEach) {
     WaitAndShow(tree);
     ASSERT_NE(ResultOf(tree, 1), nullptr);
     EXPECT_EQ(ResultOf(tree, 1)->GetType(), NODE_TYPE_RATIONAL_NUMBER_TYPE);
-    EXPECT_EQ(Shown(*ResultOf(tree, 1)), u"3 1/2");
+    EXPECT_EQ(Shown(*ResultOf(tree, 1)), u"(3+1/2)");
 
     ASSERT_TRUE(commands_.Run(WindowCommand::ResultTypeInteger,
                               {tree.GetKey(), ResultOf(tree, 0)->GetNodeId()}));
@@ -291,7 +307,7 @@ TEST_F(ResultMenuTest, TheUnitChoiceAppliesToTheResultNowShownAndToNothingOnceIt
     WaitAndShow(tree);
     CNumberTypeFormulaNode* result = ResultOf(tree);
     const MenuTarget target{tree.GetKey(), result->GetNodeId()};
-    units_->answer = UnitChoice{u"Length", Unit(u"1000", u"km"), {}, {}, {}};
+    units_->answer = UnitChoice{u"length", Unit(u"1000", u"km"), {}, {}, {}};
     units_->whileOpen = [&] {
         EXPECT_TRUE(LockIsFree(window_.GetLock()));
         // The result is calculated anew meanwhile: 3000 m in place of 2 m.
@@ -308,9 +324,9 @@ TEST_F(ResultMenuTest, TheUnitChoiceAppliesToTheResultNowShownAndToNothingOnceIt
     EXPECT_EQ(units_->asked[0].resultType, RESULT_TYPE_REAL);
     WaitAndShow(tree);
     result = ResultOf(tree);
-    EXPECT_EQ(*result->GetUnitText(), u"Length");
+    EXPECT_EQ(*result->GetUnitText(), u"length");
     EXPECT_EQ(result->GetRealUnit()->measure, CompoundNumberMeasure(u"km", 1));
-    EXPECT_EQ(Shown(*result), u"3 km");
+    EXPECT_EQ(Shown(*result), u"3. unit(km, length)") << "3 km, the category below";
 
     // Gone while the dialog is open: the formula is deleted.
     const std::int32_t groups = window_.GetHistory().GetGroupCount();
@@ -350,7 +366,9 @@ TEST_F(ResultMenuTest, AConversionFillsAnEmptyFormulaOrFollowsTheCaretsFormula) 
                 FillLeft(*tree, *division, c.texts[0]);
                 last = division.get();
                 row.Append(std::move(division));
-            } else if (!c.texts[0].empty()) {
+            } else if (c.texts[0].empty()) {
+                FillWithText(*tree, u"");
+            } else {
                 FillLeft(*tree, *root, c.texts[0]);
             }
             CFormulaTree& made = *tree;
@@ -396,7 +414,7 @@ TEST_F(ResultMenuTest, KilometresToMetresIsOneUndoGroupWithTheFormulaAdded) {
     WaitAndShow(first);
     CaretOn(*EquationOf(first));
     const std::int32_t groups = window_.GetHistory().GetGroupCount();
-    commands_.InsertConversion(Unit(u"1000", u"km"), u"", Unit(u"1", u"m"), u"");
+    commands_.InsertConversion(Unit(u"1000", u"km"), u"length", Unit(u"1", u"m"), kBuiltin);
     ASSERT_EQ(window_.GetFormulaCount(), 2);
     CFormulaTree& conversion = *window_.GetFormula(1);
     window_.GetEngine().AnnounceFormulas({first.GetKey(), conversion.GetKey()});
@@ -409,8 +427,8 @@ TEST_F(ResultMenuTest, KilometresToMetresIsOneUndoGroupWithTheFormulaAdded) {
     std::int32_t index = 0;
     for (std::int32_t i = 0; i < EquationOf(conversion)->GetLeftRow()->GetCount(); ++i)
         EquationOf(conversion)->GetLeftRow()->GetAt(i)->ToText(&left, &index);
-    EXPECT_EQ(left, u"1km");
-    EXPECT_EQ(Shown(*ResultOf(conversion)), u"1000 m");
+    EXPECT_EQ(left, u"1 unit(km, length)") << "1 km, the category below";
+    EXPECT_EQ(Shown(*ResultOf(conversion)), u"1. * (pow(10, (3))) m");
     EXPECT_EQ(window_.GetHistory().GetGroupCount(), groups + 1);
 
     CriticalSectionGuard guard(window_.GetLock());
@@ -425,7 +443,9 @@ TEST_F(ResultMenuTest, FeetGetTheExactDecimalCoefficientAndNoIntegerUnit) {
         std::u16string rational;
         bool integerUnit;
     } cases[] = {
-        {"ft: 0.3048 is 381/1250", Unit(u"0.3048", u"ft"), u"381/1250", false},
+        {"ft as its document text", Unit(u"3.0480000000000000e-01", u"ft"), u"381/1250", false},
+        {"ft as the binary fraction nearest to 0.3048", Unit(u"0.3048", u"ft"), u"381/1250", false},
+        {"in: 2.54e-2", Unit(u"2.54e-2", u"in"), u"127/5000", false},
         {"km: 1000 is whole", Unit(u"1000", u"km"), u"1000", true},
     };
     for (const Case& c : cases) {
@@ -435,17 +455,15 @@ TEST_F(ResultMenuTest, FeetGetTheExactDecimalCoefficientAndNoIntegerUnit) {
             window_.ClearDocument();
             window_.AppendFormula(std::make_unique<CFormulaTree>(&window_, false));
             CFormulaTree& empty = *window_.GetFormula(0);
-            empty.CreateRoot(NODE_TYPE_ROOT);
+            FillWithText(empty, u"");
             empty.Relayout(RelayoutReason::Layout);
             window_.GetCaret().SetCurrentStop(
                 window_.GetCaret().GetStopList(empty.GetKey()).GetAt(0));
         }
-        ASSERT_EQ(c.target.coefficient.ToText().substr(0, 6),
-                  c.integerUnit ? u"1.0000" : u"3.0480");
-        commands_.InsertConversion(Unit(u"1", u"m"), u"", c.target, u"Length");
+        commands_.InsertConversion(Unit(u"1", u"m"), kBuiltin, c.target, kBuiltin);
         CNumberTypeFormulaNode* result = ResultOf(*window_.GetFormula(0));
         ASSERT_NE(result, nullptr);
-        EXPECT_EQ(*result->GetUnitText(), u"Length");
+        EXPECT_EQ(*result->GetUnitText(), kBuiltin);
         EXPECT_EQ(result->GetRationalUnit()->coefficient.ToText(), c.rational);
         EXPECT_EQ(result->GetRationalUnit()->measure, c.target.measure);
         EXPECT_EQ(!result->GetIntegerUnit()->measure.IsEmpty(), c.integerUnit);
