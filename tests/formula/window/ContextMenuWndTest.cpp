@@ -7,8 +7,12 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QInputDialog>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <thread>
 
 #include "formula/window/CFormulaWnd.h"
 #include "formula/window/ResultMenuFixture.h"
@@ -106,12 +110,17 @@ TEST_F(ContextMenuWndTest, ARightClickOnAResultOpensItsMenuAndKeysChooseAnOption
 
     const QImage shot = menu->grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    shot.save(QStringLiteral("context_menu_result.png"));
+    // A folder to look at the menus in.
+    const char* shots = std::getenv("TARQUIL_MENU_SHOTS");
+    if (shots)
+        shot.save(QString::fromLocal8Bit(shots) + QStringLiteral("/context_menu_result.png"));
 
     // Notation, then hexadecimal, by their mnemonics.
     QTest::keyClick(menu, Qt::Key_N);
     QTRY_VERIFY(Popup() != nullptr && Popup() != menu);
-    Popup()->grab().toImage().save(QStringLiteral("context_menu_notation.png"));
+    if (shots)
+        Popup()->grab().toImage().save(QString::fromLocal8Bit(shots) +
+                                       QStringLiteral("/context_menu_notation.png"));
     QTest::keyClick(Popup(), Qt::Key_H);
     QTRY_COMPARE(Result(tree)->GetNotation(), static_cast<std::int32_t>(kNotationHex));
     EXPECT_FALSE(window_.GetInput().IsMenuOpen());
@@ -133,6 +142,43 @@ TEST_F(ContextMenuWndTest, TheMenuKeysOpenTheMenuAtTheCaret) {
         Popup()->close();
         QTRY_VERIFY(!window_.GetInput().IsMenuOpen());
     }
+}
+
+TEST_F(ContextMenuWndTest, ThePrecisionIsAskedByAnIntegerPromptWithNoLockHeld) {
+    CFormulaTree& tree = Equation(u"1/3", RESULT_TYPE_REAL);
+    QTest::mouseClick(&window_, Qt::RightButton, {}, MiddleOf(*Result(tree)));
+    QTRY_VERIFY(Popup() != nullptr);
+    if (const char* shots = std::getenv("TARQUIL_MENU_SHOTS"))
+        Popup()->grab().toImage().save(QString::fromLocal8Bit(shots) +
+                                       QStringLiteral("/context_menu_real.png"));
+    // Answers the prompt from inside its own loop.
+    bool lockFree = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!prompt)
+            return;
+        answer.stop();
+        std::thread probe([&] {
+            if (State().GetLock().TryEnter()) {
+                lockFree = true;
+                State().GetLock().Leave();
+            }
+        });
+        probe.join();
+        EXPECT_EQ(prompt->intValue(), Result(tree)->GetPrecision());
+        if (const char* shots = std::getenv("TARQUIL_MENU_SHOTS"))
+            prompt->grab().toImage().save(QString::fromLocal8Bit(shots) +
+                                          QStringLiteral("/precision_prompt.png"));
+        prompt->setIntValue(7);
+        prompt->accept();
+    });
+    answer.start(10);
+    QTest::keyClick(Popup(), Qt::Key_P);
+    QTRY_COMPARE(Result(tree)->GetPrecision(), 7);
+    EXPECT_TRUE(lockFree) << "the prompt ran under the window lock";
+    ShowStored(tree);
+    EXPECT_EQ(Shown(*Result(tree)), u"0.3333333");
 }
 
 TEST_F(ContextMenuWndTest, ARightClickOnSelectedElementsKeepsTheSelection) {
