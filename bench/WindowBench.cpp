@@ -19,11 +19,12 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "BenchEnvironment.h"
-#include "engine/EngineMessages.h"
+#include "FormulaLoad.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
@@ -357,7 +358,7 @@ void PageScrollAndPaint(benchmark::State& state) {
 }
 BENCHMARK(PageScrollAndPaint)->Unit(benchmark::kMillisecond);
 
-// A window of one formula "2*m = 2 m" whose Real result the worker has
+// A window of one formula "2*m = 2 m" whose Real result the engine has
 // stored and the window shows, the caret on the result; the unit and
 // precision dialogs answer at once.
 class WindowWithUnitResult {
@@ -396,27 +397,30 @@ public:
         row.Append(std::move(equation));
         formula_ = tree.get();
         window_.AppendFormula(std::move(tree));
+        window_.GetEngine().RecomputeBuiltinUnits();
         window_.GetEngine().AnnounceFormulas({formula_->GetKey()});
         formula_->Relayout(RelayoutReason::Calculate);
         placement_.Resize(400, 300);
         result_ = made->GetResult(0);
         WaitAndShow();
-        window_.GetCaret().PlaceAtNode(result_, false, CARET_BEFORE, -1, 0);
+        // The caret on the first stop of what the result shows.
+        CFormulaCaret& caret = window_.GetCaret();
+        const CaretStopList& stops = caret.GetStopList(formula_->GetKey());
+        for (std::int32_t i = 0; i < stops.GetCount() && !caret.GetCurrentStop(); ++i)
+            if (result_->ContainsNode(stops.GetAt(i)->GetNode()))
+                caret.SetCurrentStop(stops.GetAt(i));
         commands_.SetPrecisionDialog(std::make_unique<Answer>(&digits_));
         commands_.SetUnitChoiceDialog(std::make_unique<Answer>(&digits_));
         Paint();
     }
 
-    // Until the worker has stored the result; then shown.
+    // The engine evaluates on this thread; then the result is shown.
     void WaitAndShow() {
-        for (;;) {
-            messages_.Take();
-            ParserExpression record;
-            if (window_.GetEngine().GetResult({formula_->GetKey(), result_->GetNodeId()}, record) &&
-                record.IsDone())
-                break;
-            messages_.WaitFor([](const WindowMessage& m) { return m.id == WM_FORMULA_RESULT; });
-        }
+        bench::EvaluateAll(dynamic_cast<CCalcEngine&>(window_.GetEngine()));
+        ParserExpression record;
+        if (!window_.GetEngine().GetResult({formula_->GetKey(), result_->GetNodeId()}, record) ||
+            !record.IsDone())
+            throw std::runtime_error("the result was not stored");
         formula_->Relayout(RelayoutReason::StoredResult);
     }
     void Paint() {
@@ -432,7 +436,7 @@ private:
     SettingsRef settings_;
     gfx::QtTextMetrics metrics_;
     RecordingMessageTarget messages_;
-    FormulaWindowState window_{messages_.Handle(), metrics_};
+    FormulaWindowState window_{messages_.Handle(), metrics_, CalcServiceRef::Worker::kNone};
     FormulaPlacement placement_{window_};
     ResultCommands commands_{window_, placement_};
     WindowBackBuffer buffer_;

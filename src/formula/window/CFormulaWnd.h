@@ -8,7 +8,6 @@
 
 #include <QBasicTimer>
 #include <QMenu>
-#include <QPointer>
 #include <QScrollBar>
 #include <QWidget>
 #include <memory>

@@ -25,6 +25,8 @@ protected:
     void SetUp() override {
         services_.settings->AutoCalc = 1;
         services_.settings->AutoAdvance = 0;
+        // The worker waits this long after a submission before it evaluates.
+        services_.settings->AutoCalcDelay = 1;
         window_.resize(500, 300);
         window_.show();
         window_.setFocus();

@@ -117,6 +117,8 @@ protected:
     ResultMenuFixture() {
         services_.settings->AutoCalc = 1;
         services_.settings->AutoAdvance = 0;
+        // The worker waits this long after a submission before it evaluates.
+        services_.settings->AutoCalcDelay = 1;
         placement_.SetClientSize(800, 600);
     }
 
