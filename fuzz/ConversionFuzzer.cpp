@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "FuzzInput.h"
 #include "WindowEnvironment.h"
 #include "formula/nodes/NodeRow.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/OneTextFormula.h"
 #include "formula/window/ResultCommands.h"
@@ -37,11 +40,36 @@ constexpr const char16_t* kCoefficients[] = {u"1",
 constexpr std::int32_t kPowers[] = {1, -1, 2, 0, 1 << 30, -(1 << 30), 0x7FFFFFFF};
 constexpr const char16_t* kCategories[] = {u"", u"Default", u"length", u"\u0416"};
 
+// A node with its subtree; a result with the unit it is shown in, not what
+// it shows, which every layout builds anew.
+std::string Dump(const CFormulaNode& node) {
+    std::string out = std::to_string(node.GetType()) + "#" + std::to_string(node.GetNodeId());
+    for (char16_t c : node.GetText())
+        out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+    if (const auto* result = dynamic_cast<const CNumberTypeFormulaNode*>(&node)) {
+        out += "[" + std::string(result->GetUnitText()->begin(), result->GetUnitText()->end());
+        for (const NumberMeasure& unit : result->GetRealUnit()->measure)
+            out += " " + std::string(unit.name.begin(), unit.name.end()) + "^" +
+                   std::to_string(unit.power);
+        return out + " " + std::to_string(result->GetRationalUnit()->measure.GetCount()) + "]";
+    }
+    if (node.GetRows().GetCount() == 0)
+        return out;
+    out += "{";
+    for (std::int32_t r = 0; r < node.GetRows().GetCount(); ++r) {
+        const NodeRow& row = *node.GetRows().GetAt(r);
+        out += r > 0 ? "|" : "";
+        for (std::int32_t i = 0; i < row.GetCount(); ++i)
+            out += (i > 0 ? " " : "") + Dump(*row.GetAt(i));
+    }
+    return out + "}";
+}
+
 std::string Document(const FormulaWindowState& window) {
     std::string dump;
     for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i)
         dump += std::to_string(window.GetFormula(i)->GetKey()) + ":" +
-                fuzz::Dump(*window.GetFormula(i)->GetRoot()) + "\n";
+                Dump(*window.GetFormula(i)->GetRoot()) + "\n";
     return dump;
 }
 
@@ -107,6 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(history.Undo(), "the conversion undoes");
         fuzz::Require(Document(window) == before, "undone, the document is as before");
         fuzz::Require(history.Redo(), "the conversion redoes");
+        if (std::getenv("TQ_FUZZ_TRACE") && Document(window) != after)
+            std::fprintf(stderr, "after:\n%s\nredone:\n%s", after.c_str(),
+                         Document(window).c_str());
         fuzz::Require(Document(window) == after, "redone, the document is as after");
     }
     window.GetHistory().Clear();
