@@ -123,9 +123,12 @@ TEST_F(ContextMenuWndTest, ARightClickOnAResultOpensItsMenuAndKeysChooseAnOption
     if (shots)
         Popup()->grab().toImage().save(QString::fromLocal8Bit(shots) +
                                        QStringLiteral("/context_menu_notation.png"));
+    const std::int32_t groups = State().GetHistory().GetGroupCount();
     QTest::keyClick(Popup(), Qt::Key_H);
     QTRY_COMPARE(Result(tree)->GetNotation(), static_cast<std::int32_t>(kNotationHex));
     EXPECT_FALSE(window_.GetInput().IsMenuOpen());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(State().GetHistory().GetGroupCount(), groups + 1) << "the choice ran once";
     ShowStored(tree);
     EXPECT_EQ(Shown(*Result(tree)), u"255  (hex)");
 }
