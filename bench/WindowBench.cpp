@@ -13,6 +13,9 @@
 // formulas with its paint, each over short formulas and over equations with
 // four results; and a stored result's notice to the next paint, 100
 // equations in the document, the engine's worker running.
+// And the result commands on the screen's metrics: the context menu's
+// description for a result with units, and a precision change from the
+// command to the next paint.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -29,9 +33,12 @@
 #include "engine/EngineMessages.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/edit/TextTyping.h"
+#include "formula/nodes/kinds/CEquationFormulaNodes.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
+#include "formula/window/ResultCommands.h"
 #include "formula/window/WindowInput.h"
 #include "formula/window/WindowNotices.h"
 #include "formula/window/WindowPainting.h"
@@ -523,6 +530,129 @@ void ResultNoticeToRepaint(benchmark::State& state) {
         [] {});
 }
 BENCHMARK(ResultNoticeToRepaint)->Unit(benchmark::kMillisecond);
+
+// A window of one formula "2*m = 2 m" whose Real result the engine has
+// stored and the window shows, the caret on the result; the unit and
+// precision dialogs answer at once.
+class WindowWithUnitResult {
+public:
+    class Answer final : public PrecisionDialog, public UnitChoiceDialog {
+    public:
+        explicit Answer(std::int32_t* digits) : digits_(digits) {}
+        std::optional<std::int32_t> Ask(std::int32_t) override { return *digits_; }
+        std::optional<UnitChoice> Choose(const UnitChoiceRequest&) override { return {}; }
+
+    private:
+        std::int32_t* digits_;
+    };
+
+    WindowWithUnitResult() {
+        settings_->AutoCalc = 1;
+        settings_->AutoAdvance = 0;
+        auto tree = std::make_unique<CFormulaTree>(&window_, false);
+        CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+        NodeRow& row = *root->GetRows().GetAt(0);
+        row.DeleteAll();
+        auto equation = tree->CreateNode(root, NODE_TYPE_EQUATION, 0);
+        NodeRow& left = *equation->GetRows().GetAt(0);
+        left.DeleteAll();
+        for (const char16_t* text : {u"2", u"m"}) {
+            if (left.GetCount() > 0)
+                left.Append(tree->CreateNode(equation.get(), NODE_TYPE_MULTIPLICATION, 0));
+            auto leaf = tree->CreateNode(equation.get(), NODE_TYPE_EDIT_STRING, 0);
+            leaf->SetText(text);
+            left.Append(std::move(leaf));
+        }
+        auto list = tree->CreateNode(equation.get(), NODE_TYPE_RESULTS_UNIFICATION, 0);
+        static_cast<CResultsUnificationFormulaNode&>(*list).AppendNumberNode(RESULT_TYPE_REAL);
+        equation->GetRows().GetAt(1)->Append(std::move(list));
+        auto* made = static_cast<CEquationFormulaNode*>(equation.get());
+        row.Append(std::move(equation));
+        formula_ = tree.get();
+        window_.AppendFormula(std::move(tree));
+        window_.GetEngine().RecomputeBuiltinUnits();
+        window_.GetEngine().AnnounceFormulas({formula_->GetKey()});
+        formula_->Relayout(RelayoutReason::Calculate);
+        placement_.Resize(400, 300);
+        result_ = made->GetResult(0);
+        WaitAndShow();
+        // The caret on the first stop of what the result shows.
+        CFormulaCaret& caret = window_.GetCaret();
+        const CaretStopList& stops = caret.GetStopList(formula_->GetKey());
+        for (std::int32_t i = 0; i < stops.GetCount() && !caret.GetCurrentStop(); ++i)
+            if (result_->ContainsNode(stops.GetAt(i)->GetNode()))
+                caret.SetCurrentStop(stops.GetAt(i));
+        commands_.SetPrecisionDialog(std::make_unique<Answer>(&digits_));
+        commands_.SetUnitChoiceDialog(std::make_unique<Answer>(&digits_));
+        Paint();
+    }
+
+    // The engine evaluates on this thread; then the result is shown.
+    void WaitAndShow() {
+        bench::EvaluateAll(dynamic_cast<CCalcEngine&>(window_.GetEngine()));
+        ParserExpression record;
+        if (!window_.GetEngine().GetResult({formula_->GetKey(), result_->GetNodeId()}, record) ||
+            !record.IsDone())
+            throw std::runtime_error("the result was not stored");
+        formula_->Relayout(RelayoutReason::StoredResult);
+    }
+    void Paint() {
+        buffer_.Ensure(400, 300);
+        gfx::ImageGraphics graphics(buffer_.Image());
+        PaintFormulaWindow(window_, graphics, 400, 300, true);
+    }
+    ResultCommands& Commands() { return commands_; }
+    CCommandHistory& History() { return window_.GetHistory(); }
+    void SetDigits(std::int32_t digits) { digits_ = digits; }
+
+private:
+    SettingsRef settings_;
+    gfx::QtTextMetrics metrics_;
+    RecordingMessageTarget messages_;
+    FormulaWindowState window_{messages_.Handle(), metrics_, CalcServiceRef::Worker::kNone};
+    FormulaPlacement placement_{window_};
+    ResultCommands commands_{window_, placement_};
+    WindowBackBuffer buffer_;
+    CFormulaTree* formula_ = nullptr;
+    CNumberTypeFormulaNode* result_ = nullptr;
+    std::int32_t digits_ = 5;
+};
+
+void ContextMenuOfResultWithUnits(benchmark::State& state) {
+    WindowWithUnitResult env;
+    std::size_t items = 0;
+    for (auto _ : state) {
+        const ContextMenu menu = env.Commands().BuildContextMenu();
+        items = menu.items.size();
+        benchmark::DoNotOptimize(items);
+    }
+    if (!ContextMenuItem::Find(env.Commands().BuildContextMenu().items,
+                               static_cast<std::int32_t>(WindowCommand::ChangeUnit)))
+        state.SkipWithError("no unit item");
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(ContextMenuOfResultWithUnits)->Unit(benchmark::kMillisecond);
+
+// The precision asked, changed as one undo step, the formulas laid out and
+// the window painted; the undo after it is not timed.
+void PrecisionChangeToRepaint(benchmark::State& state) {
+    WindowWithUnitResult env;
+    std::int32_t digits = 5;
+    TimeEach(
+        state,
+        [&] {
+            env.SetDigits(digits);
+            env.Commands().OnResultPrecision();
+            env.Paint();
+        },
+        [&] {
+            if (!env.History().CanUndo())
+                state.SkipWithError("the precision did not change");
+            env.History().Undo();
+            digits = digits == 5 ? 6 : 5;
+        });
+}
+BENCHMARK(PrecisionChangeToRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "formula/window/CFormulaWnd.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QEvent>
+#include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +17,7 @@
 #include <memory>
 
 #include "formula/window/FormulaWindowMessages.h"
+#include "resources/CStringTable.h"
 
 namespace tq {
 
@@ -55,6 +58,24 @@ ScrollAction ActionOf(int action) {
     }
 }
 
+// The precision asked with a plain integer prompt.
+class PromptedPrecision final : public PrecisionDialog {
+public:
+    explicit PromptedPrecision(QWidget& parent) : parent_(parent) {}
+    std::optional<std::int32_t> Ask(std::int32_t current) override {
+        QString caption = QString::fromStdU16String(StringTableRef()->GetString(214));
+        caption.remove(QLatin1Char('&')).remove(QStringLiteral("..."));
+        bool ok = false;
+        const int digits = QInputDialog::getInt(&parent_, caption, caption,
+                                                std::clamp(current, kMinDigits, kMaxDigits),
+                                                kMinDigits, kMaxDigits, 1, &ok);
+        return ok ? std::optional<std::int32_t>(digits) : std::nullopt;
+    }
+
+private:
+    QWidget& parent_;
+};
+
 void ShowRange(QScrollBar& bar, const ScrollRange& range) {
     bar.setRange(0, range.Limit());
     bar.setPageStep(std::max(range.page, 1));
@@ -91,6 +112,7 @@ CFormulaWnd::CFormulaWnd(QWidget* parent, FormulaWindowKind kind, WindowClipboar
     }
     if (const int period = CaretBlinkPeriod(); period > 0)
         blink_.start(period, this);
+    results_.SetPrecisionDialog(std::make_unique<PromptedPrecision>(*this));
 }
 
 CFormulaWnd::~CFormulaWnd() = default;
@@ -173,7 +195,9 @@ bool CFormulaWnd::RunCommand(WindowCommand command) {
         default:
             break;
     }
-    const bool known = input_.RunCommand(command);
+    // What the input does not know, the result commands (the context
+    // menu's items) may.
+    const bool known = input_.RunCommand(command) || results_.Run(command);
     AfterInput();
     return known;
 }
@@ -224,6 +248,83 @@ void CFormulaWnd::OnBarAction(QScrollBar& bar, int action) {
     update();
 }
 
+void CFormulaWnd::ShowContextMenu(QMenu& menu, const std::vector<ContextMenuItem>& items) {
+    for (const ContextMenuItem& item : items) {
+        const QString caption = QString::fromStdU16String(item.caption);
+        switch (item.kind) {
+            case MenuItemKind::Separator:
+                menu.addSeparator();
+                break;
+            case MenuItemKind::Submenu: {
+                // A child of the menu: it goes with it.
+                QMenu* submenu = menu.addMenu(caption);
+                submenu->menuAction()->setData(item.commandId);
+                submenu->setEnabled(item.enabled);
+                ShowContextMenu(*submenu, item.subItems);
+                break;
+            }
+            case MenuItemKind::Text:
+            case MenuItemKind::OwnerDrawn: {
+                QAction* action = menu.addAction(caption);
+                action->setData(item.commandId);
+                action->setEnabled(item.enabled);
+                if (item.checked) {
+                    action->setCheckable(true);
+                    action->setChecked(true);
+                }
+                break;
+            }
+        }
+    }
+}
+
+bool CFormulaWnd::OpenContextMenu(QPoint globalPoint) {
+    ContextMenu description = results_.BuildContextMenu();
+    if (description.items.empty())
+        return false;
+    if (menu_)
+        menu_->close();
+    menu_ = std::make_unique<QMenu>(this);
+    ShowContextMenu(*menu_, description.items);
+    menuTarget_ = description.target;
+    connect(menu_.get(), &QMenu::aboutToHide, this, [this] { input_.SetMenuOpen(false); });
+    // After the menu has closed, so that a dialog the command opens does
+    // not run inside the menu's own handling; by id, as the menu may be
+    // gone by then.
+    connect(menu_.get(), &QMenu::triggered, this, [this](QAction* action) {
+        const int commandId = action->data().toInt();
+        QMetaObject::invokeMethod(
+            this, [this, commandId] { RunMenuCommand(commandId); }, Qt::QueuedConnection);
+    });
+    input_.SetMenuOpen(true);
+    menu_->popup(globalPoint);
+    return true;
+}
+
+bool CFormulaWnd::OpenContextMenuAtCaret() {
+    QPoint at(0, 0);
+    {
+        CriticalSectionGuard guard(state_.GetLock());
+        if (const CaretStop* stop = state_.GetCaret().GetCurrentStop()) {
+            const NodeRect& line = stop->GetCaretLine();
+            at = QPoint(line.left, line.bottom);
+        }
+    }
+    return OpenContextMenu(mapToGlobal(at));
+}
+
+void CFormulaWnd::RunMenuCommand(int commandId) {
+    results_.Run(static_cast<WindowCommand>(commandId), menuTarget_);
+    AfterInput();
+}
+
+void CFormulaWnd::contextMenuEvent(QContextMenuEvent* event) {
+    // The right button opened its menu when pressed.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        OpenContextMenuAtCaret();
+    event->accept();
+}
+
 void CFormulaWnd::paintEvent(QPaintEvent*) {
     if (!buffer_.Ensure(width(), height()))
         return;
@@ -259,6 +360,11 @@ void CFormulaWnd::resizeEvent(QResizeEvent* event) {
 }
 
 void CFormulaWnd::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        OpenContextMenuAtCaret();
+        return;
+    }
     const CaretStop* stop = state_.GetCaret().GetCurrentStop();
     const bool inText =
         stop && stop->GetNode() && stop->GetNode()->GetType() == NODE_TYPE_TEXT_STRING;
@@ -304,6 +410,7 @@ void CFormulaWnd::mousePressEvent(QMouseEvent* event) {
         mouse_.Clear();
         if (input_.PressRight(PointOf(*event))) {
             AfterInput();
+            OpenContextMenu(event->globalPosition().toPoint());
             return;
         }
     }

@@ -3,17 +3,22 @@
 // measures its formulas with the screen's fonts, turns the messages posted to
 // the window (from any thread) into events of its own thread, paints through
 // a back buffer, shows the placement's scroll bars, keeps the caret's blink
-// and the mouse caret, and hands its keys and mouse to the window's input.
+// and the mouse caret, hands its keys and mouse to the window's input, and
+// shows the context menu the result commands describe.
 
 #include <QBasicTimer>
+#include <QMenu>
 #include <QScrollBar>
 #include <QWidget>
+#include <memory>
+#include <vector>
 
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
 #include "formula/window/QtClipboard.h"
 #include "formula/window/WindowClipboard.h"
+#include "formula/window/ResultCommands.h"
 #include "formula/window/WindowInput.h"
 #include "formula/window/WindowNotices.h"
 #include "formula/window/WindowPainting.h"
@@ -38,6 +43,7 @@ public:
     WindowInput& GetInput() { return input_; }
     WindowClipboard& GetClipboard() { return clipboard_; }
     WindowNotices& GetNotices() { return notices_; }
+    ResultCommands& GetResultCommands() { return results_; }
     const MouseCaret& GetMouseCaret() const { return mouse_; }
     WindowHandle GetMessageHandle() const { return messages_.Handle(); }
     const WindowBackBuffer& GetBackBuffer() const { return buffer_; }
@@ -67,6 +73,17 @@ public:
     // bars and placement from the top.
     void ShowDocument();
 
+    // Appends the items to the menu, submenus as child menus of it.
+    static void ShowContextMenu(QMenu& menu, const std::vector<ContextMenuItem>& items);
+    // The menu for the node at the caret, at a point of the screen; false
+    // when that node has none. No lock is held while it is shown; the
+    // chosen command runs once it has closed.
+    bool OpenContextMenu(QPoint globalPoint);
+    // At the caret, for the keyboard.
+    bool OpenContextMenuAtCaret();
+    // The menu last opened, while it lives.
+    QMenu* GetContextMenu() const { return menu_.get(); }
+
 protected:
     // A window of that kind whose clipboard follows those rules.
     CFormulaWnd(QWidget* parent, FormulaWindowKind kind, WindowClipboard::Rules rules,
@@ -77,6 +94,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // A composed text is typed character by character.
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -100,6 +118,7 @@ private:
     // the widget was `resized`.
     void SyncScrollBars(bool resized = false);
     void OnBarAction(QScrollBar& bar, int action);
+    void RunMenuCommand(int commandId);
 
     gfx::QtTextMetrics metrics_;
     // Before the state, whose engine registration names this handle, and
@@ -113,6 +132,10 @@ private:
     QtClipboard systemClipboard_;
     WindowClipboard clipboard_{state_, placement_, input_};
     WindowNotices notices_{state_, placement_, mouse_};
+    ResultCommands results_{state_, placement_};
+    // The last context menu and the node it was built for.
+    std::unique_ptr<QMenu> menu_;
+    MenuTarget menuTarget_;
     WindowBackBuffer buffer_;
     // The keys outside free text, and those that act inside it.
     AcceleratorTable formulaKeys_ = AcceleratorTable::Load(0x8C);

@@ -268,6 +268,8 @@ bool WindowInput::RunCommand(WindowCommand command) {
             // The window's clipboard runs them.
             return false;
         default:
+            // The insert and letter commands; the menu's commands are the
+            // result commands'.
             return inserts_.Run(command);
     }
 }
@@ -320,6 +322,8 @@ bool WindowInput::PressRight(gfx::Point point) {
 }
 
 std::optional<NodeHit> WindowInput::HitTestNode(gfx::Point point) const {
+    if (menuOpen_)
+        return std::nullopt;
     CriticalSectionGuard guard(window_.GetLock());
     const CFormulaCaret& caret = window_.GetCaret();
     if (caret.GetFormulaSelectionCount() != 0)

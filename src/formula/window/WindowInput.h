@@ -64,9 +64,13 @@ public:
 
     // The node of the stop nearest to the point when its subtree holds the
     // point; over selected elements (or inside one) the first of them and
-    // the selection's length. Nothing beside the formulas or while whole
-    // formulas are selected.
+    // the selection's length. Nothing beside the formulas, while whole
+    // formulas are selected or while the context menu is open.
     std::optional<NodeHit> HitTestNode(gfx::Point point) const;
+    // Set while the context menu is shown, so that no result preview opens
+    // over it.
+    void SetMenuOpen(bool open) { menuOpen_ = open; }
+    bool IsMenuOpen() const { return menuOpen_; }
 
 private:
     // The caret's formula; null without a caret in the document.
@@ -92,6 +96,7 @@ private:
     WindowInserts inserts_{window_, placement_};
     WindowSuggestions suggestions_{window_, placement_, *this};
     bool selecting_ = false;
+    bool menuOpen_ = false;
     gfx::Point pressedAt_{};
 };
 
