@@ -76,6 +76,19 @@ private:
     QWidget& parent_;
 };
 
+// The plain menu's edit items, from the window's clipboard and suggestions.
+class WindowEditCommands final : public MenuEditCommands {
+public:
+    explicit WindowEditCommands(CFormulaWnd& window) : window_(window) {}
+    bool CanCut() override { return window_.CanCut(); }
+    bool CanCopy() override { return window_.CanCopy(); }
+    bool CanPaste() override { return window_.CanPaste(); }
+    void Run(WindowCommand command) override { window_.RunCommand(command); }
+
+private:
+    CFormulaWnd& window_;
+};
+
 void ShowRange(QScrollBar& bar, const ScrollRange& range) {
     bar.setRange(0, range.Limit());
     bar.setPageStep(std::max(range.page, 1));
@@ -86,8 +99,8 @@ void ShowRange(QScrollBar& bar, const ScrollRange& range) {
 }  // namespace
 
 CFormulaWnd::CFormulaWnd(QWidget* parent, CalcServiceRef::Worker worker)
-    : CFormulaWnd(parent, FormulaWindowKind::kDocument, WindowClipboard::Rules::kDocument,
-                  worker) {}
+    : CFormulaWnd(parent, FormulaWindowKind::kDocument, WindowClipboard::Rules::kDocument, worker) {
+}
 
 CFormulaWnd::CFormulaWnd(QWidget* parent, FormulaWindowKind kind, WindowClipboard::Rules rules,
                          CalcServiceRef::Worker worker)
@@ -113,6 +126,7 @@ CFormulaWnd::CFormulaWnd(QWidget* parent, FormulaWindowKind kind, WindowClipboar
     if (const int period = CaretBlinkPeriod(); period > 0)
         blink_.start(period, this);
     results_.SetPrecisionDialog(std::make_unique<PromptedPrecision>(*this));
+    results_.SetEditCommands(std::make_unique<WindowEditCommands>(*this));
 }
 
 CFormulaWnd::~CFormulaWnd() = default;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QInputDialog>
 #include <QMenu>
@@ -205,6 +206,16 @@ TEST_F(ContextMenuWndTest, ARightClickOnSelectedElementsKeepsTheSelection) {
     QTRY_VERIFY(Popup() != nullptr);
     EXPECT_EQ(caret.GetSelectedCount(), selected);
     EXPECT_EQ(Popup()->actions().size(), 5) << "cut, copy, paste, a separator, suggestions";
+    // The selection can be cut and copied; choosing Copy puts it on the
+    // clipboard and leaves the document.
+    EXPECT_TRUE(Popup()->actions().at(0)->isEnabled());
+    ASSERT_TRUE(Popup()->actions().at(1)->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(Popup(), Qt::Key_Down);
+    QTest::keyClick(Popup(), Qt::Key_Down);
+    QTest::keyClick(Popup(), Qt::Key_Return);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a+b"));
+    EXPECT_EQ(caret.GetSelectedCount(), selected);
 }
 
 TEST_F(ContextMenuWndTest, AResultDroppedWhileItsMenuIsOpenLeavesTheCommandNothing) {
