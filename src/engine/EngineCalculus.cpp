@@ -227,6 +227,7 @@ Real Evaluation::Integral() {
     Real result = Placeholder<Real>();
     if (computing_) {
         const LoopVariableScope loopVariable(*this, variable);
+        tokens_.RememberTokens();
         result = Integrate(binding, variable, lower, upper, bodyStart);
     } else
         ParseExpression<Real>();

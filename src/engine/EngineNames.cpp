@@ -16,11 +16,31 @@ namespace tq {
 template <typename Number>
 Number Evaluation::ResolveName(const std::u16string& name) {
     BreakTest();
+    if (const LoopVariable* loop = FindLoopVariable(name); loop != nullptr && loop->resolved) {
+        // A loop variable's value goes straight from its binding to the
+        // caller: the body reads it for every term.
+        CriticalSectionGuard lock(engine_.TableLock());
+        if (CVariableExpression* v = engine_.Table().FindBinding(loop->key, name)) {
+            literalSign_ = 0;
+            return BindingValue<Number>(*v);
+        }
+    }
     Number value = Placeholder<Number>();
     if (!LookUpName<Number>(name, value))
         throw SyntaxError(err::kUnknownName);
     literalSign_ = 0;
     return value;
+}
+
+Evaluation::LoopVariable* Evaluation::FindLoopVariable(const std::u16string& name) {
+    if (!computing_ || loopVariables_.empty())
+        return nullptr;
+    const ExpressionKey& key = Current().GetKey();
+    for (auto it = loopVariables_.rbegin(); it != loopVariables_.rend(); ++it) {
+        if (it->key == key && it->name == name)
+            return &*it;
+    }
+    return nullptr;
 }
 
 template <typename Number>
@@ -29,16 +49,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
     constexpr bool kReal = std::is_same_v<Number, Real>;
     const std::int32_t position = CurrentPosition();
     const ExpressionKey key = Current().GetKey();
-    // The innermost loop variable of this name and expression, if any.
-    LoopVariable* loop = nullptr;
-    if (computing_) {
-        for (auto it = loopVariables_.rbegin(); it != loopVariables_.rend(); ++it) {
-            if (it->key == key && it->name == name) {
-                loop = &*it;
-                break;
-            }
-        }
-    }
+    LoopVariable* loop = FindLoopVariable(name);
     if (loop != nullptr && loop->resolved) {
         CriticalSectionGuard lock(engine_.TableLock());
         if (CVariableExpression* v = engine_.Table().FindBinding(key, name)) {

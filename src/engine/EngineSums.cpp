@@ -142,6 +142,7 @@ Number Evaluation::SumOrProduct(bool product) {
     } else {
         PostingHold hold(*this);
         const LoopVariableScope loopVariable(*this, variable);
+        tokens_.RememberTokens();
         if constexpr (kFloating)
             acc = StartValue<Number>(workingBits_ + GuardBitsFor(Span(lower, upper)), product);
         Number v = lower;

@@ -176,6 +176,10 @@ private:
     // False when nothing of that name is visible from the current expression.
     template <typename Number>
     bool LookUpName(const std::u16string& name, Number& value);
+    struct LoopVariable;
+    // The innermost loop variable of this name and the current expression
+    // in the computing pass; null otherwise.
+    LoopVariable* FindLoopVariable(const std::u16string& name);
     // The argument list of a built-in: "(" or "[" with its own closer, which
     // stays current. One argument is computed one digit above the working
     // precision and rounded back, never below the digits of its literals.

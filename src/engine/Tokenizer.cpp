@@ -84,6 +84,7 @@ TokenKind ScanToken(std::u16string_view text, std::int32_t& position, std::u16st
 
 void Tokenizer::SetInput(ParserString text) {
     input_ = std::move(text);
+    scanned_.reset();
     position_ = 0;
     tokenText_.clear();
     kind_ = TokenKind::End;
@@ -94,7 +95,26 @@ void Tokenizer::SetPosition(std::int32_t position) {
 }
 
 void Tokenizer::NextToken() {
-    kind_ = ScanToken(input_.GetText(), position_, tokenText_);
+    if (!scanned_) {
+        kind_ = ScanToken(input_.GetText(), position_, tokenText_);
+        return;
+    }
+    Scanned& at = (*scanned_)[static_cast<std::size_t>(position_)];
+    if (at.end < 0) {
+        kind_ = ScanToken(input_.GetText(), position_, tokenText_);
+        at = {position_, static_cast<std::int32_t>(tokenText_.size()), kind_};
+        return;
+    }
+    kind_ = at.kind;
+    tokenText_.assign(input_.GetText(), static_cast<std::size_t>(at.end - at.textLength),
+                      static_cast<std::size_t>(at.textLength));
+    position_ = at.end;
+}
+
+void Tokenizer::RememberTokens() {
+    if (!scanned_)
+        scanned_ = std::make_shared<std::vector<Scanned>>(
+            static_cast<std::size_t>(input_.GetLength()) + 1);
 }
 
 std::int32_t Tokenizer::FindNameStart(std::u16string_view name) const {

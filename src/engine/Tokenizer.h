@@ -4,8 +4,10 @@
 // definition heads, which reads a plain text with a position of its own.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/ParserString.h"
 
@@ -53,6 +55,10 @@ public:
     // Reads the next token and moves past it; spaces (U+0020 only) before it
     // are skipped. At the end every call gives End with an empty text.
     void NextToken();
+    // From now until the input changes, each token is scanned once and read
+    // from a table after that: loops read their body's text for every term.
+    // Copies of the tokenizer with the same input share the table.
+    void RememberTokens();
 
     // Where `name`, just read, begins: the largest i from position - length +
     // 1 down to 0 at which the text holds the name; -1 when none.
@@ -66,7 +72,16 @@ public:
 private:
     std::int32_t FindCloser(char16_t opener, char16_t closer) const;
 
+    // What NextToken gives at a position: the position after the token, the
+    // length of its text (which ends there) and its kind.
+    struct Scanned {
+        std::int32_t end = -1;  // -1 while not yet scanned
+        std::int32_t textLength = 0;
+        TokenKind kind = TokenKind::End;
+    };
+
     ParserString input_;
+    std::shared_ptr<std::vector<Scanned>> scanned_;
     std::int32_t position_ = 0;
     std::u16string tokenText_;
     TokenKind kind_ = TokenKind::End;

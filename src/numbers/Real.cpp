@@ -127,11 +127,16 @@ void Real::TakeValue(Real& other) noexcept {
     } else {
         heap_.reset();
         heapLimbs_ = 0;
-        if (mpfr_regular_p(other.value_))
-            std::copy_n(other.inline_, LimbsFor(mpfr_get_prec(other.value_)), inline_);
+        std::copy_n(other.inline_, kInlineLimbs, inline_);
         mpfr_custom_move(value_, inline_);
     }
     other.MakeSmallNaN();
+}
+
+void Real::CopyInlineValue(const Real& other) noexcept {
+    value_[0] = other.value_[0];
+    std::copy_n(other.inline_, kInlineLimbs, inline_);
+    mpfr_custom_move(value_, inline_);
 }
 
 void Real::MakeSmallNaN() noexcept {
@@ -172,6 +177,10 @@ Real::Real(std::int32_t bits, std::int32_t n, CompoundNumberMeasure units)
 }
 
 Real::Real(const Real& other) : units_(other.units_) {
+    if (!other.heap_) {
+        CopyInlineValue(other);
+        return;
+    }
     Reshape(mpfr_get_prec(other.value_));
     mpfr_set(value_, other.value_, MPFR_RNDN);
 }
@@ -185,8 +194,12 @@ Real& Real::operator=(const Real& other) {
     if (this == &other)
         return *this;
     CompoundNumberMeasure units = other.units_;
-    Reshape(mpfr_get_prec(other.value_));
-    mpfr_set(value_, other.value_, MPFR_RNDN);
+    if (!other.heap_ && !heap_) {
+        CopyInlineValue(other);
+    } else {
+        Reshape(mpfr_get_prec(other.value_));
+        mpfr_set(value_, other.value_, MPFR_RNDN);
+    }
     units_ = std::move(units);
     return *this;
 }

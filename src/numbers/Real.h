@@ -138,6 +138,10 @@ private:
     void Reinterpret(mpfr_prec_t bits);
     // Takes the value of `other` (not its units); `other` is left NaN at 1 bit.
     void TakeValue(Real& other) noexcept;
+    // The exact value of `other` at its precision (not its units), where
+    // neither significand is on the heap: the copy mpfr_set makes, in place
+    // of its call.
+    void CopyInlineValue(const Real& other) noexcept;
     void MakeSmallNaN() noexcept;
 
     mpfr_t value_;
@@ -145,7 +149,9 @@ private:
     // The significand: on the heap when present, else in inline_.
     std::unique_ptr<mp_limb_t[]> heap_;
     std::size_t heapLimbs_ = 0;
-    mp_limb_t inline_[kInlineLimbs];
+    // Zeroed, so that a move copies all of it, a fixed size, without asking
+    // how many limbs the value uses.
+    mp_limb_t inline_[kInlineLimbs]{};
 };
 
 // Arithmetic. Sums and products (also with an int or a double) start at

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/IntegerLiteralArguments.h"
@@ -123,6 +124,43 @@ TEST(TokenizerTest, UnknownCharacterStaysPut) {
         EXPECT_EQ(tokens.GetKind(), K::Other);
         EXPECT_EQ(tokens.GetPosition(), 1);
     }
+}
+
+// Every token and the position after it, from `start` on.
+std::vector<std::pair<Token, std::int32_t>> ReadFrom(Tokenizer& tokens, std::int32_t start) {
+    tokens.SetPosition(start);
+    std::vector<std::pair<Token, std::int32_t>> read;
+    do {
+        tokens.NextToken();
+        read.push_back({{tokens.GetKind(), tokens.GetTokenText()}, tokens.GetPosition()});
+    } while (tokens.GetKind() != K::End && tokens.GetKind() != K::Other);
+    return read;
+}
+
+// Remembered tokens read as scanned ones, at a first and a later reading from
+// any position (inside a token or a run of spaces too); a copy given a new
+// text reads that text, and the original keeps its own.
+TEST(TokenizerTest, RememberedTokensReadAsScanned) {
+    const std::u16string text = u"sum(n, 1, 10, 1/(n*n))  + x2 ^3";
+    Tokenizer scanned;
+    scanned.SetInput(ParserString(text, 0));
+    Tokenizer remembered;
+    remembered.SetInput(ParserString(text, 0));
+    remembered.RememberTokens();
+    for (std::int32_t start = 0; start <= static_cast<std::int32_t>(text.size()); ++start) {
+        SCOPED_TRACE(start);
+        const auto expected = ReadFrom(scanned, start);
+        EXPECT_EQ(ReadFrom(remembered, start), expected);
+        EXPECT_EQ(ReadFrom(remembered, start), expected);
+    }
+    Tokenizer copy = remembered;
+    copy.SetInput(ParserString(u"a+b", 0));
+    copy.RememberTokens();
+    EXPECT_EQ(
+        ReadFrom(copy, 0),
+        (std::vector<std::pair<Token, std::int32_t>>{
+            {{K::Name, u"a"}, 1}, {{K::Plus, u""}, 2}, {{K::Name, u"b"}, 3}, {{K::End, u""}, 3}}));
+    EXPECT_EQ(ReadFrom(remembered, 0), ReadFrom(scanned, 0));
 }
 
 TEST(TokenizerTest, ClosersSkipNestedPairs) {
