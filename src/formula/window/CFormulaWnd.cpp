@@ -146,13 +146,48 @@ bool CFormulaWnd::event(QEvent* event) {
         HandleMessage(static_cast<WindowMessageEvent*>(event)->Message());
         return true;
     }
+    RelayToTip(*event);
     return QWidget::event(event);
+}
+
+void CFormulaWnd::RelayToTip(const QEvent& event) {
+    TipInput input;
+    switch (event.type()) {
+        case QEvent::MouseMove: {
+            const QPoint at = static_cast<const QMouseEvent&>(event).globalPosition().toPoint();
+            input.screenPoint = {at.x(), at.y()};
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            input.kind = TipInput::Kind::kPress;
+            break;
+        default:
+            return;
+    }
+    if (const CSettings* settings = state_.GetSettings();
+        settings && settings->CalcUseResultToolTip)
+        state_.GetResultTip().RelayEvent(input);
+}
+
+bool CFormulaWnd::HitTestNode(gfx::Point screenPoint) {
+    const QPoint global(screenPoint.x, screenPoint.y);
+    if (QApplication::widgetAt(global) != this)
+        return false;
+    const QPoint client = mapFromGlobal(global);
+    return preview_.HitTestNode({client.x(), client.y()});
 }
 
 void CFormulaWnd::HandleMessage(const WindowMessage& message) {
     if (message.id == WM_SUGGEST_ACCEPT) {
         input_.GetSuggestions().Accept();
         AfterInput();
+        return;
+    }
+    if (preview_.Handle(message)) {
+        update();
         return;
     }
     if (notices_.Handle(message)) {

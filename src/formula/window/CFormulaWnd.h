@@ -17,6 +17,7 @@
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
 #include "formula/window/QtClipboard.h"
+#include "formula/window/ResultPreview.h"
 #include "formula/window/WindowClipboard.h"
 #include "formula/window/ResultCommands.h"
 #include "formula/window/WindowInput.h"
@@ -44,6 +45,7 @@ public:
     WindowClipboard& GetClipboard() { return clipboard_; }
     WindowNotices& GetNotices() { return notices_; }
     ResultCommands& GetResultCommands() { return results_; }
+    ResultPreview& GetPreview() { return preview_; }
     const MouseCaret& GetMouseCaret() const { return mouse_; }
     WindowHandle GetMessageHandle() const { return messages_.Handle(); }
     const WindowBackBuffer& GetBackBuffer() const { return buffer_; }
@@ -57,6 +59,11 @@ public:
 
     // A message sent to the window: handled at once, on the window's thread.
     void SendWindowMessage(const WindowMessage& message) { HandleMessage(message); }
+
+    // The result tooltip's question: whether a node of this window lies
+    // under the point of the screen, which then becomes the preview's
+    // target. Nothing where another widget covers the window.
+    bool HitTestNode(gfx::Point screenPoint);
 
     // The clipboard commands, from the keys, the context menu and the main
     // frame, on the system clipboard.
@@ -113,6 +120,8 @@ private:
     void Post(const WindowMessage& message) override;
     // Input the window took: the caret shows at once and blinks anew.
     void AfterInput();
+    // The result tooltip told of input, while the settings want it.
+    void RelayToTip(const QEvent& event);
     // The bars from the placement, shown where they scroll; the client area
     // what they leave, the formulas placed again when it changed or when
     // the widget was `resized`.
@@ -136,6 +145,7 @@ private:
     // The last context menu and the node it was built for.
     std::unique_ptr<QMenu> menu_;
     MenuTarget menuTarget_;
+    ResultPreview preview_{state_, input_};
     WindowBackBuffer buffer_;
     // The keys outside free text, and those that act inside it.
     AcceleratorTable formulaKeys_ = AcceleratorTable::Load(0x8C);

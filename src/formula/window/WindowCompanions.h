@@ -14,6 +14,8 @@
 
 namespace tq {
 
+class CFormulaTree;
+
 // The entry chosen in the suggestion popup and the lower-case text through
 // which it matched what was typed (the part of the word it replaces).
 struct SuggestionChoice {
@@ -45,12 +47,30 @@ public:
     virtual std::optional<SuggestionChoice> GetChoice() const { return std::nullopt; }
 };
 
-// The balloon that shows a preview result.
+// The window's input as the result tooltip is told of it: the pointer moved
+// to a point of the screen, or a button, key or wheel turn, which hides it.
+struct TipInput {
+    enum class Kind : std::uint8_t { kMouseMove, kPress };
+    Kind kind = Kind::kMouseMove;
+    gfx::Point screenPoint{};
+    bool operator==(const TipInput&) const = default;
+};
+
+// The balloon that shows the value of the part of a formula the pointer
+// rests on. Once the pointer has rested, it asks the window whether a node
+// is under it and, when one is, sends the window WM_RESULT_TIP_REQUEST; when
+// a shown balloon hides, it sends WM_RESULT_TIP_HIDDEN. Both are sent, not
+// posted, and never while the window lock is held.
 class ResultTip {
 public:
     virtual ~ResultTip() = default;
     virtual bool IsShown() const { return false; }
     virtual void Hide() {}
+    // Laid out anew around the preview formula and shown at the pointer. The
+    // formula belongs to the window and lives as long as it.
+    virtual void Show(const CFormulaTree& /*preview*/) {}
+    // Told of every input of the window while the settings want the tooltip.
+    virtual void RelayEvent(const TipInput& /*input*/) {}
 };
 
 // The main frame's lock, taken after the window lock while the window reads
