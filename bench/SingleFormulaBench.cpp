@@ -55,7 +55,7 @@ void FitSingleFormulaFrame(benchmark::State& state) {
 }
 BENCHMARK(FitSingleFormulaFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void KeystrokeInSingleFormulaFrame(benchmark::State& state) {
+void TypeIntoSingleFormulaFrame(benchmark::State& state) {
     ShownFrame shown;
     bool grow = true;
     for (auto _ : state) {
@@ -65,6 +65,6 @@ void KeystrokeInSingleFormulaFrame(benchmark::State& state) {
         grow = !grow;
     }
 }
-BENCHMARK(KeystrokeInSingleFormulaFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TypeIntoSingleFormulaFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
