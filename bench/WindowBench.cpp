@@ -19,7 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -659,7 +659,8 @@ BENCHMARK(PrecisionChangeToRepaint)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    // The single formula's frame is a widget.
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     tq::bench::InstallBenchEnvironment();
     // The window is made on this thread; the look-up runs on another, as the

@@ -260,8 +260,11 @@ void CSymbolTable::ClearUserUnitValueCaches() {
     NoteDefinitionsChanged();
     for (auto& [category, list] : units_) {
         for (CVariableExpression& unit : list) {
+            // Units of include files come before every document unit and
+            // cannot be made of one; the single formula's can.
             const std::int32_t formulaKey = unit.GetKey().formulaKey;
-            if (formulaKey != -1 && formulaKey < kFirstNonDocumentFormulaKey)
+            if ((formulaKey != -1 && formulaKey < kFirstNonDocumentFormulaKey) ||
+                formulaKey == kSingleFormulaKey)
                 unit.ClearValueCaches();
         }
     }

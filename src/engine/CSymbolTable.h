@@ -97,8 +97,9 @@ public:
     void RemoveBinding(const ExpressionKey& key, std::u16string_view name);
     void ClearBindings() { bindings_.clear(); }
     void ClearUnitFormCaches();
-    // Empties the values of the units of document formulas; built-in units
-    // and those of include and user-symbol documents keep theirs.
+    // Empties the values of the units of document formulas and of the single
+    // formula; built-in units and those of include and user-symbol documents
+    // keep theirs.
     void ClearUserUnitValueCaches();
     // Everything but the built-ins goes; the announced formulas and the
     // finished results stay.

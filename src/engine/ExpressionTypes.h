@@ -36,5 +36,8 @@ inline bool IsBuiltinKind(std::int32_t kind) {
 // Document formulas have keys below this one; include files, user-symbol
 // documents, the preview and the single formula have keys from it on.
 inline constexpr std::int32_t kFirstNonDocumentFormulaKey = 0xFFFF;
+// The one formula of the small always-on-top window, which stands after
+// every document formula and so may use their definitions.
+inline constexpr std::int32_t kSingleFormulaKey = 0x8000001;
 
 }  // namespace tq

@@ -292,6 +292,24 @@ TEST_F(UnitFormsTest, CachedFormsOfAUnitShowOnlyBelowItsDefinition) {
     EXPECT_TRUE(engine_->Table().RealUnitForms().empty());
 }
 
+// The single formula stands after every document formula: a unit it makes
+// of a document unit takes that unit's new value when it is redefined.
+TEST_F(UnitFormsTest, AUnitOfTheSingleFormulaFollowsTheDocumentUnitItIsMadeOf) {
+    Unit(1, u"lap", u"400 m");
+    Unit(kSingleFormulaKey, u"race", u"3 lap");
+    const auto race = [&] {
+        ValueUnits();
+        Real value;
+        EXPECT_EQ(engine_->MakeUnitFormSource<Real>()->FindUnitValue(kSingleFormulaKey + 1, 15,
+                                                                     kDefault, u"race", value),
+                  UnitFormSource<Real>::Definition::kValued);
+        return value;
+    };
+    EXPECT_TRUE(IsFraction(race(), "1200", 15));
+    Unit(1, u"lap", u"500 m");
+    EXPECT_TRUE(IsFraction(race(), "1500", 15));
+}
+
 TEST_F(UnitFormsTest, CoeffMeasureLessOrdersByValueOrByUnits) {
     auto form = [](const char* coefficient, const CompoundNumberMeasure& m) {
         CoeffMeasure<Real> f;

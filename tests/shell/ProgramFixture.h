@@ -15,6 +15,7 @@
 #include "formula/ShownResult.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
+#include "formula/window/ShownResult.h"
 #include "settings/ScopedUserConfig.h"
 #include "shell/CTarquilApp.h"
 #include "support/TestSupport.h"
@@ -73,10 +74,14 @@ protected:
     // the window, on the engine's notice, shows it in place of the pending
     // "~".
     ::testing::AssertionResult WaitForTheResult() {
-        const auto result = [&]() -> CNumberTypeFormulaNode* {
+        return WaitForTheResult([&]() -> CNumberTypeFormulaNode* {
             CEquationFormulaNode* equation = Equation();
             return equation ? equation->GetResult(0) : nullptr;
-        };
+        });
+    }
+    // The same for the result `result` finds, null while there is none.
+    template <typename Find>
+    ::testing::AssertionResult WaitForTheResult(Find result) {
         if (!QTest::qWaitFor([&] { return result() && Stored(*result()); }, kPatience))
             return ::testing::AssertionFailure() << "the engine stored no result";
         if (!QTest::qWaitFor([&] { return Shown(*result()) != u"~"; }, kPatience))
@@ -84,9 +89,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
     std::u16string ShownResult() const { return Shown(*Equation()->GetResult(0)); }
-    // A Real result shows a whole number with its point ("5."), an Integer
-    // without.
-    static bool ShowsFive(const std::u16string& shown) { return shown == u"5" || shown == u"5."; }
+    static bool ShowsFive(const std::u16string& shown) { return test::ShowsFive(shown); }
 
     ScopedUserConfig config_;
     std::unique_ptr<CTarquilApp> app_;

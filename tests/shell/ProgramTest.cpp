@@ -287,6 +287,31 @@ TEST_F(ProgramTest, TheSingleFormulaAndWhetherItShowsOutliveTheProgram) {
     EXPECT_EQ(Text(), kEmptyFormula) << "the main window's document is another";
 }
 
+// New and open reset the engine the two windows share: the single formula
+// is calculated again.
+TEST_F(ProgramTest, AfterNewInTheMainWindowTheSingleFormulasResultShowsAgain) {
+    StartFaked();
+    State().GetSettings()->AutoCalcDelay = 1;
+    CSingleFormulaFrame& frame = *app_->GetSingleFormulaFrame();
+    frame.ShowFrame();
+    QTest::keyClicks(&frame.GetFormulaWindow(), "2+3=");
+    FormulaWindowState& single = frame.GetFormulaWindow().GetState();
+    const auto result = [&]() -> CNumberTypeFormulaNode* {
+        auto* equation = static_cast<CEquationFormulaNode*>(
+            single.GetFormula(0)->FindNodeOfType(NODE_TYPE_EQUATION));
+        return equation ? equation->GetResult(0) : nullptr;
+    };
+    ASSERT_TRUE(WaitForTheResult(result));
+    EXPECT_PRED1(ShowsFive, Shown(*result()));
+
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    Command(Qt::Key_N);
+    EXPECT_TRUE(script_.asked.empty()) << "the main document was not changed";
+    ASSERT_TRUE(WaitForTheResult(result));
+    EXPECT_PRED1(ShowsFive, Shown(*result()));
+}
+
 TEST(ProgramCommandLineTest, TheAutorunSwitchAndTheDocumentsPath) {
     struct Case {
         std::vector<std::u16string> parameters;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "engine/ExpressionTypes.h"
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/DefinitionFilings.h"
 #include "formula/nodes/NodeTree.h"
@@ -48,7 +49,7 @@ std::unique_ptr<CFormulaNode> CreateFormulaNode(FormulaNodeType type);
 
 class CFormulaTree final : public NodeTree {
 public:
-    static constexpr std::int32_t kSingleFormulaKey = 0x8000001;
+    static constexpr std::int32_t kSingleFormulaKey = ::tq::kSingleFormulaKey;
 
     // A formula with a new key of the window; throws NoFreeFormulaKey when the
     // window has none left.

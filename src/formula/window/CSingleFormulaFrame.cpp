@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 #include "formula/window/SingleFormulaPlacement.h"
 
@@ -30,7 +31,21 @@ CSingleFormulaFrame::CSingleFormulaFrame(QWidget* parent)
     close_.setFocusPolicy(Qt::NoFocus);
     close_.setToolTip(QStringLiteral("Hide"));
     connect(&close_, &QToolButton::clicked, this, &QWidget::hide);
-    formula_.SetFormulaChanged([this] { FitToFormula(); });
+    formula_.SetFormulaChanged([this] {
+        FitToFormula();
+        SetOnTop(!formula_.GetState().GetSuggestionPopup().IsShown());
+    });
+}
+
+void CSingleFormulaFrame::SetOnTop(bool onTop) {
+    if (IsOnTop() == onTop)
+        return;
+    // The widget's own change of flags would make the window anew, hidden,
+    // and take the focus from the formula: the native window is told alone.
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop);
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle())
+        window->setFlags(flags);
 }
 
 bool CSingleFormulaFrame::Initialize(std::optional<std::filesystem::path> path) {

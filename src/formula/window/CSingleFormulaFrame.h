@@ -46,6 +46,9 @@ public:
     // no writing or was written.
     bool SaveAtExit();
     bool IsDragging() const { return dragging_; }
+    // Above other windows, but while the formula's suggestions show, so
+    // that their popup can lie above the frame.
+    bool IsOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -57,6 +60,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void SetOnTop(bool onTop);
+
     SettingsRef settings_;
     QLabel title_{this};
     QToolButton close_{this};

@@ -1,6 +1,7 @@
 #include "formula/window/CSingleFormulaWnd.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 
 namespace tq {
 
@@ -53,6 +54,18 @@ bool CSingleFormulaWnd::event(QEvent* event) {
             break;
     }
     return handled;
+}
+
+void CSingleFormulaWnd::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ShowDocument();
+}
+
+void CSingleFormulaWnd::focusOutEvent(QFocusEvent* event) {
+    if (event->reason() != Qt::PopupFocusReason)
+        GetState().HideSuggestions();
+    CFormulaWnd::focusOutEvent(event);
+    Changed();
 }
 
 void CSingleFormulaWnd::HandleMessage(const WindowMessage& message) {

@@ -60,11 +60,13 @@ bool WindowNotices::OnFormulaResult(std::int32_t formulaKey, FormulaResultNotice
         placement_.UpdateScrollBars();
     } else {
         // Include formulas are never shown; the single formula's key names
-        // the first.
-        std::int32_t index = -1;
-        if ((static_cast<std::uint32_t>(formulaKey) >= 0xFFFF &&
-             formulaKey != CFormulaTree::kSingleFormulaKey) ||
-            !window_.GetFormulaIndex(formulaKey, index) || index < 0 ||
+        // the formula of the single formula's window, which the engine
+        // places after every document formula, and elsewhere the first.
+        if (static_cast<std::uint32_t>(formulaKey) >= 0xFFFF &&
+            formulaKey != CFormulaTree::kSingleFormulaKey)
+            return false;
+        std::int32_t index = window_.DocumentIndexOf(formulaKey);
+        if ((index < 0 && !window_.GetFormulaIndex(formulaKey, index)) || index < 0 ||
             index >= window_.GetFormulaCount())
             return false;
         window_.RelayoutFormulas(index, index, reason);

@@ -145,6 +145,9 @@ void WindowSuggestions::AcceptOrInsertFormula() {
         Accept();
         return;
     }
+    // The small window holds one formula and no other.
+    if (window_.GetKind() == FormulaWindowKind::kSingleFormula)
+        return;
     const std::int32_t index = window_.GetCurrentFormulaIndex();
     window_.GetCaret().ClearSelection();
     if (!window_.GetHistory().InsertFormula(true))

@@ -29,7 +29,8 @@ public:
     // structure inserts; the popup hidden. Nothing without a choice.
     void Accept();
     // Enter: the choice when the popup shows, else a new empty formula after
-    // the caret's (before it when the caret stands at its very start).
+    // the caret's (before it when the caret stands at its very start); in
+    // the single formula's window, nothing else.
     void AcceptOrInsertFormula();
 
 private:

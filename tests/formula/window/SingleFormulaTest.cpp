@@ -3,16 +3,23 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
+#include <QWindow>
 #include <cstdlib>
 #include <memory>
 
 #include "formula/document/DocumentArchive.h"
 #include "formula/document/DocumentFile.h"
+#include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/window/CSingleFormulaFrame.h"
+#include "formula/window/FakePopup.h"
+#include "formula/window/FormulaWindowMessages.h"
+#include "formula/window/ShownResult.h"
 #include "formula/window/SingleFormulaPlacement.h"
 #include "formula/window/WindowFixture.h"
 
@@ -77,6 +84,32 @@ TEST(SingleFormulaPlacementTest, TheFrameFitsTheFormulaInsideTheWorkArea) {
     }
 }
 
+// The catalogue keeps no input forms until the user enters some: for one
+// test, those that turn "2+3=" into an equation.
+class ScopedEquationForms {
+public:
+    explicit ScopedEquationForms(CNodeSymbols& catalogue)
+        : equation_(catalogue.FindByKind(NODE_TYPE_EQUATION)),
+          plus_(catalogue.FindByKind(NODE_TYPE_PLUS)) {
+        EXPECT_TRUE(equation_ && plus_);
+        if (equation_)
+            equation_->SetInputForm(uR"("1"=)");
+        if (plus_)
+            plus_->SetInputForm(uR"("1"+"2")");
+    }
+    ~ScopedEquationForms() {
+        for (NodeSymbol* entry : {equation_, plus_})
+            if (entry)
+                entry->SetInputForm(u"");
+    }
+    ScopedEquationForms(const ScopedEquationForms&) = delete;
+    ScopedEquationForms& operator=(const ScopedEquationForms&) = delete;
+
+private:
+    NodeSymbol* equation_;
+    NodeSymbol* plus_;
+};
+
 class SingleFormulaFrameTest : public ::testing::Test {
 protected:
     // A document file of the texts.
@@ -101,6 +134,13 @@ protected:
         std::int32_t index = 0;
         state.GetFormula(0)->GetRoot()->ToText(&text, &index);
         return text;
+    }
+    FormulaWindowState& Single() { return frame_.GetFormulaWindow().GetState(); }
+    // The formula's first result; null while it holds no equation.
+    CNumberTypeFormulaNode* Result() {
+        auto* equation = static_cast<CEquationFormulaNode*>(
+            Single().GetFormula(0)->FindNodeOfType(NODE_TYPE_EQUATION));
+        return equation ? equation->GetResult(0) : nullptr;
     }
     QRect Area() const { return frame_.screen()->availableGeometry(); }
     void SendMouse(QWidget& to, QEvent::Type type, QPoint local) {
@@ -200,20 +240,114 @@ TEST_F(SingleFormulaFrameTest, ClosingHidesTheFrame) {
     EXPECT_NE(&frame_.GetFormulaWindow(), nullptr);
 }
 
+// A paste over the whole formula keeps the key the engine knows the window's
+// formula by: its result arrives from the engine's worker.
 TEST_F(SingleFormulaFrameTest, TwoLinesPastedIntoTheFrameInsertTheFirst) {
     services_.settings->SaveSingleFormula = 0;
+    services_.settings->AutoCalcDelay = 1;
     frame_.Initialize(std::nullopt);
     frame_.ShowFrame();
     QGuiApplication::clipboard()->setText("12\n34");
     QTest::keyClick(&frame_.GetFormulaWindow(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Text(), u"12");
     QTest::keyClick(&frame_.GetFormulaWindow(), Qt::Key_A, Qt::ControlModifier);
+    const ScopedEquationForms forms(*services_.catalogue);
     QGuiApplication::clipboard()->setText("2+3=");
     QTest::keyClick(&frame_.GetFormulaWindow(), Qt::Key_V, Qt::ControlModifier);
     FormulaWindowState& state = frame_.GetFormulaWindow().GetState();
     ASSERT_EQ(state.GetFormulaCount(), 1);
     EXPECT_EQ(state.GetFormula(0)->GetKey(), CFormulaTree::kSingleFormulaKey);
-    EXPECT_EQ(Text().substr(0, 4), u"2+3=");
+    ASSERT_NE(Result(), nullptr) << testing::PrintToString(Text());
+    // Only a limit for a hung engine: the wait ends when the five shows.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Result() && test::ShowsFive(test::ShownResult(*Result())); }, 60000))
+        << (Result() ? testing::PrintToString(test::ShownResult(*Result())) : "no equation");
+    EXPECT_EQ(frame_.width(), frame_.GetFormulaWindow().GetFormulaRect().Width() +
+                                  frame_.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 40)
+        << "fitted to the formula with its result";
+    if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+        frame_.grab().save(QString::fromUtf8(folder) + "/single-2+3=5.png");
+}
+
+// Enter starts no second formula in the frame: it takes the popup's choice,
+// or does nothing at all.
+TEST_F(SingleFormulaFrameTest, EnterTakesTheSuggestionAndStartsNoFormula) {
+    services_.settings->SaveSingleFormula = 0;
+    frame_.Initialize(std::nullopt);
+    auto popup = std::make_unique<test::FakePopup>();
+    test::FakePopup& offered = *popup;
+    Single().SetSuggestionPopup(std::move(popup));
+    frame_.ShowFrame();
+    CSingleFormulaWnd& window = frame_.GetFormulaWindow();
+    QTest::keyClicks(&window, "co");
+    const std::int32_t groups = Single().GetHistory().GetGroupCount();
+    QTest::keyClick(&window, Qt::Key_Return);
+    QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(Single().GetFormulaCount(), 1);
+    EXPECT_EQ(Single().GetFormula(0)->GetKey(), CFormulaTree::kSingleFormulaKey);
+    EXPECT_EQ(Text(), u"co");
+    EXPECT_EQ(Single().GetHistory().GetGroupCount(), groups) << "nothing to undo";
+
+    offered.shown = true;
+    offered.choice = test::Name(u"cos", u"co");
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_EQ(Single().GetFormulaCount(), 1);
+    EXPECT_EQ(Text(), u"cos");
+    EXPECT_FALSE(offered.shown);
+}
+
+// The frame lies above other windows but while the suggestions show, so
+// that their popup can lie above it; they close with Enter, by themselves or
+// when the focus goes anywhere but to them.
+TEST_F(SingleFormulaFrameTest, TheFrameLeavesTheTopToTheSuggestionsWhileTheyShow) {
+    services_.settings->SaveSingleFormula = 0;
+    frame_.Initialize(std::nullopt);
+    auto popup = std::make_unique<test::FakePopup>();
+    test::FakePopup& offered = *popup;
+    Single().SetSuggestionPopup(std::move(popup));
+    frame_.ShowFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame_));
+    CSingleFormulaWnd& window = frame_.GetFormulaWindow();
+    const auto onTop = [&] {
+        EXPECT_EQ(frame_.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint),
+                  frame_.IsOnTop())
+            << "the screen's window as the frame's";
+        return frame_.IsOnTop();
+    };
+    EXPECT_TRUE(onTop());
+
+    offered.entries = 2;
+    const int narrow = frame_.width();
+    QTest::keyClicks(&window, "xyz");
+    EXPECT_GT(frame_.width(), narrow) << "the frame fitted the longer word";
+    EXPECT_TRUE(offered.shown) << "and the suggestions stayed";
+    EXPECT_FALSE(onTop());
+    EXPECT_TRUE(frame_.isVisible());
+    EXPECT_TRUE(window.hasFocus());
+
+    offered.choice = test::Name(u"xyzzy", u"xyz");
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(Text(), u"xyzzy");
+    EXPECT_FALSE(offered.shown);
+    EXPECT_TRUE(onTop());
+
+    // The popup closed itself and says so.
+    QTest::keyClicks(&window, "a");
+    ASSERT_FALSE(onTop());
+    offered.shown = false;
+    window.SendWindowMessage({WM_SUGGEST_CLOSED, 0, 0});
+    EXPECT_TRUE(onTop());
+
+    QTest::keyClicks(&window, "b");
+    ASSERT_TRUE(offered.shown);
+    QFocusEvent toPopup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(&window, &toPopup);
+    EXPECT_TRUE(offered.shown) << "the focus went to the popup";
+    EXPECT_FALSE(onTop());
+    window.clearFocus();
+    EXPECT_FALSE(offered.shown);
+    EXPECT_TRUE(onTop());
+    EXPECT_EQ(Text(), u"xyzzyab");
 }
 
 }  // namespace

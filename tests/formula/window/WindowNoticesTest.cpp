@@ -15,6 +15,7 @@
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/window/CFormulaWnd.h"
+#include "formula/window/FakePopup.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/MouseCaret.h"
@@ -222,49 +223,9 @@ TEST_F(WindowNoticesTest, ClearingMarksTakesTheFormulasErrorMarks) {
 
 // --- Suggestions and Enter on the window's model ---
 
-// Stands for the popup: shows while it has entries, offers one choice and
-// keeps what the window asked of it.
-class FakePopup final : public SuggestionPopup {
-public:
-    struct Request {
-        gfx::Point at;
-        std::int32_t lineHeight;
-        std::u16string typed;
-        std::u16string word;
-    };
-
-    bool IsShown() const override { return shown; }
-    void Hide() override {
-        shown = false;
-        ++hidden;
-    }
-    bool UpdateAndShow(gfx::Point at, std::int32_t lineHeight, std::u16string_view typed,
-                       std::u16string_view word) override {
-        requests.push_back({at, lineHeight, std::u16string(typed), std::u16string(word)});
-        shown = entries > 0;
-        return shown;
-    }
-    std::int32_t GetItemCount() const override { return entries; }
-    void MoveSelection(std::int32_t step) override { selected += step; }
-    std::optional<SuggestionChoice> GetChoice() const override { return choice; }
-
-    bool shown = false;
-    std::int32_t entries = 0;
-    std::int32_t hidden = 0;
-    std::int32_t selected = 0;
-    std::optional<SuggestionChoice> choice;
-    std::vector<Request> requests;
-};
-
-// A name of the built-in group, or a structure of the catalogue with the
-// command that inserts it.
-SuggestionChoice Name(std::u16string_view name, std::u16string_view matched) {
-    return {NodeSymbol(name, 7), std::u16string(matched)};
-}
-SuggestionChoice Structure(WindowCommand command, std::u16string_view matched) {
-    return {NodeSymbol(0, static_cast<std::int32_t>(command), 0, nullptr, -1, u"structure"),
-            std::u16string(matched)};
-}
+using test::FakePopup;
+using test::Name;
+using test::Structure;
 
 class WindowSuggestionsTest : public test::WindowFixture {
 protected:

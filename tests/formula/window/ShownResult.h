@@ -1,0 +1,35 @@
+#pragma once
+// What a result node shows once its value arrived, and the test for the
+// five that "2+3=" shows.
+
+#include <string>
+
+#include "formula/nodes/NodeRow.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
+
+namespace tq::test {
+
+// The holder's nodes' texts joined by blanks; "~" while the value is
+// pending.
+inline std::u16string ShownResult(const CNumberTypeFormulaNode& result) {
+    const CFormulaNode* holder = result.GetValueHolder();
+    if (!holder)
+        return u"<no holder>";
+    std::u16string text;
+    const NodeRow& row = *holder->GetRows().GetAt(0);
+    for (std::int32_t i = 0; i < row.GetCount(); ++i) {
+        std::int32_t index = i;
+        std::u16string part;
+        row.GetAt(i)->ToText(&part, &index);
+        text += (i ? u" " : u"") + part;
+    }
+    return text;
+}
+
+// A Real result shows a whole number with its point ("5."), an Integer
+// without.
+inline bool ShowsFive(const std::u16string& shown) {
+    return shown == u"5" || shown == u"5.";
+}
+
+}  // namespace tq::test
