@@ -1,6 +1,7 @@
 #pragma once
 // What a result node shows, as tests read it: its value holder's nodes'
-// texts joined by blanks ("5.", "1.41", "~" while it waits).
+// texts joined by blanks ("5.", "1.41", "~" while it waits), and the test for
+// the five that "2+3=" shows.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,12 @@ inline std::u16string ShownResult(const CNumberTypeFormulaNode& result) {
         text += (i ? u" " : u"") + part;
     }
     return text;
+}
+
+// A Real result shows a whole number with its point ("5."), an Integer
+// without.
+inline bool ShowsFive(const std::u16string& shown) {
+    return shown == u"5" || shown == u"5.";
 }
 
 }  // namespace tq::test

@@ -15,7 +15,6 @@
 #include "formula/ShownResult.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
-#include "formula/window/ShownResult.h"
 #include "settings/ScopedUserConfig.h"
 #include "shell/CTarquilApp.h"
 #include "support/TestSupport.h"

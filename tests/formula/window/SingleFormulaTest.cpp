@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "formula/ShownResult.h"
 #include "formula/document/DocumentArchive.h"
 #include "formula/document/DocumentFile.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/window/CSingleFormulaFrame.h"
 #include "formula/window/FakePopup.h"
 #include "formula/window/FormulaWindowMessages.h"
-#include "formula/window/ShownResult.h"
 #include "formula/window/SingleFormulaPlacement.h"
 #include "formula/window/WindowFixture.h"
 
