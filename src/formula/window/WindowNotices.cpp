@@ -60,12 +60,14 @@ bool WindowNotices::OnFormulaResult(std::int32_t formulaKey, FormulaResultNotice
         placement_.UpdateScrollBars();
     } else {
         // Include formulas are never shown; the single formula's key names
-        // the first.
-        std::int32_t index = -1;
-        if ((static_cast<std::uint32_t>(formulaKey) >= 0xFFFF &&
-             formulaKey != CFormulaTree::kSingleFormulaKey) ||
-            !window_.GetFormulaIndex(formulaKey, index) || index < 0 ||
-            index >= window_.GetFormulaCount())
+        // the first. (The engine's position of the single formula lies after
+        // every document formula: it is no index into its window.)
+        std::int32_t index = 0;
+        if (formulaKey != CFormulaTree::kSingleFormulaKey &&
+            (static_cast<std::uint32_t>(formulaKey) >= 0xFFFF ||
+             !window_.GetFormulaIndex(formulaKey, index)))
+            return false;
+        if (index < 0 || index >= window_.GetFormulaCount())
             return false;
         window_.RelayoutFormulas(index, index, reason);
         placement_.UpdateScrollBars();
