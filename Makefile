@@ -25,12 +25,14 @@ test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The engine's tests, whose worker thread shares state with the caller, the
-# result nodes' storm beside that worker (label tsan) and the formula
+# storms beside that worker (label tsan: the result nodes', and both formula
+# windows' under typing, undo, scrolling, saving and opening) and the formula
 # window's suite, whose positions the worker reads, under ThreadSanitizer in
 # a build of their own.
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQUIL_TSAN=ON
-	cmake --build build-tsan -j $(JOBS) --target test_engine test_formula_tree test_formula_window
+	cmake --build build-tsan -j $(JOBS) --target test_engine test_formula_tree test_formula_window \
+		test_window_stress
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/.ci/tsan.supp" \
 		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L '^(engine|tsan|formula_window)$$'
 

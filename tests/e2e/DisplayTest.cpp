@@ -1,9 +1,12 @@
 // The program end to end on a display of its own: `tarquil` runs on an Xvfb
-// server the test starts (a free display number, a temporary home), the keys
-// of 2+3= arrive through the X server (XTEST, by xdotool), and the screen is
-// grabbed until right of the "=" the pixels of the result 5 show as the
-// program's Qt drawing makes them here, offscreen, from the same keys. A
-// missing tool fails the test: CI installs them.
+// server the test starts (a free display number, a temporary home whose
+// profile shows the single-formula window), on an empty document saved
+// beforehand, and its keys arrive through the X server (XTEST, by xdotool).
+// After each step the screen is grabbed until the pixels of the result 5
+// show where the program's Qt drawing puts them here, offscreen, from the
+// same keys: 2+3= typed; saved, a new document, the file opened again
+// through the open dialog; the formula copied and pasted into the
+// single-formula window. A missing tool fails the test: CI installs them.
 
 #include <gtest/gtest.h>
 
@@ -16,9 +19,12 @@
 #include <QTest>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "formula/window/CSingleFormulaFrame.h"
 #include "shell/ProgramFixture.h"
 #include "support/TestSupport.h"
 
@@ -104,40 +110,143 @@ bool ShowsNear(const QImage& screen, const QImage& expected, QPoint at, int slac
     return false;
 }
 
+// The tools on the test's display: xdotool for windows and keys, the grab
+// for the screen; each call ends within the step limit.
+class ScreenSession {
+public:
+    ScreenSession(QProcessEnvironment environment, QString xdotool)
+        : environment_(std::move(environment)), xdotool_(std::move(xdotool)) {}
+
+    const QProcessEnvironment& Environment() const { return environment_; }
+    // Why the last call failed.
+    const std::string& Error() const { return error_; }
+
+    bool Xdotool(const QStringList& arguments, QByteArray* output = nullptr) {
+        const auto result = RunTool(xdotool_, arguments, environment_, error_);
+        if (result && output)
+            *output = *result;
+        return result.has_value();
+    }
+    // The first shown window whose title matches `name`; empty when none
+    // shows within the step limit.
+    QString FindWindow(const QString& name) {
+        QByteArray found;
+        if (!Xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                      QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name},
+                     &found))
+            return {};
+        return QString::fromUtf8(found.split('\n').front().trimmed());
+    }
+    bool Focus(const QString& window) {
+        return Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    }
+    // Keys as xdotool names them, one after another: "ctrl+a ctrl+c".
+    bool Keys(const QString& keys) {
+        return Xdotool(
+            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} +
+            keys.split(u' '));
+    }
+    bool Type(const QString& text) {
+        return Xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
+    }
+    std::optional<QPoint> WindowAt(const QString& window) {
+        QByteArray geometry;
+        if (!Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window},
+                     &geometry))
+            return std::nullopt;
+        QPoint at;
+        for (const QByteArray& line : geometry.split('\n')) {
+            if (line.startsWith("X="))
+                at.setX(line.mid(2).toInt());
+            if (line.startsWith("Y="))
+                at.setY(line.mid(2).toInt());
+        }
+        return at;
+    }
+    // The whole screen; null when the grab failed.
+    QImage Grab(const QString& file) {
+        QImage screen;
+        if (!RunTool(QStringLiteral(TQ_SCREEN_GRAB), {file}, environment_, error_) ||
+            !screen.load(file))
+            return {};
+        return screen.convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    QProcessEnvironment environment_;
+    QString xdotool_;
+    std::string error_;
+};
+
 class DisplayTest : public test::ProgramFixture {
 protected:
-    // The result as the program draws it, cut from an offscreen run of the
-    // same keys, and where it stands in the top-level window.
+    // A result as the program draws it, cut from an offscreen run of the
+    // same keys, and where it stands in its top-level window.
     struct Reference {
         QImage pixels;
         QPoint inWindow;
     };
 
-    void MakeReference(Reference& reference) {
-        Start();
-        QTest::keyClicks(&Formulas(), "2+3=");
-        ASSERT_NE(Equation(), nullptr);
-        ASSERT_TRUE(WaitForTheResult());
-        ASSERT_PRED1(ShowsFive, ShownResult());
-        const NodeRect sign = Equation()->GetOwnRect();
-        const NodeRect result = Equation()->GetResult(0)->GetSubtreeRect();
+    // The first result of `formulas`' first formula, cut from a grab of it.
+    static void Cut(CFormulaWnd& formulas, QWidget& top, Reference& reference) {
+        CFormulaTree& formula = *formulas.GetState().GetFormula(0);
+        const auto* equation =
+            static_cast<CEquationFormulaNode*>(formula.FindNodeOfType(NODE_TYPE_EQUATION));
+        ASSERT_NE(equation, nullptr);
+        const NodeRect sign = equation->GetOwnRect();
+        const NodeRect result = equation->GetResult(0)->GetSubtreeRect();
         ASSERT_GE(result.left, sign.right - 1) << "the result stands right of the \"=\"";
         // A column off each side: the caret may stand beside the result.
         const QRect cut(result.left + 1, result.top, result.Width() - 2, result.Height());
-        const QImage shot = Formulas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = formulas.grab().toImage().convertToFormat(QImage::Format_RGB32);
         reference.pixels = shot.copy(cut);
-        reference.inWindow = Formulas().mapTo(&Window(), cut.topLeft());
+        reference.inWindow = formulas.mapTo(&top, cut.topLeft());
         const QRgb background = shot.pixel(1, 1);
         int ink = 0;
         for (int y = 0; y < reference.pixels.height(); ++y)
             for (int x = 0; x < reference.pixels.width(); ++x)
                 ink += reference.pixels.pixel(x, y) != background ? 1 : 0;
         ASSERT_GT(ink, 10) << "the reference shows no 5";
+    }
+
+    // Offscreen, the program's own run of what the screen will see: the
+    // empty document saved at `document` (which the program on the screen
+    // then opens, so that its Save needs no dialog), 2+3= typed in the main
+    // window, and that formula copied into the single-formula window.
+    void MakeReferences(const std::filesystem::path& document, Reference& main, Reference& single) {
+        Start();
+        std::u16string path = document.u16string();
+        ASSERT_TRUE(Window().GetDocument().SaveDocument(path));
+        QTest::keyClicks(&Formulas(), "2+3=");
+        ASSERT_NE(Equation(), nullptr);
+        ASSERT_TRUE(WaitForTheResult());
+        ASSERT_PRED1(ShowsFive, ShownResult());
+        ASSERT_NO_FATAL_FAILURE(Cut(Formulas(), Window(), main));
+
+        CSingleFormulaFrame& frame = *app_->GetSingleFormulaFrame();
+        frame.ShowFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        QTest::keyClick(&Formulas(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&Formulas(), Qt::Key_C, Qt::ControlModifier);
+        CSingleFormulaWnd& formula = frame.GetFormulaWindow();
+        QTest::keyClick(&formula, Qt::Key_V, Qt::ControlModifier);
+        const auto result = [&]() -> CNumberTypeFormulaNode* {
+            const auto* equation = static_cast<CEquationFormulaNode*>(
+                formula.GetState().GetFormula(0)->FindNodeOfType(NODE_TYPE_EQUATION));
+            return equation ? equation->GetResult(0) : nullptr;
+        };
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return result() && ShowsFive(Shown(*result())); }, kPatience))
+            << "the single formula shows no 5: "
+            << (result() ? QString::fromStdU16String(Shown(*result())).toStdString() : "no result")
+            << " stored " << (result() && Stored(*result()));
+        ASSERT_NO_FATAL_FAILURE(Cut(formula, frame, single));
         Stop();
     }
 };
 
-TEST_F(DisplayTest, KeysThroughTheXServerGiveTheResultDrawnRightOfTheEquals) {
+TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSingleWindow) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (package xvfb; `make deps` installs it)";
@@ -145,8 +254,12 @@ TEST_F(DisplayTest, KeysThroughTheXServerGiveTheResultDrawnRightOfTheEquals) {
     ASSERT_TRUE(QFileInfo(QStringLiteral(TQ_TARQUIL)).isExecutable()) << TQ_TARQUIL;
     ASSERT_TRUE(QFileInfo(QStringLiteral(TQ_SCREEN_GRAB)).isExecutable()) << TQ_SCREEN_GRAB;
 
-    Reference reference;
-    ASSERT_NO_FATAL_FAILURE(MakeReference(reference));
+    test::TempDir home;
+    const std::filesystem::path document = home.Path() / "doc.tqx";
+    Reference main;
+    Reference single;
+    ASSERT_NO_FATAL_FAILURE(MakeReferences(document, main, single));
+    const auto emptySize = std::filesystem::file_size(document);
 
     // A server on a display number it chooses, which it writes to its
     // standard output once it accepts clients.
@@ -165,9 +278,14 @@ TEST_F(DisplayTest, KeysThroughTheXServerGiveTheResultDrawnRightOfTheEquals) {
         number += server.readAllStandardOutput();
     }
 
-    test::TempDir home;
     for (const char* folder : {"config", "data", "state", "runtime"})
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString((home.Path() / folder).string())));
+    // The profile shows the single-formula window from the start.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString((home.Path() / "config/Tarquil").string())));
+    QFile profile(QString::fromStdString((home.Path() / "config/Tarquil/Tarquil.ini").string()));
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("[Interface]\nShowSingleFormulaWnd=1\n");
+    profile.close();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number.trimmed());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -182,62 +300,79 @@ TEST_F(DisplayTest, KeysThroughTheXServerGiveTheResultDrawnRightOfTheEquals) {
                            QString::fromStdString((home.Path() / folder).string()));
     QFile::setPermissions(QString::fromStdString((home.Path() / "runtime").string()),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScreenSession display(environment, xdotool);
 
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(QString::fromStdString(home.Path().string()));
-    program.start(QStringLiteral(TQ_TARQUIL), {});
+    program.start(QStringLiteral(TQ_TARQUIL), {QString::fromStdString(document.string())});
     const EndsWithTheTest endProgram(program);
     ASSERT_TRUE(program.waitForStarted(static_cast<int>(kStepLimit.count())));
 
-    std::string error;
-    const auto found = RunTool(
-        xdotool,
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-         QStringLiteral("--name"), QStringLiteral("^Tarquil$")},
-        environment, error);
-    ASSERT_TRUE(found.has_value()) << "no window Tarquil was shown: " << error << "\n"
-                                   << Output(program);
-    const QString window = QString::fromUtf8(found->split('\n').front().trimmed());
-    ASSERT_TRUE(RunTool(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window},
-                        environment, error))
-        << error;
-    const auto geometry =
-        RunTool(xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window},
-                environment, error);
-    ASSERT_TRUE(geometry.has_value()) << error;
-    QPoint windowAt;
-    for (const QByteArray& line : geometry->split('\n')) {
-        if (line.startsWith("X="))
-            windowAt.setX(line.mid(2).toInt());
-        if (line.startsWith("Y="))
-            windowAt.setY(line.mid(2).toInt());
-    }
-    ASSERT_TRUE(RunTool(xdotool,
-                        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
-                         QStringLiteral("2+3=")},
-                        environment, error))
-        << error;
+    const QString window = display.FindWindow(QStringLiteral("^Tarquil - doc\\.tqx$"));
+    ASSERT_FALSE(window.isEmpty())
+        << "no window Tarquil - doc.tqx was shown: " << display.Error() << "\n"
+        << Output(program);
+    ASSERT_TRUE(display.Focus(window)) << display.Error();
+    const std::optional<QPoint> windowAt = display.WindowAt(window);
+    ASSERT_TRUE(windowAt) << display.Error();
 
-    // The screen, grabbed again and again until the result shows or the
-    // time is up.
+    // The screen, grabbed again and again until `where` shows the reference
+    // (or no longer does), or the step's time is up; `where` is asked anew
+    // each time, for a window that moves.
     const QString grabbed = QString::fromStdString((home.Path() / "screen.png").string());
     QImage screen;
-    bool shown = false;
-    const auto resultDeadline = Clock::now() + 2 * kStepLimit;
-    while (!shown && Clock::now() < resultDeadline) {
-        ASSERT_TRUE(RunTool(QStringLiteral(TQ_SCREEN_GRAB), {grabbed}, environment, error))
-            << error;
-        ASSERT_TRUE(screen.load(grabbed));
-        screen = screen.convertToFormat(QImage::Format_RGB32);
-        shown = ShowsNear(screen, reference.pixels, windowAt + reference.inWindow, 3);
-    }
-    if (const char* folder = std::getenv("TARQUIL_SHOTS"))
-        screen.save(QString::fromUtf8(folder) + QStringLiteral("/display-2+3=.png"));
+    const auto shows = [&](const Reference& reference, const std::function<QPoint()>& where,
+                           bool wanted = true) {
+        return QTest::qWaitFor(
+            [&] {
+                screen = display.Grab(grabbed);
+                return !screen.isNull() && ShowsNear(screen, reference.pixels,
+                                                     where() + reference.inWindow, 3) == wanted;
+            },
+            static_cast<int>(2 * kStepLimit.count()));
+    };
+    const auto inMain = [&] { return *windowAt; };
+    const auto shot = [&](const char* name) {
+        if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+            screen.save(QString::fromUtf8(folder) + QStringLiteral("/") + QString::fromUtf8(name));
+    };
+
+    ASSERT_TRUE(display.Type(QStringLiteral("2+3="))) << display.Error();
+    ASSERT_TRUE(shows(main, inMain)) << "no 5 drawn right of the \"=\"\n" << Output(program);
+    shot("display-2+3=.png");
+
+    // Saved in place (the document has its path), a new document, and the
+    // file opened again through the open dialog, where its name is typed.
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+s"))) << display.Error();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::file_size(document) != emptySize; },
+                                static_cast<int>(kStepLimit.count())))
+        << "Ctrl+S wrote nothing to " << document;
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+n"))) << display.Error();
+    ASSERT_TRUE(shows(main, inMain, false)) << "the new document still shows the 5";
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+o"))) << display.Error();
+    const QString dialog = display.FindWindow(QStringLiteral("^Open$"));
+    ASSERT_FALSE(dialog.isEmpty()) << "Ctrl+O shows no open dialog: " << display.Error();
+    ASSERT_TRUE(display.Focus(dialog)) << display.Error();
+    ASSERT_TRUE(display.Type(QString::fromStdString(document.string()))) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("Return"))) << display.Error();
+    ASSERT_TRUE(shows(main, inMain)) << "the opened document shows no 5\n" << Output(program);
+    shot("display-opened.png");
+
+    // The formula copied whole and pasted into the single-formula window,
+    // whose frame is the other window titled Tarquil.
+    ASSERT_TRUE(display.Focus(window)) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+a ctrl+c"))) << display.Error();
+    const QString frame = display.FindWindow(QStringLiteral("^Tarquil$"));
+    ASSERT_FALSE(frame.isEmpty()) << "no single-formula window is shown: " << display.Error();
+    ASSERT_TRUE(display.Focus(frame)) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+v"))) << display.Error();
+    // The frame fits itself to the pasted formula at the screen's corner.
+    const auto inFrame = [&] { return display.WindowAt(frame).value_or(QPoint(-9999, -9999)); };
+    const bool pasted = shows(single, inFrame);
+    shot("display-single.png");
+    EXPECT_TRUE(pasted) << "no 5 drawn in the single-formula window\n" << Output(program);
     EXPECT_EQ(program.state(), QProcess::Running) << Output(program);
-    EXPECT_TRUE(shown) << "no 5 drawn right of the \"=\" within "
-                       << std::chrono::duration_cast<std::chrono::seconds>(2 * kStepLimit).count()
-                       << " s";
 }
 
 }  // namespace

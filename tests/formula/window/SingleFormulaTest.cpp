@@ -17,6 +17,7 @@
 #include "formula/document/DocumentArchive.h"
 #include "formula/document/DocumentFile.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/CSingleFormulaFrame.h"
 #include "formula/window/FakePopup.h"
 #include "formula/window/FormulaWindowMessages.h"
@@ -224,6 +225,34 @@ TEST_F(SingleFormulaFrameTest, TheFrameSitsBottomRightFollowsTheFormulaAndIsDrag
     EXPECT_EQ(frame_.pos(), before - QPoint(60, 40));
     EXPECT_EQ(services_.settings->LeftPosSingleFormula, before.x() - 60);
     EXPECT_EQ(services_.settings->TopPosSingleFormula, before.y() - 40);
+}
+
+// The engine places the single formula after every document formula, but in
+// its own window it is the first: the worker's notice must reach it there,
+// and its result replace the pending "~".
+TEST_F(SingleFormulaFrameTest, TheWorkersResultIsShownInTheSingleFormula) {
+    services_.settings->SaveSingleFormula = 0;
+    frame_.Initialize(std::nullopt);
+    frame_.ShowFrame();
+    CSingleFormulaWnd& window = frame_.GetFormulaWindow();
+    QTest::keyClicks(&window, "2+3=");
+    FormulaWindowState& state = window.GetState();
+    const auto shown = [&]() -> std::u16string {
+        CriticalSectionGuard guard(state.GetLock());
+        const auto* equation = static_cast<CEquationFormulaNode*>(
+            state.GetFormula(0)->FindNodeOfType(NODE_TYPE_EQUATION));
+        const CFormulaNode* holder =
+            equation && equation->GetResult(0) ? equation->GetResult(0)->GetValueHolder() : nullptr;
+        if (!holder || holder->GetRows().GetAt(0)->GetCount() == 0)
+            return {};
+        std::u16string text;
+        std::int32_t index = 0;
+        holder->GetRows().GetAt(0)->GetAt(0)->ToText(&text, &index);
+        return text;
+    };
+    // The limit only ends a hung test.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == u"5" || shown() == u"5."; }, 60000))
+        << QString::fromStdU16String(shown()).toStdString();
 }
 
 TEST_F(SingleFormulaFrameTest, ClosingHidesTheFrame) {
