@@ -17,19 +17,6 @@ namespace tq {
 
 namespace {
 
-bool IsResultNode(const CFormulaNode& node) {
-    switch (node.GetType()) {
-        case NODE_TYPE_INTEGER_NUMBER_TYPE:
-        case NODE_TYPE_REAL_NUMBER_TYPE:
-        case NODE_TYPE_RATIONAL_NUMBER_TYPE:
-        case NODE_TYPE_COMPLEX_NUMBER_TYPE:
-        case NODE_TYPE_AUTO_ADVANCE:
-            return true;
-        default:
-            return false;
-    }
-}
-
 CNumberTypeFormulaNode* AsResult(CFormulaNode* node) {
     return node && IsResultNode(*node) ? static_cast<CNumberTypeFormulaNode*>(node) : nullptr;
 }

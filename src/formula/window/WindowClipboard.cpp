@@ -11,6 +11,7 @@
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/nodes/kinds/CPictureFormulaNode.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/tree/FormulaShape.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
@@ -19,19 +20,6 @@
 namespace tq {
 
 namespace {
-
-bool IsResultNode(const CFormulaNode& node) {
-    switch (node.GetType()) {
-        case NODE_TYPE_INTEGER_NUMBER_TYPE:
-        case NODE_TYPE_REAL_NUMBER_TYPE:
-        case NODE_TYPE_RATIONAL_NUMBER_TYPE:
-        case NODE_TYPE_COMPLEX_NUMBER_TYPE:
-        case NODE_TYPE_AUTO_ADVANCE:
-            return true;
-        default:
-            return false;
-    }
-}
 
 std::u16string TextOf(const CFormulaTree& formula) {
     std::u16string text;

@@ -17,6 +17,7 @@
 #include "engine/CVariableExpression.h"
 #include "engine/EngineMessages.h"
 #include "formula/FormulaFakes.h"
+#include "formula/ShownResult.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/FormulaPlacement.h"
@@ -77,18 +78,7 @@ inline void FillLeft(CFormulaTree& tree, CFormulaNode& equation, std::u16string_
 
 // A result's display: its holder's nodes' texts joined by blanks.
 inline std::u16string Shown(const CNumberTypeFormulaNode& result) {
-    const CFormulaNode* holder = result.GetValueHolder();
-    if (!holder)
-        return u"<no holder>";
-    std::u16string text;
-    const NodeRow& row = *holder->GetRows().GetAt(0);
-    for (std::int32_t i = 0; i < row.GetCount(); ++i) {
-        std::int32_t index = i;
-        std::u16string part;
-        row.GetAt(i)->ToText(&part, &index);
-        text += (i ? u" " : u"") + part;
-    }
-    return text;
+    return ShownResult(result);
 }
 
 // The caret on the node's own stop of that kind, else on the first stop

@@ -711,4 +711,17 @@ std::unique_ptr<CFormulaNode> CloneResultsWithChangedResult(
     return copy;
 }
 
+bool IsResultNode(const CFormulaNode& node) {
+    switch (node.GetType()) {
+        case NODE_TYPE_INTEGER_NUMBER_TYPE:
+        case NODE_TYPE_REAL_NUMBER_TYPE:
+        case NODE_TYPE_RATIONAL_NUMBER_TYPE:
+        case NODE_TYPE_COMPLEX_NUMBER_TYPE:
+        case NODE_TYPE_AUTO_ADVANCE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace tq

@@ -268,6 +268,8 @@ private:
     ComplexResultTypeParams complex_;
 };
 
+// Whether the node is a result (a CNumberTypeFormulaNode) of any type.
+bool IsResultNode(const CFormulaNode& node);
 // A result node of that ResultType (1 automatic, 2 Real, 3 Integer, 4
 // Rational, 5 Complex) with its value holder; null for any other code.
 std::unique_ptr<CNumberTypeFormulaNode> MakeResultNode(NodeTree* tree, std::int32_t sizeLevel,
