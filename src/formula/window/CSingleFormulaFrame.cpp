@@ -16,6 +16,8 @@ namespace {
 constexpr int kStripTop = 5;
 constexpr int kStripHeight = 15;
 constexpr int kButtonSize = 15;
+// What the title strip leaves right of the title: the close button and a gap.
+constexpr int kTitleToEdge = 30;
 
 }  // namespace
 
@@ -70,9 +72,12 @@ void CSingleFormulaFrame::FitToFormula() {
     const NodeRect work{area.left(), area.top(), area.left() + area.width(),
                         area.top() + area.height()};
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const SingleFormulaPlacement place =
-        PlaceSingleFormula(formula, formula_.GetDocumentExtent(), work, bar, bar,
-                           settings_->LeftPosSingleFormula, settings_->TopPosSingleFormula);
+    // The title and the close button right of it, as resizeEvent lays them.
+    const int titleWidth =
+        kStripTop + title_.fontMetrics().horizontalAdvance(title_.text()) + kTitleToEdge;
+    const SingleFormulaPlacement place = PlaceSingleFormula(
+        formula, formula_.GetDocumentExtent(), work, bar, bar, settings_->LeftPosSingleFormula,
+        settings_->TopPosSingleFormula, titleWidth);
     setGeometry(place.frame.left, place.frame.top, place.frame.Width(), place.frame.Height());
     formula_.setGeometry(place.formulaWindow.left, place.formulaWindow.top,
                          place.formulaWindow.Width(), place.formulaWindow.Height());
@@ -98,7 +103,7 @@ void CSingleFormulaFrame::closeEvent(QCloseEvent* event) {
 
 void CSingleFormulaFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    title_.setGeometry(kStripTop, kStripTop, std::max(width() - 30, 0), kStripHeight);
+    title_.setGeometry(kStripTop, kStripTop, std::max(width() - kTitleToEdge, 0), kStripHeight);
     close_.setGeometry(width() - 20, kStripTop, kButtonSize, kButtonSize);
 }
 

@@ -7,10 +7,10 @@ namespace tq {
 SingleFormulaPlacement PlaceSingleFormula(const NodeRect& formula, const NodeRect& document,
                                           const NodeRect& workArea, std::int32_t barWidth,
                                           std::int32_t barHeight, std::int32_t storedLeft,
-                                          std::int32_t storedTop) {
+                                          std::int32_t storedTop, std::int32_t minWidth) {
     std::int32_t windowWidth = document.Width() + barWidth + 1;
     std::int32_t windowHeight = document.Height() + barHeight + 1;
-    std::int32_t width = formula.Width() + barWidth + 40;
+    std::int32_t width = std::max(formula.Width() + barWidth + 40, minWidth);
     std::int32_t height = formula.Height() + barHeight + 55;
     std::int32_t x = workArea.right - width - kSingleFrameMargin;
     std::int32_t y = workArea.bottom - height - kSingleFrameMargin;

@@ -28,10 +28,11 @@ inline constexpr std::int32_t kSingleFormulaTop = 35;
 // `formula` the formula's rectangle, `document` the formula window's
 // document extent, `workArea` the screen's available area, `barWidth` and
 // `barHeight` the scroll bars' thickness; `storedLeft` and `storedTop` the
-// position the user dragged the frame to, -1 when never.
+// position the user dragged the frame to, -1 when never; `minWidth` the
+// width the title strip needs, so that a short formula does not cut it.
 SingleFormulaPlacement PlaceSingleFormula(const NodeRect& formula, const NodeRect& document,
                                           const NodeRect& workArea, std::int32_t barWidth,
                                           std::int32_t barHeight, std::int32_t storedLeft,
-                                          std::int32_t storedTop);
+                                          std::int32_t storedTop, std::int32_t minWidth = 0);
 
 }  // namespace tq

@@ -40,6 +40,7 @@ TEST(SingleFormulaPlacementTest, TheFrameFitsTheFormulaInsideTheWorkArea) {
         std::int32_t left;
         std::int32_t top;
         SingleFormulaPlacement expected;
+        std::int32_t minWidth = 0;
     } rows[] = {
         {"never dragged: bottom-right, 5 pixels in",
          formula,
@@ -71,11 +72,18 @@ TEST(SingleFormulaPlacementTest, TheFrameFitsTheFormulaInsideTheWorkArea) {
          -1,
          -1,
          {{5, 494, 795, 595}, {20, 35, 20 + 1027 - 266, 92}}},
+        {"narrower than its title: as wide as the title strip",
+         formula,
+         document,
+         -1,
+         -1,
+         {{595, 494, 795, 595}, {20, 35, 147, 92}},
+         200},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const SingleFormulaPlacement placed =
-            PlaceSingleFormula(row.formula, row.document, work, 16, 16, row.left, row.top);
+        const SingleFormulaPlacement placed = PlaceSingleFormula(
+            row.formula, row.document, work, 16, 16, row.left, row.top, row.minWidth);
         EXPECT_EQ(placed.frame.left, row.expected.frame.left);
         EXPECT_EQ(placed.frame.top, row.expected.frame.top);
         EXPECT_EQ(placed.frame.right, row.expected.frame.right);
@@ -347,16 +355,17 @@ TEST_F(SingleFormulaFrameTest, TheFrameLeavesTheTopToTheSuggestionsWhileTheyShow
 
     offered.entries = 2;
     const int narrow = frame_.width();
-    QTest::keyClicks(&window, "xyz");
+    // Longer than the title strip, which the frame keeps at the least.
+    QTest::keyClicks(&window, "xyzxyzxyz");
     EXPECT_GT(frame_.width(), narrow) << "the frame fitted the longer word";
     EXPECT_TRUE(offered.shown) << "and the suggestions stayed";
     EXPECT_FALSE(onTop());
     EXPECT_TRUE(frame_.isVisible());
     EXPECT_TRUE(window.hasFocus());
 
-    offered.choice = test::Name(u"xyzzy", u"xyz");
+    offered.choice = test::Name(u"xyzxyzxyzzy", u"xyzxyzxyz");
     QTest::keyClick(&window, Qt::Key_Return);
-    EXPECT_EQ(Text(), u"xyzzy");
+    EXPECT_EQ(Text(), u"xyzxyzxyzzy");
     EXPECT_FALSE(offered.shown);
     EXPECT_TRUE(onTop());
 
@@ -376,7 +385,7 @@ TEST_F(SingleFormulaFrameTest, TheFrameLeavesTheTopToTheSuggestionsWhileTheyShow
     window.clearFocus();
     EXPECT_FALSE(offered.shown);
     EXPECT_TRUE(onTop());
-    EXPECT_EQ(Text(), u"xyzzyab");
+    EXPECT_EQ(Text(), u"xyzxyzxyzzyab");
 }
 
 }  // namespace
