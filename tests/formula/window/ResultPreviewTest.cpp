@@ -257,6 +257,8 @@ TEST_F(ResultPreviewTest, HidingTheTooltipWithdrawsThePreviewsExpression) {
     Hover(MiddleOf(TextIn(0, NODE_TYPE_EQUATION, 0)));
     ASSERT_TRUE(PreviewRecord()) << "submitted";
     ASSERT_TRUE(Eventually([&] { return PreviewDone(); }));
+    // The record is done before its notice reaches the window.
+    ASSERT_TRUE(Eventually([&] { return LastShown() != u"~"; }));
     EXPECT_EQ(LastShown(), u"2.");
 
     tip_->Hide();
