@@ -270,6 +270,12 @@ bool CInsertTreesCommand::PasteInside() {
     const std::int32_t kind = stop->GetKind();
     if (kind == CARET_ON_GLYPH)
         return false;
+    // A redo numbers the new nodes as the first paste did, so that the
+    // commands after it find them by their ids again.
+    if (idCounter_ < 0)
+        idCounter_ = formula->GetNodeIdCounter();
+    else
+        formula->SetNodeIdCounter(idCounter_);
     const std::int32_t level = node->GetSizeLevel();
     const std::int32_t first = caret_.GetSelectionFirst();
     const std::int32_t last = caret_.GetSelectionLast();
