@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -168,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::Input in(data, size);
     for (int step = 0; step < kMaxSteps && !in.AtEnd(); ++step) {
+        bool replaced = false;
         switch (in.Choice(13)) {
             case 0: {
                 const char16_t typed = kTyped[in.Choice(std::size(kTyped))];
@@ -235,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 10:
                 env.document.NewDocument();
                 window.ShowDocument();
-                start = Saved(state);
+                replaced = true;
                 break;
             case 11: {
                 std::u16string path = file;
@@ -243,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fuzz::Require(env.document.OpenDocument(path), "a saved document opens");
                 std::filesystem::remove(std::filesystem::path(path));
                 window.ShowDocument();
-                start = Saved(state);
+                replaced = true;
                 break;
             }
             default: {
@@ -254,6 +256,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         QCoreApplication::sendPostedEvents();
+        // Once the window has shown the new document (its results laid
+        // out as they are saved).
+        if (replaced)
+            start = Saved(state);
         Check(window);
     }
     QTest::mouseRelease(&window, Qt::LeftButton);
@@ -270,6 +276,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(history.GetGroupCount() < groups, "an undo takes a step back");
         ++undone;
         Check(window);
+    }
+    if (std::getenv("TQ_FUZZ_TRACE") && Saved(state) != start) {
+        const std::vector<std::uint8_t> now = Saved(state);
+        for (std::size_t i = 0; i < std::max(now.size(), start.size()); ++i)
+            if (i >= now.size() || i >= start.size() || now[i] != start[i])
+                std::fprintf(stderr, "byte %zu: %d -> %d\n", i, i < start.size() ? start[i] : -1,
+                             i < now.size() ? now[i] : -1);
     }
     fuzz::Require(Saved(state) == start, "undoing everything gives the document back");
     for (; undone > 0; --undone) {

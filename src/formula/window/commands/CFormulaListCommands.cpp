@@ -238,7 +238,9 @@ CInsertTreesCommand::CInsertTreesCommand(FormulaWindowState& window,
     auto* formula = dynamic_cast<CFormulaTree*>(before_.GetTree());
     if (Caret().GetFormulaSelectionCount() == 0 && node && formula &&
         node->GetType() != NODE_TYPE_ROOT && pasted_.size() == 1) {
-        CFormulaNode* scope = node->GetReplaceScope();
+        // The whole formula: its layout may move nodes out of the caret
+        // node's scope (a pasted bracket finding its partner elsewhere).
+        CFormulaNode* scope = formula->GetRoot();
         savedScope_ = Hidden(scope->Clone(formula));
         const CFormulaNode* parent = scope->GetParent();
         scopeParentId_ = parent ? parent->GetNodeId() : 0;
