@@ -1,21 +1,54 @@
 #pragma once
 // What must hold of a formula window after any input: its formulas keep
-// their shape, links and caret chains, the caret names what exists, the
+// their keys, shape, links and caret chains, the caret and the selection
+// name what exists, the
 // visible list holds live formulas in document order, and the scroll
 // positions lie within their bars. A broken property names itself and
 // aborts.
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "FormulaInvariants.h"
+#include "formula/nodes/NodeRow.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
 
 namespace tq::fuzz {
 
+// The selection's counts name elements of the caret's row, characters of
+// its text and formulas of the document.
+inline void CheckSelection(FormulaWindowState& window) {
+    CFormulaCaret& caret = window.GetCaret();
+    const CaretStop* stop = caret.GetCurrentStop();
+    if (!stop) {
+        Require(caret.GetSelectedCount() == 0 && caret.GetTextSelectionCount() == 0 &&
+                    caret.GetFormulaSelectionCount() == 0,
+                "nothing is selected without a caret");
+        return;
+    }
+    if (caret.GetSelectedCount() != 0) {
+        NodeRow* row = nullptr;
+        caret.GetCaretRow(&row);
+        Require(row != nullptr, "selected elements have a row");
+        Require(caret.GetSelectionFirst() >= 0 && caret.GetSelectionLast() < row->GetCount(),
+                "the selected elements are in the caret's row");
+    }
+    if (caret.GetTextSelectionCount() != 0)
+        Require(caret.GetTextSelectionStart() >= 0 &&
+                    caret.GetTextSelectionEnd() <= stop->GetNode()->GetTextLength(),
+                "the selected characters are in the caret's text");
+    if (caret.GetFormulaSelectionCount() != 0)
+        Require(caret.GetFormulaSelectionFirst() >= 0 &&
+                    caret.GetFormulaSelectionLast() < window.GetFormulaCount(),
+                "the selected formulas are in the document");
+}
+
 inline void CheckWindow(FormulaWindowState& window, const FormulaPlacement& placement) {
+    std::unordered_set<std::int32_t> keys;
     for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i) {
         const CFormulaTree& tree = *window.GetFormula(i);
+        Require(keys.insert(tree.GetKey()).second, "every formula has a key of its own");
         CheckShape(tree, "a formula after input");
         CheckLinks(tree);
         if (const CaretStopList* stops = window.GetCaret().FindStopList(tree.GetKey()))

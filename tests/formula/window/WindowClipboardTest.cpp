@@ -306,6 +306,26 @@ TEST_F(WindowClipboardTest, StructuresPastedIntoAFormulaTakeIdsItDoesNotHold) {
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"ab", u"c"}));
 }
 
+TEST_F(WindowClipboardTest, PastesRedoneInTurnFindWhatTheOnesBeforeMade) {
+    // The second paste stands at nodes the first one made inside the
+    // formula: redone, the first must make them with the same ids.
+    Document({u"x"});
+    Relayout();
+    PlaceCaret(0, CARET_IN_TEXT, 1);
+    OfferText(u"ab");
+    ASSERT_TRUE(commands_.Paste(clipboard_));
+    OfferText(u"p\nq");
+    ASSERT_TRUE(commands_.Paste(clipboard_));
+    const std::vector<std::u16string> pasted = Texts();
+    CCommandHistory& history = window_.GetHistory();
+    ASSERT_TRUE(history.Undo());
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"x"}));
+    EXPECT_TRUE(history.Redo());
+    EXPECT_TRUE(history.Redo());
+    EXPECT_EQ(Texts(), pasted);
+}
+
 TEST_F(WindowClipboardTest, ACraftedBodyShowsItsMessageAndInsertsNothing) {
     const std::size_t countAt = ArchiveOutput().Bytes().size();
     const auto withCount = [&](std::vector<std::uint8_t> body, std::int32_t count) {

@@ -238,7 +238,9 @@ CInsertTreesCommand::CInsertTreesCommand(FormulaWindowState& window,
     auto* formula = dynamic_cast<CFormulaTree*>(before_.GetTree());
     if (Caret().GetFormulaSelectionCount() == 0 && node && formula &&
         node->GetType() != NODE_TYPE_ROOT && pasted_.size() == 1) {
-        CFormulaNode* scope = node->GetReplaceScope();
+        // The whole formula: its layout may move nodes out of the caret
+        // node's scope (a pasted bracket finding its partner elsewhere).
+        CFormulaNode* scope = formula->GetRoot();
         savedScope_ = Hidden(scope->Clone(formula));
         const CFormulaNode* parent = scope->GetParent();
         scopeParentId_ = parent ? parent->GetNodeId() : 0;
@@ -270,6 +272,12 @@ bool CInsertTreesCommand::PasteInside() {
     const std::int32_t kind = stop->GetKind();
     if (kind == CARET_ON_GLYPH)
         return false;
+    // A redo numbers the new nodes as the first paste did, so that the
+    // commands after it find them by their ids again.
+    if (idCounter_ < 0)
+        idCounter_ = formula->GetNodeIdCounter();
+    else
+        formula->SetNodeIdCounter(idCounter_);
     const std::int32_t level = node->GetSizeLevel();
     const std::int32_t first = caret_.GetSelectionFirst();
     const std::int32_t last = caret_.GetSelectionLast();

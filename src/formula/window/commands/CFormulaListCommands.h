@@ -115,6 +115,8 @@ private:
     std::unique_ptr<CFormulaNode> savedScope_;
     std::int32_t scopeParentId_ = 0;
     std::int32_t scopeIndex_ = -1;
+    // Inside a formula: its node id counter when first pasted; -1 before.
+    std::int32_t idCounter_ = -1;
     std::int32_t first_ = -1;
     std::int32_t last_ = -1;
 };

@@ -1,5 +1,6 @@
 #include "formula/window/commands/CReplaceNodesCommand.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "formula/nodes/CFormulaNode.h"
@@ -37,10 +38,13 @@ bool CReplaceNodesCommand::Execute() {
         if (!wholeFormula_)
             keptBefore_ = Hidden(std::move(replaced));
         formula->GetRoot()->SetVisible(1);
+        layoutCounter_ = formula->GetNodeIdCounter();
     } else {
-        // Again from the formula as it was before the first run.
+        // Again from the formula as it was before the first run, laid out
+        // with the same counter, so that what the layout adds (brackets)
+        // takes the ids the commands after this one know.
         Swap(*formula, Shown(*keptAfter_, *formula));
-        CountAboveEveryId(*formula);
+        formula->SetNodeIdCounter(std::max(formula->GetRoot()->GetMaxNodeId(), layoutCounter_));
     }
     RelayoutTo(*formula, after_);
     return true;

@@ -48,6 +48,8 @@ private:
     // root) and of what replaced it.
     std::unique_ptr<CFormulaNode> keptBefore_;
     std::unique_ptr<CFormulaNode> keptAfter_;
+    // The formula's node id counter when the first Execute laid it out.
+    std::int32_t layoutCounter_ = 0;
 };
 
 }  // namespace tq

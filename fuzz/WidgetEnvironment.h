@@ -1,0 +1,95 @@
+#pragma once
+// The formula window widgets the widget fuzz targets drive, made once per
+// process on the offscreen platform: the application, the test services,
+// the main window without an engine worker (so that the same bytes always
+// have the same effect) and its document, a clipboard held in memory, and
+// fake dialogs that answer what the running input tells them.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formula/FormulaFakes.h"
+#include "formula/window/CFormulaWnd.h"
+#include "formula/window/ResultDialogs.h"
+#include "formula/window/WindowClipboard.h"
+#include "formula/window/WindowDocument.h"
+
+namespace tq::fuzz {
+
+// A clipboard in memory, so that runs do not share the system's.
+class MemoryClipboard final : public Clipboard {
+public:
+    ClipboardContent held;
+    bool Replace(const std::vector<std::uint8_t>& formulas, const std::u16string& text) override {
+        held = {};
+        held.formulas = formulas;
+        if (!text.empty())
+            held.text = text;
+        return true;
+    }
+    ClipboardContent Read(bool) const override { return held; }
+    bool Offers(bool) const override { return held.formulas || held.text; }
+};
+
+// The precision the input chose; cancelled when none.
+class AnsweringPrecisionDialog final : public PrecisionDialog {
+public:
+    explicit AnsweringPrecisionDialog(const std::optional<std::int32_t>& answer)
+        : answer_(answer) {}
+    std::optional<std::int32_t> Ask(std::int32_t) override { return answer_; }
+
+private:
+    const std::optional<std::int32_t>& answer_;
+};
+
+class WidgetEnvironment {
+public:
+    WidgetEnvironment() {
+        QGuiApplication::clipboard()->clear();
+        main.resize(400, 300);
+        main.show();
+        // The test's pointing device is made now, so that Qt's registry of
+        // devices, made with it, is destroyed after the application at exit.
+        QTest::mouseMove(&main, QPoint(0, 0));
+        main.GetResultCommands().SetPrecisionDialog(
+            std::make_unique<AnsweringPrecisionDialog>(precisionAnswer));
+    }
+
+    // The precision dialog's next answer.
+    std::optional<std::int32_t> precisionAnswer;
+    MemoryClipboard clipboard;
+
+private:
+    static bool Offscreen() {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+    bool offscreen_ = Offscreen();
+    int argc_ = 1;
+    char name_[5] = "fuzz";
+    char* argv_[2] = {name_, nullptr};
+    QApplication application_{argc_, argv_};
+
+public:
+    test::FormulaServices services;
+    CFormulaWnd main{nullptr, CalcServiceRef::Worker::kNone};
+    WindowDocument document{main.GetState()};
+};
+
+inline WidgetEnvironment& Widgets() {
+    static WidgetEnvironment environment;
+    return environment;
+}
+
+}  // namespace tq::fuzz
+
+// fontconfig keeps what it caches for the process's life, which the leak
+// check would report with each new font. (A target includes this once.)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}

@@ -1,0 +1,296 @@
+// Edit sequences through the formula window's widget on the offscreen
+// platform, from a new document: typed characters and the keys of the key
+// map, clicks and drags over the document, commands by id (insertions,
+// result options, added and changed results, undo and redo), a unit
+// conversion, copy, cut and paste in the own format and as text, New, and
+// save followed by open. After every step the window's invariants and the
+// selection's hold, and a command the window refused or a copy changed
+// nothing. At the end, undoing everything gives the document the last New or
+// open left, and redoing as many steps gives the last one, compared by saved
+// bytes.
+
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "FuzzInput.h"
+#include "WidgetEnvironment.h"
+#include "WindowEnvironment.h"
+#include "WindowInvariants.h"
+#include "formula/document/DocumentArchive.h"
+#include "formula/window/WindowCommands.h"
+
+namespace {
+
+using namespace tq;
+
+constexpr int kMaxSteps = 40;
+
+constexpr char16_t kTyped[] = {u'1', u'2', u'.', u' ',   u'x',   u'a',   u'e',   u'E',
+                               u'i', u'_', u'+', u'-',   u'*',   u'/',   u'^',   u'=',
+                               u'(', u')', u'[', u']',   u'|',   u'!',   u',',   u'\'',
+                               u'"', u';', u'<', 0x03C0, 0x0436, 0x00B2, 0x2212, 0x221A};
+
+// The key map's keys; the context menu's key is left out (its menu would
+// wait for a user).
+constexpr Qt::Key kKeys[] = {
+    Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Up,       Qt::Key_Down,        Qt::Key_Home,
+    Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Backspace,   Qt::Key_Delete,
+    Qt::Key_Return, Qt::Key_Tab,    Qt::Key_Backtab,  Qt::Key_Escape,      Qt::Key_Space,
+    Qt::Key_Insert, Qt::Key_F2,     Qt::Key_Z,        Qt::Key_Y,           Qt::Key_A,
+    Qt::Key_C,      Qt::Key_V,      Qt::Key_X,        Qt::Key_B,           Qt::Key_Plus,
+    Qt::Key_Minus,  Qt::Key_Equal,  Qt::Key_Slash,    Qt::Key_AsciiCircum, Qt::Key_ParenLeft};
+
+constexpr Qt::KeyboardModifiers kModifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
+                                                Qt::ControlModifier, Qt::AltModifier,
+                                                Qt::ControlModifier | Qt::ShiftModifier};
+
+constexpr WindowCommand kCommands[] = {WindowCommand::Undo,
+                                       WindowCommand::Redo,
+                                       WindowCommand::AddResultAuto,
+                                       WindowCommand::AddResultReal,
+                                       WindowCommand::AddResultInteger,
+                                       WindowCommand::AddResultRational,
+                                       WindowCommand::AddResultComplex,
+                                       WindowCommand::ResultTypeAuto,
+                                       WindowCommand::ResultTypeReal,
+                                       WindowCommand::ResultTypeInteger,
+                                       WindowCommand::ResultTypeRational,
+                                       WindowCommand::ResultTypeComplex,
+                                       WindowCommand::ResultPrecision,
+                                       WindowCommand::AngleRadians,
+                                       WindowCommand::AngleDegrees,
+                                       WindowCommand::AngleGrads,
+                                       WindowCommand::ComplexForm0,
+                                       WindowCommand::ComplexForm1,
+                                       WindowCommand::ComplexForm2,
+                                       WindowCommand::NotationBin,
+                                       WindowCommand::NotationOct,
+                                       WindowCommand::NotationDec,
+                                       WindowCommand::NotationHex,
+                                       WindowCommand::FractionType0,
+                                       WindowCommand::FractionType1,
+                                       WindowCommand::SelectAll,
+                                       WindowCommand::FirstFormula,
+                                       WindowCommand::LastFormula,
+                                       WindowCommand::SelectGrowBackward,
+                                       WindowCommand::SelectGrowForward};
+
+constexpr const char16_t* kUnits[] = {u"m", u"km", u"ft", u"s", u"kg"};
+constexpr const char16_t* kCoefficients[] = {u"1", u"1000", u"0.3048", u"2.5e-3"};
+
+// Any insert command and the letters.
+WindowCommand InsertCommandFrom(fuzz::Input& in) {
+    constexpr auto first = static_cast<std::int32_t>(WindowCommand::InsertPlus);
+    constexpr auto last = static_cast<std::int32_t>(WindowCommand::EquationWholeFormula);
+    constexpr auto letter = static_cast<std::int32_t>(WindowCommand::LetterFirst);
+    constexpr auto letters = static_cast<std::int32_t>(WindowCommand::LetterLast) - letter + 1;
+    const auto choice = static_cast<std::int32_t>(in.Choice(last - first + 1 + 2));
+    if (choice > last - first)
+        return static_cast<WindowCommand>(letter + static_cast<std::int32_t>(in.Choice(letters)));
+    return static_cast<WindowCommand>(first + choice);
+}
+
+CoeffMeasure<Real> UnitFrom(fuzz::Input& in) {
+    CoeffMeasure<Real> unit;
+    (void)unit.coefficient.SetFromText(kCoefficients[in.Choice(std::size(kCoefficients))]);
+    unit.measure.InsertSorted(kUnits[in.Choice(std::size(kUnits))], 1);
+    return unit;
+}
+
+// A point over the window or a little beside it.
+QPoint PointFrom(fuzz::Input& in, const QWidget& widget) {
+    return {static_cast<int>(in.Byte() * (widget.width() + 20) / 256) - 10,
+            static_cast<int>(in.Byte() * (widget.height() + 20) / 256) - 10};
+}
+
+std::u16string TextFrom(fuzz::Input& in) {
+    std::u16string text;
+    for (std::size_t n = in.Choice(12); n > 0 && !in.AtEnd(); --n) {
+        const std::uint8_t b = in.Byte();
+        text.push_back(b % 5 == 0 ? u'\n' : kTyped[b % std::size(kTyped)]);
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> Saved(FormulaWindowState& state) {
+    CriticalSectionGuard guard(state.GetLock());
+    std::vector<const CFormulaTree*> formulas;
+    for (std::int32_t i = 0; i < state.GetFormulaCount(); ++i)
+        formulas.push_back(state.GetFormula(i));
+    return WriteDocument(formulas);
+}
+
+void Check(CFormulaWnd& window) {
+    FormulaWindowState& state = window.GetState();
+    CriticalSectionGuard guard(state.GetLock());
+    if (std::getenv("TQ_FUZZ_TRACE"))
+        std::fprintf(stderr, "groups %d, redo %d:\n%s", state.GetHistory().GetGroupCount(),
+                     state.GetHistory().CanRedo() ? 1 : 0, fuzz::DumpDocument(state).c_str());
+    fuzz::CheckWindow(state, window.GetPlacement());
+    fuzz::CheckSelection(state);
+}
+
+std::string Dump(FormulaWindowState& state) {
+    CriticalSectionGuard guard(state.GetLock());
+    return fuzz::DumpDocument(state);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::WidgetEnvironment& env = fuzz::Widgets();
+    CFormulaWnd& window = env.main;
+    FormulaWindowState& state = window.GetState();
+    const std::u16string file =
+        (std::filesystem::temp_directory_path() /
+         ("tq-fuzz-widget-" + std::to_string(static_cast<long>(getpid())) + ".tqx"))
+            .u16string();
+
+    QTest::mouseRelease(&window, Qt::LeftButton);
+    env.document.NewDocument();
+    window.ShowDocument();
+    window.resize(400, 300);
+    env.clipboard.held = {};
+    QGuiApplication::clipboard()->clear();
+    QCoreApplication::sendPostedEvents();
+    // The document as the last New or open left it.
+    std::vector<std::uint8_t> start = Saved(state);
+
+    fuzz::Input in(data, size);
+    for (int step = 0; step < kMaxSteps && !in.AtEnd(); ++step) {
+        bool replaced = false;
+        switch (in.Choice(13)) {
+            case 0: {
+                const char16_t typed = kTyped[in.Choice(std::size(kTyped))];
+                QTest::sendKeyEvent(QTest::Click, &window,
+                                    static_cast<Qt::Key>(QChar(typed).toUpper().unicode()),
+                                    QString(QChar(typed)), Qt::NoModifier);
+                break;
+            }
+            case 1:
+                QTest::keyClick(&window, kKeys[in.Choice(std::size(kKeys))],
+                                kModifiers[in.Choice(std::size(kModifiers))]);
+                break;
+            case 2:
+                QTest::mouseClick(&window, Qt::LeftButton,
+                                  in.Byte() % 4 == 0 ? Qt::ShiftModifier : Qt::NoModifier,
+                                  PointFrom(in, window));
+                break;
+            case 3: {
+                const QPoint from = PointFrom(in, window);
+                const QPoint to = PointFrom(in, window);
+                QTest::mousePress(&window, Qt::LeftButton, {}, from);
+                QTest::mouseMove(&window, to);
+                QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
+                break;
+            }
+            case 4:
+            case 5: {
+                const WindowCommand command = in.Choice(2) == 0
+                                                  ? kCommands[in.Choice(std::size(kCommands))]
+                                                  : InsertCommandFrom(in);
+                if (in.Choice(2) == 0)
+                    env.precisionAnswer.reset();
+                else
+                    env.precisionAnswer = static_cast<std::int32_t>(in.Byte()) - 8;
+                const std::string before = Dump(state);
+                if (!window.RunCommand(command))
+                    fuzz::Require(Dump(state) == before, "a refused command changes nothing");
+                break;
+            }
+            case 6: {
+                const std::string before = Dump(state);
+                window.GetClipboard().Copy(env.clipboard);
+                fuzz::Require(Dump(state) == before, "a copy changes nothing");
+                break;
+            }
+            case 7:
+                window.GetClipboard().Cut(env.clipboard);
+                break;
+            case 8:
+            case 9: {
+                // The own format alone, the text alone, or text of the input's.
+                fuzz::MemoryClipboard offered;
+                const std::size_t form = in.Choice(3);
+                if (form == 0)
+                    offered.held.formulas = env.clipboard.held.formulas;
+                else if (form == 1)
+                    offered.held.text = env.clipboard.held.text;
+                else
+                    offered.held.text = TextFrom(in);
+                const std::string before = Dump(state);
+                if (!window.GetClipboard().Paste(offered))
+                    fuzz::Require(Dump(state) == before, "a refused paste changes nothing");
+                break;
+            }
+            case 10:
+                env.document.NewDocument();
+                window.ShowDocument();
+                replaced = true;
+                break;
+            case 11: {
+                std::u16string path = file;
+                fuzz::Require(env.document.SaveDocument(path), "a document saves");
+                fuzz::Require(env.document.OpenDocument(path), "a saved document opens");
+                std::filesystem::remove(std::filesystem::path(path));
+                window.ShowDocument();
+                replaced = true;
+                break;
+            }
+            default: {
+                const CoeffMeasure<Real> source = UnitFrom(in);
+                const CoeffMeasure<Real> target = UnitFrom(in);
+                window.GetResultCommands().InsertConversion(source, u"", target, u"");
+                break;
+            }
+        }
+        QCoreApplication::sendPostedEvents();
+        // Once the window has shown the new document (its results laid
+        // out as they are saved).
+        if (replaced)
+            start = Saved(state);
+        Check(window);
+    }
+    QTest::mouseRelease(&window, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+
+    CCommandHistory& history = state.GetHistory();
+    if (history.GetGroupCount() >= CCommandHistory::kGroupLimit)
+        return 0;
+    const std::vector<std::uint8_t> last = Saved(state);
+    std::int32_t undone = 0;
+    while (history.CanUndo()) {
+        const std::int32_t groups = history.GetGroupCount();
+        window.RunCommand(WindowCommand::Undo);
+        fuzz::Require(history.GetGroupCount() < groups, "an undo takes a step back");
+        ++undone;
+        Check(window);
+    }
+    if (std::getenv("TQ_FUZZ_TRACE") && Saved(state) != start) {
+        const std::vector<std::uint8_t> now = Saved(state);
+        for (std::size_t i = 0; i < std::max(now.size(), start.size()); ++i)
+            if (i >= now.size() || i >= start.size() || now[i] != start[i])
+                std::fprintf(stderr, "byte %zu: %d -> %d\n", i, i < start.size() ? start[i] : -1,
+                             i < now.size() ? now[i] : -1);
+    }
+    fuzz::Require(Saved(state) == start, "undoing everything gives the document back");
+    for (; undone > 0; --undone) {
+        const std::int32_t groups = history.GetGroupCount();
+        window.RunCommand(WindowCommand::Redo);
+        fuzz::Require(history.GetGroupCount() > groups, "a redo takes a step forward");
+        Check(window);
+    }
+    fuzz::Require(Saved(state) == last, "redoing everything gives the document again");
+    return 0;
+}
