@@ -15,26 +15,12 @@
 
 #include "formula/FormulaFakes.h"
 #include "formula/window/CFormulaWnd.h"
+#include "formula/window/MemoryClipboard.h"
 #include "formula/window/ResultDialogs.h"
 #include "formula/window/WindowClipboard.h"
 #include "formula/window/WindowDocument.h"
 
 namespace tq::fuzz {
-
-// A clipboard in memory, so that runs do not share the system's.
-class MemoryClipboard final : public Clipboard {
-public:
-    ClipboardContent held;
-    bool Replace(const std::vector<std::uint8_t>& formulas, const std::u16string& text) override {
-        held = {};
-        held.formulas = formulas;
-        if (!text.empty())
-            held.text = text;
-        return true;
-    }
-    ClipboardContent Read(bool) const override { return held; }
-    bool Offers(bool) const override { return held.formulas || held.text; }
-};
 
 // The precision the input chose; cancelled when none.
 class AnsweringPrecisionDialog final : public PrecisionDialog {
@@ -62,7 +48,8 @@ public:
 
     // The precision dialog's next answer.
     std::optional<std::int32_t> precisionAnswer;
-    MemoryClipboard clipboard;
+    // In memory, so that runs do not share the system's clipboard.
+    test::MemoryClipboard clipboard;
 
 private:
     static bool Offscreen() {

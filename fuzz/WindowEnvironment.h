@@ -6,8 +6,10 @@
 #include <string>
 
 #include "FormulaInvariants.h"
+#include "FuzzInput.h"
 #include "formula/FormulaFakes.h"
 #include "formula/window/FormulaWindowState.h"
+#include "formula/window/WindowCommands.h"
 #include "platform/RecordingMessageTarget.h"
 
 namespace tq::fuzz {
@@ -22,6 +24,18 @@ struct WindowEnvironment {
 inline WindowEnvironment& Window() {
     static WindowEnvironment environment;
     return environment;
+}
+
+// Any insert command (unnamed ones too) and the letters.
+inline WindowCommand InsertCommandFrom(Input& in) {
+    constexpr auto first = static_cast<std::int32_t>(WindowCommand::InsertPlus);
+    constexpr auto last = static_cast<std::int32_t>(WindowCommand::EquationWholeFormula);
+    constexpr auto letter = static_cast<std::int32_t>(WindowCommand::LetterFirst);
+    constexpr auto letters = static_cast<std::int32_t>(WindowCommand::LetterLast) - letter + 1;
+    const auto choice = static_cast<std::int32_t>(in.Choice(last - first + 1 + 2));
+    if (choice > last - first)
+        return static_cast<WindowCommand>(letter + static_cast<std::int32_t>(in.Choice(letters)));
+    return static_cast<WindowCommand>(first + choice);
 }
 
 // Every document formula's key and nodes, to compare documents by.

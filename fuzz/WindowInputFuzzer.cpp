@@ -75,18 +75,6 @@ constexpr std::uint32_t kNotices[] = {WM_FORMULA_RESULT,       WM_FORMULA_RESTYL
                                       WM_FORMULA_CLEAR_MARKS,  WM_CARET_FORMULA_CHANGED,
                                       WM_FORMULA_CALC_STARTED, WM_FORMULA_CALC_FINISHED};
 
-// Any insert command, unnamed ones too, and the letters.
-WindowCommand InsertCommandFrom(fuzz::Input& in) {
-    constexpr auto first = static_cast<std::int32_t>(WindowCommand::InsertPlus);
-    constexpr auto last = static_cast<std::int32_t>(WindowCommand::EquationWholeFormula);
-    constexpr auto letter = static_cast<std::int32_t>(WindowCommand::LetterFirst);
-    constexpr auto letters = static_cast<std::int32_t>(WindowCommand::LetterLast) - letter + 1;
-    const auto choice = static_cast<std::int32_t>(in.Choice(last - first + 1 + 2));
-    if (choice > last - first)
-        return static_cast<WindowCommand>(letter + static_cast<std::int32_t>(in.Choice(letters)));
-    return static_cast<WindowCommand>(first + choice);
-}
-
 constexpr char16_t kCharacters[] = {u'1', u'x', u' ',   u'.',   u'_', u'\'', u'Z',
                                     u'+', u'=', 0x0401, 0x0436, u'(', 0x00E9};
 
@@ -162,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 input.HitTestNode(PointFrom(in));
                 break;
             case 12:
-                input.RunCommand(InsertCommandFrom(in));
+                input.RunCommand(fuzz::InsertCommandFrom(in));
                 break;
             case 13: {
                 const std::uint32_t id = kNotices[in.Choice(std::size(kNotices))];

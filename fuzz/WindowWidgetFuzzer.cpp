@@ -89,18 +89,6 @@ constexpr WindowCommand kCommands[] = {WindowCommand::Undo,
 constexpr const char16_t* kUnits[] = {u"m", u"km", u"ft", u"s", u"kg"};
 constexpr const char16_t* kCoefficients[] = {u"1", u"1000", u"0.3048", u"2.5e-3"};
 
-// Any insert command and the letters.
-WindowCommand InsertCommandFrom(fuzz::Input& in) {
-    constexpr auto first = static_cast<std::int32_t>(WindowCommand::InsertPlus);
-    constexpr auto last = static_cast<std::int32_t>(WindowCommand::EquationWholeFormula);
-    constexpr auto letter = static_cast<std::int32_t>(WindowCommand::LetterFirst);
-    constexpr auto letters = static_cast<std::int32_t>(WindowCommand::LetterLast) - letter + 1;
-    const auto choice = static_cast<std::int32_t>(in.Choice(last - first + 1 + 2));
-    if (choice > last - first)
-        return static_cast<WindowCommand>(letter + static_cast<std::int32_t>(in.Choice(letters)));
-    return static_cast<WindowCommand>(first + choice);
-}
-
 CoeffMeasure<Real> UnitFrom(fuzz::Input& in) {
     CoeffMeasure<Real> unit;
     (void)unit.coefficient.SetFromText(kCoefficients[in.Choice(std::size(kCoefficients))]);
@@ -199,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 5: {
                 const WindowCommand command = in.Choice(2) == 0
                                                   ? kCommands[in.Choice(std::size(kCommands))]
-                                                  : InsertCommandFrom(in);
+                                                  : fuzz::InsertCommandFrom(in);
                 if (in.Choice(2) == 0)
                     env.precisionAnswer.reset();
                 else
@@ -221,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 8:
             case 9: {
                 // The own format alone, the text alone, or text of the input's.
-                fuzz::MemoryClipboard offered;
+                test::MemoryClipboard offered;
                 const std::size_t form = in.Choice(3);
                 if (form == 0)
                     offered.held.formulas = env.clipboard.held.formulas;

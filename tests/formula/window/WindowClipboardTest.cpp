@@ -13,6 +13,7 @@
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/FormulaPlacement.h"
+#include "formula/window/MemoryClipboard.h"
 #include "formula/window/WindowClipboard.h"
 #include "formula/window/WindowFixture.h"
 #include "formula/window/WindowInput.h"
@@ -21,29 +22,7 @@
 namespace tq {
 namespace {
 
-// The system clipboard in memory: what a copy put there, or what a test
-// puts there to be pasted.
-class MemoryClipboard final : public Clipboard {
-public:
-    ClipboardContent held;
-
-    bool Replace(const std::vector<std::uint8_t>& formulas, const std::u16string& text) override {
-        held = {};
-        held.formulas = formulas;
-        if (!text.empty())
-            held.text = text;
-        return true;
-    }
-    ClipboardContent Read(bool withImage) const override {
-        ClipboardContent content = held;
-        if (!withImage)
-            content.image.reset();
-        return content;
-    }
-    bool Offers(bool withImage) const override {
-        return held.formulas || held.text || (withImage && held.image);
-    }
-};
+using test::MemoryClipboard;
 
 class RecordedBoxes final : public MessageBoxes {
 public:
