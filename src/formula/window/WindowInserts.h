@@ -53,8 +53,9 @@ public:
     WindowInserts(const WindowInserts&) = delete;
     WindowInserts& operator=(const WindowInserts&) = delete;
 
-    // False for a command that inserts nothing. In free text every insert
-    // command but the text string's is ignored; letters go in anywhere.
+    // False for a command that is neither an insert command nor a letter.
+    // In free text every insert command but the text string's is ignored;
+    // letters go in anywhere.
     bool Run(WindowCommand command);
 
 private:

@@ -206,6 +206,24 @@ TEST_F(WindowInsertsTest, AFunctionOverTwoElementsEnclosesThemInOneUndoStep) {
     EXPECT_EQ(RootRow(0).GetAt(0)->GetText(), u"sin");
 }
 
+TEST_F(WindowInsertsTest, ABracketPairEnclosesTheSelectedElements) {
+    Document({u"x"});
+    PlaceCaret(0, CARET_IN_TEXT, 1);
+    input_.RunCommand(WindowCommand::InsertPlus);
+    input_.TypeCharacter(u'y');
+    input_.RunCommand(WindowCommand::InsertMinus);
+    input_.TypeCharacter(u'z');
+    History().Clear();
+    // "y", the minus and "z" selected.
+    caret_.PlaceAtNode(RootRow(0).GetAt(2), false, CARET_BEFORE, -1, 3);
+    ASSERT_EQ(caret_.GetSelectedCount(), 3);
+    input_.RunCommand(WindowCommand::InsertSquareBracketPair);
+    EXPECT_EQ(TextOf(0), u"x+(y-z)");
+    EXPECT_EQ(History().GetGroupCount(), 1);
+    input_.RunCommand(WindowCommand::Undo);
+    EXPECT_EQ(TextOf(0), u"x+y-z");
+}
+
 TEST_F(WindowInsertsTest, AFunctionWithoutASelectionLeavesTheCaretInItsArgument) {
     Document({u"2"});
     PlaceCaret(0, CARET_IN_TEXT, 1);
