@@ -14,6 +14,7 @@
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/window/CFormulaWnd.h"
 #include "formula/window/FormulaWindowMessages.h"
+#include "formula/window/OneWindowMessenger.h"
 #include "formula/window/WindowFixture.h"
 
 namespace tq {
@@ -66,18 +67,7 @@ private:
     CFormulaWnd& owner_;
 };
 
-// Stands for the application: a definition's restyle goes to the one window.
-class OneWindowMessenger final : public FormulaWindowsMessenger {
-public:
-    explicit OneWindowMessenger(WindowHandle window) : window_(window) {}
-    LParam SendToFormulaWindows(std::uint32_t message, WParam wParam, LParam lParam) override {
-        PostWindowMessage(window_, message, wParam, lParam);
-        return 0;
-    }
-
-private:
-    WindowHandle window_;
-};
+using test::OneWindowMessenger;
 
 template <typename Condition>
 bool Eventually(Condition condition) {

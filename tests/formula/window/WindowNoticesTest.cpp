@@ -19,6 +19,7 @@
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/MouseCaret.h"
+#include "formula/window/OneWindowMessenger.h"
 #include "formula/window/WindowFixture.h"
 #include "formula/window/WindowInput.h"
 #include "formula/window/WindowNotices.h"
@@ -387,19 +388,7 @@ protected:
     }
 };
 
-// Stands for the application: every message goes to the one window, as
-// posted events.
-class OneWindowMessenger final : public FormulaWindowsMessenger {
-public:
-    explicit OneWindowMessenger(WindowHandle window) : window_(window) {}
-    LParam SendToFormulaWindows(std::uint32_t message, WParam wParam, LParam lParam) override {
-        PostWindowMessage(window_, message, wParam, lParam);
-        return 0;
-    }
-
-private:
-    WindowHandle window_;
-};
+using test::OneWindowMessenger;
 
 class NoticeWndTest : public ::testing::Test {
 protected:
