@@ -13,6 +13,7 @@
 #include "engine/AutoExpression.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/window/CFormulaWnd.h"
+#include "formula/window/FakeResultTip.h"
 #include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/OneWindowMessenger.h"
 #include "formula/window/WindowFixture.h"
@@ -27,46 +28,7 @@ std::u16string TextOf(const CFormulaTree& tree) {
     return text;
 }
 
-// Stands for the tooltip: keeps what the window told it, and plays the end
-// of the rest delay (its clock) when the test says so.
-class FakeResultTip final : public ResultTip {
-public:
-    explicit FakeResultTip(CFormulaWnd& owner) : owner_(owner) {}
-
-    bool IsShown() const override { return shown; }
-    void Hide() override {
-        if (!shown)
-            return;
-        shown = false;
-        owner_.SendWindowMessage({WM_RESULT_TIP_HIDDEN, 0, 0});
-    }
-    void Show(const CFormulaTree& preview) override {
-        shown = true;
-        shownTexts.push_back(TextOf(preview));
-    }
-    void RelayEvent(const TipInput& input) override { relayed.push_back(input); }
-
-    // The pointer rested where it last moved: the window is asked about the
-    // point and, over a node, for the preview.
-    bool Rest() {
-        const TipInput* move = nullptr;
-        for (const TipInput& input : relayed)
-            if (input.kind == TipInput::Kind::kMouseMove)
-                move = &input;
-        if (!move || !owner_.HitTestNode(move->screenPoint))
-            return false;
-        owner_.SendWindowMessage({WM_RESULT_TIP_REQUEST, 0, 0});
-        return true;
-    }
-
-    bool shown = false;
-    std::vector<std::u16string> shownTexts;
-    std::vector<TipInput> relayed;
-
-private:
-    CFormulaWnd& owner_;
-};
-
+using test::FakeResultTip;
 using test::OneWindowMessenger;
 
 template <typename Condition>

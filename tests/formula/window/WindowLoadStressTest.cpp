@@ -1,8 +1,9 @@
 // The two formula windows under load, as ThreadSanitizer runs them (label
 // tsan): while the engine's worker evaluates sums and a product over
 // hundreds of thousands of terms, the GUI thread types, moves, deletes, undoes and redoes, scrolls,
-// resizes, copies and pastes in the main window and the single-formula window, and saves, opens and
-// makes new documents in the main one, in steps drawn from a seeded generator; the worker's notices
+// resizes, copies and pastes, previews results under the pointer and changes result options from
+// their menus in the main window and the single-formula window, and saves, opens and makes new
+// documents in the main one, in steps drawn from a seeded generator; the worker's notices
 // are handled between the steps. At the end, once the worker has stored every visible result, each
 // result shows a value or an error, and "~" only while its formula waits unseen. Every wait is on
 // the windows' state and bounded, so that a deadlock fails the test instead of hanging it.
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
@@ -30,6 +32,8 @@
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/CFormulaWnd.h"
 #include "formula/window/CSingleFormulaWnd.h"
+#include "formula/window/FakeResultTip.h"
+#include "formula/window/ResultDialogs.h"
 #include "formula/window/WindowDocument.h"
 #include "platform/AtomicFile.h"
 #include "support/TestSupport.h"
@@ -38,12 +42,32 @@ namespace tq {
 namespace {
 
 constexpr int kSteps = 400;
+constexpr std::int32_t kMaxCopiedAll = 64;
 // A safety net against a hung worker, never a synchronisation.
 constexpr int kLimitMs = 60000;
 
 // What the user types between the commands: numbers, operators (structures
 // by the key map), names the engine knows and does not, and the equals sign.
 const char* const kTyped[] = {"1", "27", "+", "-", "*", "/", "^", "x", "pi", "(", ")", "=", "3.5"};
+
+// Keys pressed in an open result menu: mnemonics of its options and of
+// their submenus (notation, hexadecimal, decimal, precision, type, ...),
+// and the keys that walk and leave it.
+const Qt::Key kMenuKeys[] = {Qt::Key_N,    Qt::Key_H,      Qt::Key_D,     Qt::Key_B,
+                             Qt::Key_P,    Qt::Key_T,      Qt::Key_A,     Qt::Key_R,
+                             Qt::Key_Down, Qt::Key_Return, Qt::Key_Right, Qt::Key_Escape};
+
+// Answers the precision prompt at once, in turn with a choice or a cancel.
+class CyclingPrecision final : public PrecisionDialog {
+public:
+    std::optional<std::int32_t> Ask(std::int32_t) override {
+        static constexpr std::optional<std::int32_t> kAnswers[] = {5, std::nullopt, 40, 100, 1};
+        return kAnswers[next_++ % std::size(kAnswers)];
+    }
+
+private:
+    std::size_t next_ = 0;
+};
 
 const Qt::Key kMoves[] = {Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Up,        Qt::Key_Down,
                           Qt::Key_Home,   Qt::Key_End,    Qt::Key_PageUp,    Qt::Key_PageDown,
@@ -52,6 +76,14 @@ const Qt::Key kMoves[] = {Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Up,        Qt:
 class WindowLoadStressTest : public ::testing::Test {
 protected:
     WindowLoadStressTest() {
+        services_.settings->CalcUseResultToolTip = 1;
+        for (CFormulaWnd* window :
+             {static_cast<CFormulaWnd*>(&main_), static_cast<CFormulaWnd*>(&single_)}) {
+            auto tip = std::make_unique<test::FakeResultTip>(*window);
+            tips_.push_back(tip.get());
+            window->GetState().SetResultTip(std::move(tip));
+            window->GetResultCommands().SetPrecisionDialog(std::make_unique<CyclingPrecision>());
+        }
         document_.NewDocument();
         main_.resize(400, 300);
         main_.show();
@@ -120,31 +152,33 @@ protected:
         };
         CFormulaWnd& window = roll(4) == 0 ? static_cast<CFormulaWnd&>(single_) : main_;
         const int kind = roll(100);
-        if (kind < 30) {
+        if (kind < 28) {
             QTest::keyClicks(&window, kTyped[roll(std::size(kTyped))]);
-        } else if (kind < 50) {
+        } else if (kind < 46) {
             QTest::keyClick(&window, kMoves[roll(std::size(kMoves))],
                             roll(5) == 0 ? Qt::ShiftModifier : Qt::NoModifier);
-        } else if (kind < 60) {
+        } else if (kind < 55) {
             QTest::keyClick(&window, roll(3) == 0 ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
-        } else if (kind < 65) {
+        } else if (kind < 59) {
             const QPoint at(window.width() / 2, window.height() / 2);
             QWheelEvent wheel(at, window.mapToGlobal(at), QPoint(), QPoint(0, roll(2) ? 240 : -240),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(&window, &wheel);
-        } else if (kind < 78) {
+        } else if (kind < 70) {
             // Copy the main window's selection, or all of it, and paste it
             // at the end of either window: the long sums travel.
-            if (roll(2))
+            // Copying all only while the document is small: pasted into
+            // itself over and over, it would double at every such step.
+            if (roll(2) && MainFormulaCount() < kMaxCopiedAll)
                 QTest::keyClick(&main_, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(&main_, Qt::Key_C, Qt::ControlModifier);
             QTest::keyClick(&window, Qt::Key_End, Qt::ControlModifier);
             QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
-        } else if (kind < 84) {
+        } else if (kind < 75) {
             std::u16string path = path_;
             document_.SaveDocument(path);
             main_.ShowDocument();
-        } else if (kind < 90) {
+        } else if (kind < 81) {
             // What the program does on its Open and New: the document shown
             // from the top, the single formula calculated again. The seed
             // brings the long sums back.
@@ -157,11 +191,90 @@ protected:
                 EXPECT_TRUE(document_.OpenDocument(path_));
             main_.ShowDocument();
             single_.Recalculate();
-        } else if (kind < 93) {
+        } else if (kind < 84) {
             main_.resize(200 + roll(400), 100 + roll(300));
+        } else if (kind < 92) {
+            // A right click on a result, a few keys in its menu, and the
+            // menu closed whatever they did.
+            QTest::mouseClick(&window, Qt::RightButton, {}, PointOnResult(window, roll));
+            // The menu opens from a posted event, once the click let go of the lock.
+            QCoreApplication::processEvents();
+            const std::int32_t groups = window.GetState().GetHistory().GetGroupCount();
+            if (QApplication::activePopupWidget())
+                ++menusOpened_;
+            // Down a few items and Return, into submenus, or now and then
+            // Escape, up to the depth of the deepest menu.
+            for (int depth = 0; depth < 3; ++depth) {
+                QWidget* menu = QApplication::activePopupWidget();
+                if (!menu)
+                    break;
+                for (int down = roll(4); down > 0; --down)
+                    QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, roll(6) == 0 ? Qt::Key_Escape : Qt::Key_Return);
+            }
+            while (QWidget* menu = QApplication::activePopupWidget())
+                menu->close();
+            // A chosen command runs after the menu has closed.
+            QCoreApplication::processEvents();
+            if (window.GetState().GetHistory().GetGroupCount() != groups)
+                ++menuCommands_;
+        } else if (kind < 98) {
+            // The pointer rests on a result and its preview is asked; now and
+            // then the tooltip goes and withdraws it.
+            QTest::mouseMove(&window, PointOnResult(window, roll));
+            test::FakeResultTip& tip = *tips_[&window == &main_ ? 0 : 1];
+            tip.Rest();
+            if (roll(3) == 0)
+                tip.Hide();
         } else {
             QTest::keyClick(&window, Qt::Key_Home, Qt::ControlModifier);
         }
+    }
+
+    // The middle of what the window shows of one of its results or an
+    // equation's sign; without one, of one of its formulas; without any, of
+    // the window.
+    template <typename Roll>
+    QPoint PointOnResult(CFormulaWnd& window, Roll& roll) {
+        FormulaWindowState& state = window.GetState();
+        CriticalSectionGuard guard(state.GetLock());
+        // Formulas are placed in the window's own coordinates.
+        auto shownPart = [&](const NodeRect& r) {
+            return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1))
+                .intersected(window.rect());
+        };
+        std::vector<QRect> results;
+        std::vector<QRect> formulas;
+        for (CFormulaTree* formula : state.GetVisibleFormulas()) {
+            if (const QRect part = shownPart(formula->GetRect()); !part.isEmpty())
+                formulas.push_back(part);
+            std::vector<CNumberTypeFormulaNode*> found;
+            CollectResults(*formula->GetRoot(), found);
+            for (const CNumberTypeFormulaNode* result : found)
+                if (const QRect part = shownPart(result->GetSubtreeRect()); !part.isEmpty())
+                    results.push_back(part);
+            // An equation's sign opens its menu while its results are still
+            // being calculated (it adds results); a result's only once stored.
+            const CaretStopList& stops = state.GetCaret().GetStopList(formula->GetKey());
+            for (std::int32_t i = 0; i < stops.GetCount(); ++i) {
+                const CaretStop* stop = stops.GetAt(i);
+                if (stop->GetNode()->GetType() != NODE_TYPE_EQUATION)
+                    continue;
+                const NodeRect& line = stop->GetCaretLine();
+                const QPoint at((line.left + line.right) / 2, (line.top + line.bottom) / 2);
+                if (window.rect().contains(at))
+                    results.push_back(QRect(at, at));
+            }
+        }
+        const std::vector<QRect>& choices = results.empty() ? formulas : results;
+        if (choices.empty())
+            return window.rect().center();
+        return choices[roll(static_cast<int>(choices.size()))].center();
+    }
+
+    std::int32_t MainFormulaCount() {
+        CriticalSectionGuard guard(main_.GetState().GetLock());
+        return main_.GetState().GetFormulaCount();
     }
 
     // A result's record is finished in the engine.
@@ -235,6 +348,9 @@ protected:
     CFormulaWnd main_;
     WindowDocument document_{main_.GetState()};
     CSingleFormulaWnd single_;
+    std::vector<test::FakeResultTip*> tips_;
+    int menusOpened_ = 0;
+    int menuCommands_ = 0;
 };
 
 TEST_F(WindowLoadStressTest, BothWindowsStayWholeWhileTheWorkerEvaluates) {
@@ -274,6 +390,10 @@ TEST_F(WindowLoadStressTest, BothWindowsStayWholeWhileTheWorkerEvaluates) {
     EXPECT_EQ(main.wrong, "");
     EXPECT_EQ(single.wrong, "");
     EXPECT_GT(main.results + single.results, 0);
+    // The menus and the previews were exercised, not only asked for.
+    EXPECT_GT(menusOpened_, 0);
+    EXPECT_GT(menuCommands_, 0);
+    EXPECT_GT(tips_[0]->shownTexts.size() + tips_[1]->shownTexts.size(), 0u);
 }
 
 }  // namespace

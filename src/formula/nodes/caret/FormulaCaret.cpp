@@ -111,6 +111,14 @@ void FormulaCaret::RemoveStopList(std::int32_t formulaKey) {
 
 CaretStop* FormulaCaret::FindStop(const CFormulaNode* node, std::int32_t kind,
                                   std::int32_t charIndex) const {
+    // A node's stops are in its own formula's list: looking there first
+    // keeps a paste of many formulas, each laid out in turn, from scanning
+    // every list of the document for every one of them.
+    if (node) {
+        if (const CaretStopList* own = FindStopList(node->GetFormulaKey()))
+            if (CaretStop* stop = own->FindStop(node, kind, charIndex))
+                return stop;
+    }
     for (const auto& [key, list] : stopLists_)
         if (CaretStop* stop = list->FindStop(node, kind, charIndex))
             return stop;
