@@ -1,19 +1,23 @@
-// Times the clipboard of a window of 1,000 one-text formulas on fake
-// metrics: copying them all (both forms written, the document untouched),
-// and pasting that body back before the first formula (read, checked and
-// inserted as one command); the paste's undo runs untimed.
+// Times the clipboard of a window of 1,000 formulas, one-text ones ("abc")
+// or equations of about 100 nodes with four results, on the screen's
+// metrics (Qt) or the tests' fake ones (Fake): copying them all (both forms written, the document
+// untouched), and pasting that body back before the first formula (read, checked and inserted as
+// one command); the paste's undo runs untimed.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "FormulaLoad.h"
+#include "engine/CCalcEngine.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/WindowClipboard.h"
 #include "formula/window/WindowInput.h"
 #include "platform/RecordingMessageTarget.h"
+#include "platform/gfx/QtBackend.h"
 #include "platform/gfx/TextMetrics.h"
 
 namespace {
@@ -21,6 +25,9 @@ namespace {
 using namespace tq;
 
 constexpr std::int32_t kFormulas = 1000;
+constexpr std::int32_t kNodesEach = 100;
+
+enum class Formulas { kShort, kEquations };
 
 class HeldClipboard final : public Clipboard {
 public:
@@ -36,17 +43,23 @@ public:
 };
 
 // The window with its formulas laid out, every one selected.
+template <typename Metrics>
 class WindowOf1000 {
 public:
-    WindowOf1000() {
+    explicit WindowOf1000(Formulas kind) {
         for (std::int32_t i = 0; i < kFormulas; ++i) {
             auto tree = std::make_unique<CFormulaTree>(&window_, false);
             CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
-            NodeRow& row = *root->GetRows().GetAt(0);
-            row.DeleteAll();
-            auto text = tree->CreateNode(root, NODE_TYPE_EDIT_STRING, 0);
-            text->SetText(u"abc");
-            row.Append(std::move(text));
+            if (kind == Formulas::kEquations) {
+                bench::BuildEquation(*tree, dynamic_cast<CCalcEngine&>(window_.GetEngine()),
+                                     kNodesEach);
+            } else {
+                NodeRow& row = *root->GetRows().GetAt(0);
+                row.DeleteAll();
+                auto text = tree->CreateNode(root, NODE_TYPE_EDIT_STRING, 0);
+                text->SetText(u"abc");
+                row.Append(std::move(text));
+            }
             CFormulaTree& formula = *tree;
             window_.AppendFormula(std::move(tree));
             formula.Relayout(RelayoutReason::Layout);
@@ -61,7 +74,7 @@ public:
     WindowClipboard& Commands() { return clipboard_; }
 
 private:
-    gfx::FakeTextMetrics metrics_;
+    Metrics metrics_;
     RecordingMessageTarget messages_;
     FormulaWindowState window_{messages_.Handle(), metrics_, CalcServiceRef::Worker::kNone};
     FormulaPlacement placement_{window_};
@@ -69,17 +82,18 @@ private:
     WindowClipboard clipboard_{window_, placement_, input_};
 };
 
-void Copy1000Formulas(benchmark::State& state) {
-    WindowOf1000 window;
+template <typename Metrics>
+void Copy1000Formulas(benchmark::State& state, Formulas kind) {
+    WindowOf1000<Metrics> window(kind);
     HeldClipboard clipboard;
     for (auto _ : state)
         benchmark::DoNotOptimize(window.Commands().Copy(clipboard));
     state.counters["bytes"] = static_cast<double>(clipboard.held.formulas->size());
 }
-BENCHMARK(Copy1000Formulas)->Unit(benchmark::kMillisecond);
 
-void Paste1000Formulas(benchmark::State& state) {
-    WindowOf1000 window;
+template <typename Metrics>
+void Paste1000Formulas(benchmark::State& state, Formulas kind) {
+    WindowOf1000<Metrics> window(kind);
     HeldClipboard clipboard;
     window.Commands().Copy(clipboard);
     CFormulaCaret& caret = window.Window().GetCaret();
@@ -93,6 +107,30 @@ void Paste1000Formulas(benchmark::State& state) {
     }
     state.counters["formulas"] = window.Window().GetFormulaCount();
 }
-BENCHMARK(Paste1000Formulas)->Unit(benchmark::kMillisecond);
+
+void Copy1000FormulasQt(benchmark::State& state, Formulas kind) {
+    Copy1000Formulas<gfx::QtTextMetrics>(state, kind);
+}
+void Copy1000FormulasFake(benchmark::State& state, Formulas kind) {
+    Copy1000Formulas<gfx::FakeTextMetrics>(state, kind);
+}
+void Paste1000FormulasQt(benchmark::State& state, Formulas kind) {
+    Paste1000Formulas<gfx::QtTextMetrics>(state, kind);
+}
+void Paste1000FormulasFake(benchmark::State& state, Formulas kind) {
+    Paste1000Formulas<gfx::FakeTextMetrics>(state, kind);
+}
+BENCHMARK_CAPTURE(Copy1000FormulasQt, Short, Formulas::kShort)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Copy1000FormulasQt, Equations, Formulas::kEquations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Copy1000FormulasFake, Short, Formulas::kShort)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Copy1000FormulasFake, Equations, Formulas::kEquations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paste1000FormulasQt, Short, Formulas::kShort)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paste1000FormulasQt, Equations, Formulas::kEquations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paste1000FormulasFake, Short, Formulas::kShort)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Paste1000FormulasFake, Equations, Formulas::kEquations)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

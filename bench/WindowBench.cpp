@@ -441,6 +441,8 @@ BENCHMARK_CAPTURE(PageScrollAndPaintQt, Short, Formulas::kShort)->Unit(benchmark
 BENCHMARK_CAPTURE(PageScrollAndPaintQt, Equations, Formulas::kEquations)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PageScrollAndPaintFake, Short, Formulas::kShort)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PageScrollAndPaintFake, Equations, Formulas::kEquations)
+    ->Unit(benchmark::kMillisecond);
 
 // A 400 x 300 window on the screen's metrics whose document holds 100
 // equations "k+3" (k from 1), placed from the top, the visible ones

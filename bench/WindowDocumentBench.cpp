@@ -1,7 +1,7 @@
 // Times a window's document of 1,000 formulas, each an equation of about 100
 // nodes with Real, Integer, Rational and Complex results, measured with the
-// screen's metrics: opening it until every result shows (the file read whole,
-// the old document and the engine's records gone, every formula laid out and
+// screen's metrics (Qt) or the tests' fake ones (Fake): opening it until every result shows (the
+// file read whole, the old document and the engine's records gone, every formula laid out and
 // calculated, the engine's queue run dry on this thread, every formula laid
 // out again for its stored results), and saving it (written, synced and
 // renamed over the old file).
@@ -22,6 +22,7 @@
 #include "formula/window/WindowDocument.h"
 #include "platform/RecordingMessageTarget.h"
 #include "platform/gfx/QtBackend.h"
+#include "platform/gfx/TextMetrics.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr std::int32_t kFormulas = 1000;
 constexpr std::int32_t kNodesEach = 100;
 
 // A window holding the document, and the file it was saved to.
+template <typename Metrics>
 class WindowWithDocument {
 public:
     WindowWithDocument() {
@@ -73,15 +75,16 @@ public:
 
 private:
     SettingsRef settings_;
-    gfx::QtTextMetrics metrics_;
+    Metrics metrics_;
     RecordingMessageTarget messages_;
     FormulaWindowState window_{messages_.Handle(), metrics_, CalcServiceRef::Worker::kNone};
     WindowDocument document_{window_};
     std::u16string path_;
 };
 
+template <typename Metrics>
 void OpenAndCalculate1000Formulas(benchmark::State& state) {
-    WindowWithDocument env;
+    WindowWithDocument<Metrics> env;
     for (auto _ : state) {
         if (!env.Document().OpenDocument(env.Path())) {
             state.SkipWithError("the document did not open");
@@ -95,10 +98,18 @@ void OpenAndCalculate1000Formulas(benchmark::State& state) {
     state.counters["bytes"] =
         static_cast<double>(std::filesystem::file_size(std::filesystem::path(env.Path())));
 }
-BENCHMARK(OpenAndCalculate1000Formulas)->Unit(benchmark::kMillisecond)->UseRealTime();
+void OpenAndCalculate1000FormulasQt(benchmark::State& state) {
+    OpenAndCalculate1000Formulas<gfx::QtTextMetrics>(state);
+}
+void OpenAndCalculate1000FormulasFake(benchmark::State& state) {
+    OpenAndCalculate1000Formulas<gfx::FakeTextMetrics>(state);
+}
+BENCHMARK(OpenAndCalculate1000FormulasQt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenAndCalculate1000FormulasFake)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+template <typename Metrics>
 void Save1000Formulas(benchmark::State& state) {
-    WindowWithDocument env;
+    WindowWithDocument<Metrics> env;
     for (auto _ : state)
         if (!env.Document().SaveDocument(env.Path())) {
             state.SkipWithError("the document was not saved");
@@ -106,6 +117,13 @@ void Save1000Formulas(benchmark::State& state) {
         }
     state.counters["formulas"] = env.Window().GetFormulaCount();
 }
-BENCHMARK(Save1000Formulas)->Unit(benchmark::kMillisecond)->UseRealTime();
+void Save1000FormulasQt(benchmark::State& state) {
+    Save1000Formulas<gfx::QtTextMetrics>(state);
+}
+void Save1000FormulasFake(benchmark::State& state) {
+    Save1000Formulas<gfx::FakeTextMetrics>(state);
+}
+BENCHMARK(Save1000FormulasQt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Save1000FormulasFake)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

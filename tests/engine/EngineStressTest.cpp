@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -137,17 +138,23 @@ protected:
     // worker runs. Every expression stores its value or error, and the
     // message for it comes after it leaves the pending list, so no wake-up
     // is lost.
+    // The bound only turns a hang into a failure: one evaluation of the
+    // slowest text under ThreadSanitizer on a loaded machine stays far below it.
     ::testing::AssertionResult AwaitWorker() {
         window_.Messages().Take();
         if (engine_->GetPendingCount() == 0)
             return ::testing::AssertionSuccess();
-        if (window_.Messages().WaitFor([](const WindowMessage&) { return true; }))
+        if (window_.Messages().WaitFor([](const WindowMessage&) { return true; },
+                                       std::chrono::minutes(10)))
             return ::testing::AssertionSuccess();
         const std::int32_t pending = engine_->GetPendingCount();
+        const ParserExpression current = engine_->GetCurrentExpression();
         CriticalSectionTryGuard idle(engine_->EvaluationLock());
+        const std::u16string& text = current.GetText().GetText();
         return ::testing::AssertionFailure()
                << "the worker posted nothing with " << pending << " pending, "
-               << (idle.Owns() ? "idle" : "still evaluating");
+               << (idle.Owns() ? "idle" : "still evaluating") << "; current expression at key "
+               << current.GetKey().formulaKey << ": " << std::string(text.begin(), text.end());
     }
     void AwaitQuiet() {
         while (engine_->GetPendingCount() != 0)
