@@ -2,8 +2,9 @@
 // The formula window widgets the widget fuzz targets drive, made once per
 // process on the offscreen platform: the application, the test services,
 // the main window without an engine worker (so that the same bytes always
-// have the same effect) and its document, a clipboard held in memory, and
-// fake dialogs that answer what the running input tells them.
+// have the same effect) and its document, the single-formula window beside
+// it on the same engine, a clipboard held in memory, and fake dialogs that
+// answer what the running input tells them.
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +16,7 @@
 
 #include "formula/FormulaFakes.h"
 #include "formula/window/CFormulaWnd.h"
+#include "formula/window/CSingleFormulaWnd.h"
 #include "formula/window/MemoryClipboard.h"
 #include "formula/window/ResultDialogs.h"
 #include "formula/window/WindowClipboard.h"
@@ -42,8 +44,11 @@ public:
         // The test's pointing device is made now, so that Qt's registry of
         // devices, made with it, is destroyed after the application at exit.
         QTest::mouseMove(&main, QPoint(0, 0));
-        main.GetResultCommands().SetPrecisionDialog(
-            std::make_unique<AnsweringPrecisionDialog>(precisionAnswer));
+        single.resize(300, 100);
+        single.show();
+        for (CFormulaWnd* window : {&main, static_cast<CFormulaWnd*>(&single)})
+            window->GetResultCommands().SetPrecisionDialog(
+                std::make_unique<AnsweringPrecisionDialog>(precisionAnswer));
     }
 
     // The precision dialog's next answer.
@@ -66,6 +71,9 @@ public:
     test::FormulaServices services;
     CFormulaWnd main{nullptr, CalcServiceRef::Worker::kNone};
     WindowDocument document{main.GetState()};
+    // Made after the main window, so it shares that window's engine without
+    // a worker.
+    CSingleFormulaWnd single;
 };
 
 inline WidgetEnvironment& Widgets() {

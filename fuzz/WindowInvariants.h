@@ -1,9 +1,9 @@
 #pragma once
 // What must hold of a formula window after any input: its formulas keep
 // their keys, shape, links and caret chains, the caret and the selection
-// name what exists, the
-// visible list holds live formulas in document order, and the scroll
-// positions lie within their bars. A broken property names itself and
+// name what exists, the visible list holds live formulas in document order,
+// the scroll positions lie within their bars, and the engine keeps nothing
+// of nodes the document no longer shows. A broken property names itself and
 // aborts.
 
 #include <cstdint>
@@ -74,6 +74,21 @@ inline void CheckWindow(FormulaWindowState& window, const FormulaPlacement& plac
     for (const ScrollRange* bar : {&placement.Vertical(), &placement.Horizontal()})
         Require(bar->position >= 0 && bar->position <= bar->Limit(),
                 "a scroll position lies within its bar");
+}
+
+// The engine holds a result or definition under the window's document keys
+// (or the single formula's) only for a node the window's document shows.
+inline void CheckEngineKeys(FormulaWindowState& window) {
+    for (const ExpressionKey& key : window.GetEngine().ListKeysOf(window.GetEngineWindow())) {
+        const bool documentKey =
+            key.formulaKey > 0 && key.formulaKey <= FormulaWindowState::kLastDocumentKey;
+        if (!documentKey && key.formulaKey != CFormulaTree::kSingleFormulaKey)
+            continue;
+        const CFormulaTree* tree = window.FindDocumentFormula(key.formulaKey);
+        Require(tree != nullptr, "the engine holds nothing of a formula the document lost");
+        Require(tree->FindNode(key.nodeId) != nullptr,
+                "the engine holds nothing of a node the document lost");
+    }
 }
 
 }  // namespace tq::fuzz

@@ -3,11 +3,14 @@
 // map, clicks and drags over the document, commands by id (insertions,
 // result options, added and changed results, undo and redo), a unit
 // conversion, copy, cut and paste in the own format and as text, New, and
-// save followed by open. After every step the window's invariants and the
-// selection's hold, and a command the window refused or a copy changed
-// nothing. At the end, undoing everything gives the document the last New or
-// open left, and redoing as many steps gives the last one, compared by saved
-// bytes.
+// save followed by open; and typing, keys, copy and paste in the
+// single-formula window beside it. After every step both windows'
+// invariants and their selections' hold, the engine keeps nothing of nodes
+// their documents lost, the single-formula window keeps its one formula,
+// and a command the window refused or a copy changed nothing. At the end,
+// in each window, undoing everything gives the document the last New or
+// open left, and redoing as many steps gives the last one, compared by
+// saved bytes.
 
 #include <QApplication>
 #include <QTest>
@@ -35,6 +38,9 @@ namespace {
 using namespace tq;
 
 constexpr int kMaxSteps = 40;
+// The steps of the main window, and of the single-formula window.
+constexpr std::size_t kMainChoices = 13;
+constexpr std::size_t kSingleChoices = 4;
 
 constexpr char16_t kTyped[] = {u'1', u'2', u'.', u' ',   u'x',   u'a',   u'e',   u'E',
                                u'i', u'_', u'+', u'-',   u'*',   u'/',   u'^',   u'=',
@@ -127,6 +133,11 @@ void Check(CFormulaWnd& window) {
                      state.GetHistory().CanRedo() ? 1 : 0, fuzz::DumpDocument(state).c_str());
     fuzz::CheckWindow(state, window.GetPlacement());
     fuzz::CheckSelection(state);
+    fuzz::CheckEngineKeys(state);
+    if (state.GetKind() == FormulaWindowKind::kSingleFormula)
+        fuzz::Require(state.GetFormulaCount() == 1 &&
+                          state.GetFormula(0)->GetKey() == CFormulaTree::kSingleFormulaKey,
+                      "the single-formula window keeps one formula under its key");
 }
 
 std::string Dump(FormulaWindowState& state) {
@@ -134,128 +145,135 @@ std::string Dump(FormulaWindowState& state) {
     return fuzz::DumpDocument(state);
 }
 
-}  // namespace
+void Type(CFormulaWnd& window, fuzz::Input& in) {
+    const char16_t typed = kTyped[in.Choice(std::size(kTyped))];
+    QTest::sendKeyEvent(QTest::Click, &window,
+                        static_cast<Qt::Key>(QChar(typed).toUpper().unicode()),
+                        QString(QChar(typed)), Qt::NoModifier);
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::WidgetEnvironment& env = fuzz::Widgets();
+void PressKey(CFormulaWnd& window, fuzz::Input& in) {
+    QTest::keyClick(&window, kKeys[in.Choice(std::size(kKeys))],
+                    kModifiers[in.Choice(std::size(kModifiers))]);
+}
+
+// The own format alone, the text alone, or text of the input's.
+void Paste(CFormulaWnd& window, fuzz::WidgetEnvironment& env, fuzz::Input& in) {
+    test::MemoryClipboard offered;
+    const std::size_t form = in.Choice(3);
+    if (form == 0)
+        offered.held.formulas = env.clipboard.held.formulas;
+    else if (form == 1)
+        offered.held.text = env.clipboard.held.text;
+    else
+        offered.held.text = TextFrom(in);
+    const std::string before = Dump(window.GetState());
+    if (!window.GetClipboard().Paste(offered))
+        fuzz::Require(Dump(window.GetState()) == before, "a refused paste changes nothing");
+}
+
+void Copy(CFormulaWnd& window, fuzz::WidgetEnvironment& env) {
+    const std::string before = Dump(window.GetState());
+    window.GetClipboard().Copy(env.clipboard);
+    fuzz::Require(Dump(window.GetState()) == before, "a copy changes nothing");
+}
+
+// One step in the main window; true when it replaced the document.
+bool MainStep(std::size_t choice, fuzz::WidgetEnvironment& env, fuzz::Input& in,
+              const std::u16string& file) {
     CFormulaWnd& window = env.main;
     FormulaWindowState& state = window.GetState();
-    const std::u16string file =
-        (std::filesystem::temp_directory_path() /
-         ("tq-fuzz-widget-" + std::to_string(static_cast<long>(getpid())) + ".tqx"))
-            .u16string();
-
-    QTest::mouseRelease(&window, Qt::LeftButton);
-    env.document.NewDocument();
-    window.ShowDocument();
-    window.resize(400, 300);
-    env.clipboard.held = {};
-    QGuiApplication::clipboard()->clear();
-    QCoreApplication::sendPostedEvents();
-    // The document as the last New or open left it.
-    std::vector<std::uint8_t> start = Saved(state);
-
-    fuzz::Input in(data, size);
-    for (int step = 0; step < kMaxSteps && !in.AtEnd(); ++step) {
-        bool replaced = false;
-        switch (in.Choice(13)) {
-            case 0: {
-                const char16_t typed = kTyped[in.Choice(std::size(kTyped))];
-                QTest::sendKeyEvent(QTest::Click, &window,
-                                    static_cast<Qt::Key>(QChar(typed).toUpper().unicode()),
-                                    QString(QChar(typed)), Qt::NoModifier);
-                break;
-            }
-            case 1:
-                QTest::keyClick(&window, kKeys[in.Choice(std::size(kKeys))],
-                                kModifiers[in.Choice(std::size(kModifiers))]);
-                break;
-            case 2:
-                QTest::mouseClick(&window, Qt::LeftButton,
-                                  in.Byte() % 4 == 0 ? Qt::ShiftModifier : Qt::NoModifier,
-                                  PointFrom(in, window));
-                break;
-            case 3: {
-                const QPoint from = PointFrom(in, window);
-                const QPoint to = PointFrom(in, window);
-                QTest::mousePress(&window, Qt::LeftButton, {}, from);
-                QTest::mouseMove(&window, to);
-                QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
-                break;
-            }
-            case 4:
-            case 5: {
-                const WindowCommand command = in.Choice(2) == 0
-                                                  ? kCommands[in.Choice(std::size(kCommands))]
-                                                  : fuzz::InsertCommandFrom(in);
-                if (in.Choice(2) == 0)
-                    env.precisionAnswer.reset();
-                else
-                    env.precisionAnswer = static_cast<std::int32_t>(in.Byte()) - 8;
-                const std::string before = Dump(state);
-                if (!window.RunCommand(command))
-                    fuzz::Require(Dump(state) == before, "a refused command changes nothing");
-                break;
-            }
-            case 6: {
-                const std::string before = Dump(state);
-                window.GetClipboard().Copy(env.clipboard);
-                fuzz::Require(Dump(state) == before, "a copy changes nothing");
-                break;
-            }
-            case 7:
-                window.GetClipboard().Cut(env.clipboard);
-                break;
-            case 8:
-            case 9: {
-                // The own format alone, the text alone, or text of the input's.
-                test::MemoryClipboard offered;
-                const std::size_t form = in.Choice(3);
-                if (form == 0)
-                    offered.held.formulas = env.clipboard.held.formulas;
-                else if (form == 1)
-                    offered.held.text = env.clipboard.held.text;
-                else
-                    offered.held.text = TextFrom(in);
-                const std::string before = Dump(state);
-                if (!window.GetClipboard().Paste(offered))
-                    fuzz::Require(Dump(state) == before, "a refused paste changes nothing");
-                break;
-            }
-            case 10:
-                env.document.NewDocument();
-                window.ShowDocument();
-                replaced = true;
-                break;
-            case 11: {
-                std::u16string path = file;
-                fuzz::Require(env.document.SaveDocument(path), "a document saves");
-                fuzz::Require(env.document.OpenDocument(path), "a saved document opens");
-                std::filesystem::remove(std::filesystem::path(path));
-                window.ShowDocument();
-                replaced = true;
-                break;
-            }
-            default: {
-                const CoeffMeasure<Real> source = UnitFrom(in);
-                const CoeffMeasure<Real> target = UnitFrom(in);
-                window.GetResultCommands().InsertConversion(source, u"", target, u"");
-                break;
-            }
+    switch (choice) {
+        case 0:
+            Type(window, in);
+            return false;
+        case 1:
+            PressKey(window, in);
+            return false;
+        case 2:
+            QTest::mouseClick(&window, Qt::LeftButton,
+                              in.Byte() % 4 == 0 ? Qt::ShiftModifier : Qt::NoModifier,
+                              PointFrom(in, window));
+            return false;
+        case 3: {
+            const QPoint from = PointFrom(in, window);
+            const QPoint to = PointFrom(in, window);
+            QTest::mousePress(&window, Qt::LeftButton, {}, from);
+            QTest::mouseMove(&window, to);
+            QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
+            return false;
         }
-        QCoreApplication::sendPostedEvents();
-        // Once the window has shown the new document (its results laid
-        // out as they are saved).
-        if (replaced)
-            start = Saved(state);
-        Check(window);
+        case 4:
+        case 5: {
+            const WindowCommand command = in.Choice(2) == 0
+                                              ? kCommands[in.Choice(std::size(kCommands))]
+                                              : fuzz::InsertCommandFrom(in);
+            if (in.Choice(2) == 0)
+                env.precisionAnswer.reset();
+            else
+                env.precisionAnswer = static_cast<std::int32_t>(in.Byte()) - 8;
+            const std::string before = Dump(state);
+            if (!window.RunCommand(command))
+                fuzz::Require(Dump(state) == before, "a refused command changes nothing");
+            return false;
+        }
+        case 6:
+            Copy(window, env);
+            return false;
+        case 7:
+            window.GetClipboard().Cut(env.clipboard);
+            return false;
+        case 8:
+        case 9:
+            Paste(window, env, in);
+            return false;
+        case 10:
+            env.document.NewDocument();
+            window.ShowDocument();
+            return true;
+        case 11: {
+            std::u16string path = file;
+            fuzz::Require(env.document.SaveDocument(path), "a document saves");
+            fuzz::Require(env.document.OpenDocument(path), "a saved document opens");
+            std::filesystem::remove(std::filesystem::path(path));
+            window.ShowDocument();
+            return true;
+        }
+        default: {
+            const CoeffMeasure<Real> source = UnitFrom(in);
+            const CoeffMeasure<Real> target = UnitFrom(in);
+            window.GetResultCommands().InsertConversion(source, u"", target, u"");
+            return false;
+        }
     }
-    QTest::mouseRelease(&window, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents();
+}
 
+// One step in the single-formula window: typing, keys, copy and paste.
+void SingleStep(std::size_t choice, fuzz::WidgetEnvironment& env, fuzz::Input& in) {
+    CSingleFormulaWnd& window = env.single;
+    switch (choice) {
+        case 0:
+            Type(window, in);
+            break;
+        case 1:
+            PressKey(window, in);
+            break;
+        case 2:
+            Copy(window, env);
+            break;
+        default:
+            Paste(window, env, in);
+            break;
+    }
+}
+
+// Undoing every step gives the document at `start`, redoing them all the one
+// at `last`, each step one undo group.
+void CheckUndoRedo(CFormulaWnd& window, const std::vector<std::uint8_t>& start) {
+    FormulaWindowState& state = window.GetState();
     CCommandHistory& history = state.GetHistory();
     if (history.GetGroupCount() >= CCommandHistory::kGroupLimit)
-        return 0;
+        return;
     const std::vector<std::uint8_t> last = Saved(state);
     std::int32_t undone = 0;
     while (history.CanUndo()) {
@@ -280,5 +298,60 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(window);
     }
     fuzz::Require(Saved(state) == last, "redoing everything gives the document again");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::WidgetEnvironment& env = fuzz::Widgets();
+    CFormulaWnd& window = env.main;
+    CSingleFormulaWnd& single = env.single;
+    const std::u16string file =
+        (std::filesystem::temp_directory_path() /
+         ("tq-fuzz-widget-" + std::to_string(static_cast<long>(getpid())) + ".tqx"))
+            .u16string();
+
+    QTest::mouseRelease(&window, Qt::LeftButton);
+    env.document.NewDocument();
+    window.ShowDocument();
+    window.resize(400, 300);
+    single.GetDocument().New();
+    single.ShowDocument();
+    env.clipboard.held = {};
+    QGuiApplication::clipboard()->clear();
+    QCoreApplication::sendPostedEvents();
+    // The documents as the last New or open left them.
+    std::vector<std::uint8_t> start = Saved(window.GetState());
+    const std::vector<std::uint8_t> singleStart = Saved(single.GetState());
+
+    fuzz::Input in(data, size);
+    for (int step = 0; step < kMaxSteps && !in.AtEnd(); ++step) {
+        // Bytes up to kMainChoices * 16 - 1 choose a step in the main window
+        // evenly, the rest one in the single-formula window.
+        const std::uint8_t choice = in.Byte();
+        bool replaced = false;
+        if (choice < kMainChoices * 16) {
+            replaced = MainStep(choice % kMainChoices, env, in, file);
+        } else {
+            SingleStep(choice % kSingleChoices, env, in);
+        }
+        QCoreApplication::sendPostedEvents();
+        if (replaced) {
+            // The main window's New and open make the shared engine forget
+            // everything: the single formula is calculated again, as the
+            // program does. The new start is taken once the window has shown
+            // the document (its results laid out as they are saved).
+            single.Recalculate();
+            QCoreApplication::sendPostedEvents();
+            start = Saved(window.GetState());
+        }
+        Check(window);
+        Check(single);
+    }
+    QTest::mouseRelease(&window, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+
+    CheckUndoRedo(window, start);
+    CheckUndoRedo(single, singleStart);
     return 0;
 }

@@ -81,6 +81,7 @@ public:
     bool FindBuiltinUnit(std::u16string_view name, CVariableExpression& out) override;
     void GetDefinitionsOfFormula(std::int32_t formulaKey,
                                  std::vector<std::unique_ptr<ParserExpression>>& out) override;
+    std::vector<ExpressionKey> ListKeysOf(const FormulaWindowRef& window) override;
 
     // One evaluation of the front of the runnable queue, under the
     // evaluation lock, with every failure stored as its error; false when

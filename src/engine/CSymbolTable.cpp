@@ -180,6 +180,21 @@ void CSymbolTable::CollectDefinitionsOfFormula(std::int32_t formulaKey,
         CollectOfFormula(list, formulaKey, out);
 }
 
+void CSymbolTable::CollectKeysOf(const FormulaWindowRef& window,
+                                 std::vector<ExpressionKey>& out) const {
+    const auto collect = [&](const auto& list) {
+        for (const ParserExpression& record : list)
+            if (!IsBuiltinKind(record.GetKind()) && record.GetWindow() == window)
+                out.push_back(record.GetKey());
+    };
+    collect(results_);
+    collect(autoResults_);
+    collect(variables_);
+    collect(functions_);
+    for (const auto& [category, list] : units_)
+        collect(list);
+}
+
 // --- Changing
 
 void CSymbolTable::AddUsedName(std::u16string_view name, const ExpressionKey& key) {

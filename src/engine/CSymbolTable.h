@@ -78,6 +78,9 @@ public:
     void CollectUnitsOfFormula(std::int32_t formulaKey, std::vector<CVariableExpression*>& out);
     // Variables, then functions, then units.
     void CollectDefinitionsOfFormula(std::int32_t formulaKey, std::vector<ParserExpression*>& out);
+    // The keys of the results, automatic results and user definitions the
+    // window's formulas filed, in list order (a key may repeat).
+    void CollectKeysOf(const FormulaWindowRef& window, std::vector<ExpressionKey>& out) const;
 
     // --- Changing.
     // The result at the key, else the variable, else both the function and

@@ -22,6 +22,7 @@ class AutoExpression;
 class CFunctionExpression;
 class CVariableExpression;
 class Complex;
+class FormulaWindowRef;
 class ParserExpression;
 class Rational;
 class Real;
@@ -97,6 +98,10 @@ public:
     // that order.
     virtual void GetDefinitionsOfFormula(std::int32_t formulaKey,
                                          std::vector<std::unique_ptr<ParserExpression>>& out) = 0;
+    // The keys under which the window's formulas have results or
+    // definitions filed, each once, in no set order: what a check that the
+    // engine keeps nothing of removed nodes compares with the document.
+    virtual std::vector<ExpressionKey> ListKeysOf(const FormulaWindowRef& window) = 0;
 
     // --- The unit forms of the engine's symbol table for one number type
     // (Real, Rational or Complex).

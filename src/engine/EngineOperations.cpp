@@ -5,6 +5,9 @@
 // for the evaluation lock; one that holds the table lock only tries it.
 
 #include "engine/CCalcEngine.h"
+
+#include <algorithm>
+
 #include "numbers/ErrorCodes.h"
 
 namespace tq {
@@ -269,6 +272,17 @@ void CCalcEngine::GetDefinitionsOfFormula(std::int32_t formulaKey,
     table_.CollectDefinitionsOfFormula(formulaKey, found);
     for (const ParserExpression* record : found)
         out.push_back(record->Clone());
+}
+
+std::vector<ExpressionKey> CCalcEngine::ListKeysOf(const FormulaWindowRef& window) {
+    std::vector<ExpressionKey> keys;
+    {
+        CriticalSectionGuard lock(tableLock_);
+        table_.CollectKeysOf(window, keys);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
 }  // namespace tq

@@ -1,6 +1,7 @@
 // The engine's operations for the windows while its worker is idle: removing
 // definitions with their recalculation requests, withdrawing and cancelling
-// expressions, resetting, and the copies that outlive the table lock.
+// expressions, resetting, the copies that outlive the table lock and the
+// keys a window's records are filed under.
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,24 @@ TEST_F(EngineOperationsTest, ListsTheUserSymbolsWithTheirSuggestionGroups) {
         << "variables, units, functions; no built-in";
     engine_->Reset();
     EXPECT_TRUE(engine_->ListUserSymbols().empty());
+}
+
+TEST_F(EngineOperationsTest, ListsTheKeysOfOneWindowsResultsAndDefinitions) {
+    Define(1, u"x", u"2");
+    Define(2, u"f[a]", u"a+1");
+    Define(3, u"km(km, length)", u"1000 m", EXPRESSION_USER_UNIT);
+    engine_->Submit(Expression(R, u"x+1", 15, kNotationDecimal, ANGLE_RADIANS, 5));
+    FakeFormulaWindow other;
+    engine_->Submit(ParserExpression(other.Ref(), 5, 3, EXPRESSION_RESULT, R,
+                                     ParserString(u"7", 700), 15, kNotationDecimal, ANGLE_RADIANS));
+
+    EXPECT_EQ(engine_->ListKeysOf(window_.Ref()),
+              (std::vector<ExpressionKey>{{1, 1}, {2, 1}, {3, 1}, {5, 1}}))
+        << "no built-in, nothing of another window";
+    EXPECT_EQ(engine_->ListKeysOf(other.Ref()), (std::vector<ExpressionKey>{{5, 3}}));
+    engine_->RemoveExpression({5, 1});
+    engine_->RemoveDefinition({2, 1}, false);
+    EXPECT_EQ(engine_->ListKeysOf(window_.Ref()), (std::vector<ExpressionKey>{{1, 1}, {3, 1}}));
 }
 
 TEST_F(EngineOperationsTest, LookupsHandOutCopiesThatTheWorkerCannotChange) {

@@ -437,11 +437,17 @@ struct ImageGraphics::Painter {
         const int top = std::max(static_cast<int>(rect.y), 0);
         const int right = std::min(static_cast<int>(rect.x + rect.width), pixels->width);
         const int bottom = std::min(static_cast<int>(rect.y + rect.height), pixels->height);
-        for (int y = top; y < bottom; ++y) {
-            const auto row =
-                pixels->pixels.begin() + static_cast<std::ptrdiff_t>(y) * pixels->width;
-            std::fill(row + left, row + std::max(left, right), colour);
-        }
+        if (top >= bottom || left >= right)
+            return true;
+        // One row filled, the others copied from it: a copy of whole rows
+        // is one block move each, where a fill loops over every pixel.
+        const auto rowAt = [&](int y) {
+            return pixels->pixels.begin() + static_cast<std::ptrdiff_t>(y) * pixels->width + left;
+        };
+        const auto first = rowAt(top);
+        std::fill(first, first + (right - left), colour);
+        for (int y = top + 1; y < bottom; ++y)
+            std::copy(first, first + (right - left), rowAt(y));
         return true;
     }
 

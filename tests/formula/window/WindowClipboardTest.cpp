@@ -285,6 +285,30 @@ TEST_F(WindowClipboardTest, StructuresPastedIntoAFormulaTakeIdsItDoesNotHold) {
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"ab", u"c"}));
 }
 
+TEST_F(WindowClipboardTest, APasteThatClosesAnOpenBracketUndoesToTheFormulaAsItWas) {
+    // Pasted inside an unclosed bracket, the text closes it and opens
+    // another: the layout moves what followed the caret out of the bracket
+    // the paste went into, so the undo must put back more than that bracket,
+    // or what moved would stand in the formula twice.
+    auto tree = std::make_unique<CFormulaTree>(&window_, false);
+    ASSERT_EQ(tree->SetFromText(u"(ab"), 0);
+    window_.AppendFormula(std::move(tree));
+    Relayout();
+    CFormulaNode* text = Formula(0).FindNodeOfType(NODE_TYPE_EDIT_STRING);
+    ASSERT_NE(text, nullptr);
+    caret_.PlaceAtNode(text, false, CARET_IN_TEXT, 1, 0);
+    const std::vector<std::u16string> before = Texts();
+    OfferText(u"x)(y");
+    ASSERT_TRUE(commands_.Paste(clipboard_));
+    const std::vector<std::u16string> pasted = Texts();
+    CCommandHistory& history = window_.GetHistory();
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(Texts(), before);
+    EXPECT_TRUE(Formula(0).CheckShape().IsSound());
+    ASSERT_TRUE(history.Redo());
+    EXPECT_EQ(Texts(), pasted);
+}
+
 TEST_F(WindowClipboardTest, PastesRedoneInTurnFindWhatTheOnesBeforeMade) {
     // The second paste stands at nodes the first one made inside the
     // formula: redone, the first must make them with the same ids.

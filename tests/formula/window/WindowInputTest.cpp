@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "formula/window/FormulaPlacement.h"
@@ -214,6 +215,32 @@ TEST_F(WindowInputTest, TypingIntoAWindowWithNothingVisibleShowsTheFirstFormula)
     input_.TypeCharacter(u'b');
     ASSERT_EQ(window_.GetVisibleFormulas().size(), 1u);
     EXPECT_EQ(Formula(0).originY, 5);
+}
+
+TEST_F(WindowInputTest, RedoneKeystrokesFindTheBracketsTheFirstLayoutAdded) {
+    // A sign typed before an equation makes the layout bracket the equation,
+    // and the next keystroke lands inside those brackets. Redone in turn,
+    // the first must give the brackets the ids they had at first, which the
+    // second names to find its place.
+    Document({u"x"});
+    Show();
+    PlaceCaret(0, CARET_IN_TEXT, 1);
+    ASSERT_TRUE(input_.RunCommand(WindowCommand::EquationWholeFormula));
+    History().Clear();
+    caret_.SetCurrentStop(caret_.GetStopList(Formula(0).GetKey()).GetAt(0));
+    const std::u16string start = TextOf(0);
+    ASSERT_TRUE(input_.RunCommand(WindowCommand::InsertPlus));
+    ASSERT_TRUE(input_.TypeCharacter(u'y'));
+    const std::u16string typed = TextOf(0);
+    ASSERT_EQ(History().GetGroupCount(), 2);
+
+    input_.RunCommand(WindowCommand::Undo);
+    input_.RunCommand(WindowCommand::Undo);
+    ASSERT_EQ(TextOf(0), start);
+    input_.RunCommand(WindowCommand::Redo);
+    input_.RunCommand(WindowCommand::Redo);
+    EXPECT_EQ(History().GetGroupCount(), 2);
+    EXPECT_EQ(TextOf(0), typed);
 }
 
 }  // namespace
