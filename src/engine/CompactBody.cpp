@@ -8,6 +8,10 @@ namespace tq {
 CompactBody::Node CompactBody::Append(Step step, Real initial) {
     nodes_.push_back(step);
     values_.push_back(std::move(initial));
+    // The values never move once the body is made: see Evaluate.
+    operands_.clear();
+    for (const Real& value : values_)
+        operands_.push_back(&value);
     return static_cast<Node>(nodes_.size() - 1);
 }
 
@@ -94,7 +98,7 @@ void CompactBody::NoteExponent(const Real& x) {
 }
 
 const Real& CompactBody::RoundedArgument(const Step& step) {
-    const Real& argument = values_[step.x];
+    const Real& argument = *operands_[step.x];
     const std::int32_t bits =
         std::max(step.workingBits, std::min(argument.GetPrecisionBits(), step.literalBits));
     if (argument.GetPrecisionBits() == bits)
@@ -120,30 +124,36 @@ const Real& CompactBody::Evaluate(const Real& variable) {
             case Kind::Constant:
                 break;
             case Kind::Variable:
+                // Read at its own digits the variable is itself: no copy.
+                if (filed == step.digits) {
+                    operands_[i] = &variable;
+                    break;
+                }
+                operands_[i] = &value;
                 value = variable;
                 if (filed > step.digits)
                     value.LimitPrecisionDigits(step.digits);
-                else if (filed < step.digits)
+                else
                     value.SetPrecisionDigits(step.digits);
                 break;
             case Kind::Negate:
-                value = -values_[step.x];
+                value = -*operands_[step.x];
                 break;
             case Kind::Add:
-                NoteExponent(values_[step.x]);
-                NoteExponent(values_[step.y]);
-                value = values_[step.x] + values_[step.y];
+                NoteExponent(*operands_[step.x]);
+                NoteExponent(*operands_[step.y]);
+                value = *operands_[step.x] + *operands_[step.y];
                 break;
             case Kind::Subtract:
-                NoteExponent(values_[step.x]);
-                NoteExponent(values_[step.y]);
-                value = values_[step.x] - values_[step.y];
+                NoteExponent(*operands_[step.x]);
+                NoteExponent(*operands_[step.y]);
+                value = *operands_[step.x] - *operands_[step.y];
                 break;
             case Kind::Multiply:
-                value = values_[step.x] * values_[step.y];
+                value = *operands_[step.x] * *operands_[step.y];
                 break;
             case Kind::Divide:
-                value = values_[step.x] / values_[step.y];
+                value = *operands_[step.x] / *operands_[step.y];
                 break;
             case Kind::CallUnary:
                 value = unary_[step.function](RoundedArgument(step));
@@ -152,11 +162,11 @@ const Real& CompactBody::Evaluate(const Real& variable) {
                 value = angle_[step.function](RoundedArgument(step), step.angle);
                 break;
             case Kind::CallBinary:
-                value = binary_[step.function](values_[step.x], values_[step.y]);
+                value = binary_[step.function](*operands_[step.x], *operands_[step.y]);
                 break;
         }
     }
-    return values_.back();
+    return *operands_.back();
 }
 
 }  // namespace tq

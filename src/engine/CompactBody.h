@@ -93,6 +93,8 @@ private:
 
     std::vector<Step> nodes_;
     std::vector<Real> values_;
+    // Where each node's value is read: its own, or the variable itself.
+    std::vector<const Real*> operands_;
     std::vector<UnaryFunction<Real>> unary_;
     std::vector<AngleFunction<Real>> angle_;
     std::vector<BinaryFunction<Real>> binary_;

@@ -71,17 +71,26 @@ void AccumulateTerm(Real& acc, const Real& term, bool product, Real& wide) {
 
 // v + 1 as Real's operator makes it, in place where the step is surely exact
 // at v's precision (a plain whole number below 2^(precision - 1)); `one` is
-// 1 at that precision, so that MPFR adds numbers of one precision.
-void StepByOne(Real& v, Real& one) {
+// 1 at that precision, so that MPFR adds numbers of one precision. `whole`
+// keeps what the last step learnt: a plain whole number stays one.
+void StepByOne(Real& v, Real& one, bool& whole) {
     const mpfr_srcptr x = v.Mpfr();
-    if (v.GetMeasure().IsEmpty() && mpfr_integer_p(x) &&
-        (mpfr_zero_p(x) || mpfr_get_exp(x) < static_cast<mpfr_exp_t>(mpfr_get_prec(x)))) {
+    whole = whole || (v.GetMeasure().IsEmpty() && mpfr_integer_p(x));
+    if (whole && (mpfr_zero_p(x) || mpfr_get_exp(x) < static_cast<mpfr_exp_t>(mpfr_get_prec(x)))) {
         if (one.GetPrecisionBits() != v.GetPrecisionBits())
             one = Real(v.GetPrecisionBits(), 1);
         mpfr_add(v.Mpfr(), x, one.Mpfr(), MPFR_RNDN);
         return;
     }
+    whole = false;
     v = v + 1;
+}
+
+// v <= upper as Real's comparison gives it.
+bool WithinLimit(const Real& v, const Real& upper) {
+    if (v.GetMeasure().IsEmpty() && upper.GetMeasure().IsEmpty() && !v.IsNaN() && !upper.IsNaN())
+        return mpfr_lessequal_p(v.Mpfr(), upper.Mpfr()) != 0;
+    return v <= upper;
 }
 
 void Accumulate(Complex& acc, const Complex& term, bool product) {
@@ -190,7 +199,8 @@ Number Evaluation::SumOrProduct(bool product) {
             LoopBody body{variable, bodyStart};
             Real wide;
             Real one;
-            while (v <= upper) {
+            bool whole = false;
+            while (WithinLimit(v, upper)) {
                 BreakTest();
                 const Real& term = LoopBodyValue(body, binding, v);
                 if (!product) {
@@ -198,7 +208,7 @@ Number Evaluation::SumOrProduct(bool product) {
                     NoteMagnitude(acc);
                 }
                 AccumulateTerm(acc, term, product, wide);
-                StepByOne(v, one);
+                StepByOne(v, one, whole);
             }
         } else {
             while (v <= upper) {
