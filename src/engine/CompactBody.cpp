@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "numbers/ErrorCodes.h"
+#include "numbers/ParserException.h"
+
 namespace tq {
 
 CompactBody::Node CompactBody::Append(Step step, Real initial) {
     nodes_.push_back(step);
     values_.push_back(std::move(initial));
+    wideX_.emplace_back();
+    wideY_.emplace_back();
     // The values never move once the body is made: see Evaluate.
     operands_.clear();
     for (const Real& value : values_)
@@ -97,6 +102,91 @@ void CompactBody::NoteExponent(const Real& x) {
         largest_ = e;
 }
 
+namespace {
+
+// Products and quotients of plain regular numbers this short are computed in
+// place at one precision, where MPFR takes its short paths.
+constexpr mpfr_prec_t kShortBits = 2 * GMP_NUMB_BITS - 1;
+
+}  // namespace
+
+// Its significand moved up by whole limbs, the limbs below it zero, as MPFR
+// keeps a significand: no library copy, which on some machines costs more
+// than the arithmetic of a short number.
+mpfr_srcptr CompactBody::Widened(const Real& x, mpfr_prec_t bits, Real& wide) {
+    const mpfr_prec_t own = mpfr_get_prec(x.Mpfr());
+    if (own == bits)
+        return x.Mpfr();
+    if (mpfr_get_prec(wide.Mpfr()) != bits)
+        wide = Real(static_cast<std::int32_t>(bits));
+    const auto limbs = [](mpfr_prec_t p) {
+        return static_cast<std::size_t>((p + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
+    };
+    const std::size_t from = limbs(own);
+    const std::size_t to = limbs(bits);
+    auto* target = static_cast<mp_limb_t*>(mpfr_custom_get_significand(wide.Mpfr()));
+    const auto* source = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
+    for (std::size_t i = 0; i < to - from; ++i)
+        target[i] = 0;
+    for (std::size_t i = 0; i < from; ++i)
+        target[to - from + i] = source[i];
+    mpfr_custom_init_set(wide.Mpfr(), mpfr_custom_get_kind(x.Mpfr()), mpfr_custom_get_exp(x.Mpfr()),
+                         bits, target);
+    return wide.Mpfr();
+}
+
+namespace {
+
+// The result slot at `bits`, plain.
+void Prepare(Real& value, mpfr_prec_t bits) {
+    if (mpfr_get_prec(value.Mpfr()) != bits)
+        value = Real(static_cast<std::int32_t>(bits));
+    if (!value.GetMeasure().IsEmpty())
+        value.SetMeasure(CompoundNumberMeasure());
+}
+
+bool PlainRegular(const Real& x) {
+    return x.GetMeasure().IsEmpty() && mpfr_regular_p(x.Mpfr());
+}
+
+}  // namespace
+
+// x * y as Real's operator makes it (at the larger precision plus two, exact
+// there), in place; false where the operator must make it.
+bool CompactBody::MultiplyInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
+                                  Real& wideY) {
+    if (!PlainRegular(x) || !PlainRegular(y))
+        return false;
+    const mpfr_prec_t px = mpfr_get_prec(x.Mpfr()), py = mpfr_get_prec(y.Mpfr());
+    const mpfr_prec_t start = std::max(px, py) + 2;
+    if (start > kShortBits)
+        return false;
+    if (px + py > start &&
+        static_cast<mpfr_prec_t>(mpfr_min_prec(x.Mpfr()) + mpfr_min_prec(y.Mpfr())) > start)
+        return false;
+    Prepare(value, start);
+    mpfr_mul(value.Mpfr(), Widened(x, start, wideX), Widened(y, start, wideY), MPFR_RNDN);
+    if (!mpfr_number_p(value.Mpfr()))
+        throw MathException(err::kOutOfRange);
+    return true;
+}
+
+// x / y as Real's operator makes it (rounded once at the larger precision
+// plus two), in place; false where the operator must make it.
+bool CompactBody::DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
+                                Real& wideY) {
+    if (!PlainRegular(x) || !PlainRegular(y))
+        return false;
+    const mpfr_prec_t bits = std::max(mpfr_get_prec(x.Mpfr()), mpfr_get_prec(y.Mpfr())) + 2;
+    if (bits > kShortBits)
+        return false;
+    Prepare(value, bits);
+    mpfr_div(value.Mpfr(), Widened(x, bits, wideX), Widened(y, bits, wideY), MPFR_RNDN);
+    if (!mpfr_number_p(value.Mpfr()))
+        throw MathException(err::kOutOfRange);
+    return true;
+}
+
 const Real& CompactBody::RoundedArgument(const Step& step) {
     const Real& argument = *operands_[step.x];
     const std::int32_t bits =
@@ -150,10 +240,14 @@ const Real& CompactBody::Evaluate(const Real& variable) {
                 value = *operands_[step.x] - *operands_[step.y];
                 break;
             case Kind::Multiply:
-                value = *operands_[step.x] * *operands_[step.y];
+                if (!MultiplyInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
+                                     wideY_[i]))
+                    value = *operands_[step.x] * *operands_[step.y];
                 break;
             case Kind::Divide:
-                value = *operands_[step.x] / *operands_[step.y];
+                if (!DivideInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
+                                   wideY_[i]))
+                    value = *operands_[step.x] / *operands_[step.y];
                 break;
             case Kind::CallUnary:
                 value = unary_[step.function](RoundedArgument(step));

@@ -53,6 +53,10 @@ public:
     MeasureSource WrittenMeasureEffect() const { return writtenMeasure_; }
     std::size_t Size() const { return nodes_.size(); }
 
+    // x at `bits` bits (at least x's), exactly: x itself or its copy in
+    // `wide`, so that MPFR may take its paths for operands of one precision.
+    static mpfr_srcptr Widened(const Real& x, mpfr_prec_t bits, Real& wide);
+
     // The body's value with the variable at `variable`, valid until the next
     // evaluation; MathException where an operation fails.
     const Real& Evaluate(const Real& variable);
@@ -87,6 +91,9 @@ private:
     };
 
     Node Append(Step step, Real initial);
+    static bool MultiplyInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
+                                Real& wideY);
+    static bool DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY);
     void NoteExponent(const Real& x);
     // The argument as the argument reader hands it to the callback.
     const Real& RoundedArgument(const Step& step);
@@ -95,6 +102,9 @@ private:
     std::vector<Real> values_;
     // Where each node's value is read: its own, or the variable itself.
     std::vector<const Real*> operands_;
+    // Each node's operands widened to its precision.
+    std::vector<Real> wideX_;
+    std::vector<Real> wideY_;
     std::vector<UnaryFunction<Real>> unary_;
     std::vector<AngleFunction<Real>> angle_;
     std::vector<BinaryFunction<Real>> binary_;

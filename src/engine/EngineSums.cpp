@@ -56,13 +56,8 @@ void AccumulateTerm(Real& acc, const Real& term, bool product, Real& wide) {
         return;
     }
     const mpfr_prec_t bits = mpfr_get_prec(acc.Mpfr());
-    mpfr_srcptr operand = term.Mpfr();
-    if (mpfr_get_prec(operand) < bits) {
-        if (mpfr_get_prec(wide.Mpfr()) != bits)
-            wide = Real(static_cast<std::int32_t>(bits));
-        mpfr_set(wide.Mpfr(), operand, MPFR_RNDN);
-        operand = wide.Mpfr();
-    }
+    const mpfr_srcptr operand =
+        mpfr_get_prec(term.Mpfr()) < bits ? CompactBody::Widened(term, bits, wide) : term.Mpfr();
     if (product)
         mpfr_mul(acc.Mpfr(), acc.Mpfr(), operand, MPFR_RNDN);
     else
