@@ -10,6 +10,8 @@
 #include <malloc.h>
 #include <mpfr.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "BenchEnvironment.h"
 #include "QuietWindow.h"
 #include "engine/CCalcEngine.h"
+#include "numbers/GaussKronrod.h"
 #include "numbers/Precision.h"
 #include "platform/WindowMessages.h"
 
@@ -370,6 +373,188 @@ void BM_BareGaussIntegral(benchmark::State& state, std::int32_t digits) {
         mpfr_div_ui(r, r, 2, MPFR_RNDN);
     });
 }
+// The engine evaluates a Real value twice: at its working precision (the
+// result's digits, four guard digits and one per sum, product or integral)
+// and again eight digits higher to confirm the digits it shows. These bare
+// loops do the same two computations, so that engine / bare is the cost of
+// one evaluation against its floor.
+template <typename Compute>
+void BareTwice(benchmark::State& state, std::int32_t digits, Compute compute) {
+    for (auto _ : state) {
+        for (const std::int32_t working : {digits + 5, digits + 13}) {
+            mpfr_t r, t;
+            mpfr_inits2(static_cast<mpfr_prec_t>(DigitsToBits(working)), r, t,
+                        static_cast<mpfr_ptr>(nullptr));
+            compute(r, t);
+            benchmark::DoNotOptimize(r);
+            mpfr_clears(r, t, static_cast<mpfr_ptr>(nullptr));
+        }
+    }
+}
+void BM_BareSumChecked(benchmark::State& state, std::int32_t digits) {
+    BareTwice(state, digits, [](mpfr_ptr r, mpfr_ptr t) {
+        mpfr_set_ui(r, 0, MPFR_RNDN);
+        for (unsigned long n = 1; n <= 100000; ++n) {
+            mpfr_set_ui(t, n, MPFR_RNDN);
+            mpfr_sqr(t, t, MPFR_RNDN);
+            mpfr_ui_div(t, 1, t, MPFR_RNDN);
+            mpfr_add(r, r, t, MPFR_RNDN);
+        }
+    });
+}
+void BM_BareProductChecked(benchmark::State& state, std::int32_t digits) {
+    BareTwice(state, digits, [](mpfr_ptr r, mpfr_ptr t) {
+        mpfr_set_ui(r, 1, MPFR_RNDN);
+        for (unsigned long n = 1; n <= 10000; ++n) {
+            mpfr_set_ui(t, n, MPFR_RNDN);
+            mpfr_sqr(t, t, MPFR_RNDN);
+            mpfr_ui_div(t, 1, t, MPFR_RNDN);
+            mpfr_add_ui(t, t, 1, MPFR_RNDN);
+            mpfr_mul(r, r, t, MPFR_RNDN);
+        }
+    });
+}
+
+// The integral of exp(-t^2) over [0, 1] as the engine's rule takes it, with
+// the integrand in bare MPFR: the 61-point Gauss-Kronrod rule made once at the
+// integrand's precision (two digits and eight bits above the working
+// precision), intervals bisected, worst first, until the error estimates
+// vouch for the working digits. Both evaluations, as BareTwice.
+class BareGaussKronrod {
+public:
+    explicit BareGaussKronrod(std::int32_t working)
+        : digits_(working), bits_(DigitsToBits(working + 2) + 8), rule_(30, bits_) {}
+
+    // The integral at the rule's precision aiming at `digits` digits.
+    void Integrate(mpfr_ptr result, std::int32_t digits) {
+        struct Interval {
+            mpfr_t lower, upper, value, error, magnitude;
+        };
+        std::vector<Interval> intervals;
+        intervals.reserve(200);
+        auto estimate = [&](Interval& in) {
+            mpfr_t half, mid, x, f, g;
+            mpfr_inits2(bits_, half, mid, x, f, g, static_cast<mpfr_ptr>(nullptr));
+            mpfr_sub(half, in.upper, in.lower, MPFR_RNDN);
+            mpfr_div_2ui(half, half, 1, MPFR_RNDN);
+            mpfr_add(mid, in.lower, in.upper, MPFR_RNDN);
+            mpfr_div_2ui(mid, mid, 1, MPFR_RNDN);
+            mpfr_set_ui(in.value, 0, MPFR_RNDN);
+            mpfr_set_ui(in.magnitude, 0, MPFR_RNDN);
+            mpfr_set_ui(g, 0, MPFR_RNDN);
+            const auto& nodes = rule_.Nodes();
+            for (std::size_t k = 0; k < nodes.size(); ++k) {
+                for (const int side : {1, -1}) {
+                    if (side < 0 && nodes[k].IsZero())
+                        break;
+                    mpfr_mul(x, half, nodes[k].Mpfr(), MPFR_RNDN);
+                    if (side > 0)
+                        mpfr_add(x, mid, x, MPFR_RNDN);
+                    else
+                        mpfr_sub(x, mid, x, MPFR_RNDN);
+                    mpfr_sqr(f, x, MPFR_RNDN);
+                    mpfr_neg(f, f, MPFR_RNDN);
+                    mpfr_exp(f, f, MPFR_RNDN);
+                    mpfr_fma(in.value, rule_.KronrodWeights()[k].Mpfr(), f, in.value, MPFR_RNDN);
+                    mpfr_fma(g, rule_.GaussWeights()[k].Mpfr(), f, g, MPFR_RNDN);
+                    mpfr_abs(f, f, MPFR_RNDN);
+                    mpfr_fma(in.magnitude, rule_.KronrodWeights()[k].Mpfr(), f, in.magnitude,
+                             MPFR_RNDN);
+                }
+            }
+            mpfr_mul(in.value, in.value, half, MPFR_RNDN);
+            mpfr_mul(g, g, half, MPFR_RNDN);
+            mpfr_mul(in.magnitude, in.magnitude, half, MPFR_RNDN);
+            mpfr_sub(in.error, g, in.value, MPFR_RNDN);
+            mpfr_abs(in.error, in.error, MPFR_RNDN);
+            mpfr_clears(half, mid, x, f, g, static_cast<mpfr_ptr>(nullptr));
+        };
+        auto add = [&](mpfr_srcptr lower, mpfr_srcptr upper) {
+            Interval& in = intervals.emplace_back();
+            mpfr_inits2(bits_, in.lower, in.upper, in.value, in.error, in.magnitude,
+                        static_cast<mpfr_ptr>(nullptr));
+            mpfr_set(in.lower, lower, MPFR_RNDN);
+            mpfr_set(in.upper, upper, MPFR_RNDN);
+            estimate(in);
+        };
+        auto converged = [&] {
+            mpfr_t error, magnitude;
+            mpfr_inits2(bits_, error, magnitude, static_cast<mpfr_ptr>(nullptr));
+            mpfr_set_ui(error, 0, MPFR_RNDN);
+            mpfr_set_ui(magnitude, 0, MPFR_RNDN);
+            for (const Interval& in : intervals) {
+                mpfr_add(error, error, in.error, MPFR_RNDU);
+                mpfr_add(magnitude, magnitude, in.magnitude, MPFR_RNDN);
+            }
+            bool done = mpfr_zero_p(error) != 0;
+            if (!done && !mpfr_zero_p(magnitude)) {
+                long e1 = 0, e2 = 0;
+                const double m = mpfr_get_d_2exp(&e1, magnitude, MPFR_RNDN);
+                const double r = mpfr_get_d_2exp(&e2, error, MPFR_RNDN);
+                const double ratio = std::log10(std::fabs(m)) - std::log10(std::fabs(r)) +
+                                     static_cast<double>(e1 - e2) * std::log10(2.0);
+                done = ratio >= digits;
+            }
+            mpfr_clears(error, magnitude, static_cast<mpfr_ptr>(nullptr));
+            return done;
+        };
+        mpfr_t a, b, middle;
+        mpfr_inits2(bits_, a, b, middle, static_cast<mpfr_ptr>(nullptr));
+        mpfr_set_ui(a, 0, MPFR_RNDN);
+        mpfr_set_ui(b, 1, MPFR_RNDN);
+        add(a, b);
+        for (int n = 1; n <= 99 && !converged(); ++n) {
+            auto worst = std::max_element(intervals.begin(), intervals.end(),
+                                          [](const Interval& x, const Interval& y) {
+                                              return mpfr_cmp(x.error, y.error) < 0;
+                                          });
+            mpfr_set(a, worst->lower, MPFR_RNDN);
+            mpfr_set(b, worst->upper, MPFR_RNDN);
+            mpfr_clears(worst->lower, worst->upper, worst->value, worst->error, worst->magnitude,
+                        static_cast<mpfr_ptr>(nullptr));
+            intervals.erase(worst);
+            mpfr_add(middle, a, b, MPFR_RNDN);
+            mpfr_div_2ui(middle, middle, 1, MPFR_RNDN);
+            add(a, middle);
+            add(middle, b);
+        }
+        mpfr_set_ui(result, 0, MPFR_RNDN);
+        for (Interval& in : intervals) {
+            mpfr_add(result, result, in.value, MPFR_RNDN);
+            mpfr_clears(in.lower, in.upper, in.value, in.error, in.magnitude,
+                        static_cast<mpfr_ptr>(nullptr));
+        }
+        intervals_ = static_cast<std::int32_t>(intervals.size());
+        mpfr_clears(a, b, middle, static_cast<mpfr_ptr>(nullptr));
+    }
+    std::int32_t Digits() const { return digits_; }
+    std::int32_t Bits() const { return bits_; }
+    std::int32_t Intervals() const { return intervals_; }
+
+private:
+    std::int32_t digits_;
+    std::int32_t bits_;
+    GaussKronrodRule rule_;
+    std::int32_t intervals_ = 0;
+};
+
+void BM_BareGaussKronrodChecked(benchmark::State& state, std::int32_t digits) {
+    // The rules are made once, as the engine keeps them per precision.
+    BareGaussKronrod first(digits + 5), check(digits + 13);
+    for (auto _ : state) {
+        for (BareGaussKronrod* rule : {&first, &check}) {
+            mpfr_t r;
+            mpfr_init2(r, rule->Bits());
+            // The check aims at the first evaluation's digits.
+            rule->Integrate(r, digits + 5);
+            benchmark::DoNotOptimize(r);
+            mpfr_clear(r);
+        }
+    }
+    state.counters["intervals"] = first.Intervals();
+    state.counters["check_intervals"] = check.Intervals();
+}
+
 // d/dx sin(x)^2 = sin(2x), at x = 1.
 void BM_BareDerivativeClosed(benchmark::State& state, std::int32_t digits) {
     BareReal(state, digits, [](mpfr_ptr r, mpfr_ptr) {
@@ -450,6 +635,18 @@ TQ_SUITE_REAL(product_1e4, u"prod(n, 1, 10000, 1+1/(n*n))", BM_BareProduct,
               benchmark::kMillisecond);
 TQ_SUITE_REAL(integral_gauss, u"int(t, 0, 1, exp(-t*t))", BM_BareGaussIntegral,
               benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareSumChecked, suite_sum_inverse_squares_1e5_at_15, 15)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSumChecked, suite_sum_inverse_squares_1e5_at_100, 100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareProductChecked, suite_product_1e4_at_15, 15)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareProductChecked, suite_product_1e4_at_100, 100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareGaussKronrodChecked, suite_integral_gauss_at_15, 15)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareGaussKronrodChecked, suite_integral_gauss_at_100, 100)
+    ->Unit(benchmark::kMicrosecond);
 TQ_SUITE_REAL(derivative_sin2, u"diff(x, pow(sin(x), 2))", BM_BareDerivativeClosed,
               benchmark::kMicrosecond);
 TQ_SUITE_REAL(user_function, u"f[3]", BM_BareUserFunction, benchmark::kMicrosecond);

@@ -87,6 +87,10 @@ public:
     // evaluation lock, with every failure stored as its error; false when
     // none is runnable. The body of one worker cycle.
     bool EvaluateFrontOfQueue();
+    // Whether Real sums, products and integrals read their body once into a
+    // compact form (on from the start). Off, the grammar reads every term:
+    // the reference the compact form is held to. Not while an evaluation runs.
+    void SetCompactLoopBodies(bool on);
 
     // --- Life cycle and work beside the worker (GUI thread).
     // As Acquire, but a newly made engine gets no worker: whoever holds it
@@ -127,6 +131,8 @@ public:
     bool IsCancellingAll() const { return cancelAll_.load() != 0; }
     void SetCancellingAll(bool on) { cancelAll_.store(on ? 1 : 0); }
     void SetPosting(bool on) { posting_.store(on ? 1 : 0); }
+    // Off while a sum, product or integral runs.
+    bool IsPosting() const { return posting_.load() != 0; }
 
     // --- Working precisions at which the user units have values, per
     // number type; under the table lock.
@@ -164,7 +170,6 @@ private:
     // Asks the windows of every formula that uses the definition at `key`
     // to calculate it again. The caller holds the table lock.
     void RequestDependentRecalculation(const ExpressionKey& key);
-    bool IsPosting() const { return posting_.load() != 0; }
     void OnLastRelease() {}
     static CCalcEngine* AcquireEngine(const FormulaWindowRef& owner, bool startWorker);
 

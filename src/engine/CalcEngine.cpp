@@ -17,6 +17,10 @@ namespace tq {
 
 CCalcEngine::CCalcEngine(Key) : evaluation_(std::make_unique<Evaluation>(*this)) {}
 
+void CCalcEngine::SetCompactLoopBodies(bool on) {
+    evaluation_->SetCompactBodies(on);
+}
+
 CCalcEngine* CCalcEngine::Acquire(const FormulaWindowRef& owner) {
     return AcquireEngine(owner, true);
 }

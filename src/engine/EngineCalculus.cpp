@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/CompactBody.h"
 #include "engine/EngineCallGuards.h"
 #include "engine/EngineGuards.h"
 #include "engine/Evaluation.h"
@@ -86,6 +87,7 @@ Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable
     const GaussKronrodRule& rule = *keep;
     const CompoundNumberMeasure variableMeasure = MeasureSum(a.GetMeasure(), b.GetMeasure());
     std::optional<CompoundNumberMeasure> bodyMeasure;
+    LoopBody body{variable, bodyStart};
 
     // The estimates over [p, q] of the integral and of the integral of |f|.
     auto estimate = [&](const Real& p, const Real& q) {
@@ -106,10 +108,8 @@ Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable
                 else
                     mpfr_sub(x.Mpfr(), mid.Mpfr(), t.Mpfr(), MPFR_RNDN);
                 x.SetMeasure(variableMeasure);
-                binding.Bind(variable, x);
                 BreakTest();
-                tokens_.SetPosition(bodyStart);
-                const Real value = ParseExpression<Real>();
+                const Real& value = LoopBodyValue(body, binding, x);
                 if (!bodyMeasure)
                     bodyMeasure = value.GetMeasure();
                 else

@@ -539,4 +539,7 @@ TQ_INSTANTIATE_GRAMMAR(Integer)
 TQ_INSTANTIATE_GRAMMAR(Rational)
 TQ_INSTANTIATE_GRAMMAR(Complex)
 
+// The compact form of a loop's body reads its literals as the grammar does.
+template Real Evaluation::ReadNumberToken<Real>(const std::u16string&);
+
 }  // namespace tq

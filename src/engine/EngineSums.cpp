@@ -7,6 +7,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "engine/CompactBody.h"
 #include "engine/EngineCallGuards.h"
 #include "engine/EngineGuards.h"
 #include "engine/EngineNumberTraits.h"
@@ -43,6 +44,48 @@ void Accumulate(Real& acc, const Real& term, bool product) {
     else
         mpfr_add(acc.Mpfr(), acc.Mpfr(), term.Mpfr(), MPFR_RNDN);
     acc.SetMeasure(std::move(measure));
+}
+
+// The same for the terms of a Real loop. Plain numbers keep no units; a term
+// narrower than the accumulator is first widened, exactly, into `wide`, so
+// that MPFR takes its path for equal precisions: the result is rounded once
+// all the same.
+void AccumulateTerm(Real& acc, const Real& term, bool product, Real& wide) {
+    if (!acc.GetMeasure().IsEmpty() || !term.GetMeasure().IsEmpty()) {
+        Accumulate(acc, term, product);
+        return;
+    }
+    const mpfr_prec_t bits = mpfr_get_prec(acc.Mpfr());
+    const mpfr_srcptr operand =
+        mpfr_get_prec(term.Mpfr()) < bits ? CompactBody::Widened(term, bits, wide) : term.Mpfr();
+    if (product)
+        mpfr_mul(acc.Mpfr(), acc.Mpfr(), operand, MPFR_RNDN);
+    else
+        mpfr_add(acc.Mpfr(), acc.Mpfr(), operand, MPFR_RNDN);
+}
+
+// v + 1 as Real's operator makes it, in place where the step is surely exact
+// at v's precision (a plain whole number below 2^(precision - 1)); `one` is
+// 1 at that precision, so that MPFR adds numbers of one precision. `whole`
+// keeps what the last step learnt: a plain whole number stays one.
+void StepByOne(Real& v, Real& one, bool& whole) {
+    const mpfr_srcptr x = v.Mpfr();
+    whole = whole || (v.GetMeasure().IsEmpty() && mpfr_integer_p(x));
+    if (whole && (mpfr_zero_p(x) || mpfr_get_exp(x) < static_cast<mpfr_exp_t>(mpfr_get_prec(x)))) {
+        if (one.GetPrecisionBits() != v.GetPrecisionBits())
+            one = Real(v.GetPrecisionBits(), 1);
+        mpfr_add(v.Mpfr(), x, one.Mpfr(), MPFR_RNDN);
+        return;
+    }
+    whole = false;
+    v = v + 1;
+}
+
+// v <= upper as Real's comparison gives it.
+bool WithinLimit(const Real& v, const Real& upper) {
+    if (v.GetMeasure().IsEmpty() && upper.GetMeasure().IsEmpty() && !v.IsNaN() && !upper.IsNaN())
+        return mpfr_lessequal_p(v.Mpfr(), upper.Mpfr()) != 0;
+    return v <= upper;
 }
 
 void Accumulate(Complex& acc, const Complex& term, bool product) {
@@ -146,19 +189,37 @@ Number Evaluation::SumOrProduct(bool product) {
         if constexpr (kFloating)
             acc = StartValue<Number>(workingBits_ + GuardBitsFor(Span(lower, upper)), product);
         Number v = lower;
-        while (v <= upper) {
-            BreakTest();
-            tokens_.SetPosition(bodyStart);
-            Number term = ParseExpression<Number>();
-            if constexpr (kFloating) {
+        if constexpr (std::is_same_v<Number, Real>) {
+            // A Real body is read once into a compact form where it can be.
+            LoopBody body{variable, bodyStart};
+            Real wide;
+            Real one;
+            bool whole = false;
+            while (WithinLimit(v, upper)) {
+                BreakTest();
+                const Real& term = LoopBodyValue(body, binding, v);
                 if (!product) {
                     NoteMagnitude(term);
                     NoteMagnitude(acc);
                 }
+                AccumulateTerm(acc, term, product, wide);
+                StepByOne(v, one, whole);
             }
-            Accumulate(acc, term, product);
-            v = v + 1;
-            binding.Bind(variable, v);
+        } else {
+            while (v <= upper) {
+                BreakTest();
+                tokens_.SetPosition(bodyStart);
+                const Number term = ParseExpression<Number>();
+                if constexpr (kFloating) {
+                    if (!product) {
+                        NoteMagnitude(term);
+                        NoteMagnitude(acc);
+                    }
+                }
+                Accumulate(acc, term, product);
+                v = v + 1;
+                binding.Bind(variable, v);
+            }
         }
         // The body's end is where the last reading left it; an empty loop
         // never read it.

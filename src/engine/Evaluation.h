@@ -31,6 +31,8 @@
 namespace tq {
 
 class BindingScope;
+class CompactBody;
+struct LoopBody;
 
 class Evaluation {
 public:
@@ -65,6 +67,10 @@ public:
     // --- Evaluation of the engine's current expression: a checking pass and
     // a computing pass; the value is stored in its filed result.
     void Evaluate();
+
+    // Whether Real loops may read their body in compact form (see
+    // CCalcEngine::SetCompactLoopBodies).
+    void SetCompactBodies(bool on) { compactBodies_ = on; }
 
     // --- The state of the running evaluation.
     Tokenizer& Tokens() { return tokens_; }
@@ -139,6 +145,7 @@ private:
     class PostingHold;
     class DefinitionDepthGuard;
     class LoopVariableScope;
+    class BodyCompiler;
 
     void NextToken() { tokens_.NextToken(); }
     TokenKind GetTokenKind() const { return tokens_.GetKind(); }
@@ -316,6 +323,13 @@ private:
     // The rule of the integral at the given precision, made once. A break
     // stops the making (BreakException) and nothing is kept.
     const GaussKronrodRule& RuleAt(std::int32_t bits);
+    // The body of a Real loop that starts at `start` in compact form, or null
+    // where only the grammar can read it; the tokenizer is left as it was.
+    std::unique_ptr<CompactBody> CompileBody(std::int32_t start, const std::u16string& variable);
+    // The body's value with its variable at `value`: from its compact form,
+    // else read by the grammar with the variable bound (after which the
+    // compact form is made, once).
+    const Real& LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value);
     // Adaptive integration of the body that starts at `bodyStart` over
     // [a, b], rebinding the variable through `binding`.
     Real Integrate(BindingScope& binding, const std::u16string& variable, const Real& a,
@@ -386,6 +400,7 @@ private:
     };
     std::vector<LoopVariable> loopVariables_;
     DefinitionMemo definitionMemo_;
+    bool compactBodies_ = true;
 };
 
 }  // namespace tq

@@ -1,0 +1,80 @@
+// Any text as the body of a Real sum, product or integral, at any digits and
+// angle measure: read once into a compact form, every term must come out as
+// the grammar reading every term makes it (the same bits, precision and units
+// of the value; the same error, node and position of a failure).
+
+#include <mpfr.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FuzzEngine.h"
+
+namespace {
+
+using namespace tq;
+
+struct Outcome {
+    bool broken = false;
+    bool failed = false;
+    std::int32_t code = 0;
+    std::int32_t node = 0;
+    std::int32_t position = 0;
+    std::string value;
+    std::int32_t bits = 0;
+    CompoundNumberMeasure measure;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome Evaluate(fuzz::FuzzEngine& engine, bool compact, const std::u16string& text,
+                 std::int32_t digits, AngleMeasure angle) {
+    engine.Get().SetCompactLoopBodies(compact);
+    Outcome out;
+    out.broken = engine.Evaluate(NUMBER_TYPE_REAL, text, digits, kNotationDecimal, angle);
+    engine.Get().SetCompactLoopBodies(true);
+    if (out.broken)
+        return out;
+    ParserExpression result;
+    fuzz::Check(engine.Get().GetResult(ExpressionKey{fuzz::kExpressionKey, 1}, result));
+    out.failed = result.IsFailed();
+    if (out.failed) {
+        out.code = result.GetError().Code();
+        out.node = result.GetErrorNode();
+        out.position = result.GetErrorPosition();
+        return out;
+    }
+    const Real* value = result.FindRealValue(digits + 4);
+    fuzz::Check(value != nullptr);
+    char* shown = nullptr;
+    mpfr_asprintf(&shown, "%Ra", value->Mpfr());
+    out.value = shown;
+    mpfr_free_str(shown);
+    out.bits = value->GetPrecisionBits();
+    out.measure = result.GetMeasure();
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::Input input(data, size);
+    static constexpr const char16_t* kLoops[] = {u"sum", u"prod", u"int"};
+    static constexpr const char16_t* kLowers[] = {u"1", u"0", u"-3", u"0.5", u"(-1/3)"};
+    const std::u16string loop = kLoops[input.Choice(std::size(kLoops))];
+    const std::u16string lower = kLowers[input.Choice(std::size(kLowers))];
+    const auto count = static_cast<char16_t>(u'0' + input.Choice(10));
+    const std::int32_t digits = 1 + static_cast<std::int32_t>(input.Choice(60));
+    const auto angle = static_cast<AngleMeasure>(input.Choice(3));
+    const std::u16string text =
+        loop + u"(n, " + lower + u", (" + lower + u"+" + count + u"), " + input.RestAsText() + u")";
+    fuzz::FuzzEngine& engine = fuzz::TheEngine();
+    engine.Next();
+    const Outcome grammar = Evaluate(engine, false, text, digits, angle);
+    const Outcome compact = Evaluate(engine, true, text, digits, angle);
+    // A loop the deadline broke says nothing of the other reading.
+    if (!grammar.broken && !compact.broken)
+        fuzz::Check(grammar == compact);
+    return fuzz::Verdict(grammar.broken || compact.broken);
+}

@@ -1,0 +1,266 @@
+#include "engine/CompactBody.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "numbers/ErrorCodes.h"
+#include "numbers/ParserException.h"
+
+namespace tq {
+
+CompactBody::Node CompactBody::Append(Step step, Real initial) {
+    nodes_.push_back(step);
+    values_.push_back(std::move(initial));
+    wideX_.emplace_back();
+    wideY_.emplace_back();
+    // The values never move once the body is made: see Evaluate.
+    operands_.clear();
+    for (const Real& value : values_)
+        operands_.push_back(&value);
+    return static_cast<Node>(nodes_.size() - 1);
+}
+
+CompactBody::Node CompactBody::Constant(Real value) {
+    return Append(Step{}, std::move(value));
+}
+
+CompactBody::Node CompactBody::Variable(std::int32_t digits) {
+    Step step;
+    step.kind = Kind::Variable;
+    step.digits = digits;
+    return Append(step, Real());
+}
+
+CompactBody::Node CompactBody::Negate(Node x) {
+    Step step;
+    step.kind = Kind::Negate;
+    step.x = x;
+    return Append(step, Real());
+}
+
+CompactBody::Node CompactBody::Arithmetic(Operation operation, Node x, Node y) {
+    Step step;
+    switch (operation) {
+        case Operation::Add:
+            step.kind = Kind::Add;
+            break;
+        case Operation::Subtract:
+            step.kind = Kind::Subtract;
+            break;
+        case Operation::Multiply:
+            step.kind = Kind::Multiply;
+            break;
+        case Operation::Divide:
+            step.kind = Kind::Divide;
+            break;
+    }
+    step.x = x;
+    step.y = y;
+    return Append(step, Real());
+}
+
+CompactBody::Node CompactBody::Call(UnaryFunction<Real> function, Node argument,
+                                    std::int32_t workingBits, std::int32_t literalBits) {
+    Step step;
+    step.kind = Kind::CallUnary;
+    step.x = argument;
+    step.function = static_cast<std::int32_t>(unary_.size());
+    step.workingBits = workingBits;
+    step.literalBits = literalBits;
+    unary_.push_back(std::move(function));
+    return Append(step, Real());
+}
+
+CompactBody::Node CompactBody::Call(AngleFunction<Real> function, AngleMeasure angle, Node argument,
+                                    std::int32_t workingBits, std::int32_t literalBits) {
+    Step step;
+    step.kind = Kind::CallAngle;
+    step.x = argument;
+    step.function = static_cast<std::int32_t>(angle_.size());
+    step.workingBits = workingBits;
+    step.literalBits = literalBits;
+    step.angle = angle;
+    angle_.push_back(std::move(function));
+    return Append(step, Real());
+}
+
+CompactBody::Node CompactBody::Call(BinaryFunction<Real> function, Node x, Node y) {
+    Step step;
+    step.kind = Kind::CallBinary;
+    step.x = x;
+    step.y = y;
+    step.function = static_cast<std::int32_t>(binary_.size());
+    binary_.push_back(std::move(function));
+    return Append(step, Real());
+}
+
+void CompactBody::NoteExponent(const Real& x) {
+    if (x.IsZero() || x.IsNaN() || x.IsInf())
+        return;
+    const std::int64_t e = mpfr_get_exp(x.Mpfr());
+    if (!largest_ || e > *largest_)
+        largest_ = e;
+}
+
+namespace {
+
+// Products and quotients of plain regular numbers this short are computed in
+// place at one precision, where MPFR takes its short paths.
+constexpr mpfr_prec_t kShortBits = 2 * GMP_NUMB_BITS - 1;
+
+}  // namespace
+
+// Its significand moved up by whole limbs, the limbs below it zero, as MPFR
+// keeps a significand: no library copy, which on some machines costs more
+// than the arithmetic of a short number.
+mpfr_srcptr CompactBody::Widened(const Real& x, mpfr_prec_t bits, Real& wide) {
+    const mpfr_prec_t own = mpfr_get_prec(x.Mpfr());
+    if (own == bits)
+        return x.Mpfr();
+    if (mpfr_get_prec(wide.Mpfr()) != bits)
+        wide = Real(static_cast<std::int32_t>(bits));
+    const auto limbs = [](mpfr_prec_t p) {
+        return static_cast<std::size_t>((p + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
+    };
+    const std::size_t from = limbs(own);
+    const std::size_t to = limbs(bits);
+    auto* target = static_cast<mp_limb_t*>(mpfr_custom_get_significand(wide.Mpfr()));
+    const auto* source = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
+    for (std::size_t i = 0; i < to - from; ++i)
+        target[i] = 0;
+    for (std::size_t i = 0; i < from; ++i)
+        target[to - from + i] = source[i];
+    mpfr_custom_init_set(wide.Mpfr(), mpfr_custom_get_kind(x.Mpfr()), mpfr_custom_get_exp(x.Mpfr()),
+                         bits, target);
+    return wide.Mpfr();
+}
+
+namespace {
+
+// The result slot at `bits`, plain.
+void Prepare(Real& value, mpfr_prec_t bits) {
+    if (mpfr_get_prec(value.Mpfr()) != bits)
+        value = Real(static_cast<std::int32_t>(bits));
+    if (!value.GetMeasure().IsEmpty())
+        value.SetMeasure(CompoundNumberMeasure());
+}
+
+bool PlainRegular(const Real& x) {
+    return x.GetMeasure().IsEmpty() && mpfr_regular_p(x.Mpfr());
+}
+
+}  // namespace
+
+// x * y as Real's operator makes it (at the larger precision plus two, exact
+// there), in place; false where the operator must make it.
+bool CompactBody::MultiplyInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
+                                  Real& wideY) {
+    if (!PlainRegular(x) || !PlainRegular(y))
+        return false;
+    const mpfr_prec_t px = mpfr_get_prec(x.Mpfr()), py = mpfr_get_prec(y.Mpfr());
+    const mpfr_prec_t start = std::max(px, py) + 2;
+    if (start > kShortBits)
+        return false;
+    if (px + py > start &&
+        static_cast<mpfr_prec_t>(mpfr_min_prec(x.Mpfr()) + mpfr_min_prec(y.Mpfr())) > start)
+        return false;
+    Prepare(value, start);
+    mpfr_mul(value.Mpfr(), Widened(x, start, wideX), Widened(y, start, wideY), MPFR_RNDN);
+    if (!mpfr_number_p(value.Mpfr()))
+        throw MathException(err::kOutOfRange);
+    return true;
+}
+
+// x / y as Real's operator makes it (rounded once at the larger precision
+// plus two), in place; false where the operator must make it.
+bool CompactBody::DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
+                                Real& wideY) {
+    if (!PlainRegular(x) || !PlainRegular(y))
+        return false;
+    const mpfr_prec_t bits = std::max(mpfr_get_prec(x.Mpfr()), mpfr_get_prec(y.Mpfr())) + 2;
+    if (bits > kShortBits)
+        return false;
+    Prepare(value, bits);
+    mpfr_div(value.Mpfr(), Widened(x, bits, wideX), Widened(y, bits, wideY), MPFR_RNDN);
+    if (!mpfr_number_p(value.Mpfr()))
+        throw MathException(err::kOutOfRange);
+    return true;
+}
+
+const Real& CompactBody::RoundedArgument(const Step& step) {
+    const Real& argument = *operands_[step.x];
+    const std::int32_t bits =
+        std::max(step.workingBits, std::min(argument.GetPrecisionBits(), step.literalBits));
+    if (argument.GetPrecisionBits() == bits)
+        return argument;
+    argument_ = argument;
+    argument_.SetPrecisionBits(bits);
+    return argument_;
+}
+
+const Real& CompactBody::Evaluate(const Real& variable) {
+    largest_.reset();
+    // A binding keeps its value under the value's own digits and is read at
+    // the working digits as a value cache derives it.
+    if (variable.GetPrecisionBits() != filedBits_) {
+        filedBits_ = variable.GetPrecisionBits();
+        filedDigits_ = variable.GetPrecisionDigits();
+    }
+    const std::int32_t filed = filedDigits_;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        const Step& step = nodes_[i];
+        Real& value = values_[i];
+        switch (step.kind) {
+            case Kind::Constant:
+                break;
+            case Kind::Variable:
+                // Read at its own digits the variable is itself: no copy.
+                if (filed == step.digits) {
+                    operands_[i] = &variable;
+                    break;
+                }
+                operands_[i] = &value;
+                value = variable;
+                if (filed > step.digits)
+                    value.LimitPrecisionDigits(step.digits);
+                else
+                    value.SetPrecisionDigits(step.digits);
+                break;
+            case Kind::Negate:
+                value = -*operands_[step.x];
+                break;
+            case Kind::Add:
+                NoteExponent(*operands_[step.x]);
+                NoteExponent(*operands_[step.y]);
+                value = *operands_[step.x] + *operands_[step.y];
+                break;
+            case Kind::Subtract:
+                NoteExponent(*operands_[step.x]);
+                NoteExponent(*operands_[step.y]);
+                value = *operands_[step.x] - *operands_[step.y];
+                break;
+            case Kind::Multiply:
+                if (!MultiplyInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
+                                     wideY_[i]))
+                    value = *operands_[step.x] * *operands_[step.y];
+                break;
+            case Kind::Divide:
+                if (!DivideInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
+                                   wideY_[i]))
+                    value = *operands_[step.x] / *operands_[step.y];
+                break;
+            case Kind::CallUnary:
+                value = unary_[step.function](RoundedArgument(step));
+                break;
+            case Kind::CallAngle:
+                value = angle_[step.function](RoundedArgument(step), step.angle);
+                break;
+            case Kind::CallBinary:
+                value = binary_[step.function](*operands_[step.x], *operands_[step.y]);
+                break;
+        }
+    }
+    return *operands_.back();
+}
+
+}  // namespace tq

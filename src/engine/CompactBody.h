@@ -1,0 +1,134 @@
+#pragma once
+// The body of a Real sum, product or integral read once: its operations in
+// the order the grammar performs them, with the bound variable as a slot,
+// evaluated for each term into values kept from term to term. It computes
+// with the very operations and callbacks the grammar calls, so a value and a
+// failure are the grammar's own; what it cannot do exactly so is never made
+// into one (see Evaluation::CompileBody).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/BuiltinCallbacks.h"
+#include "numbers/AngleMeasure.h"
+#include "numbers/Real.h"
+
+namespace tq {
+
+class CompactBody {
+public:
+    using Node = std::int32_t;
+    enum class Operation : std::uint8_t { Add, Subtract, Multiply, Divide };
+    // What a term leaves in one of the grammar's two unit texts (the last
+    // unit read, the unit written for the result), in terms of what they
+    // held before the term.
+    enum class MeasureSource : std::uint8_t { Unchanged, LastBefore, Empty };
+
+    // Each maker appends a node whose operands are earlier nodes and gives
+    // its index; the last node made is the body's value.
+    Node Constant(Real value);
+    // The variable as a binding filed at the variable's own precision reads
+    // at a working precision of `digits`.
+    Node Variable(std::int32_t digits);
+    Node Negate(Node x);
+    // A sum or difference first notes both operands' magnitudes.
+    Node Arithmetic(Operation operation, Node x, Node y);
+    // A one-argument built-in: its argument rounded as the argument reader
+    // rounds it, to `workingBits` but never below the bits of the literals
+    // it was made of (`literalBits`, 0 for none), then the callback.
+    Node Call(UnaryFunction<Real> function, Node argument, std::int32_t workingBits,
+              std::int32_t literalBits);
+    Node Call(AngleFunction<Real> function, AngleMeasure angle, Node argument,
+              std::int32_t workingBits, std::int32_t literalBits);
+    Node Call(BinaryFunction<Real> function, Node x, Node y);
+    void SetMeasureEffect(MeasureSource last, MeasureSource written) {
+        lastMeasure_ = last;
+        writtenMeasure_ = written;
+    }
+    MeasureSource LastMeasureEffect() const { return lastMeasure_; }
+    MeasureSource WrittenMeasureEffect() const { return writtenMeasure_; }
+    std::size_t Size() const { return nodes_.size(); }
+
+    // x at `bits` bits (at least x's), exactly: x itself or its copy in
+    // `wide`, so that MPFR may take its paths for operands of one precision.
+    static mpfr_srcptr Widened(const Real& x, mpfr_prec_t bits, Real& wide);
+
+    // The body's value with the variable at `variable`, valid until the next
+    // evaluation; MathException where an operation fails.
+    const Real& Evaluate(const Real& variable);
+    // The largest binary exponent of a regular operand of a sum or
+    // difference in the last evaluation, as the grammar notes magnitudes.
+    std::optional<std::int64_t> LargestExponent() const { return largest_; }
+
+private:
+    enum class Kind : std::uint8_t {
+        Constant,
+        Variable,
+        Negate,
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        CallUnary,
+        CallAngle,
+        CallBinary
+    };
+    struct Step {
+        Kind kind = Kind::Constant;
+        Node x = -1;
+        Node y = -1;
+        // Variable: the working digits it is read at. Calls: the index of
+        // the callback, the working bits and literal bits of the argument.
+        std::int32_t digits = 0;
+        std::int32_t function = -1;
+        std::int32_t workingBits = 0;
+        std::int32_t literalBits = 0;
+        AngleMeasure angle = ANGLE_RADIANS;
+    };
+
+    Node Append(Step step, Real initial);
+    static bool MultiplyInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
+                                Real& wideY);
+    static bool DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY);
+    void NoteExponent(const Real& x);
+    // The argument as the argument reader hands it to the callback.
+    const Real& RoundedArgument(const Step& step);
+
+    std::vector<Step> nodes_;
+    std::vector<Real> values_;
+    // Where each node's value is read: its own, or the variable itself.
+    std::vector<const Real*> operands_;
+    // Each node's operands widened to its precision.
+    std::vector<Real> wideX_;
+    std::vector<Real> wideY_;
+    std::vector<UnaryFunction<Real>> unary_;
+    std::vector<AngleFunction<Real>> angle_;
+    std::vector<BinaryFunction<Real>> binary_;
+    Real argument_;
+    std::optional<std::int64_t> largest_;
+    // The digits of the variable's last precision.
+    std::int32_t filedBits_ = 0;
+    std::int32_t filedDigits_ = 0;
+    MeasureSource lastMeasure_ = MeasureSource::Unchanged;
+    MeasureSource writtenMeasure_ = MeasureSource::Unchanged;
+};
+
+// One loop's body: where its text starts, its variable, and its compact
+// form once the first term has been read by the grammar.
+struct LoopBody {
+    LoopBody(std::u16string name, std::int32_t bodyStart)
+        : variable(std::move(name)), start(bodyStart) {}
+
+    std::u16string variable;
+    std::int32_t start = 0;
+    bool compiled = false;
+    std::unique_ptr<CompactBody> compact;
+    // The last value the grammar read.
+    Real parsed;
+};
+
+}  // namespace tq

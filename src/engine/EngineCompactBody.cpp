@@ -1,0 +1,303 @@
+// Evaluation: the body of a Real sum, product or integral read once into a
+// compact form (see CompactBody), and each term's value taken from it or,
+// where it cannot give the grammar's result, read by the grammar.
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <variant>
+
+#include "engine/CompactBody.h"
+#include "engine/EngineGuards.h"
+#include "engine/Evaluation.h"
+#include "engine/TemporaryBindings.h"
+#include "numbers/Precision.h"
+
+namespace tq {
+
+// Reads the body's tokens as the grammar's computing pass reads them for a
+// Real value, making a node for each operation it would perform. Only a body
+// made of number literals, the variable, other bound names, built-in
+// constants, + - * /, signs, brackets and Real built-in functions of one
+// or two arguments is made compact; anything else (a user name, a unit, a
+// call that reads its own arguments, a number written against a bracket or
+// a name) leaves the body to the grammar.
+class Evaluation::BodyCompiler {
+public:
+    BodyCompiler(Evaluation& evaluation, const std::u16string& variable)
+        : evaluation_(evaluation),
+          tokens_(evaluation.tokens_),
+          variable_(variable),
+          body_(std::make_unique<CompactBody>()) {}
+
+    std::unique_ptr<CompactBody> Compile(std::int32_t start) {
+        tokens_.SetPosition(start);
+        try {
+            Expression({evaluation_.working_, evaluation_.workingBits_});
+        } catch (const Unsupported&) {
+            return nullptr;
+        } catch (const ParserException&) {
+            return nullptr;
+        }
+        body_->SetMeasureEffect(last_, written_);
+        return std::move(body_);
+    }
+
+private:
+    struct Unsupported {};
+    // The working precision the grammar has where a node is read.
+    struct Precision {
+        std::int32_t digits;
+        std::int32_t bits;
+    };
+    using Node = CompactBody::Node;
+    using MeasureSource = CompactBody::MeasureSource;
+
+    TokenKind Kind() const { return tokens_.GetKind(); }
+    void Next() { tokens_.NextToken(); }
+
+    Node Expression(Precision at) {
+        Node value = Term(at);
+        for (TokenKind kind = Kind(); kind == TokenKind::Plus || kind == TokenKind::Minus;
+             kind = Kind()) {
+            last_ = MeasureSource::Empty;
+            const Node term = Term(at);
+            value = body_->Arithmetic(kind == TokenKind::Plus ? CompactBody::Operation::Add
+                                                              : CompactBody::Operation::Subtract,
+                                      value, term);
+        }
+        return value;
+    }
+
+    Node Term(Precision at) {
+        Node value = Factor(at);
+        for (;;) {
+            const TokenKind kind = Kind();
+            if (kind == TokenKind::Times || kind == TokenKind::Divide) {
+                const Node factor = Factor(at);
+                value =
+                    body_->Arithmetic(kind == TokenKind::Divide ? CompactBody::Operation::Divide
+                                                                : CompactBody::Operation::Multiply,
+                                      value, factor);
+                if (kind == TokenKind::Divide)
+                    written_ = last_ == MeasureSource::Unchanged ? MeasureSource::LastBefore
+                                                                 : MeasureSource::Empty;
+                last_ = MeasureSource::Empty;
+            } else if (kind == TokenKind::Name || kind == TokenKind::OpenParenthesis) {
+                // A product by juxtaposition, or a mixed number.
+                throw Unsupported{};
+            } else {
+                return value;
+            }
+        }
+    }
+
+    Node Factor(Precision at) {
+        if (++depth_ > kMaxNestingDepth)
+            throw Unsupported{};
+        Next();
+        Node node = -1;
+        switch (Kind()) {
+            case TokenKind::Number:
+                node = body_->Constant(Literal(at));
+                Next();
+                break;
+            case TokenKind::Name:
+                node = Name(at);
+                Next();
+                break;
+            case TokenKind::Plus:
+                node = Factor(at);
+                break;
+            case TokenKind::Minus:
+                node = body_->Negate(Factor(at));
+                break;
+            case TokenKind::OpenParenthesis:
+                node = Bracketed(at, TokenKind::CloseParenthesis);
+                break;
+            case TokenKind::OpenBracket:
+                node = Bracketed(at, TokenKind::CloseBracket);
+                break;
+            case TokenKind::OpenBrace:
+                node = Bracketed(at, TokenKind::CloseBrace);
+                break;
+            default:
+                throw Unsupported{};
+        }
+        --depth_;
+        return node;
+    }
+
+    Node Bracketed(Precision at, TokenKind closer) {
+        const Node value = Expression(at);
+        if (Kind() != closer)
+            throw Unsupported{};
+        Next();
+        return value;
+    }
+
+    // The literal as the grammar reads it at this precision; the bits it
+    // notes count for the argument being read.
+    Real Literal(Precision at) {
+        Evaluation& e = evaluation_;
+        const std::int32_t savedLiteral = std::exchange(e.literalBits_, 0);
+        const std::int32_t savedPass = e.passLiteralBits_;
+        WorkingPrecisionGuard precision(e, at.digits);
+        Real value = e.ReadNumberToken<Real>(tokens_.GetTokenText());
+        literalBits_ = std::max(literalBits_, e.literalBits_);
+        e.literalBits_ = savedLiteral;
+        e.passLiteralBits_ = savedPass;
+        return value;
+    }
+
+    // A name as LookUpName resolves it in the computing pass: a called
+    // function first, then a binding, then a variable or unit.
+    Node Name(Precision at) {
+        Evaluation& e = evaluation_;
+        const std::u16string name = tokens_.GetTokenText();
+        std::variant<std::monostate, UnaryFunction<Real>, AngleFunction<Real>, BinaryFunction<Real>,
+                     ConstantGetter<Real>>
+            callback;
+        {
+            CriticalSectionGuard lock(e.engine_.TableLock());
+            CSymbolTable& table = e.engine_.Table();
+            const std::int32_t position = e.CurrentPosition();
+            if (const CFunctionExpression* f =
+                    table.FindCalledFunction(name, NUMBER_TYPE_REAL, position)) {
+                const FunctionCallback& c = f->GetCallback();
+                switch (f->GetSignatureTag()) {
+                    case SIGNATURE_ONE_ARGUMENT:
+                        if (const auto* g = std::get_if<UnaryFunction<Real>>(&c); g && *g)
+                            callback = *g;
+                        break;
+                    case SIGNATURE_ONE_ARGUMENT_ANGLE:
+                        if (const auto* g = std::get_if<AngleFunction<Real>>(&c); g && *g)
+                            callback = *g;
+                        break;
+                    case SIGNATURE_TWO_ARGUMENTS:
+                        if (const auto* g = std::get_if<BinaryFunction<Real>>(&c); g && *g)
+                            callback = *g;
+                        break;
+                    default:
+                        break;
+                }
+                if (callback.index() == 0)
+                    throw Unsupported{};
+            } else if (CVariableExpression* binding =
+                           table.FindBinding(e.Current().GetKey(), name)) {
+                if (binding->GetNumberType() != NUMBER_TYPE_REAL)
+                    throw Unsupported{};
+                if (name == variable_)
+                    return body_->Variable(at.digits);
+                // Another loop's variable, or a derivative's: it holds still
+                // while this body runs.
+                return body_->Constant(binding->ReadValue<Real>(at.digits));
+            } else {
+                const CVariableExpression* v =
+                    table.FindVariableOrUnit(name, NUMBER_TYPE_REAL, position);
+                if (v == nullptr || v->GetKind() != EXPRESSION_BUILTIN_CONSTANT)
+                    throw Unsupported{};
+                const auto* getter = std::get_if<ConstantGetter<Real>>(&v->GetGetter());
+                if (getter == nullptr || !*getter)
+                    throw Unsupported{};
+                callback = *getter;
+            }
+        }
+        if (auto* getter = std::get_if<ConstantGetter<Real>>(&callback)) {
+            Real value(at.bits);
+            (*getter)(value, at.bits);
+            return body_->Constant(std::move(value));
+        }
+        Next();
+        const TokenKind opener = Kind();
+        const TokenKind closer = opener == TokenKind::OpenBracket ? TokenKind::CloseBracket
+                                 : opener == TokenKind::OpenParenthesis
+                                     ? TokenKind::CloseParenthesis
+                                     : TokenKind::End;
+        if (closer == TokenKind::End)
+            throw Unsupported{};
+        if (auto* binary = std::get_if<BinaryFunction<Real>>(&callback)) {
+            const Node x = Expression(at);
+            if (Kind() != TokenKind::Comma)
+                throw Unsupported{};
+            const Node y = Expression(at);
+            if (Kind() != closer)
+                throw Unsupported{};
+            return body_->Call(std::move(*binary), x, y);
+        }
+        // One argument: a digit above, rounded back, keeping its literals.
+        const std::int32_t outerLiteral = std::exchange(literalBits_, 0);
+        const std::int32_t digits = at.digits + 1;
+        const Node argument = Expression({digits, DigitsToBits(std::max(digits, 1))});
+        if (Kind() != closer)
+            throw Unsupported{};
+        const std::int32_t argumentLiteral =
+            std::exchange(literalBits_, std::max(outerLiteral, literalBits_));
+        if (auto* unary = std::get_if<UnaryFunction<Real>>(&callback))
+            return body_->Call(std::move(*unary), argument, at.bits, argumentLiteral);
+        return body_->Call(std::move(std::get<AngleFunction<Real>>(callback)), e.angleMeasure_,
+                           argument, at.bits, argumentLiteral);
+    }
+
+    Evaluation& evaluation_;
+    Tokenizer& tokens_;
+    const std::u16string& variable_;
+    std::unique_ptr<CompactBody> body_;
+    std::int32_t depth_ = 0;
+    // The most bits of a literal in the argument being read.
+    std::int32_t literalBits_ = 0;
+    MeasureSource last_ = MeasureSource::Unchanged;
+    MeasureSource written_ = MeasureSource::Unchanged;
+};
+
+std::unique_ptr<CompactBody> Evaluation::CompileBody(std::int32_t start,
+                                                     const std::u16string& variable) {
+    // Only loops of the computing pass, which hold the messages back, make
+    // one: there the built-ins never note an absorbed argument.
+    if (!compactBodies_ || !computing_ || postingHolds_ == 0)
+        return nullptr;
+    // The grammar's place in the text is left as it was.
+    const std::int32_t position = tokens_.GetPosition();
+    const TokenKind kind = tokens_.GetKind();
+    const std::u16string text = tokens_.GetTokenText();
+    std::unique_ptr<CompactBody> body = BodyCompiler(*this, variable).Compile(start);
+    tokens_.SetPosition(position);
+    tokens_.SetKind(kind);
+    tokens_.SetTokenText(text);
+    return body;
+}
+
+const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value) {
+    if (body.compact && value.GetMeasure().IsEmpty()) {
+        try {
+            const Real& result = body.compact->Evaluate(value);
+            if (const auto largest = body.compact->LargestExponent()) {
+                if (!saw_[0] || *largest > largest_[0])
+                    largest_[0] = *largest;
+                saw_[0] = true;
+            }
+            using Source = CompactBody::MeasureSource;
+            if (body.compact->WrittenMeasureEffect() == Source::LastBefore)
+                writtenMeasure_ = lastUnitMeasure_;
+            else if (body.compact->WrittenMeasureEffect() == Source::Empty &&
+                     !writtenMeasure_.IsEmpty())
+                writtenMeasure_ = CompoundNumberMeasure();
+            if (body.compact->LastMeasureEffect() == Source::Empty && !lastUnitMeasure_.IsEmpty())
+                lastUnitMeasure_ = CompoundNumberMeasure();
+            return result;
+        } catch (const MathException&) {
+            // The grammar reads this term again, so that the failure, and
+            // where it is marked, are its own.
+        }
+    }
+    binding.Bind(body.variable, value);
+    tokens_.SetPosition(body.start);
+    body.parsed = ParseExpression<Real>();
+    if (!body.compiled) {
+        body.compiled = true;
+        body.compact = CompileBody(body.start, body.variable);
+    }
+    return body.parsed;
+}
+
+}  // namespace tq

@@ -1,0 +1,175 @@
+// The compact form of a loop's body against the grammar reading every term:
+// the same bits, precision and units of every value, the same error, node and
+// position of every failure, and the same end on a break.
+
+#include <gtest/gtest.h>
+
+#include <mpfr.h>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "text/StringHelpers.h"
+
+namespace tq {
+namespace {
+
+class CompactBodyTest : public test::EngineFixture {
+protected:
+    // Everything a result record shows of one evaluation.
+    struct Outcome {
+        bool failed = false;
+        std::int32_t code = 0;
+        std::int32_t node = -1;
+        std::int32_t position = -1;
+        std::string value;  // every bit, as hexadecimal digits and exponent
+        std::int32_t bits = 0;
+        std::string measure;
+    };
+
+    Outcome Evaluate(const std::u16string& text, std::int32_t precision, AngleMeasure angle,
+                     bool compact) {
+        engine_->SetCompactLoopBodies(compact);
+        const ParserExpression r =
+            Run(Expression(NUMBER_TYPE_REAL, text, precision, kNotationDecimal, angle));
+        engine_->SetCompactLoopBodies(true);
+        Outcome out;
+        out.failed = r.IsFailed();
+        if (out.failed) {
+            out.code = r.GetError().Code();
+            out.node = r.GetErrorNode();
+            out.position = r.GetErrorPosition();
+            return out;
+        }
+        const Real* value = r.FindRealValue(precision + 4);
+        EXPECT_NE(value, nullptr);
+        if (value == nullptr)
+            return out;
+        char* digits = nullptr;
+        mpfr_asprintf(&digits, "%Ra", value->Mpfr());
+        out.value = digits;
+        mpfr_free_str(digits);
+        out.bits = value->GetPrecisionBits();
+        for (const NumberMeasure& m : r.GetMeasure())
+            out.measure += NarrowString(m.name) + "^" + std::to_string(m.power) + " ";
+        return out;
+    }
+
+    void ExpectAlike(const std::u16string& text, std::int32_t precision,
+                     AngleMeasure angle = ANGLE_RADIANS) {
+        SCOPED_TRACE(NarrowString(text) + " at " + std::to_string(precision));
+        const Outcome grammar = Evaluate(text, precision, angle, false);
+        const Outcome compact = Evaluate(text, precision, angle, true);
+        EXPECT_EQ(compact.failed, grammar.failed);
+        EXPECT_EQ(compact.code, grammar.code);
+        EXPECT_EQ(compact.node, grammar.node);
+        EXPECT_EQ(compact.position, grammar.position);
+        EXPECT_EQ(compact.value, grammar.value);
+        EXPECT_EQ(compact.bits, grammar.bits);
+        EXPECT_EQ(compact.measure, grammar.measure);
+    }
+};
+
+TEST_F(CompactBodyTest, EveryTermAsTheGrammarComputesIt) {
+    Define(0, u"x", u"1");
+    Define(1, u"a", u"2");
+    Define(2, u"f[y]", u"y*y+1");
+    const char16_t* const bodies[] = {
+        // The benchmark's bodies, and their neighbours.
+        u"sum(n, 1, 300, 1/(n*n))",
+        u"prod(n, 1, 200, 1+1/(n*n))",
+        u"int(t, 0, 1, exp(-t*t))",
+        u"int(t, 1, 2, ln(t)*t - 1/t)",
+        u"int(t, 0, 1, sqrt(t))",
+        u"sum(n, 1, 100, n)",
+        u"sum(n, 1, 10, 2)",
+        // Signs, brackets of every kind, differences that cancel.
+        u"sum(n, 1, 60, -n + [n/3] - {2*n} + (-(+n)))",
+        u"sum(n, 1, 80, pow(n, 0.5) - sqrt(n))",
+        u"sum(k, 0, 40, pow(-1, k)/(2*k+1))",
+        u"sum(n, 1, 20, exp(1/(n*1000000000000)) - 1)",
+        // Constants and literals of many digits, in and out of arguments.
+        u"sum(n, 1, 40, exp(-n*0.1)*cos(n*pi/7))",
+        u"sum(n, 1, 30, 1.2500000000000000000000000001*n - 0.1)",
+        u"sum(n, 1, 20, sin(100000000000000000000*n))",
+        u"sum(n, 1, 20, sin(cos(n)/3)*tan(n+0.25))",
+        // Limits that are negative, fractional or huge.
+        u"sum(n, -5, 5, 1/(n*n+1))",
+        u"sum(n, 0.5, 20, 1/n)",
+        u"sum(n, 1000000000000000000000000000000, (1000000000000000000000000000000+3), 1/n)",
+        u"prod(n, -10000000000000000000000, (-10000000000000000000000+4), n/(n-1))",
+        u"sum(n, 3, 3, n*n)",
+        u"sum(n, 3, 1, 1/n)",
+        // Other bound names: an enclosing loop's variable, a product's
+        // variable that shadows a user variable, a derivative's.
+        u"sum(n, 1, 12, sum(k, 1, n, 1/(n*k)))",
+        u"prod(a, 1, 6, a*a/(a+1))",
+        u"diff(x, sum(n, 1, 20, x*x/n))",
+        // What only the grammar reads.
+        u"sum(n, 1, 10, f[n])",
+        u"sum(n, 1, 10, n*a)",
+        u"sum(n, 1, 10, 2 n)",
+        u"sum(n, 1, 10, 2(1/n))",
+        u"sum(n, 1, 5, diff(x, x*x*n))",
+        u"sum(n, 1, 5, int(t, 0, n, t))",
+        // Units around and inside a loop.
+        u"m/sum(n, 1, 3, 1/n)",
+        u"sum(n, 1, 3, 1/n)*m",
+        u"int(t, 0, (2 m), t)",
+        u"m/s*sum(n, 1, 4, n/(n+1))",
+        // Failures at one term: division by zero, a pole, a domain, overflow.
+        u"sum(n, 1, 5, 1/(n-3))",
+        u"sum(n, 1, 5, ln(3-n))",
+        u"sum(n, 1, 5, sqrt(2-n))",
+        u"sum(n, 1, 5, tan(n*pi/4))",
+        u"prod(n, 1, 8, exp(pow(10, n)))",
+        u"int(t, -1, 1, 1/t)",
+        u"sum(n, 1, 5, arcsin(n/3))",
+        u"sum(n, 1, 5, 1/(n-3)) + 1/0",
+    };
+    for (const char16_t* text : bodies) {
+        for (const std::int32_t precision : {15, 50})
+            ExpectAlike(text, precision);
+    }
+    ExpectAlike(u"sum(n, 1, 24, sin(n*30) + arctan(n))", 15, ANGLE_DEGREES);
+    ExpectAlike(u"int(t, 0, 90, cos(t))", 15, ANGLE_GRADS);
+}
+
+// A break asked for from another thread while a compact loop runs (the
+// loop holds the messages back for as long as it runs) ends the evaluation
+// with no value; the loop's binding is gone and the next evaluation runs as
+// before.
+TEST_F(CompactBodyTest, ABreakEndsACompactLoop) {
+    for (const std::u16string text :
+         {u"sum(n, 1, 1000000000, exp(-n)+1/(n*n))", u"prod(n, 1, 1000000000, 1+1/(n*n))",
+          u"int(t, 0, 1000000000, sin(t)*sin(t))"}) {
+        SCOPED_TRACE(NarrowString(text));
+        const ParserExpression e = Expression(NUMBER_TYPE_REAL, text, 15);
+        engine_->Submit(e);
+        engine_->AnnounceFormulas({e.GetKey().formulaKey});
+        std::thread breaker([this] {
+            while (engine_->IsPosting())
+                std::this_thread::yield();
+            engine_->RequestBreak();
+        });
+        EXPECT_TRUE(engine_->EvaluateFrontOfQueue());
+        breaker.join();
+        ParserExpression r;
+        ASSERT_TRUE(engine_->GetResult(e.GetKey(), r));
+        EXPECT_FALSE(r.IsDone());
+        EXPECT_FALSE(engine_->IsBreakRequested());
+        EXPECT_TRUE(engine_->IsPosting());
+    }
+    const ParserExpression after = Run(NUMBER_TYPE_REAL, u"sum(n, 1, 4, n) + int(t, 0, 1, t)");
+    ASSERT_TRUE(after.IsDone());
+    ASSERT_FALSE(after.IsFailed());
+    const Real* value = after.FindRealValue(19);
+    ASSERT_NE(value, nullptr);
+    EXPECT_NEAR(mpfr_get_d(value->Mpfr(), MPFR_RNDN), 10.5, 1e-12);
+}
+
+}  // namespace
+}  // namespace tq
