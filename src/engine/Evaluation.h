@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/CCalcEngine.h"
@@ -386,6 +387,22 @@ private:
     };
     std::vector<LoopVariable> loopVariables_;
     DefinitionMemo definitionMemo_;
+    // Names found to mean a built-in in this evaluation, for the number type,
+    // expression and formula position they were read in: the later readings
+    // (the computing passes, a loop's terms, a function's calls) take the
+    // built-in without a search. The table cannot change under a running
+    // evaluation in a way that concerns it without breaking it first.
+    struct ResolvedBuiltin {
+        std::int32_t numberType = NUMBER_TYPE_NONE;
+        std::int32_t position = 0;
+        ExpressionKey key;
+        std::u16string name;
+        std::variant<BuiltinCall, BuiltinValue> meaning;
+    };
+    static constexpr std::size_t kMaxResolvedBuiltins = 64;
+    const ResolvedBuiltin* FindResolved(std::u16string_view name, std::int32_t numberType,
+                                        const ExpressionKey& key, std::int32_t position) const;
+    std::vector<ResolvedBuiltin> resolved_;
 };
 
 }  // namespace tq
