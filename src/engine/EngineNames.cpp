@@ -32,11 +32,11 @@ Number Evaluation::ResolveName(const std::u16string& name) {
     return value;
 }
 
-const Evaluation::ResolvedBuiltin* Evaluation::FindResolved(std::u16string_view name,
-                                                            std::int32_t numberType,
-                                                            const ExpressionKey& key,
-                                                            std::int32_t position) const {
-    for (const ResolvedBuiltin& r : resolved_) {
+const Evaluation::ResolvedName* Evaluation::FindResolved(std::u16string_view name,
+                                                         std::int32_t numberType,
+                                                         const ExpressionKey& key,
+                                                         std::int32_t position) const {
+    for (const ResolvedName& r : resolved_) {
         if (r.numberType == numberType && r.position == position && r.key == key && r.name == name)
             return &r;
     }
@@ -68,13 +68,26 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             return true;
         }
     }
-    if (const ResolvedBuiltin* known = FindResolved(name, kType, key, position)) {
+    if (const ResolvedName* known = FindResolved(name, kType, key, position)) {
         // A function comes before every binding; a constant or unit only
-        // where no binding of the name hides it.
+        // where no binding of the name hides it; a binding only while it is
+        // there.
         bool hidden = false;
-        if (std::holds_alternative<BuiltinValue>(known->meaning)) {
+        if (!std::holds_alternative<BuiltinCall>(known->meaning)) {
             CriticalSectionGuard lock(engine_.TableLock());
-            hidden = engine_.Table().FindBinding(key, name) != nullptr;
+            CVariableExpression* v = engine_.Table().FindBinding(key, name);
+            if (std::holds_alternative<Bound>(known->meaning)) {
+                if (v != nullptr) {
+                    if (computing_)
+                        value = BindingValue<Number>(*v);
+                    if (loop != nullptr)
+                        loop->resolved = true;
+                    return true;
+                }
+                hidden = true;
+            } else {
+                hidden = v != nullptr;
+            }
         }
         if (!hidden) {
             if (const auto* call = std::get_if<BuiltinCall>(&known->meaning)) {
@@ -124,6 +137,8 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             if (v != nullptr) {
                 // The bound value is read in place: loops read it for every
                 // term.
+                if (resolved_.size() < kMaxResolvedNames)
+                    resolved_.push_back({kType, position, key, name, Bound{}});
                 if (computing_)
                     value = BindingValue<Number>(*v);
                 if (loop != nullptr)
@@ -195,7 +210,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             }
         }
     }
-    if (resolved_.size() < kMaxResolvedBuiltins) {
+    if (resolved_.size() < kMaxResolvedNames) {
         if (const auto* call = std::get_if<BuiltinCall>(&found))
             resolved_.push_back({kType, position, key, name, *call});
         else if (const auto* builtin = std::get_if<BuiltinValue>(&found))
