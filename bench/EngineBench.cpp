@@ -669,6 +669,26 @@ BENCHMARK_CAPTURE(BM_Engine, suite_rational_1_3_plus_1_7, NUMBER_TYPE_RATIONAL, 
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareRational)->Name("Bare/suite_rational_1_3_plus_1_7")->Unit(benchmark::kMicrosecond);
 
+// The definitions' rows again once the engine has evaluated them at 1,000
+// digits, so that the definitions they read hold values at that precision
+// too: a look-up costs what it cost before.
+void BM_EngineAfterThousandDigits(benchmark::State& state, NumberType numberType,
+                                  std::u16string_view text, std::int32_t precision) {
+    const ParserExpression high = Engine().Expression(NUMBER_TYPE_REAL, text, 1000);
+    Engine().Evaluate(high);
+    if (const std::int32_t code = Engine().ErrorOf(high); code != 0) {
+        state.SkipWithError(("error at 1,000 digits " + std::to_string(code)).c_str());
+        return;
+    }
+    BM_Engine(state, numberType, text, precision);
+}
+BENCHMARK_CAPTURE(BM_EngineAfterThousandDigits, suite_speed_km_h_in_m_s_after_1000_digits,
+                  NUMBER_TYPE_RATIONAL, u"5 km/h", 0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_EngineAfterThousandDigits, suite_user_function_at_15_after_1000_digits,
+                  NUMBER_TYPE_REAL, u"f[3]", 15)
+    ->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_CAPTURE(BM_Engine, sum_inverse_squares_1e5_at_50, NUMBER_TYPE_REAL,
                   u"sum(n, 1, 100000, 1/(n*n))", 50)
     ->Unit(benchmark::kMillisecond);

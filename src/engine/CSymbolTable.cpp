@@ -260,8 +260,10 @@ void CSymbolTable::RemoveBinding(const ExpressionKey& key, std::u16string_view n
     auto it = std::find_if(bindings_.begin(), bindings_.end(), [&](const CVariableExpression& b) {
         return b.GetKey() == key && b.HasName(name);
     });
-    if (it != bindings_.end())
+    if (it != bindings_.end()) {
+        spareBinding_ = std::move(*it);
         bindings_.erase(it);
+    }
 }
 
 void CSymbolTable::ClearUnitFormCaches() {
@@ -309,6 +311,7 @@ void CSymbolTable::RemoveAllButBuiltins() {
     UnitsChanged();
     ClearUnitFormCaches();
     bindings_.clear();
+    spareBinding_.reset();
 }
 
 // --- Bindings
@@ -317,6 +320,15 @@ template <typename Number>
 void CSymbolTable::Bind(const FormulaWindowRef& window, NumberType numberType,
                         std::int32_t formulaKey, std::int32_t nodeId, std::u16string_view name,
                         const Number& value, std::int32_t precision) {
+    const ExpressionKey key{formulaKey, nodeId};
+    if (spareBinding_ && spareBinding_->GetKey() == key && spareBinding_->HasName(name) &&
+        spareBinding_->GetNumberType() == numberType && spareBinding_->GetWindow() == window &&
+        FindBinding(key, name) == nullptr) {
+        spareBinding_->ReplaceValue(precision, value);
+        bindings_.push_back(std::move(*spareBinding_));
+        spareBinding_.reset();
+        return;
+    }
     CVariableExpression binding =
         CVariableExpression::Binding(window, numberType, formulaKey, nodeId, std::u16string(name));
     if constexpr (std::is_same_v<Number, Real>)
@@ -327,7 +339,7 @@ void CSymbolTable::Bind(const FormulaWindowRef& window, NumberType numberType,
         binding.SetRationalValue(precision, value);
     else
         binding.SetComplexValue(precision, value);
-    if (CVariableExpression* existing = FindBinding(ExpressionKey{formulaKey, nodeId}, name))
+    if (CVariableExpression* existing = FindBinding(key, name))
         *existing = std::move(binding);
     else
         bindings_.push_back(std::move(binding));

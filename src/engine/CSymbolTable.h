@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -376,6 +377,10 @@ private:
     UnitFormCache<Complex> complexUnitForms_;
     std::vector<CFunctionExpression> functions_;
     std::vector<CVariableExpression> bindings_;
+    // The binding removed last, taken up again by the next binding of its
+    // name, key, number type and window (a function's parameter at every
+    // call) in place of a new record.
+    std::optional<CVariableExpression> spareBinding_;
     std::vector<ParserExpression> finished_;
     std::u16string builtinCategory_;
     NameIndex<CFunctionExpression> functionIndex_;

@@ -116,6 +116,7 @@ void Evaluation::Evaluate() {
     checkDigits_ = 0;
     definitionDepth_ = 0;
     postingHolds_ = 0;
+    resolved_.clear();
     engine_.SetPosting(true);
     if (Current().GetKind() == EXPRESSION_RESULT)
         CheckPass();

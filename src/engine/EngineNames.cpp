@@ -32,6 +32,17 @@ Number Evaluation::ResolveName(const std::u16string& name) {
     return value;
 }
 
+const Evaluation::ResolvedName* Evaluation::FindResolved(std::u16string_view name,
+                                                         std::int32_t numberType,
+                                                         const ExpressionKey& key,
+                                                         std::int32_t position) const {
+    for (const ResolvedName& r : resolved_) {
+        if (r.numberType == numberType && r.position == position && r.key == key && r.name == name)
+            return &r;
+    }
+    return nullptr;
+}
+
 Evaluation::LoopVariable* Evaluation::FindLoopVariable(const std::u16string& name) {
     if (!computing_ || loopVariables_.empty())
         return nullptr;
@@ -54,6 +65,41 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
         CriticalSectionGuard lock(engine_.TableLock());
         if (CVariableExpression* v = engine_.Table().FindBinding(key, name)) {
             value = BindingValue<Number>(*v);
+            return true;
+        }
+    }
+    if (const ResolvedName* known = FindResolved(name, kType, key, position)) {
+        // A function comes before every binding; a constant or unit only
+        // where no binding of the name hides it; a binding only while it is
+        // there.
+        bool hidden = false;
+        if (!std::holds_alternative<BuiltinCall>(known->meaning)) {
+            CriticalSectionGuard lock(engine_.TableLock());
+            CVariableExpression* v = engine_.Table().FindBinding(key, name);
+            if (std::holds_alternative<Bound>(known->meaning)) {
+                if (v != nullptr) {
+                    if (computing_)
+                        value = BindingValue<Number>(*v);
+                    if (loop != nullptr)
+                        loop->resolved = true;
+                    return true;
+                }
+                hidden = true;
+            } else {
+                hidden = v != nullptr;
+            }
+        }
+        if (!hidden) {
+            if (const auto* call = std::get_if<BuiltinCall>(&known->meaning)) {
+                value = CallBuiltin<Number>(*call);
+            } else if (computing_) {
+                const BuiltinValue& builtin = std::get<BuiltinValue>(known->meaning);
+                value = GetBuiltinConstant<Number>(builtin.getter);
+                if (builtin.unit) {
+                    unitCategoryText_ = builtin.category;
+                    unitNameText_ = builtin.name;
+                }
+            }
             return true;
         }
     }
@@ -91,6 +137,8 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             if (v != nullptr) {
                 // The bound value is read in place: loops read it for every
                 // term.
+                if (resolved_.size() < kMaxResolvedNames)
+                    resolved_.push_back({kType, position, key, name, Bound{}});
                 if (computing_)
                     value = BindingValue<Number>(*v);
                 if (loop != nullptr)
@@ -135,14 +183,12 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             }
             const std::int32_t kind = v->GetKind();
             if (kind == EXPRESSION_BUILTIN_CONSTANT || kind == EXPRESSION_BUILTIN_UNIT) {
-                if (computing_) {
-                    BuiltinValue builtin{v->GetGetter(), kind == EXPRESSION_BUILTIN_UNIT, {}, {}};
-                    if (builtin.unit) {
-                        builtin.category = v->GetCategory();
-                        builtin.name = v->GetNameText();
-                    }
-                    found = std::move(builtin);
+                BuiltinValue builtin{v->GetGetter(), kind == EXPRESSION_BUILTIN_UNIT, {}, {}};
+                if (builtin.unit) {
+                    builtin.category = v->GetCategory();
+                    builtin.name = v->GetNameText();
                 }
+                found = std::move(builtin);
             } else if (computing_) {
                 // A value the memo holds is replayed without a copy of the
                 // record.
@@ -164,6 +210,12 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             }
         }
     }
+    if (resolved_.size() < kMaxResolvedNames) {
+        if (const auto* call = std::get_if<BuiltinCall>(&found))
+            resolved_.push_back({kType, position, key, name, *call});
+        else if (const auto* builtin = std::get_if<BuiltinValue>(&found))
+            resolved_.push_back({kType, position, key, name, *builtin});
+    }
     if (const auto* call = std::get_if<BuiltinCall>(&found)) {
         value = CallBuiltin<Number>(*call);
         return true;
@@ -173,6 +225,8 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
         return true;
     }
     if (auto* builtin = std::get_if<BuiltinValue>(&found)) {
+        if (!computing_)
+            return true;
         value = GetBuiltinConstant<Number>(builtin->getter);
         if (builtin->unit) {
             unitCategoryText_ = std::move(builtin->category);

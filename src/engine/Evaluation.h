@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/CCalcEngine.h"
@@ -401,6 +403,25 @@ private:
     std::vector<LoopVariable> loopVariables_;
     DefinitionMemo definitionMemo_;
     bool compactBodies_ = true;
+    // Names found to mean a built-in or a binding in this evaluation, for the
+    // number type, expression and formula position they were read in: the
+    // later readings (the computing passes, a loop's terms, a function's
+    // calls) take the built-in, or look for the binding alone, without a
+    // search of the table. The table cannot change under a running
+    // evaluation in a way that concerns it without breaking it first. A
+    // deque, so that a built-in called from its entry may add entries.
+    struct Bound {};
+    struct ResolvedName {
+        std::int32_t numberType = NUMBER_TYPE_NONE;
+        std::int32_t position = 0;
+        ExpressionKey key;
+        std::u16string name;
+        std::variant<BuiltinCall, BuiltinValue, Bound> meaning;
+    };
+    static constexpr std::size_t kMaxResolvedNames = 64;
+    const ResolvedName* FindResolved(std::u16string_view name, std::int32_t numberType,
+                                     const ExpressionKey& key, std::int32_t position) const;
+    std::deque<ResolvedName> resolved_;
 };
 
 }  // namespace tq

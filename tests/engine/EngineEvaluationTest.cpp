@@ -256,6 +256,30 @@ TEST_F(EngineEvaluationTest, AVariableAboveIsEvaluatedWhereItIsUsed) {
     EXPECT_EQ(Run(R, u"below").GetError().Code(), err::kUnknownName);
 }
 
+// A name is looked up once per evaluation, and its later readings (the
+// computing passes, a loop's terms) take what it was found to mean; a loop's
+// variable still hides a built-in of its name where it is bound.
+TEST_F(EngineEvaluationTest, ANameReadAgainMeansWhatItMeansWhereItIsRead) {
+    const ValueCase cases[] = {
+        {R, u"e + sum(e, 1, 2, e)", u"5.71828182845904523536028747135"},
+        {R, u"sin(1) + sum(n, 1, 2, sin(n))", u"2.59223939644147470870102450917"},
+        {R, u"pi + sum(pi, 1, 3, pi)*pi", u"21.991148575128552669238503683"},
+        {C, u"e + sum(e, 1, 2, e)", u"5.71828182845904523536028747135 0"},
+        {R, u"f[3] + f[2] + x", u"22"},
+        {Q, u"f[x] - f[1]", u"48"},
+    };
+    Define(0, u"x", u"7");
+    Define(1, u"f[x]", u"x*x+1");
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(NarrowString(c.text));
+        ParserExpression r = Run(c.type, c.text, 15, c.notation);
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_EQ(Shown(r, c.type), Expected(c.type, c.expected));
+    }
+    // Past the loop its variable is bound no more.
+    EXPECT_EQ(Run(R, u"sum(n, 1, 2, n) + n").GetError().Code(), err::kUnknownName);
+}
+
 struct ErrorCase {
     NumberType type;
     const char16_t* text;
