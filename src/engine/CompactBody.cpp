@@ -106,7 +106,7 @@ namespace {
 
 // Products and quotients of plain regular numbers this short are computed in
 // place at one precision, where MPFR takes its short paths.
-constexpr mpfr_prec_t kShortBits = 2 * GMP_NUMB_BITS - 1;
+constexpr mpfr_prec_t kShortBits = 3 * GMP_NUMB_BITS - 1;
 
 }  // namespace
 

@@ -131,7 +131,7 @@ TEST_F(CompactBodyTest, EveryTermAsTheGrammarComputesIt) {
         u"sum(n, 1, 5, 1/(n-3)) + 1/0",
     };
     for (const char16_t* text : bodies) {
-        for (const std::int32_t precision : {15, 50})
+        for (const std::int32_t precision : {15, 50, 100})
             ExpectAlike(text, precision);
     }
     ExpectAlike(u"sum(n, 1, 24, sin(n*30) + arctan(n))", 15, ANGLE_DEGREES);
