@@ -119,6 +119,11 @@ mpfr_srcptr CompactBody::Widened(const Real& x, mpfr_prec_t bits, Real& wide) {
         return x.Mpfr();
     if (mpfr_get_prec(wide.Mpfr()) != bits)
         wide = Real(static_cast<std::int32_t>(bits));
+    if (!mpfr_regular_p(x.Mpfr())) {
+        // A zero, an infinity or NaN has no significand to move.
+        mpfr_set(wide.Mpfr(), x.Mpfr(), MPFR_RNDN);
+        return wide.Mpfr();
+    }
     const auto limbs = [](mpfr_prec_t p) {
         return static_cast<std::size_t>((p + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
     };
