@@ -91,6 +91,9 @@ private:
     };
 
     Node Append(Step step, Real initial);
+    static bool AddInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY);
+    static bool SubtractInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
+                                Real& wideY);
     static bool MultiplyInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
                                 Real& wideY);
     static bool DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY);
