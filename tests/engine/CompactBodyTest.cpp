@@ -91,6 +91,14 @@ TEST_F(CompactBodyTest, EveryTermAsTheGrammarComputesIt) {
         u"sum(n, 1, 80, pow(n, 0.5) - sqrt(n))",
         u"sum(k, 0, 40, pow(-1, k)/(2*k+1))",
         u"sum(n, 1, 20, exp(1/(n*1000000000000)) - 1)",
+        // Exact sums that cancel, that grow across limbs, that grow past
+        // every short number, and zeros.
+        u"sum(n, 1, 30, (n + 0.5) + (-n))",
+        u"sum(n, 1, 30, 1 + 1/(n*n*n*n*n*n*n))",
+        u"sum(n, 1, 30, 1/(1 + 1/(n*n*n)) + 1/((n + 0.5) + (-n)))",
+        u"prod(n, 1, 20, 1 + pow(10, -25*n))",
+        u"sum(n, 1, 40, n*n*n*n*n*n*n*n*n*n*n - n)",
+        u"sum(n, 1, 20, 0.1*n - 0.1*n + (n - n)*n)",
         // Constants and literals of many digits, in and out of arguments.
         u"sum(n, 1, 40, exp(-n*0.1)*cos(n*pi/7))",
         u"sum(n, 1, 30, 1.2500000000000000000000000001*n - 0.1)",
