@@ -269,6 +269,73 @@ bool CompactBody::DivideInPlace(const Real& x, const Real& y, Real& value, Real&
     return true;
 }
 
+// The exact product made from the significands and rounded here, where MPFR
+// would copy operands of unequal precisions first.
+bool CompactBody::ProductInPlace(Real& acc, mpfr_srcptr y) {
+    constexpr mp_size_t kMostLimbs = 3;
+    constexpr mp_limb_t kTop = mp_limb_t{1} << (GMP_NUMB_BITS - 1);
+    const mpfr_srcptr x = acc.Mpfr();
+    if (!mpfr_regular_p(x) || !mpfr_regular_p(y))
+        return false;
+    const auto limbs = [](mpfr_prec_t bits) {
+        return static_cast<mp_size_t>((bits + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
+    };
+    const mpfr_prec_t bits = mpfr_get_prec(x);
+    const mp_size_t m = limbs(bits);
+    mp_size_t nx = m, ny = limbs(mpfr_get_prec(y));
+    if (nx > kMostLimbs || ny > kMostLimbs)
+        return false;
+    const auto* sx = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x));
+    const auto* sy = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(y));
+    if (nx < ny) {
+        std::swap(nx, ny);
+        std::swap(sx, sy);
+    }
+    // Significands lie in [1/2, 1), their product in [1/4, 1).
+    mp_limb_t exact[2 * kMostLimbs];
+    const mp_size_t n = nx + ny;
+    mpn_mul(exact, sx, nx, sy, ny);
+    std::int64_t exponent = std::int64_t{mpfr_get_exp(x)} + mpfr_get_exp(y);
+    if ((exact[n - 1] & kTop) == 0) {
+        mpn_lshift(exact, exact, n, 1);
+        --exponent;
+    }
+    // The top `bits` bits are kept in the top m limbs; below them lie the
+    // rounding bit and the rest.
+    mp_limb_t* kept = exact + (n - m);
+    const auto spare = static_cast<unsigned>(m * GMP_NUMB_BITS - bits);
+    bool roundBit = false;
+    bool sticky = false;
+    if (spare > 0) {
+        const mp_limb_t half = mp_limb_t{1} << (spare - 1);
+        roundBit = (kept[0] & half) != 0;
+        sticky = (kept[0] & (half - 1)) != 0;
+        kept[0] &= ~((half << 1) - 1);
+    } else if (n > m) {
+        roundBit = (exact[n - m - 1] & kTop) != 0;
+        sticky = (exact[n - m - 1] & ~kTop) != 0;
+    }
+    for (mp_size_t i = 0; !sticky && i + m + (spare > 0 ? 0 : 1) < n; ++i)
+        sticky = exact[i] != 0;
+    const mp_limb_t unit = mp_limb_t{1} << spare;
+    if (roundBit && (sticky || (kept[0] & unit) != 0)) {
+        if (mpn_add_1(kept, kept, m, unit) != 0) {
+            // All ones rounded up: a power of two.
+            kept[m - 1] = kTop;
+            ++exponent;
+        }
+    }
+    if (exponent < mpfr_get_emin() || exponent > mpfr_get_emax())
+        return false;
+    const bool negative = (mpfr_signbit(x) != 0) != (mpfr_signbit(y) != 0);
+    auto* target = static_cast<mp_limb_t*>(mpfr_custom_get_significand(acc.Mpfr()));
+    for (mp_size_t i = 0; i < m; ++i)
+        target[i] = kept[i];
+    mpfr_custom_init_set(acc.Mpfr(), negative ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND,
+                         static_cast<mpfr_exp_t>(exponent), bits, target);
+    return true;
+}
+
 const Real& CompactBody::RoundedArgument(const Step& step) {
     const Real& argument = *operands_[step.x];
     const std::int32_t bits =

@@ -56,6 +56,11 @@ public:
     // `wide`, so that MPFR may take its paths for operands of one precision.
     static mpfr_srcptr Widened(const Real& x, mpfr_prec_t bits, Real& wide);
 
+    // acc * y rounded once to acc's precision, to nearest with ties to even,
+    // as mpfr_mul(acc, acc, y) rounds it, for regular numbers of up to three
+    // limbs; false, acc unchanged, where mpfr_mul must make it.
+    static bool ProductInPlace(Real& acc, mpfr_srcptr y);
+
     // The body's value with the variable at `variable`, valid until the next
     // evaluation (or the variable's next change); the operations' exceptions
     // where one fails.
