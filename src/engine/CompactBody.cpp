@@ -5,6 +5,7 @@
 
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
+#include "numbers/Precision.h"
 
 namespace tq {
 
@@ -106,7 +107,25 @@ namespace {
 
 // Products and quotients of plain regular numbers this short are computed in
 // place at one precision, where MPFR takes its short paths.
-constexpr mpfr_prec_t kShortBits = 2 * GMP_NUMB_BITS - 1;
+constexpr mpfr_prec_t kShortBits = 3 * GMP_NUMB_BITS - 1;
+
+std::size_t LimbsOf(mpfr_prec_t bits) {
+    return static_cast<std::size_t>((bits + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
+}
+
+// The slot's value, which the caller computes at once, at `bits`; within the
+// limbs it has, only its precision changes.
+void Reshape(Real& value, mpfr_prec_t bits) {
+    const mpfr_prec_t own = mpfr_get_prec(value.Mpfr());
+    if (own == bits)
+        return;
+    if (LimbsOf(own) != LimbsOf(bits)) {
+        value = Real(static_cast<std::int32_t>(bits));
+        return;
+    }
+    mpfr_custom_init_set(value.Mpfr(), MPFR_ZERO_KIND, 0, bits,
+                         mpfr_custom_get_significand(value.Mpfr()));
+}
 
 }  // namespace
 
@@ -117,13 +136,14 @@ mpfr_srcptr CompactBody::Widened(const Real& x, mpfr_prec_t bits, Real& wide) {
     const mpfr_prec_t own = mpfr_get_prec(x.Mpfr());
     if (own == bits)
         return x.Mpfr();
-    if (mpfr_get_prec(wide.Mpfr()) != bits)
-        wide = Real(static_cast<std::int32_t>(bits));
-    const auto limbs = [](mpfr_prec_t p) {
-        return static_cast<std::size_t>((p + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
-    };
-    const std::size_t from = limbs(own);
-    const std::size_t to = limbs(bits);
+    Reshape(wide, bits);
+    if (!mpfr_regular_p(x.Mpfr())) {
+        // A zero, an infinity or NaN has no significand to move.
+        mpfr_set(wide.Mpfr(), x.Mpfr(), MPFR_RNDN);
+        return wide.Mpfr();
+    }
+    const std::size_t from = LimbsOf(own);
+    const std::size_t to = LimbsOf(bits);
     auto* target = static_cast<mp_limb_t*>(mpfr_custom_get_significand(wide.Mpfr()));
     const auto* source = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
     for (std::size_t i = 0; i < to - from; ++i)
@@ -139,10 +159,15 @@ namespace {
 
 // The result slot at `bits`, plain.
 void Prepare(Real& value, mpfr_prec_t bits) {
-    if (mpfr_get_prec(value.Mpfr()) != bits)
-        value = Real(static_cast<std::int32_t>(bits));
+    Reshape(value, bits);
     if (!value.GetMeasure().IsEmpty())
         value.SetMeasure(CompoundNumberMeasure());
+}
+
+// The bits an exact result keeps when it started at `start` and grew in
+// steps of 5 bits (as Real's sums and products do).
+mpfr_prec_t GrownBits(mpfr_prec_t start, std::int64_t used) {
+    return used <= start ? start : static_cast<mpfr_prec_t>(start + (used - start + 4) / 5 * 5);
 }
 
 bool PlainRegular(const Real& x) {
@@ -150,6 +175,63 @@ bool PlainRegular(const Real& x) {
 }
 
 }  // namespace
+
+// x + y as Real's operator makes it: exact, at the larger precision plus
+// one, grown in steps of 5 bits as far as the exact sum needs; false where
+// the operator must make it (a sum beyond the short numbers or the growth
+// ceiling, or one no precision holds).
+bool CompactBody::AddInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY) {
+    if (!PlainRegular(x) || !PlainRegular(y))
+        return false;
+    const mpfr_prec_t start = std::max(mpfr_get_prec(x.Mpfr()), mpfr_get_prec(y.Mpfr())) + 1;
+    // Bits that surely hold the exact sum, from the lowest and highest set
+    // bits of the two.
+    const std::int64_t topX = mpfr_get_exp(x.Mpfr()), topY = mpfr_get_exp(y.Mpfr());
+    const std::int64_t bottom = std::min(topX - static_cast<std::int64_t>(mpfr_min_prec(x.Mpfr())),
+                                         topY - static_cast<std::int64_t>(mpfr_min_prec(y.Mpfr())));
+    const std::int64_t need = std::max(topX, topY) + 1 - bottom;
+    const mpfr_prec_t most = GrownBits(start, need);
+    const std::int64_t ceiling = GrowthCeiling(start);
+    if (most > kShortBits || need - 2 >= ceiling)
+        return false;
+    Prepare(value, most);
+    if (mpfr_add(value.Mpfr(), Widened(x, most, wideX), Widened(y, most, wideY), MPFR_RNDN) != 0)
+        return false;
+    // The exact sum keeps the first grown precision that holds it.
+    const mpfr_prec_t bits = GrownBits(start, mpfr_min_prec(value.Mpfr()));
+    if (bits >= ceiling)
+        return false;
+    if (bits != most) {
+        if (LimbsOf(bits) == LimbsOf(most)) {
+            // Held exactly: the same significand read at fewer bits.
+            mpfr_custom_init_set(value.Mpfr(), mpfr_custom_get_kind(value.Mpfr()),
+                                 mpfr_custom_get_exp(value.Mpfr()), bits,
+                                 mpfr_custom_get_significand(value.Mpfr()));
+        } else {
+            Prepare(value, bits);
+            mpfr_add(value.Mpfr(), Widened(x, bits, wideX), Widened(y, bits, wideY), MPFR_RNDN);
+        }
+    }
+    if (!mpfr_number_p(value.Mpfr()))
+        throw MathException(err::kOutOfRange);
+    return true;
+}
+
+// x - y as Real's operator makes it: rounded once at the larger precision
+// plus one.
+bool CompactBody::SubtractInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
+                                  Real& wideY) {
+    if (!PlainRegular(x) || !PlainRegular(y))
+        return false;
+    const mpfr_prec_t bits = std::max(mpfr_get_prec(x.Mpfr()), mpfr_get_prec(y.Mpfr())) + 1;
+    if (bits > kShortBits)
+        return false;
+    Prepare(value, bits);
+    mpfr_sub(value.Mpfr(), Widened(x, bits, wideX), Widened(y, bits, wideY), MPFR_RNDN);
+    if (!mpfr_number_p(value.Mpfr()))
+        throw MathException(err::kOutOfRange);
+    return true;
+}
 
 // x * y as Real's operator makes it (at the larger precision plus two, exact
 // there), in place; false where the operator must make it.
@@ -184,6 +266,73 @@ bool CompactBody::DivideInPlace(const Real& x, const Real& y, Real& value, Real&
     mpfr_div(value.Mpfr(), Widened(x, bits, wideX), Widened(y, bits, wideY), MPFR_RNDN);
     if (!mpfr_number_p(value.Mpfr()))
         throw MathException(err::kOutOfRange);
+    return true;
+}
+
+// The exact product made from the significands and rounded here, where MPFR
+// would copy operands of unequal precisions first.
+bool CompactBody::ProductInPlace(Real& acc, mpfr_srcptr y) {
+    constexpr mp_size_t kMostLimbs = 3;
+    constexpr mp_limb_t kTop = mp_limb_t{1} << (GMP_NUMB_BITS - 1);
+    const mpfr_srcptr x = acc.Mpfr();
+    if (!mpfr_regular_p(x) || !mpfr_regular_p(y))
+        return false;
+    const auto limbs = [](mpfr_prec_t bits) {
+        return static_cast<mp_size_t>((bits + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
+    };
+    const mpfr_prec_t bits = mpfr_get_prec(x);
+    const mp_size_t m = limbs(bits);
+    mp_size_t nx = m, ny = limbs(mpfr_get_prec(y));
+    if (nx > kMostLimbs || ny > kMostLimbs)
+        return false;
+    const auto* sx = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x));
+    const auto* sy = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(y));
+    if (nx < ny) {
+        std::swap(nx, ny);
+        std::swap(sx, sy);
+    }
+    // Significands lie in [1/2, 1), their product in [1/4, 1).
+    mp_limb_t exact[2 * kMostLimbs];
+    const mp_size_t n = nx + ny;
+    mpn_mul(exact, sx, nx, sy, ny);
+    std::int64_t exponent = std::int64_t{mpfr_get_exp(x)} + mpfr_get_exp(y);
+    if ((exact[n - 1] & kTop) == 0) {
+        mpn_lshift(exact, exact, n, 1);
+        --exponent;
+    }
+    // The top `bits` bits are kept in the top m limbs; below them lie the
+    // rounding bit and the rest.
+    mp_limb_t* kept = exact + (n - m);
+    const auto spare = static_cast<unsigned>(m * GMP_NUMB_BITS - bits);
+    bool roundBit = false;
+    bool sticky = false;
+    if (spare > 0) {
+        const mp_limb_t half = mp_limb_t{1} << (spare - 1);
+        roundBit = (kept[0] & half) != 0;
+        sticky = (kept[0] & (half - 1)) != 0;
+        kept[0] &= ~((half << 1) - 1);
+    } else if (n > m) {
+        roundBit = (exact[n - m - 1] & kTop) != 0;
+        sticky = (exact[n - m - 1] & ~kTop) != 0;
+    }
+    for (mp_size_t i = 0; !sticky && i + m + (spare > 0 ? 0 : 1) < n; ++i)
+        sticky = exact[i] != 0;
+    const mp_limb_t unit = mp_limb_t{1} << spare;
+    if (roundBit && (sticky || (kept[0] & unit) != 0)) {
+        if (mpn_add_1(kept, kept, m, unit) != 0) {
+            // All ones rounded up: a power of two.
+            kept[m - 1] = kTop;
+            ++exponent;
+        }
+    }
+    if (exponent < mpfr_get_emin() || exponent > mpfr_get_emax())
+        return false;
+    const bool negative = (mpfr_signbit(x) != 0) != (mpfr_signbit(y) != 0);
+    auto* target = static_cast<mp_limb_t*>(mpfr_custom_get_significand(acc.Mpfr()));
+    for (mp_size_t i = 0; i < m; ++i)
+        target[i] = kept[i];
+    mpfr_custom_init_set(acc.Mpfr(), negative ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND,
+                         static_cast<mpfr_exp_t>(exponent), bits, target);
     return true;
 }
 
@@ -232,12 +381,16 @@ const Real& CompactBody::Evaluate(const Real& variable) {
             case Kind::Add:
                 NoteExponent(*operands_[step.x]);
                 NoteExponent(*operands_[step.y]);
-                value = *operands_[step.x] + *operands_[step.y];
+                if (!AddInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
+                                wideY_[i]))
+                    value = *operands_[step.x] + *operands_[step.y];
                 break;
             case Kind::Subtract:
                 NoteExponent(*operands_[step.x]);
                 NoteExponent(*operands_[step.y]);
-                value = *operands_[step.x] - *operands_[step.y];
+                if (!SubtractInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
+                                     wideY_[i]))
+                    value = *operands_[step.x] - *operands_[step.y];
                 break;
             case Kind::Multiply:
                 if (!MultiplyInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],

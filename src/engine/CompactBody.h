@@ -23,9 +23,9 @@ class CompactBody {
 public:
     using Node = std::int32_t;
     enum class Operation : std::uint8_t { Add, Subtract, Multiply, Divide };
-    // What a term leaves in one of the grammar's two unit texts (the last
-    // unit read, the unit written for the result), in terms of what they
-    // held before the term.
+    // What a term leaves in one of the grammar's two unit measures (of the
+    // last unit read, and the one written for the result), in terms of what
+    // they held before the term.
     enum class MeasureSource : std::uint8_t { Unchanged, LastBefore, Empty };
 
     // Each maker appends a node whose operands are earlier nodes and gives
@@ -51,14 +51,19 @@ public:
     }
     MeasureSource LastMeasureEffect() const { return lastMeasure_; }
     MeasureSource WrittenMeasureEffect() const { return writtenMeasure_; }
-    std::size_t Size() const { return nodes_.size(); }
 
     // x at `bits` bits (at least x's), exactly: x itself or its copy in
     // `wide`, so that MPFR may take its paths for operands of one precision.
     static mpfr_srcptr Widened(const Real& x, mpfr_prec_t bits, Real& wide);
 
+    // acc * y rounded once to acc's precision, to nearest with ties to even,
+    // as mpfr_mul(acc, acc, y) rounds it, for regular numbers of up to three
+    // limbs; false, acc unchanged, where mpfr_mul must make it.
+    static bool ProductInPlace(Real& acc, mpfr_srcptr y);
+
     // The body's value with the variable at `variable`, valid until the next
-    // evaluation; MathException where an operation fails.
+    // evaluation (or the variable's next change); the operations' exceptions
+    // where one fails.
     const Real& Evaluate(const Real& variable);
     // The largest binary exponent of a regular operand of a sum or
     // difference in the last evaluation, as the grammar notes magnitudes.
@@ -91,6 +96,9 @@ private:
     };
 
     Node Append(Step step, Real initial);
+    static bool AddInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY);
+    static bool SubtractInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
+                                Real& wideY);
     static bool MultiplyInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
                                 Real& wideY);
     static bool DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY);

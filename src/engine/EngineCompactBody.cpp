@@ -142,12 +142,20 @@ private:
         Evaluation& e = evaluation_;
         const std::int32_t savedLiteral = std::exchange(e.literalBits_, 0);
         const std::int32_t savedPass = e.passLiteralBits_;
-        WorkingPrecisionGuard precision(e, at.digits);
-        Real value = e.ReadNumberToken<Real>(tokens_.GetTokenText());
-        literalBits_ = std::max(literalBits_, e.literalBits_);
-        e.literalBits_ = savedLiteral;
-        e.passLiteralBits_ = savedPass;
-        return value;
+        auto restore = [&] {
+            e.literalBits_ = savedLiteral;
+            e.passLiteralBits_ = savedPass;
+        };
+        try {
+            WorkingPrecisionGuard precision(e, at.digits);
+            Real value = e.ReadNumberToken<Real>(tokens_.GetTokenText());
+            literalBits_ = std::max(literalBits_, e.literalBits_);
+            restore();
+            return value;
+        } catch (...) {
+            restore();
+            throw;
+        }
     }
 
     // A name as LookUpName resolves it in the computing pass: a called
@@ -285,7 +293,7 @@ const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, con
             if (body.compact->LastMeasureEffect() == Source::Empty && !lastUnitMeasure_.IsEmpty())
                 lastUnitMeasure_ = CompoundNumberMeasure();
             return result;
-        } catch (const MathException&) {
+        } catch (const ParserException&) {
             // The grammar reads this term again, so that the failure, and
             // where it is marked, are its own.
         }

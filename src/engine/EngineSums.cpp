@@ -58,10 +58,10 @@ void AccumulateTerm(Real& acc, const Real& term, bool product, Real& wide) {
     const mpfr_prec_t bits = mpfr_get_prec(acc.Mpfr());
     const mpfr_srcptr operand =
         mpfr_get_prec(term.Mpfr()) < bits ? CompactBody::Widened(term, bits, wide) : term.Mpfr();
-    if (product)
-        mpfr_mul(acc.Mpfr(), acc.Mpfr(), operand, MPFR_RNDN);
-    else
+    if (!product)
         mpfr_add(acc.Mpfr(), acc.Mpfr(), operand, MPFR_RNDN);
+    else if (!CompactBody::ProductInPlace(acc, operand))
+        mpfr_mul(acc.Mpfr(), acc.Mpfr(), operand, MPFR_RNDN);
 }
 
 // v + 1 as Real's operator makes it, in place where the step is surely exact

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "engine/CompactBody.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -91,6 +92,14 @@ TEST_F(CompactBodyTest, EveryTermAsTheGrammarComputesIt) {
         u"sum(n, 1, 80, pow(n, 0.5) - sqrt(n))",
         u"sum(k, 0, 40, pow(-1, k)/(2*k+1))",
         u"sum(n, 1, 20, exp(1/(n*1000000000000)) - 1)",
+        // Exact sums that cancel, that grow across limbs, that grow past
+        // every short number, and zeros.
+        u"sum(n, 1, 30, (n + 0.5) + (-n))",
+        u"sum(n, 1, 30, 1 + 1/(n*n*n*n*n*n*n))",
+        u"sum(n, 1, 30, 1/(1 + 1/(n*n*n)) + 1/((n + 0.5) + (-n)))",
+        u"prod(n, 1, 20, 1 + pow(10, -25*n))",
+        u"sum(n, 1, 40, n*n*n*n*n*n*n*n*n*n*n - n)",
+        u"sum(n, 1, 20, 0.1*n - 0.1*n + (n - n)*n)",
         // Constants and literals of many digits, in and out of arguments.
         u"sum(n, 1, 40, exp(-n*0.1)*cos(n*pi/7))",
         u"sum(n, 1, 30, 1.2500000000000000000000000001*n - 0.1)",
@@ -131,7 +140,7 @@ TEST_F(CompactBodyTest, EveryTermAsTheGrammarComputesIt) {
         u"sum(n, 1, 5, 1/(n-3)) + 1/0",
     };
     for (const char16_t* text : bodies) {
-        for (const std::int32_t precision : {15, 50})
+        for (const std::int32_t precision : {15, 50, 100})
             ExpectAlike(text, precision);
     }
     ExpectAlike(u"sum(n, 1, 24, sin(n*30) + arctan(n))", 15, ANGLE_DEGREES);
@@ -169,6 +178,47 @@ TEST_F(CompactBodyTest, ABreakEndsACompactLoop) {
     const Real* value = after.FindRealValue(19);
     ASSERT_NE(value, nullptr);
     EXPECT_NEAR(mpfr_get_d(value->Mpfr(), MPFR_RNDN), 10.5, 1e-12);
+}
+
+// The loop's own product of short numbers against MPFR's, bit for bit: random
+// operands of unequal precisions and signs, and products that fall exactly
+// halfway between two neighbours (an odd significand times 3/2), where the
+// tie goes to the even one.
+TEST(CompactBodyArithmetic, ProductsRoundAsMpfrDoes) {
+    gmp_randstate_t state;
+    gmp_randinit_default(state);
+    gmp_randseed_ui(state, 20261214);
+    std::int32_t made = 0;
+    std::int32_t ties = 0;
+    for (std::int32_t i = 0; i < 4000; ++i) {
+        const auto bitsX = static_cast<std::int32_t>(1 + gmp_urandomm_ui(state, 192));
+        const auto bitsY = static_cast<std::int32_t>(1 + gmp_urandomm_ui(state, 192));
+        Real x(bitsX), y(i % 2 == 0 ? bitsY : 2);
+        mpfr_urandomb(x.Mpfr(), state);
+        if (i % 2 == 0)
+            mpfr_urandomb(y.Mpfr(), state);
+        else
+            mpfr_set_d(y.Mpfr(), i % 4 == 1 ? 1.5 : -0.75, MPFR_RNDN);
+        if (i % 3 == 0)
+            mpfr_neg(x.Mpfr(), x.Mpfr(), MPFR_RNDN);
+        mpfr_mul_2si(x.Mpfr(), x.Mpfr(), static_cast<long>(gmp_urandomm_ui(state, 200)) - 100,
+                     MPFR_RNDN);
+        Real expected(bitsX);
+        const int rounded = mpfr_mul(expected.Mpfr(), x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+        Real actual = x;
+        if (!CompactBody::ProductInPlace(actual, y.Mpfr()))
+            continue;
+        ++made;
+        if (rounded != 0 && i % 2 == 1 && mpfr_min_prec(x.Mpfr()) == bitsX)
+            ++ties;
+        EXPECT_EQ(actual.GetPrecisionBits(), bitsX);
+        EXPECT_TRUE(mpfr_equal_p(actual.Mpfr(), expected.Mpfr()) != 0 &&
+                    mpfr_signbit(actual.Mpfr()) == mpfr_signbit(expected.Mpfr()))
+            << bitsX << " x " << bitsY << " at " << i;
+    }
+    gmp_randclear(state);
+    EXPECT_GT(made, 3500);
+    EXPECT_GT(ties, 100);
 }
 
 }  // namespace
