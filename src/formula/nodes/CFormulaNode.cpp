@@ -366,6 +366,7 @@ void CFormulaNode::FlattenBraces(CFormulaNode* subtree) {
     // brackets move them once per level.
     for (const auto& row : subtree->rows_) {
         std::vector<std::unique_ptr<CFormulaNode>> elements = row->Clear();
+        row->Reserve(static_cast<std::int32_t>(elements.size()));
         for (std::unique_ptr<CFormulaNode>& element : elements) {
             FlattenBraces(element.get());
             const FormulaNodeType type = element->GetType();
