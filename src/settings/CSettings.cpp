@@ -274,7 +274,11 @@ std::int32_t CSettings::GetFirstEnabledOrderPos() const {
 
 void CSettings::GetNodeFont(FontDescription& font, ColorRef& textColor, ColorRef& nodeColor,
                             std::int32_t sizeLevel) const {
+    // The face keeps its buffer: every node reloads its style at each size
+    // change and copy.
+    std::u16string face = std::move(font.face);
     font = FontDescription{};
+    font.face = std::move(face);
     font.SetFace(Format.FontName);
     font.pointSize = sizeLevel == 0   ? Format.Size
                      : sizeLevel == 1 ? Format.SubSize

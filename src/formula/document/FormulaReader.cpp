@@ -2,6 +2,7 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ namespace {
 constexpr std::size_t kMinChildBytes = 8;
 constexpr std::size_t kMinRowBytes = 4;
 constexpr std::size_t kMinFactorBytes = 16;
+// The children a row makes room for at once as it is read.
+constexpr std::int32_t kReservedChildren = 16;
 // More digits than any value's exact text has: the engine computes at most
 // a few ten thousand.
 constexpr std::size_t kMaxRealDigits = 1 << 20;
@@ -165,6 +168,9 @@ private:
         for (std::int32_t r = 0; r < rows; ++r) {
             NodeRow& row = *node.GetRows().GetAt(r);
             const std::int32_t children = in_.Count(kMinChildBytes);
+            // A count that the rest of the body only bounds gets no more
+            // room than a row usually takes.
+            row.Reserve(std::min(children, kReservedChildren));
             for (std::int32_t i = 0; i < children; ++i) {
                 std::unique_ptr<CFormulaNode> child = Pointer(depth + 1, node.GetSizeLevel());
                 child->SetOwnEditable(in_.Flag());

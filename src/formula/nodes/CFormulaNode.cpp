@@ -218,6 +218,7 @@ std::unique_ptr<CFormulaNode> CFormulaNode::Clone(NodeTree* tree) const {
             copiedRow->Append(row->GetAt(i)->Clone(copy->tree_));
     }
     copy->font_ = font_;
+    copy->gfxFont_ = gfxFont_;
     copy->settings_ = settings_;
     copy->indexInParent_ = indexInParent_;
     copy->visible_ = visible_;
@@ -365,6 +366,7 @@ void CFormulaNode::FlattenBraces(CFormulaNode* subtree) {
     // brackets move them once per level.
     for (const auto& row : subtree->rows_) {
         std::vector<std::unique_ptr<CFormulaNode>> elements = row->Clear();
+        row->Reserve(static_cast<std::int32_t>(elements.size()));
         for (std::unique_ptr<CFormulaNode>& element : elements) {
             FlattenBraces(element.get());
             const FormulaNodeType type = element->GetType();
@@ -588,13 +590,6 @@ void CFormulaNode::DrawErrorMark(gfx::Graphics& target) {
     }
 }
 
-gfx::Font CFormulaNode::GetGfxFont() const {
-    const int style = (font_.weight >= FontDescription::kBoldWeight ? gfx::Font::kBold : 0) |
-                      (font_.italic ? gfx::Font::kItalic : 0) |
-                      (font_.underline ? gfx::Font::kUnderline : 0);
-    return gfx::Font{font_.face, static_cast<double>(font_.pointSize), style};
-}
-
 std::u16string CFormulaNode::GetString(std::int32_t id) const {
     return strings_->GetString(id);
 }
@@ -615,8 +610,16 @@ void CFormulaNode::GetPictureOrigin(std::int32_t* x, std::int32_t* y) const {
 }
 
 void CFormulaNode::LoadOwnStyle() {
-    if (settings_)
-        settings_->GetNodeFont(font_, textColor_, nodeColor_, sizeLevel_);
+    if (!settings_)
+        return;
+    settings_->GetNodeFont(font_, textColor_, nodeColor_, sizeLevel_);
+    const int style = (font_.weight >= FontDescription::kBoldWeight ? gfx::Font::kBold : 0) |
+                      (font_.italic ? gfx::Font::kItalic : 0) |
+                      (font_.underline ? gfx::Font::kUnderline : 0);
+    if (gfxFont_.face != font_.face)
+        gfxFont_.face = font_.face;
+    gfxFont_.points = static_cast<double>(font_.pointSize);
+    gfxFont_.style = style;
 }
 
 }  // namespace tq

@@ -171,7 +171,7 @@ public:
     std::int32_t GetTextLength() const { return static_cast<std::int32_t>(text_.size()); }
     const FontDescription& GetFont() const { return font_; }
     // The node's font as the drawing layer takes it.
-    gfx::Font GetGfxFont() const;
+    const gfx::Font& GetGfxFont() const { return gfxFont_; }
     ColorRef GetTextColor() const { return textColor_; }
     ColorRef GetNodeColor() const { return nodeColor_; }
     std::int32_t GetSizeLevel() const { return sizeLevel_; }
@@ -244,6 +244,9 @@ private:
     std::int32_t parentId_ = -1;
     std::int32_t repaintRequest_ = 0;
     FontDescription font_{};
+    // The same font for the drawing layer, made whenever the font changes: a
+    // layout asks for it several times a node.
+    gfx::Font gfxFont_{};
     ColorRef textColor_ = 0;
     ColorRef nodeColor_ = 0;
     std::int32_t sizeLevel_ = 0;

@@ -37,6 +37,8 @@ public:
     bool IsEqual(const NodeRow& other) const;
 
     void Append(std::unique_ptr<CFormulaNode> node);
+    // Room for that many children in all, before they are appended.
+    void Reserve(std::int32_t count) { children_.reserve(static_cast<std::size_t>(count)); }
     // At the end when the index equals the count; an index outside 0 .. count
     // leaves the row unchanged and drops nothing: the node is given back.
     std::unique_ptr<CFormulaNode> InsertAt(std::unique_ptr<CFormulaNode> node, std::int32_t index);

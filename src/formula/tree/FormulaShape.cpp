@@ -1,7 +1,6 @@
 #include "formula/tree/FormulaShape.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -61,45 +60,97 @@ private:
 
     // The row as the layout flattens it, then matched: each open bracket
     // opens a level, its close bracket ends it, an unmatched close bracket
-    // holds all that came before it.
+    // holds all that came before it. The row's levels stand on one stack
+    // shared by every row, above those of the rows that hold it.
     std::int32_t RowDepth(const NodeRow& row) {
-        std::vector<std::int32_t> levels{0};
-        Walk(row, levels);
-        while (levels.size() > 1)
-            CloseLevel(levels);
-        return levels.front();
+        const std::size_t base = levels_.size();
+        levels_.push_back(0);
+        Walk(row, base);
+        while (levels_.size() > base + 1)
+            CloseLevel();
+        const std::int32_t depth = levels_[base];
+        levels_.pop_back();
+        return depth;
     }
 
-    void Walk(const NodeRow& row, std::vector<std::int32_t>& levels) {
+    void Walk(const NodeRow& row, std::size_t base) {
         for (std::int32_t i = 0; i < row.GetCount(); ++i) {
             const CFormulaNode& element = Resolve(*row.GetAt(i));
             const NodeRow* inner = element.GetRows().GetAt(0);
             if (element.GetType() == NODE_TYPE_OPEN_BRACE) {
-                levels.push_back(0);
+                levels_.push_back(0);
                 if (inner)
-                    Walk(*inner, levels);
+                    Walk(*inner, base);
             } else if (element.GetType() == NODE_TYPE_CLOSE_BRACE) {
                 if (inner)
-                    Walk(*inner, levels);
-                if (levels.size() > 1)
-                    CloseLevel(levels);
+                    Walk(*inner, base);
+                if (levels_.size() > base + 1)
+                    CloseLevel();
                 else  // the bracket and, inside it, at least a placeholder
-                    levels.front() = 1 + std::max(levels.front(), 1);
+                    levels_[base] = 1 + std::max(levels_[base], 1);
             } else {
-                levels.back() = std::max(levels.back(), Depth(element));
+                const std::int32_t depth = Depth(element);
+                levels_.back() = std::max(levels_.back(), depth);
             }
         }
     }
 
     // The open bracket of the innermost level, holding that level's content
     // (at least a placeholder).
-    static void CloseLevel(std::vector<std::int32_t>& levels) {
-        const std::int32_t pair = 1 + std::max(levels.back(), 1);
-        levels.pop_back();
-        levels.back() = std::max(levels.back(), pair);
+    void CloseLevel() {
+        const std::int32_t pair = 1 + std::max(levels_.back(), 1);
+        levels_.pop_back();
+        levels_.back() = std::max(levels_.back(), pair);
     }
 
     const CFormulaNode* replacement_;
+    std::vector<std::int32_t> levels_;
+};
+
+// Which node took each id, in one table of open addressing: a hashed set
+// of nodes and one of ids cost two allocations a node.
+class IdOwners {
+public:
+    // The node that took the id; null when none did.
+    const CFormulaNode* Find(std::int32_t id) const {
+        for (std::size_t i = Home(id);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].id == id)
+                return slots_[i].node;
+            if (slots_[i].id == 0)
+                return nullptr;
+        }
+    }
+    // An id from 1 that no node took yet.
+    void Take(std::int32_t id, const CFormulaNode* node) {
+        if (2 * (count_ + 1) > slots_.size())
+            Grow();
+        std::size_t i = Home(id);
+        while (slots_[i].id != 0)
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = {id, node};
+        ++count_;
+    }
+
+private:
+    struct Slot {
+        std::int32_t id = 0;  // 0: free
+        const CFormulaNode* node = nullptr;
+    };
+
+    std::size_t Home(std::int32_t id) const {
+        return (static_cast<std::uint32_t>(id) * 2654435769u) & (slots_.size() - 1);
+    }
+
+    void Grow() {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(2 * slots_.size()));
+        count_ = 0;
+        for (const Slot& slot : old)
+            if (slot.id != 0)
+                Take(slot.id, slot.node);
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(256);
+    std::size_t count_ = 0;
 };
 
 }  // namespace
@@ -121,8 +172,7 @@ ShapeVerdict CheckFormulaShape(const CFormulaNode* root, const NodeTree* tree) {
     if (root->GetParent() != nullptr)
         return Fault(ShapeFault::WrongParent, root);
 
-    std::unordered_set<const CFormulaNode*> seen;
-    std::unordered_set<std::int32_t> ids;
+    IdOwners owners;
     struct Visit {
         const CFormulaNode* node;
         std::int32_t depth;  // the root is 1
@@ -135,14 +185,19 @@ ShapeVerdict CheckFormulaShape(const CFormulaNode* root, const NodeTree* tree) {
         pending.pop_back();
         if (owner && (node->GetParent() != owner || node->GetParentId() != owner->GetNodeId()))
             return Fault(ShapeFault::WrongParent, node);
-        if (!seen.insert(node).second)
+        // A node met before took its id then.
+        const std::int32_t id = node->GetNodeId();
+        const bool validId = id >= 1 && id <= kMaxNodeId;
+        const CFormulaNode* earlier = validId ? owners.Find(id) : nullptr;
+        if (earlier == node)
             return Fault(ShapeFault::SeenTwice, node);
         if (depth > kMaxFormulaDepth)
             return Fault(ShapeFault::TooDeep, node);
-        if (node->GetNodeId() < 1 || node->GetNodeId() > kMaxNodeId)
+        if (!validId)
             return Fault(ShapeFault::BadId, node);
-        if (!ids.insert(node->GetNodeId()).second)
+        if (earlier)
             return Fault(ShapeFault::DuplicateId, node);
+        owners.Take(id, node);
         if (tree && (node->GetTree() != tree || node->GetFormulaKey() != tree->GetKey()))
             return Fault(ShapeFault::WrongTree, node);
         if (const ShapeFault fault = CheckRows(*node); fault != ShapeFault::None)

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "formula/document/ArchiveFormat.h"
 #include "formula/document/ArchiveInput.h"
@@ -222,11 +223,8 @@ bool WindowClipboard::FitsAtCaret(const std::vector<std::unique_ptr<CFormulaTree
     return above + NestedDepth(*trees.front()->GetRoot()) - 1 <= kMaxFormulaDepth;
 }
 
-bool WindowClipboard::InsertTrees(const std::vector<std::unique_ptr<CFormulaTree>>& trees) {
-    std::vector<const CFormulaTree*> list;
-    for (const auto& tree : trees)
-        list.push_back(tree.get());
-    return !list.empty() && window_.GetHistory().InsertTrees(list, true);
+bool WindowClipboard::InsertTrees(std::vector<std::unique_ptr<CFormulaTree>>& trees) {
+    return !trees.empty() && window_.GetHistory().InsertMadeTrees(std::exchange(trees, {}), true);
 }
 
 bool WindowClipboard::PasteFormulas(const std::vector<std::uint8_t>& body, Messages& messages) {

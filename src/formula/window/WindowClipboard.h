@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,8 +116,8 @@ private:
     // Whether the formulas, pasted at the caret, leave its formula within
     // the nesting every reader takes back.
     bool FitsAtCaret(const std::vector<std::unique_ptr<CFormulaTree>>& trees) const;
-    // Hands the formulas to one insert command.
-    bool InsertTrees(const std::vector<std::unique_ptr<CFormulaTree>>& trees);
+    // Hands the formulas over to one insert command.
+    bool InsertTrees(std::vector<std::unique_ptr<CFormulaTree>>& trees);
     // The keys the pasted formulas take, `count` of them; empty (message
     // given) when there is no room.
     std::vector<std::int32_t> KeysFor(std::int32_t count, Messages& messages);

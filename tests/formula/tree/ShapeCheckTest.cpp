@@ -92,6 +92,24 @@ TEST_F(ShapeCheckTest, CraftedShapesGetTheCheckVerdict) {
              return Main(t, 2);
          },
          ShapeFault::DuplicateId},
+        {"a duplicate id after hundreds of others",
+         [](CFormulaTree& t) {
+             NodeRow* main = t.GetRoot()->GetRows().GetAt(0);
+             for (int i = 0; i < 600; ++i)
+                 main->Append(t.CreateNode(t.GetRoot(), NODE_TYPE_ROW, 0));
+             main->Append(C(t)->Clone(&t));
+             return main->GetAt(main->GetCount() - 1);
+         },
+         ShapeFault::DuplicateId},
+        {"hundreds of ids at the top of the range",
+         [](CFormulaTree& t) -> const CFormulaNode* {
+             NodeRow* main = t.GetRoot()->GetRows().GetAt(0);
+             for (int i = 0; i < 600; ++i)
+                 main->Append(t.CreateNode(t.GetRoot(), NODE_TYPE_ROW, 0));
+             t.RenumberNodes(kMaxNodeId - 700);
+             return nullptr;
+         },
+         ShapeFault::None},
         {"an id no counter can follow",
          [](CFormulaTree& t) {
              C(t)->RenumberNodes(2147483647);

@@ -220,6 +220,27 @@ TEST_F(FormulaCommandsTest, AFormulaPastedIntoItselfGainsItsElementsOnceAPaste) 
     EXPECT_EQ(Texts(), std::vector<std::u16string>{u"ab"});
 }
 
+TEST_F(FormulaCommandsTest, FormulasMadeForAPasteGoIntoTheDocumentThemselves) {
+    Document({u"ab"});
+    std::vector<std::unique_ptr<CFormulaTree>> made;
+    made.push_back(Pasted({NODE_TYPE_EDIT_STRING}));
+    made.push_back(Pasted({NODE_TYPE_EDIT_STRING}));
+    const CFormulaTree* first = made[0].get();
+    const CFormulaTree* second = made[1].get();
+    PlaceCaret(0, CARET_IN_TEXT, 1);
+    ASSERT_TRUE(History().InsertMadeTrees(std::move(made), true));
+    EXPECT_EQ(&Formula(0), first) << "no copy made";
+    EXPECT_EQ(&Formula(1), second);
+    // The undo keeps copies for the redo, again and again.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(History().Undo());
+        EXPECT_EQ(Texts(), std::vector<std::u16string>{u"ab"});
+        ASSERT_TRUE(History().Redo());
+        EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"x", u"x", u"ab"}));
+    }
+}
+
 TEST_F(FormulaCommandsTest, FormulasPastedAsFormulasGoBeforeTheCaretsOrInPlaceOfTheSelected) {
     Document({u"ab", u"cd", u"ef"});
     const std::unique_ptr<CFormulaTree> first = Pasted({NODE_TYPE_EDIT_STRING});

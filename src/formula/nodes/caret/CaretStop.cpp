@@ -45,24 +45,23 @@ void CaretStop::ComputeCaretLine() {
     }
 }
 
-CaretStop* CaretStopList::Add(std::unique_ptr<CaretStop> stop) {
-    if (!stop)
-        return nullptr;
-    stop->ComputeCaretLine();
-    ++stopsPerNode_[stop->GetNode()];
-    stops_.push_back(std::move(stop));
-    return stops_.back().get();
+CaretStop* CaretStopList::Add(const CaretStop& stop) {
+    CaretStop* added = &storage_.emplace_back(stop);
+    added->ComputeCaretLine();
+    ++stopsPerNode_[added->GetNode()];
+    stops_.push_back(added);
+    return added;
 }
 
 CaretStop* CaretStopList::GetAt(std::int32_t index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= stops_.size())
         return nullptr;
-    return stops_[static_cast<std::size_t>(index)].get();
+    return stops_[static_cast<std::size_t>(index)];
 }
 
 std::int32_t CaretStopList::IndexOf(const CaretStop* stop) const {
     for (std::size_t i = 0; i < stops_.size(); ++i)
-        if (stops_[i].get() == stop)
+        if (stops_[i] == stop)
             return static_cast<std::int32_t>(i);
     return -1;
 }
@@ -71,7 +70,7 @@ CaretStop* CaretStopList::FindStop(const CFormulaNode* node, std::int32_t kind,
                                    std::int32_t charIndex) const {
     for (const auto& stop : stops_)
         if (stop->GetNode() == node && stop->GetKind() == kind && stop->GetCharIndex() == charIndex)
-            return stop.get();
+            return stop;
     return nullptr;
 }
 
@@ -80,7 +79,7 @@ CaretStop* CaretStopList::FindStopById(std::int32_t nodeId, std::int32_t kind,
     for (const auto& stop : stops_)
         if (stop->GetNode() && stop->GetNode()->GetNodeId() == nodeId && stop->GetKind() == kind &&
             stop->GetCharIndex() == charIndex)
-            return stop.get();
+            return stop;
     return nullptr;
 }
 
@@ -104,9 +103,9 @@ void CaretStopList::UnlinkTextEnds() const {
         // their pointing back: only links to this stop are rerouted.
         CaretStop* prev = stop->GetPrev();
         CaretStop* next = stop->GetNext();
-        if (prev && prev->GetNext() == stop.get())
+        if (prev && prev->GetNext() == stop)
             prev->SetNext(next);
-        if (next && next->GetPrev() == stop.get())
+        if (next && next->GetPrev() == stop)
             next->SetPrev(prev);
     }
 }

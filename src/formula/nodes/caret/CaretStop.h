@@ -6,6 +6,7 @@
 // at a character index, 4 after the last element of a row.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -65,8 +66,10 @@ public:
     CaretStopList(const CaretStopList&) = delete;
     CaretStopList& operator=(const CaretStopList&) = delete;
 
-    // Computes the stop's caret line and appends it.
-    CaretStop* Add(std::unique_ptr<CaretStop> stop);
+    // Computes the stop's caret line and appends a copy of it, which the list
+    // owns; null for no stop.
+    CaretStop* Add(const CaretStop& stop);
+    CaretStop* Add(std::unique_ptr<CaretStop> stop) { return stop ? Add(*stop) : nullptr; }
 
     std::int32_t GetCount() const { return static_cast<std::int32_t>(stops_.size()); }
     // Null for an index outside the list.
@@ -82,6 +85,7 @@ public:
     void Clear() {
         stops_.clear();
         stopsPerNode_.clear();
+        storage_.clear();
     }
     // Takes the before and after stops of a non-empty edit text out of the
     // chain: its own first and last text stops stand there. They stay in the
@@ -90,7 +94,11 @@ public:
     void UpdateCaretLines() const;
 
 private:
-    std::vector<std::unique_ptr<CaretStop>> stops_;
+    // The stops in caret order. They stand in `storage_`, which makes room
+    // for many at once (a layout adds a stop for every place and character)
+    // and keeps a removed one until the list is cleared for the next layout.
+    std::vector<CaretStop*> stops_;
+    std::deque<CaretStop> storage_;
     // How many stops stand on each node: a node without any (a result's
     // display rebuilt at every layout) leaves without a pass over the list.
     std::unordered_map<const CFormulaNode*, std::int32_t> stopsPerNode_;

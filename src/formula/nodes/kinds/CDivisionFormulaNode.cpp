@@ -93,7 +93,7 @@ void CDivisionFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) 
         return;
     }
     numerator.Finish(after);
-    stops.Add(std::make_unique<CaretStop>(before, after, this, CARET_ON_GLYPH));
+    stops.Add(CaretStop(before, after, this, CARET_ON_GLYPH));
     StopChain denominator(stops, before);
     denominator.AddRow(GetDenominator());
     denominator.Finish(after, false);

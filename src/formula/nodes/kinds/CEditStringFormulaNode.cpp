@@ -213,7 +213,7 @@ std::vector<std::int32_t> CEditStringFormulaNode::GetGapPositions() const {
 
 const std::vector<NodeRect>& CEditStringFormulaNode::CharBoxes(
     const gfx::TextMetrics& metrics) const {
-    const gfx::Font font = GetGfxFont();
+    const gfx::Font& font = GetGfxFont();
     const Grouping grouping = GetGrouping();
     if (cache_.valid && cache_.metrics == &metrics && cache_.font == font &&
         cache_.gap == groupGap_ && cache_.grouping == grouping)
@@ -266,7 +266,7 @@ void CEditStringFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const std::vector<NodeRect>& boxes = CharBoxes(metrics);
     if (boxes.size() != text_.size())
         return;
-    const gfx::Font font = GetGfxFont();
+    const gfx::Font& font = GetGfxFont();
     const double originX = own_.left - leftBearing_;
     const double originY = own_.top;
 
@@ -395,7 +395,7 @@ void CEditStringFormulaNode::CalcBaseline() {
 }
 
 void CEditStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
-    const gfx::Font font = GetGfxFont();
+    const gfx::Font& font = GetGfxFont();
     const CSettings* settings = GetSettings();
     groupGap_ = 0;
     if (GroupsDigits() && settings && settings->NumberSpacesShow)
@@ -434,8 +434,7 @@ void CEditStringFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after
     CaretStopList& stops = caret->GetStopList(GetFormulaKey());
     CaretStop* previous = before;
     for (std::int32_t i = 0; i <= GetTextLength(); ++i) {
-        CaretStop* stop =
-            stops.Add(std::make_unique<CaretStop>(previous, nullptr, this, CARET_IN_TEXT, i));
+        CaretStop* stop = stops.Add(CaretStop(previous, nullptr, this, CARET_IN_TEXT, i));
         if (previous)
             previous->SetNext(stop);
         previous = stop;
@@ -570,7 +569,7 @@ std::u16string CTextStringFormulaNode::MeasuredText() const {
 }
 
 void CTextStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
-    const gfx::Font font = GetGfxFont();
+    const gfx::Font& font = GetGfxFont();
     if (IsEmptyPlaceholder() || text_.empty()) {
         const gfx::RectF dot = metrics.CharacterBox(font, u".", 0);
         own_ = {0, 0, static_cast<std::int32_t>(dot.width), static_cast<std::int32_t>(dot.height)};

@@ -84,13 +84,12 @@ void CRootFormulaNode::BuildCaretStops(CaretStop*, CaretStop*) {
     CaretStopList& stops = caret->GetStopList(GetFormulaKey());
     const NodeRow* row = GetMainRow();
     if (!row || row->GetCount() == 0) {
-        stops.Add(std::make_unique<CaretStop>(nullptr, nullptr, this, CARET_BEFORE));
+        stops.Add(CaretStop(nullptr, nullptr, this, CARET_BEFORE));
         return;
     }
     std::vector<CaretStop*> before;
     for (std::int32_t i = 0; i < row->GetCount(); ++i)
-        before.push_back(
-            stops.Add(std::make_unique<CaretStop>(nullptr, nullptr, row->GetAt(i), CARET_BEFORE)));
+        before.push_back(stops.Add(CaretStop(nullptr, nullptr, row->GetAt(i), CARET_BEFORE)));
     for (std::size_t i = 0; i + 1 < before.size(); ++i) {
         before[i]->SetNext(before[i + 1]);
         before[i + 1]->SetPrev(before[i]);
@@ -98,8 +97,7 @@ void CRootFormulaNode::BuildCaretStops(CaretStop*, CaretStop*) {
     for (std::size_t i = 0; i + 1 < before.size(); ++i)
         row->GetAt(static_cast<std::int32_t>(i))->BuildCaretStops(before[i], before[i + 1]);
     CFormulaNode* last = row->GetAt(row->GetCount() - 1);
-    CaretStop* end =
-        stops.Add(std::make_unique<CaretStop>(before.back(), nullptr, last, CARET_AFTER));
+    CaretStop* end = stops.Add(CaretStop(before.back(), nullptr, last, CARET_AFTER));
     // Linked first, so that a last element without stops of its own keeps
     // the chain whole.
     before.back()->SetNext(end);

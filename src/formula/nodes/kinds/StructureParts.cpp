@@ -197,7 +197,7 @@ std::optional<StopChain> StartStopChain(CFormulaNode& node, CaretStop* before, C
 }
 
 CaretStop* StopChain::Add(CFormulaNode* node, std::int32_t kind) {
-    chain_.push_back(stops_.Add(std::make_unique<CaretStop>(nullptr, nullptr, node, kind)));
+    chain_.push_back(stops_.Add(CaretStop(nullptr, nullptr, node, kind)));
     return chain_.back();
 }
 

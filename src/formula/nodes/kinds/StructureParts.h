@@ -122,7 +122,13 @@ std::int32_t IndexInRow(const CFormulaNode& node, const std::int32_t* index, con
 // between once the chain is linked.
 class StopChain {
 public:
-    StopChain(CaretStopList& stops, CaretStop* before) : stops_(stops) { chain_.push_back(before); }
+    StopChain(CaretStopList& stops, CaretStop* before) : stops_(stops) {
+        // Room for a structure's usual stops at once: a layout makes a
+        // chain for every structure.
+        chain_.reserve(16);
+        elements_.reserve(8);
+        chain_.push_back(before);
+    }
 
     CaretStop* Add(CFormulaNode* node, std::int32_t kind);
     // The element's own stops go after the stop added last.

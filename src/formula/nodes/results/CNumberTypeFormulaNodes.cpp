@@ -227,8 +227,8 @@ void CNumberTypeFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after
         holder->BuildCaretStops(before, after);
         return;
     }
-    CaretStop* first = caret->GetStopList(GetFormulaKey())
-                           .Add(std::make_unique<CaretStop>(before, nullptr, holder, CARET_BEFORE));
+    CaretStop* first =
+        caret->GetStopList(GetFormulaKey()).Add(CaretStop(before, nullptr, holder, CARET_BEFORE));
     if (before)
         before->SetNext(first);
     first->SetNext(after);

@@ -117,8 +117,23 @@ bool CCommandHistory::DeleteTrees(bool endGroup) {
 }
 
 bool CCommandHistory::InsertTrees(const std::vector<const CFormulaTree*>& trees, bool endGroup) {
-    return Execute(window_ ? std::make_unique<CInsertTreesCommand>(*window_, trees) : nullptr,
-                   endGroup);
+    if (!window_)
+        return Execute(nullptr, endGroup);
+    std::vector<std::unique_ptr<CFormulaTree>> copies;
+    for (const CFormulaTree* tree : trees)
+        if (tree) {
+            // Hidden at once: a copy withdraws nothing of its original.
+            copies.push_back(tree->Clone());
+            copies.back()->SetVisible(0);
+        }
+    return InsertMadeTrees(std::move(copies), endGroup);
+}
+
+bool CCommandHistory::InsertMadeTrees(std::vector<std::unique_ptr<CFormulaTree>> trees,
+                                      bool endGroup) {
+    return Execute(
+        window_ ? std::make_unique<CInsertTreesCommand>(*window_, std::move(trees)) : nullptr,
+        endGroup);
 }
 
 bool CCommandHistory::ChangePrecision(CNumberTypeFormulaNode& node, std::int32_t value,

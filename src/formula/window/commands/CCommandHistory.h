@@ -79,7 +79,10 @@ public:
     bool InsertFormula(bool endGroup);
     bool DeleteFormula(bool endGroup);
     bool DeleteTrees(bool endGroup);
+    // Pastes copies of the trees.
     bool InsertTrees(const std::vector<const CFormulaTree*>& trees, bool endGroup);
+    // Pastes the trees themselves, made for the paste and never shown.
+    bool InsertMadeTrees(std::vector<std::unique_ptr<CFormulaTree>> trees, bool endGroup);
     bool ChangePrecision(CNumberTypeFormulaNode& node, std::int32_t value, bool endGroup);
     bool ChangeAngleMeasure(CNumberTypeFormulaNode& node, std::int32_t value, bool endGroup);
     bool ChangeNotation(CNumberTypeFormulaNode& node, std::int32_t value, bool endGroup);

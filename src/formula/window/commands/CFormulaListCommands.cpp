@@ -70,7 +70,10 @@ void CDocumentCommand::Remove(std::int32_t index) {
 }
 
 CFormulaTree& CDocumentCommand::PutBack(const CFormulaTree& kept, std::int32_t index) {
-    std::unique_ptr<CFormulaTree> shown = kept.Clone();
+    return PutBack(kept.Clone(), index);
+}
+
+CFormulaTree& CDocumentCommand::PutBack(std::unique_ptr<CFormulaTree> shown, std::int32_t index) {
     shown->SetVisible(1);
     shown->SyncNodeIdCounter();
     CFormulaTree& formula = *shown;
@@ -229,11 +232,13 @@ void CDeleteTreesCommand::Undo() {
 // --- CInsertTreesCommand ---
 
 CInsertTreesCommand::CInsertTreesCommand(FormulaWindowState& window,
-                                         const std::vector<const CFormulaTree*>& trees)
+                                         std::vector<std::unique_ptr<CFormulaTree>> trees)
     : CDocumentCommand(window) {
-    for (const CFormulaTree* tree : trees)
-        if (tree && tree->GetRoot())
-            pasted_.push_back(Hidden(tree->Clone()));
+    for (std::unique_ptr<CFormulaTree>& tree : trees)
+        if (tree && tree->GetRoot()) {
+            keys_.push_back(tree->GetKey());
+            pasted_.push_back(Hidden(std::move(tree)));
+        }
     CFormulaNode* node = before_.GetNode();
     auto* formula = dynamic_cast<CFormulaTree*>(before_.GetTree());
     if (Caret().GetFormulaSelectionCount() == 0 && node && formula &&
@@ -393,8 +398,9 @@ bool CInsertTreesCommand::PasteFormulas() {
         }
     }
     std::int32_t at = first;
-    for (const auto& tree : pasted_)
-        PutBack(*tree, at++);
+    for (std::unique_ptr<CFormulaTree>& tree : pasted_)
+        PutBack(std::move(tree), at++);
+    pasted_.clear();
     const std::int32_t lastPasted = at - 1;
     CFormulaTree* next = at < window_.GetFormulaCount() - 1 ? window_.GetFormula(at)
                                                             : window_.GetFormula(lastPasted);
@@ -421,8 +427,16 @@ void CInsertTreesCommand::Undo() {
         RelayoutTo(*formula, before_);
         return;
     }
-    for (const auto& tree : pasted_)
-        Remove(window_.DocumentIndexOf(tree->GetKey()));
+    // The document holds the pasted formulas themselves; copies of them
+    // stay for the redo.
+    pasted_.clear();
+    for (const std::int32_t key : keys_) {
+        const std::int32_t index = window_.DocumentIndexOf(key);
+        if (index < 0)
+            continue;
+        pasted_.push_back(KeepCopy(index));
+        Remove(index);
+    }
     for (std::size_t k = 0; k < removed_.size(); ++k)
         PutBack(*removed_[k], first_ + static_cast<std::int32_t>(k));
     RelayoutRange(first_, last_, before_);

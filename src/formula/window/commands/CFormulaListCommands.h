@@ -36,6 +36,8 @@ protected:
     void Remove(std::int32_t index);
     // A shown copy of a kept formula into the document at the index.
     CFormulaTree& PutBack(const CFormulaTree& kept, std::int32_t index);
+    // The kept formula itself, shown, into the document at the index.
+    CFormulaTree& PutBack(std::unique_ptr<CFormulaTree> kept, std::int32_t index);
     // Each document formula from first to last laid out with the caret at
     // the snapshot, calculated when automatic calculation is on.
     void RelayoutRange(std::int32_t first, std::int32_t last, const CaretSnapshot& snapshot);
@@ -92,10 +94,15 @@ private:
 
 // Pasted formulas: before the caret's formula, or in place of the selected
 // ones; one formula pasted with the caret inside a formula gives its
-// elements at the caret, renumbered when their ids would collide.
+// elements at the caret, renumbered when their ids would collide. Pasted as
+// formulas, the trees themselves go into the document, and an undo keeps
+// copies of them for the redo: a paste copies no formula.
 class CInsertTreesCommand final : public CDocumentCommand {
 public:
-    CInsertTreesCommand(FormulaWindowState& window, const std::vector<const CFormulaTree*>& trees);
+    // Takes the trees, made for the paste and never shown; those without a
+    // root are dropped.
+    CInsertTreesCommand(FormulaWindowState& window,
+                        std::vector<std::unique_ptr<CFormulaTree>> trees);
     ~CInsertTreesCommand() override;
     // Refused when the caret node is not editable, or inside a formula when
     // the caret stands on a structure's glyph.
@@ -106,8 +113,10 @@ private:
     bool PasteInside();
     bool PasteFormulas();
 
-    // Hidden copies of the trees handed in.
+    // The trees to paste, hidden, while they are not in the document.
     std::vector<std::unique_ptr<CFormulaTree>> pasted_;
+    // Their keys, by which an undo finds them in the document.
+    std::vector<std::int32_t> keys_;
     // Hidden copies of the formulas the last Execute replaced.
     std::vector<std::unique_ptr<CFormulaTree>> removed_;
     // Inside a formula: a hidden copy of the caret node's replace scope,
