@@ -176,6 +176,27 @@ TEST_F(ShownWndTest, TheEqualsKeyMakesAnEquationOfTheWholeFormula) {
     EXPECT_EQ(Text(), u"2+3") << "one undo removes the equation";
 }
 
+// The result notices of an equation, handled while the keys are first typed,
+// take node ids; redone in quick succession, the steps run before those of
+// the redone equation are handled, and the deletion must still make its text
+// under the id the typing after it names.
+TEST_F(ShownWndTest, ARedoneDeletionMakesItsTextUnderTheIdItFirstHad) {
+    for (const int key : {int{']'}, int{'='}, int{Qt::Key_Backspace}, int{'1'}}) {
+        QTest::keyClick(&window_, static_cast<Qt::Key>(key));
+        QCoreApplication::sendPostedEvents();
+    }
+    const std::u16string typed = Text();
+    CCommandHistory& history = window_.GetState().GetHistory();
+    ASSERT_EQ(history.GetGroupCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(history.GetGroupCount(), 0);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&window_, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(history.GetGroupCount(), 4);
+    EXPECT_EQ(Text(), typed);
+}
+
 // Each sign key after "ab": the structure it stands for, a bracket in its
 // style; one undo takes it back.
 TEST_F(ShownWndTest, SignKeysInsertTheirStructures) {
