@@ -107,6 +107,28 @@ TEST_F(TypingTest, TheCommandRefusesANodeThatIsNotEditable) {
     EXPECT_EQ(Dump(), u"a + b");
 }
 
+TEST_F(TypingTest, TypingOverALogarithmsNameIsRefusedAsItsDeletionIs) {
+    // The name subscript is the logarithm's own: typed over, it would go
+    // and leave no logarithm.
+    MainRow().DeleteAll();
+    CFormulaNode* log = AddNode(MainRow(), NODE_TYPE_LOG, {});
+    log->AddDefaultParts();
+    Fill(*log->GetRows().GetAt(0), u"x");
+    Relayout();
+    const NodeRow& row = *At(0)->GetRows().GetAt(0);
+    ASSERT_EQ(row.GetAt(0)->GetType(), NODE_TYPE_SUBSCRIPT);
+    const std::u16string before = Dump();
+    for (std::int32_t selected : {1, 2}) {
+        PlaceCaret(row.GetAt(0), CARET_BEFORE, -1, selected);
+        EXPECT_FALSE(Type(u"1")) << selected << " selected";
+        EXPECT_EQ(Dump(), before);
+        EXPECT_TRUE(tree_->CheckShape().IsSound());
+    }
+    PlaceCaret(row.GetAt(1), CARET_BEFORE, -1, 1);
+    EXPECT_TRUE(Type(u"1")) << "the argument alone is typed over";
+    EXPECT_TRUE(tree_->CheckShape().IsSound());
+}
+
 TEST_F(TypingTest, FreeTextTakesEveryCharacterAndReplacesAnEmptySlot) {
     Build(u"_");
     ASSERT_TRUE(Insert(NODE_TYPE_TEXT_STRING)) << "placed through the insert command";

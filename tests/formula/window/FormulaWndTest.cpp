@@ -176,6 +176,49 @@ TEST_F(ShownWndTest, TheEqualsKeyMakesAnEquationOfTheWholeFormula) {
     EXPECT_EQ(Text(), u"2+3") << "one undo removes the equation";
 }
 
+// The result notices of an equation, handled while the keys are first typed,
+// take node ids; redone in quick succession, the steps run before those of
+// the redone equation are handled, and the deletion must still make its text
+// under the id the typing after it names.
+TEST_F(ShownWndTest, ARedoneDeletionMakesItsTextUnderTheIdItFirstHad) {
+    for (const int key : {int{']'}, int{'='}, int{Qt::Key_Backspace}, int{'1'}}) {
+        QTest::keyClick(&window_, static_cast<Qt::Key>(key));
+        QCoreApplication::sendPostedEvents();
+    }
+    const std::u16string typed = Text();
+    CCommandHistory& history = window_.GetState().GetHistory();
+    ASSERT_EQ(history.GetGroupCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(history.GetGroupCount(), 0);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&window_, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(history.GetGroupCount(), 4);
+    EXPECT_EQ(Text(), typed);
+}
+
+// The equation typed first is bracketed inside the second; a drag selects
+// its result's value, which the command replaces by a result of another
+// type. The old result, kept for undo, must leave the engine (the steps the
+// widget fuzz target found).
+TEST_F(ShownWndTest, AResultReplacedInsideBracketsLeavesTheEngine) {
+    for (const char key : {'1', '=', '=', '1'}) {
+        QTest::keyClick(&window_, key);
+        QCoreApplication::sendPostedEvents();
+    }
+    QTest::mousePress(&window_, Qt::LeftButton, {}, QPoint(55, 10));
+    QTest::mouseMove(&window_, QPoint(42, -10));
+    QTest::mouseRelease(&window_, Qt::LeftButton, {}, QPoint(42, -10));
+    FormulaWindowState& state = window_.GetState();
+    const CFormulaTree& formula = *state.GetFormula(0);
+    ASSERT_NE(formula.FindNodeOfType(NODE_TYPE_OPEN_BRACE), nullptr);
+    ASSERT_TRUE(window_.RunCommand(WindowCommand::ResultTypeRational));
+    const std::vector<ExpressionKey> keys = state.GetEngine().ListKeysOf(state.GetEngineWindow());
+    EXPECT_FALSE(keys.empty());
+    for (const ExpressionKey& key : keys)
+        EXPECT_NE(formula.FindNode(key.nodeId), nullptr) << "node " << key.nodeId;
+}
+
 // Each sign key after "ab": the structure it stands for, a bracket in its
 // style; one undo takes it back.
 TEST_F(ShownWndTest, SignKeysInsertTheirStructures) {

@@ -309,6 +309,31 @@ TEST_F(WindowClipboardTest, APasteThatClosesAnOpenBracketUndoesToTheFormulaAsItW
     EXPECT_EQ(Texts(), pasted);
 }
 
+TEST_F(WindowClipboardTest, APasteBesideASumsLowerLimitInsertsNothing) {
+    // The lower limit's row holds its one assignment: text pasted before it
+    // would stand beside it and leave a sum of the wrong shape.
+    Document({u""});
+    Relayout();
+    PlaceCaret(0, CARET_BEFORE);
+    constexpr auto kInsertSum = static_cast<WindowCommand>(34314);
+    ASSERT_TRUE(input_.RunCommand(kInsertSum));
+    CFormulaNode* sum = Formula(0).FindNodeOfType(NODE_TYPE_SUM);
+    ASSERT_NE(sum, nullptr);
+    CFormulaNode* limit = sum->GetRows().GetAt(0)->GetAt(0);
+    ASSERT_EQ(limit->GetType(), NODE_TYPE_ASSIGNMENT);
+    const std::vector<std::u16string> before = Texts();
+    const std::int32_t groups = window_.GetHistory().GetGroupCount();
+    for (std::u16string text : {u"", u"x"}) {
+        caret_.PlaceAtNode(limit, false, CARET_BEFORE, -1, 0);
+        ASSERT_NE(caret_.GetCurrentStop(), nullptr);
+        OfferText(text);
+        EXPECT_FALSE(commands_.Paste(clipboard_));
+        EXPECT_EQ(Texts(), before);
+        EXPECT_TRUE(Formula(0).CheckShape().IsSound());
+        EXPECT_EQ(window_.GetHistory().GetGroupCount(), groups);
+    }
+}
+
 TEST_F(WindowClipboardTest, PastesRedoneInTurnFindWhatTheOnesBeforeMade) {
     // The second paste stands at nodes the first one made inside the
     // formula: redone, the first must make them with the same ids.

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "formula/nodes/kinds/CEditStringFormulaNode.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/CEditStringFormulaNode.h"
 
 namespace tq {
 
@@ -50,6 +50,14 @@ std::unique_ptr<CFormulaNode> Type(FormulaNodeType leafType, FormulaCaret* caret
     std::int32_t first = 0, last = 0;
     if (elementsSelected && !GetSelectionRange(*place, &first, &last))
         return nullptr;
+    // A locked part (a logarithm's name) is not typed over, as it is not
+    // deleted: without it the structure would be none of its kind.
+    if (elementsSelected) {
+        const NodeRow& live = *place->scope->GetRows().FindRowOf(place->node);
+        for (std::int32_t k = first; k <= last; ++k)
+            if (place->scope->IsLockedElement(live, k))
+                return nullptr;
+    }
     std::optional<ScopeClone> scope = CloneScope(*place);
     if (!scope)
         return nullptr;

@@ -1,5 +1,7 @@
 #include "formula/window/commands/CDeleteNodesCommand.h"
 
+#include <algorithm>
+
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/caret/CaretStop.h"
@@ -61,6 +63,14 @@ bool CDeleteNodesCommand::Execute() {
     scopeParentId_ = parent ? parent->GetNodeId() : 0;
     scopeIndex_ = parent ? parent->GetRows().GetFlatIndex(scope) : -1;
 
+    // A redo numbers what the deletion makes (a text in place of the last
+    // element of a row) as the first run did, so that the commands after it
+    // find it by its id again, whatever ids the formula took in between (a
+    // result notice handled, or not yet).
+    if (idCounter_ < 0)
+        idCounter_ = formula->GetNodeIdCounter();
+    else
+        formula->SetNodeIdCounter(std::max(formula->GetRoot()->GetMaxNodeId(), idCounter_));
     CaretSnapshot after;
     const bool done = backward_ ? DeleteBackward(*node, *row, index, after)
                                 : DeleteForward(*formula, *node, *row, after);

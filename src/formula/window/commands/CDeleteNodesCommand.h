@@ -41,6 +41,9 @@ private:
     // over all the parent's rows.
     std::int32_t scopeParentId_ = 0;
     std::int32_t scopeIndex_ = -1;
+    // The formula's node id counter when the first Execute deleted; -1
+    // before.
+    std::int32_t idCounter_ = -1;
     std::unique_ptr<CFormulaNode> kept_;
 };
 

@@ -275,7 +275,7 @@ bool CInsertTreesCommand::PasteInside() {
     if (!formula || !row)
         return false;
     const std::int32_t kind = stop->GetKind();
-    if (kind == CARET_ON_GLYPH)
+    if (kind == CARET_ON_GLYPH || !KeepsRowParts(*node, *row, kind))
         return false;
     // A redo numbers the new nodes as the first paste did, so that the
     // commands after it find them by their ids again.
@@ -382,6 +382,36 @@ bool CInsertTreesCommand::PasteInside() {
         at.Set(formula, row->GetAt(lastInserted), 0, 0, CARET_AFTER, -1, 0);
     RelayoutTo(*formula, at);
     return true;
+}
+
+bool CInsertTreesCommand::KeepsRowParts(const CFormulaNode& node, const NodeRow& row,
+                                        std::int32_t kind) const {
+    // What the paste takes out of the row and puts in, as PasteInside does.
+    const CFormulaNode& owner = *node.GetParent();
+    const std::int32_t at = row.IndexOf(&node);
+    std::int32_t first = at;
+    std::int32_t last = at - 1;
+    std::int32_t added = MainRow(*pasted_.front()).GetCount();
+    const bool inClosedBrace = kind == CARET_AFTER && owner.GetType() == NODE_TYPE_OPEN_BRACE &&
+                               static_cast<const COpenBraceFormulaNode&>(owner).IsClosed();
+    if (kind == CARET_IN_TEXT) {
+        last = at;
+        const auto length = static_cast<std::int32_t>(node.GetText().size());
+        const std::int32_t textEnd = caret_.GetTextSelectionEnd();
+        added += (caret_.GetTextSelectionStart() > 0 ? 1 : 0) +
+                 (textEnd >= 0 && textEnd < length ? 1 : 0);
+    } else if (node.IsEmptyPlaceholder() && (kind == CARET_BEFORE || inClosedBrace)) {
+        last = at;
+    } else if (node.IsEmptyPlaceholder() && kind == CARET_AFTER) {
+        first = last = row.GetCount() - 1;
+    } else if ((kind == CARET_BEFORE || inClosedBrace) && caret_.GetSelectedCount() != 0) {
+        first = caret_.GetSelectionFirst();
+        last = caret_.GetSelectionLast();
+    }
+    for (std::int32_t i = first; i <= last; ++i)
+        if (owner.IsLockedElement(row, i))
+            return false;
+    return row.resizable || added == last - first + 1;
 }
 
 bool CInsertTreesCommand::PasteFormulas() {

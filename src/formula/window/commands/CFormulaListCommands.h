@@ -19,6 +19,7 @@ class CFormulaCaret;
 class CFormulaNode;
 class CFormulaTree;
 class FormulaWindowState;
+class NodeRow;
 
 // What the commands of the formula list share: the window's document.
 class CDocumentCommand : public CFormulaCommand {
@@ -105,11 +106,16 @@ public:
                         std::vector<std::unique_ptr<CFormulaTree>> trees);
     ~CInsertTreesCommand() override;
     // Refused when the caret node is not editable, or inside a formula when
-    // the caret stands on a structure's glyph.
+    // the caret stands on a structure's glyph or the paste would take a
+    // locked part or change a row of fixed length.
     bool Execute() override;
     void Undo() override;
 
 private:
+    // Whether a paste inside a formula at the caret node of that kind keeps
+    // the row's locked parts (a logarithm's name) and, in a row of fixed
+    // length (a sum's lower limit), its count: PasteInside refuses it else.
+    bool KeepsRowParts(const CFormulaNode& node, const NodeRow& row, std::int32_t kind) const;
     bool PasteInside();
     bool PasteFormulas();
 

@@ -35,8 +35,11 @@ bool CReplaceNodesCommand::Execute() {
         if (wholeFormula_)
             keptBefore_ = Hidden(formula->GetRoot()->Clone(formula));
         std::unique_ptr<CFormulaNode> replaced = Swap(*formula, std::move(edited_));
-        if (!wholeFormula_)
-            keptBefore_ = Hidden(std::move(replaced));
+        // A copy is kept: what was replaced goes, and with it every result
+        // and definition of it the formula no longer shows leaves the engine.
+        if (!wholeFormula_ && replaced)
+            keptBefore_ = Hidden(replaced->Clone(formula));
+        replaced.reset();
         formula->GetRoot()->SetVisible(1);
         layoutCounter_ = formula->GetNodeIdCounter();
     } else {
