@@ -339,28 +339,31 @@ void BM_BareExpSin(benchmark::State& state, std::int32_t digits) {
         mpfr_mul(r, r, t, MPFR_RNDN);
     });
 }
+// The sum and the product of the fixed set, term by term in MPFR.
+void SumInverseSquares(mpfr_ptr r, mpfr_ptr t) {
+    mpfr_set_ui(r, 0, MPFR_RNDN);
+    for (unsigned long n = 1; n <= 100000; ++n) {
+        mpfr_set_ui(t, n, MPFR_RNDN);
+        mpfr_sqr(t, t, MPFR_RNDN);
+        mpfr_ui_div(t, 1, t, MPFR_RNDN);
+        mpfr_add(r, r, t, MPFR_RNDN);
+    }
+}
+void ProductOnePlusInverseSquares(mpfr_ptr r, mpfr_ptr t) {
+    mpfr_set_ui(r, 1, MPFR_RNDN);
+    for (unsigned long n = 1; n <= 10000; ++n) {
+        mpfr_set_ui(t, n, MPFR_RNDN);
+        mpfr_sqr(t, t, MPFR_RNDN);
+        mpfr_ui_div(t, 1, t, MPFR_RNDN);
+        mpfr_add_ui(t, t, 1, MPFR_RNDN);
+        mpfr_mul(r, r, t, MPFR_RNDN);
+    }
+}
 void BM_BareSumInverseSquares(benchmark::State& state, std::int32_t digits) {
-    BareReal(state, digits, [](mpfr_ptr r, mpfr_ptr t) {
-        mpfr_set_ui(r, 0, MPFR_RNDN);
-        for (unsigned long n = 1; n <= 100000; ++n) {
-            mpfr_set_ui(t, n, MPFR_RNDN);
-            mpfr_sqr(t, t, MPFR_RNDN);
-            mpfr_ui_div(t, 1, t, MPFR_RNDN);
-            mpfr_add(r, r, t, MPFR_RNDN);
-        }
-    });
+    BareReal(state, digits, SumInverseSquares);
 }
 void BM_BareProduct(benchmark::State& state, std::int32_t digits) {
-    BareReal(state, digits, [](mpfr_ptr r, mpfr_ptr t) {
-        mpfr_set_ui(r, 1, MPFR_RNDN);
-        for (unsigned long n = 1; n <= 10000; ++n) {
-            mpfr_set_ui(t, n, MPFR_RNDN);
-            mpfr_sqr(t, t, MPFR_RNDN);
-            mpfr_ui_div(t, 1, t, MPFR_RNDN);
-            mpfr_add_ui(t, t, 1, MPFR_RNDN);
-            mpfr_mul(r, r, t, MPFR_RNDN);
-        }
-    });
+    BareReal(state, digits, ProductOnePlusInverseSquares);
 }
 // The integral in closed form: erf(1)·sqrt(pi)/2.
 void BM_BareGaussIntegral(benchmark::State& state, std::int32_t digits) {
@@ -392,27 +395,10 @@ void BareTwice(benchmark::State& state, std::int32_t digits, Compute compute) {
     }
 }
 void BM_BareSumChecked(benchmark::State& state, std::int32_t digits) {
-    BareTwice(state, digits, [](mpfr_ptr r, mpfr_ptr t) {
-        mpfr_set_ui(r, 0, MPFR_RNDN);
-        for (unsigned long n = 1; n <= 100000; ++n) {
-            mpfr_set_ui(t, n, MPFR_RNDN);
-            mpfr_sqr(t, t, MPFR_RNDN);
-            mpfr_ui_div(t, 1, t, MPFR_RNDN);
-            mpfr_add(r, r, t, MPFR_RNDN);
-        }
-    });
+    BareTwice(state, digits, SumInverseSquares);
 }
 void BM_BareProductChecked(benchmark::State& state, std::int32_t digits) {
-    BareTwice(state, digits, [](mpfr_ptr r, mpfr_ptr t) {
-        mpfr_set_ui(r, 1, MPFR_RNDN);
-        for (unsigned long n = 1; n <= 10000; ++n) {
-            mpfr_set_ui(t, n, MPFR_RNDN);
-            mpfr_sqr(t, t, MPFR_RNDN);
-            mpfr_ui_div(t, 1, t, MPFR_RNDN);
-            mpfr_add_ui(t, t, 1, MPFR_RNDN);
-            mpfr_mul(r, r, t, MPFR_RNDN);
-        }
-    });
+    BareTwice(state, digits, ProductOnePlusInverseSquares);
 }
 
 // The integral of exp(-t^2) over [0, 1] as the engine's rule takes it, with
