@@ -47,6 +47,15 @@ protected:
         Document({u"ab"});
         PlaceCaret(0, CARET_IN_TEXT, 2);
     }
+    // One formula "x+y-z", typed through the window's input.
+    void TypeXPlusYMinusZ() {
+        Document({u"x"});
+        PlaceCaret(0, CARET_IN_TEXT, 1);
+        input_.RunCommand(WindowCommand::InsertPlus);
+        input_.TypeCharacter(u'y');
+        input_.RunCommand(WindowCommand::InsertMinus);
+        input_.TypeCharacter(u'z');
+    }
     std::u16string TextOf(std::int32_t index) const {
         std::u16string text;
         std::int32_t position = 0;
@@ -170,12 +179,7 @@ TEST_F(WindowInsertsTest, BracketsTakeTheirStyleAndAPairClosesAfterWhatItTook) {
 }
 
 TEST_F(WindowInsertsTest, AFunctionOverTwoElementsEnclosesThemInOneUndoStep) {
-    Document({u"x"});
-    PlaceCaret(0, CARET_IN_TEXT, 1);
-    input_.RunCommand(WindowCommand::InsertPlus);
-    input_.TypeCharacter(u'y');
-    input_.RunCommand(WindowCommand::InsertMinus);
-    input_.TypeCharacter(u'z');
+    TypeXPlusYMinusZ();
     ASSERT_EQ(RootRow(0).GetCount(), 5);
     const std::u16string before = TextOf(0);
     History().Clear();
@@ -207,12 +211,7 @@ TEST_F(WindowInsertsTest, AFunctionOverTwoElementsEnclosesThemInOneUndoStep) {
 }
 
 TEST_F(WindowInsertsTest, ABracketPairEnclosesTheSelectedElements) {
-    Document({u"x"});
-    PlaceCaret(0, CARET_IN_TEXT, 1);
-    input_.RunCommand(WindowCommand::InsertPlus);
-    input_.TypeCharacter(u'y');
-    input_.RunCommand(WindowCommand::InsertMinus);
-    input_.TypeCharacter(u'z');
+    TypeXPlusYMinusZ();
     History().Clear();
     // "y", the minus and "z" selected.
     caret_.PlaceAtNode(RootRow(0).GetAt(2), false, CARET_BEFORE, -1, 3);
