@@ -212,6 +212,8 @@ bool MainStep(std::size_t choice, fuzz::WidgetEnvironment& env, fuzz::Input& in,
                 env.precisionAnswer.reset();
             else
                 env.precisionAnswer = static_cast<std::int32_t>(in.Byte()) - 8;
+            if (std::getenv("TQ_FUZZ_TRACE"))
+                std::fprintf(stderr, "command %d\n", static_cast<int>(command));
             const std::string before = Dump(state);
             if (!window.RunCommand(command))
                 fuzz::Require(Dump(state) == before, "a refused command changes nothing");
@@ -329,6 +331,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Bytes up to kMainChoices * 16 - 1 choose a step in the main window
         // evenly, the rest one in the single-formula window.
         const std::uint8_t choice = in.Byte();
+        if (std::getenv("TQ_FUZZ_TRACE"))
+            std::fprintf(stderr, "step %d: %s %d\n", step,
+                         choice < kMainChoices * 16 ? "main" : "single",
+                         static_cast<int>(choice < kMainChoices * 16 ? choice % kMainChoices
+                                                                     : choice % kSingleChoices));
         bool replaced = false;
         if (choice < kMainChoices * 16) {
             replaced = MainStep(choice % kMainChoices, env, in, file);

@@ -303,6 +303,40 @@ TEST_F(WindowInsertsTest, TheEquationOverTheWholeFormulaWrapsAllOfIt) {
     EXPECT_EQ(TextOf(0), u"2+3") << "one undo removes the equation";
 }
 
+// Beside the one assignment a sum's or product's lower limit row holds, no
+// insert may leave the loop of the wrong shape: wrapping the assignment in
+// a power kept the row's length and took its only part.
+TEST_F(WindowInsertsTest, NoInsertBesideALoopsLowerLimitBreaksTheLoop) {
+    constexpr std::int32_t kFirst = static_cast<std::int32_t>(WindowCommand::InsertPlus);
+    constexpr std::int32_t kLast = static_cast<std::int32_t>(WindowCommand::EquationWholeFormula);
+    for (const std::int32_t loop : {34314, 34315}) {
+        for (const std::int32_t side : {CARET_BEFORE, CARET_AFTER}) {
+            for (std::int32_t command = kFirst; command <= kLast; ++command) {
+                SCOPED_TRACE(testing::Message() << loop << " " << side << " " << command);
+                window_.GetHistory().Clear();
+                caret_.ClearCurrentStop();
+                window_.ClearDocument();
+                Document({u""});
+                PlaceCaret(0, CARET_BEFORE);
+                ASSERT_TRUE(input_.RunCommand(Command(loop)));
+                const CFormulaNode* made = Formula(0).GetRoot()->GetRows().GetAt(0)->GetAt(0);
+                ASSERT_TRUE(made && made->GetRows().GetCount() > 0);
+                CFormulaNode* limit = made->GetRows().GetAt(0)->GetAt(0);
+                ASSERT_EQ(limit->GetType(), NODE_TYPE_ASSIGNMENT);
+                caret_.PlaceAtNode(limit, false, side, -1, 0);
+                if (!caret_.GetCurrentStop())
+                    continue;
+                const std::vector<std::u16string> before = Texts();
+                const std::int32_t groups = History().GetGroupCount();
+                if (!input_.RunCommand(Command(command)) || History().GetGroupCount() == groups) {
+                    EXPECT_EQ(Texts(), before) << "a refused insert changes nothing";
+                }
+                EXPECT_TRUE(Formula(0).CheckShape().IsSound());
+            }
+        }
+    }
+}
+
 // Every child's index is its place counted over all rows of its parent.
 void ExpectFlatIndices(const CFormulaNode& node) {
     std::int32_t flat = 0;

@@ -73,10 +73,14 @@ CFormulaTree* CReplaceNodesCommand::RefusedOrFormula() {
         return nullptr;
     const NodeRow* row = node->GetParent()->GetRows().FindRowOf(node);
     if (row && !row->resizable) {
+        // The node stays in its own row, which keeps its length: a structure
+        // put round the node would keep the length and take the row's part.
         const CFormulaNode& replacement = edited_ ? *edited_ : *keptAfter_;
         NodeRow* replacementRow = nullptr;
         replacement.GetRows().IndexOfId(node->GetNodeId(), &replacementRow);
-        if (!replacementRow || replacementRow->GetCount() != row->GetCount())
+        if (!replacementRow || replacementRow->GetCount() != row->GetCount() ||
+            !replacementRow->GetOwner() ||
+            replacementRow->GetOwner()->GetNodeId() != node->GetParent()->GetNodeId())
             return nullptr;
     }
     auto* formula = dynamic_cast<CFormulaTree*>(node->GetTree());
