@@ -5,6 +5,7 @@
 
 #include "engine/BuiltinFunctions.h"
 #include "engine/CSymbolTable.h"
+#include "engine/KeptConstant.h"
 #include "numbers/ComplexFunctions.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
@@ -91,6 +92,12 @@ Entry Constant(std::int32_t id, NumberType type, void (*get)(Number&, std::int32
     return {id, type, EXPRESSION_BUILTIN_CONSTANT, 0, {}, ConstantGetter<Number>(get)};
 }
 
+// e costs its exponential at every precision asked: its values are kept.
+template <typename Number>
+Entry KeptConstantEntry(std::int32_t id, NumberType type, void (*get)(Number&, std::int32_t)) {
+    return {id, type, EXPRESSION_BUILTIN_CONSTANT, 0, {}, KeptConstantGetter<Number>(get)};
+}
+
 template <typename Number>
 Entry Unit(std::int32_t id, NumberType type, const UnitGetter<Number>& getter) {
     UnitGetter<Number> get = getter;
@@ -147,7 +154,7 @@ void AddRealFunctions(std::vector<Entry>& t, const RealEngineBuiltins& engine) {
                     RealAngle(202, AngleFromMinutes),
                     RealAngle(203, AngleFromSeconds),
                     RealAngle(204, AngleFromGrads),
-                    Constant<Real>(223, kReal, ConstE),
+                    KeptConstantEntry<Real>(223, kReal, ConstE),
                     Constant<Real>(222, kReal, ConstPi)})
         t.push_back(std::move(e));
 }
@@ -203,7 +210,8 @@ void AddComplexFunctions(std::vector<Entry>& t, const ComplexEngineBuiltins& eng
           EngineRoutine(288, kComplex, engine.unitOfCategory), ComplexAngle(200, AngleFromRadians),
           ComplexAngle(201, AngleFromDegrees), ComplexAngle(202, AngleFromMinutes),
           ComplexAngle(203, AngleFromSeconds), ComplexAngle(204, AngleFromGrads),
-          ComplexPlain(300, Re), ComplexPlain(301, Im), Constant<Complex>(223, kComplex, ConstE),
+          ComplexPlain(300, Re), ComplexPlain(301, Im),
+          KeptConstantEntry<Complex>(223, kComplex, ConstE),
           Constant<Complex>(222, kComplex, ConstPi), Constant<Complex>(173, kComplex, ConstJ)})
         t.push_back(std::move(e));
 }
