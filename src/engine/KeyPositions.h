@@ -51,14 +51,22 @@ public:
             return;
         }
         first_.erase(found);
-        for (auto& [k, at] : first_)
-            if (at > position)
-                --at;
-        for (std::size_t i = position; i < list.size(); ++i)
-            if (keyOf(list[i]) == key) {
-                first_.emplace(packed, i);
-                break;
+        // Only the records after it moved: as many look-ups as the erase
+        // moved records.
+        std::optional<std::size_t> nextOfKey;
+        for (std::size_t i = position; i < list.size(); ++i) {
+            const ExpressionKey moved = keyOf(list[i]);
+            if (moved == key) {
+                if (!nextOfKey)
+                    nextOfKey = i;
+                continue;
             }
+            const auto entry = first_.find(Pack(moved));
+            if (entry != first_.end() && entry->second == i + 1)
+                entry->second = i;
+        }
+        if (nextOfKey)
+            first_.emplace(packed, *nextOfKey);
     }
 
     void Invalidate() {
