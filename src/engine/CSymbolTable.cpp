@@ -1,7 +1,9 @@
 #include "engine/CSymbolTable.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
+#include <optional>
 #include <type_traits>
 
 #include "engine/UnitFormSource.h"
@@ -27,6 +29,30 @@ bool EraseFirstWithKey(std::vector<Record>& records, const ExpressionKey& key) {
     return true;
 }
 
+const auto kKeyOf = [](const auto& record) -> ExpressionKey {
+    if constexpr (std::is_same_v<std::decay_t<decltype(record)>, ExpressionKey>)
+        return record;
+    else
+        return record.GetKey();
+};
+
+template <typename Record>
+Record* FirstIndexed(std::vector<Record>& records, KeyPositions& index, const ExpressionKey& key) {
+    const std::optional<std::size_t> at = index.Find(records, key, kKeyOf);
+    return at ? &records[*at] : nullptr;
+}
+
+template <typename Record>
+bool EraseFirstIndexed(std::vector<Record>& records, KeyPositions& index,
+                       const ExpressionKey& key) {
+    const std::optional<std::size_t> at = index.Find(records, key, kKeyOf);
+    if (!at)
+        return false;
+    records.erase(records.begin() + static_cast<std::ptrdiff_t>(*at));
+    index.Erased(records, key, *at, kKeyOf);
+    return true;
+}
+
 template <typename Record>
 void CollectOfFormula(std::vector<Record>& records, std::int32_t formulaKey, auto& out) {
     for (Record& r : records) {
@@ -45,8 +71,8 @@ CSymbolTable::CSymbolTable() {
 // --- Queue
 
 std::int32_t CSymbolTable::FindPendingKey(const ExpressionKey& key) const {
-    auto it = std::find(pending_.begin(), pending_.end(), key);
-    return it == pending_.end() ? -1 : static_cast<std::int32_t>(it - pending_.begin());
+    const std::optional<std::size_t> at = pendingPositions_.Find(pending_, key, kKeyOf);
+    return at ? static_cast<std::int32_t>(*at) : -1;
 }
 
 std::int32_t CSymbolTable::RemovePendingKey(const ExpressionKey& key) {
@@ -54,6 +80,7 @@ std::int32_t CSymbolTable::RemovePendingKey(const ExpressionKey& key) {
     if (index < 0)
         return -1;
     pending_.erase(pending_.begin() + index);
+    pendingPositions_.Erased(pending_, key, static_cast<std::size_t>(index), kKeyOf);
     std::erase(runnable_, key);
     return index;
 }
@@ -74,6 +101,7 @@ void CSymbolTable::AddAnnouncedFormulas(const std::vector<std::int32_t>& formula
 
 void CSymbolTable::AddPendingKey(const ExpressionKey& key) {
     pending_.push_back(key);
+    pendingPositions_.Appended(key, pending_.size() - 1);
     if (announcedKeys_.contains(key.formulaKey))
         runnable_.push_back(key);
 }
@@ -101,11 +129,11 @@ ParserExpression* CSymbolTable::FindResult(const ExpressionKey& key) {
     // look-up of the evaluation under way without a search.
     if (lastFound_ < results_.size() && results_[lastFound_].GetKey() == key)
         return &results_[lastFound_];
-    if (ParserExpression* result = FirstWithKey(results_, key)) {
+    if (ParserExpression* result = FirstIndexed(results_, resultPositions_, key)) {
         lastFound_ = static_cast<std::size_t>(result - results_.data());
         return result;
     }
-    return FirstWithKey(autoResults_, key);
+    return FirstIndexed(autoResults_, autoResultPositions_, key);
 }
 
 bool CSymbolTable::HasResultValue(std::int32_t formulaKey) const {
@@ -215,7 +243,8 @@ void CSymbolTable::AddUsedName(std::u16string_view name, const ExpressionKey& ke
 void CSymbolTable::RemoveAt(const ExpressionKey& key) {
     RemovePendingKey(key);
     EraseFirstWithKey(finished_, key);
-    if (EraseFirstWithKey(results_, key) || EraseFirstWithKey(autoResults_, key))
+    if (EraseFirstIndexed(results_, resultPositions_, key) ||
+        EraseFirstIndexed(autoResults_, autoResultPositions_, key))
         return;
     if (EraseFirstWithKey(variables_, key)) {
         VariablesChanged();
@@ -289,8 +318,11 @@ void CSymbolTable::ClearUserUnitValueCaches() {
 
 void CSymbolTable::RemoveAllButBuiltins() {
     results_.clear();
+    resultPositions_.Clear();
     autoResults_.clear();
+    autoResultPositions_.Clear();
     pending_.clear();
+    pendingPositions_.Clear();
     runnable_.clear();
     std::erase_if(variables_, [](const CVariableExpression& v) {
         return v.GetKind() != EXPRESSION_BUILTIN_CONSTANT && v.GetKind() != EXPRESSION_BUILTIN_UNIT;

@@ -22,6 +22,7 @@
 #include "engine/AutoExpression.h"
 #include "engine/CFunctionExpression.h"
 #include "engine/CVariableExpression.h"
+#include "engine/KeyPositions.h"
 #include "engine/NameIndex.h"
 #include "engine/ParserExpression.h"
 #include "engine/UnitFormRecord.h"
@@ -358,10 +359,14 @@ private:
               std::int32_t precision);
 
     std::vector<ParserExpression> results_;
+    KeyPositions resultPositions_;
     // Where FindResult last found a fixed-type result; checked before use.
     std::size_t lastFound_ = 0;
     std::vector<AutoExpression> autoResults_;
+    KeyPositions autoResultPositions_;
     std::vector<ExpressionKey> pending_;
+    // Rebuilt by a const look-up after a change it was not told of.
+    mutable KeyPositions pendingPositions_;
     std::vector<std::int32_t> announced_;
     // The same keys, for the queue's look-ups.
     std::unordered_set<std::int32_t> announcedKeys_;

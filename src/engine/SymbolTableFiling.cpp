@@ -41,10 +41,13 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
     const auto* automatic = dynamic_cast<const AutoExpression*>(&expression);
     ParserExpression* filed = FindResult(key);
     if (filed == nullptr) {
-        if (automatic != nullptr)
+        if (automatic != nullptr) {
             autoResults_.push_back(*automatic);
-        else
+            autoResultPositions_.Appended(key, autoResults_.size() - 1);
+        } else {
             results_.push_back(expression);
+            resultPositions_.Appended(key, results_.size() - 1);
+        }
     } else {
         std::vector<std::u16string> keptNames;
         if (!SameSubmission(*filed, expression))
@@ -67,6 +70,9 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
                 std::erase_if(autoResults_, [&](const AutoExpression& r) { return &r == filed; });
             else
                 std::erase_if(results_, [&](const ParserExpression& r) { return &r == filed; });
+            // Rare: both lists are indexed afresh at the next look-up.
+            autoResultPositions_.Invalidate();
+            resultPositions_.Invalidate();
             if (automatic != nullptr) {
                 autoResults_.push_back(static_cast<const AutoExpression&>(*copy));
                 AddNames(autoResults_.back(), keptNames);
@@ -82,6 +88,7 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
 
 void CSymbolTable::AddAutoExpression(const AutoExpression& expression) {
     autoResults_.push_back(expression);
+    autoResultPositions_.Appended(expression.GetKey(), autoResults_.size() - 1);
 }
 
 void CSymbolTable::StoreFinishedResult(const ParserExpression& expression) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SymbolTableFixture.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
@@ -153,6 +155,74 @@ TEST_F(SymbolTableTest, RemoveAtTakesTheKeyOutEverywhere) {
     EXPECT_EQ(table_.FindUnitAt(unit), nullptr);
     EXPECT_TRUE(table_.RealUnitForms().empty());
     EXPECT_EQ(table_.GetUnitNameCount(), 1);  // the emptied category stays
+}
+
+// The look-ups by key go through an index beside the lists: after every
+// kind of change they must still find what a scan of the lists finds.
+TEST_F(SymbolTableTest, LookUpsByKeyFindWhatAScanFinds) {
+    const auto scanResult = [&](const ExpressionKey& key) -> const ParserExpression* {
+        for (std::int32_t i = 0; i < table_.GetResultCount(); ++i)
+            if (table_.GetResultAt(i).GetKey() == key)
+                return &table_.GetResultAt(i);
+        return nullptr;
+    };
+    const auto scanPending = [&](const ExpressionKey& key) {
+        const std::vector<ExpressionKey>& pending = table_.GetPendingKeys();
+        const auto it = std::find(pending.begin(), pending.end(), key);
+        return it == pending.end() ? -1 : static_cast<std::int32_t>(it - pending.begin());
+    };
+    const auto automatic = [&](std::int32_t formulaKey, std::int32_t nodeId) {
+        window_.Place(formulaKey, formulaKey);
+        return AutoExpression(window_.Ref(), formulaKey, nodeId, EXPRESSION_RESULT,
+                              ParserString(u"a", nodeId), RealResultTypeParams(),
+                              IntegerResultTypeParams(), RationalResultTypeParams(),
+                              ComplexResultTypeParams());
+    };
+    std::uint32_t state = 12345;
+    const auto next = [&](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<std::int32_t>((state >> 8) % below);
+    };
+    for (std::int32_t step = 0; step < 3000; ++step) {
+        const std::int32_t formulaKey = 1 + next(12);
+        const std::int32_t nodeId = 1 + next(3);
+        const ExpressionKey key{formulaKey, nodeId};
+        switch (next(20)) {
+            case 0:
+                table_.RemoveAllButBuiltins();
+                break;
+            case 1:
+            case 2:
+                // A second automatic record of a key the table may hold.
+                table_.AddAutoExpression(automatic(formulaKey, nodeId));
+                break;
+            case 3:
+            case 4:
+            case 5:
+                table_.RemovePendingKey(key);
+                break;
+            case 6:
+            case 7:
+            case 8:
+            case 9:
+                table_.RemoveAt(key);
+                break;
+            case 10:
+            case 11:
+            case 12:
+                table_.AddResultExpression(automatic(formulaKey, nodeId));
+                break;
+            default:
+                table_.AddResultExpression(Result(formulaKey, nodeId, u"1"));
+                break;
+        }
+        for (std::int32_t f = 1; f <= 12; ++f)
+            for (std::int32_t n = 1; n <= 3; ++n) {
+                const ExpressionKey probe{f, n};
+                ASSERT_EQ(table_.FindResult(probe), scanResult(probe)) << "step " << step;
+                ASSERT_EQ(table_.FindPendingKey(probe), scanPending(probe)) << "step " << step;
+            }
+    }
 }
 
 TEST_F(SymbolTableTest, ResetLeavesOnlyTheBuiltins) {

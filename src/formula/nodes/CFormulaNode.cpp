@@ -297,6 +297,10 @@ bool CFormulaNode::ToTextByOutputForm(std::u16string* out) const {
 }
 
 void CFormulaNode::Offset(std::int32_t dx, std::int32_t dy) {
+    // Placing an element where it stands (the first of a row, a formula that
+    // did not move) would walk its whole subtree for nothing.
+    if (dx == 0 && dy == 0)
+        return;
     ForEachChild(rows_, [&](CFormulaNode& child) { child.Offset(dx, dy); });
     own_.Offset(dx, dy);
     subtree_.Offset(dx, dy);

@@ -19,11 +19,6 @@ NodeRow::~NodeRow() {
     DeleteAll();
 }
 
-CFormulaNode* NodeRow::GetAt(std::int32_t index) const {
-    return InRange(index, children_.size()) ? children_[static_cast<std::size_t>(index)].get()
-                                            : nullptr;
-}
-
 std::int32_t NodeRow::IndexOf(const CFormulaNode* node) const {
     for (std::size_t i = 0; i < children_.size(); ++i)
         if (children_[i].get() == node)
@@ -195,10 +190,6 @@ void NodeRow::RemoveRedundantBraces() {
         for (auto& node : inner)
             Append(std::move(node));
     }
-}
-
-NodeRow* NodeRowList::GetAt(std::int32_t index) const {
-    return InRange(index, rows_.size()) ? rows_[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
 NodeRow* NodeRowList::AddRow(CFormulaNode* owner) {

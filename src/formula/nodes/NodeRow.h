@@ -4,6 +4,7 @@
 // node's rows in order, row 0 first. Putting a node into a row adopts it: its
 // parent, parent id, tree and index in parent follow the row's owner.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,8 +26,13 @@ public:
     CFormulaNode* GetOwner() const { return owner_; }
 
     std::int32_t GetCount() const { return static_cast<std::int32_t>(children_.size()); }
-    // Null for an index outside 0 .. count - 1.
-    CFormulaNode* GetAt(std::int32_t index) const;
+    // Null for an index outside 0 .. count - 1. Inline: every walk of a
+    // formula reads it at every step.
+    CFormulaNode* GetAt(std::int32_t index) const {
+        return index >= 0 && static_cast<std::size_t>(index) < children_.size()
+                   ? children_[static_cast<std::size_t>(index)].get()
+                   : nullptr;
+    }
 
     bool Contains(const CFormulaNode* node) const { return IndexOf(node) >= 0; }
     bool ContainsId(std::int32_t nodeId) const { return IndexOfId(nodeId) >= 0; }
@@ -91,7 +97,11 @@ public:
 
     std::int32_t GetCount() const { return static_cast<std::int32_t>(rows_.size()); }
     // Null for an index outside the list.
-    NodeRow* GetAt(std::int32_t index) const;
+    NodeRow* GetAt(std::int32_t index) const {
+        return index >= 0 && static_cast<std::size_t>(index) < rows_.size()
+                   ? rows_[static_cast<std::size_t>(index)].get()
+                   : nullptr;
+    }
 
     NodeRow* AddRow(CFormulaNode* owner);
     void AddRow(std::unique_ptr<NodeRow> row) { rows_.push_back(std::move(row)); }

@@ -46,6 +46,13 @@ public:
     // The caret line from the node's rectangles; a text stop takes its
     // character's box from the node, measured on the window's context.
     void ComputeCaretLine();
+    // A text stop's character box (bearing subtracted) at that text length,
+    // measured by its node once for all its stops, where each stop would
+    // measure again.
+    void SetCharBox(const NodeRect& box, std::int32_t textLength) {
+        charBox_ = box;
+        measuredLength_ = textLength;
+    }
 
 private:
     CaretStop* prev_;

@@ -244,7 +244,12 @@ bool CEditStringFormulaNode::GetCharBox(const gfx::TextMetrics& metrics, std::in
     const std::int32_t length = GetTextLength();
     if (!box || length == 0 || charIndex < 0 || charIndex > length)
         return false;
-    const std::vector<NodeRect>& boxes = CharBoxes(metrics);
+    return BoxAt(CharBoxes(metrics), charIndex, subtractBearing, box);
+}
+
+bool CEditStringFormulaNode::BoxAt(const std::vector<NodeRect>& boxes, std::int32_t charIndex,
+                                   bool subtractBearing, NodeRect* box) const {
+    const std::int32_t length = GetTextLength();
     if (static_cast<std::int32_t>(boxes.size()) != length)
         return false;
     *box = boxes[static_cast<std::size_t>(charIndex == length ? length - 1 : charIndex)];
@@ -432,9 +437,16 @@ void CEditStringFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after
         return;
     }
     CaretStopList& stops = caret->GetStopList(GetFormulaKey());
+    const std::int32_t length = GetTextLength();
+    const NodeTree* tree = GetTree();
+    FormulaHost* window = tree ? tree->GetHost() : nullptr;
+    const std::vector<NodeRect>* boxes = window ? &CharBoxes(window->GetTextMetrics()) : nullptr;
     CaretStop* previous = before;
-    for (std::int32_t i = 0; i <= GetTextLength(); ++i) {
-        CaretStop* stop = stops.Add(CaretStop(previous, nullptr, this, CARET_IN_TEXT, i));
+    for (std::int32_t i = 0; i <= length; ++i) {
+        CaretStop made(previous, nullptr, this, CARET_IN_TEXT, i);
+        if (NodeRect box; boxes && BoxAt(*boxes, i, true, &box))
+            made.SetCharBox(box, length);
+        CaretStop* stop = stops.Add(made);
         if (previous)
             previous->SetNext(stop);
         previous = stop;

@@ -105,6 +105,10 @@ private:
     // Every character's box from the origin, gaps added, bearing not
     // subtracted; cached until the text, font, metrics or grouping change.
     const std::vector<NodeRect>& CharBoxes(const gfx::TextMetrics& metrics) const;
+    // The box of the character at the index (of the last one for the index
+    // after it) among `boxes`; false when they are not the text's.
+    bool BoxAt(const std::vector<NodeRect>& boxes, std::int32_t charIndex, bool subtractBearing,
+               NodeRect* box) const;
     void AcquireEngine();
 
     bool placeholder_ = true;

@@ -90,8 +90,9 @@ void ResultDisplayState::DropCachedDisplays() {
 // parent up would walk the formula for each, at every layout, and keep a
 // parent that does not hold it.
 void ResultDisplayState::SetAllCachedDisplays(const CFormulaNode& node) {
+    const std::shared_ptr<const CFormulaNode> copy = node.Clone(node.GetTree());
     for (auto& slot : cached)
-        slot = node.Clone(node.GetTree());
+        slot = copy;
 }
 
 ResultDisplay::ResultDisplay(NodeTree* tree, std::int32_t sizeLevel, ResultDisplayState& state,

@@ -45,8 +45,10 @@ struct ResultDisplayState {
     CoeffMeasure<Integer> integerUnit;
     CoeffMeasure<Rational> rationalUnit;
     CoeffMeasure<Complex> complexUnit;
-    // The last display built for each number type, owned and without a tree.
-    std::array<std::unique_ptr<CFormulaNode>, kSlotCount> cached;
+    // The last display built for each number type, without a tree; never
+    // changed, only copied, so that the slots may share one (a pending or
+    // failed result's).
+    std::array<std::shared_ptr<const CFormulaNode>, kSlotCount> cached;
 
     ResultDisplayState();
     ~ResultDisplayState();

@@ -1,0 +1,102 @@
+#pragma once
+// Where the first record of each key stands in one of the symbol table's
+// lists, so that a look-up by key does not scan a list that grows with the
+// document. The list stays the owner and keeps its order; the index follows
+// each append and removal, and a change it is not told of in detail
+// (Invalidate) has it rebuilt at the next look-up.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "numbers/ExpressionKey.h"
+
+namespace tq {
+
+class KeyPositions {
+public:
+    // `keyOf(record)` gives a record's key.
+    template <typename Record, typename KeyOf>
+    std::optional<std::size_t> Find(const std::vector<Record>& list, const ExpressionKey& key,
+                                    KeyOf keyOf) {
+        if (stale_)
+            Rebuild(list, keyOf);
+        const auto found = first_.find(Pack(key));
+        if (found == first_.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    // A record of the key was appended at `position`.
+    void Appended(const ExpressionKey& key, std::size_t position) {
+        if (!stale_)
+            first_.try_emplace(Pack(key), position);
+    }
+
+    // The record at `position` was erased from the list (already shorter):
+    // the records after it moved one place up, and a later record of the
+    // same key, if any, is now the first.
+    template <typename Record, typename KeyOf>
+    void Erased(const std::vector<Record>& list, const ExpressionKey& key, std::size_t position,
+                KeyOf keyOf) {
+        if (stale_)
+            return;
+        const std::uint64_t packed = Pack(key);
+        const auto found = first_.find(packed);
+        if (found == first_.end() || found->second != position) {
+            // Not the first of its key: cheaper to rebuild than to reason about.
+            Invalidate();
+            return;
+        }
+        first_.erase(found);
+        // Only the records after it moved: as many look-ups as the erase
+        // moved records.
+        std::optional<std::size_t> nextOfKey;
+        for (std::size_t i = position; i < list.size(); ++i) {
+            const ExpressionKey moved = keyOf(list[i]);
+            if (moved == key) {
+                if (!nextOfKey)
+                    nextOfKey = i;
+                continue;
+            }
+            const auto entry = first_.find(Pack(moved));
+            if (entry != first_.end() && entry->second == i + 1)
+                entry->second = i;
+        }
+        if (nextOfKey)
+            first_.emplace(packed, *nextOfKey);
+    }
+
+    void Invalidate() {
+        stale_ = true;
+        first_.clear();
+    }
+
+    // The list was emptied.
+    void Clear() {
+        stale_ = false;
+        first_.clear();
+    }
+
+private:
+    static std::uint64_t Pack(const ExpressionKey& key) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.formulaKey)) << 32 |
+               static_cast<std::uint32_t>(key.nodeId);
+    }
+
+    template <typename Record, typename KeyOf>
+    void Rebuild(const std::vector<Record>& list, KeyOf keyOf) {
+        first_.clear();
+        first_.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            first_.try_emplace(Pack(keyOf(list[i])), i);
+        stale_ = false;
+    }
+
+    std::unordered_map<std::uint64_t, std::size_t> first_;
+    bool stale_ = false;
+};
+
+}  // namespace tq
