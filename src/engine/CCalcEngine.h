@@ -91,6 +91,11 @@ public:
     // compact form (on from the start). Off, the grammar reads every term:
     // the reference the compact form is held to. Not while an evaluation runs.
     void SetCompactLoopBodies(bool on);
+    // Whether a Real or Complex value is evaluated again at a higher
+    // precision before it is stored (on from the start, and always on in the
+    // program). Off only to time the first evaluation alone: a value may then
+    // keep digits it does not hold. Not while an evaluation runs.
+    void SetConfirmValues(bool on);
 
     // --- Life cycle and work beside the worker (GUI thread).
     // As Acquire, but a newly made engine gets no worker: whoever holds it

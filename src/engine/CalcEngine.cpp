@@ -21,6 +21,10 @@ void CCalcEngine::SetCompactLoopBodies(bool on) {
     evaluation_->SetCompactBodies(on);
 }
 
+void CCalcEngine::SetConfirmValues(bool on) {
+    evaluation_->SetConfirmValues(on);
+}
+
 CCalcEngine* CCalcEngine::Acquire(const FormulaWindowRef& owner) {
     return AcquireEngine(owner, true);
 }

@@ -226,6 +226,8 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
 template <typename Values>
 Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values>& alike,
                            const SettleUnconfirmed<Values>& unconfirmed) {
+    if (!confirmValues_)
+        return (this->*once)();
     const std::int32_t precision = std::max(Current().GetPrecision(), 1);
     const std::int32_t working = working_;
     const std::int32_t zeroFloor = 4 * working;

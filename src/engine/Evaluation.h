@@ -73,6 +73,9 @@ public:
     // Whether Real loops may read their body in compact form (see
     // CCalcEngine::SetCompactLoopBodies).
     void SetCompactBodies(bool on) { compactBodies_ = on; }
+    // Whether Real and Complex values are confirmed at a higher precision
+    // (see CCalcEngine::SetConfirmValues).
+    void SetConfirmValues(bool on) { confirmValues_ = on; }
 
     // --- The state of the running evaluation.
     Tokenizer& Tokens() { return tokens_; }
@@ -403,6 +406,7 @@ private:
     std::vector<LoopVariable> loopVariables_;
     DefinitionMemo definitionMemo_;
     bool compactBodies_ = true;
+    bool confirmValues_ = true;
     // Names found to mean a built-in or a binding in this evaluation, for the
     // number type, expression and formula position they were read in: the
     // later readings (the computing passes, a loop's terms, a function's
