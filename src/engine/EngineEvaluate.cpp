@@ -72,7 +72,7 @@ void Evaluation::CheckEnd() const {
         throw SyntaxError(err::kUnexpectedSymbol);
 }
 
-void Evaluation::CheckPass() {
+void Evaluation::SetPassPrecision() {
     const std::int32_t precision = Current().GetPrecision();
     switch (numberType_) {
         case NUMBER_TYPE_REAL:
@@ -81,29 +81,37 @@ void Evaluation::CheckPass() {
                 throw MathException(err::kPrecisionTooLarge);
             SetWorkingPrecision(precision + 4);
             storage_ = precision + 4;
-            if (numberType_ == NUMBER_TYPE_REAL) {
-                ParseExpression<Real>();
-            } else {
-                branch_ = 0;
-                ParseExpression<Complex>();
-            }
             break;
         case NUMBER_TYPE_INTEGER:
-            SetWorkingPrecision(precision);
-            storage_ = 0;
-            ParseExpression<Integer>();
-            break;
         case NUMBER_TYPE_RATIONAL:
             SetWorkingPrecision(precision);
             storage_ = 0;
-            ParseExpression<Rational>();
             break;
         default:
             throw SyntaxError(err::kUnexpectedSymbol);
     }
 }
 
-void Evaluation::Evaluate() {
+void Evaluation::CheckPass() {
+    SetPassPrecision();
+    switch (numberType_) {
+        case NUMBER_TYPE_REAL:
+            ParseExpression<Real>();
+            break;
+        case NUMBER_TYPE_COMPLEX:
+            branch_ = 0;
+            ParseExpression<Complex>();
+            break;
+        case NUMBER_TYPE_INTEGER:
+            ParseExpression<Integer>();
+            break;
+        default:
+            ParseExpression<Rational>();
+            break;
+    }
+}
+
+void Evaluation::Begin() {
     tokens_.SetInput(Current().GetText());
     notation_ = Current().GetNotation();
     angleMeasure_ = Current().GetAngleMeasure();
@@ -118,6 +126,73 @@ void Evaluation::Evaluate() {
     postingHolds_ = 0;
     resolved_.clear();
     engine_.SetPosting(true);
+}
+
+bool Evaluation::ComputeAlone() {
+    if (Current().GetKind() != EXPRESSION_RESULT)
+        return false;
+    if (numberType_ != NUMBER_TYPE_REAL && numberType_ != NUMBER_TYPE_INTEGER &&
+        numberType_ != NUMBER_TYPE_RATIONAL)
+        return false;
+    if (numberType_ == NUMBER_TYPE_REAL &&
+        Current().GetPrecision() > CCalcEngine::kMaxResultPrecision)
+        return false;
+    SetPassPrecision();
+    if (numberType_ != NUMBER_TYPE_INTEGER) {
+        // The units are valued before the computing pass where a precision
+        // is new to them: that stays with the two passes.
+        CriticalSectionGuard lock(engine_.TableLock());
+        if (engine_.IsUnitPrecisionMissing(numberType_, working_))
+            return false;
+    }
+    computingAlone_ = true;
+    try {
+        switch (numberType_) {
+            case NUMBER_TYPE_REAL: {
+                Real value = ComputeReal();
+                computingAlone_ = false;
+                FileMeasure();
+                StoreResultReal(std::move(value));
+                break;
+            }
+            case NUMBER_TYPE_INTEGER: {
+                StartComputingPass();
+                Integer value = ParseExpression<Integer>();
+                CheckEnd();
+                computingAlone_ = false;
+                FileMeasure();
+                StoreResultInteger(std::move(value));
+                break;
+            }
+            default: {
+                StartComputingPass();
+                Rational value = ParseExpression<Rational>();
+                CheckEnd();
+                computingAlone_ = false;
+                FileMeasure();
+                StoreResultRational(std::move(value));
+                break;
+            }
+        }
+    } catch (...) {
+        // Whatever the pass met (an error, a break, a definition), the two
+        // passes decide it from the start: an error is reported where they
+        // report it, a syntax error before any math error further left.
+        if (!computingAlone_)
+            throw;
+        computingAlone_ = false;
+        return false;
+    }
+    return true;
+}
+
+void Evaluation::Evaluate(FirstPass first) {
+    Begin();
+    if (first == FirstPass::ComputingWhereSimple) {
+        if (ComputeAlone())
+            return;
+        Begin();
+    }
     if (Current().GetKind() == EXPRESSION_RESULT)
         CheckPass();
     CheckEnd();

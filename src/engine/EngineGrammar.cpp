@@ -270,6 +270,9 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
             }
         }
     };
+    // The checking pass raises the precision of the passes after it here.
+    if constexpr (kFloating)
+        LeaveIfAlone();
     if (!computing_ && kFloating)
         SetWorkingPrecision(working_ + 1);
     Number x = ParseFactor<Number>();

@@ -141,7 +141,7 @@ bool CCalcEngine::EvaluateQueued() {
     }
     NotifyCalcStarted(currentKey_.formulaKey, currentKey_.nodeId, current_.GetWindow());
     try {
-        evaluation_->Evaluate();
+        evaluation_->Evaluate(Evaluation::FirstPass::ComputingWhereSimple);
     } catch (SyntaxError& e) {
         NoteFailure(e, false);
         StoreError(e);

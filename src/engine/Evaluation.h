@@ -67,8 +67,16 @@ public:
     CCalcEngine& Engine() { return engine_; }
 
     // --- Evaluation of the engine's current expression: a checking pass and
-    // a computing pass; the value is stored in its filed result.
-    void Evaluate();
+    // a computing pass; the value is stored in its filed result. A result of
+    // the Real, Integer or Rational type may first try the computing pass
+    // alone: where its text uses only literals, operators, built-in
+    // constants and built-in functions of plain arguments, the checking pass
+    // could change nothing in it. On anything else (a definition, a
+    // binding, a unit, a loop, a bracketed quotient, a precision new to the
+    // units) and on every error or break, the two passes run from the start,
+    // so every value, precision, error and position stays theirs.
+    enum class FirstPass { Checking, ComputingWhereSimple };
+    void Evaluate(FirstPass first = FirstPass::Checking);
 
     // Whether Real loops may read their body in compact form (see
     // CCalcEngine::SetCompactLoopBodies).
@@ -238,7 +246,22 @@ private:
     void NoteMagnitude(const Number&) {}
 
     // Steps of the evaluation.
+    // The state of a new reading of the current expression's text.
+    void Begin();
+    // The working and storage precisions of the passes; MathException 165
+    // for a precision beyond the largest.
+    void SetPassPrecision();
     void CheckPass();
+    // The computing pass alone with its stores (see Evaluate); false, having
+    // stored nothing, where the two passes must run.
+    bool ComputeAlone();
+    // Thrown where the computing pass alone meets what the checking pass
+    // could change; caught by ComputeAlone only.
+    struct NotAlone {};
+    void LeaveIfAlone() const {
+        if (computingAlone_)
+            throw NotAlone{};
+    }
     void StartComputingPass();
     // BreakException on a break; SyntaxError 154 for text left over.
     void CheckEnd() const;
@@ -406,6 +429,8 @@ private:
     std::vector<LoopVariable> loopVariables_;
     DefinitionMemo definitionMemo_;
     bool compactBodies_ = true;
+    // The computing pass runs alone (see ComputeAlone).
+    bool computingAlone_ = false;
     bool confirmValues_ = true;
     // Names found to mean a built-in or a binding in this evaluation, for the
     // number type, expression and formula position they were read in: the
