@@ -96,6 +96,10 @@ public:
     // program). Off only to time the first evaluation alone: a value may then
     // keep digits it does not hold. Not while an evaluation runs.
     void SetConfirmValues(bool on);
+    // Whether a simple result may take the computing pass alone (on from the
+    // start; see Evaluation::Evaluate). Off, every result takes both passes:
+    // the reference the shortcut is held to. Not while an evaluation runs.
+    void SetComputingAlone(bool on);
 
     // --- Life cycle and work beside the worker (GUI thread).
     // As Acquire, but a newly made engine gets no worker: whoever holds it
@@ -228,6 +232,7 @@ private:
     std::atomic<std::int32_t> cancelAll_{0};
     std::atomic<std::int32_t> stop_{0};
     std::atomic<std::int32_t> posting_{1};
+    bool computingAlone_ = true;
 
     // The current-expression slot: written by the evaluation's thread under
     // the table lock, read by the GUI thread under it.

@@ -25,6 +25,10 @@ void CCalcEngine::SetConfirmValues(bool on) {
     evaluation_->SetConfirmValues(on);
 }
 
+void CCalcEngine::SetComputingAlone(bool on) {
+    computingAlone_ = on;
+}
+
 CCalcEngine* CCalcEngine::Acquire(const FormulaWindowRef& owner) {
     return AcquireEngine(owner, true);
 }
