@@ -160,8 +160,11 @@ Rational::Rational(const Rational& other) : units_(other.units_) {
 }
 
 Rational::Rational(Rational&& other) noexcept : units_(std::move(other.units_)) {
-    mpq_init(value_);
-    mpq_swap(value_, other.value_);
+    // The limbs change hands; the parts left behind are initialised as GMP
+    // does it without allocating (a value only to be assigned or destroyed).
+    *value_ = *other.value_;
+    mpz_init(mpq_numref(other.value_));
+    mpz_init(mpq_denref(other.value_));
 }
 
 Rational& Rational::operator=(const Rational& other) {
@@ -185,7 +188,9 @@ Rational& Rational::operator=(std::int32_t n) {
 }
 
 Rational::~Rational() {
-    mpq_clear(value_);
+    // Part by part: the parts of a value moved from own no limbs.
+    mpz_clear(mpq_numref(value_));
+    mpz_clear(mpq_denref(value_));
 }
 
 Rational& Rational::operator+=(const Rational& y) {

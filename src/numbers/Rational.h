@@ -30,6 +30,7 @@ public:
     explicit Rational(std::u16string_view text);
 
     Rational(const Rational& other);
+    // Leaves `other` without a value, only to be assigned or destroyed.
     Rational(Rational&& other) noexcept;
     Rational& operator=(const Rational& other);
     Rational& operator=(Rational&& other) noexcept;
