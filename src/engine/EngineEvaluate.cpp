@@ -151,7 +151,6 @@ bool Evaluation::ComputeAlone() {
             case NUMBER_TYPE_REAL: {
                 Real value = ComputeReal();
                 computingAlone_ = false;
-                FileMeasure();
                 StoreResultReal(std::move(value));
                 break;
             }
@@ -160,7 +159,6 @@ bool Evaluation::ComputeAlone() {
                 Integer value = ParseExpression<Integer>();
                 CheckEnd();
                 computingAlone_ = false;
-                FileMeasure();
                 StoreResultInteger(std::move(value));
                 break;
             }
@@ -169,7 +167,6 @@ bool Evaluation::ComputeAlone() {
                 Rational value = ParseExpression<Rational>();
                 CheckEnd();
                 computingAlone_ = false;
-                FileMeasure();
                 StoreResultRational(std::move(value));
                 break;
             }
@@ -203,14 +200,12 @@ void Evaluation::Evaluate(FirstPass first) {
         case NUMBER_TYPE_REAL: {
             RecomputeUserUnits<Real>();
             Real value = ComputeReal();
-            FileMeasure();
             StoreResultReal(std::move(value));
             break;
         }
         case NUMBER_TYPE_INTEGER: {
             Integer value = ParseExpression<Integer>();
             CheckEnd();
-            FileMeasure();
             StoreResultInteger(std::move(value));
             break;
         }
@@ -219,25 +214,15 @@ void Evaluation::Evaluate(FirstPass first) {
             StartComputingPass();
             Rational value = ParseExpression<Rational>();
             CheckEnd();
-            FileMeasure();
             StoreResultRational(std::move(value));
             break;
         }
         default: {
             RecomputeUserUnits<Complex>();
             ComplexList values = ComputeComplex();
-            FileMeasure();
             StoreResultComplexList(std::move(values));
             break;
         }
-    }
-}
-
-void Evaluation::FileMeasure() {
-    CriticalSectionGuard lock(engine_.TableLock());
-    if (ParserExpression* result = engine_.Table().FindResult(Current().GetKey())) {
-        result->SetMeasureCategory(unitCategoryText_);
-        result->SetMeasure(writtenMeasure_);
     }
 }
 

@@ -265,7 +265,6 @@ private:
     void StartComputingPass();
     // BreakException on a break; SyntaxError 154 for text left over.
     void CheckEnd() const;
-    void FileMeasure();
     Real ComputeRealOnce();
     Real ComputeReal();
     ComplexList ComputeComplex();
@@ -293,7 +292,9 @@ private:
 
     // Result stores: on the filed result of the current expression's key
     // (Real and Complex under the keys S - 1 .. W, Integer and Rational
-    // S .. W), which then leaves the pending list.
+    // S .. W), with the unit category and measure the pass wrote, under one
+    // taking of the table lock; the result then leaves the pending list.
+    void FileMeasureOn(ParserExpression& result);
     void StoreResultReal(Real value);
     void StoreResultInteger(Integer value);
     void StoreResultRational(Rational value);
