@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 #include "numbers/Precision.h"
 
@@ -174,7 +175,8 @@ Number Evaluation::ParseExpression() {
         Number term = ParseTerm<Number>();
         NoteMagnitude(value);
         NoteMagnitude(term);
-        value = kind == TokenKind::Plus ? value + term : value - term;
+        // The left operand goes: a type that can keeps its storage.
+        value = kind == TokenKind::Plus ? std::move(value) + term : std::move(value) - term;
     }
     return value;
 }
@@ -200,7 +202,7 @@ Number Evaluation::ParseTerm() {
                 continue;
             }
             if (computing_) {
-                value = divide ? value / factor : value * factor;
+                value = divide ? std::move(value) / factor : std::move(value) * factor;
                 if constexpr (EngineNumber<Number>::kUnits) {
                     if (divide)
                         writtenMeasure_ = lastUnitMeasure_;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "numbers/DecimalText.h"
 #include "numbers/ErrorCodes.h"
@@ -342,6 +343,48 @@ Rational operator/(std::int32_t n, const Rational& x) {
     r.SetMeasure(MeasureQuotient(n, x.GetMeasure()));
     mpq_div(r.Get(), r.Get(), x.Get());
     return r;
+}
+
+Rational operator+(Rational&& x, const Rational& y) {
+    CompoundNumberMeasure units = MeasureSum(x.GetMeasure(), y.GetMeasure());
+    if (!SmallOperation(x, x, y, Operation::Add)) {
+        CheckOperandSizes(x, y);
+        mpq_add(x.Get(), x.Get(), y.Get());
+    }
+    x.SetMeasure(std::move(units));
+    return std::move(x);
+}
+
+Rational operator-(Rational&& x, const Rational& y) {
+    CompoundNumberMeasure units = MeasureDifference(x.GetMeasure(), y.GetMeasure());
+    if (!SmallOperation(x, x, y, Operation::Subtract)) {
+        CheckOperandSizes(x, y);
+        mpq_sub(x.Get(), x.Get(), y.Get());
+    }
+    x.SetMeasure(std::move(units));
+    return std::move(x);
+}
+
+Rational operator*(Rational&& x, const Rational& y) {
+    CompoundNumberMeasure units = MeasureProduct(x.GetMeasure(), y.GetMeasure());
+    if (!SmallOperation(x, x, y, Operation::Multiply)) {
+        CheckOperandSizes(x, y);
+        mpq_mul(x.Get(), x.Get(), y.Get());
+    }
+    x.SetMeasure(std::move(units));
+    return std::move(x);
+}
+
+Rational operator/(Rational&& x, const Rational& y) {
+    if (IsZero(y))
+        throw MathException(err::kOutOfRange);
+    CompoundNumberMeasure units = MeasureQuotient(x.GetMeasure(), y.GetMeasure());
+    if (!SmallOperation(x, x, y, Operation::Divide)) {
+        CheckOperandSizes(x, y);
+        mpq_div(x.Get(), x.Get(), y.Get());
+    }
+    x.SetMeasure(std::move(units));
+    return std::move(x);
 }
 
 bool operator==(const Rational& x, std::int32_t n) {

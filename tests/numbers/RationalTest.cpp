@@ -101,6 +101,11 @@ TEST(RationalTest, ArithmeticAgreesWithTheReference) {
         EXPECT_EQ((x - y).ToText(), c.difference) << label;
         EXPECT_EQ((x * y).ToText(), c.product) << label;
         EXPECT_EQ((x / y).ToText(), c.quotient) << label;
+        // Into a left operand that is going away.
+        EXPECT_EQ((Rational(x) + y).ToText(), c.sum) << label;
+        EXPECT_EQ((Rational(x) - y).ToText(), c.difference) << label;
+        EXPECT_EQ((Rational(x) * y).ToText(), c.product) << label;
+        EXPECT_EQ((Rational(x) / y).ToText(), c.quotient) << label;
         Rational z = x;
         z += y;
         z -= y;
