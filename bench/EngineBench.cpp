@@ -1,9 +1,10 @@
 // Times whole evaluations by the engine (filing, both passes, the stores and
-// the messages) against the bare GMP and MPFR calls that compute the same
-// values: trivial expressions, where the difference is the engine's fixed
-// cost per expression, and a long sum, integrals and derivatives, where it is
-// the cost of reading the body again for every term or node; and the fixed
-// set of expressions whose table is in README.md, each beside its bare value.
+// the messages), with and without the confirming evaluation, against the
+// bare GMP and MPFR calls that compute the same values: trivial expressions,
+// where the difference is the engine's fixed cost per expression, and a long
+// sum, integrals and derivatives, where it is the cost of reading the body
+// again for every term or node; and the fixed set of expressions whose table
+// is in README.md, each beside its bare value.
 
 #include <benchmark/benchmark.h>
 #include <gmp.h>
@@ -199,6 +200,17 @@ void BM_Engine(benchmark::State& state, NumberType numberType, std::u16string_vi
     }
     for (auto _ : state)
         Engine().Evaluate(expression);
+}
+
+// The same with a Real or Complex value taken from its first evaluation
+// alone: the engine's own cost of one evaluation, without the second one at
+// a higher precision that confirms the digits before they are shown (that is
+// the difference to BM_Engine).
+void BM_EngineOnce(benchmark::State& state, NumberType numberType, std::u16string_view text,
+                   std::int32_t precision) {
+    Engine().Get().SetConfirmValues(false);
+    BM_Engine(state, numberType, text, precision);
+    Engine().Get().SetConfirmValues(true);
 }
 
 void BM_BareRational(benchmark::State& state) {
@@ -607,8 +619,12 @@ void BM_BareSpeed(benchmark::State& state) {
 
 #define TQ_SUITE_REAL(name, text, bare, unit)                                                     \
     BENCHMARK_CAPTURE(BM_Engine, suite_##name##_at_15, NUMBER_TYPE_REAL, text, 15)->Unit(unit);   \
+    BENCHMARK_CAPTURE(BM_EngineOnce, suite_##name##_at_15, NUMBER_TYPE_REAL, text, 15)            \
+        ->Unit(unit);                                                                             \
     BENCHMARK_CAPTURE(bare, suite_##name##_at_15, 15)->Unit(unit);                                \
     BENCHMARK_CAPTURE(BM_Engine, suite_##name##_at_100, NUMBER_TYPE_REAL, text, 100)->Unit(unit); \
+    BENCHMARK_CAPTURE(BM_EngineOnce, suite_##name##_at_100, NUMBER_TYPE_REAL, text, 100)          \
+        ->Unit(unit);                                                                             \
     BENCHMARK_CAPTURE(bare, suite_##name##_at_100, 100)->Unit(unit)
 
 TQ_SUITE_REAL(pi, u"pi", BM_BarePi, benchmark::kMicrosecond);
@@ -638,8 +654,13 @@ TQ_SUITE_REAL(derivative_sin2, u"diff(x, pow(sin(x), 2))", BM_BareDerivativeClos
 TQ_SUITE_REAL(user_function, u"f[3]", BM_BareUserFunction, benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Engine, suite_cube_roots_at_15, NUMBER_TYPE_COMPLEX, u"root(3+4*j, 3)", 15)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_EngineOnce, suite_cube_roots_at_15, NUMBER_TYPE_COMPLEX, u"root(3+4*j, 3)", 15)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BareCubeRoots, suite_cube_roots_at_15, 15)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Engine, suite_cube_roots_at_100, NUMBER_TYPE_COMPLEX, u"root(3+4*j, 3)", 100)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_EngineOnce, suite_cube_roots_at_100, NUMBER_TYPE_COMPLEX, u"root(3+4*j, 3)",
+                  100)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BareCubeRoots, suite_cube_roots_at_100, 100)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Engine, suite_factorial_1000, NUMBER_TYPE_INTEGER, u"fact(1000)", 0)

@@ -2,14 +2,77 @@
 // and angle measure, beside a few user definitions: it ends with a value or
 // one of the engine's own errors, and an evaluation still running after the
 // deadline ends promptly once the break is asked for (the run's -timeout
-// catches one that does not).
+// catches one that does not). A Real, Integer or Rational result comes out
+// of the computing pass alone (where the text is simple) as it comes out of
+// both passes: the same value with its bits and units, the same error, node
+// and position.
+
+#include <mpfr.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "FuzzEngine.h"
 
 namespace {
+
+struct Outcome {
+    bool broken = false;
+    bool failed = false;
+    std::int32_t code = 0;
+    std::int32_t node = 0;
+    std::int32_t position = 0;
+    std::u16string value;
+    std::int32_t bits = 0;
+    tq::CompoundNumberMeasure measure;
+    std::u16string category;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome Evaluate(tq::fuzz::FuzzEngine& engine, bool alone, tq::NumberType type,
+                 std::u16string_view text, std::int32_t digits, tq::Notation notation,
+                 tq::AngleMeasure angle) {
+    using namespace tq;
+    engine.Get().SetComputingAlone(alone);
+    Outcome out;
+    out.broken = engine.Evaluate(type, text, digits, notation, angle);
+    engine.Get().SetComputingAlone(true);
+    if (out.broken)
+        return out;
+    ParserExpression result;
+    fuzz::Check(engine.Get().GetResult(ExpressionKey{fuzz::kExpressionKey, 1}, result));
+    out.failed = result.IsFailed();
+    if (out.failed) {
+        out.code = result.GetError().Code();
+        out.node = result.GetErrorNode();
+        out.position = result.GetErrorPosition();
+        return out;
+    }
+    if (type == NUMBER_TYPE_REAL) {
+        const Real* value = result.FindRealValue(digits + 4);
+        fuzz::Check(value != nullptr);
+        char* shown = nullptr;
+        mpfr_asprintf(&shown, "%Ra", value->Mpfr());
+        for (const char* c = shown; *c != 0; ++c)
+            out.value += static_cast<char16_t>(*c);
+        mpfr_free_str(shown);
+        out.bits = value->GetPrecisionBits();
+    } else if (type == NUMBER_TYPE_INTEGER) {
+        const Integer* value = result.FindIntegerValue(digits);
+        fuzz::Check(value != nullptr);
+        out.value = value->ToDecimalText();
+    } else {
+        const Rational* value = result.FindRationalValue(digits);
+        fuzz::Check(value != nullptr);
+        out.value = value->ToText();
+    }
+    out.measure = result.GetMeasure();
+    out.category = result.GetMeasureCategory();
+    return out;
+}
 
 constexpr tq::NumberType kNumberTypes[] = {tq::NUMBER_TYPE_REAL, tq::NUMBER_TYPE_INTEGER,
                                            tq::NUMBER_TYPE_RATIONAL, tq::NUMBER_TYPE_COMPLEX};
@@ -35,5 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto angle = static_cast<tq::AngleMeasure>(input.Choice(3));
     tq::fuzz::FuzzEngine& engine = tq::fuzz::TheEngine();
     engine.Next();
-    return tq::fuzz::Verdict(engine.Evaluate(type, input.RestAsText(), digits, notation, angle));
+    const std::u16string text = input.RestAsText();
+    if (type == tq::NUMBER_TYPE_COMPLEX)
+        return tq::fuzz::Verdict(engine.Evaluate(type, text, digits, notation, angle));
+    // Both passes first: the first evaluation at a precision values the user
+    // units, which the computing pass alone leaves to them.
+    const Outcome both = Evaluate(engine, false, type, text, digits, notation, angle);
+    const Outcome alone = Evaluate(engine, true, type, text, digits, notation, angle);
+    // An evaluation the deadline broke says nothing of the other.
+    if (!both.broken && !alone.broken)
+        tq::fuzz::Check(both == alone);
+    return tq::fuzz::Verdict(both.broken || alone.broken);
 }

@@ -91,6 +91,15 @@ public:
     // compact form (on from the start). Off, the grammar reads every term:
     // the reference the compact form is held to. Not while an evaluation runs.
     void SetCompactLoopBodies(bool on);
+    // Whether a Real or Complex value is evaluated again at a higher
+    // precision before it is stored (on from the start, and always on in the
+    // program). Off only to time the first evaluation alone: a value may then
+    // keep digits it does not hold. Not while an evaluation runs.
+    void SetConfirmValues(bool on);
+    // Whether a simple result may take the computing pass alone (on from the
+    // start; see Evaluation::Evaluate). Off, every result takes both passes:
+    // the reference the shortcut is held to. Not while an evaluation runs.
+    void SetComputingAlone(bool on);
 
     // --- Life cycle and work beside the worker (GUI thread).
     // As Acquire, but a newly made engine gets no worker: whoever holds it
@@ -223,6 +232,7 @@ private:
     std::atomic<std::int32_t> cancelAll_{0};
     std::atomic<std::int32_t> stop_{0};
     std::atomic<std::int32_t> posting_{1};
+    bool computingAlone_ = true;
 
     // The current-expression slot: written by the evaluation's thread under
     // the table lock, read by the GUI thread under it.

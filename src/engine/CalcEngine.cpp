@@ -21,6 +21,14 @@ void CCalcEngine::SetCompactLoopBodies(bool on) {
     evaluation_->SetCompactBodies(on);
 }
 
+void CCalcEngine::SetConfirmValues(bool on) {
+    evaluation_->SetConfirmValues(on);
+}
+
+void CCalcEngine::SetComputingAlone(bool on) {
+    computingAlone_ = on;
+}
+
 CCalcEngine* CCalcEngine::Acquire(const FormulaWindowRef& owner) {
     return AcquireEngine(owner, true);
 }

@@ -72,7 +72,7 @@ void Evaluation::CheckEnd() const {
         throw SyntaxError(err::kUnexpectedSymbol);
 }
 
-void Evaluation::CheckPass() {
+void Evaluation::SetPassPrecision() {
     const std::int32_t precision = Current().GetPrecision();
     switch (numberType_) {
         case NUMBER_TYPE_REAL:
@@ -81,29 +81,37 @@ void Evaluation::CheckPass() {
                 throw MathException(err::kPrecisionTooLarge);
             SetWorkingPrecision(precision + 4);
             storage_ = precision + 4;
-            if (numberType_ == NUMBER_TYPE_REAL) {
-                ParseExpression<Real>();
-            } else {
-                branch_ = 0;
-                ParseExpression<Complex>();
-            }
             break;
         case NUMBER_TYPE_INTEGER:
-            SetWorkingPrecision(precision);
-            storage_ = 0;
-            ParseExpression<Integer>();
-            break;
         case NUMBER_TYPE_RATIONAL:
             SetWorkingPrecision(precision);
             storage_ = 0;
-            ParseExpression<Rational>();
             break;
         default:
             throw SyntaxError(err::kUnexpectedSymbol);
     }
 }
 
-void Evaluation::Evaluate() {
+void Evaluation::CheckPass() {
+    SetPassPrecision();
+    switch (numberType_) {
+        case NUMBER_TYPE_REAL:
+            ParseExpression<Real>();
+            break;
+        case NUMBER_TYPE_COMPLEX:
+            branch_ = 0;
+            ParseExpression<Complex>();
+            break;
+        case NUMBER_TYPE_INTEGER:
+            ParseExpression<Integer>();
+            break;
+        default:
+            ParseExpression<Rational>();
+            break;
+    }
+}
+
+void Evaluation::Begin() {
     tokens_.SetInput(Current().GetText());
     notation_ = Current().GetNotation();
     angleMeasure_ = Current().GetAngleMeasure();
@@ -118,6 +126,70 @@ void Evaluation::Evaluate() {
     postingHolds_ = 0;
     resolved_.clear();
     engine_.SetPosting(true);
+}
+
+bool Evaluation::ComputeAlone() {
+    if (Current().GetKind() != EXPRESSION_RESULT)
+        return false;
+    if (numberType_ != NUMBER_TYPE_REAL && numberType_ != NUMBER_TYPE_INTEGER &&
+        numberType_ != NUMBER_TYPE_RATIONAL)
+        return false;
+    if (numberType_ == NUMBER_TYPE_REAL &&
+        Current().GetPrecision() > CCalcEngine::kMaxResultPrecision)
+        return false;
+    SetPassPrecision();
+    if (numberType_ != NUMBER_TYPE_INTEGER) {
+        // The units are valued before the computing pass where a precision
+        // is new to them: that stays with the two passes.
+        CriticalSectionGuard lock(engine_.TableLock());
+        if (engine_.IsUnitPrecisionMissing(numberType_, working_))
+            return false;
+    }
+    computingAlone_ = true;
+    try {
+        switch (numberType_) {
+            case NUMBER_TYPE_REAL: {
+                Real value = ComputeReal();
+                computingAlone_ = false;
+                StoreResultReal(std::move(value));
+                break;
+            }
+            case NUMBER_TYPE_INTEGER: {
+                StartComputingPass();
+                Integer value = ParseExpression<Integer>();
+                CheckEnd();
+                computingAlone_ = false;
+                StoreResultInteger(std::move(value));
+                break;
+            }
+            default: {
+                StartComputingPass();
+                Rational value = ParseExpression<Rational>();
+                CheckEnd();
+                computingAlone_ = false;
+                StoreResultRational(std::move(value));
+                break;
+            }
+        }
+    } catch (...) {
+        // Whatever the pass met (an error, a break, a definition), the two
+        // passes decide it from the start: an error is reported where they
+        // report it, a syntax error before any math error further left.
+        if (!computingAlone_)
+            throw;
+        computingAlone_ = false;
+        return false;
+    }
+    return true;
+}
+
+void Evaluation::Evaluate(FirstPass first) {
+    Begin();
+    if (first == FirstPass::ComputingWhereSimple) {
+        if (ComputeAlone())
+            return;
+        Begin();
+    }
     if (Current().GetKind() == EXPRESSION_RESULT)
         CheckPass();
     CheckEnd();
@@ -128,14 +200,12 @@ void Evaluation::Evaluate() {
         case NUMBER_TYPE_REAL: {
             RecomputeUserUnits<Real>();
             Real value = ComputeReal();
-            FileMeasure();
             StoreResultReal(std::move(value));
             break;
         }
         case NUMBER_TYPE_INTEGER: {
             Integer value = ParseExpression<Integer>();
             CheckEnd();
-            FileMeasure();
             StoreResultInteger(std::move(value));
             break;
         }
@@ -144,25 +214,15 @@ void Evaluation::Evaluate() {
             StartComputingPass();
             Rational value = ParseExpression<Rational>();
             CheckEnd();
-            FileMeasure();
             StoreResultRational(std::move(value));
             break;
         }
         default: {
             RecomputeUserUnits<Complex>();
             ComplexList values = ComputeComplex();
-            FileMeasure();
             StoreResultComplexList(std::move(values));
             break;
         }
-    }
-}
-
-void Evaluation::FileMeasure() {
-    CriticalSectionGuard lock(engine_.TableLock());
-    if (ParserExpression* result = engine_.Table().FindResult(Current().GetKey())) {
-        result->SetMeasureCategory(unitCategoryText_);
-        result->SetMeasure(writtenMeasure_);
     }
 }
 
@@ -226,6 +286,8 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
 template <typename Values>
 Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values>& alike,
                            const SettleUnconfirmed<Values>& unconfirmed) {
+    if (!confirmValues_)
+        return (this->*once)();
     const std::int32_t precision = std::max(Current().GetPrecision(), 1);
     const std::int32_t working = working_;
     const std::int32_t zeroFloor = 4 * working;

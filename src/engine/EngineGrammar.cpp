@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 #include "numbers/Precision.h"
 
@@ -174,7 +175,8 @@ Number Evaluation::ParseExpression() {
         Number term = ParseTerm<Number>();
         NoteMagnitude(value);
         NoteMagnitude(term);
-        value = kind == TokenKind::Plus ? value + term : value - term;
+        // The left operand goes: a type that can keeps its storage.
+        value = kind == TokenKind::Plus ? std::move(value) + term : std::move(value) - term;
     }
     return value;
 }
@@ -200,7 +202,7 @@ Number Evaluation::ParseTerm() {
                 continue;
             }
             if (computing_) {
-                value = divide ? value / factor : value * factor;
+                value = divide ? std::move(value) / factor : std::move(value) * factor;
                 if constexpr (EngineNumber<Number>::kUnits) {
                     if (divide)
                         writtenMeasure_ = lastUnitMeasure_;
@@ -270,6 +272,9 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
             }
         }
     };
+    // The checking pass raises the precision of the passes after it here.
+    if constexpr (kFloating)
+        LeaveIfAlone();
     if (!computing_ && kFloating)
         SetWorkingPrecision(working_ + 1);
     Number x = ParseFactor<Number>();

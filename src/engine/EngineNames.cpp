@@ -123,6 +123,9 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                     engine_.Table().AddUsedName(f->GetNameText(), key);
                 }
             }
+            if (f->GetSignatureTag() == SIGNATURE_USER ||
+                f->GetSignatureTag() == SIGNATURE_READS_OWN_ARGUMENTS)
+                LeaveIfAlone();
             if (f->GetSignatureTag() != SIGNATURE_USER)
                 found = BuiltinCall{f->GetCallback(), f->GetSignatureTag(), f->GetNameText()};
             else
@@ -135,6 +138,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             };
             CVariableExpression* v = engine_.Table().FindBinding(key, name);
             if (v != nullptr) {
+                LeaveIfAlone();
                 // The bound value is read in place: loops read it for every
                 // term.
                 if (resolved_.size() < kMaxResolvedNames)
@@ -182,6 +186,8 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                 }
             }
             const std::int32_t kind = v->GetKind();
+            if (kind != EXPRESSION_BUILTIN_CONSTANT)
+                LeaveIfAlone();
             if (kind == EXPRESSION_BUILTIN_CONSTANT || kind == EXPRESSION_BUILTIN_UNIT) {
                 BuiltinValue builtin{v->GetGetter(), kind == EXPRESSION_BUILTIN_UNIT, {}, {}};
                 if (builtin.unit) {

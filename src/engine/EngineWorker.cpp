@@ -141,7 +141,8 @@ bool CCalcEngine::EvaluateQueued() {
     }
     NotifyCalcStarted(currentKey_.formulaKey, currentKey_.nodeId, current_.GetWindow());
     try {
-        evaluation_->Evaluate();
+        evaluation_->Evaluate(computingAlone_ ? Evaluation::FirstPass::ComputingWhereSimple
+                                              : Evaluation::FirstPass::Checking);
     } catch (SyntaxError& e) {
         NoteFailure(e, false);
         StoreError(e);

@@ -67,12 +67,23 @@ public:
     CCalcEngine& Engine() { return engine_; }
 
     // --- Evaluation of the engine's current expression: a checking pass and
-    // a computing pass; the value is stored in its filed result.
-    void Evaluate();
+    // a computing pass; the value is stored in its filed result. A result of
+    // the Real, Integer or Rational type may first try the computing pass
+    // alone: where its text uses only literals, operators, built-in
+    // constants and built-in functions of plain arguments, the checking pass
+    // could change nothing in it. On anything else (a definition, a
+    // binding, a unit, a loop, a bracketed quotient, a precision new to the
+    // units) and on every error or break, the two passes run from the start,
+    // so every value, precision, error and position stays theirs.
+    enum class FirstPass { Checking, ComputingWhereSimple };
+    void Evaluate(FirstPass first = FirstPass::Checking);
 
     // Whether Real loops may read their body in compact form (see
     // CCalcEngine::SetCompactLoopBodies).
     void SetCompactBodies(bool on) { compactBodies_ = on; }
+    // Whether Real and Complex values are confirmed at a higher precision
+    // (see CCalcEngine::SetConfirmValues).
+    void SetConfirmValues(bool on) { confirmValues_ = on; }
 
     // --- The state of the running evaluation.
     Tokenizer& Tokens() { return tokens_; }
@@ -235,11 +246,25 @@ private:
     void NoteMagnitude(const Number&) {}
 
     // Steps of the evaluation.
+    // The state of a new reading of the current expression's text.
+    void Begin();
+    // The working and storage precisions of the passes; MathException 165
+    // for a precision beyond the largest.
+    void SetPassPrecision();
     void CheckPass();
+    // The computing pass alone with its stores (see Evaluate); false, having
+    // stored nothing, where the two passes must run.
+    bool ComputeAlone();
+    // Thrown where the computing pass alone meets what the checking pass
+    // could change; caught by ComputeAlone only.
+    struct NotAlone {};
+    void LeaveIfAlone() const {
+        if (computingAlone_)
+            throw NotAlone{};
+    }
     void StartComputingPass();
     // BreakException on a break; SyntaxError 154 for text left over.
     void CheckEnd() const;
-    void FileMeasure();
     Real ComputeRealOnce();
     Real ComputeReal();
     ComplexList ComputeComplex();
@@ -267,7 +292,9 @@ private:
 
     // Result stores: on the filed result of the current expression's key
     // (Real and Complex under the keys S - 1 .. W, Integer and Rational
-    // S .. W), which then leaves the pending list.
+    // S .. W), with the unit category and measure the pass wrote, under one
+    // taking of the table lock; the result then leaves the pending list.
+    void FileMeasureOn(ParserExpression& result);
     void StoreResultReal(Real value);
     void StoreResultInteger(Integer value);
     void StoreResultRational(Rational value);
@@ -403,6 +430,9 @@ private:
     std::vector<LoopVariable> loopVariables_;
     DefinitionMemo definitionMemo_;
     bool compactBodies_ = true;
+    // The computing pass runs alone (see ComputeAlone).
+    bool computingAlone_ = false;
+    bool confirmValues_ = true;
     // Names found to mean a built-in or a binding in this evaluation, for the
     // number type, expression and formula position they were read in: the
     // later readings (the computing passes, a loop's terms, a function's

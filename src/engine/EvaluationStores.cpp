@@ -2,6 +2,7 @@
 // the symbol table, with the messages that tell the owning windows.
 
 #include <type_traits>
+#include <utility>
 
 #include "engine/Evaluation.h"
 
@@ -27,11 +28,19 @@ void StoreOnResult(CSymbolTable& table, const ExpressionKey& key, Store store, C
 
 }  // namespace
 
+void Evaluation::FileMeasureOn(ParserExpression& result) {
+    result.SetMeasureCategory(std::exchange(unitCategoryText_, {}));
+    result.SetMeasure(std::exchange(writtenMeasure_, {}));
+}
+
 void Evaluation::StoreResultReal(Real value) {
     CriticalSectionGuard lock(engine_.TableLock());
     StoreOnResult(
         engine_.Table(), Current().GetKey(),
-        [&](ParserExpression& r) { r.StoreRealRange(storage_ - 1, working_, std::move(value)); },
+        [&](ParserExpression& r) {
+            FileMeasureOn(r);
+            r.StoreRealRange(storage_ - 1, working_, std::move(value));
+        },
         engine_, true);
 }
 
@@ -39,7 +48,10 @@ void Evaluation::StoreResultInteger(Integer value) {
     CriticalSectionGuard lock(engine_.TableLock());
     StoreOnResult(
         engine_.Table(), Current().GetKey(),
-        [&](ParserExpression& r) { r.StoreIntegerRange(storage_, working_, std::move(value)); },
+        [&](ParserExpression& r) {
+            FileMeasureOn(r);
+            r.StoreIntegerRange(storage_, working_, std::move(value));
+        },
         engine_, false);
 }
 
@@ -47,7 +59,10 @@ void Evaluation::StoreResultRational(Rational value) {
     CriticalSectionGuard lock(engine_.TableLock());
     StoreOnResult(
         engine_.Table(), Current().GetKey(),
-        [&](ParserExpression& r) { r.StoreRationalRange(storage_, working_, std::move(value)); },
+        [&](ParserExpression& r) {
+            FileMeasureOn(r);
+            r.StoreRationalRange(storage_, working_, std::move(value));
+        },
         engine_, false);
 }
 
@@ -56,6 +71,7 @@ void Evaluation::StoreResultComplexList(ComplexList values) {
     StoreOnResult(
         engine_.Table(), Current().GetKey(),
         [&](ParserExpression& r) {
+            FileMeasureOn(r);
             r.StoreComplexValuesRange(storage_ - 1, working_, std::move(values));
         },
         engine_, true);

@@ -12,26 +12,44 @@ bool IsNameMark(char16_t c) {
     return c == u'\'' || c == u'_' || c == u'\u00B0';
 }
 
-// The characters that are a token by themselves.
-constexpr std::pair<char16_t, TokenKind> kOperators[] = {
-    {u'+', TokenKind::Plus},
-    {u'-', TokenKind::Minus},
-    {u'*', TokenKind::Times},
-    {u'/', TokenKind::Divide},
-    {u'(', TokenKind::OpenParenthesis},
-    {u')', TokenKind::CloseParenthesis},
-    {u'[', TokenKind::OpenBracket},
-    {u']', TokenKind::CloseBracket},
-    {u'{', TokenKind::OpenBrace},
-    {u'}', TokenKind::CloseBrace},
-    {u',', TokenKind::Comma},
-};
+// The character classes with ASCII decided here: nearly every character of
+// an expression is ASCII, and the classes agree with these there.
+bool IsDigit(char16_t c) {
+    return c < 0x80 ? c >= u'0' && c <= u'9' : IsDigitChar(c);
+}
 
+bool IsLetter(char16_t c) {
+    return c < 0x80 ? (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') : IsLetterChar(c);
+}
+
+// The characters that are a token by themselves.
 TokenKind OperatorKind(char16_t c) {
-    for (const auto& [character, kind] : kOperators)
-        if (character == c)
-            return kind;
-    return TokenKind::Other;
+    switch (c) {
+        case u'+':
+            return TokenKind::Plus;
+        case u'-':
+            return TokenKind::Minus;
+        case u'*':
+            return TokenKind::Times;
+        case u'/':
+            return TokenKind::Divide;
+        case u'(':
+            return TokenKind::OpenParenthesis;
+        case u')':
+            return TokenKind::CloseParenthesis;
+        case u'[':
+            return TokenKind::OpenBracket;
+        case u']':
+            return TokenKind::CloseBracket;
+        case u'{':
+            return TokenKind::OpenBrace;
+        case u'}':
+            return TokenKind::CloseBrace;
+        case u',':
+            return TokenKind::Comma;
+        default:
+            return TokenKind::Other;
+    }
 }
 
 // One token of `text` at `position`. Other leaves the position on the
@@ -55,22 +73,22 @@ TokenKind ScanToken(std::u16string_view text, std::int32_t& position, std::u16st
         tokenText.assign(text.substr(static_cast<std::size_t>(start),
                                      static_cast<std::size_t>(position - start)));
     };
-    if (IsDigitChar(c) || c == u'.') {
+    if (IsDigit(c) || c == u'.') {
         bool runOn = false;
         while (position < length) {
             const char16_t d = at(position);
-            if (IsLetterChar(d) || d == u'_')
+            if (IsLetter(d) || d == u'_')
                 runOn = true;
-            else if (!IsDigitChar(d) && d != u'.')
+            else if (!IsDigit(d) && d != u'.')
                 break;
             ++position;
         }
         takeText();
         return runOn ? TokenKind::NumberWithLetters : TokenKind::Number;
     }
-    if (IsLetterChar(c) || IsNameMark(c)) {
-        while (position < length && (IsLetterChar(at(position)) || IsDigitChar(at(position)) ||
-                                     IsNameMark(at(position))))
+    if (IsLetter(c) || IsNameMark(c)) {
+        while (position < length &&
+               (IsLetter(at(position)) || IsDigit(at(position)) || IsNameMark(at(position))))
             ++position;
         takeText();
         return TokenKind::Name;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
+#include <utility>
 
 #include "numbers/DecimalText.h"
 #include "numbers/ErrorCodes.h"
@@ -26,6 +28,63 @@ void CheckOperandSizes(const Rational& x, const Rational& y) {
 
 bool IsZero(const Rational& x) {
     return mpq_sgn(x.Get()) == 0;
+}
+
+// A fraction whose numerator and denominator both fit 32 bits: every product
+// of two such parts, and the sum of two products, fits 64 bits, so the four
+// operations on two of them need neither GMP's temporaries nor the size
+// check (far below the ceiling). Lowest terms are unique: the result is the
+// one GMP gives.
+struct SmallFraction {
+    std::int64_t num = 0;
+    std::int64_t den = 1;
+};
+
+bool ReadSmall(const Rational& x, SmallFraction& out) {
+    mpz_srcptr num = mpq_numref(x.Get());
+    mpz_srcptr den = mpq_denref(x.Get());
+    if (!mpz_fits_sint_p(num) || !mpz_fits_sint_p(den))
+        return false;
+    out.num = mpz_get_si(num);
+    out.den = mpz_get_si(den);
+    return true;
+}
+
+// num/den in lowest terms with a positive denominator; den is not 0.
+void SetReduced(Rational& r, std::int64_t num, std::int64_t den) {
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const std::int64_t divisor = std::gcd(num, den);
+    mpq_set_si(r.Get(), static_cast<long>(num / divisor),
+               static_cast<unsigned long>(den / divisor));
+}
+
+enum class Operation { Add, Subtract, Multiply, Divide };
+
+// The result of a small operation into r; false, r untouched, when an
+// operand is not small. A divisor is not 0.
+bool SmallOperation(Rational& r, const Rational& x, const Rational& y, Operation operation) {
+    SmallFraction a;
+    SmallFraction b;
+    if (!ReadSmall(x, a) || !ReadSmall(y, b))
+        return false;
+    switch (operation) {
+        case Operation::Add:
+            SetReduced(r, a.num * b.den + b.num * a.den, a.den * b.den);
+            break;
+        case Operation::Subtract:
+            SetReduced(r, a.num * b.den - b.num * a.den, a.den * b.den);
+            break;
+        case Operation::Multiply:
+            SetReduced(r, a.num * b.num, a.den * b.den);
+            break;
+        case Operation::Divide:
+            SetReduced(r, a.num * b.den, a.den * b.num);
+            break;
+    }
+    return true;
 }
 
 // Reads "n/d" or "n" as GMP does, in lowest terms. Documents are outside
@@ -102,8 +161,11 @@ Rational::Rational(const Rational& other) : units_(other.units_) {
 }
 
 Rational::Rational(Rational&& other) noexcept : units_(std::move(other.units_)) {
-    mpq_init(value_);
-    mpq_swap(value_, other.value_);
+    // The limbs change hands; the parts left behind are initialised as GMP
+    // does it without allocating (a value only to be assigned or destroyed).
+    *value_ = *other.value_;
+    mpz_init(mpq_numref(other.value_));
+    mpz_init(mpq_denref(other.value_));
 }
 
 Rational& Rational::operator=(const Rational& other) {
@@ -127,7 +189,9 @@ Rational& Rational::operator=(std::int32_t n) {
 }
 
 Rational::~Rational() {
-    mpq_clear(value_);
+    // Part by part: the parts of a value moved from own no limbs.
+    mpz_clear(mpq_numref(value_));
+    mpz_clear(mpq_denref(value_));
 }
 
 Rational& Rational::operator+=(const Rational& y) {
@@ -203,16 +267,20 @@ Rational operator-(const Rational& x) {
 Rational operator+(const Rational& x, const Rational& y) {
     Rational r;
     r.SetMeasure(MeasureSum(x.GetMeasure(), y.GetMeasure()));
-    CheckOperandSizes(x, y);
-    mpq_add(r.Get(), x.Get(), y.Get());
+    if (!SmallOperation(r, x, y, Operation::Add)) {
+        CheckOperandSizes(x, y);
+        mpq_add(r.Get(), x.Get(), y.Get());
+    }
     return r;
 }
 
 Rational operator-(const Rational& x, const Rational& y) {
     Rational r;
     r.SetMeasure(MeasureDifference(x.GetMeasure(), y.GetMeasure()));
-    CheckOperandSizes(x, y);
-    mpq_sub(r.Get(), x.Get(), y.Get());
+    if (!SmallOperation(r, x, y, Operation::Subtract)) {
+        CheckOperandSizes(x, y);
+        mpq_sub(r.Get(), x.Get(), y.Get());
+    }
     return r;
 }
 
@@ -235,8 +303,10 @@ Rational operator-(std::int32_t n, const Rational& x) {
 Rational operator*(const Rational& x, const Rational& y) {
     Rational r;
     r.SetMeasure(MeasureProduct(x.GetMeasure(), y.GetMeasure()));
-    CheckOperandSizes(x, y);
-    mpq_mul(r.Get(), x.Get(), y.Get());
+    if (!SmallOperation(r, x, y, Operation::Multiply)) {
+        CheckOperandSizes(x, y);
+        mpq_mul(r.Get(), x.Get(), y.Get());
+    }
     return r;
 }
 
@@ -251,8 +321,10 @@ Rational operator/(const Rational& x, const Rational& y) {
         throw MathException(err::kOutOfRange);
     Rational r;
     r.SetMeasure(MeasureQuotient(x.GetMeasure(), y.GetMeasure()));
-    CheckOperandSizes(x, y);
-    mpq_div(r.Get(), x.Get(), y.Get());
+    if (!SmallOperation(r, x, y, Operation::Divide)) {
+        CheckOperandSizes(x, y);
+        mpq_div(r.Get(), x.Get(), y.Get());
+    }
     return r;
 }
 
@@ -271,6 +343,48 @@ Rational operator/(std::int32_t n, const Rational& x) {
     r.SetMeasure(MeasureQuotient(n, x.GetMeasure()));
     mpq_div(r.Get(), r.Get(), x.Get());
     return r;
+}
+
+Rational operator+(Rational&& x, const Rational& y) {
+    CompoundNumberMeasure units = MeasureSum(x.GetMeasure(), y.GetMeasure());
+    if (!SmallOperation(x, x, y, Operation::Add)) {
+        CheckOperandSizes(x, y);
+        mpq_add(x.Get(), x.Get(), y.Get());
+    }
+    x.SetMeasure(std::move(units));
+    return std::move(x);
+}
+
+Rational operator-(Rational&& x, const Rational& y) {
+    CompoundNumberMeasure units = MeasureDifference(x.GetMeasure(), y.GetMeasure());
+    if (!SmallOperation(x, x, y, Operation::Subtract)) {
+        CheckOperandSizes(x, y);
+        mpq_sub(x.Get(), x.Get(), y.Get());
+    }
+    x.SetMeasure(std::move(units));
+    return std::move(x);
+}
+
+Rational operator*(Rational&& x, const Rational& y) {
+    CompoundNumberMeasure units = MeasureProduct(x.GetMeasure(), y.GetMeasure());
+    if (!SmallOperation(x, x, y, Operation::Multiply)) {
+        CheckOperandSizes(x, y);
+        mpq_mul(x.Get(), x.Get(), y.Get());
+    }
+    x.SetMeasure(std::move(units));
+    return std::move(x);
+}
+
+Rational operator/(Rational&& x, const Rational& y) {
+    if (IsZero(y))
+        throw MathException(err::kOutOfRange);
+    CompoundNumberMeasure units = MeasureQuotient(x.GetMeasure(), y.GetMeasure());
+    if (!SmallOperation(x, x, y, Operation::Divide)) {
+        CheckOperandSizes(x, y);
+        mpq_div(x.Get(), x.Get(), y.Get());
+    }
+    x.SetMeasure(std::move(units));
+    return std::move(x);
 }
 
 bool operator==(const Rational& x, std::int32_t n) {

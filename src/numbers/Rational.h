@@ -30,6 +30,7 @@ public:
     explicit Rational(std::u16string_view text);
 
     Rational(const Rational& other);
+    // Leaves `other` without a value, only to be assigned or destroyed.
     Rational(Rational&& other) noexcept;
     Rational& operator=(const Rational& other);
     Rational& operator=(Rational&& other) noexcept;
@@ -71,6 +72,12 @@ Rational operator-(const Rational& x);
 // Units must be equal (389); the result has x's.
 Rational operator+(const Rational& x, const Rational& y);
 Rational operator-(const Rational& x, const Rational& y);
+// The same four into a left operand that is going away, which keeps its
+// limbs for the result in place of a new value's.
+Rational operator+(Rational&& x, const Rational& y);
+Rational operator-(Rational&& x, const Rational& y);
+Rational operator*(Rational&& x, const Rational& y);
+Rational operator/(Rational&& x, const Rational& y);
 // x must be dimensionless (389).
 Rational operator+(const Rational& x, std::int32_t n);
 Rational operator-(std::int32_t n, const Rational& x);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "numbers/Rational.h"
 #include "numbers/ThrownCode.h"
@@ -99,6 +101,11 @@ TEST(RationalTest, ArithmeticAgreesWithTheReference) {
         EXPECT_EQ((x - y).ToText(), c.difference) << label;
         EXPECT_EQ((x * y).ToText(), c.product) << label;
         EXPECT_EQ((x / y).ToText(), c.quotient) << label;
+        // Into a left operand that is going away.
+        EXPECT_EQ((Rational(x) + y).ToText(), c.sum) << label;
+        EXPECT_EQ((Rational(x) - y).ToText(), c.difference) << label;
+        EXPECT_EQ((Rational(x) * y).ToText(), c.product) << label;
+        EXPECT_EQ((Rational(x) / y).ToText(), c.quotient) << label;
         Rational z = x;
         z += y;
         z -= y;
@@ -255,6 +262,33 @@ TEST(RationalTest, PartsAndCopies) {
     EXPECT_EQ(Text(MakeZero(moved)), "0");
     EXPECT_EQ(Text(Rational(9, 5)), "5");
     EXPECT_EQ(Rational(2, kMetre).GetMeasure(), kMetre);
+}
+
+// A value moved from owns no limbs: every assignment gives it a value again,
+// and a swap or a container's moves carry values through it.
+TEST(RationalTest, AValueMovedFromTakesANewOne) {
+    Rational a = Q(u"-7/3");
+    Rational b = std::move(a);
+    a = Q(u"5/11");
+    EXPECT_EQ(Text(a), "5/11");
+    Rational c = std::move(a);
+    a = b;
+    EXPECT_EQ(Text(a), "-7/3");
+    Rational d = std::move(a);
+    a = 6;
+    EXPECT_EQ(Text(a + Q(u"1/2")), "13/2");
+    Rational e = std::move(a);
+    a = std::move(c);
+    EXPECT_EQ(Text(a), "5/11");
+    std::swap(a, d);
+    EXPECT_EQ(Text(a), "-7/3");
+    EXPECT_EQ(Text(d), "5/11");
+    std::vector<Rational> grown;
+    for (std::int32_t n = 1; n <= 40; ++n)
+        grown.push_back(Rational(n) / Q(u"7"));
+    EXPECT_EQ(Text(grown.front()), "1/7");
+    EXPECT_EQ(Text(grown.back()), "40/7");
+    EXPECT_EQ(Text(e), "6");
 }
 
 }  // namespace

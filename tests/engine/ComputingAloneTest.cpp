@@ -1,0 +1,141 @@
+// A result evaluated by the computing pass alone where its text is simple,
+// against both passes: the same value with its bits, precision and units,
+// the same error, node and position of every failure, whichever the
+// shortcut met first or had to give up on.
+
+#include <gtest/gtest.h>
+
+#include <mpfr.h>
+
+#include <cstdint>
+#include <string>
+
+#include "EngineFixture.h"
+#include "text/StringHelpers.h"
+
+namespace tq {
+namespace {
+
+class ComputingAloneTest : public test::EngineFixture {
+protected:
+    // Everything a result record shows of one evaluation.
+    struct Outcome {
+        bool failed = false;
+        std::int32_t code = 0;
+        std::int32_t node = -1;
+        std::int32_t position = -1;
+        std::string value;  // a Real's every bit, as hexadecimal digits and exponent
+        std::int32_t bits = 0;
+        std::string measure;
+    };
+
+    Outcome Evaluate(NumberType type, const std::u16string& text, std::int32_t precision,
+                     Notation notation, bool alone) {
+        engine_->SetComputingAlone(alone);
+        const ParserExpression r = Run(Expression(type, text, precision, notation));
+        engine_->SetComputingAlone(true);
+        Outcome out;
+        out.failed = r.IsFailed();
+        if (out.failed) {
+            out.code = r.GetError().Code();
+            out.node = r.GetErrorNode();
+            out.position = r.GetErrorPosition();
+            return out;
+        }
+        if (type == NUMBER_TYPE_REAL) {
+            const Real* value = r.FindRealValue(precision + 4);
+            EXPECT_NE(value, nullptr);
+            if (value == nullptr)
+                return out;
+            char* digits = nullptr;
+            mpfr_asprintf(&digits, "%Ra", value->Mpfr());
+            out.value = digits;
+            mpfr_free_str(digits);
+            out.bits = value->GetPrecisionBits();
+        } else if (type == NUMBER_TYPE_INTEGER) {
+            const Integer* value = r.FindIntegerValue(precision);
+            EXPECT_NE(value, nullptr);
+            if (value != nullptr)
+                out.value = NarrowString(value->ToDecimalText());
+        } else {
+            const Rational* value = r.FindRationalValue(precision);
+            EXPECT_NE(value, nullptr);
+            if (value != nullptr)
+                out.value = NarrowString(value->ToText());
+        }
+        for (const NumberMeasure& m : r.GetMeasure())
+            out.measure += NarrowString(m.name) + "^" + std::to_string(m.power) + " ";
+        out.measure += "in " + NarrowString(r.GetMeasureCategory());
+        return out;
+    }
+
+    void ExpectAlike(NumberType type, const std::u16string& text, std::int32_t precision,
+                     Notation notation = kNotationDecimal) {
+        SCOPED_TRACE(NarrowString(text) + " of type " + std::to_string(type) + " at " +
+                     std::to_string(precision));
+        // Both passes first: the first evaluation at a precision values the
+        // user units, which the shortcut leaves to them.
+        const Outcome both = Evaluate(type, text, precision, notation, false);
+        const Outcome alone = Evaluate(type, text, precision, notation, true);
+        EXPECT_EQ(alone.failed, both.failed);
+        EXPECT_EQ(alone.code, both.code);
+        EXPECT_EQ(alone.node, both.node);
+        EXPECT_EQ(alone.position, both.position);
+        EXPECT_EQ(alone.value, both.value);
+        EXPECT_EQ(alone.bits, both.bits);
+        EXPECT_EQ(alone.measure, both.measure);
+    }
+};
+
+TEST_F(ComputingAloneTest, EveryOutcomeAsBothPassesGiveIt) {
+    Define(0, u"x", u"1");
+    Define(1, u"f[y]", u"y*y+1");
+    Define(2, u"km(km, length)", u"1000 m", EXPRESSION_USER_UNIT);
+    Define(3, u"h(h, time)", u"3600 s", EXPRESSION_USER_UNIT);
+    const char16_t* const texts[] = {
+        // Simple texts the shortcut computes.
+        u"2+3", u"pi", u"sqrt(2)", u"1/3+1/7", u"-7*(2-9)/4", u"exp(1.5)*sin(2)", u"fact(20)",
+        u"2^10", u"max(3, 4)-1", u"e", u"0.1+0.2", u"123456789012*987654321", u"2147483647+1",
+        u"-2147483648/3*(-1)", u"1/3-1/3", u"2/4", u"(1/3)*3",
+        // Texts it gives up on: a bracketed quotient, definitions, units,
+        // loops.
+        u"2(1/3)", u"1+2(3/4)", u"x+1", u"f[3]", u"5 km/h", u"3 m", u"sum(n, 1, 5, n)",
+        u"int(t, 0, 1, t)", u"sqrt(x)",
+        // A math error met before a syntax error further on, and the other
+        // way round; errors of every kind and place.
+        u"1/0+)", u"1/0 2 3)", u"sqrt(-1)*(", u"ln(0)+nosuchname", u"1/0+nosuchname", u"2+", u"pi(",
+        u"sin(1", u"3..4", u"1/0", u"ln(-1)", u"nosuchname", u")", u"(2", u"2**3", u"tan(pi/2)",
+        u"asin(2)+x", u"fact(-1)", u"1/(1-1)", u"0^-1", u"2^99999999999"};
+    for (const NumberType type : {NUMBER_TYPE_REAL, NUMBER_TYPE_INTEGER, NUMBER_TYPE_RATIONAL}) {
+        for (const char16_t* text : texts) {
+            if (type == NUMBER_TYPE_REAL) {
+                ExpectAlike(type, text, 15);
+                ExpectAlike(type, text, 100);
+            } else {
+                ExpectAlike(type, text, 0);
+            }
+        }
+    }
+    // Integer literals in other notations.
+    for (const char16_t* text : {u"ff+1", u"10/3", u"1g", u"x"}) {
+        ExpectAlike(NUMBER_TYPE_INTEGER, text, 0, kNotationHex);
+        ExpectAlike(NUMBER_TYPE_INTEGER, text, 0, kNotationBinary);
+    }
+}
+
+// The first evaluation at a precision leaves the units to be valued by both
+// passes; the shortcut then stores the same value again.
+TEST_F(ComputingAloneTest, ANewPrecisionValuesTheUnitsFirst) {
+    Define(2, u"km(km, length)", u"1000 m", EXPRESSION_USER_UNIT);
+    const ParserExpression first = Run(NUMBER_TYPE_REAL, u"pi", 30);
+    CVariableExpression unit;
+    ASSERT_TRUE(engine_->GetUnitDefinition(ExpressionKey{2, 1}, unit));
+    EXPECT_NE(unit.FindRealValue(35), nullptr);
+    const ParserExpression again = Run(NUMBER_TYPE_REAL, u"pi", 30);
+    ASSERT_FALSE(first.IsFailed());
+    ASSERT_FALSE(again.IsFailed());
+    EXPECT_EQ(mpfr_cmp(first.FindRealValue(34)->Mpfr(), again.FindRealValue(34)->Mpfr()), 0);
+}
+
+}  // namespace
+}  // namespace tq
