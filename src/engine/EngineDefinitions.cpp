@@ -352,7 +352,14 @@ Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
             CheckEnd();
             tokens_.SetPosition(0);
             tokens_.SetKind(TokenKind::End);
-            StoreFunctionValue<Number>(value);
+            // The checking pass's value is a placeholder: filed, it would
+            // stand as the function's last value where the computing pass
+            // never reaches the call.
+            if (computing_)
+                StoreFunctionValue<Number>(value);
+            else
+                engine_.NoteCalcState(function.GetWindow(), functionKey.formulaKey,
+                                      functionKey.nodeId, false);
             result = std::move(value);
         } catch (const ArgumentFailure& f) {
             // Recorded on the caller when it is a definition, at the failing
