@@ -102,6 +102,12 @@ void CCalcEngine::RestoreCurrentExpression(ParserExpression expression, std::int
     currentPosition_ = position;
 }
 
+void CCalcEngine::ExchangeCurrentExpression(ParserExpression& expression, std::int32_t position) {
+    CriticalSectionGuard lock(tableLock_);
+    std::swap(current_, expression);
+    currentPosition_ = position;
+}
+
 // --- Work
 
 void CCalcEngine::AnnounceFormulas(const std::vector<std::int32_t>& formulaKeys) {

@@ -73,6 +73,11 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
         // where no binding of the name hides it; a binding only while it is
         // there.
         bool hidden = false;
+        if (const auto* user = std::get_if<UserCall>(&known->meaning)) {
+            const UserCall function = *user;
+            value = CallUserFunction<Number>(*function);
+            return true;
+        }
         if (!std::holds_alternative<BuiltinCall>(known->meaning)) {
             CriticalSectionGuard lock(engine_.TableLock());
             CVariableExpression* v = engine_.Table().FindBinding(key, name);
@@ -105,8 +110,8 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
     }
     // Copies only of what was found, and of a built-in only what its call
     // needs: the records may move once the lock is left.
-    std::variant<std::monostate, BuiltinCall, BuiltinValue, CFunctionExpression,
-                 CVariableExpression, FiledDefinition>
+    std::variant<std::monostate, BuiltinCall, BuiltinValue, UserCall, CVariableExpression,
+                 FiledDefinition>
         found;
     {
         CriticalSectionGuard lock(engine_.TableLock());
@@ -126,7 +131,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             if (f->GetSignatureTag() != SIGNATURE_USER)
                 found = BuiltinCall{f->GetCallback(), f->GetSignatureTag(), f->GetNameText()};
             else
-                found = f->WithoutValues();
+                found = std::make_shared<const CFunctionExpression>(f->WithoutValues());
         } else {
             const std::u16string& builtinCategory = engine_.Table().GetBuiltinCategory();
             auto inBuiltinCategory = [&](const CVariableExpression* v) {
@@ -215,13 +220,15 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             resolved_.push_back({kType, position, key, name, *call});
         else if (const auto* builtin = std::get_if<BuiltinValue>(&found))
             resolved_.push_back({kType, position, key, name, *builtin});
+        else if (const auto* user = std::get_if<UserCall>(&found))
+            resolved_.push_back({kType, position, key, name, *user});
     }
     if (const auto* call = std::get_if<BuiltinCall>(&found)) {
         value = CallBuiltin<Number>(*call);
         return true;
     }
-    if (const auto* function = std::get_if<CFunctionExpression>(&found)) {
-        value = CallUserFunction<Number>(*function);
+    if (const auto* function = std::get_if<UserCall>(&found)) {
+        value = CallUserFunction<Number>(**function);
         return true;
     }
     if (auto* builtin = std::get_if<BuiltinValue>(&found)) {

@@ -275,9 +275,9 @@ private:
     // On the user variable (else unit) at the key.
     template <typename Number>
     void StoreVariableValue(const ExpressionKey& key, Number value);
-    // The last value of the user function that is the current expression.
+    // The last value of the user function at `key`.
     template <typename Number>
-    void StoreFunctionValue(Number value);
+    void StoreFunctionValue(const ExpressionKey& key, Number value);
 
     // The value of a user variable or unit when its name is used: its text
     // evaluated in its own context. MathException 230 when it fails, keyed
@@ -328,10 +328,24 @@ private:
     // The body of a Real loop that starts at `start` in compact form, or null
     // where only the grammar can read it; the tokenizer is left as it was.
     std::unique_ptr<CompactBody> CompileBody(std::int32_t start, const std::u16string& variable);
+    // The body of the user function that is the current expression, its
+    // parameter bound, in compact form; null where only the grammar can read
+    // it or where its value could differ from the grammar's (a call of a
+    // built-in, which may note an absorbed argument; another binding).
+    std::unique_ptr<CompactBody> CompileFunctionBody(const std::u16string& parameter);
+    // A Real call of a user function of one parameter in the computing pass,
+    // from its compact body: the value, with every note and store the
+    // grammar's reading makes; false, nothing done, where the grammar must
+    // read it.
+    bool CallCompactFunction(const CFunctionExpression& function, const Real& argument,
+                             Real& value);
     // The body's value with its variable at `value`: from its compact form,
     // else read by the grammar with the variable bound (after which the
     // compact form is made, once).
     const Real& LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value);
+    // The magnitudes and unit measures of the compact body's last evaluation,
+    // noted as the grammar notes them.
+    void NoteCompactEvaluation(const CompactBody& body);
     // Adaptive integration of the body that starts at `bodyStart` over
     // [a, b], rebinding the variable through `binding`.
     Real Integrate(BindingScope& binding, const std::u16string& variable, const Real& a,
@@ -401,22 +415,43 @@ private:
         bool resolved = false;
     };
     std::vector<LoopVariable> loopVariables_;
+    // User function bodies read once, by function and working precision,
+    // while the definitions stay as they are (see DefinitionMemo): what
+    // their reading by the grammar noted, and their compact form (null where
+    // the grammar must read them).
+    struct FunctionBody {
+        ExpressionKey key;
+        std::int32_t working = 0;
+        std::int32_t workingBits = 0;
+        std::int32_t literalBits = 0;
+        std::int32_t passLiteralBits = 0;
+        std::int32_t depth = 0;
+        std::shared_ptr<CompactBody> compact;
+    };
+    static constexpr std::size_t kMaxFunctionBodies = 16;
+    const FunctionBody* FindFunctionBody(const ExpressionKey& key) const;
+    // Empties the bodies when a definition changed since they were read.
+    void FollowFunctionBodies();
+    std::vector<FunctionBody> functionBodies_;
+    std::uint64_t functionBodiesGeneration_ = 0;
     DefinitionMemo definitionMemo_;
     bool compactBodies_ = true;
-    // Names found to mean a built-in or a binding in this evaluation, for the
-    // number type, expression and formula position they were read in: the
-    // later readings (the computing passes, a loop's terms, a function's
-    // calls) take the built-in, or look for the binding alone, without a
-    // search of the table. The table cannot change under a running
+    // Names found to mean a built-in, a user function or a binding in this
+    // evaluation, for the number type, expression and formula position they
+    // were read in: the later readings (the computing passes, a loop's
+    // terms, a function's calls) take the built-in or the function, or look
+    // for the binding alone, without a search of the table. The table cannot change under a running
     // evaluation in a way that concerns it without breaking it first. A
     // deque, so that a built-in called from its entry may add entries.
     struct Bound {};
+    // A user function's record without its values, shared by its calls.
+    using UserCall = std::shared_ptr<const CFunctionExpression>;
     struct ResolvedName {
         std::int32_t numberType = NUMBER_TYPE_NONE;
         std::int32_t position = 0;
         ExpressionKey key;
         std::u16string name;
-        std::variant<BuiltinCall, BuiltinValue, Bound> meaning;
+        std::variant<BuiltinCall, BuiltinValue, Bound, UserCall> meaning;
     };
     static constexpr std::size_t kMaxResolvedNames = 64;
     const ResolvedName* FindResolved(std::u16string_view name, std::int32_t numberType,
