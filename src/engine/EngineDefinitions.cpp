@@ -113,9 +113,10 @@ DefinitionMemo::UnitState Evaluation::GetUnitState() const {
 }
 
 template <typename Number>
-DefinitionMemo::Key Evaluation::MemoKey(const CVariableExpression& definition) const {
-    return {definition.GetKey(),
-            definition.GetKind(),
+DefinitionMemo::Key Evaluation::MemoKey(const ExpressionKey& definition,
+                                        ExpressionKind kind) const {
+    return {definition,
+            kind,
             EngineNumber<Number>::kType,
             working_,
             workingBits_,
@@ -126,10 +127,11 @@ DefinitionMemo::Key Evaluation::MemoKey(const CVariableExpression& definition) c
 }
 
 template <typename Number>
-const DefinitionMemo::Outcome* Evaluation::FiledOutcome(const CVariableExpression& definition,
+const DefinitionMemo::Outcome* Evaluation::FiledOutcome(const ExpressionKey& definition,
+                                                        ExpressionKind kind,
                                                         std::uint64_t generation) {
     definitionMemo_.Follow(generation);
-    const DefinitionMemo::Outcome* filed = definitionMemo_.Find(MemoKey<Number>(definition));
+    const DefinitionMemo::Outcome* filed = definitionMemo_.Find(MemoKey<Number>(definition, kind));
     if (filed == nullptr || depth_ + filed->depth > kMaxNestingDepth ||
         definitionDepth_ + filed->definitionDepth > kMaxDefinitionDepth)
         return nullptr;
@@ -149,9 +151,10 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
         CriticalSectionGuard lock(engine_.TableLock());
         generation = engine_.Table().GetDefinitionGeneration();
     }
-    if (const DefinitionMemo::Outcome* filed = FiledOutcome<Number>(definition, generation))
+    if (const DefinitionMemo::Outcome* filed =
+            FiledOutcome<Number>(definition.GetKey(), definition.GetKind(), generation))
         return ReplayDefinition<Number>(definition.GetKey(), definition.GetWindow(), *filed);
-    const DefinitionMemo::Key key = MemoKey<Number>(definition);
+    const DefinitionMemo::Key key = MemoKey<Number>(definition.GetKey(), definition.GetKind());
     DefinitionMemo::Outcome outcome;
     outcome.entry = GetUnitState();
 
@@ -480,7 +483,7 @@ void Evaluation::StoreFunctionValue(const ExpressionKey& key, Number value) {
     template Number Evaluation::ReplayDefinition<Number>(                                   \
         const ExpressionKey&, const FormulaWindowRef&, const DefinitionMemo::Outcome&);     \
     template const DefinitionMemo::Outcome* Evaluation::FiledOutcome<Number>(               \
-        const CVariableExpression&, std::uint64_t);                                         \
+        const ExpressionKey&, ExpressionKind, std::uint64_t);                               \
     template Number Evaluation::CallUserFunction<Number>(const CFunctionExpression&);       \
     template void Evaluation::StoreFunctionValue<Number>(const ExpressionKey&, Number);
 

@@ -294,10 +294,10 @@ private:
     // What the memo holds for the definition in the present state, when a
     // use here may replay it; null otherwise.
     template <typename Number>
-    const DefinitionMemo::Outcome* FiledOutcome(const CVariableExpression& definition,
-                                                std::uint64_t generation);
+    const DefinitionMemo::Outcome* FiledOutcome(const ExpressionKey& definition,
+                                                ExpressionKind kind, std::uint64_t generation);
     template <typename Number>
-    DefinitionMemo::Key MemoKey(const CVariableExpression& definition) const;
+    DefinitionMemo::Key MemoKey(const ExpressionKey& definition, ExpressionKind kind) const;
     DefinitionMemo::UnitState GetUnitState() const;
     // Values every user unit one digit above the working precision w, once
     // per w and number type until a unit is defined or removed. BreakException
@@ -436,22 +436,32 @@ private:
     std::uint64_t functionBodiesGeneration_ = 0;
     DefinitionMemo definitionMemo_;
     bool compactBodies_ = true;
-    // Names found to mean a built-in, a user function or a binding in this
-    // evaluation, for the number type, expression and formula position they
-    // were read in: the later readings (the computing passes, a loop's
-    // terms, a function's calls) take the built-in or the function, or look
-    // for the binding alone, without a search of the table. The table cannot change under a running
+    // Names found to mean a built-in, a user function, variable or unit or a
+    // binding in this evaluation, for the number type, expression and formula
+    // position they were read in: the later readings (the computing passes, a
+    // loop's terms, a function's calls) take the built-in or the function,
+    // replay the variable's memoized value, or look for the binding alone,
+    // without a search of the table. The table cannot change under a running
     // evaluation in a way that concerns it without breaking it first. A
     // deque, so that a built-in called from its entry may add entries.
     struct Bound {};
     // A user function's record without its values, shared by its calls.
     using UserCall = std::shared_ptr<const CFunctionExpression>;
+    // A user variable or unit: in the computing pass its value is replayed
+    // when the definitions' memo holds it, else its record is looked up.
+    struct UserValue {
+        ExpressionKey key;
+        ExpressionKind kind = EXPRESSION_USER_VARIABLE;
+        FormulaWindowRef window;
+        std::u16string category;
+        std::u16string name;
+    };
     struct ResolvedName {
         std::int32_t numberType = NUMBER_TYPE_NONE;
         std::int32_t position = 0;
         ExpressionKey key;
         std::u16string name;
-        std::variant<BuiltinCall, BuiltinValue, Bound, UserCall> meaning;
+        std::variant<BuiltinCall, BuiltinValue, Bound, UserCall, UserValue> meaning;
     };
     static constexpr std::size_t kMaxResolvedNames = 64;
     const ResolvedName* FindResolved(std::u16string_view name, std::int32_t numberType,
