@@ -377,4 +377,24 @@ bool Evaluation::CallCompactFunction(const CFunctionExpression& function, const 
     return true;
 }
 
+bool Evaluation::CheckCompactFunction(const CFunctionExpression& function) {
+    if (computing_ || !compactBodies_)
+        return false;
+    FollowFunctionBodies();
+    const ExpressionKey& key = function.GetKey();
+    const auto body =
+        std::find_if(functionBodies_.begin(), functionBodies_.end(),
+                     [&](const FunctionBody& b) { return b.key == key && b.compact; });
+    if (body == functionBodies_.end() || definitionDepth_ >= kMaxDefinitionDepth ||
+        depth_ + body->depth > kMaxNestingDepth)
+        return false;
+    BreakTest();
+    peakDefinitionDepth_ = std::max(peakDefinitionDepth_, definitionDepth_ + 1);
+    engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, function.GetWindow());
+    peakDepth_ = std::max(peakDepth_, depth_ + body->depth);
+    BreakTest();
+    engine_.NoteCalcState(function.GetWindow(), key.formulaKey, key.nodeId, false);
+    return true;
+}
+
 }  // namespace tq

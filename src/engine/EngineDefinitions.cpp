@@ -365,8 +365,9 @@ Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
             after = GetPosition();
             if constexpr (std::is_same_v<Number, Real>) {
                 Real value;
-                if (n == 1 && CallCompactFunction(function, arguments[0], value))
-                    result = std::move(value);
+                if (n == 1 && (computing_ ? CallCompactFunction(function, arguments[0], value)
+                                          : CheckCompactFunction(function)))
+                    result = computing_ ? std::move(value) : Placeholder<Real>();
             }
             if (!result) {
                 // A body read for the first time in this evaluation at this

@@ -339,6 +339,10 @@ private:
     // read it.
     bool CallCompactFunction(const CFunctionExpression& function, const Real& argument,
                              Real& value);
+    // The same in the checking pass: a body that was made compact reads
+    // without fault, so only the notes and notices of its reading are made;
+    // false where the grammar must read it.
+    bool CheckCompactFunction(const CFunctionExpression& function);
     // The body's value with its variable at `value`: from its compact form,
     // else read by the grammar with the variable bound (after which the
     // compact form is made, once).
