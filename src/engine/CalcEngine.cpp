@@ -96,12 +96,6 @@ void CCalcEngine::SetCurrentExpression(const ParserExpression& expression) {
     currentPosition_ = current_.GetFormulaPosition();
 }
 
-void CCalcEngine::RestoreCurrentExpression(ParserExpression expression, std::int32_t position) {
-    CriticalSectionGuard lock(tableLock_);
-    current_ = std::move(expression);
-    currentPosition_ = position;
-}
-
 void CCalcEngine::ExchangeCurrentExpression(ParserExpression& expression, std::int32_t position) {
     CriticalSectionGuard lock(tableLock_);
     std::swap(current_, expression);

@@ -370,9 +370,9 @@ Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
                     result = computing_ ? std::move(value) : Placeholder<Real>();
             }
             if (!result) {
-                // A body read for the first time in this evaluation at this
-                // precision is learnt: what its reading notes, and its
-                // compact form, for the calls after.
+                // A body not yet read at this precision since the
+                // definitions last changed is learnt: what its reading notes,
+                // and its compact form, for the calls after.
                 bool learn = false;
                 if constexpr (std::is_same_v<Number, Real>)
                     learn = n == 1 && computing_ && compactBodies_ &&
