@@ -163,8 +163,10 @@ public:
     std::int32_t GetCurrentPosition() const { return currentPosition_; }
     // Replaces the slot under the table lock; the slot keeps no values.
     void SetCurrentExpression(const ParserExpression& expression);
-    // Puts back a slot saved with its position, under the table lock.
-    void RestoreCurrentExpression(ParserExpression expression, std::int32_t position);
+    // Exchanges the slot with `expression`, under the table lock, and sets
+    // the slot's position: a definition's evaluation enters and leaves it
+    // without copies.
+    void ExchangeCurrentExpression(ParserExpression& expression, std::int32_t position);
     // BreakException when a break was asked for. Inline: the grammar asks
     // at every token.
     void BreakTest() const {

@@ -104,9 +104,9 @@ void CCalcEngine::SetCurrentExpression(const ParserExpression& expression) {
     currentPosition_ = current_.GetFormulaPosition();
 }
 
-void CCalcEngine::RestoreCurrentExpression(ParserExpression expression, std::int32_t position) {
+void CCalcEngine::ExchangeCurrentExpression(ParserExpression& expression, std::int32_t position) {
     CriticalSectionGuard lock(tableLock_);
-    current_ = std::move(expression);
+    std::swap(current_, expression);
     currentPosition_ = position;
 }
 

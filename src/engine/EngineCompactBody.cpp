@@ -21,13 +21,16 @@ namespace tq {
 // constants, + - * /, signs, brackets and Real built-in functions of one
 // or two arguments is made compact; anything else (a user name, a unit, a
 // call that reads its own arguments, a number written against a bracket or
-// a name) leaves the body to the grammar.
+// a name) leaves the body to the grammar. A user function's body (`function`)
+// has no other bound name that holds still, and no built-in call: a call
+// outside a loop may note an absorbed argument.
 class Evaluation::BodyCompiler {
 public:
-    BodyCompiler(Evaluation& evaluation, const std::u16string& variable)
+    BodyCompiler(Evaluation& evaluation, const std::u16string& variable, bool function)
         : evaluation_(evaluation),
           tokens_(evaluation.tokens_),
           variable_(variable),
+          function_(function),
           body_(std::make_unique<CompactBody>()) {}
 
     std::unique_ptr<CompactBody> Compile(std::int32_t start) {
@@ -172,6 +175,8 @@ private:
             const std::int32_t position = e.CurrentPosition();
             if (const CFunctionExpression* f =
                     table.FindCalledFunction(name, NUMBER_TYPE_REAL, position)) {
+                if (function_)
+                    throw Unsupported{};
                 const FunctionCallback& c = f->GetCallback();
                 switch (f->GetSignatureTag()) {
                     case SIGNATURE_ONE_ARGUMENT:
@@ -197,6 +202,8 @@ private:
                     throw Unsupported{};
                 if (name == variable_)
                     return body_->Variable(at.digits);
+                if (function_)
+                    throw Unsupported{};
                 // Another loop's variable, or a derivative's: it holds still
                 // while this body runs.
                 return body_->Constant(binding->ReadValue<Real>(at.digits));
@@ -250,6 +257,7 @@ private:
     Evaluation& evaluation_;
     Tokenizer& tokens_;
     const std::u16string& variable_;
+    const bool function_;
     std::unique_ptr<CompactBody> body_;
     std::int32_t depth_ = 0;
     // The most bits of a literal in the argument being read.
@@ -268,30 +276,33 @@ std::unique_ptr<CompactBody> Evaluation::CompileBody(std::int32_t start,
     const std::int32_t position = tokens_.GetPosition();
     const TokenKind kind = tokens_.GetKind();
     const std::u16string text = tokens_.GetTokenText();
-    std::unique_ptr<CompactBody> body = BodyCompiler(*this, variable).Compile(start);
+    std::unique_ptr<CompactBody> body = BodyCompiler(*this, variable, false).Compile(start);
     tokens_.SetPosition(position);
     tokens_.SetKind(kind);
     tokens_.SetTokenText(text);
     return body;
 }
 
+void Evaluation::NoteCompactEvaluation(const CompactBody& body) {
+    if (const auto largest = body.LargestExponent()) {
+        if (!saw_[0] || *largest > largest_[0])
+            largest_[0] = *largest;
+        saw_[0] = true;
+    }
+    using Source = CompactBody::MeasureSource;
+    if (body.WrittenMeasureEffect() == Source::LastBefore)
+        writtenMeasure_ = lastUnitMeasure_;
+    else if (body.WrittenMeasureEffect() == Source::Empty && !writtenMeasure_.IsEmpty())
+        writtenMeasure_ = CompoundNumberMeasure();
+    if (body.LastMeasureEffect() == Source::Empty && !lastUnitMeasure_.IsEmpty())
+        lastUnitMeasure_ = CompoundNumberMeasure();
+}
+
 const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value) {
     if (body.compact && value.GetMeasure().IsEmpty()) {
         try {
             const Real& result = body.compact->Evaluate(value);
-            if (const auto largest = body.compact->LargestExponent()) {
-                if (!saw_[0] || *largest > largest_[0])
-                    largest_[0] = *largest;
-                saw_[0] = true;
-            }
-            using Source = CompactBody::MeasureSource;
-            if (body.compact->WrittenMeasureEffect() == Source::LastBefore)
-                writtenMeasure_ = lastUnitMeasure_;
-            else if (body.compact->WrittenMeasureEffect() == Source::Empty &&
-                     !writtenMeasure_.IsEmpty())
-                writtenMeasure_ = CompoundNumberMeasure();
-            if (body.compact->LastMeasureEffect() == Source::Empty && !lastUnitMeasure_.IsEmpty())
-                lastUnitMeasure_ = CompoundNumberMeasure();
+            NoteCompactEvaluation(*body.compact);
             return result;
         } catch (const ParserException&) {
             // The grammar reads this term again, so that the failure, and
@@ -306,6 +317,84 @@ const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, con
         body.compact = CompileBody(body.start, body.variable);
     }
     return body.parsed;
+}
+
+std::unique_ptr<CompactBody> Evaluation::CompileFunctionBody(const std::u16string& parameter) {
+    if (!compactBodies_ || !computing_)
+        return nullptr;
+    return BodyCompiler(*this, parameter, true).Compile(0);
+}
+
+void Evaluation::FollowFunctionBodies() {
+    std::uint64_t generation = 0;
+    {
+        CriticalSectionGuard lock(engine_.TableLock());
+        generation = engine_.Table().GetDefinitionGeneration();
+    }
+    if (generation != functionBodiesGeneration_ || functionBodies_.size() >= kMaxFunctionBodies) {
+        functionBodies_.clear();
+        functionBodiesGeneration_ = generation;
+    }
+}
+
+const Evaluation::FunctionBody* Evaluation::FindFunctionBody(const ExpressionKey& key) const {
+    for (const FunctionBody& body : functionBodies_) {
+        if (body.key == key && body.working == working_ && body.workingBits == workingBits_)
+            return &body;
+    }
+    return nullptr;
+}
+
+// What the grammar's reading of the body does, in its order: the definition
+// depth, the started notice, the nesting and literals the body reached, the
+// magnitudes and unit measures of its operations, the store of the value.
+// Where the compact form fails, the grammar reads the body, so that the
+// failure, and where it is marked, are its own.
+bool Evaluation::CallCompactFunction(const CFunctionExpression& function, const Real& argument,
+                                     Real& value) {
+    if (!computing_ || !compactBodies_ || !argument.GetMeasure().IsEmpty())
+        return false;
+    FollowFunctionBodies();
+    const ExpressionKey& key = function.GetKey();
+    const FunctionBody* body = FindFunctionBody(key);
+    if (body == nullptr || !body->compact || definitionDepth_ >= kMaxDefinitionDepth ||
+        depth_ + body->depth > kMaxNestingDepth)
+        return false;
+    BreakTest();
+    try {
+        value = body->compact->Evaluate(argument);
+    } catch (const ParserException&) {
+        return false;
+    }
+    peakDefinitionDepth_ = std::max(peakDefinitionDepth_, definitionDepth_ + 1);
+    engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, function.GetWindow());
+    peakDepth_ = std::max(peakDepth_, depth_ + body->depth);
+    literalBits_ = std::max(literalBits_, body->literalBits);
+    passLiteralBits_ = std::max(passLiteralBits_, body->passLiteralBits);
+    NoteCompactEvaluation(*body->compact);
+    BreakTest();
+    StoreFunctionValue<Real>(key, value);
+    return true;
+}
+
+bool Evaluation::CheckCompactFunction(const CFunctionExpression& function) {
+    if (computing_ || !compactBodies_)
+        return false;
+    FollowFunctionBodies();
+    const ExpressionKey& key = function.GetKey();
+    const auto body =
+        std::find_if(functionBodies_.begin(), functionBodies_.end(),
+                     [&](const FunctionBody& b) { return b.key == key && b.compact; });
+    if (body == functionBodies_.end() || definitionDepth_ >= kMaxDefinitionDepth ||
+        depth_ + body->depth > kMaxNestingDepth)
+        return false;
+    BreakTest();
+    peakDefinitionDepth_ = std::max(peakDefinitionDepth_, definitionDepth_ + 1);
+    engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, function.GetWindow());
+    peakDepth_ = std::max(peakDepth_, depth_ + body->depth);
+    BreakTest();
+    engine_.NoteCalcState(function.GetWindow(), key.formulaKey, key.nodeId, false);
+    return true;
 }
 
 }  // namespace tq

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/CompactBody.h"
 #include "engine/EngineCallGuards.h"
 #include "engine/EngineNumberTraits.h"
 #include "engine/Evaluation.h"
@@ -19,28 +20,56 @@ namespace tq {
 
 // Puts the evaluation that used a name back as it was: its expression, its
 // text with the tokenizer's place in it, its notation and angle measure.
+// Enter makes a definition's record and text the evaluation's own; the
+// caller's are moved aside, not copied, and moved back.
 class Evaluation::StateGuard {
 public:
     explicit StateGuard(Evaluation& evaluation)
         : evaluation_(evaluation),
-          tokens_(evaluation.tokens_),
-          expression_(evaluation.engine_.GetCurrentExpression()),
-          position_(evaluation.CurrentPosition()) {}
+          position_(evaluation.CurrentPosition()),
+          tokenPosition_(evaluation.tokens_.GetPosition()),
+          tokenKind_(evaluation.tokens_.GetKind()),
+          tokenText_(evaluation.tokens_.GetTokenText()) {}
     ~StateGuard() {
         CCalcEngine& engine = evaluation_.engine_;
-        engine.RestoreCurrentExpression(std::move(expression_), position_);
+        Tokenizer& tokens = evaluation_.tokens_;
+        if (entered_) {
+            engine.ExchangeCurrentExpression(slot_, position_);
+            std::swap(tokens, tokens_);
+        }
+        tokens.SetPosition(tokenPosition_);
+        tokens.SetKind(tokenKind_);
+        tokens.SetTokenText(std::move(tokenText_));
         evaluation_.notation_ = engine.CurrentExpression().GetNotation();
         evaluation_.angleMeasure_ = engine.CurrentExpression().GetAngleMeasure();
-        evaluation_.tokens_ = std::move(tokens_);
     }
     StateGuard(const StateGuard&) = delete;
     StateGuard& operator=(const StateGuard&) = delete;
 
+    // The record becomes the current expression and its text the input, read
+    // from the start with the record's notation and angle measure. Once.
+    void Enter(const ParserExpression& record) {
+        slot_.AssignWithoutValues(record);
+        tokens_.SetInput(record.GetText());
+        CCalcEngine& engine = evaluation_.engine_;
+        engine.ExchangeCurrentExpression(slot_, slot_.GetFormulaPosition());
+        std::swap(evaluation_.tokens_, tokens_);
+        entered_ = true;
+        evaluation_.notation_ = record.GetNotation();
+        evaluation_.angleMeasure_ = record.GetAngleMeasure();
+    }
+
 private:
     Evaluation& evaluation_;
-    Tokenizer tokens_;
-    ParserExpression expression_;
     std::int32_t position_ = 0;
+    std::int32_t tokenPosition_ = 0;
+    TokenKind tokenKind_ = TokenKind::End;
+    std::u16string tokenText_;
+    bool entered_ = false;
+    // The other side of each exchange: the entered record and text while
+    // entered, the caller's after.
+    ParserExpression slot_;
+    Tokenizer tokens_;
 };
 
 namespace {
@@ -84,9 +113,10 @@ DefinitionMemo::UnitState Evaluation::GetUnitState() const {
 }
 
 template <typename Number>
-DefinitionMemo::Key Evaluation::MemoKey(const CVariableExpression& definition) const {
-    return {definition.GetKey(),
-            definition.GetKind(),
+DefinitionMemo::Key Evaluation::MemoKey(const ExpressionKey& definition,
+                                        ExpressionKind kind) const {
+    return {definition,
+            kind,
             EngineNumber<Number>::kType,
             working_,
             workingBits_,
@@ -97,10 +127,11 @@ DefinitionMemo::Key Evaluation::MemoKey(const CVariableExpression& definition) c
 }
 
 template <typename Number>
-const DefinitionMemo::Outcome* Evaluation::FiledOutcome(const CVariableExpression& definition,
+const DefinitionMemo::Outcome* Evaluation::FiledOutcome(const ExpressionKey& definition,
+                                                        ExpressionKind kind,
                                                         std::uint64_t generation) {
     definitionMemo_.Follow(generation);
-    const DefinitionMemo::Outcome* filed = definitionMemo_.Find(MemoKey<Number>(definition));
+    const DefinitionMemo::Outcome* filed = definitionMemo_.Find(MemoKey<Number>(definition, kind));
     if (filed == nullptr || depth_ + filed->depth > kMaxNestingDepth ||
         definitionDepth_ + filed->definitionDepth > kMaxDefinitionDepth)
         return nullptr;
@@ -120,9 +151,10 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
         CriticalSectionGuard lock(engine_.TableLock());
         generation = engine_.Table().GetDefinitionGeneration();
     }
-    if (const DefinitionMemo::Outcome* filed = FiledOutcome<Number>(definition, generation))
+    if (const DefinitionMemo::Outcome* filed =
+            FiledOutcome<Number>(definition.GetKey(), definition.GetKind(), generation))
         return ReplayDefinition<Number>(definition.GetKey(), definition.GetWindow(), *filed);
-    const DefinitionMemo::Key key = MemoKey<Number>(definition);
+    const DefinitionMemo::Key key = MemoKey<Number>(definition.GetKey(), definition.GetKind());
     DefinitionMemo::Outcome outcome;
     outcome.entry = GetUnitState();
 
@@ -210,10 +242,7 @@ Number Evaluation::EvaluateDefinitionText(const CVariableExpression& definition)
     std::optional<ParserException> failure;
     {
         StateGuard restore(*this);
-        engine_.SetCurrentExpression(definition);
-        tokens_.SetInput(definition.GetText());
-        notation_ = definition.GetNotation();
-        angleMeasure_ = definition.GetAngleMeasure();
+        restore.Enter(definition);
         try {
             DefinitionDepthGuard depth(*this);
             if (definition.GetText().GetLength() == 0)
@@ -252,10 +281,7 @@ void Evaluation::EvaluateUnitDefinition(const CVariableExpression& definition) {
     if (CachedAtExactly(definition, working_, static_cast<const Number*>(nullptr)) != nullptr)
         return;
     StateGuard restore(*this);
-    engine_.SetCurrentExpression(definition);
-    tokens_.SetInput(definition.GetText());
-    notation_ = definition.GetNotation();
-    angleMeasure_ = definition.GetAngleMeasure();
+    restore.Enter(definition);
     try {
         DefinitionDepthGuard depth(*this);
         if (definition.GetText().GetLength() == 0)
@@ -337,23 +363,70 @@ Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
             if (GetTokenKind() != TokenKind::CloseBracket)
                 throw SyntaxError(err::kBracketMismatch);
             after = GetPosition();
-
-            BindingScope bindings(engine_, callerWindow, functionKey);
-            for (std::size_t i = 0; i < n; ++i)
-                bindings.Bind(parameters[i], arguments[i]);
-            engine_.SetCurrentExpression(function);
-            tokens_.SetInput(function.GetText());
-            notation_ = function.GetNotation();
-            angleMeasure_ = function.GetAngleMeasure();
-            DefinitionDepthGuard depth(*this);
-            engine_.NotifyCalcStarted(functionKey.formulaKey, functionKey.nodeId,
-                                      function.GetWindow());
-            Number value = ParseExpression<Number>();
-            CheckEnd();
-            tokens_.SetPosition(0);
-            tokens_.SetKind(TokenKind::End);
-            StoreFunctionValue<Number>(value);
-            result = std::move(value);
+            if constexpr (std::is_same_v<Number, Real>) {
+                Real value;
+                if (n == 1 && (computing_ ? CallCompactFunction(function, arguments[0], value)
+                                          : CheckCompactFunction(function)))
+                    result = computing_ ? std::move(value) : Placeholder<Real>();
+            }
+            if (!result) {
+                // A body not yet read at this precision since the
+                // definitions last changed is learnt: what its reading notes,
+                // and its compact form, for the calls after.
+                bool learn = false;
+                if constexpr (std::is_same_v<Number, Real>)
+                    learn = n == 1 && computing_ && compactBodies_ &&
+                            arguments[0].GetMeasure().IsEmpty() &&
+                            functionBodies_.size() < kMaxFunctionBodies &&
+                            FindFunctionBody(functionKey) == nullptr;
+                BindingScope bindings(engine_, callerWindow, functionKey);
+                for (std::size_t i = 0; i < n; ++i)
+                    bindings.Bind(parameters[i], arguments[i]);
+                restore.Enter(function);
+                DefinitionDepthGuard depth(*this);
+                engine_.NotifyCalcStarted(functionKey.formulaKey, functionKey.nodeId,
+                                          function.GetWindow());
+                // The body's own notes are taken apart from those already
+                // made, then joined to them on every way out.
+                const std::int32_t literalBits = learn ? std::exchange(literalBits_, 0) : 0;
+                const std::int32_t passLiteralBits = learn ? std::exchange(passLiteralBits_, 0) : 0;
+                const std::int32_t peakDepth = learn ? std::exchange(peakDepth_, depth_) : 0;
+                FunctionBody body{functionKey, working_, workingBits_, 0, 0, 0, nullptr};
+                auto join = [&] {
+                    if (!learn)
+                        return;
+                    body.literalBits = literalBits_;
+                    body.passLiteralBits = passLiteralBits_;
+                    body.depth = peakDepth_ - depth_;
+                    literalBits_ = std::max(literalBits, literalBits_);
+                    passLiteralBits_ = std::max(passLiteralBits, passLiteralBits_);
+                    peakDepth_ = std::max(peakDepth, peakDepth_);
+                };
+                std::optional<Number> value;
+                try {
+                    value = ParseExpression<Number>();
+                    CheckEnd();
+                } catch (...) {
+                    join();
+                    throw;
+                }
+                join();
+                if (learn) {
+                    body.compact = CompileFunctionBody(parameters[0]);
+                    functionBodies_.push_back(std::move(body));
+                }
+                tokens_.SetPosition(0);
+                tokens_.SetKind(TokenKind::End);
+                // The checking pass's value is a placeholder: filed, it would
+                // stand as the function's last value where the computing pass
+                // never reaches the call.
+                if (computing_)
+                    StoreFunctionValue<Number>(functionKey, *value);
+                else
+                    engine_.NoteCalcState(function.GetWindow(), functionKey.formulaKey,
+                                          functionKey.nodeId, false);
+                result = std::move(value);
+            }
         } catch (const ArgumentFailure& f) {
             // Recorded on the caller when it is a definition, at the failing
             // place; the caller's own text is then marked after the name.
@@ -387,9 +460,8 @@ Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
 }
 
 template <typename Number>
-void Evaluation::StoreFunctionValue(Number value) {
+void Evaluation::StoreFunctionValue(const ExpressionKey& key, Number value) {
     CriticalSectionGuard lock(engine_.TableLock());
-    const ExpressionKey key = Current().GetKey();
     CFunctionExpression* definition = engine_.Table().FindFunctionAt(key);
     if (definition == nullptr)
         return;
@@ -412,9 +484,9 @@ void Evaluation::StoreFunctionValue(Number value) {
     template Number Evaluation::ReplayDefinition<Number>(                                   \
         const ExpressionKey&, const FormulaWindowRef&, const DefinitionMemo::Outcome&);     \
     template const DefinitionMemo::Outcome* Evaluation::FiledOutcome<Number>(               \
-        const CVariableExpression&, std::uint64_t);                                         \
+        const ExpressionKey&, ExpressionKind, std::uint64_t);                               \
     template Number Evaluation::CallUserFunction<Number>(const CFunctionExpression&);       \
-    template void Evaluation::StoreFunctionValue<Number>(Number);
+    template void Evaluation::StoreFunctionValue<Number>(const ExpressionKey&, Number);
 
 TQ_INSTANTIATE_DEFINITIONS(Real)
 TQ_INSTANTIATE_DEFINITIONS(Integer)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -69,12 +70,19 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
         }
     }
     if (const ResolvedName* known = FindResolved(name, kType, key, position)) {
-        // A function comes before every binding; a constant or unit only
-        // where no binding of the name hides it; a binding only while it is
-        // there.
+        // A function comes before every binding; a constant, variable or unit
+        // only where no binding of the name hides it; a binding only while it
+        // is there.
+        if (const auto* function = std::get_if<UserCall>(&known->meaning)) {
+            const UserCall call = *function;
+            value = CallUserFunction<Number>(*call);
+            return true;
+        }
         bool hidden = false;
+        std::uint64_t generation = 0;
         if (!std::holds_alternative<BuiltinCall>(known->meaning)) {
             CriticalSectionGuard lock(engine_.TableLock());
+            generation = engine_.Table().GetDefinitionGeneration();
             CVariableExpression* v = engine_.Table().FindBinding(key, name);
             if (std::holds_alternative<Bound>(known->meaning)) {
                 if (v != nullptr) {
@@ -90,24 +98,42 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             }
         }
         if (!hidden) {
-            if (const auto* call = std::get_if<BuiltinCall>(&known->meaning)) {
-                value = CallBuiltin<Number>(*call);
-            } else if (computing_) {
-                const BuiltinValue& builtin = std::get<BuiltinValue>(known->meaning);
-                value = GetBuiltinConstant<Number>(builtin.getter);
-                if (builtin.unit) {
-                    unitCategoryText_ = builtin.category;
-                    unitNameText_ = builtin.name;
+            if (const auto* user = std::get_if<UserValue>(&known->meaning)) {
+                if (!computing_)
+                    return true;
+                // As the search below does where the memo holds the value;
+                // else the search finds the record.
+                if (const DefinitionMemo::Outcome* filed =
+                        FiledOutcome<Number>(user->key, user->kind, generation)) {
+                    const UserValue found = *user;
+                    value = ReplayDefinition<Number>(found.key, found.window, *filed);
+                    if (found.kind == EXPRESSION_USER_UNIT) {
+                        unitCategoryText_ = found.category;
+                        unitNameText_ = found.name;
+                    }
+                    return true;
                 }
+            } else {
+                if (const auto* call = std::get_if<BuiltinCall>(&known->meaning)) {
+                    value = CallBuiltin<Number>(*call);
+                } else if (computing_) {
+                    const BuiltinValue& builtin = std::get<BuiltinValue>(known->meaning);
+                    value = GetBuiltinConstant<Number>(builtin.getter);
+                    if (builtin.unit) {
+                        unitCategoryText_ = builtin.category;
+                        unitNameText_ = builtin.name;
+                    }
+                }
+                return true;
             }
-            return true;
         }
     }
     // Copies only of what was found, and of a built-in only what its call
     // needs: the records may move once the lock is left.
-    std::variant<std::monostate, BuiltinCall, BuiltinValue, CFunctionExpression,
-                 CVariableExpression, FiledDefinition>
+    std::variant<std::monostate, BuiltinCall, BuiltinValue, UserCall, CVariableExpression,
+                 FiledDefinition>
         found;
+    std::optional<UserValue> user;
     {
         CriticalSectionGuard lock(engine_.TableLock());
         engine_.Table().AddUsedName(name, key);
@@ -129,7 +155,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             if (f->GetSignatureTag() != SIGNATURE_USER)
                 found = BuiltinCall{f->GetCallback(), f->GetSignatureTag(), f->GetNameText()};
             else
-                found = f->WithoutValues();
+                found = std::make_shared<const CFunctionExpression>(f->WithoutValues());
         } else {
             const std::u16string& builtinCategory = engine_.Table().GetBuiltinCategory();
             auto inBuiltinCategory = [&](const CVariableExpression* v) {
@@ -188,6 +214,13 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             const std::int32_t kind = v->GetKind();
             if (kind != EXPRESSION_BUILTIN_CONSTANT)
                 LeaveIfAlone();
+            if (kind == EXPRESSION_USER_VARIABLE || kind == EXPRESSION_USER_UNIT) {
+                user = UserValue{v->GetKey(), v->GetKind(), v->GetWindow(), {}, {}};
+                if (kind == EXPRESSION_USER_UNIT) {
+                    user->category = v->GetCategory();
+                    user->name = v->GetNameText();
+                }
+            }
             if (kind == EXPRESSION_BUILTIN_CONSTANT || kind == EXPRESSION_BUILTIN_UNIT) {
                 BuiltinValue builtin{v->GetGetter(), kind == EXPRESSION_BUILTIN_UNIT, {}, {}};
                 if (builtin.unit) {
@@ -199,9 +232,9 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                 // A value the memo holds is replayed without a copy of the
                 // record.
                 const DefinitionMemo::Outcome* filed =
-                    kind == EXPRESSION_USER_VARIABLE || kind == EXPRESSION_USER_UNIT
-                        ? FiledOutcome<Number>(*v, engine_.Table().GetDefinitionGeneration())
-                        : nullptr;
+                    user ? FiledOutcome<Number>(user->key, user->kind,
+                                                engine_.Table().GetDefinitionGeneration())
+                         : nullptr;
                 if (filed != nullptr) {
                     FiledDefinition hit{filed, v->GetKey(), v->GetWindow(), false, {}, {}};
                     if (kind == EXPRESSION_USER_UNIT) {
@@ -221,13 +254,17 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             resolved_.push_back({kType, position, key, name, *call});
         else if (const auto* builtin = std::get_if<BuiltinValue>(&found))
             resolved_.push_back({kType, position, key, name, *builtin});
+        else if (const auto* function = std::get_if<UserCall>(&found))
+            resolved_.push_back({kType, position, key, name, *function});
+        else if (user && FindResolved(name, kType, key, position) == nullptr)
+            resolved_.push_back({kType, position, key, name, std::move(*user)});
     }
     if (const auto* call = std::get_if<BuiltinCall>(&found)) {
         value = CallBuiltin<Number>(*call);
         return true;
     }
-    if (const auto* function = std::get_if<CFunctionExpression>(&found)) {
-        value = CallUserFunction<Number>(*function);
+    if (const auto* function = std::get_if<UserCall>(&found)) {
+        value = CallUserFunction<Number>(**function);
         return true;
     }
     if (auto* builtin = std::get_if<BuiltinValue>(&found)) {

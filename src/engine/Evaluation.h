@@ -302,9 +302,9 @@ private:
     // On the user variable (else unit) at the key.
     template <typename Number>
     void StoreVariableValue(const ExpressionKey& key, Number value);
-    // The last value of the user function that is the current expression.
+    // The last value of the user function at `key`.
     template <typename Number>
-    void StoreFunctionValue(Number value);
+    void StoreFunctionValue(const ExpressionKey& key, Number value);
 
     // The value of a user variable or unit when its name is used: its text
     // evaluated in its own context. MathException 230 when it fails, keyed
@@ -321,10 +321,10 @@ private:
     // What the memo holds for the definition in the present state, when a
     // use here may replay it; null otherwise.
     template <typename Number>
-    const DefinitionMemo::Outcome* FiledOutcome(const CVariableExpression& definition,
-                                                std::uint64_t generation);
+    const DefinitionMemo::Outcome* FiledOutcome(const ExpressionKey& definition,
+                                                ExpressionKind kind, std::uint64_t generation);
     template <typename Number>
-    DefinitionMemo::Key MemoKey(const CVariableExpression& definition) const;
+    DefinitionMemo::Key MemoKey(const ExpressionKey& definition, ExpressionKind kind) const;
     DefinitionMemo::UnitState GetUnitState() const;
     // Values every user unit one digit above the working precision w, once
     // per w and number type until a unit is defined or removed. BreakException
@@ -355,10 +355,28 @@ private:
     // The body of a Real loop that starts at `start` in compact form, or null
     // where only the grammar can read it; the tokenizer is left as it was.
     std::unique_ptr<CompactBody> CompileBody(std::int32_t start, const std::u16string& variable);
+    // The body of the user function that is the current expression, its
+    // parameter bound, in compact form; null where only the grammar can read
+    // it or where its value could differ from the grammar's (a call of a
+    // built-in, which may note an absorbed argument; another binding).
+    std::unique_ptr<CompactBody> CompileFunctionBody(const std::u16string& parameter);
+    // A Real call of a user function of one parameter in the computing pass,
+    // from its compact body: the value, with every note and store the
+    // grammar's reading makes; false, nothing done, where the grammar must
+    // read it.
+    bool CallCompactFunction(const CFunctionExpression& function, const Real& argument,
+                             Real& value);
+    // The same in the checking pass: a body that was made compact reads
+    // without fault, so only the notes and notices of its reading are made;
+    // false where the grammar must read it.
+    bool CheckCompactFunction(const CFunctionExpression& function);
     // The body's value with its variable at `value`: from its compact form,
     // else read by the grammar with the variable bound (after which the
     // compact form is made, once).
     const Real& LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value);
+    // The magnitudes and unit measures of the compact body's last evaluation,
+    // noted as the grammar notes them.
+    void NoteCompactEvaluation(const CompactBody& body);
     // Adaptive integration of the body that starts at `bodyStart` over
     // [a, b], rebinding the variable through `binding`.
     Real Integrate(BindingScope& binding, const std::u16string& variable, const Real& a,
@@ -428,25 +446,56 @@ private:
         bool resolved = false;
     };
     std::vector<LoopVariable> loopVariables_;
+    // User function bodies read once, by function and working precision,
+    // while the definitions stay as they are (see DefinitionMemo): what
+    // their reading by the grammar noted, and their compact form (null where
+    // the grammar must read them).
+    struct FunctionBody {
+        ExpressionKey key;
+        std::int32_t working = 0;
+        std::int32_t workingBits = 0;
+        std::int32_t literalBits = 0;
+        std::int32_t passLiteralBits = 0;
+        std::int32_t depth = 0;
+        std::shared_ptr<CompactBody> compact;
+    };
+    static constexpr std::size_t kMaxFunctionBodies = 16;
+    const FunctionBody* FindFunctionBody(const ExpressionKey& key) const;
+    // Empties the bodies when a definition changed since they were read.
+    void FollowFunctionBodies();
+    std::vector<FunctionBody> functionBodies_;
+    std::uint64_t functionBodiesGeneration_ = 0;
     DefinitionMemo definitionMemo_;
     bool compactBodies_ = true;
     // The computing pass runs alone (see ComputeAlone).
     bool computingAlone_ = false;
     bool confirmValues_ = true;
-    // Names found to mean a built-in or a binding in this evaluation, for the
-    // number type, expression and formula position they were read in: the
-    // later readings (the computing passes, a loop's terms, a function's
-    // calls) take the built-in, or look for the binding alone, without a
-    // search of the table. The table cannot change under a running
+    // Names found to mean a built-in, a user function, variable or unit or a
+    // binding in this evaluation, for the number type, expression and formula
+    // position they were read in: the later readings (the computing passes, a
+    // loop's terms, a function's calls) take the built-in or the function,
+    // replay the variable's memoized value, or look for the binding alone,
+    // without a search of the table. The table cannot change under a running
     // evaluation in a way that concerns it without breaking it first. A
     // deque, so that a built-in called from its entry may add entries.
     struct Bound {};
+    // A user function's record without its values, shared by its calls.
+    using UserCall = std::shared_ptr<const CFunctionExpression>;
+    // A user variable or unit: in the computing pass its value is replayed
+    // when the definitions' memo holds it, else its record is looked up.
+    struct UserValue {
+        ExpressionKey key;
+        ExpressionKind kind = EXPRESSION_USER_VARIABLE;
+        FormulaWindowRef window;
+        std::u16string category;
+        std::u16string name;
+    };
     struct ResolvedName {
         std::int32_t numberType = NUMBER_TYPE_NONE;
         std::int32_t position = 0;
         ExpressionKey key;
         std::u16string name;
-        std::variant<BuiltinCall, BuiltinValue, Bound> meaning;
+        std::variant<BuiltinCall, BuiltinValue, Bound, UserCall, UserValue> meaning;
     };
     static constexpr std::size_t kMaxResolvedNames = 64;
     const ResolvedName* FindResolved(std::u16string_view name, std::int32_t numberType,

@@ -1,8 +1,11 @@
 // Evaluation: filing the values of the current expression on the records of
 // the symbol table, with the messages that tell the owning windows.
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
+
+#include <gmp.h>
 
 #include "engine/Evaluation.h"
 
@@ -79,6 +82,25 @@ void Evaluation::StoreResultComplexList(ComplexList values) {
 
 // --- Values of variables
 
+namespace {
+
+// Whether the record holds a value, and `value` under every key of the range:
+// storing it there again would change nothing.
+bool HoldsRationalRange(const ParserExpression& record, std::int32_t lower, std::int32_t upper,
+                        const Rational& value) {
+    if (!record.IsDone() || record.IsFailed())
+        return false;
+    for (std::int32_t k = std::min(lower, upper); k <= std::max(lower, upper); ++k) {
+        const Rational* filed = record.FindRationalValue(k);
+        if (filed == nullptr || mpq_equal(filed->Get(), value.Get()) == 0 ||
+            filed->GetMeasure() != value.GetMeasure())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 template <typename Number>
 void Evaluation::StoreVariableValue(const ExpressionKey& key, Number value) {
     CriticalSectionGuard lock(engine_.TableLock());
@@ -94,7 +116,9 @@ void Evaluation::StoreVariableValue(const ExpressionKey& key, Number value) {
         definition->StoreIntegerRange(storage_, working_ + 1, std::move(value));
         notice = false;
     } else if constexpr (std::is_same_v<Number, Rational>) {
-        definition->StoreRationalRange(storage_, working_ + 1, std::move(value));
+        // A replayed value is most often filed there already.
+        if (!HoldsRationalRange(*definition, storage_, working_ + 1, value))
+            definition->StoreRationalRange(storage_, working_ + 1, std::move(value));
         notice = false;
     } else {
         definition->StoreComplexRange(storage_ - 1, working_, std::move(value));

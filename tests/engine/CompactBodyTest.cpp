@@ -147,6 +147,94 @@ TEST_F(CompactBodyTest, EveryTermAsTheGrammarComputesIt) {
     ExpectAlike(u"int(t, 0, 90, cos(t))", 15, ANGLE_GRADS);
 }
 
+// A user function of one parameter called again at a precision it was read
+// at before takes its body's compact form: the value, the failure and where
+// it is marked, the value filed on the function and every message the
+// window gets are those of the grammar reading the body at every call.
+TEST_F(CompactBodyTest, UserFunctionCallsAsTheGrammarComputesThem) {
+    Define(0, u"a", u"2");
+    // Everything one evaluation shows: the result, the function's filed
+    // values and the messages.
+    auto run = [&](const std::u16string& text, std::int32_t precision, bool compact) {
+        window_.Messages().Take();
+        const Outcome result = Evaluate(text, precision, ANGLE_RADIANS, compact);
+        std::string seen = "failed " + std::to_string(result.failed) + " code " +
+                           std::to_string(result.code) + " node " + std::to_string(result.node) +
+                           " at " + std::to_string(result.position) + " value " + result.value +
+                           " bits " + std::to_string(result.bits) + " measure " + result.measure;
+        CFunctionExpression f;
+        if (engine_->GetFunctionDefinition({1, 1}, f)) {
+            seen += " filed";
+            for (std::int32_t digits = 0; digits <= 2 * precision + 40; ++digits) {
+                if (const Real* v = f.FindRealValue(digits)) {
+                    char* hex = nullptr;
+                    mpfr_asprintf(&hex, " %d:%Ra/%d", digits, v->Mpfr(),
+                                  static_cast<int>(v->GetPrecisionBits()));
+                    seen += hex;
+                    mpfr_free_str(hex);
+                }
+            }
+        }
+        for (const WindowMessage& m : window_.Messages().Take())
+            seen += " message " + std::to_string(m.id) + "," + std::to_string(m.wParam) + "," +
+                    std::to_string(m.lParam);
+        return seen;
+    };
+    struct Case {
+        const char16_t* body;
+        std::vector<const char16_t*> texts;
+    };
+    const Case cases[] = {
+        {u"y*y+1", {u"f[3]", u"f[0.1]", u"f[1/3]+f[2]", u"f[f[2]]", u"sum(n, 1, 30, f[n])"}},
+        {u"(y-1)/(y+1)", {u"f[3]", u"f[-1]", u"1/f[1]", u"f[2]*f[2]"}},
+        {u"y - 0.1 - y", {u"f[3]", u"f[100000000000000000000]"}},
+        {u"1.25000000000000000000000000000001*y + 0.3", {u"f[7]", u"f[1/7]"}},
+        {u"-(pi*y) + [y] - {e/y}", {u"f[3]", u"f[0.001]"}},
+        {u"y", {u"f[3]", u"f[2.5]"}},
+        {u"2", {u"f[3]"}},
+        // What only the grammar reads.
+        {u"y*m", {u"f[3]"}},
+        {u"y*a", {u"f[3]"}},
+        {u"sin(y)", {u"f[3]"}},
+        {u"2 y", {u"f[3]"}},
+        {u"y*y", {u"f[2 m]", u"f[3]*m"}},
+    };
+    for (const Case& c : cases) {
+        Define(1, u"f[y]", c.body);
+        for (const char16_t* text : c.texts) {
+            for (const std::int32_t precision : {15, 100}) {
+                SCOPED_TRACE(NarrowString(c.body) + ": " + NarrowString(text) + " at " +
+                             std::to_string(precision));
+                const std::string grammar = run(text, precision, false);
+                // The first evaluation reads the body, the second takes its
+                // compact form.
+                EXPECT_EQ(run(text, precision, true), grammar);
+                EXPECT_EQ(run(text, precision, true), grammar);
+            }
+        }
+    }
+}
+
+// A function's compact body lasts only while the definitions stay as they
+// are: the next evaluation after a change reads the new body.
+TEST_F(CompactBodyTest, AChangedFunctionIsReadAgain) {
+    Define(1, u"f[y]", u"y*y+1");
+    auto value = [&] {
+        const ParserExpression r = Run(NUMBER_TYPE_REAL, u"f[3]");
+        EXPECT_FALSE(r.IsFailed());
+        const Real* v = r.FindRealValue(19);
+        return v == nullptr ? -1.0 : mpfr_get_d(v->Mpfr(), MPFR_RNDN);
+    };
+    EXPECT_EQ(value(), 10.0);
+    EXPECT_EQ(value(), 10.0);
+    Define(1, u"f[y]", u"y*y+2");
+    EXPECT_EQ(value(), 11.0);
+    EXPECT_EQ(value(), 11.0);
+    Define(1, u"f[y]", u"y/2");
+    EXPECT_EQ(value(), 1.5);
+    EXPECT_EQ(value(), 1.5);
+}
+
 // A break asked for from another thread while a compact loop runs (the
 // loop holds the messages back for as long as it runs) ends the evaluation
 // with no value; the loop's binding is gone and the next evaluation runs as

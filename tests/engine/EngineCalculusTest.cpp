@@ -193,21 +193,15 @@ TEST_F(EngineCalculusTest, NestedSumsHoldTheMessagesUntilTheOuterEnds) {
     }
 }
 
-// A window that asks the engine to break after a number of position queries,
-// which every use of a definition makes.
-class BreakingWindow : public FormulaWindow {
+// A window that counts the position queries.
+class CountingWindow : public FormulaWindow {
 public:
-    explicit BreakingWindow(CCalcEngine& engine)
-        : engine_(engine), registration_(*this, messages_.Handle()) {}
+    CountingWindow() : registration_(*this, messages_.Handle()) {}
     FormulaWindowRef Ref() const { return registration_.Ref(); }
-    void BreakAfter(std::int64_t queries) {
-        queries_ = 0;
-        limit_ = queries;
-    }
+    void ResetQueries() { queries_ = 0; }
     std::int64_t Queries() const { return queries_; }
     bool GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) override {
-        if (++queries_ == limit_)
-            engine_.RequestBreak();
+        ++queries_;
         position = formulaKey;
         return true;
     }
@@ -215,15 +209,13 @@ public:
     void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
 
 private:
-    CCalcEngine& engine_;
     std::int64_t queries_ = 0;
-    std::int64_t limit_ = -1;
     RecordingMessageTarget messages_;
     FormulaWindowRegistration registration_;
 };
 
 TEST_F(EngineCalculusTest, LongLoopsEndOnABreak) {
-    BreakingWindow window(*engine_);
+    CountingWindow window;
     const ParserExpression head(window.Ref(), 0, 2, EXPRESSION_DEFINITION_HEAD, NUMBER_TYPE_NONE,
                                 ParserString(u"v", 600), -1, kNotationDecimal, ANGLE_RADIANS);
     engine_->DefineSymbol(head, CVariableExpression::UserVariable(
@@ -238,10 +230,17 @@ TEST_F(EngineCalculusTest, LongLoopsEndOnABreak) {
         SCOPED_TRACE(NarrowString(text));
         const ParserExpression e(window.Ref(), ++key, 1, EXPRESSION_RESULT, type,
                                  ParserString(text, 1), 30, kNotationDecimal, ANGLE_RADIANS);
-        window.BreakAfter(300);
+        window.ResetQueries();
         engine_->Submit(e);
         engine_->AnnounceFormulas({key});
+        // The loops hold the messages back for as long as they run.
+        std::thread breaker([this] {
+            while (engine_->IsPosting())
+                std::this_thread::yield();
+            engine_->RequestBreak();
+        });
         EXPECT_TRUE(engine_->EvaluateFrontOfQueue());
+        breaker.join();
         ParserExpression r;
         ASSERT_TRUE(engine_->GetResult(e.GetKey(), r));
         EXPECT_FALSE(r.IsDone());
@@ -347,25 +346,24 @@ TEST_F(EngineCalculusTest, TheDerivativeEvaluatesItsPointWithTheTableFree) {
 // The rule is exact to its working precision, so a smooth integrand meets
 // the tolerance on the first interval or a few.
 TEST_F(EngineCalculusTest, SmoothIntegrandsStopEarly) {
-    BreakingWindow window(*engine_);
-    const ParserExpression head(window.Ref(), 0, 2, EXPRESSION_DEFINITION_HEAD, NUMBER_TYPE_NONE,
-                                ParserString(u"v", 600), -1, kNotationDecimal, ANGLE_RADIANS);
-    engine_->DefineSymbol(head, CVariableExpression::UserVariable(
-                                    window.Ref(), 0, 1, EXPRESSION_USER_VARIABLE, NUMBER_TYPE_NONE,
-                                    ParserString(), u"", u"", ParserString(u"1", 500)));
+    Define(0, u"v", u"1");
+    // Called once per evaluation of the integrand.
+    std::int64_t calls = 0;
+    {
+        CriticalSectionGuard lock(engine_->TableLock());
+        engine_->Table().RegisterFunction(window_.Ref(), u"tally", R, SIGNATURE_ONE_ARGUMENT,
+                                          UnaryFunction<Real>([&](const Real& x) {
+                                              ++calls;
+                                              return x;
+                                          }));
+    }
     for (std::int32_t precision : {15, 50}) {
-        const ParserExpression e(window.Ref(), precision, 1, EXPRESSION_RESULT, R,
-                                 ParserString(u"int(t, 0, 1, exp(-t*t)*v)", 1), precision,
-                                 kNotationDecimal, ANGLE_RADIANS);
-        window.BreakAfter(-1);
-        engine_->Submit(e);
-        engine_->AnnounceFormulas({precision});
-        EXPECT_TRUE(engine_->EvaluateFrontOfQueue());
-        ParserExpression r;
-        ASSERT_TRUE(engine_->GetResult(e.GetKey(), r));
+        calls = 0;
+        const ParserExpression r = Run(R, u"int(t, 0, 1, exp(-t*t)*tally(v))", precision);
         EXPECT_FALSE(r.IsFailed());
-        // One query per evaluation of v at least; 3 intervals at most.
-        EXPECT_LE(window.Queries(), 3 * 61 * 4) << precision;
+        // 3 intervals at most, in each of the evaluations.
+        EXPECT_GE(calls, 61) << precision;
+        EXPECT_LE(calls, 3 * 61 * 4) << precision;
     }
 }
 

@@ -167,6 +167,33 @@ TEST_F(EngineDefinitionTest, UserFunctionCalls) {
     EXPECT_EQ(DefinitionError(4).first, err::kWrongArgumentCount);
 }
 
+// A function's record holds the value of its last computed call: the
+// checking pass, which reads the body without computing it, files nothing,
+// so a call the computing pass never reaches leaves the record as it was.
+TEST_F(EngineDefinitionTest, OnlyComputedCallsFileTheFunctionsValue) {
+    Define(0, u"f[x]", u"x*x+1");
+    CFunctionExpression f;
+    const std::string failed = Value(u"1/0");
+    ASSERT_EQ(failed.rfind("error", 0), 0u);
+    EXPECT_EQ(Value(u"1/0+f[3]"), failed);
+    ASSERT_TRUE(engine_->GetFunctionDefinition({0, 1}, f));
+    EXPECT_FALSE(f.IsDone());
+    EXPECT_FALSE(f.HasValuesOfType(R));
+
+    EXPECT_EQ(Value(u"f[3]"), "100000000000000e2");
+    ASSERT_TRUE(engine_->GetFunctionDefinition({0, 1}, f));
+    ASSERT_TRUE(f.IsDone());
+    EXPECT_FALSE(f.IsFailed());
+    ASSERT_TRUE(f.HasValuesOfType(R));
+    EXPECT_EQ(Value(u"1/0+f[2]"), failed);
+    ASSERT_TRUE(engine_->GetFunctionDefinition({0, 1}, f));
+    const Real* last = nullptr;
+    for (std::int32_t digits = 0; digits <= 40 && last == nullptr; ++digits)
+        last = f.FindRealValue(digits);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(mpfr_cmp_ui(last->Mpfr(), 10), 0);
+}
+
 TEST_F(EngineDefinitionTest, CallsAddGuardDigitsUpToABound) {
     Define(0, u"f[x]", u"x+1");
     ParserExpression r = Run(R, u"f[1]+f[2]+f[3]", 15);
