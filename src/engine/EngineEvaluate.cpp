@@ -128,22 +128,30 @@ void Evaluation::Begin() {
     engine_.SetPosting(true);
 }
 
-bool Evaluation::ComputeAlone() {
+std::uint64_t Evaluation::BothPassesMark() const {
+    const ExpressionKey key = Current().GetKey();
+    const std::uint64_t text = std::hash<std::u16string_view>{}(Current().GetText().GetText());
+    return text ^ ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.formulaKey)) << 32 |
+                    static_cast<std::uint32_t>(key.nodeId)) *
+                   0x9E3779B97F4A7C15ULL);
+}
+
+Evaluation::Alone Evaluation::ComputeAlone() {
     if (Current().GetKind() != EXPRESSION_RESULT)
-        return false;
+        return Alone::NotTried;
     if (numberType_ != NUMBER_TYPE_REAL && numberType_ != NUMBER_TYPE_INTEGER &&
         numberType_ != NUMBER_TYPE_RATIONAL)
-        return false;
+        return Alone::NotTried;
     if (numberType_ == NUMBER_TYPE_REAL &&
         Current().GetPrecision() > CCalcEngine::kMaxResultPrecision)
-        return false;
+        return Alone::NotTried;
     SetPassPrecision();
     if (numberType_ != NUMBER_TYPE_INTEGER) {
         // The units are valued before the computing pass where a precision
         // is new to them: that stays with the two passes.
         CriticalSectionGuard lock(engine_.TableLock());
         if (engine_.IsUnitPrecisionMissing(numberType_, working_))
-            return false;
+            return Alone::NotTried;
     }
     computingAlone_ = true;
     try {
@@ -178,17 +186,26 @@ bool Evaluation::ComputeAlone() {
         if (!computingAlone_)
             throw;
         computingAlone_ = false;
-        return false;
+        return Alone::GivenUp;
     }
-    return true;
+    return Alone::Done;
 }
 
 void Evaluation::Evaluate(FirstPass first) {
     Begin();
     if (first == FirstPass::ComputingWhereSimple) {
-        if (ComputeAlone())
-            return;
-        Begin();
+        const std::uint64_t mark = BothPassesMark();
+        if (!bothPasses_.contains(mark)) {
+            const Alone alone = ComputeAlone();
+            if (alone == Alone::Done)
+                return;
+            if (alone == Alone::GivenUp) {
+                if (bothPasses_.size() >= kMaxBothPasses)
+                    bothPasses_.clear();
+                bothPasses_.insert(mark);
+            }
+            Begin();
+        }
     }
     if (Current().GetKind() == EXPRESSION_RESULT)
         CheckPass();

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -252,9 +253,20 @@ private:
     // for a precision beyond the largest.
     void SetPassPrecision();
     void CheckPass();
-    // The computing pass alone with its stores (see Evaluate); false, having
-    // stored nothing, where the two passes must run.
-    bool ComputeAlone();
+    // The computing pass alone with its stores (see Evaluate).
+    enum class Alone : std::uint8_t {
+        Done,
+        NotTried,  // stored nothing: the two passes must run
+        GivenUp,   // stored nothing: met what the checking pass could change
+    };
+    Alone ComputeAlone();
+    // The results the computing pass alone gave up on, by key and text: they
+    // take both passes at once from then on, for the pass's unwinding costs
+    // more than the checking pass it would spare. A mark that wrongly
+    // matches only costs the shortcut.
+    std::uint64_t BothPassesMark() const;
+    static constexpr std::size_t kMaxBothPasses = 4096;
+    std::unordered_set<std::uint64_t> bothPasses_;
     // Thrown where the computing pass alone meets what the checking pass
     // could change; caught by ComputeAlone only.
     struct NotAlone {};

@@ -76,14 +76,18 @@ protected:
         // Both passes first: the first evaluation at a precision values the
         // user units, which the shortcut leaves to them.
         const Outcome both = Evaluate(type, text, precision, notation, false);
-        const Outcome alone = Evaluate(type, text, precision, notation, true);
-        EXPECT_EQ(alone.failed, both.failed);
-        EXPECT_EQ(alone.code, both.code);
-        EXPECT_EQ(alone.node, both.node);
-        EXPECT_EQ(alone.position, both.position);
-        EXPECT_EQ(alone.value, both.value);
-        EXPECT_EQ(alone.bits, both.bits);
-        EXPECT_EQ(alone.measure, both.measure);
+        // Twice: a text the shortcut gave up on takes both passes at once
+        // the second time.
+        for (int time = 0; time < 2; ++time) {
+            const Outcome alone = Evaluate(type, text, precision, notation, true);
+            EXPECT_EQ(alone.failed, both.failed);
+            EXPECT_EQ(alone.code, both.code);
+            EXPECT_EQ(alone.node, both.node);
+            EXPECT_EQ(alone.position, both.position);
+            EXPECT_EQ(alone.value, both.value);
+            EXPECT_EQ(alone.bits, both.bits);
+            EXPECT_EQ(alone.measure, both.measure);
+        }
     }
 };
 
