@@ -153,8 +153,12 @@ void Type(CFormulaWnd& window, fuzz::Input& in) {
 }
 
 void PressKey(CFormulaWnd& window, fuzz::Input& in) {
-    QTest::keyClick(&window, kKeys[in.Choice(std::size(kKeys))],
-                    kModifiers[in.Choice(std::size(kModifiers))]);
+    const Qt::Key key = kKeys[in.Choice(std::size(kKeys))];
+    const Qt::KeyboardModifiers modifiers = kModifiers[in.Choice(std::size(kModifiers))];
+    if (std::getenv("TQ_FUZZ_TRACE"))
+        std::fprintf(stderr, "key %x with %x\n", static_cast<unsigned>(key),
+                     static_cast<unsigned>(modifiers.toInt()));
+    QTest::keyClick(&window, key, modifiers);
 }
 
 // The own format alone, the text alone, or text of the input's.
