@@ -7,27 +7,20 @@
 // both passes: the same value with its bits and units, the same error, node
 // and position.
 
-#include <mpfr.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "FuzzEngine.h"
+#include "support/EvaluationOutcome.h"
 
 namespace {
 
+// An outcome, or none where the deadline broke the evaluation.
 struct Outcome {
     bool broken = false;
-    bool failed = false;
-    std::int32_t code = 0;
-    std::int32_t node = 0;
-    std::int32_t position = 0;
-    std::u16string value;
-    std::int32_t bits = 0;
-    tq::CompoundNumberMeasure measure;
-    std::u16string category;
+    tq::test::EvaluationOutcome shown;
 
     bool operator==(const Outcome&) const = default;
 };
@@ -44,33 +37,8 @@ Outcome Evaluate(tq::fuzz::FuzzEngine& engine, bool alone, tq::NumberType type,
         return out;
     ParserExpression result;
     fuzz::Check(engine.Get().GetResult(ExpressionKey{fuzz::kExpressionKey, 1}, result));
-    out.failed = result.IsFailed();
-    if (out.failed) {
-        out.code = result.GetError().Code();
-        out.node = result.GetErrorNode();
-        out.position = result.GetErrorPosition();
-        return out;
-    }
-    if (type == NUMBER_TYPE_REAL) {
-        const Real* value = result.FindRealValue(digits + 4);
-        fuzz::Check(value != nullptr);
-        char* shown = nullptr;
-        mpfr_asprintf(&shown, "%Ra", value->Mpfr());
-        for (const char* c = shown; *c != 0; ++c)
-            out.value += static_cast<char16_t>(*c);
-        mpfr_free_str(shown);
-        out.bits = value->GetPrecisionBits();
-    } else if (type == NUMBER_TYPE_INTEGER) {
-        const Integer* value = result.FindIntegerValue(digits);
-        fuzz::Check(value != nullptr);
-        out.value = value->ToDecimalText();
-    } else {
-        const Rational* value = result.FindRationalValue(digits);
-        fuzz::Check(value != nullptr);
-        out.value = value->ToText();
-    }
-    out.measure = result.GetMeasure();
-    out.category = result.GetMeasureCategory();
+    out.shown = test::OutcomeOf(result, type, type == NUMBER_TYPE_REAL ? digits + 4 : digits);
+    fuzz::Check(!out.shown.missing);
     return out;
 }
 

@@ -6,27 +6,21 @@
 // is made compact at its first call and taken at the calls after, in the same
 // evaluation and the next.
 
-#include <mpfr.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "FuzzEngine.h"
+#include "support/EvaluationOutcome.h"
 
 namespace {
 
 using namespace tq;
 
+// An outcome, or none where the deadline broke the evaluation.
 struct Outcome {
     bool broken = false;
-    bool failed = false;
-    std::int32_t code = 0;
-    std::int32_t node = 0;
-    std::int32_t position = 0;
-    std::string value;
-    std::int32_t bits = 0;
-    CompoundNumberMeasure measure;
+    test::EvaluationOutcome shown;
 
     bool operator==(const Outcome&) const = default;
 };
@@ -41,21 +35,8 @@ Outcome Evaluate(fuzz::FuzzEngine& engine, bool compact, const std::u16string& t
         return out;
     ParserExpression result;
     fuzz::Check(engine.Get().GetResult(ExpressionKey{fuzz::kExpressionKey, 1}, result));
-    out.failed = result.IsFailed();
-    if (out.failed) {
-        out.code = result.GetError().Code();
-        out.node = result.GetErrorNode();
-        out.position = result.GetErrorPosition();
-        return out;
-    }
-    const Real* value = result.FindRealValue(digits + 4);
-    fuzz::Check(value != nullptr);
-    char* shown = nullptr;
-    mpfr_asprintf(&shown, "%Ra", value->Mpfr());
-    out.value = shown;
-    mpfr_free_str(shown);
-    out.bits = value->GetPrecisionBits();
-    out.measure = result.GetMeasure();
+    out.shown = test::OutcomeOf(result, NUMBER_TYPE_REAL, digits + 4);
+    fuzz::Check(!out.shown.missing);
     return out;
 }
 

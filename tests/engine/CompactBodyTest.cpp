@@ -13,6 +13,7 @@
 
 #include "EngineFixture.h"
 #include "engine/CompactBody.h"
+#include "support/EvaluationOutcome.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -20,16 +21,7 @@ namespace {
 
 class CompactBodyTest : public test::EngineFixture {
 protected:
-    // Everything a result record shows of one evaluation.
-    struct Outcome {
-        bool failed = false;
-        std::int32_t code = 0;
-        std::int32_t node = -1;
-        std::int32_t position = -1;
-        std::string value;  // every bit, as hexadecimal digits and exponent
-        std::int32_t bits = 0;
-        std::string measure;
-    };
+    using Outcome = test::EvaluationOutcome;
 
     Outcome Evaluate(const std::u16string& text, std::int32_t precision, AngleMeasure angle,
                      bool compact) {
@@ -37,25 +29,8 @@ protected:
         const ParserExpression r =
             Run(Expression(NUMBER_TYPE_REAL, text, precision, kNotationDecimal, angle));
         engine_->SetCompactLoopBodies(true);
-        Outcome out;
-        out.failed = r.IsFailed();
-        if (out.failed) {
-            out.code = r.GetError().Code();
-            out.node = r.GetErrorNode();
-            out.position = r.GetErrorPosition();
-            return out;
-        }
-        const Real* value = r.FindRealValue(precision + 4);
-        EXPECT_NE(value, nullptr);
-        if (value == nullptr)
-            return out;
-        char* digits = nullptr;
-        mpfr_asprintf(&digits, "%Ra", value->Mpfr());
-        out.value = digits;
-        mpfr_free_str(digits);
-        out.bits = value->GetPrecisionBits();
-        for (const NumberMeasure& m : r.GetMeasure())
-            out.measure += NarrowString(m.name) + "^" + std::to_string(m.power) + " ";
+        const Outcome out = test::OutcomeOf(r, NUMBER_TYPE_REAL, precision + 4);
+        EXPECT_FALSE(out.missing);
         return out;
     }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "EngineFixture.h"
+#include "support/EvaluationOutcome.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -18,54 +19,16 @@ namespace {
 
 class ComputingAloneTest : public test::EngineFixture {
 protected:
-    // Everything a result record shows of one evaluation.
-    struct Outcome {
-        bool failed = false;
-        std::int32_t code = 0;
-        std::int32_t node = -1;
-        std::int32_t position = -1;
-        std::string value;  // a Real's every bit, as hexadecimal digits and exponent
-        std::int32_t bits = 0;
-        std::string measure;
-    };
+    using Outcome = test::EvaluationOutcome;
 
     Outcome Evaluate(NumberType type, const std::u16string& text, std::int32_t precision,
                      Notation notation, bool alone) {
         engine_->SetComputingAlone(alone);
         const ParserExpression r = Run(Expression(type, text, precision, notation));
         engine_->SetComputingAlone(true);
-        Outcome out;
-        out.failed = r.IsFailed();
-        if (out.failed) {
-            out.code = r.GetError().Code();
-            out.node = r.GetErrorNode();
-            out.position = r.GetErrorPosition();
-            return out;
-        }
-        if (type == NUMBER_TYPE_REAL) {
-            const Real* value = r.FindRealValue(precision + 4);
-            EXPECT_NE(value, nullptr);
-            if (value == nullptr)
-                return out;
-            char* digits = nullptr;
-            mpfr_asprintf(&digits, "%Ra", value->Mpfr());
-            out.value = digits;
-            mpfr_free_str(digits);
-            out.bits = value->GetPrecisionBits();
-        } else if (type == NUMBER_TYPE_INTEGER) {
-            const Integer* value = r.FindIntegerValue(precision);
-            EXPECT_NE(value, nullptr);
-            if (value != nullptr)
-                out.value = NarrowString(value->ToDecimalText());
-        } else {
-            const Rational* value = r.FindRationalValue(precision);
-            EXPECT_NE(value, nullptr);
-            if (value != nullptr)
-                out.value = NarrowString(value->ToText());
-        }
-        for (const NumberMeasure& m : r.GetMeasure())
-            out.measure += NarrowString(m.name) + "^" + std::to_string(m.power) + " ";
-        out.measure += "in " + NarrowString(r.GetMeasureCategory());
+        const Outcome out =
+            test::OutcomeOf(r, type, type == NUMBER_TYPE_REAL ? precision + 4 : precision);
+        EXPECT_FALSE(out.missing);
         return out;
     }
 
