@@ -39,13 +39,7 @@ protected:
         SCOPED_TRACE(NarrowString(text) + " at " + std::to_string(precision));
         const Outcome grammar = Evaluate(text, precision, angle, false);
         const Outcome compact = Evaluate(text, precision, angle, true);
-        EXPECT_EQ(compact.failed, grammar.failed);
-        EXPECT_EQ(compact.code, grammar.code);
-        EXPECT_EQ(compact.node, grammar.node);
-        EXPECT_EQ(compact.position, grammar.position);
-        EXPECT_EQ(compact.value, grammar.value);
-        EXPECT_EQ(compact.bits, grammar.bits);
-        EXPECT_EQ(compact.measure, grammar.measure);
+        EXPECT_EQ(compact, grammar);
     }
 };
 

@@ -43,13 +43,7 @@ protected:
         // the second time.
         for (int time = 0; time < 2; ++time) {
             const Outcome alone = Evaluate(type, text, precision, notation, true);
-            EXPECT_EQ(alone.failed, both.failed);
-            EXPECT_EQ(alone.code, both.code);
-            EXPECT_EQ(alone.node, both.node);
-            EXPECT_EQ(alone.position, both.position);
-            EXPECT_EQ(alone.value, both.value);
-            EXPECT_EQ(alone.bits, both.bits);
-            EXPECT_EQ(alone.measure, both.measure);
+            EXPECT_EQ(alone, both);
         }
     }
 };

@@ -7,6 +7,7 @@
 #include <mpfr.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "engine/ParserExpression.h"
@@ -26,6 +27,16 @@ struct EvaluationOutcome {
 
     bool operator==(const EvaluationOutcome&) const = default;
 };
+
+// For the test framework's messages.
+inline void PrintTo(const EvaluationOutcome& o, std::ostream* out) {
+    if (o.failed)
+        *out << "error " << o.code << " at node " << o.node << ", position " << o.position;
+    else if (o.missing)
+        *out << "no value";
+    else
+        *out << o.value << " (" << o.bits << " bits) " << o.measure;
+}
 
 // The outcome of a result of `type`; `key` is its value's key in the record
 // (a Real's working digits, an exact value's own).
