@@ -7,6 +7,7 @@
 #include "engine/KeptConstant.h"
 #include "numbers/ComplexFunctions.h"
 #include "numbers/RealFunctions.h"
+#include "numbers/ThreadNumberCaches.h"
 
 namespace tq {
 namespace {
@@ -54,7 +55,10 @@ TEST(KeptConstantTest, ThreadsAskingAtOnceEachGetTheirPrecisionsValue) {
     };
     int wrongA = 0;
     int wrongB = 0;
-    std::thread other(ask, 5, &wrongB);
+    std::thread other([&] {
+        const ThreadNumberCaches caches;
+        ask(5, &wrongB);
+    });
     ask(0, &wrongA);
     other.join();
     EXPECT_EQ(wrongA + wrongB, 0);
