@@ -132,6 +132,56 @@ Rational WithValue(const Rational& source, CompoundNumberMeasure units) {
     return r;
 }
 
+CompoundNumberMeasure MeasureOf(Operation operation, const Rational& x, const Rational& y) {
+    switch (operation) {
+        case Operation::Add:
+            return MeasureSum(x.GetMeasure(), y.GetMeasure());
+        case Operation::Subtract:
+            return MeasureDifference(x.GetMeasure(), y.GetMeasure());
+        case Operation::Multiply:
+            return MeasureProduct(x.GetMeasure(), y.GetMeasure());
+        default:
+            return MeasureQuotient(x.GetMeasure(), y.GetMeasure());
+    }
+}
+
+// x op y into r, which may be x: in 64-bit arithmetic where both are small,
+// else by GMP after the size check. A divisor is not 0.
+void Operate(Rational& r, const Rational& x, const Rational& y, Operation operation) {
+    if (SmallOperation(r, x, y, operation))
+        return;
+    CheckOperandSizes(x, y);
+    switch (operation) {
+        case Operation::Add:
+            mpq_add(r.Get(), x.Get(), y.Get());
+            break;
+        case Operation::Subtract:
+            mpq_sub(r.Get(), x.Get(), y.Get());
+            break;
+        case Operation::Multiply:
+            mpq_mul(r.Get(), x.Get(), y.Get());
+            break;
+        case Operation::Divide:
+            mpq_div(r.Get(), x.Get(), y.Get());
+            break;
+    }
+}
+
+Rational Combined(const Rational& x, const Rational& y, Operation operation) {
+    Rational r;
+    r.SetMeasure(MeasureOf(operation, x, y));
+    Operate(r, x, y, operation);
+    return r;
+}
+
+// The same into a left operand that is going away: its limbs hold the result.
+Rational CombinedInto(Rational&& x, const Rational& y, Operation operation) {
+    CompoundNumberMeasure units = MeasureOf(operation, x, y);
+    Operate(x, x, y, operation);
+    x.SetMeasure(std::move(units));
+    return std::move(x);
+}
+
 }  // namespace
 
 Rational::Rational() {
@@ -265,23 +315,11 @@ Rational operator-(const Rational& x) {
 }
 
 Rational operator+(const Rational& x, const Rational& y) {
-    Rational r;
-    r.SetMeasure(MeasureSum(x.GetMeasure(), y.GetMeasure()));
-    if (!SmallOperation(r, x, y, Operation::Add)) {
-        CheckOperandSizes(x, y);
-        mpq_add(r.Get(), x.Get(), y.Get());
-    }
-    return r;
+    return Combined(x, y, Operation::Add);
 }
 
 Rational operator-(const Rational& x, const Rational& y) {
-    Rational r;
-    r.SetMeasure(MeasureDifference(x.GetMeasure(), y.GetMeasure()));
-    if (!SmallOperation(r, x, y, Operation::Subtract)) {
-        CheckOperandSizes(x, y);
-        mpq_sub(r.Get(), x.Get(), y.Get());
-    }
-    return r;
+    return Combined(x, y, Operation::Subtract);
 }
 
 Rational operator+(const Rational& x, std::int32_t n) {
@@ -301,13 +339,7 @@ Rational operator-(std::int32_t n, const Rational& x) {
 }
 
 Rational operator*(const Rational& x, const Rational& y) {
-    Rational r;
-    r.SetMeasure(MeasureProduct(x.GetMeasure(), y.GetMeasure()));
-    if (!SmallOperation(r, x, y, Operation::Multiply)) {
-        CheckOperandSizes(x, y);
-        mpq_mul(r.Get(), x.Get(), y.Get());
-    }
-    return r;
+    return Combined(x, y, Operation::Multiply);
 }
 
 Rational operator*(const Rational& x, std::int32_t n) {
@@ -319,13 +351,7 @@ Rational operator*(const Rational& x, std::int32_t n) {
 Rational operator/(const Rational& x, const Rational& y) {
     if (IsZero(y))
         throw MathException(err::kOutOfRange);
-    Rational r;
-    r.SetMeasure(MeasureQuotient(x.GetMeasure(), y.GetMeasure()));
-    if (!SmallOperation(r, x, y, Operation::Divide)) {
-        CheckOperandSizes(x, y);
-        mpq_div(r.Get(), x.Get(), y.Get());
-    }
-    return r;
+    return Combined(x, y, Operation::Divide);
 }
 
 Rational operator/(const Rational& x, std::int32_t n) {
@@ -346,45 +372,21 @@ Rational operator/(std::int32_t n, const Rational& x) {
 }
 
 Rational operator+(Rational&& x, const Rational& y) {
-    CompoundNumberMeasure units = MeasureSum(x.GetMeasure(), y.GetMeasure());
-    if (!SmallOperation(x, x, y, Operation::Add)) {
-        CheckOperandSizes(x, y);
-        mpq_add(x.Get(), x.Get(), y.Get());
-    }
-    x.SetMeasure(std::move(units));
-    return std::move(x);
+    return CombinedInto(std::move(x), y, Operation::Add);
 }
 
 Rational operator-(Rational&& x, const Rational& y) {
-    CompoundNumberMeasure units = MeasureDifference(x.GetMeasure(), y.GetMeasure());
-    if (!SmallOperation(x, x, y, Operation::Subtract)) {
-        CheckOperandSizes(x, y);
-        mpq_sub(x.Get(), x.Get(), y.Get());
-    }
-    x.SetMeasure(std::move(units));
-    return std::move(x);
+    return CombinedInto(std::move(x), y, Operation::Subtract);
 }
 
 Rational operator*(Rational&& x, const Rational& y) {
-    CompoundNumberMeasure units = MeasureProduct(x.GetMeasure(), y.GetMeasure());
-    if (!SmallOperation(x, x, y, Operation::Multiply)) {
-        CheckOperandSizes(x, y);
-        mpq_mul(x.Get(), x.Get(), y.Get());
-    }
-    x.SetMeasure(std::move(units));
-    return std::move(x);
+    return CombinedInto(std::move(x), y, Operation::Multiply);
 }
 
 Rational operator/(Rational&& x, const Rational& y) {
     if (IsZero(y))
         throw MathException(err::kOutOfRange);
-    CompoundNumberMeasure units = MeasureQuotient(x.GetMeasure(), y.GetMeasure());
-    if (!SmallOperation(x, x, y, Operation::Divide)) {
-        CheckOperandSizes(x, y);
-        mpq_div(x.Get(), x.Get(), y.Get());
-    }
-    x.SetMeasure(std::move(units));
-    return std::move(x);
+    return CombinedInto(std::move(x), y, Operation::Divide);
 }
 
 bool operator==(const Rational& x, std::int32_t n) {
