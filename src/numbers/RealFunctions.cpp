@@ -22,6 +22,13 @@ std::int64_t RoundUpToLimb(std::int64_t bits) {
     return (bits + limb - 1) / limb * limb;
 }
 
+// The least precision of at least `bits` that stops one bit short of whole
+// limbs: MPFR's fast paths for one and two limbs (square root, product,
+// quotient) take only precisions below the limb boundary.
+std::int64_t BelowLimbBoundary(std::int64_t bits) {
+    return RoundUpToLimb(bits + 1) - 1;
+}
+
 // Rounds `fine` (which is `fineTernary` away from the exact value) to nearest
 // at r's precision, as if the exact value were rounded, and tells on which
 // side of the exact value r lies.
@@ -48,7 +55,7 @@ template <typename Compute>
 Real Grow(std::int64_t start, const Compute& compute) {
     const std::int64_t ceiling = GrowthCeiling(start);
     std::int64_t candidate = start;
-    std::int64_t working = RoundUpToLimb(start + kGrowthGuardBits);
+    std::int64_t working = BelowLimbBoundary(start + kGrowthGuardBits);
     for (;;) {
         Real fine(CheckedPrecisionBits(working));
         const int fineTernary = compute(fine.Mpfr());
