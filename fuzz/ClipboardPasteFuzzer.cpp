@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FormulaWindowState& window = single ? singleWindow.window : env.window;
     FormulaPlacement& placement = single ? singleWindow.placement : mainPlacement;
     WindowClipboard& clipboard = single ? singleWindow.clipboard : mainClipboard;
+    const fuzz::EmptiedAfterRun emptied(window, env.messages);
     {
         CriticalSectionGuard guard(window.GetLock());
         window.GetHistory().Clear();

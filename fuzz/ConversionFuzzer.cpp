@@ -88,6 +88,7 @@ CoeffMeasure<Real> Unit(fuzz::Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::WindowEnvironment& env = fuzz::Window();
     FormulaWindowState& window = env.window;
+    const fuzz::EmptiedAfterRun emptied(window, env.messages);
     FormulaPlacement placement(window);
     ResultCommands commands(window, placement);
     CriticalSectionGuard guard(window.GetLock());

@@ -26,6 +26,28 @@ inline WindowEnvironment& Window() {
     return environment;
 }
 
+// Empties a window as a run ends, so that each run frees what it made:
+// libFuzzer runs every input again under its leak check when a run leaves
+// more allocated than it found, which a document kept to the next run did.
+class EmptiedAfterRun {
+public:
+    EmptiedAfterRun(FormulaWindowState& window, RecordingMessageTarget& messages)
+        : window_(window), messages_(messages) {}
+    EmptiedAfterRun(const EmptiedAfterRun&) = delete;
+    EmptiedAfterRun& operator=(const EmptiedAfterRun&) = delete;
+    ~EmptiedAfterRun() {
+        CriticalSectionGuard guard(window_.GetLock());
+        window_.GetHistory().Clear();
+        window_.GetCaret().ClearCurrentStop();
+        window_.ClearDocument();
+        messages_.Take();
+    }
+
+private:
+    FormulaWindowState& window_;
+    RecordingMessageTarget& messages_;
+};
+
 // Any insert command (unnamed ones too) and the letters.
 inline WindowCommand InsertCommandFrom(Input& in) {
     constexpr auto first = static_cast<std::int32_t>(WindowCommand::InsertPlus);
