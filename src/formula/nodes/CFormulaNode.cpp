@@ -556,6 +556,19 @@ void CFormulaNode::RenumberNodes(std::int32_t firstId) {
     }
 }
 
+void CFormulaNode::CollectNodeIds(std::vector<std::int32_t>& ids) const {
+    ids.push_back(nodeId_);
+    ForEachChild(rows_, [&](const CFormulaNode& child) { child.CollectNodeIds(ids); });
+}
+
+void CFormulaNode::RenumberNodes(const std::function<std::int32_t()>& next) {
+    nodeId_ = next();
+    ForEachChild(rows_, [&](CFormulaNode& child) {
+        child.parentId_ = nodeId_;
+        child.RenumberNodes(next);
+    });
+}
+
 bool CFormulaNode::WrapInBraces() {
     NodeRow* row = parent_ ? parent_->rows_.FindRowOf(this) : nullptr;
     if (!row || !tree_)

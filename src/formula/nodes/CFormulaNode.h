@@ -9,6 +9,7 @@
 // which the caller holds.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -142,6 +143,10 @@ public:
     void ClearErrorMarks();
     std::int32_t GetMaxNodeId() const;
     void RenumberNodes(std::int32_t firstId);
+    // The subtree's ids in pre-order, appended to `ids`.
+    void CollectNodeIds(std::vector<std::int32_t>& ids) const;
+    // Gives the subtree's nodes, in pre-order, the ids `next` hands out.
+    void RenumberNodes(const std::function<std::int32_t()>& next);
     // Puts the node into a new bracket pair at its place; false when the
     // bracket kinds are not there to make one.
     bool WrapInBraces();

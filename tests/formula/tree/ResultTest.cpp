@@ -141,6 +141,39 @@ TEST_F(ResultTest, EveryStateLaysOutAlikeTwice) {
     twice("waiting for the calculation", relayout);
 }
 
+// Built anew at every layout, and showing nothing while the engine holds no
+// record of it, a display drew new ids each time: the formula's id counter
+// moved with every layout, and an edit redone after one numbered what it
+// made otherwise than its first run, which the commands after it name.
+TEST_F(ResultTest, DisplaysShownAgainTakeTheIdsTheyHadAndLeaveTheCounter) {
+    BuildEquation(u"2 + 3", {std::begin(kAllKinds), std::end(kAllKinds)});
+    CalculateAndShow();
+    const auto ids = [&] {
+        std::vector<std::int32_t> all;
+        Root()->CollectNodeIds(all);
+        return all;
+    };
+    const std::vector<std::int32_t> shown = ids();
+    const std::int32_t counter = tree_->GetNodeIdCounter();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (std::int32_t i = 0; i < 5; ++i)
+            host_.engine->RemoveExpression({tree_->GetKey(), Result(i)->GetNodeId()});
+        Relayout();
+        ASSERT_EQ(Shown(*Result(1)), u"") << "the Integer shows nothing without a record";
+        {
+            CriticalSectionGuard hold(EvaluationLockOf(*host_.engine));
+            tree_->Calculate();
+            ShowStored();
+            ASSERT_EQ(Shown(*Result(1)), u"~");
+        }
+        WaitAndShow();
+        EXPECT_EQ(ids(), shown);
+        EXPECT_EQ(tree_->GetNodeIdCounter(), counter);
+    }
+}
+
 TEST_F(ResultTest, TheAutomaticResultWaitsForItsFirstValue) {
     services_.settings->AutoCalc = 0;
     BuildEquation(u"2 + 3", {RESULT_TYPE_AUTO});

@@ -11,7 +11,14 @@ namespace {
 using test::EditFixture;
 using CaretAt = EditFixture::CaretAt;
 
-class DeleteNodesCommandTest : public EditFixture {};
+class DeleteNodesCommandTest : public EditFixture {
+protected:
+    // The first element inside the inner bracket of "( ( ... ) ... )".
+    CFormulaNode* InBrackets() const {
+        const CFormulaNode* inner = At(0)->GetRows().GetAt(0)->GetAt(0);
+        return inner->GetRows().GetAt(0)->GetAt(0);
+    }
+};
 
 TEST_F(DeleteNodesCommandTest, DeletesAtTheCaretAndUndoPutsTheFormulaBack) {
     struct Case {
@@ -35,6 +42,12 @@ TEST_F(DeleteNodesCommandTest, DeletesAtTheCaretAndUndoPutsTheFormulaBack) {
          false, u""},
         {"forward before an element deletes it", u"+ a", [&] { PlaceCaret(At(0), CARET_BEFORE); },
          false, u"a"},
+        // Without its closing bracket the inner pair takes in the outer
+        // one's, which undo must give back.
+        {"forward over selected elements up to a closing bracket", u"( ( x + y ) )",
+         [&] { PlaceCaret(InBrackets(), CARET_BEFORE, -1, 4); }, false, u"([([_ )]]"},
+        {"backward over selected elements up to a closing bracket", u"( ( x + y ) )",
+         [&] { PlaceCaret(InBrackets(), CARET_BEFORE, -1, 4); }, true, u"([([_ )]]"},
         {"forward on a glyph dissolves the structure", u"a +",
          [&] {
              CFormulaNode* fraction = AddNode(MainRow(), NODE_TYPE_DIVISION, {u"b", u"c"});

@@ -14,8 +14,11 @@
 #include "engine/EngineMessages.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/window/CFormulaWnd.h"
+#include "formula/window/MemoryClipboard.h"
 #include "formula/window/ShownWindow.h"
+#include "formula/window/WindowDocument.h"
 #include "formula/window/WindowFixture.h"
+#include "support/TestSupport.h"
 
 namespace tq {
 namespace {
@@ -195,6 +198,70 @@ TEST_F(ShownWndTest, ARedoneDeletionMakesItsTextUnderTheIdItFirstHad) {
         QTest::keyClick(&window_, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(history.GetGroupCount(), 4);
     EXPECT_EQ(Text(), typed);
+}
+
+// Without the engine's worker: results stay pending, the same keys always
+// have the same effect.
+class QuietWndTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(test::ShowWithOneEmptyFormula(window_)); }
+    std::u16string Text() {
+        std::u16string text;
+        std::int32_t position = 0;
+        window_.GetState().GetFormula(0)->GetRoot()->ToText(&text, &position);
+        return text;
+    }
+    // A key, and the notices it posted handled.
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&window_, static_cast<Qt::Key>(key), modifiers);
+        QCoreApplication::sendPostedEvents();
+    }
+
+    test::FormulaServices services_;
+    CFormulaWnd window_{nullptr, CalcServiceRef::Worker::kNone};
+};
+
+// After an open the engine knows no result: undoing the deletion of an
+// equation shows its integer result first as nothing, then, once
+// calculated, as pending. Numbered anew, that display would push the
+// formula's id counter past where the first run deleted, the redone
+// deletion would make its text under another id, and the paste after it
+// would no longer find its caret there.
+TEST_F(QuietWndTest, ARedoneDeletionAfterOpenMakesItsTextUnderTheIdItFirstHad) {
+    Key('1');
+    Key('=');
+    ASSERT_TRUE(window_.RunCommand(WindowCommand::AddResultInteger));
+    QCoreApplication::sendPostedEvents();
+    WindowDocument document(window_.GetState());
+    test::TempDir dir;
+    std::u16string path = (dir.Path() / "results.tqx").u16string();
+    ASSERT_TRUE(document.SaveDocument(path));
+    ASSERT_TRUE(document.OpenDocument(path));
+    window_.ShowDocument();
+    QCoreApplication::sendPostedEvents();
+
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Delete);
+    test::MemoryClipboard offered;
+    offered.held.text = u"3\n4";
+    ASSERT_TRUE(window_.GetClipboard().Paste(offered));
+    QCoreApplication::sendPostedEvents();
+    const FormulaWindowState& state = window_.GetState();
+    const std::int32_t formulas = state.GetFormulaCount();
+    ASSERT_GT(formulas, 1);
+    const std::u16string pasted = Text();
+    CCommandHistory& history = window_.GetState().GetHistory();
+    ASSERT_EQ(history.GetGroupCount(), 2);
+
+    for (int i = 0; i < 2; ++i)
+        Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(history.GetGroupCount(), 0);
+    ASSERT_EQ(state.GetFormulaCount(), 1);
+    for (int i = 0; i < 2; ++i)
+        Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(history.GetGroupCount(), 2) << "the paste is redone";
+    EXPECT_EQ(state.GetFormulaCount(), formulas);
+    EXPECT_EQ(Text(), pasted);
 }
 
 // The equation typed first is bracketed inside the second; a drag selects

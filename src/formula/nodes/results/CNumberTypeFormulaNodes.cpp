@@ -1,7 +1,10 @@
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/AutoExpression.h"
@@ -180,6 +183,11 @@ void CNumberTypeFormulaNode::Restructure(std::int32_t*) {
     FormulaCaret* caret = GetCaret();
     const bool caretInside = caret && caret->IsInsideNode(holder);
     std::vector<std::unique_ptr<CFormulaNode>> previous = shown->Clear();
+    std::vector<std::int32_t> freed;
+    for (const std::unique_ptr<CFormulaNode>& node : previous)
+        node->CollectNodeIds(freed);
+    NodeTree* tree = GetTree();
+    const std::int32_t counter = tree ? tree->GetNodeIdCounter() : 0;
     // The error marks of the formula were cleared once when the relayout
     // began, so that every result's mark stays.
     std::unique_ptr<CFormulaNode> display;
@@ -197,21 +205,78 @@ void CNumberTypeFormulaNode::Restructure(std::int32_t*) {
             display.reset();
         }
     }
+    // The ids building drew go back: the display is numbered below.
+    if (tree)
+        tree->SetNodeIdCounter(counter);
     if (display) {
         // Built after the formula's levels were given out: the display's
         // own rows take theirs now.
         display->PropagateSizeLevels();
-        // A display like the one shown keeps the shown nodes: texts built
-        // anew (pending, waiting, failed) would take new ids at every layout.
-        if (previous.size() == 1 && previous.front()->IsEqual(display.get()))
+        // A display like the one shown keeps the shown nodes.
+        if (previous.size() == 1 && previous.front()->IsEqual(display.get())) {
             display = std::move(previous.front());
+            KeepDisplayIds(freed);
+        } else {
+            NumberDisplay(*display, freed, counter);
+        }
         shown->Append(std::move(display));
+    } else {
+        KeepDisplayIds(freed);
     }
     previous.clear();
     if (caretInside)
         if (CEquationFormulaNode* equation = EnclosingEquation(this))
             caret->PlaceAtNode(equation, false, CARET_ON_GLYPH, -1, 0);
     ResetEditFlags();
+}
+
+void CNumberTypeFormulaNode::KeepDisplayIds(const std::vector<std::int32_t>& freed) {
+    std::vector<std::int32_t> ids = freed;
+    for (const std::int32_t id : displayIds_)
+        if (std::find(freed.begin(), freed.end(), id) == freed.end())
+            ids.push_back(id);
+    displayIds_ = std::move(ids);
+}
+
+void CNumberTypeFormulaNode::NumberDisplay(CFormulaNode& display,
+                                           const std::vector<std::int32_t>& freed,
+                                           std::int32_t counter) {
+    NodeTree* tree = GetTree();
+    if (!tree)
+        return;
+    KeepDisplayIds(freed);
+    // An older id may have gone to another node since (a redone edit counts
+    // from where its first run did), so the formula's ids are looked at
+    // once, when one is needed.
+    std::unordered_set<std::int32_t> held;
+    bool heldKnown = false;
+    const auto isFree = [&](std::int32_t id) {
+        if (!heldKnown) {
+            std::vector<std::int32_t> ids;
+            if (const CFormulaNode* root = tree->GetRoot())
+                root->CollectNodeIds(ids);
+            held.insert(ids.begin(), ids.end());
+            heldKnown = true;
+        }
+        return id >= 1 && id <= counter && held.count(id) == 0;
+    };
+    std::vector<std::int32_t> used;
+    std::size_t next = 0;
+    display.RenumberNodes([&] {
+        while (next < displayIds_.size()) {
+            const std::int32_t id = displayIds_[next++];
+            if (next <= freed.size() || isFree(id)) {
+                used.push_back(id);
+                return id;
+            }
+        }
+        used.push_back(tree->NextNodeId());
+        return used.back();
+    });
+    // What stays unused is kept for a larger display later.
+    used.insert(used.end(), displayIds_.begin() + static_cast<std::ptrdiff_t>(next),
+                displayIds_.end());
+    displayIds_ = std::move(used);
 }
 
 void CNumberTypeFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
@@ -263,6 +328,7 @@ std::unique_ptr<CFormulaNode> CNumberTypeFormulaNode::Clone(NodeTree* tree) cons
     result.display_.rationalUnit = display_.rationalUnit;
     result.display_.complexUnit = display_.complexUnit;
     CopyOptionsInto(result);
+    result.displayIds_ = displayIds_;
     result.AcquireEngine();
     return copy;
 }

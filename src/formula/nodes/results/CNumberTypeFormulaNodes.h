@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/CalcServiceRef.h"
 #include "engine/ExpressionTypes.h"
@@ -144,9 +145,23 @@ private:
                                            std::u16string_view text);
     // The display for a failure thrown while the display was built.
     std::unique_ptr<CFormulaNode> CurrentFailureText();
+    // Numbers a new display with the ids this result's displays had before:
+    // `freed` (the display it replaces, just taken out) first, then older
+    // ones no node of the formula holds, at most `counter`; new ids only
+    // beyond those.
+    void NumberDisplay(CFormulaNode& display, const std::vector<std::int32_t>& freed,
+                       std::int32_t counter);
+    // Keeps `freed` first among the ids to number the next display with.
+    void KeepDisplayIds(const std::vector<std::int32_t>& freed);
 
     CalcServiceRef engine_;
     ResultDisplayState display_;
+    // The ids this result's displays were numbered with, the shown one's
+    // first. Every layout builds the display anew and may show nothing for
+    // a while (no record yet); numbered again from these, the displays do
+    // not move the formula's id counter, so that a redone edit numbers
+    // what it makes as its first run did.
+    std::vector<std::int32_t> displayIds_;
 };
 
 // The options record of each fixed result type, its defaults in the

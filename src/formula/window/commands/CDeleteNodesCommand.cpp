@@ -19,14 +19,26 @@ bool DeleteAt(NodeRow& row, std::int32_t index, CaretSnapshot& after) {
     return element && element->IsDeletable() && row.GetOwner()->DeleteChild(&row, index, &after);
 }
 
+bool IsBracket(const CFormulaNode& node) {
+    return node.GetType() == NODE_TYPE_OPEN_BRACE || node.GetType() == NODE_TYPE_CLOSE_BRACE;
+}
+
 }  // namespace
 
 CDeleteNodesCommand::CDeleteNodesCommand(FormulaCaret& caret, bool backward)
     : CFormulaCommand(caret), backward_(backward) {
     CFormulaNode* node = before_.GetNode();
     if (node && before_.GetParentNode())
-        if (const CFormulaNode* scope = node->GetDeleteScope())
-            scopeId_ = scope->GetNodeId();
+        if (CFormulaNode* scope = node->GetDeleteScope()) {
+            // Inside brackets the layout after the deletion matches the
+            // brackets anew and may move closing brackets out of the ones
+            // around into this one: only the whole formula, kept, puts
+            // them back.
+            if (IsBracket(*scope))
+                scope = scope->GetDeleteScope();
+            if (scope)
+                scopeId_ = scope->GetNodeId();
+        }
 }
 
 CDeleteNodesCommand::~CDeleteNodesCommand() = default;

@@ -35,7 +35,9 @@ private:
     void PutBack(CFormulaTree& formula);
 
     bool backward_;
-    // The delete scope's id; 0 when the caret node had no parent.
+    // The id of what the command keeps: the delete scope, or the whole
+    // formula's root when that scope is a bracket; 0 when the caret node
+    // had no parent.
     std::int32_t scopeId_ = 0;
     // Where the scope stood: its parent's id (0 for the root) and its index
     // over all the parent's rows.
