@@ -363,33 +363,46 @@ void CFormulaNode::ResetEditFlags() {
 }
 
 void CFormulaNode::FlattenBraces(CFormulaNode* subtree) {
-    if (!subtree)
-        return;
-    // Each row is rebuilt in one pass: moving the elements one at a time
-    // into the middle of a row costs its length for each, and nested
-    // brackets move them once per level.
-    for (const auto& row : subtree->rows_) {
-        std::vector<std::unique_ptr<CFormulaNode>> elements = row->Clear();
-        row->Reserve(static_cast<std::int32_t>(elements.size()));
-        for (std::unique_ptr<CFormulaNode>& element : elements) {
-            FlattenBraces(element.get());
-            const FormulaNodeType type = element->GetType();
-            NodeRow* inner = type == NODE_TYPE_OPEN_BRACE || type == NODE_TYPE_CLOSE_BRACE
-                                 ? element->rows_.GetAt(0)
-                                 : nullptr;
-            if (!inner) {
-                row->Append(std::move(element));
-                continue;
-            }
-            // After an opening bracket, before a closing one.
-            std::vector<std::unique_ptr<CFormulaNode>> content = inner->Clear();
-            if (type == NODE_TYPE_OPEN_BRACE)
-                row->Append(std::move(element));
-            for (std::unique_ptr<CFormulaNode>& node : content)
-                row->Append(std::move(node));
-            if (type == NODE_TYPE_CLOSE_BRACE)
-                row->Append(std::move(element));
+    if (subtree)
+        FlattenRows(*subtree, 0);
+}
+
+void CFormulaNode::FlattenRows(CFormulaNode& node, std::int32_t firstRow) {
+    for (std::int32_t r = firstRow; r < node.rows_.GetCount(); ++r) {
+        NodeRow& row = *node.rows_.GetAt(r);
+        std::vector<std::unique_ptr<CFormulaNode>> elements = row.Clear();
+        std::vector<std::unique_ptr<CFormulaNode>> flat;
+        flat.reserve(elements.size());
+        AppendFlattened(elements, flat);
+        row.Reserve(static_cast<std::int32_t>(flat.size()));
+        for (std::unique_ptr<CFormulaNode>& element : flat)
+            row.Append(std::move(element));
+    }
+}
+
+void CFormulaNode::AppendFlattened(std::vector<std::unique_ptr<CFormulaNode>>& elements,
+                                   std::vector<std::unique_ptr<CFormulaNode>>& out) {
+    // The content of a bracket goes straight to the row it ends in, nested
+    // brackets' content with it: lifted one level at a time, every element
+    // would move once per level of brackets around it.
+    for (std::unique_ptr<CFormulaNode>& element : elements) {
+        const FormulaNodeType type = element->GetType();
+        NodeRow* inner = type == NODE_TYPE_OPEN_BRACE || type == NODE_TYPE_CLOSE_BRACE
+                             ? element->rows_.GetAt(0)
+                             : nullptr;
+        if (!inner) {
+            FlattenRows(*element, 0);
+            out.push_back(std::move(element));
+            continue;
         }
+        FlattenRows(*element, 1);
+        // After an opening bracket, before a closing one.
+        std::vector<std::unique_ptr<CFormulaNode>> content = inner->Clear();
+        if (type == NODE_TYPE_OPEN_BRACE)
+            out.push_back(std::move(element));
+        AppendFlattened(content, out);
+        if (type == NODE_TYPE_CLOSE_BRACE)
+            out.push_back(std::move(element));
     }
 }
 

@@ -234,6 +234,13 @@ private:
 
     // Font and colours of the node's own size level.
     void LoadOwnStyle();
+    // FlattenBraces for the node's rows from that one on.
+    static void FlattenRows(CFormulaNode& node, std::int32_t firstRow);
+    // The elements, each with its rows flattened, in order to the end of
+    // `out`, every bracket followed (an opening one) or preceded (a closing
+    // one) by its own content, itself flattened.
+    static void AppendFlattened(std::vector<std::unique_ptr<CFormulaNode>>& elements,
+                                std::vector<std::unique_ptr<CFormulaNode>>& out);
     // Takes this node and the nodes below it (its children taken out
     // already) off the caret's stops in one pass over the stop list.
     void LeaveStops(const std::vector<std::unique_ptr<CFormulaNode>>& children);

@@ -1,6 +1,7 @@
 #include "formula/nodes/NodeRow.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "catalogue/FormulaNodeType.h"
 #include "formula/nodes/CFormulaNode.h"
@@ -97,6 +98,18 @@ std::unique_ptr<CFormulaNode> NodeRow::RemoveAt(std::int32_t index) {
 
 std::unique_ptr<CFormulaNode> NodeRow::Remove(const CFormulaNode* node) {
     return RemoveAt(IndexOf(node));
+}
+
+std::vector<std::unique_ptr<CFormulaNode>> NodeRow::TakeRange(std::int32_t first,
+                                                              std::int32_t end) {
+    const auto begin = static_cast<std::size_t>(std::clamp(first, 0, GetCount()));
+    const auto stop = std::max(begin, static_cast<std::size_t>(std::clamp(end, 0, GetCount())));
+    std::vector<std::unique_ptr<CFormulaNode>> taken(
+        std::make_move_iterator(children_.begin() + static_cast<std::ptrdiff_t>(begin)),
+        std::make_move_iterator(children_.begin() + static_cast<std::ptrdiff_t>(stop)));
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(begin),
+                    children_.begin() + static_cast<std::ptrdiff_t>(stop));
+    return taken;
 }
 
 void NodeRow::DeleteAll() {
