@@ -297,13 +297,15 @@ bool CFormulaNode::ToTextByOutputForm(std::u16string* out) const {
 }
 
 void CFormulaNode::Offset(std::int32_t dx, std::int32_t dy) {
-    // Placing an element where it stands (the first of a row, a formula that
-    // did not move) would walk its whole subtree for nothing.
-    if (dx == 0 && dy == 0)
-        return;
-    ForEachChild(rows_, [&](CFormulaNode& child) { child.Offset(dx, dy); });
+    MoveBy(dx, dy);
+    SettleOffsets();
+}
+
+void CFormulaNode::MoveBy(std::int32_t dx, std::int32_t dy) {
     own_.Offset(dx, dy);
     subtree_.Offset(dx, dy);
+    pendingDx_ += dx;
+    pendingDy_ += dy;
 }
 
 void CFormulaNode::SetTextFromChar(char16_t character) {
@@ -585,6 +587,21 @@ bool CFormulaNode::WrapInBraces() {
     bracket->InsertIntoRow(0, std::move(self));
     bracket->InsertIntoRow(0, std::move(close));
     return true;
+}
+
+void CFormulaNode::SettleOffsets() {
+    PassOffsetsDown();
+    ForEachChild(rows_, [](CFormulaNode& child) { child.SettleOffsets(); });
+}
+
+void CFormulaNode::PassOffsetsDown() {
+    // Placing an element where it stands (the first of a row, a formula that
+    // did not move) moves nothing.
+    if (pendingDx_ == 0 && pendingDy_ == 0)
+        return;
+    const std::int32_t dx = std::exchange(pendingDx_, 0);
+    const std::int32_t dy = std::exchange(pendingDy_, 0);
+    ForEachChild(rows_, [&](CFormulaNode& child) { child.MoveBy(dx, dy); });
 }
 
 void CFormulaNode::UpdateChildIndicesDeep() {

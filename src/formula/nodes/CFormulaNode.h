@@ -70,6 +70,9 @@ public:
     virtual void Normalize();
     virtual void BuildCaretStops(CaretStop* before, CaretStop* after);
     virtual void Calculate();
+    // Places the node's rows relative to its own origin: its children stand
+    // in place, the nodes below them once SettleOffsets has run (the root's
+    // layout ends with it).
     virtual void Arrange(const gfx::TextMetrics& metrics);
     virtual void UpdateBounds();
     // A deep copy keeping every node id. With a tree the copy belongs to it;
@@ -83,7 +86,13 @@ public:
     virtual void WithdrawCalculation();
     // The display text; with a catalogue entry its output form.
     virtual void ToText(std::u16string* out, std::int32_t* index) const;
-    virtual void Offset(std::int32_t dx, std::int32_t dy);
+    // Moves the node with its whole subtree.
+    void Offset(std::int32_t dx, std::int32_t dy);
+    // Moves the node's own and subtree rectangles, and its descendants' only
+    // at the next SettleOffsets: a layout places each element once per
+    // level of structures around it, and moving whole subtrees there would
+    // move every node once per level. A kind's extra geometry moves here.
+    virtual void MoveBy(std::int32_t dx, std::int32_t dy);
     virtual void SetTextFromChar(char16_t character);
     virtual void SetTextFromString(const std::string& text);
     virtual void SetText(std::u16string_view text);
@@ -146,6 +155,13 @@ public:
     // bracket kinds are not there to make one.
     bool WrapInBraces();
     void UpdateChildIndicesDeep();
+    // Every node below takes the moves its ancestors have taken since they
+    // last passed them on (one walk of the subtree).
+    void SettleOffsets();
+    // Passes the moves the node has taken on to its children, one level:
+    // before the node is laid out again, after which its children stand
+    // where it places them.
+    void PassOffsetsDown();
     void DrawErrorMark(gfx::Graphics& target);
 
     // --- Fields ---
@@ -268,6 +284,9 @@ private:
     bool deletable_ = true;
     std::uint8_t copyable_ = 1;
     std::int32_t errorMark_ = 0;
+    // The move the children have yet to take (MoveBy).
+    std::int32_t pendingDx_ = 0;
+    std::int32_t pendingDy_ = 0;
     CriticalSection* lock_ = nullptr;
     StringTableRef strings_;
 };

@@ -434,6 +434,78 @@ TEST_F(TextConversionTest, DeepBracketsNestAsMatched) {
         EXPECT_EQ(Converted(line), NestedDump(line)) << Narrow(line);
 }
 
+// Every node's own and subtree rectangle, in pre-order.
+void CollectRects(const CFormulaNode& node, std::vector<NodeRect>* out) {
+    out->push_back(node.GetOwnRect());
+    out->push_back(node.GetSubtreeRect());
+    for (const auto& row : node.GetRows())
+        for (std::int32_t i = 0; i < row->GetCount(); ++i)
+            CollectRects(*row->GetAt(i), out);
+}
+
+// Every child's subtree lies within its parent's, as each stood when the
+// parent measured its bounds: a node that missed a move of a structure
+// around it, or took one twice, stands outside.
+void ExpectNested(const CFormulaNode& node, std::int32_t* checked) {
+    for (const auto& row : node.GetRows())
+        for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+            const CFormulaNode& child = *row->GetAt(i);
+            ++*checked;
+            ASSERT_EQ(node.GetSubtreeRect().Union(child.GetSubtreeRect()), node.GetSubtreeRect())
+                << "node " << child.GetNodeId();
+            ExpectNested(child, checked);
+        }
+}
+
+TEST_F(TextConversionTest, DeepLayoutsPlaceEveryNodeOnce) {
+    SetForms({{NODE_TYPE_DIVISION, uR"("1"/"2")"}, {NODE_TYPE_SUBSCRIPT, uR"("2"_"2")"}});
+    std::u16string deep(250, u'(');
+    for (std::int32_t i = 0; i < 1000; ++i)
+        deep += u"a)b(";
+    std::u16string fractions;
+    for (std::int32_t i = 0; i < 60; ++i)
+        fractions += u"(a_b/(c";
+    fractions += u"d";
+    for (std::int32_t i = 0; i < 60; ++i)
+        fractions += u")_e)+f";
+    for (const std::u16string& line : {deep, fractions}) {
+        tree_->originX = 0;
+        tree_->originY = 0;
+        Converted(line);
+        std::int32_t checked = 0;
+        ExpectNested(*tree_->GetRoot(), &checked);
+        EXPECT_GT(checked, 500);
+        std::vector<NodeRect> atZero;
+        CollectRects(*tree_->GetRoot(), &atZero);
+        // The whole formula moves with its origin, every node by as much.
+        tree_->originX = 37;
+        tree_->originY = 11;
+        Relayout();
+        std::vector<NodeRect> moved;
+        CollectRects(*tree_->GetRoot(), &moved);
+        ASSERT_EQ(moved.size(), atZero.size());
+        for (std::size_t i = 0; i < moved.size(); ++i)
+            ASSERT_EQ(moved[i], atZero[i].Moved(37, 11)) << i;
+    }
+    // A small formula of brackets, a fraction and a subscript stands where
+    // it stood when every placement moved the whole subtree at once (own
+    // and subtree rectangle of each node in pre-order).
+    tree_->originX = 0;
+    tree_->originY = 0;
+    Converted(u"(a/(b_(c)))d(e");
+    std::vector<NodeRect> rects;
+    CollectRects(*tree_->GetRoot(), &rects);
+    EXPECT_EQ(rects, (std::vector<NodeRect>{
+                         {0, 0, 0, 0},     {0, 0, 96, 64},   {3, 0, 14, 64},   {3, 0, 72, 64},
+                         {16, 26, 58, 27}, {16, 6, 58, 60},  {34, 6, 40, 24},  {34, 6, 40, 24},
+                         {31, 31, 33, 60}, {20, 31, 35, 60}, {20, 31, 26, 49}, {20, 31, 26, 49},
+                         {33, 45, 35, 60}, {33, 45, 35, 60}, {38, 29, 42, 50}, {38, 29, 54, 50},
+                         {44, 31, 50, 49}, {44, 31, 50, 49}, {50, 29, 54, 50}, {50, 29, 54, 50},
+                         {61, 0, 72, 64},  {61, 0, 72, 64},  {75, 17, 81, 35}, {75, 17, 81, 35},
+                         {84, 16, 88, 37}, {84, 16, 96, 37}, {90, 17, 96, 35}, {90, 17, 96, 35},
+                     }));
+}
+
 TEST_F(TextConversionTest, PatternsComeInTwoGroups) {
     auto entry = [](FormulaNodeType kind, std::u16string_view name, std::u16string_view form) {
         NodeSymbol symbol(kind, -1, 0, nullptr, -1, name);

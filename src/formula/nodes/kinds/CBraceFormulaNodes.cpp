@@ -259,6 +259,7 @@ void CBraceFormulaNode::TakeInSizes() {
 void CBraceFormulaNode::ArrangeElements(NodeRow& row, const gfx::TextMetrics& metrics) {
     for (std::int32_t i = 0; i < row.GetCount(); ++i) {
         CFormulaNode* element = row.GetAt(i);
+        element->PassOffsetsDown();
         element->Measure(metrics);
         element->Arrange(metrics);
         element->CalcBaseline();
@@ -410,9 +411,9 @@ void COpenBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
             // A close bracket tucks in after a plain name or number.
             const bool afterText = previous && previous->GetType() == NODE_TYPE_EDIT_STRING &&
                                    !previous->IsEmptyPlaceholder();
-            element->Offset(afterText ? x - kElementGap : x, 0);
+            element->MoveBy(afterText ? x - kElementGap : x, 0);
         } else {
-            element->Offset(x, margin + before - element->GetBaseline());
+            element->MoveBy(x, margin + before - element->GetBaseline());
         }
         x += element->GetSubtreeRect().Width() + kElementGap;
     }

@@ -122,6 +122,8 @@ void CRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     Measure(metrics);
     CalcBaseline();
     UpdateBounds();
+    // The formula's layout ends here: every node takes its place.
+    SettleOffsets();
 }
 
 CFormulaNode* CRootFormulaNode::GetReplaceScope() {
