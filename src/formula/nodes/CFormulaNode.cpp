@@ -297,6 +297,9 @@ bool CFormulaNode::ToTextByOutputForm(std::u16string* out) const {
 }
 
 void CFormulaNode::Offset(std::int32_t dx, std::int32_t dy) {
+    // Placing a formula where it stands would walk it for nothing.
+    if (dx == 0 && dy == 0)
+        return;
     MoveBy(dx, dy);
     SettleOffsets();
 }
@@ -590,15 +593,17 @@ bool CFormulaNode::WrapInBraces() {
 }
 
 void CFormulaNode::SettleOffsets() {
-    PassOffsetsDown();
-    ForEachChild(rows_, [](CFormulaNode& child) { child.SettleOffsets(); });
+    const std::int32_t dx = std::exchange(pendingDx_, 0);
+    const std::int32_t dy = std::exchange(pendingDy_, 0);
+    const bool moved = dx != 0 || dy != 0;
+    ForEachChild(rows_, [&](CFormulaNode& child) {
+        if (moved)
+            child.MoveBy(dx, dy);
+        child.SettleOffsets();
+    });
 }
 
-void CFormulaNode::PassOffsetsDown() {
-    // Placing an element where it stands (the first of a row, a formula that
-    // did not move) moves nothing.
-    if (pendingDx_ == 0 && pendingDy_ == 0)
-        return;
+void CFormulaNode::PassMovesToChildren() {
     const std::int32_t dx = std::exchange(pendingDx_, 0);
     const std::int32_t dy = std::exchange(pendingDy_, 0);
     ForEachChild(rows_, [&](CFormulaNode& child) { child.MoveBy(dx, dy); });

@@ -71,7 +71,7 @@ public:
     virtual void BuildCaretStops(CaretStop* before, CaretStop* after);
     virtual void Calculate();
     // Places the node's rows relative to its own origin: its children stand
-    // in place, the nodes below them once SettleOffsets has run (the root's
+    // in place, the nodes below them once SettleOffsets has run (a formula's
     // layout ends with it).
     virtual void Arrange(const gfx::TextMetrics& metrics);
     virtual void UpdateBounds();
@@ -161,7 +161,12 @@ public:
     // Passes the moves the node has taken on to its children, one level:
     // before the node is laid out again, after which its children stand
     // where it places them.
-    void PassOffsetsDown();
+    void PassOffsetsDown() {
+        // Placing an element where it stands (the first of a row) moves
+        // nothing.
+        if (pendingDx_ != 0 || pendingDy_ != 0)
+            PassMovesToChildren();
+    }
     void DrawErrorMark(gfx::Graphics& target);
 
     // --- Fields ---
@@ -250,6 +255,7 @@ private:
 
     // Font and colours of the node's own size level.
     void LoadOwnStyle();
+    void PassMovesToChildren();
     // FlattenBraces for the node's rows from that one on.
     static void FlattenRows(CFormulaNode& node, std::int32_t firstRow);
     // The elements, each with its rows flattened, in order to the end of

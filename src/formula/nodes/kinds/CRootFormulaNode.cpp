@@ -122,8 +122,6 @@ void CRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     Measure(metrics);
     CalcBaseline();
     UpdateBounds();
-    // The formula's layout ends here: every node takes its place.
-    SettleOffsets();
 }
 
 CFormulaNode* CRootFormulaNode::GetReplaceScope() {
