@@ -379,9 +379,7 @@ void CFormulaNode::FlattenRows(CFormulaNode& node, std::int32_t firstRow) {
         std::vector<std::unique_ptr<CFormulaNode>> flat;
         flat.reserve(elements.size());
         AppendFlattened(elements, flat);
-        row.Reserve(static_cast<std::int32_t>(flat.size()));
-        for (std::unique_ptr<CFormulaNode>& element : flat)
-            row.Append(std::move(element));
+        row.AppendAll(std::move(flat));
     }
 }
 

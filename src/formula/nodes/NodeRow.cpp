@@ -123,6 +123,20 @@ std::vector<std::unique_ptr<CFormulaNode>> NodeRow::Clear() {
     return std::exchange(children_, {});
 }
 
+void NodeRow::AppendAll(std::vector<std::unique_ptr<CFormulaNode>> nodes) {
+    // The given vector becomes the row's own when the row is empty: no copy
+    // of the pointers, no second buffer.
+    if (!children_.empty()) {
+        for (std::unique_ptr<CFormulaNode>& node : nodes)
+            Append(std::move(node));
+        return;
+    }
+    std::erase(nodes, nullptr);
+    children_ = std::move(nodes);
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        Adopt(*children_[i], static_cast<std::int32_t>(i));
+}
+
 std::unique_ptr<NodeRow> NodeRow::Clone() const {
     auto row = std::make_unique<NodeRow>(owner_);
     // The copies join the owner's formula as they are appended: naming it

@@ -61,6 +61,8 @@ public:
     void DeleteAll();
     // Empties the row, handing the children to the caller.
     std::vector<std::unique_ptr<CFormulaNode>> Clear();
+    // Takes the nodes as its children, in place of an empty row's none.
+    void AppendAll(std::vector<std::unique_ptr<CFormulaNode>> nodes);
 
     // A row of the same owner, resizable, holding a clone of each child.
     std::unique_ptr<NodeRow> Clone() const;
