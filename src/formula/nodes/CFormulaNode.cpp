@@ -218,7 +218,6 @@ std::unique_ptr<CFormulaNode> CFormulaNode::Clone(NodeTree* tree) const {
             copiedRow->Append(row->GetAt(i)->Clone(copy->tree_));
     }
     copy->font_ = font_;
-    copy->gfxFont_ = gfxFont_;
     copy->settings_ = settings_;
     copy->indexInParent_ = indexInParent_;
     copy->visible_ = visible_;
@@ -649,14 +648,14 @@ void CFormulaNode::GetPictureOrigin(std::int32_t* x, std::int32_t* y) const {
 void CFormulaNode::LoadOwnStyle() {
     if (!settings_)
         return;
-    settings_->GetNodeFont(font_, textColor_, nodeColor_, sizeLevel_);
-    const int style = (font_.weight >= FontDescription::kBoldWeight ? gfx::Font::kBold : 0) |
-                      (font_.italic ? gfx::Font::kItalic : 0) |
-                      (font_.underline ? gfx::Font::kUnderline : 0);
-    if (gfxFont_.face != font_.face)
-        gfxFont_.face = font_.face;
-    gfxFont_.points = static_cast<double>(font_.pointSize);
-    gfxFont_.style = style;
+    NodeFontStore* store = tree_ ? tree_->GetFontStore() : nullptr;
+    font_ = store ? store->Get(*settings_, sizeLevel_, &textColor_, &nodeColor_)
+                  : NodeFont::Make(*settings_, sizeLevel_, &textColor_, &nodeColor_);
+}
+
+const NodeFont& CFormulaNode::Font() const {
+    static const NodeFont kNone{};
+    return font_ ? *font_ : kNone;
 }
 
 }  // namespace tq

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalogue/FormulaNodeType.h"
+#include "formula/nodes/NodeFont.h"
 #include "formula/nodes/NodeRect.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/NodeShape.h"
@@ -190,9 +191,9 @@ public:
     void SetRepaintRequest(std::int32_t request) { repaintRequest_ = request; }
     const std::u16string& GetText() const { return text_; }
     std::int32_t GetTextLength() const { return static_cast<std::int32_t>(text_.size()); }
-    const FontDescription& GetFont() const { return font_; }
+    const FontDescription& GetFont() const { return Font().description; }
     // The node's font as the drawing layer takes it.
-    const gfx::Font& GetGfxFont() const { return gfxFont_; }
+    const gfx::Font& GetGfxFont() const { return Font().font; }
     ColorRef GetTextColor() const { return textColor_; }
     ColorRef GetNodeColor() const { return nodeColor_; }
     std::int32_t GetSizeLevel() const { return sizeLevel_; }
@@ -255,6 +256,7 @@ private:
 
     // Font and colours of the node's own size level.
     void LoadOwnStyle();
+    const NodeFont& Font() const;
     void PassMovesToChildren();
     // FlattenBraces for the node's rows from that one on.
     static void FlattenRows(CFormulaNode& node, std::int32_t firstRow);
@@ -272,10 +274,9 @@ private:
     CFormulaNode* parent_ = nullptr;
     std::int32_t parentId_ = -1;
     std::int32_t repaintRequest_ = 0;
-    FontDescription font_{};
-    // The same font for the drawing layer, made whenever the font changes: a
-    // layout asks for it several times a node.
-    gfx::Font gfxFont_{};
+    // Shared with the formula's other nodes of the level (null before the
+    // first style).
+    std::shared_ptr<const NodeFont> font_;
     ColorRef textColor_ = 0;
     ColorRef nodeColor_ = 0;
     std::int32_t sizeLevel_ = 0;
