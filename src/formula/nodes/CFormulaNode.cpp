@@ -649,8 +649,15 @@ void CFormulaNode::LoadOwnStyle() {
     if (!settings_)
         return;
     NodeFontStore* store = tree_ ? tree_->GetFontStore() : nullptr;
-    font_ = store ? store->Get(*settings_, sizeLevel_, &textColor_, &nodeColor_)
-                  : NodeFont::Make(*settings_, sizeLevel_, &textColor_, &nodeColor_);
+    if (!store) {
+        font_ = NodeFont::Make(*settings_, sizeLevel_, &textColor_, &nodeColor_);
+        return;
+    }
+    // A reload that finds the same font leaves the share count alone.
+    const std::shared_ptr<const NodeFont>& shared =
+        store->Get(*settings_, sizeLevel_, &textColor_, &nodeColor_);
+    if (font_ != shared)
+        font_ = shared;
 }
 
 const NodeFont& CFormulaNode::Font() const {

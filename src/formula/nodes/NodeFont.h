@@ -32,8 +32,8 @@ class NodeFontStore {
 public:
     // The settings' font of the level, the one given before while the
     // settings describe it alike; the colours as the settings give them.
-    std::shared_ptr<const NodeFont> Get(const CSettings& settings, std::int32_t sizeLevel,
-                                        ColorRef* textColor, ColorRef* nodeColor);
+    const std::shared_ptr<const NodeFont>& Get(const CSettings& settings, std::int32_t sizeLevel,
+                                               ColorRef* textColor, ColorRef* nodeColor);
 
 private:
     std::array<std::shared_ptr<const NodeFont>, 3> fonts_;
