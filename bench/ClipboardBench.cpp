@@ -2,11 +2,13 @@
 // or equations of about 100 nodes with four results, on the screen's
 // metrics (Qt) or the tests' fake ones (Fake): copying them all (both forms written, the document
 // untouched), and pasting that body back before the first formula (read, checked and inserted as
-// one command); the paste's undo runs untimed.
+// one command); the paste's undo runs untimed. Also the paste of one line of text nested as deep
+// as a formula may be, whose layout flattens and matches its brackets again.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FormulaLoad.h"
@@ -46,8 +48,8 @@ public:
 template <typename Metrics>
 class WindowOf1000 {
 public:
-    explicit WindowOf1000(Formulas kind) {
-        for (std::int32_t i = 0; i < kFormulas; ++i) {
+    explicit WindowOf1000(Formulas kind, std::int32_t count = kFormulas) {
+        for (std::int32_t i = 0; i < count; ++i) {
             auto tree = std::make_unique<CFormulaTree>(&window_, false);
             CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
             if (kind == Formulas::kEquations) {
@@ -108,6 +110,28 @@ void Paste1000Formulas(benchmark::State& state, Formulas kind) {
     state.counters["formulas"] = window.Window().GetFormulaCount();
 }
 
+// 250 open brackets, then a thousand times a closed and a new one: about
+// 4,250 elements, 250 levels deep.
+template <typename Metrics>
+void PasteNestedBrackets(benchmark::State& state) {
+    WindowOf1000<Metrics> window(Formulas::kShort, 1);
+    HeldClipboard clipboard;
+    clipboard.held.text = std::u16string(250, u'(');
+    for (std::int32_t i = 0; i < 1000; ++i)
+        *clipboard.held.text += u"a)b(";
+    CFormulaCaret& caret = window.Window().GetCaret();
+    caret.ClearSelection();
+    caret.SetCurrentStop(caret.GetStopList(window.Window().GetFormula(0)->GetKey()).GetAt(0));
+    bool pasted = true;
+    for (auto _ : state) {
+        pasted = window.Commands().Paste(clipboard) && pasted;
+        state.PauseTiming();
+        window.Window().GetHistory().Undo();
+        state.ResumeTiming();
+    }
+    state.counters["pasted"] = pasted ? 1 : 0;
+}
+
 void Copy1000FormulasQt(benchmark::State& state, Formulas kind) {
     Copy1000Formulas<gfx::QtTextMetrics>(state, kind);
 }
@@ -119,6 +143,12 @@ void Paste1000FormulasQt(benchmark::State& state, Formulas kind) {
 }
 void Paste1000FormulasFake(benchmark::State& state, Formulas kind) {
     Paste1000Formulas<gfx::FakeTextMetrics>(state, kind);
+}
+void PasteNestedBracketsQt(benchmark::State& state) {
+    PasteNestedBrackets<gfx::QtTextMetrics>(state);
+}
+void PasteNestedBracketsFake(benchmark::State& state) {
+    PasteNestedBrackets<gfx::FakeTextMetrics>(state);
 }
 BENCHMARK_CAPTURE(Copy1000FormulasQt, Short, Formulas::kShort)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Copy1000FormulasQt, Equations, Formulas::kEquations)
@@ -132,5 +162,7 @@ BENCHMARK_CAPTURE(Paste1000FormulasQt, Equations, Formulas::kEquations)
 BENCHMARK_CAPTURE(Paste1000FormulasFake, Short, Formulas::kShort)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Paste1000FormulasFake, Equations, Formulas::kEquations)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(PasteNestedBracketsQt)->Unit(benchmark::kMillisecond);
+BENCHMARK(PasteNestedBracketsFake)->Unit(benchmark::kMillisecond);
 
 }  // namespace

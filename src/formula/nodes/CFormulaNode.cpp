@@ -218,7 +218,6 @@ std::unique_ptr<CFormulaNode> CFormulaNode::Clone(NodeTree* tree) const {
             copiedRow->Append(row->GetAt(i)->Clone(copy->tree_));
     }
     copy->font_ = font_;
-    copy->gfxFont_ = gfxFont_;
     copy->settings_ = settings_;
     copy->indexInParent_ = indexInParent_;
     copy->visible_ = visible_;
@@ -297,13 +296,18 @@ bool CFormulaNode::ToTextByOutputForm(std::u16string* out) const {
 }
 
 void CFormulaNode::Offset(std::int32_t dx, std::int32_t dy) {
-    // Placing an element where it stands (the first of a row, a formula that
-    // did not move) would walk its whole subtree for nothing.
+    // Placing a formula where it stands would walk it for nothing.
     if (dx == 0 && dy == 0)
         return;
-    ForEachChild(rows_, [&](CFormulaNode& child) { child.Offset(dx, dy); });
+    MoveBy(dx, dy);
+    SettleOffsets();
+}
+
+void CFormulaNode::MoveBy(std::int32_t dx, std::int32_t dy) {
     own_.Offset(dx, dy);
     subtree_.Offset(dx, dy);
+    pendingDx_ += dx;
+    pendingDy_ += dy;
 }
 
 void CFormulaNode::SetTextFromChar(char16_t character) {
@@ -363,33 +367,44 @@ void CFormulaNode::ResetEditFlags() {
 }
 
 void CFormulaNode::FlattenBraces(CFormulaNode* subtree) {
-    if (!subtree)
-        return;
-    // Each row is rebuilt in one pass: moving the elements one at a time
-    // into the middle of a row costs its length for each, and nested
-    // brackets move them once per level.
-    for (const auto& row : subtree->rows_) {
-        std::vector<std::unique_ptr<CFormulaNode>> elements = row->Clear();
-        row->Reserve(static_cast<std::int32_t>(elements.size()));
-        for (std::unique_ptr<CFormulaNode>& element : elements) {
-            FlattenBraces(element.get());
-            const FormulaNodeType type = element->GetType();
-            NodeRow* inner = type == NODE_TYPE_OPEN_BRACE || type == NODE_TYPE_CLOSE_BRACE
-                                 ? element->rows_.GetAt(0)
-                                 : nullptr;
-            if (!inner) {
-                row->Append(std::move(element));
-                continue;
-            }
-            // After an opening bracket, before a closing one.
-            std::vector<std::unique_ptr<CFormulaNode>> content = inner->Clear();
-            if (type == NODE_TYPE_OPEN_BRACE)
-                row->Append(std::move(element));
-            for (std::unique_ptr<CFormulaNode>& node : content)
-                row->Append(std::move(node));
-            if (type == NODE_TYPE_CLOSE_BRACE)
-                row->Append(std::move(element));
+    if (subtree)
+        FlattenRows(*subtree, 0);
+}
+
+void CFormulaNode::FlattenRows(CFormulaNode& node, std::int32_t firstRow) {
+    for (std::int32_t r = firstRow; r < node.rows_.GetCount(); ++r) {
+        NodeRow& row = *node.rows_.GetAt(r);
+        std::vector<std::unique_ptr<CFormulaNode>> elements = row.Clear();
+        std::vector<std::unique_ptr<CFormulaNode>> flat;
+        flat.reserve(elements.size());
+        AppendFlattened(elements, flat);
+        row.AppendAll(std::move(flat));
+    }
+}
+
+void CFormulaNode::AppendFlattened(std::vector<std::unique_ptr<CFormulaNode>>& elements,
+                                   std::vector<std::unique_ptr<CFormulaNode>>& out) {
+    // The content of a bracket goes straight to the row it ends in, nested
+    // brackets' content with it: lifted one level at a time, every element
+    // would move once per level of brackets around it.
+    for (std::unique_ptr<CFormulaNode>& element : elements) {
+        const FormulaNodeType type = element->GetType();
+        NodeRow* inner = type == NODE_TYPE_OPEN_BRACE || type == NODE_TYPE_CLOSE_BRACE
+                             ? element->rows_.GetAt(0)
+                             : nullptr;
+        if (!inner) {
+            FlattenRows(*element, 0);
+            out.push_back(std::move(element));
+            continue;
         }
+        FlattenRows(*element, 1);
+        // After an opening bracket, before a closing one.
+        std::vector<std::unique_ptr<CFormulaNode>> content = inner->Clear();
+        if (type == NODE_TYPE_OPEN_BRACE)
+            out.push_back(std::move(element));
+        AppendFlattened(content, out);
+        if (type == NODE_TYPE_CLOSE_BRACE)
+            out.push_back(std::move(element));
     }
 }
 
@@ -587,6 +602,23 @@ bool CFormulaNode::WrapInBraces() {
     return true;
 }
 
+void CFormulaNode::SettleOffsets() {
+    const std::int32_t dx = std::exchange(pendingDx_, 0);
+    const std::int32_t dy = std::exchange(pendingDy_, 0);
+    const bool moved = dx != 0 || dy != 0;
+    ForEachChild(rows_, [&](CFormulaNode& child) {
+        if (moved)
+            child.MoveBy(dx, dy);
+        child.SettleOffsets();
+    });
+}
+
+void CFormulaNode::PassMovesToChildren() {
+    const std::int32_t dx = std::exchange(pendingDx_, 0);
+    const std::int32_t dy = std::exchange(pendingDy_, 0);
+    ForEachChild(rows_, [&](CFormulaNode& child) { child.MoveBy(dx, dy); });
+}
+
 void CFormulaNode::UpdateChildIndicesDeep() {
     rows_.UpdateChildIndices();
     ForEachChild(rows_, [](CFormulaNode& child) { child.UpdateChildIndicesDeep(); });
@@ -629,14 +661,21 @@ void CFormulaNode::GetPictureOrigin(std::int32_t* x, std::int32_t* y) const {
 void CFormulaNode::LoadOwnStyle() {
     if (!settings_)
         return;
-    settings_->GetNodeFont(font_, textColor_, nodeColor_, sizeLevel_);
-    const int style = (font_.weight >= FontDescription::kBoldWeight ? gfx::Font::kBold : 0) |
-                      (font_.italic ? gfx::Font::kItalic : 0) |
-                      (font_.underline ? gfx::Font::kUnderline : 0);
-    if (gfxFont_.face != font_.face)
-        gfxFont_.face = font_.face;
-    gfxFont_.points = static_cast<double>(font_.pointSize);
-    gfxFont_.style = style;
+    NodeFontStore* store = tree_ ? tree_->GetFontStore() : nullptr;
+    if (!store) {
+        font_ = NodeFont::Make(*settings_, sizeLevel_, &textColor_, &nodeColor_);
+        return;
+    }
+    // A reload that finds the same font leaves the share count alone.
+    const std::shared_ptr<const NodeFont>& shared =
+        store->Get(*settings_, sizeLevel_, &textColor_, &nodeColor_);
+    if (font_ != shared)
+        font_ = shared;
+}
+
+const NodeFont& CFormulaNode::Font() const {
+    static const NodeFont kNone{};
+    return font_ ? *font_ : kNone;
 }
 
 }  // namespace tq

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "catalogue/FormulaNodeType.h"
+#include "formula/nodes/NodeFont.h"
 #include "formula/nodes/NodeRect.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/NodeShape.h"
@@ -71,6 +72,9 @@ public:
     virtual void Normalize();
     virtual void BuildCaretStops(CaretStop* before, CaretStop* after);
     virtual void Calculate();
+    // Places the node's rows relative to its own origin: its children stand
+    // in place, the nodes below them once SettleOffsets has run (a formula's
+    // layout ends with it).
     virtual void Arrange(const gfx::TextMetrics& metrics);
     virtual void UpdateBounds();
     // A deep copy keeping every node id. With a tree the copy belongs to it;
@@ -84,7 +88,13 @@ public:
     virtual void WithdrawCalculation();
     // The display text; with a catalogue entry its output form.
     virtual void ToText(std::u16string* out, std::int32_t* index) const;
-    virtual void Offset(std::int32_t dx, std::int32_t dy);
+    // Moves the node with its whole subtree.
+    void Offset(std::int32_t dx, std::int32_t dy);
+    // Moves the node's own and subtree rectangles, and its descendants' only
+    // at the next SettleOffsets: a layout places each element once per
+    // level of structures around it, and moving whole subtrees there would
+    // move every node once per level. A kind's extra geometry moves here.
+    virtual void MoveBy(std::int32_t dx, std::int32_t dy);
     virtual void SetTextFromChar(char16_t character);
     virtual void SetTextFromString(const std::string& text);
     virtual void SetText(std::u16string_view text);
@@ -151,6 +161,18 @@ public:
     // bracket kinds are not there to make one.
     bool WrapInBraces();
     void UpdateChildIndicesDeep();
+    // Every node below takes the moves its ancestors have taken since they
+    // last passed them on (one walk of the subtree).
+    void SettleOffsets();
+    // Passes the moves the node has taken on to its children, one level:
+    // before the node is laid out again, after which its children stand
+    // where it places them.
+    void PassOffsetsDown() {
+        // Placing an element where it stands (the first of a row) moves
+        // nothing.
+        if (pendingDx_ != 0 || pendingDy_ != 0)
+            PassMovesToChildren();
+    }
     void DrawErrorMark(gfx::Graphics& target);
 
     // --- Fields ---
@@ -174,9 +196,9 @@ public:
     void SetRepaintRequest(std::int32_t request) { repaintRequest_ = request; }
     const std::u16string& GetText() const { return text_; }
     std::int32_t GetTextLength() const { return static_cast<std::int32_t>(text_.size()); }
-    const FontDescription& GetFont() const { return font_; }
+    const FontDescription& GetFont() const { return Font().description; }
     // The node's font as the drawing layer takes it.
-    const gfx::Font& GetGfxFont() const { return gfxFont_; }
+    const gfx::Font& GetGfxFont() const { return Font().font; }
     ColorRef GetTextColor() const { return textColor_; }
     ColorRef GetNodeColor() const { return nodeColor_; }
     std::int32_t GetSizeLevel() const { return sizeLevel_; }
@@ -239,6 +261,15 @@ private:
 
     // Font and colours of the node's own size level.
     void LoadOwnStyle();
+    const NodeFont& Font() const;
+    void PassMovesToChildren();
+    // FlattenBraces for the node's rows from that one on.
+    static void FlattenRows(CFormulaNode& node, std::int32_t firstRow);
+    // The elements, each with its rows flattened, in order to the end of
+    // `out`, every bracket followed (an opening one) or preceded (a closing
+    // one) by its own content, itself flattened.
+    static void AppendFlattened(std::vector<std::unique_ptr<CFormulaNode>>& elements,
+                                std::vector<std::unique_ptr<CFormulaNode>>& out);
     // Takes this node and the nodes below it (its children taken out
     // already) off the caret's stops in one pass over the stop list.
     void LeaveStops(const std::vector<std::unique_ptr<CFormulaNode>>& children);
@@ -248,10 +279,9 @@ private:
     CFormulaNode* parent_ = nullptr;
     std::int32_t parentId_ = -1;
     std::int32_t repaintRequest_ = 0;
-    FontDescription font_{};
-    // The same font for the drawing layer, made whenever the font changes: a
-    // layout asks for it several times a node.
-    gfx::Font gfxFont_{};
+    // Shared with the formula's other nodes of the level (null before the
+    // first style).
+    std::shared_ptr<const NodeFont> font_;
     ColorRef textColor_ = 0;
     ColorRef nodeColor_ = 0;
     std::int32_t sizeLevel_ = 0;
@@ -266,6 +296,9 @@ private:
     bool deletable_ = true;
     std::uint8_t copyable_ = 1;
     std::int32_t errorMark_ = 0;
+    // The move the children have yet to take (MoveBy).
+    std::int32_t pendingDx_ = 0;
+    std::int32_t pendingDy_ = 0;
     CriticalSection* lock_ = nullptr;
     StringTableRef strings_;
 };

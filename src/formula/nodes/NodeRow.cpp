@@ -1,6 +1,7 @@
 #include "formula/nodes/NodeRow.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "catalogue/FormulaNodeType.h"
 #include "formula/nodes/CFormulaNode.h"
@@ -99,6 +100,18 @@ std::unique_ptr<CFormulaNode> NodeRow::Remove(const CFormulaNode* node) {
     return RemoveAt(IndexOf(node));
 }
 
+std::vector<std::unique_ptr<CFormulaNode>> NodeRow::TakeRange(std::int32_t first,
+                                                              std::int32_t end) {
+    const auto begin = static_cast<std::size_t>(std::clamp(first, 0, GetCount()));
+    const auto stop = std::max(begin, static_cast<std::size_t>(std::clamp(end, 0, GetCount())));
+    std::vector<std::unique_ptr<CFormulaNode>> taken(
+        std::make_move_iterator(children_.begin() + static_cast<std::ptrdiff_t>(begin)),
+        std::make_move_iterator(children_.begin() + static_cast<std::ptrdiff_t>(stop)));
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(begin),
+                    children_.begin() + static_cast<std::ptrdiff_t>(stop));
+    return taken;
+}
+
 void NodeRow::DeleteAll() {
     // Taken out first, so that a child's destructor never sees a half-emptied row.
     std::vector<std::unique_ptr<CFormulaNode>> children = Clear();
@@ -108,6 +121,20 @@ void NodeRow::DeleteAll() {
 
 std::vector<std::unique_ptr<CFormulaNode>> NodeRow::Clear() {
     return std::exchange(children_, {});
+}
+
+void NodeRow::AppendAll(std::vector<std::unique_ptr<CFormulaNode>> nodes) {
+    // The given vector becomes the row's own when the row is empty: no copy
+    // of the pointers, no second buffer.
+    if (!children_.empty()) {
+        for (std::unique_ptr<CFormulaNode>& node : nodes)
+            Append(std::move(node));
+        return;
+    }
+    std::erase(nodes, nullptr);
+    children_ = std::move(nodes);
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        Adopt(*children_[i], static_cast<std::int32_t>(i));
 }
 
 std::unique_ptr<NodeRow> NodeRow::Clone() const {

@@ -54,9 +54,15 @@ public:
     // Takes a child out without deleting it; null for an index outside the row.
     std::unique_ptr<CFormulaNode> RemoveAt(std::int32_t index);
     std::unique_ptr<CFormulaNode> Remove(const CFormulaNode* node);
+    // Takes the children from `first` up to before `end` out in one move
+    // (taken one at a time, each would shift the rest of the row); the
+    // range is clamped to the row.
+    std::vector<std::unique_ptr<CFormulaNode>> TakeRange(std::int32_t first, std::int32_t end);
     void DeleteAll();
     // Empties the row, handing the children to the caller.
     std::vector<std::unique_ptr<CFormulaNode>> Clear();
+    // Takes the nodes as its children, in place of an empty row's none.
+    void AppendAll(std::vector<std::unique_ptr<CFormulaNode>> nodes);
 
     // A row of the same owner, resizable, holding a clone of each child.
     std::unique_ptr<NodeRow> Clone() const;

@@ -17,6 +17,7 @@ class CSettings;
 class CriticalSection;
 class FormulaCaret;
 class FormulaHost;
+class NodeFontStore;
 
 class NodeTree {
 public:
@@ -73,6 +74,8 @@ public:
     virtual void RequestRestyle() {}
     // Null where definitions file whatever they hold each time.
     virtual DefinitionFilings* GetDefinitionFilings() { return nullptr; }
+    // The fonts the formula's nodes share; null: each node makes its own.
+    virtual NodeFontStore* GetFontStore() { return nullptr; }
 };
 
 }  // namespace tq

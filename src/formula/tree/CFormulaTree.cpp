@@ -174,7 +174,10 @@ void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
     // commands find children by follow, whoever arranges the formula.
     root_->UpdateChildIndicesDeep();
     root_->Arrange(metrics);
-    root_->Offset(originX, originY);
+    // The formula goes to its origin, and every node takes its place, in
+    // one walk.
+    root_->MoveBy(originX, originY);
+    root_->SettleOffsets();
 }
 
 void CFormulaTree::Paint(gfx::Graphics& target, ColorRef background, std::int32_t dx,

@@ -14,6 +14,7 @@
 #include "engine/ExpressionTypes.h"
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/DefinitionFilings.h"
+#include "formula/nodes/NodeFont.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/tree/FormulaShape.h"
 #include "formula/tree/TextPatterns.h"
@@ -95,6 +96,7 @@ public:
     // Sent once, when the relayout under way ends.
     void RequestRestyle() override { restyleRequested_ = true; }
     DefinitionFilings* GetDefinitionFilings() override { return &filings_; }
+    NodeFontStore* GetFontStore() override { return &fonts_; }
 
     // --- Layout and painting ---
 
@@ -202,6 +204,7 @@ private:
     void EndRelayout();
 
     CriticalSection* lock_ = nullptr;
+    NodeFontStore fonts_;
     std::unique_ptr<CFormulaNode> root_;
     FormulaHost* window_ = nullptr;
     CSettings* settings_ = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unordered_set>
 #include <vector>
 
 #include "formula/FormulaFakes.h"
@@ -267,6 +268,61 @@ TEST_F(CaretStopsTest, ADestroyedStructureTakesTheStopsBelowItAlong) {
         left.push_back(list.GetAt(i)->GetNode());
     EXPECT_EQ(left, (std::vector<const CFormulaNode*>{kept, kept}));
     EXPECT_EQ(host_.caret.GetCurrentStop(), nullptr);
+}
+
+TEST_F(CaretStopsTest, RemovingNodesTakesExactlyTheirStops) {
+    // Enough nodes that many share a place in the list's table of nodes,
+    // two stops each, and a stop on no node: every third node goes, one at
+    // a time (each must be found after the others left the table), then
+    // nodes that have no stops (gone already, or never given one), then the
+    // rest at once.
+    std::vector<std::unique_ptr<TestNode>> nodes;
+    for (int i = 0; i < 3000; ++i)
+        nodes.push_back(tree_.Make());
+    CaretStopList list;
+    list.Add(std::make_unique<CaretStop>(nullptr, nullptr, nullptr, CARET_BEFORE));
+    for (const auto& node : nodes)
+        for (std::int32_t kind : {CARET_BEFORE, CARET_AFTER})
+            list.Add(std::make_unique<CaretStop>(nullptr, nullptr, node.get(), kind));
+    auto left = [&] {
+        std::vector<const CFormulaNode*> out;
+        for (std::int32_t i = 0; i < list.GetCount(); ++i)
+            out.push_back(list.GetAt(i)->GetNode());
+        return out;
+    };
+    auto expected = [&](auto keeps) {
+        std::vector<const CFormulaNode*> out{nullptr};
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (keeps(i))
+                out.insert(out.end(), 2, nodes[i].get());
+        return out;
+    };
+
+    std::unordered_set<const CFormulaNode*> thirds;
+    for (std::size_t i = 0; i < nodes.size(); i += 3) {
+        const std::int32_t before = list.GetCount();
+        list.RemoveNodes({nodes[i].get()});
+        ASSERT_EQ(list.GetCount(), before - 2) << i;
+        thirds.insert(nodes[i].get());
+    }
+    EXPECT_EQ(left(), expected([](std::size_t i) { return i % 3 != 0; }));
+
+    auto stranger = tree_.Make();
+    thirds.insert(stranger.get());
+    list.RemoveNodes(thirds);
+    EXPECT_EQ(left(), expected([](std::size_t i) { return i % 3 != 0; }));
+
+    std::unordered_set<const CFormulaNode*> rest;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (i % 3 != 0)
+            rest.insert(nodes[i].get());
+    list.RemoveNodes(rest);
+    EXPECT_EQ(left(), std::vector<const CFormulaNode*>{nullptr});
+
+    // Added again after going, a node's stops go again.
+    list.Add(std::make_unique<CaretStop>(nullptr, nullptr, nodes[1].get(), CARET_BEFORE));
+    list.RemoveNodes({nodes[1].get()});
+    EXPECT_EQ(left(), std::vector<const CFormulaNode*>{nullptr});
 }
 
 }  // namespace

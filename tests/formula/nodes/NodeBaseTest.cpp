@@ -247,6 +247,76 @@ TEST_F(NodeBaseTest, NormalizeFlattensBrackets) {
                                             NODE_TYPE_ROW, NODE_TYPE_CLOSE_BRACE}));
 }
 
+TEST_F(NodeBaseTest, FlatteningDeepBracketsPutsEveryElementInItsPlace) {
+    // 2,000 levels, each an opening bracket holding a name, the next level,
+    // a structure whose own row holds a bracket, and a closing bracket
+    // holding a name before it. Flattened, the top row reads every level's
+    // opening bracket and name down to the deepest, then from the deepest
+    // up each level's structure, the name and closing bracket; the
+    // structure's row is flattened where it stands.
+    constexpr int kLevels = 2000;
+    struct Level {
+        CFormulaNode *open, *name, *structure, *inner, *innerName, *closeName, *close;
+    };
+    std::vector<Level> levels(kLevels);
+    std::unique_ptr<TestNode> below;
+    for (int k = kLevels - 1; k >= 0; --k) {
+        Level& level = levels[static_cast<std::size_t>(k)];
+        auto open = tree_.Make(NODE_TYPE_OPEN_BRACE, 1);
+        auto name = tree_.Make();
+        auto structure = tree_.Make(NODE_TYPE_SYMBOL, 1);
+        auto inner = tree_.Make(NODE_TYPE_OPEN_BRACE, 1);
+        auto innerName = tree_.Make();
+        auto close = tree_.Make(NODE_TYPE_CLOSE_BRACE, 1);
+        auto closeName = tree_.Make();
+        level = {open.get(),      name.get(),      structure.get(), inner.get(),
+                 innerName.get(), closeName.get(), close.get()};
+        inner->Row(0)->Append(std::move(innerName));
+        structure->Row(0)->Append(std::move(inner));
+        close->Row(0)->Append(std::move(closeName));
+        open->Row(0)->Append(std::move(name));
+        if (below)
+            open->Row(0)->Append(std::move(below));
+        open->Row(0)->Append(std::move(structure));
+        open->Row(0)->Append(std::move(close));
+        below = std::move(open);
+    }
+    tree_.root = tree_.Make(NODE_TYPE_SYMBOL, 1);
+    auto* root = static_cast<TestNode*>(tree_.root.get());
+    root->Row(0)->Append(std::move(below));
+
+    std::vector<const CFormulaNode*> expected;
+    for (const Level& level : levels) {
+        expected.push_back(level.open);
+        expected.push_back(level.name);
+    }
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+        expected.push_back(level->structure);
+        expected.push_back(level->closeName);
+        expected.push_back(level->close);
+    }
+
+    root->FlattenBraces(root);
+    const NodeRow& row = *root->Row(0);
+    ASSERT_EQ(row.GetCount(), static_cast<std::int32_t>(expected.size()));
+    for (std::int32_t i = 0; i < row.GetCount(); ++i) {
+        ASSERT_EQ(row.GetAt(i), expected[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(row.GetAt(i)->GetParent(), root) << i;
+        EXPECT_EQ(row.GetAt(i)->GetParentId(), root->GetNodeId()) << i;
+        EXPECT_EQ(row.GetAt(i)->GetIndexInParent(), i) << i;
+    }
+    for (const Level& level : levels) {
+        EXPECT_EQ(level.open->GetRows().GetAt(0)->GetCount(), 0);
+        EXPECT_EQ(level.close->GetRows().GetAt(0)->GetCount(), 0);
+        const NodeRow& own = *level.structure->GetRows().GetAt(0);
+        ASSERT_EQ(own.GetCount(), 2);
+        EXPECT_EQ(own.GetAt(0), level.inner);
+        EXPECT_EQ(own.GetAt(1), level.innerName);
+        EXPECT_EQ(level.innerName->GetParent(), level.structure);
+        EXPECT_EQ(level.innerName->GetIndexInParent(), 1);
+    }
+}
+
 TEST_F(NodeBaseTest, WrapInBracesPutsTheNodeIntoAPair) {
     auto parent = tree_.Make(NODE_TYPE_SYMBOL, 1);
     parent->Row(0)->Append(tree_.Make());

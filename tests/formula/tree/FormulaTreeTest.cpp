@@ -7,6 +7,7 @@
 #include "formula/tree/CFormulaTree.h"
 #include "formula/tree/NodeKinds.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "settings/CSettings.h"
 
 namespace tq {
 namespace {
@@ -111,6 +112,39 @@ TEST_F(FormulaTreeTest, CloneKeepsIdsAndBelongsToTheCopy) {
         EXPECT_EQ(row->GetAt(i)->GetParent(), copy->GetRoot());
     }
     EXPECT_TRUE(copy->CheckShape().IsSound());
+}
+
+TEST_F(FormulaTreeTest, NodesTakeTheSettingsFontWhenTheyLoadTheirStyle) {
+    // The nodes of a formula share their level's font; one that reloads
+    // its style after the settings change takes the new font, the others
+    // keep theirs until they reload, and a change back gives the old again.
+    auto tree = NewFormula();
+    TestNode* first = AddLeaf(*tree);
+    TestNode* second = AddLeaf(*tree);
+    CSettings& settings = *services_.settings;
+    const FontDescription before = first->GetFont();
+    EXPECT_EQ(second->GetFont(), before);
+    EXPECT_EQ(first->GetGfxFont().points, before.pointSize);
+
+    const std::int32_t size = settings.Format.Size;
+    settings.Format.Size = size + 5;
+    settings.Format.FontName = u"A face named at some length";
+    settings.Format.Bold = 1;
+    first->LoadStyle();
+    EXPECT_EQ(first->GetFont().pointSize, size + 5);
+    EXPECT_EQ(first->GetFont().face, u"A face named at some length");
+    EXPECT_EQ(first->GetGfxFont().face, u"A face named at some length");
+    EXPECT_EQ(first->GetGfxFont().style, gfx::Font::kBold);
+    EXPECT_EQ(second->GetFont(), before);
+    EXPECT_EQ(second->GetGfxFont().points, before.pointSize);
+
+    settings.Format.Size = size;
+    tree->GetRoot()->LoadStyle();
+    EXPECT_EQ(first->GetFont().pointSize, size);
+    EXPECT_EQ(second->GetFont(), first->GetFont());
+    // A node of a smaller level stands at its own size.
+    auto script = std::make_unique<TestNode>(tree.get(), 1);
+    EXPECT_EQ(script->GetFont().pointSize, settings.Format.SubSize);
 }
 
 TEST_F(FormulaTreeTest, RenumberingAFormulaOfFiveNodes) {

@@ -349,6 +349,163 @@ TEST_F(TextConversionTest, DeeplyNestedLongLinesAreFlattenedOnce) {
     EXPECT_EQ(Dump(), dump);
 }
 
+// The dump a line of names and brackets lays out to, matched here by a
+// stack of its own: an opening bracket holds what follows it up to its
+// closing one, or the rest of its row; a closing bracket left over holds
+// what stands before it in its row.
+std::u16string NestedDump(std::u16string_view line) {
+    struct Group {
+        std::vector<std::u16string> elements;
+    };
+    auto join = [](const std::vector<std::u16string>& elements) {
+        if (elements.empty())
+            return std::u16string(u"_");
+        std::u16string out;
+        for (const std::u16string& element : elements)
+            out += (out.empty() ? u"" : u" ") + element;
+        return out;
+    };
+    std::vector<Group> open{Group{}};
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i];
+        if (c == u'(') {
+            open.push_back({});
+        } else if (c == u')' && open.size() > 1) {
+            Group group = std::move(open.back());
+            open.pop_back();
+            if (group.elements.empty())
+                group.elements.push_back(u"_");
+            group.elements.push_back(u")");
+            open.back().elements.push_back(u"([" + join(group.elements) + u"]");
+        } else if (c == u')') {
+            std::vector<std::u16string>& row = open.back().elements;
+            const std::u16string before = join(row);
+            row.assign(1, u"[" + before + u"])");
+        } else {
+            std::u16string name(1, c);
+            while (i + 1 < line.size() && line[i + 1] != u'(' && line[i + 1] != u')')
+                name += line[++i];
+            open.back().elements.push_back(name);
+        }
+    }
+    while (open.size() > 1) {
+        const std::u16string inner = join(open.back().elements);
+        open.pop_back();
+        open.back().elements.push_back(u"([" + inner + u"]");
+    }
+    return join(open.front().elements);
+}
+
+TEST_F(TextConversionTest, DeepBracketsNestAsMatched) {
+    // Every layout flattens the brackets and matches them again, moving
+    // each element once: the nesting must come out as a plain matching of
+    // the line says, down to the deepest level a line may have.
+    std::u16string deep(250, u'(');
+    for (std::int32_t i = 0; i < 1000; ++i)
+        deep += u"a)b(";
+    std::u16string closes = u"x";
+    for (std::int32_t i = 0; i < 200; ++i)
+        closes += u"y)";
+    std::vector<std::u16string> lines{deep, closes, u"(a)b)c(d(e", u")a)b((", u"()(())"};
+    std::mt19937 random(37);
+    for (int n = 0; n < 40; ++n) {
+        std::u16string line;
+        std::int32_t depth = 0;
+        const std::size_t length = 50 + random() % 2000;
+        while (line.size() < length) {
+            const std::uint32_t pick = random() % 8;
+            if (pick < 3 && depth < 240) {
+                line += u'(';
+                ++depth;
+            } else if (pick < 6) {
+                // The conversion gives a closing bracket left over right
+                // after a closed group an empty slot to hold: a name there.
+                if (depth == 0 && !line.empty() && line.back() == u')')
+                    line += u'a';
+                line += u')';
+                depth = std::max(depth - 1, 0);
+            } else {
+                line += static_cast<char16_t>(u'a' + random() % 3);
+            }
+        }
+        lines.push_back(line);
+    }
+    for (const std::u16string& line : lines)
+        EXPECT_EQ(Converted(line), NestedDump(line)) << Narrow(line);
+}
+
+// Every node's own and subtree rectangle, in pre-order.
+void CollectRects(const CFormulaNode& node, std::vector<NodeRect>* out) {
+    out->push_back(node.GetOwnRect());
+    out->push_back(node.GetSubtreeRect());
+    for (const auto& row : node.GetRows())
+        for (std::int32_t i = 0; i < row->GetCount(); ++i)
+            CollectRects(*row->GetAt(i), out);
+}
+
+// Every child's subtree lies within its parent's, as each stood when the
+// parent measured its bounds: a node that missed a move of a structure
+// around it, or took one twice, stands outside.
+void ExpectNested(const CFormulaNode& node, std::int32_t* checked) {
+    for (const auto& row : node.GetRows())
+        for (std::int32_t i = 0; i < row->GetCount(); ++i) {
+            const CFormulaNode& child = *row->GetAt(i);
+            ++*checked;
+            ASSERT_EQ(node.GetSubtreeRect().Union(child.GetSubtreeRect()), node.GetSubtreeRect())
+                << "node " << child.GetNodeId();
+            ExpectNested(child, checked);
+        }
+}
+
+TEST_F(TextConversionTest, DeepLayoutsPlaceEveryNodeOnce) {
+    SetForms({{NODE_TYPE_DIVISION, uR"("1"/"2")"}, {NODE_TYPE_SUBSCRIPT, uR"("2"_"2")"}});
+    std::u16string deep(250, u'(');
+    for (std::int32_t i = 0; i < 1000; ++i)
+        deep += u"a)b(";
+    std::u16string fractions;
+    for (std::int32_t i = 0; i < 60; ++i)
+        fractions += u"(a_b/(c";
+    fractions += u"d";
+    for (std::int32_t i = 0; i < 60; ++i)
+        fractions += u")_e)+f";
+    for (const std::u16string& line : {deep, fractions}) {
+        tree_->originX = 0;
+        tree_->originY = 0;
+        Converted(line);
+        std::int32_t checked = 0;
+        ExpectNested(*tree_->GetRoot(), &checked);
+        EXPECT_GT(checked, 500);
+        std::vector<NodeRect> atZero;
+        CollectRects(*tree_->GetRoot(), &atZero);
+        // The whole formula moves with its origin, every node by as much.
+        tree_->originX = 37;
+        tree_->originY = 11;
+        Relayout();
+        std::vector<NodeRect> moved;
+        CollectRects(*tree_->GetRoot(), &moved);
+        ASSERT_EQ(moved.size(), atZero.size());
+        for (std::size_t i = 0; i < moved.size(); ++i)
+            ASSERT_EQ(moved[i], atZero[i].Moved(37, 11)) << i;
+    }
+    // A small formula of brackets, a fraction and a subscript stands where
+    // it stood when every placement moved the whole subtree at once (own
+    // and subtree rectangle of each node in pre-order).
+    tree_->originX = 0;
+    tree_->originY = 0;
+    Converted(u"(a/(b_(c)))d(e");
+    std::vector<NodeRect> rects;
+    CollectRects(*tree_->GetRoot(), &rects);
+    EXPECT_EQ(rects, (std::vector<NodeRect>{
+                         {0, 0, 0, 0},     {0, 0, 96, 64},   {3, 0, 14, 64},   {3, 0, 72, 64},
+                         {16, 26, 58, 27}, {16, 6, 58, 60},  {34, 6, 40, 24},  {34, 6, 40, 24},
+                         {31, 31, 33, 60}, {20, 31, 35, 60}, {20, 31, 26, 49}, {20, 31, 26, 49},
+                         {33, 45, 35, 60}, {33, 45, 35, 60}, {38, 29, 42, 50}, {38, 29, 54, 50},
+                         {44, 31, 50, 49}, {44, 31, 50, 49}, {50, 29, 54, 50}, {50, 29, 54, 50},
+                         {61, 0, 72, 64},  {61, 0, 72, 64},  {75, 17, 81, 35}, {75, 17, 81, 35},
+                         {84, 16, 88, 37}, {84, 16, 96, 37}, {90, 17, 96, 35}, {90, 17, 96, 35},
+                     }));
+}
+
 TEST_F(TextConversionTest, PatternsComeInTwoGroups) {
     auto entry = [](FormulaNodeType kind, std::u16string_view name, std::u16string_view form) {
         NodeSymbol symbol(kind, -1, 0, nullptr, -1, name);

@@ -1,6 +1,8 @@
 #include "formula/nodes/caret/CaretStop.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/FormulaHost.h"
@@ -48,7 +50,7 @@ void CaretStop::ComputeCaretLine() {
 CaretStop* CaretStopList::Add(const CaretStop& stop) {
     CaretStop* added = &storage_.emplace_back(stop);
     added->ComputeCaretLine();
-    ++stopsPerNode_[added->GetNode()];
+    nodesWithStops_.Insert(added->GetNode());
     stops_.push_back(added);
     return added;
 }
@@ -86,9 +88,68 @@ CaretStop* CaretStopList::FindStopById(std::int32_t nodeId, std::int32_t kind,
 void CaretStopList::RemoveNodes(const std::unordered_set<const CFormulaNode*>& nodes) {
     bool any = false;
     for (const CFormulaNode* node : nodes)
-        any = stopsPerNode_.erase(node) != 0 || any;
+        any = nodesWithStops_.Erase(node) || any;
     if (any)
         std::erase_if(stops_, [&](const auto& stop) { return nodes.count(stop->GetNode()) != 0; });
+}
+
+std::size_t CaretStopList::NodeSet::Home(const CFormulaNode* node) const {
+    const auto bits = reinterpret_cast<std::uintptr_t>(node) >> 4;
+    return static_cast<std::size_t>(bits * 0x9E3779B97F4A7C15ull) & (slots_.size() - 1);
+}
+
+std::size_t CaretStopList::NodeSet::Find(const CFormulaNode* node) const {
+    std::size_t i = Home(node);
+    while (slots_[i] && slots_[i] != node)
+        i = (i + 1) & (slots_.size() - 1);
+    return i;
+}
+
+void CaretStopList::NodeSet::Insert(const CFormulaNode* node) {
+    if (!node)
+        return;
+    if (2 * (count_ + 1) > slots_.size())
+        Grow();
+    const std::size_t i = Find(node);
+    if (slots_[i])
+        return;
+    slots_[i] = node;
+    ++count_;
+}
+
+bool CaretStopList::NodeSet::Erase(const CFormulaNode* node) {
+    if (!node || count_ == 0)
+        return false;
+    std::size_t i = Find(node);
+    if (!slots_[i])
+        return false;
+    slots_[i] = nullptr;
+    --count_;
+    // The entries after it in its run move back where a search finds them.
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t j = (i + 1) & mask; slots_[j]; j = (j + 1) & mask) {
+        const std::size_t home = Home(slots_[j]);
+        // Stays when its home lies cyclically in (i, j].
+        if (i <= j ? (i < home && home <= j) : (i < home || home <= j))
+            continue;
+        slots_[i] = std::exchange(slots_[j], nullptr);
+        i = j;
+    }
+    return true;
+}
+
+void CaretStopList::NodeSet::Clear() {
+    std::fill(slots_.begin(), slots_.end(), nullptr);
+    count_ = 0;
+}
+
+void CaretStopList::NodeSet::Grow() {
+    std::vector<const CFormulaNode*> old = std::exchange(
+        slots_, std::vector<const CFormulaNode*>(std::max<std::size_t>(16, slots_.size() * 2)));
+    count_ = 0;
+    for (const CFormulaNode* node : old)
+        if (node)
+            Insert(node);
 }
 
 void CaretStopList::UnlinkTextEnds() const {

@@ -9,7 +9,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -91,7 +90,7 @@ public:
     void RemoveNodes(const std::unordered_set<const CFormulaNode*>& nodes);
     void Clear() {
         stops_.clear();
-        stopsPerNode_.clear();
+        nodesWithStops_.Clear();
         storage_.clear();
     }
     // Takes the before and after stops of a non-empty edit text out of the
@@ -106,9 +105,26 @@ private:
     // and keeps a removed one until the list is cleared for the next layout.
     std::vector<CaretStop*> stops_;
     std::deque<CaretStop> storage_;
-    // How many stops stand on each node: a node without any (a result's
-    // display rebuilt at every layout) leaves without a pass over the list.
-    std::unordered_map<const CFormulaNode*, std::int32_t> stopsPerNode_;
+    // The nodes with a stop, in one table of open addressing (a hashed map
+    // would cost an allocation a node, and a layout adds every node): a node
+    // without any (a result's display rebuilt at every layout) leaves without
+    // a pass over the list.
+    class NodeSet {
+    public:
+        void Insert(const CFormulaNode* node);
+        // False when the node was not in the set.
+        bool Erase(const CFormulaNode* node);
+        void Clear();
+
+    private:
+        std::size_t Home(const CFormulaNode* node) const;
+        std::size_t Find(const CFormulaNode* node) const;
+        void Grow();
+
+        std::vector<const CFormulaNode*> slots_;  // null: free
+        std::size_t count_ = 0;
+    };
+    NodeSet nodesWithStops_;
 };
 
 }  // namespace tq

@@ -259,6 +259,7 @@ void CBraceFormulaNode::TakeInSizes() {
 void CBraceFormulaNode::ArrangeElements(NodeRow& row, const gfx::TextMetrics& metrics) {
     for (std::int32_t i = 0; i < row.GetCount(); ++i) {
         CFormulaNode* element = row.GetAt(i);
+        element->PassOffsetsDown();
         element->Measure(metrics);
         element->Arrange(metrics);
         element->CalcBaseline();
@@ -329,15 +330,19 @@ void COpenBraceFormulaNode::Restructure(std::int32_t* index) {
         }
         if (!IsClosed()) {
             const std::int32_t first = own->GetCount();
-            while (row->GetCount() > at + 1) {
-                std::unique_ptr<CFormulaNode> moved = row->RemoveAt(at + 1);
+            // Up to the close bracket, or the rest of the row.
+            std::int32_t end = at + 1;
+            while (end < row->GetCount() && !IsClose(row->GetAt(end)))
+                ++end;
+            std::vector<std::unique_ptr<CFormulaNode>> taken =
+                row->TakeRange(at + 1, std::min(end + 1, row->GetCount()));
+            if (index && !taken.empty())
+                *index = at;
+            own->Reserve(first + static_cast<std::int32_t>(taken.size()));
+            for (std::unique_ptr<CFormulaNode>& moved : taken) {
                 CFormulaNode* element = moved.get();
                 own->Append(std::move(moved));
                 TakeSize(*element, GetSizeLevel());
-                if (index)
-                    *index = at;
-                if (IsClose(element))
-                    break;
             }
             // The taken elements are restructured once all stand in the
             // bracket: one that looks at its row (a definition bracketed
@@ -406,9 +411,9 @@ void COpenBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
             // A close bracket tucks in after a plain name or number.
             const bool afterText = previous && previous->GetType() == NODE_TYPE_EDIT_STRING &&
                                    !previous->IsEmptyPlaceholder();
-            element->Offset(afterText ? x - kElementGap : x, 0);
+            element->MoveBy(afterText ? x - kElementGap : x, 0);
         } else {
-            element->Offset(x, margin + before - element->GetBaseline());
+            element->MoveBy(x, margin + before - element->GetBaseline());
         }
         x += element->GetSubtreeRect().Width() + kElementGap;
     }
@@ -462,11 +467,14 @@ void CCloseBraceFormulaNode::Restructure(std::int32_t* index) {
         return;
     }
     if (NodeRow* row = RowHolding(this)) {
-        for (std::int32_t count = row->IndexOf(this); count > 0; --count) {
-            own->Append(row->RemoveAt(0));
-            TakeSize(*own->GetAt(own->GetCount() - 1), GetSizeLevel());
-            if (index)
-                *index = 0;
+        std::vector<std::unique_ptr<CFormulaNode>> taken = row->TakeRange(0, row->IndexOf(this));
+        if (index && !taken.empty())
+            *index = 0;
+        own->Reserve(own->GetCount() + static_cast<std::int32_t>(taken.size()));
+        for (std::unique_ptr<CFormulaNode>& moved : taken) {
+            CFormulaNode* element = moved.get();
+            own->Append(std::move(moved));
+            TakeSize(*element, GetSizeLevel());
         }
     }
     if (own->GetCount() == 0)

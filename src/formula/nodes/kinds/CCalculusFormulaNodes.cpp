@@ -578,7 +578,7 @@ void CDifferencialFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     own_.Offset(0, -shift);
     if (NodeRow* row = GetOperatorRow())
         for (std::int32_t i = 0; i < row->GetCount(); ++i)
-            row->GetAt(i)->Offset(0, -shift);
+            row->GetAt(i)->MoveBy(0, -shift);
     PlaceElements(expression, own_.Width() + kElementGap,
                   BaselineAt(MaxBaseline(expression) - shift));
     UpdateBounds();

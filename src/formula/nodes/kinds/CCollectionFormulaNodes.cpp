@@ -226,7 +226,7 @@ void CUnificationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         std::int32_t y = 2;
         for (std::int32_t i = 0; i < row->GetCount(); ++i) {
             CFormulaNode* element = row->GetAt(i);
-            element->Offset(own_.Width() + 3, y);
+            element->MoveBy(own_.Width() + 3, y);
             y += element->GetSubtreeRect().Height() + 2;
         }
     }

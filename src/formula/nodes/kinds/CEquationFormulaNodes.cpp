@@ -147,7 +147,7 @@ void CResultsUnificationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         std::int32_t y = count == 1 ? 0 : 2;
         for (std::int32_t i = 0; i < count; ++i) {
             CFormulaNode* element = row->GetAt(i);
-            element->Offset(x, y);
+            element->MoveBy(x, y);
             y += element->GetSubtreeRect().Height() + 2;
         }
     }

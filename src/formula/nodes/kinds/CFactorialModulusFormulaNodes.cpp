@@ -277,8 +277,8 @@ void CModulusFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
     WriteCall(sink, functionName_, GetArgumentRow());
 }
 
-void CModulusFormulaNode::Offset(std::int32_t dx, std::int32_t dy) {
-    CFormulaNode::Offset(dx, dy);
+void CModulusFormulaNode::MoveBy(std::int32_t dx, std::int32_t dy) {
+    CFormulaNode::MoveBy(dx, dy);
     rightBar_.Offset(dx, dy);
 }
 

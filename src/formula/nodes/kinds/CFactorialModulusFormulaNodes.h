@@ -60,7 +60,7 @@ public:
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
     void ToParserString(ParserString* out, std::int32_t* index) const override;
     void ToText(std::u16string* out, std::int32_t* index) const override;
-    void Offset(std::int32_t dx, std::int32_t dy) override;
+    void MoveBy(std::int32_t dx, std::int32_t dy) override;
     // Brackets around the whole argument stay.
     void RemoveRedundantBraces() override;
     NodeShape GetShape() const override;

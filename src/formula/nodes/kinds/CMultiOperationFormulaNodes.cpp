@@ -218,6 +218,7 @@ void CMultiOperationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         return;
     }
     if (CFormulaNode* limit = lower->GetAt(0)) {
+        limit->PassOffsetsDown();
         limit->Measure(metrics);
         limit->Arrange(metrics);
         limit->CalcBaseline();
@@ -242,7 +243,7 @@ void CMultiOperationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         return top - h / 10 - e.GetVerticalShift() - e.GetSubtreeRect().Height();
     });
     if (CFormulaNode* limit = lower->GetAt(0))
-        limit->Offset(column / 2 - lower->GetWidth() / 2, top + h + h / 10);
+        limit->MoveBy(column / 2 - lower->GetWidth() / 2, top + h + h / 10);
     PlaceElements(body, column + 4, BaselineAt(top + h / 2));
     UpdateBounds();
 }

@@ -386,7 +386,7 @@ void CSubscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     if (script)
         for (std::int32_t i = 0; i < script->GetCount(); ++i) {
             CFormulaNode* element = script->GetAt(i);
-            element->Offset(x, baseHeight + scriptBaseline - element->GetBaseline() - 4);
+            element->MoveBy(x, baseHeight + scriptBaseline - element->GetBaseline() - 4);
             x += element->GetSubtreeRect().Width();
         }
     UpdateBounds();

@@ -13,6 +13,7 @@ namespace tq {
 void LayOutElements(NodeRow& row, const gfx::TextMetrics& metrics) {
     for (std::int32_t i = 0; i < row.GetCount(); ++i) {
         CFormulaNode* element = row.GetAt(i);
+        element->PassOffsetsDown();
         element->Measure(metrics);
         element->Arrange(metrics);
         element->CalcBaseline();

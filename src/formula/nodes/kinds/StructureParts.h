@@ -32,7 +32,7 @@ std::int32_t PlaceElements(NodeRow* row, std::int32_t x, Dy dy) {
         return x;
     for (std::int32_t i = 0; i < row->GetCount(); ++i) {
         CFormulaNode* element = row->GetAt(i);
-        element->Offset(x, dy(*element));
+        element->MoveBy(x, dy(*element));
         x += element->GetSubtreeRect().Width() + kElementGap;
     }
     return x;

@@ -311,7 +311,7 @@ void CNumberTypeFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         std::int32_t x = 3;
         for (std::int32_t i = 0; i < row->GetCount(); ++i) {
             CFormulaNode* child = row->GetAt(i);
-            child->Offset(x, baseline - child->GetBaseline());
+            child->MoveBy(x, baseline - child->GetBaseline());
             x += child->GetSubtreeRect().Width() + 3;
         }
     }

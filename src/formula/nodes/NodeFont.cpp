@@ -1,0 +1,57 @@
+#include "formula/nodes/NodeFont.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "settings/CSettings.h"
+
+namespace tq {
+
+namespace {
+
+gfx::Font FontFor(const FontDescription& description) {
+    const int style = (description.weight >= FontDescription::kBoldWeight ? gfx::Font::kBold : 0) |
+                      (description.italic ? gfx::Font::kItalic : 0) |
+                      (description.underline ? gfx::Font::kUnderline : 0);
+    return {description.face, static_cast<double>(description.pointSize), style};
+}
+
+// FontDescription's equality, the face compared as bytes: every node asks.
+// A field added to the description must be compared here too.
+static_assert(sizeof(FontDescription) == sizeof(std::u16string) + 4 * sizeof(std::int32_t));
+bool Alike(const FontDescription& a, const FontDescription& b) {
+    return a.pointSize == b.pointSize && a.weight == b.weight && a.italic == b.italic &&
+           a.underline == b.underline && a.strikeOut == b.strikeOut && a.charset == b.charset &&
+           a.face.size() == b.face.size() &&
+           std::memcmp(a.face.data(), b.face.data(), a.face.size() * sizeof(char16_t)) == 0;
+}
+
+}  // namespace
+
+std::shared_ptr<const NodeFont> NodeFont::Make(const CSettings& settings, std::int32_t sizeLevel,
+                                               ColorRef* textColor, ColorRef* nodeColor) {
+    auto made = std::make_shared<NodeFont>();
+    settings.GetNodeFont(made->description, *textColor, *nodeColor, sizeLevel);
+    made->font = FontFor(made->description);
+    return made;
+}
+
+const std::shared_ptr<const NodeFont>& NodeFontStore::Get(const CSettings& settings,
+                                                          std::int32_t sizeLevel,
+                                                          ColorRef* textColor,
+                                                          ColorRef* nodeColor) {
+    settings.GetNodeFont(read_, *textColor, *nodeColor, sizeLevel);
+    // The settings' levels: 0, 1 and every other.
+    const std::size_t slot = sizeLevel == 0 ? 0 : sizeLevel == 1 ? 1 : 2;
+    std::shared_ptr<const NodeFont>& kept = fonts_[slot];
+    if (!kept || !Alike(kept->description, read_)) {
+        auto made = std::make_shared<NodeFont>();
+        made->description = read_;
+        made->font = FontFor(read_);
+        kept = std::move(made);
+    }
+    return kept;
+}
+
+}  // namespace tq
