@@ -70,6 +70,8 @@ TEST(FormulaWndTest, TheWindowHoldsItsFormulasOnTheScreensFonts) {
 // A shown window of 400 x 300 holding one empty formula, the caret in it.
 class ShownWndTest : public ::testing::Test {
 protected:
+    explicit ShownWndTest(CalcServiceRef::Worker worker = CalcServiceRef::Worker::kStarted)
+        : window_(nullptr, worker) {}
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(test::ShowWithOneEmptyFormula(window_)); }
     std::u16string Text() {
         std::u16string text;
@@ -202,23 +204,14 @@ TEST_F(ShownWndTest, ARedoneDeletionMakesItsTextUnderTheIdItFirstHad) {
 
 // Without the engine's worker: results stay pending, the same keys always
 // have the same effect.
-class QuietWndTest : public ::testing::Test {
+class QuietWndTest : public ShownWndTest {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(test::ShowWithOneEmptyFormula(window_)); }
-    std::u16string Text() {
-        std::u16string text;
-        std::int32_t position = 0;
-        window_.GetState().GetFormula(0)->GetRoot()->ToText(&text, &position);
-        return text;
-    }
+    QuietWndTest() : ShownWndTest(CalcServiceRef::Worker::kNone) {}
     // A key, and the notices it posted handled.
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(&window_, static_cast<Qt::Key>(key), modifiers);
         QCoreApplication::sendPostedEvents();
     }
-
-    test::FormulaServices services_;
-    CFormulaWnd window_{nullptr, CalcServiceRef::Worker::kNone};
 };
 
 // After an open the engine knows no result: undoing the deletion of an
