@@ -49,4 +49,9 @@ enum : FormulaNodeType {
     NODE_TYPE_PICTURE = 45,
 };
 
+// An opening or closing bracket: a node whose one row holds what it encloses.
+constexpr bool IsBracketType(FormulaNodeType type) {
+    return type == NODE_TYPE_OPEN_BRACE || type == NODE_TYPE_CLOSE_BRACE;
+}
+
 }  // namespace tq

@@ -389,9 +389,7 @@ void CFormulaNode::AppendFlattened(std::vector<std::unique_ptr<CFormulaNode>>& e
     // would move once per level of brackets around it.
     for (std::unique_ptr<CFormulaNode>& element : elements) {
         const FormulaNodeType type = element->GetType();
-        NodeRow* inner = type == NODE_TYPE_OPEN_BRACE || type == NODE_TYPE_CLOSE_BRACE
-                             ? element->rows_.GetAt(0)
-                             : nullptr;
+        NodeRow* inner = IsBracketType(type) ? element->rows_.GetAt(0) : nullptr;
         if (!inner) {
             FlattenRows(*element, 0);
             out.push_back(std::move(element));
@@ -603,14 +601,8 @@ bool CFormulaNode::WrapInBraces() {
 }
 
 void CFormulaNode::SettleOffsets() {
-    const std::int32_t dx = std::exchange(pendingDx_, 0);
-    const std::int32_t dy = std::exchange(pendingDy_, 0);
-    const bool moved = dx != 0 || dy != 0;
-    ForEachChild(rows_, [&](CFormulaNode& child) {
-        if (moved)
-            child.MoveBy(dx, dy);
-        child.SettleOffsets();
-    });
+    PassOffsetsDown();
+    ForEachChild(rows_, [](CFormulaNode& child) { child.SettleOffsets(); });
 }
 
 void CFormulaNode::PassMovesToChildren() {

@@ -76,6 +76,16 @@ void TakeSize(CFormulaNode& element, std::int32_t level) {
     element.PropagateSizeLevels();
 }
 
+// Elements taken out of the bracket's row, into its own row at its level.
+void TakeInto(NodeRow& own, std::vector<std::unique_ptr<CFormulaNode>> taken, std::int32_t level) {
+    own.Reserve(own.GetCount() + static_cast<std::int32_t>(taken.size()));
+    for (std::unique_ptr<CFormulaNode>& moved : taken) {
+        CFormulaNode* element = moved.get();
+        own.Append(std::move(moved));
+        TakeSize(*element, level);
+    }
+}
+
 NodeRow* RowHolding(const CFormulaNode* node) {
     const CFormulaNode* parent = node->GetParent();
     return parent ? parent->GetRows().FindRowOf(node) : nullptr;
@@ -338,12 +348,7 @@ void COpenBraceFormulaNode::Restructure(std::int32_t* index) {
                 row->TakeRange(at + 1, std::min(end + 1, row->GetCount()));
             if (index && !taken.empty())
                 *index = at;
-            own->Reserve(first + static_cast<std::int32_t>(taken.size()));
-            for (std::unique_ptr<CFormulaNode>& moved : taken) {
-                CFormulaNode* element = moved.get();
-                own->Append(std::move(moved));
-                TakeSize(*element, GetSizeLevel());
-            }
+            TakeInto(*own, std::move(taken), GetSizeLevel());
             // The taken elements are restructured once all stand in the
             // bracket: one that looks at its row (a definition bracketed
             // when not alone) would judge a row not yet whole, and the next
@@ -470,12 +475,7 @@ void CCloseBraceFormulaNode::Restructure(std::int32_t* index) {
         std::vector<std::unique_ptr<CFormulaNode>> taken = row->TakeRange(0, row->IndexOf(this));
         if (index && !taken.empty())
             *index = 0;
-        own->Reserve(own->GetCount() + static_cast<std::int32_t>(taken.size()));
-        for (std::unique_ptr<CFormulaNode>& moved : taken) {
-            CFormulaNode* element = moved.get();
-            own->Append(std::move(moved));
-            TakeSize(*element, GetSizeLevel());
-        }
+        TakeInto(*own, std::move(taken), GetSizeLevel());
     }
     if (own->GetCount() == 0)
         if (std::unique_ptr<CFormulaNode> placeholder =

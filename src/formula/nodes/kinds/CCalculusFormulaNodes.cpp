@@ -119,9 +119,7 @@ void MakeVariableWhole(NodeRow& row) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
         std::unique_ptr<CFormulaNode>& element = elements[i];
         const FormulaNodeType type = element->GetType();
-        NodeRow* inner = i > 0 && (type == NODE_TYPE_OPEN_BRACE || type == NODE_TYPE_CLOSE_BRACE)
-                             ? element->GetRows().GetAt(0)
-                             : nullptr;
+        NodeRow* inner = i > 0 && IsBracketType(type) ? element->GetRows().GetAt(0) : nullptr;
         if (!inner) {
             row.Append(std::move(element));
             continue;

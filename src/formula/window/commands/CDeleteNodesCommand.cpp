@@ -19,10 +19,6 @@ bool DeleteAt(NodeRow& row, std::int32_t index, CaretSnapshot& after) {
     return element && element->IsDeletable() && row.GetOwner()->DeleteChild(&row, index, &after);
 }
 
-bool IsBracket(const CFormulaNode& node) {
-    return node.GetType() == NODE_TYPE_OPEN_BRACE || node.GetType() == NODE_TYPE_CLOSE_BRACE;
-}
-
 }  // namespace
 
 CDeleteNodesCommand::CDeleteNodesCommand(FormulaCaret& caret, bool backward)
@@ -34,7 +30,7 @@ CDeleteNodesCommand::CDeleteNodesCommand(FormulaCaret& caret, bool backward)
             // brackets anew and may move closing brackets out of the ones
             // around into this one: only the whole formula, kept, puts
             // them back.
-            if (IsBracket(*scope))
+            if (IsBracketType(scope->GetType()))
                 scope = scope->GetDeleteScope();
             if (scope)
                 scopeId_ = scope->GetNodeId();
