@@ -323,6 +323,31 @@ TEST_F(BracketTest, DeclinedInsertionsBuildNothingAndUndoRestoresIds) {
     EXPECT_EQ(Caret(), (CaretAt{u"_", CARET_BEFORE, -1}));
 }
 
+// A bracket typed before a row of closed pairs restructures each pair once,
+// however many stand before the last: were each pair to restructure the
+// pairs after it, the last one's content would be restructured 2^n times.
+TEST_F(BracketTest, ABracketTypedBeforeClosedPairsRestructuresEachOnce) {
+    for (const std::int32_t pairs : {0, 1, 2, 12}) {
+        std::int32_t restructured = 0;
+        MainRow().DeleteAll();
+        for (std::int32_t i = 0; i < pairs; ++i)
+            Fill(MainRow(), u"( a ) +");
+        Fill(MainRow(), u"(");
+        MainRow().Append(std::make_unique<test::RestructureCounter>(tree_.get(), &restructured));
+        Fill(MainRow(), u")");
+        Relayout();
+        ASSERT_EQ(MainRow().GetCount(), 2 * pairs + 1) << "the pairs are matched";
+        ASSERT_EQ(restructured, 1);
+
+        restructured = 0;
+        PlaceCaret(At(0), CARET_BEFORE);
+        ASSERT_TRUE(Insert(NODE_TYPE_OPEN_BRACE));
+        ASSERT_EQ(MainRow().GetCount(), 1) << "the new bracket takes the row";
+        EXPECT_EQ(restructured, 2) << pairs << " pairs before it: once as the bracket is "
+                                   << "typed, once by the layout after";
+    }
+}
+
 TEST_F(BracketTest, NestingIsBoundedWhereverBracketsComeFrom) {
     // Ten thousand brackets read flat would nest that deep once matched.
     Build(u"a");

@@ -14,13 +14,19 @@
 
 namespace tq::test {
 
-// A box that counts how often it is restructured.
+// A box that counts how often it is restructured, its copies with it.
 class RestructureCounter : public TestNode {
 public:
     RestructureCounter(NodeTree* tree, std::int32_t* count) : TestNode(tree, 0), count_(count) {
         SetBox(6, 12, 9);
     }
+    explicit RestructureCounter(std::int32_t* count) : count_(count) {}
     void Restructure(std::int32_t*) override { ++*count_; }
+
+protected:
+    std::unique_ptr<CFormulaNode> NewOfSameKind() const override {
+        return std::make_unique<RestructureCounter>(count_);
+    }
 
 private:
     std::int32_t* count_;

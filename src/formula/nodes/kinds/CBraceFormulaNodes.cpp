@@ -328,7 +328,12 @@ void COpenBraceFormulaNode::Restructure(std::int32_t* index) {
         if (!IsOpen(own->GetAt(j)))
             own->GetAt(j)->Restructure(&j);
     }
-    if (NodeRow* row = RowHolding(this)) {
+    // A closed bracket takes nothing more from its row, so the brackets
+    // after it are its row's to restructure: scanned from here too, each
+    // closed bracket of a row would restructure all later ones again, twice
+    // the work for every bracket before them.
+    NodeRow* row = IsClosed() ? nullptr : RowHolding(this);
+    if (row) {
         const std::int32_t at = row->IndexOf(this);
         // Inner brackets take their own content first and leave the row.
         for (std::int32_t scan = at + 1; scan < row->GetCount(); ++scan) {
@@ -338,27 +343,25 @@ void COpenBraceFormulaNode::Restructure(std::int32_t* index) {
             if (IsOpen(element))
                 element->Restructure(&scan);
         }
-        if (!IsClosed()) {
-            const std::int32_t first = own->GetCount();
-            // Up to the close bracket, or the rest of the row.
-            std::int32_t end = at + 1;
-            while (end < row->GetCount() && !IsClose(row->GetAt(end)))
-                ++end;
-            std::vector<std::unique_ptr<CFormulaNode>> taken =
-                row->TakeRange(at + 1, std::min(end + 1, row->GetCount()));
-            if (index && !taken.empty())
-                *index = at;
-            TakeInto(*own, std::move(taken), GetSizeLevel());
-            // The taken elements are restructured once all stand in the
-            // bracket: one that looks at its row (a definition bracketed
-            // when not alone) would judge a row not yet whole, and the next
-            // layout would judge it again. Inner brackets were restructured
-            // by the scan above; again here, each would scan the brackets
-            // after it once more, at every level of nesting.
-            for (std::int32_t j = first; j < own->GetCount(); ++j)
-                if (!IsOpen(own->GetAt(j)) && !IsClose(own->GetAt(j)))
-                    own->GetAt(j)->Restructure(&j);
-        }
+        const std::int32_t first = own->GetCount();
+        // Up to the close bracket, or the rest of the row.
+        std::int32_t end = at + 1;
+        while (end < row->GetCount() && !IsClose(row->GetAt(end)))
+            ++end;
+        std::vector<std::unique_ptr<CFormulaNode>> taken =
+            row->TakeRange(at + 1, std::min(end + 1, row->GetCount()));
+        if (index && !taken.empty())
+            *index = at;
+        TakeInto(*own, std::move(taken), GetSizeLevel());
+        // The taken elements are restructured once all stand in the
+        // bracket: one that looks at its row (a definition bracketed
+        // when not alone) would judge a row not yet whole, and the next
+        // layout would judge it again. Inner brackets were restructured
+        // by the scan above; again here, each would scan the brackets
+        // after it once more, at every level of nesting.
+        for (std::int32_t j = first; j < own->GetCount(); ++j)
+            if (!IsOpen(own->GetAt(j)) && !IsClose(own->GetAt(j)))
+                own->GetAt(j)->Restructure(&j);
     }
     if (own->GetCount() == 0 || (own->GetCount() == 1 && IsClose(own->GetAt(0))))
         if (std::unique_ptr<CFormulaNode> placeholder =
