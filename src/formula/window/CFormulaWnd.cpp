@@ -136,6 +136,8 @@ int CFormulaWnd::CaretBlinkPeriod() {
 }
 
 void CFormulaWnd::Post(const WindowMessage& message) {
+    if (!queuedNotices_.Queue(message))
+        return;
     // The application takes the event and deletes it once delivered, or with
     // the widget.
     QCoreApplication::postEvent(this, std::make_unique<WindowMessageEvent>(message).release());
@@ -143,7 +145,9 @@ void CFormulaWnd::Post(const WindowMessage& message) {
 
 bool CFormulaWnd::event(QEvent* event) {
     if (event->type() == WindowMessageEvent::TypeId()) {
-        HandleMessage(static_cast<WindowMessageEvent*>(event)->Message());
+        const WindowMessage& message = static_cast<WindowMessageEvent*>(event)->Message();
+        queuedNotices_.Taken(message);
+        HandleMessage(message);
         return true;
     }
     RelayToTip(*event);

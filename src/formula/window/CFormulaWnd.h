@@ -17,9 +17,10 @@
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
 #include "formula/window/QtClipboard.h"
+#include "formula/window/QueuedResultNotices.h"
+#include "formula/window/ResultCommands.h"
 #include "formula/window/ResultPreview.h"
 #include "formula/window/WindowClipboard.h"
-#include "formula/window/ResultCommands.h"
 #include "formula/window/WindowInput.h"
 #include "formula/window/WindowNotices.h"
 #include "formula/window/WindowPainting.h"
@@ -130,6 +131,8 @@ private:
     void RunMenuCommand(int commandId);
 
     gfx::QtTextMetrics metrics_;
+    // Before the registration, so that it outlives every post.
+    QueuedResultNotices queuedNotices_;
     // Before the state, whose engine registration names this handle, and
     // after it in destruction, so that the worker can post until the state
     // has closed its registration.

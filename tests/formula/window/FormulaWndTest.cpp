@@ -52,6 +52,44 @@ TEST(FormulaWndTest, MessagesPostedFromAnyThreadArriveAsEventsOfTheWindowsThread
     QCoreApplication::sendPostedEvents();
 }
 
+TEST(FormulaWndTest, ANoticeEqualToTheLastOneQueuedForItsFormulaIsNotQueuedAgain) {
+    test::FormulaServices services;
+    RecordingWnd window;
+    const WindowHandle handle = window.GetMessageHandle();
+    const auto stored = EncodeFormulaResult({.stored = true});
+    const auto recalculate = EncodeFormulaResult({.recalculate = true});
+    const WindowMessage storedIn7{WM_FORMULA_RESULT, 7, stored};
+    const WindowMessage recalculateIn7{WM_FORMULA_RESULT, 7, recalculate};
+    const WindowMessage storedIn8{WM_FORMULA_RESULT, 8, stored};
+    const WindowMessage started{WM_FORMULA_CALC_STARTED, 7, 3};
+    struct Round {
+        std::vector<WindowMessage> posted;
+        std::vector<WindowMessage> received;
+    };
+    const Round rounds[] = {
+        // Results stored one after another in one formula while the window
+        // was busy: one layout for all.
+        {{storedIn7, storedIn7, storedIn7}, {storedIn7}},
+        // Another kind between them, another formula, or another message
+        // keeps its place and order.
+        {{storedIn7, storedIn7, recalculateIn7, storedIn7, storedIn8, storedIn7},
+         {storedIn7, recalculateIn7, storedIn7, storedIn8}},
+        {{started, started, storedIn7, started}, {started, started, storedIn7, started}},
+        // Once handled, the same notice queues again.
+        {{storedIn7}, {storedIn7}},
+    };
+    for (const Round& round : rounds) {
+        window.received.clear();
+        std::thread worker([&] {
+            for (const WindowMessage& m : round.posted)
+                EXPECT_TRUE(PostWindowMessage(handle, m.id, m.wParam, m.lParam));
+        });
+        worker.join();
+        QCoreApplication::sendPostedEvents(&window);
+        EXPECT_EQ(window.received, round.received);
+    }
+}
+
 TEST(FormulaWndTest, TheWindowHoldsItsFormulasOnTheScreensFonts) {
     test::FormulaServices services;
     CFormulaWnd window;

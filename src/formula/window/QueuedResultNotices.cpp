@@ -1,0 +1,30 @@
+#include "formula/window/QueuedResultNotices.h"
+
+#include "engine/EngineMessages.h"
+
+namespace tq {
+
+bool QueuedResultNotices::Queue(const WindowMessage& message) {
+    if (message.id != WM_FORMULA_RESULT)
+        return true;
+    std::lock_guard guard(lock_);
+    Waiting& waiting = waiting_[message.wParam];
+    // Messages of one window arrive in the order queued, so while any notice
+    // of the formula waits, the last one queued does.
+    if (waiting.count > 0 && waiting.last == message.lParam)
+        return false;
+    waiting.last = message.lParam;
+    ++waiting.count;
+    return true;
+}
+
+void QueuedResultNotices::Taken(const WindowMessage& message) {
+    if (message.id != WM_FORMULA_RESULT)
+        return;
+    std::lock_guard guard(lock_);
+    const auto found = waiting_.find(message.wParam);
+    if (found != waiting_.end() && --found->second.count <= 0)
+        waiting_.erase(found);
+}
+
+}  // namespace tq
