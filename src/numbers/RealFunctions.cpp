@@ -13,20 +13,22 @@ namespace tq {
 
 namespace {
 
-// Extra bits of the one evaluation from which the first few growth steps are
-// taken; rounded up to whole limbs, they rarely cost anything.
-constexpr std::int64_t kGrowthGuardBits = 10;
+// Extra bits of the one evaluation from which the first growth steps are
+// taken: five steps, so that it serves all but one value in 32. The cost of
+// exp and sin grows with every bit, not only with each limb, so the
+// evaluation takes no more than that.
+constexpr std::int64_t kGrowthGuardBits = 20;
 
 std::int64_t RoundUpToLimb(std::int64_t bits) {
     const std::int64_t limb = mp_bits_per_limb;
     return (bits + limb - 1) / limb * limb;
 }
 
-// The least precision of at least `bits` that stops one bit short of whole
-// limbs: MPFR's fast paths for one and two limbs (square root, product,
-// quotient) take only precisions below the limb boundary.
+// `bits`, or one bit less where that ends on whole limbs: MPFR's fast paths
+// for one and two limbs (square root, product, quotient) take only
+// precisions below the limb boundary.
 std::int64_t BelowLimbBoundary(std::int64_t bits) {
-    return RoundUpToLimb(bits + 1) - 1;
+    return bits % mp_bits_per_limb == 0 ? bits - 1 : bits;
 }
 
 // Rounds `fine` (which is `fineTernary` away from the exact value) to nearest
