@@ -274,7 +274,12 @@ void SingleStep(std::size_t choice, fuzz::WidgetEnvironment& env, fuzz::Input& i
 }
 
 // Undoing every step gives the document at `start`, redoing them all the one
-// at `last`, each step one undo group.
+// at `last`, each step one undo group. Both were taken with the notices
+// handled, and so is each comparison: a formula a command lays out and
+// calculates shows its new result's display only once the notice of that
+// calculation is handled (an integer result nothing before), at the first
+// run as at an undo or a redo. The undos and redos themselves run back to
+// back, with the notices still queued.
 void CheckUndoRedo(CFormulaWnd& window, const std::vector<std::uint8_t>& start) {
     FormulaWindowState& state = window.GetState();
     CCommandHistory& history = state.GetHistory();
@@ -289,6 +294,7 @@ void CheckUndoRedo(CFormulaWnd& window, const std::vector<std::uint8_t>& start) 
         ++undone;
         Check(window);
     }
+    QCoreApplication::sendPostedEvents();
     if (std::getenv("TQ_FUZZ_TRACE") && Saved(state) != start) {
         const std::vector<std::uint8_t> now = Saved(state);
         for (std::size_t i = 0; i < std::max(now.size(), start.size()); ++i)
@@ -303,6 +309,7 @@ void CheckUndoRedo(CFormulaWnd& window, const std::vector<std::uint8_t>& start) 
         fuzz::Require(history.GetGroupCount() > groups, "a redo takes a step forward");
         Check(window);
     }
+    QCoreApplication::sendPostedEvents();
     fuzz::Require(Saved(state) == last, "redoing everything gives the document again");
 }
 

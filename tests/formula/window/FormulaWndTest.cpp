@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/EngineMessages.h"
+#include "formula/document/DocumentArchive.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/window/CFormulaWnd.h"
 #include "formula/window/MemoryClipboard.h"
@@ -293,6 +295,49 @@ TEST_F(QuietWndTest, ARedoneDeletionAfterOpenMakesItsTextUnderTheIdItFirstHad) {
     EXPECT_EQ(history.GetGroupCount(), 2) << "the paste is redone";
     EXPECT_EQ(state.GetFormulaCount(), formulas);
     EXPECT_EQ(Text(), pasted);
+}
+
+// A pasted or put back formula that the caret is not in shows its integer
+// result as nothing until the notice of its calculation is handled, in the
+// first run as in an undo or a redo: once the notices are handled, undoing
+// the cut and the pastes gives the document as it was, and redoing them
+// the document they made.
+TEST_F(QuietWndTest, UndoneAndRedonePastesGiveTheDocumentAgainOnceTheirNoticesAreHandled) {
+    Key('1');
+    Key('=');
+    ASSERT_TRUE(window_.RunCommand(WindowCommand::AddResultInteger));
+    QCoreApplication::sendPostedEvents();
+    Key(Qt::Key_End);
+    Key(Qt::Key_Return);
+    Key('2');
+    const FormulaWindowState& state = window_.GetState();
+    ASSERT_EQ(state.GetFormulaCount(), 2);
+    const auto saved = [&] {
+        std::vector<const CFormulaTree*> formulas;
+        for (std::int32_t i = 0; i < state.GetFormulaCount(); ++i)
+            formulas.push_back(state.GetFormula(i));
+        return WriteDocument(formulas);
+    };
+    const std::vector<std::uint8_t> typed = saved();
+
+    ASSERT_TRUE(window_.RunCommand(WindowCommand::SelectAll));
+    test::MemoryClipboard clipboard;
+    ASSERT_TRUE(window_.GetClipboard().Cut(clipboard));
+    QCoreApplication::sendPostedEvents();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(window_.GetClipboard().Paste(clipboard));
+        QCoreApplication::sendPostedEvents();
+    }
+    const std::vector<std::uint8_t> pasted = saved();
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(window_.RunCommand(WindowCommand::Undo));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(saved(), typed);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(window_.RunCommand(WindowCommand::Redo));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(saved(), pasted);
 }
 
 // The equation typed first is bracketed inside the second; a drag selects
