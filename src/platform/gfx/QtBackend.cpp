@@ -212,16 +212,20 @@ struct QtTextMetrics::Engine {
         const auto faceLength = std::bit_cast<std::array<char16_t, 4>>(font.face.size());
         const auto points = std::bit_cast<std::array<char16_t, 4>>(font.points);
         const auto style = std::bit_cast<std::array<char16_t, 2>>(font.style);
-        QString key;
-        key.reserve(static_cast<qsizetype>(10 + font.face.size() + text.size()));
-        auto append = [&key](const char16_t* data, std::size_t size) {
-            key.append(reinterpret_cast<const QChar*>(data), static_cast<qsizetype>(size));
+        // Written in place: a layout asks for a key at every measurement, and
+        // appending piece by piece cost more than the cache look-up.
+        QString key(static_cast<qsizetype>(faceLength.size() + font.face.size() + style.size() +
+                                           points.size() + text.size()),
+                    Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(key.data());
+        auto put = [&out](const char16_t* data, std::size_t size) {
+            out = std::copy_n(data, size, out);
         };
-        append(faceLength.data(), faceLength.size());
-        append(font.face.data(), font.face.size());
-        append(style.data(), style.size());
-        append(points.data(), points.size());
-        append(text.data(), text.size());
+        put(faceLength.data(), faceLength.size());
+        put(font.face.data(), font.face.size());
+        put(style.data(), style.size());
+        put(points.data(), points.size());
+        put(text.data(), text.size());
         return key;
     }
 
@@ -353,6 +357,13 @@ SizeF QtTextMetrics::MeasureString(const Font& font, std::u16string_view text) c
     if (text.empty() || UsablePoints(font) == 0)
         return {};
     return engine_->Measure(font, text).size;
+}
+
+RectF QtTextMetrics::CharacterBox(const Font& font, std::u16string_view text,
+                                  std::size_t index) const {
+    if (index >= text.size() || UsablePoints(font) == 0)
+        return {};
+    return engine_->Measure(font, text).boxes[index];
 }
 
 std::vector<RectF> QtTextMetrics::CharacterBoxes(const Font& font, std::u16string_view text) const {
