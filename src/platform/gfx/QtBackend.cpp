@@ -154,6 +154,7 @@ struct QtTextMetrics::Engine {
     QCache<QString, Measured> measured{kCachedCharacters};
     // The last text too long for the cache.
     QString longKey;
+    QString lookupKey;
     Measured longText;
 
     Engine() {
@@ -207,17 +208,16 @@ struct QtTextMetrics::Engine {
         return layout;
     }
 
-    // Face length, face, style, size and text: no two fonts and texts share a key.
-    static QString Key(const Font& font, std::u16string_view text) {
+    // Face length, face, style, size and text: no two fonts and texts share a
+    // key. Written in place into the key of the last look-up, which only a
+    // cache insertion shares: a look-up that finds its text allocates nothing.
+    const QString& Key(const Font& font, std::u16string_view text) {
         const auto faceLength = std::bit_cast<std::array<char16_t, 4>>(font.face.size());
         const auto points = std::bit_cast<std::array<char16_t, 4>>(font.points);
         const auto style = std::bit_cast<std::array<char16_t, 2>>(font.style);
-        // Written in place: a layout asks for a key at every measurement, and
-        // appending piece by piece cost more than the cache look-up.
-        QString key(static_cast<qsizetype>(faceLength.size() + font.face.size() + style.size() +
-                                           points.size() + text.size()),
-                    Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(key.data());
+        lookupKey.resize(static_cast<qsizetype>(faceLength.size() + font.face.size() +
+                                                style.size() + points.size() + text.size()));
+        char16_t* out = reinterpret_cast<char16_t*>(lookupKey.data());
         auto put = [&out](const char16_t* data, std::size_t size) {
             out = std::copy_n(data, size, out);
         };
@@ -226,7 +226,7 @@ struct QtTextMetrics::Engine {
         put(style.data(), style.size());
         put(points.data(), points.size());
         put(text.data(), text.size());
-        return key;
+        return lookupKey;
     }
 
     void Compute(const Font& font, std::u16string_view text, Measured& result) {
@@ -258,14 +258,14 @@ struct QtTextMetrics::Engine {
 
     // The size and boxes of a non-empty text in a usable font.
     Measured& Measure(const Font& font, std::u16string_view text) {
-        QString key = Key(font, text);
+        const QString& key = Key(font, text);
         if (Measured* known = measured.object(key))
             return *known;
         if (text.size() > static_cast<std::size_t>(kCachedCharacters)) {
             if (key != longKey) {
                 longText = Measured();
                 Compute(font, text, longText);
-                longKey = std::move(key);
+                longKey = key;
             }
             return longText;
         }
