@@ -250,10 +250,11 @@ public:
     }
     bool IsEmptyPlaceholder() const override { return placeholder; }
     // Any elements in as many rows as it has, unless given a shape.
-    NodeShape GetShape() const override {
+    const NodeShape& GetShape() const override {
         if (shape)
             return *shape;
-        return NodeShape{std::vector<RowShape>(static_cast<std::size_t>(rows_.GetCount()))};
+        anyRows_ = NodeShape{std::vector<RowShape>(static_cast<std::size_t>(rows_.GetCount()))};
+        return anyRows_;
     }
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override {
         std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
@@ -280,6 +281,10 @@ protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override {
         return std::make_unique<TestNode>();
     }
+
+private:
+    // The shape of any elements in the rows there are, made when asked.
+    mutable NodeShape anyRows_;
 };
 
 // A formula without the tree's machinery: makes test nodes of any code,

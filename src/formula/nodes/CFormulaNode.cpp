@@ -170,6 +170,11 @@ void CFormulaNode::Calculate() {
     ForEachChild(rows_, [](CFormulaNode& child) { child.Calculate(); });
 }
 
+const NodeShape& CFormulaNode::GetShape() const {
+    static const NodeShape none;
+    return none;
+}
+
 // A leaf keeps its measured rectangle, which is then its whole subtree: a
 // subtree rectangle left from the last layout has been moved since.
 void CFormulaNode::Arrange(const gfx::TextMetrics&) {

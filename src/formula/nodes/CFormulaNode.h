@@ -128,7 +128,8 @@ public:
     // An edit text standing for an empty slot.
     virtual bool IsEmptyPlaceholder() const { return false; }
     // The rows this kind relies on.
-    virtual NodeShape GetShape() const { return {}; }
+    // Each kind's shape is the same for all its nodes, made once.
+    virtual const NodeShape& GetShape() const;
     // What the rows' counts and kinds cannot say about the kind's parts.
     virtual bool HasSoundParts() const { return true; }
 

@@ -24,7 +24,7 @@ bool Allowed(const RowShape& shape, FormulaNodeType type) {
 
 // The node's own faults: its rows against its kind's shape.
 ShapeFault CheckRows(const CFormulaNode& node) {
-    const NodeShape shape = node.GetShape();
+    const NodeShape& shape = node.GetShape();
     const NodeRowList& rows = node.GetRows();
     if (rows.GetCount() != static_cast<std::int32_t>(shape.rows.size()))
         return ShapeFault::RowCount;

@@ -272,9 +272,37 @@ CFormulaTree* FormulaPlacement::PlaceFromFormula(std::int32_t formulaKey, std::i
 
 bool FormulaPlacement::ScrollToCaret(bool force) {
     CriticalSectionGuard guard(window_.GetLock());
-    const CaretStop* stop = window_.GetCaret().GetCurrentStop();
-    if (!stop)
+    if (!window_.GetCaret().GetCurrentStop())
         return false;
+    const std::int32_t v = vertical_.position;
+    const bool changed = ScrollPositionsForCaret();
+    if (changed || force)
+        PlaceFormulasAtScroll(vertical_.position - v);
+    return changed;
+}
+
+void FormulaPlacement::PlaceAllShowingCaret() {
+    CriticalSectionGuard guard(window_.GetLock());
+    // The scroll is judged from the caret's line where placing every formula
+    // at the present scroll puts it: only the caret's formula goes there.
+    const CaretStop* stop = window_.GetCaret().GetCurrentStop();
+    const std::int32_t caretIndex =
+        stop ? window_.DocumentIndexOf(stop->GetNode()->GetFormulaKey()) : -1;
+    if (caretIndex >= 0) {
+        std::int32_t top = kMargin;
+        for (std::int32_t i = 0; i < caretIndex; ++i)
+            top += window_.GetFormula(i)->GetRect().Height() + kGap;
+        Move(*window_.GetFormula(caretIndex), kMargin - horizontal_.position,
+             top - vertical_.position);
+    }
+    UpdateScrollBars();
+    if (stop)
+        ScrollPositionsForCaret();
+    PlaceAll();
+}
+
+bool FormulaPlacement::ScrollPositionsForCaret() {
+    const CaretStop* stop = window_.GetCaret().GetCurrentStop();
     const NodeRect& line = stop->GetCaretLine();
     const CFormulaNode* node = stop->GetNode();
     NodeRect box = line;
@@ -324,10 +352,7 @@ bool FormulaPlacement::ScrollToCaret(bool force) {
 
     vertical_.position = std::clamp(newV, 0, vertical_.Limit());
     horizontal_.position = std::clamp(newH, 0, horizontal_.Limit());
-    const bool changed = vertical_.position != v || horizontal_.position != hPos;
-    if (changed || force)
-        PlaceFormulasAtScroll(vertical_.position - v);
-    return changed;
+    return vertical_.position != v || horizontal_.position != hPos;
 }
 
 }  // namespace tq

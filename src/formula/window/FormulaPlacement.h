@@ -88,6 +88,10 @@ public:
     // So that the caret's box shows; places around the new band when a
     // position changed or `force` is set. True when a position changed.
     bool ScrollToCaret(bool force);
+    // Every formula placed once, scrolled so that the caret's box shows: where
+    // PlaceAll, the scroll bars, ScrollToCaret and PlaceAll again leave them,
+    // without moving each formula up to three times (a paste of many).
+    void PlaceAllShowingCaret();
     // True when the position changed.
     bool ScrollVertically(ScrollAction action, std::int32_t track = 0);
     bool ScrollHorizontally(ScrollAction action, std::int32_t track = 0);
@@ -98,6 +102,9 @@ public:
 private:
     // The formula's origin to (x, y), its caret lines with it.
     void Move(CFormulaTree& tree, std::int32_t x, std::int32_t y);
+    // ScrollToCaret's new positions, set without placing anything; true when
+    // one changed. There must be a caret.
+    bool ScrollPositionsForCaret();
     bool ShowsVertically(const CFormulaTree& tree) const;
     void AddVisibleIfShown(CFormulaTree& tree);
     // The visible keys and the preview's, then the selection marks anew.

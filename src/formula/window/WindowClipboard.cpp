@@ -317,13 +317,7 @@ bool WindowClipboard::PastePicture(const ArgbImage& image) {
 
 void WindowClipboard::RefreshAfterPaste() {
     window_.RelayoutCurrentFormula();
-    placement_.PlaceAll();
-    if (window_.GetFormulaCount() > 0)
-        window_.GetCaret().UpdateSelection();
-    placement_.RefreshPlacement();
-    placement_.UpdateScrollBars();
-    placement_.ScrollToCaret(true);
-    placement_.PlaceAll();
+    placement_.PlaceAllShowingCaret();
 }
 
 bool WindowClipboard::Paste(const Clipboard& clipboard) {

@@ -154,6 +154,7 @@ struct QtTextMetrics::Engine {
     QCache<QString, Measured> measured{kCachedCharacters};
     // The last text too long for the cache.
     QString longKey;
+    QString lookupKey;
     Measured longText;
 
     Engine() {
@@ -207,22 +208,25 @@ struct QtTextMetrics::Engine {
         return layout;
     }
 
-    // Face length, face, style, size and text: no two fonts and texts share a key.
-    static QString Key(const Font& font, std::u16string_view text) {
+    // Face length, face, style, size and text: no two fonts and texts share a
+    // key. Written in place into the key of the last look-up, which only a
+    // cache insertion shares: a look-up that finds its text allocates nothing.
+    const QString& Key(const Font& font, std::u16string_view text) {
         const auto faceLength = std::bit_cast<std::array<char16_t, 4>>(font.face.size());
         const auto points = std::bit_cast<std::array<char16_t, 4>>(font.points);
         const auto style = std::bit_cast<std::array<char16_t, 2>>(font.style);
-        QString key;
-        key.reserve(static_cast<qsizetype>(10 + font.face.size() + text.size()));
-        auto append = [&key](const char16_t* data, std::size_t size) {
-            key.append(reinterpret_cast<const QChar*>(data), static_cast<qsizetype>(size));
+        lookupKey.resize(static_cast<qsizetype>(faceLength.size() + font.face.size() +
+                                                style.size() + points.size() + text.size()));
+        char16_t* out = reinterpret_cast<char16_t*>(lookupKey.data());
+        auto put = [&out](const char16_t* data, std::size_t size) {
+            out = std::copy_n(data, size, out);
         };
-        append(faceLength.data(), faceLength.size());
-        append(font.face.data(), font.face.size());
-        append(style.data(), style.size());
-        append(points.data(), points.size());
-        append(text.data(), text.size());
-        return key;
+        put(faceLength.data(), faceLength.size());
+        put(font.face.data(), font.face.size());
+        put(style.data(), style.size());
+        put(points.data(), points.size());
+        put(text.data(), text.size());
+        return lookupKey;
     }
 
     void Compute(const Font& font, std::u16string_view text, Measured& result) {
@@ -254,14 +258,14 @@ struct QtTextMetrics::Engine {
 
     // The size and boxes of a non-empty text in a usable font.
     Measured& Measure(const Font& font, std::u16string_view text) {
-        QString key = Key(font, text);
+        const QString& key = Key(font, text);
         if (Measured* known = measured.object(key))
             return *known;
         if (text.size() > static_cast<std::size_t>(kCachedCharacters)) {
             if (key != longKey) {
                 longText = Measured();
                 Compute(font, text, longText);
-                longKey = std::move(key);
+                longKey = key;
             }
             return longText;
         }
@@ -353,6 +357,13 @@ SizeF QtTextMetrics::MeasureString(const Font& font, std::u16string_view text) c
     if (text.empty() || UsablePoints(font) == 0)
         return {};
     return engine_->Measure(font, text).size;
+}
+
+RectF QtTextMetrics::CharacterBox(const Font& font, std::u16string_view text,
+                                  std::size_t index) const {
+    if (index >= text.size() || UsablePoints(font) == 0)
+        return {};
+    return engine_->Measure(font, text).boxes[index];
 }
 
 std::vector<RectF> QtTextMetrics::CharacterBoxes(const Font& font, std::u16string_view text) const {

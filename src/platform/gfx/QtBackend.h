@@ -23,6 +23,9 @@ public:
 
     SizeF MeasureString(const Font& font, std::u16string_view text) const override;
     std::vector<RectF> CharacterBoxes(const Font& font, std::u16string_view text) const override;
+    // The one box, without copying the text's others.
+    RectF CharacterBox(const Font& font, std::u16string_view text,
+                       std::size_t index) const override;
 
 private:
     friend class ImageGraphics;

@@ -24,7 +24,7 @@ public:
     virtual std::vector<RectF> CharacterBoxes(const Font& font, std::u16string_view text) const = 0;
 
     // The box of the character at `index`; an empty box outside the text.
-    RectF CharacterBox(const Font& font, std::u16string_view text, std::size_t index) const;
+    virtual RectF CharacterBox(const Font& font, std::u16string_view text, std::size_t index) const;
 };
 
 // Fixed metrics for exact layout tests: every character of a font of p points

@@ -83,11 +83,13 @@ TEST(QtTextMetrics, BoxesTileTheMeasuredLine) {
             EXPECT_GT(boxes[i].width, 0) << i;
             EXPECT_EQ(boxes[i].y, 0) << i;
             EXPECT_EQ(boxes[i].height, size.height) << i;
+            EXPECT_EQ(metrics.CharacterBox(font, text, i), boxes[i]) << "one box alone " << i;
             if (i + 1 < boxes.size()) {
                 EXPECT_DOUBLE_EQ(boxes[i].Right(), boxes[i + 1].x) << i;
             }
         }
         EXPECT_DOUBLE_EQ(boxes.back().Right(), size.width);
+        EXPECT_EQ(metrics.CharacterBox(font, text, text.size()), RectF()) << "past the end";
     }
 }
 

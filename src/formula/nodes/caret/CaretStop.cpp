@@ -48,6 +48,8 @@ void CaretStop::ComputeCaretLine() {
 }
 
 CaretStop* CaretStopList::Add(const CaretStop& stop) {
+    // After the put-off stops, as if they had been built at the layout.
+    Stops();
     CaretStop* added = &storage_.emplace_back(stop);
     added->ComputeCaretLine();
     nodesWithStops_.Insert(added->GetNode());
@@ -56,21 +58,23 @@ CaretStop* CaretStopList::Add(const CaretStop& stop) {
 }
 
 CaretStop* CaretStopList::GetAt(std::int32_t index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= stops_.size())
+    const std::vector<CaretStop*>& stops = Stops();
+    if (index < 0 || static_cast<std::size_t>(index) >= stops.size())
         return nullptr;
-    return stops_[static_cast<std::size_t>(index)];
+    return stops[static_cast<std::size_t>(index)];
 }
 
 std::int32_t CaretStopList::IndexOf(const CaretStop* stop) const {
-    for (std::size_t i = 0; i < stops_.size(); ++i)
-        if (stops_[i] == stop)
+    const std::vector<CaretStop*>& stops = Stops();
+    for (std::size_t i = 0; i < stops.size(); ++i)
+        if (stops[i] == stop)
             return static_cast<std::int32_t>(i);
     return -1;
 }
 
 CaretStop* CaretStopList::FindStop(const CFormulaNode* node, std::int32_t kind,
                                    std::int32_t charIndex) const {
-    for (const auto& stop : stops_)
+    for (const auto& stop : Stops())
         if (stop->GetNode() == node && stop->GetKind() == kind && stop->GetCharIndex() == charIndex)
             return stop;
     return nullptr;
@@ -78,7 +82,7 @@ CaretStop* CaretStopList::FindStop(const CFormulaNode* node, std::int32_t kind,
 
 CaretStop* CaretStopList::FindStopById(std::int32_t nodeId, std::int32_t kind,
                                        std::int32_t charIndex) const {
-    for (const auto& stop : stops_)
+    for (const auto& stop : Stops())
         if (stop->GetNode() && stop->GetNode()->GetNodeId() == nodeId && stop->GetKind() == kind &&
             stop->GetCharIndex() == charIndex)
             return stop;
@@ -86,11 +90,42 @@ CaretStop* CaretStopList::FindStopById(std::int32_t nodeId, std::int32_t kind,
 }
 
 void CaretStopList::RemoveNodes(const std::unordered_set<const CFormulaNode*>& nodes) {
+    // Put-off stops are built from the nodes there are then; only their
+    // root's going leaves nothing to build them from.
+    if (deferred_.root) {
+        if (nodes.count(deferred_.root) != 0)
+            deferred_ = {};
+        return;
+    }
     bool any = false;
     for (const CFormulaNode* node : nodes)
         any = nodesWithStops_.Erase(node) || any;
     if (any)
         std::erase_if(stops_, [&](const auto& stop) { return nodes.count(stop->GetNode()) != 0; });
+}
+
+void CaretStopList::Clear() {
+    deferred_ = {};
+    stops_.clear();
+    nodesWithStops_.Clear();
+    storage_.clear();
+}
+
+void CaretStopList::Defer(CFormulaNode& root, FormulaHost& host, std::int32_t formulaKey) {
+    Clear();
+    deferred_ = {&root, &host, formulaKey};
+}
+
+void CaretStopList::BuildDeferred() const {
+    const Deferred deferred = std::exchange(deferred_, {});
+    // The formula may have left the window, or taken another root, since its
+    // layout: then there is nothing of it for the caret to stand on.
+    const NodeTree* tree = deferred.host->FindFormula(deferred.formulaKey);
+    if (!tree || tree->GetRoot() != deferred.root)
+        return;
+    // The nodes append to this list, the one their caret keeps for the key.
+    deferred.root->BuildCaretStops(nullptr, nullptr);
+    UnlinkTextEnds();
 }
 
 std::size_t CaretStopList::NodeSet::Home(const CFormulaNode* node) const {

@@ -2,8 +2,9 @@
 // One place where the caret can stand in a formula, and the stops of one
 // formula in caret order. The stops are rebuilt after every layout by the
 // nodes, which append them and link them to their neighbours; the list owns
-// them. Kinds: 1 before a node, 2 on a structure's own glyph, 3 inside a text
-// at a character index, 4 after the last element of a row.
+// them. A list may put the rebuild off until its stops are first read.
+// Kinds: 1 before a node, 2 on a structure's own glyph, 3 inside a text at a
+// character index, 4 after the last element of a row.
 
 #include <cstdint>
 #include <deque>
@@ -17,6 +18,7 @@
 namespace tq {
 
 class CFormulaNode;
+class FormulaHost;
 
 enum CaretStopKind : std::int32_t {
     CARET_NONE = 0,
@@ -77,7 +79,7 @@ public:
     CaretStop* Add(const CaretStop& stop);
     CaretStop* Add(std::unique_ptr<CaretStop> stop) { return stop ? Add(*stop) : nullptr; }
 
-    std::int32_t GetCount() const { return static_cast<std::int32_t>(stops_.size()); }
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(Stops().size()); }
     // Null for an index outside the list.
     CaretStop* GetAt(std::int32_t index) const;
     std::int32_t IndexOf(const CaretStop* stop) const;
@@ -88,18 +90,38 @@ public:
 
     // Every stop on one of the nodes goes, in one pass.
     void RemoveNodes(const std::unordered_set<const CFormulaNode*>& nodes);
-    void Clear() {
-        stops_.clear();
-        nodesWithStops_.Clear();
-        storage_.clear();
-    }
+    void Clear();
+    // Empties the list and builds the stops of the formula with that root
+    // when they are first read (most formulas are laid out far more often
+    // than the caret or the mouse comes to them). The root must be the one
+    // the host finds under the key; if it is no longer when the stops are
+    // read, the list stays empty.
+    void Defer(CFormulaNode& root, FormulaHost& host, std::int32_t formulaKey);
+    bool IsDeferred() const { return deferred_.root != nullptr; }
     // Takes the before and after stops of a non-empty edit text out of the
     // chain: its own first and last text stops stand there. They stay in the
     // list for look-ups and the mouse.
     void UnlinkTextEnds() const;
+    // Nothing to do while the stops are put off: they take their lines
+    // where the nodes stand when they are built.
     void UpdateCaretLines() const;
 
 private:
+    // Every read of the stops comes through here: it builds put-off stops.
+    const std::vector<CaretStop*>& Stops() const {
+        if (deferred_.root)
+            BuildDeferred();
+        return stops_;
+    }
+    void BuildDeferred() const;
+
+    struct Deferred {
+        CFormulaNode* root = nullptr;
+        FormulaHost* host = nullptr;
+        std::int32_t formulaKey = 0;
+    };
+    mutable Deferred deferred_;
+
     // The stops in caret order. They stand in `storage_`, which makes room
     // for many at once (a layout adds a stop for every place and character)
     // and keeps a removed one until the list is cleared for the next layout.

@@ -1,6 +1,7 @@
 #include "formula/nodes/caret/FormulaCaret.h"
 
 #include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
 
 namespace tq {
@@ -119,24 +120,40 @@ CaretStop* FormulaCaret::FindStop(const CFormulaNode* node, std::int32_t kind,
             if (CaretStop* stop = own->FindStop(node, kind, charIndex))
                 return stop;
     }
+    // A list whose stops are put off holds, once built, only stops of its
+    // own formula's nodes, which the search above covers: building it here
+    // would find nothing more.
     for (const auto& [key, list] : stopLists_)
-        if (CaretStop* stop = list->FindStop(node, kind, charIndex))
-            return stop;
+        if (!list->IsDeferred())
+            if (CaretStop* stop = list->FindStop(node, kind, charIndex))
+                return stop;
     return nullptr;
 }
 
 void FormulaCaret::RebuildStops(CFormulaNode& root, CaretSnapshot& snapshot) {
     CFormulaNode* node = snapshot.kind != CARET_NONE ? snapshot.GetNode() : nullptr;
-    CaretStopList& stops = GetStopList(root.GetFormulaKey());
-    // The caret must not be left on a stop that the rebuild deletes.
-    const bool caretWasHere = GetCurrentStop() && stops.IndexOf(GetCurrentStop()) >= 0;
+    const std::int32_t key = root.GetFormulaKey();
+    CaretStopList& stops = GetStopList(key);
+    // The caret must not be left on a stop that the rebuild deletes (it never
+    // stands on put-off stops).
+    const bool caretWasHere =
+        GetCurrentStop() && !stops.IsDeferred() && stops.IndexOf(GetCurrentStop()) >= 0;
     // Nothing may read the caret's stop once it is gone, before it is placed
     // again.
     if (caretWasHere)
         SetCurrentStop(nullptr);
-    stops.Clear();
-    root.BuildCaretStops(nullptr, nullptr);
-    stops.UnlinkTextEnds();
+    // A window's formula that the caret neither leaves nor enters needs its
+    // stops only when the caret, the mouse or a search comes to it.
+    FormulaHost* host = GetWindow();
+    const NodeTree* shown = host ? host->FindFormula(key) : nullptr;
+    if (!caretWasHere && !(node && node->GetFormulaKey() == key) && shown &&
+        shown->GetRoot() == &root) {
+        stops.Defer(root, *host, key);
+    } else {
+        stops.Clear();
+        root.BuildCaretStops(nullptr, nullptr);
+        stops.UnlinkTextEnds();
+    }
 
     bool placed = false;
     if (node && FindStop(node, snapshot.kind, snapshot.charIndex)) {

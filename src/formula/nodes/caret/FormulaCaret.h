@@ -82,7 +82,9 @@ public:
     CaretStop* FindStop(const CFormulaNode* node, std::int32_t kind, std::int32_t charIndex) const;
 
     // Rebuilds the stops of the root's formula and puts the caret where the
-    // snapshot says, or before the nearest enclosing node that has a stop.
+    // snapshot says, or before the nearest enclosing node that has a stop. A
+    // window's formula that the caret neither stands in nor goes to gets its
+    // stops when they are first read.
     void RebuildStops(CFormulaNode& root, CaretSnapshot& snapshot);
     void RebuildStopsAtCaret(CFormulaNode& root);
 

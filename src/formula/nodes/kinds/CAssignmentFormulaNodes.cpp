@@ -311,8 +311,9 @@ void CAssignmentFormulaNode::SetVisible(std::int32_t visible) {
     }
 }
 
-NodeShape CAssignmentFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}, RowShape{}}};
+const NodeShape& CAssignmentFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}, RowShape{}}};
+    return shape;
 }
 
 // --- CMeasureFormulaNode ---

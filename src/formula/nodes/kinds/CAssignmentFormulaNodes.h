@@ -52,7 +52,7 @@ public:
     void ToParserString(ParserString* out, std::int32_t* index) const override;
     void WithdrawCalculation() override;
     void SetVisible(std::int32_t visible) override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;

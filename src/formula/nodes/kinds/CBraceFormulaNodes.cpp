@@ -245,8 +245,9 @@ void CBraceFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
         *out += text_;
 }
 
-NodeShape CBraceFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}}};
+const NodeShape& CBraceFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}}};
+    return shape;
 }
 
 void CBraceFormulaNode::PropagateSizeLevels() {

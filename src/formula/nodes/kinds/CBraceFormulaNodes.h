@@ -28,7 +28,7 @@ public:
     CFormulaNode* GetDeleteScope() override;
     void ToParserString(ParserString* out, std::int32_t* index) const override;
     void ToText(std::u16string* out, std::int32_t* index) const override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
     // What a bracket holds stands at its size: a layout re-nests brackets,
     // and content at another size would move by the difference whenever a
     // script row gives the new outer bracket its size.

@@ -471,8 +471,9 @@ void CIntegralFormulaNode::ResetEditFlags() {
     }
 }
 
-NodeShape CIntegralFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}, RowShape{}, RowShape{}, RowShape{1, 2}}};
+const NodeShape& CIntegralFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}, RowShape{}, RowShape{}, RowShape{1, 2}}};
+    return shape;
 }
 
 bool CIntegralFormulaNode::HasSoundParts() const {
@@ -650,8 +651,9 @@ void CDifferencialFormulaNode::ResetEditFlags() {
     }
 }
 
-NodeShape CDifferencialFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{1, 1, {NODE_TYPE_DIVISION}}, RowShape{}}};
+const NodeShape& CDifferencialFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{1, 1, {NODE_TYPE_DIVISION}}, RowShape{}}};
+    return shape;
 }
 
 bool CDifferencialFormulaNode::HasSoundParts() const {

@@ -53,7 +53,7 @@ public:
     std::int32_t GetChildSizeLevel(std::int32_t row) const override;
     void RemoveRedundantBraces() override;
     void ResetEditFlags() override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
     bool HasSoundParts() const override;
 
 protected:
@@ -97,7 +97,7 @@ public:
     std::unique_ptr<CFormulaNode> InsertIntoRow(std::int32_t row,
                                                 std::unique_ptr<CFormulaNode> node) override;
     void ResetEditFlags() override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
     bool HasSoundParts() const override;
 
 protected:

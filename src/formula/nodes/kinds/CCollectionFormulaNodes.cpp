@@ -137,8 +137,9 @@ void CCollectionFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
         *out += RowToText(row.get(), u" ");
 }
 
-NodeShape CCollectionFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}}};
+const NodeShape& CCollectionFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}}};
+    return shape;
 }
 
 // --- CUnificationFormulaNode ---
@@ -344,8 +345,9 @@ std::int32_t CLogFormulaNode::GetChildSizeLevel(std::int32_t row) const {
     return row == 1 ? GetSizeLevel() : GetSmallerSizeLevel();
 }
 
-NodeShape CLogFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{1}}};
+const NodeShape& CLogFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{1}}};
+    return shape;
 }
 
 bool CLogFormulaNode::HasSoundParts() const {

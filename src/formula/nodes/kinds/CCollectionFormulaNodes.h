@@ -33,7 +33,7 @@ public:
     void ToParserString(ParserString* out, std::int32_t* index) const override;
     // The elements' display texts joined by blanks.
     void ToText(std::u16string* out, std::int32_t* index) const override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
@@ -75,7 +75,7 @@ public:
     std::unique_ptr<CFormulaNode> InsertIntoRow(std::int32_t row,
                                                 std::unique_ptr<CFormulaNode> node) override;
     std::int32_t GetChildSizeLevel(std::int32_t row) const override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
     // The first element is a subscript on the logarithm's name.
     bool HasSoundParts() const override;
 

@@ -155,8 +155,9 @@ void CDivisionFormulaNode::RemoveRedundantBraces() {
         row->RemoveRedundantBraces();
 }
 
-NodeShape CDivisionFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}, RowShape{}}};
+const NodeShape& CDivisionFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}, RowShape{}}};
+    return shape;
 }
 
 std::unique_ptr<CFormulaNode> InsertDivision(FormulaCaret* caret, CFormulaNode** newNode,

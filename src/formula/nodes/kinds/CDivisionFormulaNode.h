@@ -32,7 +32,7 @@ public:
     // Numerator "/" denominator, a row in parentheses unless it is one text.
     void ToText(std::u16string* out, std::int32_t* index) const override;
     void RemoveRedundantBraces() override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;

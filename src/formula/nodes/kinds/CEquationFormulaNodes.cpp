@@ -164,12 +164,13 @@ void CResultsUnificationFormulaNode::ResetEditFlags() {
     SetResultEditFlags();
 }
 
-NodeShape CResultsUnificationFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{
+const NodeShape& CResultsUnificationFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{
         1,
         std::numeric_limits<std::int32_t>::max(),
         {NODE_TYPE_REAL_NUMBER_TYPE, NODE_TYPE_INTEGER_NUMBER_TYPE, NODE_TYPE_RATIONAL_NUMBER_TYPE,
          NODE_TYPE_COMPLEX_NUMBER_TYPE, NODE_TYPE_AUTO_ADVANCE}}}};
+    return shape;
 }
 
 // --- CEquationFormulaNode ---
@@ -420,8 +421,9 @@ void CEquationFormulaNode::ToParserString(ParserString* out, std::int32_t*) cons
     sink.Literal(u")");
 }
 
-NodeShape CEquationFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}, RowShape{0, 1, {NODE_TYPE_RESULTS_UNIFICATION}}}};
+const NodeShape& CEquationFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}, RowShape{0, 1, {NODE_TYPE_RESULTS_UNIFICATION}}}};
+    return shape;
 }
 
 // --- Insertion ---

@@ -43,7 +43,7 @@ public:
     void ToText(std::u16string* out, std::int32_t* index) const override;
     void ResetEditFlags() override;
     // At least one result, and nothing but results.
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
@@ -92,7 +92,7 @@ public:
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
     // Inside another part's text: the left side in brackets.
     void ToParserString(ParserString* out, std::int32_t* index) const override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;

@@ -167,8 +167,9 @@ void CFactorialFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
     WriteCall(sink, text_, GetArgumentRow());
 }
 
-NodeShape CFactorialFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}}};
+const NodeShape& CFactorialFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}}};
+    return shape;
 }
 
 // --- CModulusFormulaNode ---
@@ -284,8 +285,9 @@ void CModulusFormulaNode::MoveBy(std::int32_t dx, std::int32_t dy) {
 
 void CModulusFormulaNode::RemoveRedundantBraces() {}
 
-NodeShape CModulusFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}}};
+const NodeShape& CModulusFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}}};
+    return shape;
 }
 
 // --- Insertion ---

@@ -33,7 +33,7 @@ public:
     void Arrange(const gfx::TextMetrics& metrics) override;
     void ToParserString(ParserString* out, std::int32_t* index) const override;
     void ToText(std::u16string* out, std::int32_t* index) const override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
@@ -63,7 +63,7 @@ public:
     void MoveBy(std::int32_t dx, std::int32_t dy) override;
     // Brackets around the whole argument stay.
     void RemoveRedundantBraces() override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;

@@ -358,8 +358,9 @@ void CMultiOperationFormulaNode::ResetEditFlags() {
         }
 }
 
-NodeShape CMultiOperationFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{1, 1, {NODE_TYPE_ASSIGNMENT}}, RowShape{}, RowShape{}}};
+const NodeShape& CMultiOperationFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{1, 1, {NODE_TYPE_ASSIGNMENT}}, RowShape{}, RowShape{}}};
+    return shape;
 }
 
 bool CMultiOperationFormulaNode::HasSoundParts() const {

@@ -48,7 +48,7 @@ public:
     std::int32_t GetChildSizeLevel(std::int32_t argument) const override;
     void RemoveRedundantBraces() override;
     void ResetEditFlags() override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
     // The lower limit is one assignment that cannot be deleted.
     bool HasSoundParts() const override;
 

@@ -181,8 +181,9 @@ void CSquareRootFormulaNode::RemoveRedundantBraces() {
         radicand->RemoveRedundantBraces();
 }
 
-NodeShape CSquareRootFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}}};
+const NodeShape& CSquareRootFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}}};
+    return shape;
 }
 
 // --- CNthRootFormulaNode ---
@@ -317,8 +318,9 @@ void CNthRootFormulaNode::RemoveRedundantBraces() {
         row->RemoveRedundantBraces();
 }
 
-NodeShape CNthRootFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}, RowShape{}}};
+const NodeShape& CNthRootFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}, RowShape{}}};
+    return shape;
 }
 
 // --- Insertion ---

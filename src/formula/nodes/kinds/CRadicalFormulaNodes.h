@@ -33,7 +33,7 @@ public:
     void ToParserString(ParserString* out, std::int32_t* index) const override;
     void ToText(std::u16string* out, std::int32_t* index) const override;
     void RemoveRedundantBraces() override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
@@ -68,7 +68,7 @@ public:
     void PropagateSizeLevels() override;
     std::int32_t GetChildSizeLevel(std::int32_t row) const override;
     void RemoveRedundantBraces() override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;

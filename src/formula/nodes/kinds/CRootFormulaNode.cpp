@@ -128,8 +128,9 @@ CFormulaNode* CRootFormulaNode::GetReplaceScope() {
     return this;
 }
 
-NodeShape CRootFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}}};
+const NodeShape& CRootFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}}};
+    return shape;
 }
 
 }  // namespace tq

@@ -31,7 +31,7 @@ public:
     void Calculate() override;
     void Arrange(const gfx::TextMetrics& metrics) override;
     CFormulaNode* GetReplaceScope() override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
 
 protected:
     std::unique_ptr<CFormulaNode> NewOfSameKind() const override;

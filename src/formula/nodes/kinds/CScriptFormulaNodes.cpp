@@ -165,8 +165,9 @@ void CSuperscriptFormulaNode::RemoveRedundantBraces() {
         script->RemoveRedundantBraces();
 }
 
-NodeShape CSuperscriptFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}, RowShape{}}};
+const NodeShape& CSuperscriptFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}, RowShape{}}};
+    return shape;
 }
 
 // --- CPowerToFormulaNode ---
@@ -492,8 +493,9 @@ void CSubscriptFormulaNode::RemoveRedundantBraces() {
         base->RemoveRedundantBraces();
 }
 
-NodeShape CSubscriptFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{}, RowShape{}}};
+const NodeShape& CSubscriptFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}, RowShape{}}};
+    return shape;
 }
 
 // --- Insertion ---

@@ -33,7 +33,7 @@ public:
     void PropagateSizeLevels() override;
     std::int32_t GetChildSizeLevel(std::int32_t row) const override;
     void RemoveRedundantBraces() override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
 
 protected:
     CSuperscriptFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
@@ -99,7 +99,7 @@ public:
     void PropagateSizeLevels() override;
     std::int32_t GetChildSizeLevel(std::int32_t row) const override;
     void RemoveRedundantBraces() override;
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
 
     // The number base the subscript names alone: 0 binary, 1 octal,
     // 2 decimal, 3 hexadecimal; -1 for anything else.

@@ -357,8 +357,9 @@ void CNumberTypeFormulaNode::ResetEditFlags() {
     SetOwnDeletable(true);
 }
 
-NodeShape CNumberTypeFormulaNode::GetShape() const {
-    return NodeShape{{RowShape{0, 1, {NODE_TYPE_COLLECTION}}}};
+const NodeShape& CNumberTypeFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{0, 1, {NODE_TYPE_COLLECTION}}}};
+    return shape;
 }
 
 void CNumberTypeFormulaNode::SetUnit(const CoeffMeasure<Real>& unit) {

@@ -48,7 +48,7 @@ public:
     // Closed to typing and deleting, except the node itself and its holder.
     void ResetEditFlags() override;
     // One row holding at most the value holder.
-    NodeShape GetShape() const override;
+    const NodeShape& GetShape() const override;
 
     // Submits the expression of the node's number type for the text.
     virtual void StartCalculation(const ParserString* text) = 0;

@@ -436,8 +436,10 @@ bool CInsertTreesCommand::PasteFormulas() {
                                                             : window_.GetFormula(lastPasted);
     CaretSnapshot start;
     start.SetToFormulaStart(next);
+    // Each layout takes the caret away first: it is put back once, by the
+    // last one, rather than once a pasted formula.
     for (std::int32_t i = lastPasted; i >= first; --i)
-        RelayoutTo(*window_.GetFormula(i), start);
+        RelayoutTo(*window_.GetFormula(i), i == first ? start : CaretSnapshot{});
     return true;
 }
 
