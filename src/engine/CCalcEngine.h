@@ -13,7 +13,9 @@
 //
 // The formula model and the windows see it only as its CalcService.
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -120,6 +122,11 @@ public:
                        bool started);
     void NotifyCalcStarted(std::int32_t formulaKey, std::int32_t nodeId,
                            const FormulaWindowRef& window);
+    // A value of (window, key, node) was stored: the finished notice when
+    // `finishedNotice` (as NoteCalcState), then WM_FORMULA_RESULT "stored",
+    // posted together under the table lock.
+    void NoteStored(const FormulaWindowRef& window, std::int32_t formulaKey, std::int32_t nodeId,
+                    bool finishedNotice);
     // The finished notice of every start still open, whatever the posting flag.
     void FinishCalcNotices();
 
@@ -219,6 +226,23 @@ private:
 
     void PostTo(const FormulaWindowRef& window, std::uint32_t message, std::int32_t formulaKey,
                 std::int64_t lParam);
+    // The messages one step tells one window (at most two), posted in their
+    // order under one check of the window.
+    class WindowNotices {
+    public:
+        void Add(std::uint32_t message, std::int32_t formulaKey, std::int64_t lParam);
+        void PostTo(const FormulaWindowRef& window) const;
+
+    private:
+        std::array<WindowMessage, 2> messages_{};
+        std::size_t count_ = 0;
+    };
+    // WM_FORMULA_RESULT when PostFormulaResult would post it.
+    void AddFormulaResult(WindowNotices& notices, std::int32_t formulaKey,
+                          FormulaResultNotice notice) const;
+    // NoteCalcState's notice into `notices`; the table lock is held.
+    void AddCalcState(WindowNotices& notices, const FormulaWindowRef& window,
+                      std::int32_t formulaKey, std::int32_t nodeId, bool started);
 
     // Services and locks.
     SettingsRef settings_;

@@ -209,11 +209,45 @@ void CCalcEngine::PostTo(const FormulaWindowRef& window, std::uint32_t message,
                 static_cast<LParam>(lParam));
 }
 
-void CCalcEngine::PostFormulaResult(const FormulaWindowRef& window, std::int32_t formulaKey,
-                                    FormulaResultNotice notice) {
+void CCalcEngine::WindowNotices::Add(std::uint32_t message, std::int32_t formulaKey,
+                                     std::int64_t lParam) {
+    messages_[count_++] = {message, static_cast<WParam>(static_cast<std::int64_t>(formulaKey)),
+                           static_cast<LParam>(lParam)};
+}
+
+void CCalcEngine::WindowNotices::PostTo(const FormulaWindowRef& window) const {
+    if (count_ > 0)
+        window.Post(std::span(messages_.data(), count_));
+}
+
+void CCalcEngine::AddFormulaResult(WindowNotices& notices, std::int32_t formulaKey,
+                                   FormulaResultNotice notice) const {
     if (!IsPosting() || formulaKey < 0 || IsSilentFormulaKey(formulaKey))
         return;
-    PostTo(window, WM_FORMULA_RESULT, formulaKey, EncodeFormulaResult(notice));
+    notices.Add(WM_FORMULA_RESULT, formulaKey, EncodeFormulaResult(notice));
+}
+
+void CCalcEngine::AddCalcState(WindowNotices& notices, const FormulaWindowRef& window,
+                               std::int32_t formulaKey, std::int32_t nodeId, bool started) {
+    auto it = std::find_if(started_.begin(), started_.end(), [&](const StartedNotice& s) {
+        return s.window == window && s.formulaKey == formulaKey && s.nodeId == nodeId;
+    });
+    if (started) {
+        if (it != started_.end())
+            return;
+        notices.Add(WM_FORMULA_CALC_STARTED, formulaKey, nodeId);
+        started_.push_back({window, formulaKey, nodeId});
+    } else if (IsPosting() && it != started_.end()) {
+        notices.Add(WM_FORMULA_CALC_FINISHED, formulaKey, nodeId);
+        started_.erase(it);
+    }
+}
+
+void CCalcEngine::PostFormulaResult(const FormulaWindowRef& window, std::int32_t formulaKey,
+                                    FormulaResultNotice notice) {
+    WindowNotices notices;
+    AddFormulaResult(notices, formulaKey, notice);
+    notices.PostTo(window);
 }
 
 void CCalcEngine::NoteCalcState(const FormulaWindowRef& window, std::int32_t formulaKey,
@@ -221,27 +255,35 @@ void CCalcEngine::NoteCalcState(const FormulaWindowRef& window, std::int32_t for
     if (IsSilentFormulaKey(formulaKey))
         return;
     CriticalSectionGuard lock(tableLock_);
-    auto it = std::find_if(started_.begin(), started_.end(), [&](const StartedNotice& s) {
-        return s.window == window && s.formulaKey == formulaKey && s.nodeId == nodeId;
-    });
-    if (started) {
-        if (it != started_.end())
-            return;
-        PostTo(window, WM_FORMULA_CALC_STARTED, formulaKey, nodeId);
-        started_.push_back({window, formulaKey, nodeId});
-    } else if (IsPosting() && it != started_.end()) {
-        PostTo(window, WM_FORMULA_CALC_FINISHED, formulaKey, nodeId);
-        started_.erase(it);
-    }
+    WindowNotices notices;
+    AddCalcState(notices, window, formulaKey, nodeId, started);
+    notices.PostTo(window);
 }
 
 void CCalcEngine::NotifyCalcStarted(std::int32_t formulaKey, std::int32_t nodeId,
                                     const FormulaWindowRef& window) {
     if (nodeId == -1)
         return;
-    if (window)
-        NoteCalcState(window, formulaKey, nodeId, true);
-    PostFormulaResult(window, formulaKey, {});
+    // The started notice and the result notice reach the window together,
+    // after the table lock: the window may look at the table meanwhile. Only
+    // this thread posts the notices of an evaluation, so none overtakes them.
+    WindowNotices notices;
+    if (window && !IsSilentFormulaKey(formulaKey)) {
+        CriticalSectionGuard lock(tableLock_);
+        AddCalcState(notices, window, formulaKey, nodeId, true);
+    }
+    AddFormulaResult(notices, formulaKey, {});
+    notices.PostTo(window);
+}
+
+void CCalcEngine::NoteStored(const FormulaWindowRef& window, std::int32_t formulaKey,
+                             std::int32_t nodeId, bool finishedNotice) {
+    CriticalSectionGuard lock(tableLock_);
+    WindowNotices notices;
+    if (finishedNotice && !IsSilentFormulaKey(formulaKey))
+        AddCalcState(notices, window, formulaKey, nodeId, false);
+    AddFormulaResult(notices, formulaKey, {.stored = true});
+    notices.PostTo(window);
 }
 
 void CCalcEngine::FinishCalcNotices() {

@@ -40,13 +40,12 @@ void CCalcEngine::Submit(const ParserExpression& expression) {
     const ExpressionKey key = expression.GetKey();
     const FormulaWindowRef window = expression.GetWindow();
     {
-        CriticalSectionGuard lock(tableLock_);
-        restartDelay_.Set();
-    }
-    {
         CriticalSectionTryGuard evaluation(evaluationLock_);
         if (evaluation.Owns()) {
+            // The worker is idle: the debounce starts over and the record is
+            // filed under one taking of the table lock.
             CriticalSectionGuard lock(tableLock_);
+            restartDelay_.Set();
             table_.AddResultExpression(expression);
             PostFormulaResult(window, key.formulaKey, {});
             queueNotEmpty_.Set();
@@ -59,6 +58,7 @@ void CCalcEngine::Submit(const ParserExpression& expression) {
     bool breakIt = false;
     {
         CriticalSectionGuard lock(tableLock_);
+        restartDelay_.Set();
         breakIt = !currentKey_.IsNone() &&
                   (currentKey_ == key || table_.DefinitionAffects(currentKey_, key));
     }

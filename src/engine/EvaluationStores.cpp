@@ -24,9 +24,7 @@ void StoreOnResult(CSymbolTable& table, const ExpressionKey& key, Store store, C
     store(*result);
     const FormulaWindowRef window = result->GetWindow();
     table.RemovePendingKey(key);
-    if (finishedNotice)
-        engine.NoteCalcState(window, key.formulaKey, key.nodeId, false);
-    engine.PostFormulaResult(window, key.formulaKey, {.stored = true});
+    engine.NoteStored(window, key.formulaKey, key.nodeId, finishedNotice);
 }
 
 }  // namespace
@@ -123,10 +121,7 @@ void Evaluation::StoreVariableValue(const ExpressionKey& key, Number value) {
     } else {
         definition->StoreComplexRange(storage_ - 1, working_, std::move(value));
     }
-    const FormulaWindowRef window = definition->GetWindow();
-    if (notice)
-        engine_.NoteCalcState(window, key.formulaKey, key.nodeId, false);
-    engine_.PostFormulaResult(window, key.formulaKey, {.stored = true});
+    engine_.NoteStored(definition->GetWindow(), key.formulaKey, key.nodeId, notice);
 }
 
 template void Evaluation::StoreVariableValue<Real>(const ExpressionKey&, Real);

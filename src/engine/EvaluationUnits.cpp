@@ -60,10 +60,7 @@ void Evaluation::StoreUnitValue(const CVariableExpression& definition, Number va
         unit->StoreComplexRange(storage_, working_, std::move(value));
     }
     const ExpressionKey key = unit->GetKey();
-    const FormulaWindowRef window = unit->GetWindow();
-    if (notice)
-        engine_.NoteCalcState(window, key.formulaKey, key.nodeId, false);
-    engine_.PostFormulaResult(window, key.formulaKey, {.stored = true});
+    engine_.NoteStored(unit->GetWindow(), key.formulaKey, key.nodeId, notice);
 }
 
 namespace {

@@ -42,6 +42,12 @@ bool FormulaWindowRef::Post(std::uint32_t message, WParam wParam, LParam lParam)
     });
 }
 
+bool FormulaWindowRef::Post(std::span<const WindowMessage> messages) const {
+    return link_ && link_->With([&](FormulaWindow&) {
+        return PostWindowMessages(link_->messages, messages);
+    });
+}
+
 bool FormulaWindowRef::AddSuggestion(const NodeSymbol& symbol) const {
     return link_ && link_->With([&](FormulaWindow& window) {
         window.AddSuggestion(symbol);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/WindowMessages.h"
@@ -52,6 +53,8 @@ public:
     // Each returns false, doing nothing, for no window or a closed one.
     bool GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) const;
     bool Post(std::uint32_t message, WParam wParam, LParam lParam) const;
+    // The messages in their order, under one check of the window.
+    bool Post(std::span<const WindowMessage> messages) const;
     bool AddSuggestion(const NodeSymbol& symbol) const;
     bool RemoveSuggestion(std::u16string_view name, std::int32_t group) const;
 

@@ -3,7 +3,8 @@
 // lists, so that a look-up by key does not scan a list that grows with the
 // document. The list stays the owner and keeps its order; the index follows
 // each append and removal, and a change it is not told of in detail
-// (Invalidate) has it rebuilt at the next look-up.
+// (Invalidate) has it rebuilt at the next look-up. A short list is scanned
+// instead, cheaper than a hash, and no index is kept for it.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,15 @@ public:
     template <typename Record, typename KeyOf>
     std::optional<std::size_t> Find(const std::vector<Record>& list, const ExpressionKey& key,
                                     KeyOf keyOf) {
+        if (list.size() <= kScannedLength) {
+            if (!stale_)
+                Invalidate();
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (keyOf(list[i]) == key)
+                    return i;
+            }
+            return std::nullopt;
+        }
         if (stale_)
             Rebuild(list, keyOf);
         const auto found = first_.find(Pack(key));
@@ -81,6 +91,10 @@ public:
     }
 
 private:
+    // The longest list that is scanned: the one evaluation's own result and
+    // pending key, and a few more, need no hashing.
+    static constexpr std::size_t kScannedLength = 8;
+
     static std::uint64_t Pack(const ExpressionKey& key) {
         return static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.formulaKey)) << 32 |
                static_cast<std::uint32_t>(key.nodeId);

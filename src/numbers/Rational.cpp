@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -41,13 +42,7 @@ struct SmallFraction {
 };
 
 bool ReadSmall(const Rational& x, SmallFraction& out) {
-    mpz_srcptr num = mpq_numref(x.Get());
-    mpz_srcptr den = mpq_denref(x.Get());
-    if (!mpz_fits_sint_p(num) || !mpz_fits_sint_p(den))
-        return false;
-    out.num = mpz_get_si(num);
-    out.den = mpz_get_si(den);
-    return true;
+    return x.GetSmallParts(out.num, out.den);
 }
 
 // num/den in lowest terms with a positive denominator; den is not 0.
@@ -57,8 +52,7 @@ void SetReduced(Rational& r, std::int64_t num, std::int64_t den) {
         den = -den;
     }
     const std::int64_t divisor = std::gcd(num, den);
-    mpq_set_si(r.Get(), static_cast<long>(num / divisor),
-               static_cast<unsigned long>(den / divisor));
+    r.SetLowestTerms(num / divisor, den / divisor);
 }
 
 enum class Operation { Add, Subtract, Multiply, Divide };
@@ -184,64 +178,145 @@ Rational CombinedInto(Rational&& x, const Rational& y, Operation operation) {
 
 }  // namespace
 
+static_assert(GMP_NUMB_BITS == 64 && GMP_NAIL_BITS == 0,
+              "a part of 64 bits is one limb without nails");
+
 Rational::Rational() {
-    mpq_init(value_);
+    SetInline(0, 1);
 }
 
-Rational::Rational(std::int32_t n) : Rational() {
-    mpq_set_si(value_, n, 1);
+Rational::Rational(std::int32_t n) {
+    SetInline(n, 1);
 }
 
 Rational::Rational(std::int32_t /*bits*/, std::int32_t n) : Rational(n) {}
 
-Rational::Rational(std::int32_t n, CompoundNumberMeasure units) : Rational(n) {
-    units_ = std::move(units);
+Rational::Rational(std::int32_t n, CompoundNumberMeasure units) : units_(std::move(units)) {
+    SetInline(n, 1);
 }
 
 Rational::Rational(std::u16string_view text) : Rational() {
     std::optional<Rational> read = ReadFraction(NarrowString(text));
     if (!read)
         throw MathException(err::kBadNumberText);
-    mpq_swap(value_, read->value_);
+    TakeValue(*read);
 }
 
-Rational::Rational(const Rational& other) : units_(other.units_) {
-    mpq_init(value_);
-    mpq_set(value_, other.value_);
+Rational::Rational(const Rational& other)
+    : limbs_{other.limbs_[0], other.limbs_[1]}, units_(other.units_) {
+    if (other.inline_) {
+        PointAtLimbs(mpq_sgn(other.value_));
+    } else {
+        inline_ = false;
+        mpq_init(value_);
+        mpq_set(value_, other.value_);
+    }
 }
 
 Rational::Rational(Rational&& other) noexcept : units_(std::move(other.units_)) {
-    // The limbs change hands; the parts left behind are initialised as GMP
-    // does it without allocating (a value only to be assigned or destroyed).
-    *value_ = *other.value_;
-    mpz_init(mpq_numref(other.value_));
-    mpz_init(mpq_denref(other.value_));
+    TakeValue(other);
 }
 
 Rational& Rational::operator=(const Rational& other) {
     if (this != &other) {
         units_ = other.units_;
-        mpq_set(value_, other.value_);
+        if (!inline_) {
+            mpq_set(value_, other.value_);
+        } else if (other.inline_) {
+            limbs_[0] = other.limbs_[0];
+            limbs_[1] = other.limbs_[1];
+            PointAtLimbs(mpq_sgn(other.value_));
+        } else {
+            inline_ = false;
+            mpq_init(value_);
+            mpq_set(value_, other.value_);
+        }
     }
     return *this;
 }
 
 Rational& Rational::operator=(Rational&& other) noexcept {
     units_ = std::move(other.units_);
-    mpq_swap(value_, other.value_);
+    if (inline_)
+        TakeValue(other);
+    else if (!other.inline_)
+        mpq_swap(value_, other.value_);
+    else
+        mpq_set(value_, other.value_);
     return *this;
 }
 
 Rational& Rational::operator=(std::int32_t n) {
-    mpq_set_si(value_, n, 1);
+    SetLowestTerms(n, 1);
     units_ = CompoundNumberMeasure();
     return *this;
 }
 
 Rational::~Rational() {
-    // Part by part: the parts of a value moved from own no limbs.
-    mpz_clear(mpq_numref(value_));
-    mpz_clear(mpq_denref(value_));
+    if (!inline_)
+        mpq_clear(value_);
+}
+
+void Rational::SetInline(std::int64_t num, std::uint64_t den) {
+    limbs_[0] = num < 0 ? 0 - static_cast<std::uint64_t>(num) : static_cast<std::uint64_t>(num);
+    limbs_[1] = den;
+    PointAtLimbs(num < 0 ? -1 : (num > 0 ? 1 : 0));
+}
+
+void Rational::PointAtLimbs(int sign) {
+    const mpz_t num = MPZ_ROINIT_N(limbs_, sign);
+    const mpz_t den = MPZ_ROINIT_N(limbs_ + 1, 1);
+    *mpq_numref(value_) = *num;
+    *mpq_denref(value_) = *den;
+}
+
+void Rational::Allocate() {
+    mpq_t owned;
+    mpq_init(owned);
+    mpq_set(owned, value_);
+    *value_ = *owned;
+    inline_ = false;
+}
+
+void Rational::TakeValue(Rational& other) noexcept {
+    if (other.inline_) {
+        limbs_[0] = other.limbs_[0];
+        limbs_[1] = other.limbs_[1];
+        PointAtLimbs(mpq_sgn(other.value_));
+        return;
+    }
+    // The limbs change hands.
+    *value_ = *other.value_;
+    inline_ = false;
+    other.inline_ = true;
+    other.SetInline(0, 1);
+}
+
+bool Rational::GetSmallParts(std::int64_t& num, std::int64_t& den) const {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::int32_t>::max();
+    if (inline_) {
+        const int sign = mpq_sgn(value_);
+        if (limbs_[1] > kMax || limbs_[0] > (sign < 0 ? kMax + 1 : kMax))
+            return false;
+        num =
+            sign < 0 ? -static_cast<std::int64_t>(limbs_[0]) : static_cast<std::int64_t>(limbs_[0]);
+        den = static_cast<std::int64_t>(limbs_[1]);
+        return true;
+    }
+    mpz_srcptr n = mpq_numref(value_);
+    mpz_srcptr d = mpq_denref(value_);
+    if (!mpz_fits_sint_p(n) || !mpz_fits_sint_p(d))
+        return false;
+    num = mpz_get_si(n);
+    den = mpz_get_si(d);
+    return true;
+}
+
+void Rational::SetLowestTerms(std::int64_t num, std::int64_t den) {
+    if (inline_)
+        SetInline(num, static_cast<std::uint64_t>(den));
+    else
+        mpq_set_si(value_, static_cast<long>(num), static_cast<unsigned long>(den));
 }
 
 Rational& Rational::operator+=(const Rational& y) {
@@ -292,7 +367,7 @@ bool Rational::SetFromText(std::u16string_view text) {
     }
     if (!read)
         return false;
-    mpq_swap(value_, read->value_);
+    *this = std::move(*read);
     units_ = CompoundNumberMeasure();
     return true;
 }
@@ -344,7 +419,8 @@ Rational operator*(const Rational& x, const Rational& y) {
 
 Rational operator*(const Rational& x, std::int32_t n) {
     Rational r = x;
-    mpq_mul(r.Get(), x.Get(), Rational(n).Get());
+    const Rational factor(n);
+    mpq_mul(r.Get(), x.Get(), factor.Get());
     return r;
 }
 
@@ -358,7 +434,8 @@ Rational operator/(const Rational& x, std::int32_t n) {
     if (n == 0)
         throw MathException(err::kOutOfRange);
     Rational r = x;
-    mpq_div(r.Get(), x.Get(), Rational(n).Get());
+    const Rational divisor(n);
+    mpq_div(r.Get(), x.Get(), divisor.Get());
     return r;
 }
 

@@ -4,6 +4,11 @@
 // Every operation is exact; only units, zero divisors and the exact-size
 // ceiling can make one fail. Text readers never throw: SetFromText returns
 // false and leaves the value as it was, ParseExactDecimal returns no value.
+//
+// A value whose parts fit 64 bits, as literals, copies and the results of
+// small operands are, keeps them in two limbs of its own, which the GMP
+// fraction reads as a read-only view: it allocates nothing until GMP writes
+// into it.
 
 #include <gmp.h>
 
@@ -59,10 +64,34 @@ public:
     void SetMeasure(CompoundNumberMeasure units) { units_ = std::move(units); }
 
     mpq_srcptr Get() const { return value_; }
-    mpq_ptr Get() { return value_; }
+    // For GMP to write into: a value held in its own limbs moves to
+    // allocated ones first.
+    mpq_ptr Get() {
+        if (inline_)
+            Allocate();
+        return value_;
+    }
+
+    // The parts, when both fit 32 bits: the range in which the four
+    // operations of two such values fit 64-bit arithmetic.
+    bool GetSmallParts(std::int64_t& num, std::int64_t& den) const;
+    // num/den, in lowest terms with den above 0; held in the value's own
+    // limbs unless it already has allocated ones.
+    void SetLowestTerms(std::int64_t num, std::int64_t den);
 
 private:
+    // The views of value_ onto limbs_, as num/den (lowest terms, den > 0).
+    void SetInline(std::int64_t num, std::uint64_t den);
+    // value_ as views onto limbs_, the numerator of this sign (-1, 0, 1).
+    void PointAtLimbs(int sign);
+    void Allocate();
+    // The value of `other`, which is left 0 without limbs of its own.
+    void TakeValue(Rational& other) noexcept;
+
     mpq_t value_;
+    // The numerator's magnitude and the denominator while inline_.
+    mp_limb_t limbs_[2] = {0, 1};
+    bool inline_ = true;
     CompoundNumberMeasure units_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -127,7 +128,7 @@ void Real::TakeValue(Real& other) noexcept {
     } else {
         heap_.reset();
         heapLimbs_ = 0;
-        std::copy_n(other.inline_, kInlineLimbs, inline_);
+        CopyInlineLimbs(other);
         mpfr_custom_move(value_, inline_);
     }
     other.MakeSmallNaN();
@@ -135,8 +136,14 @@ void Real::TakeValue(Real& other) noexcept {
 
 void Real::CopyInlineValue(const Real& other) noexcept {
     value_[0] = other.value_[0];
-    std::copy_n(other.inline_, kInlineLimbs, inline_);
+    CopyInlineLimbs(other);
     mpfr_custom_move(value_, inline_);
+}
+
+void Real::CopyInlineLimbs(const Real& other) noexcept {
+    // A copy of a size known here, inlined: a call of the library's copy
+    // routine costs far more than its instructions on some processors.
+    std::memcpy(inline_, other.inline_, sizeof inline_);
 }
 
 void Real::MakeSmallNaN() noexcept {

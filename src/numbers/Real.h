@@ -142,6 +142,8 @@ private:
     // neither significand is on the heap: the copy mpfr_set makes, in place
     // of its call.
     void CopyInlineValue(const Real& other) noexcept;
+    // The inline limbs of another value (never this one).
+    void CopyInlineLimbs(const Real& other) noexcept;
     void MakeSmallNaN() noexcept;
 
     mpfr_t value_;

@@ -2,6 +2,7 @@
 // An event that stays signalled until reset, waking every waiter: the worker
 // thread's queue, run-permission and restart-delay signals are of this kind.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -17,6 +18,7 @@ public:
     ManualResetEvent(const ManualResetEvent&) = delete;
     ManualResetEvent& operator=(const ManualResetEvent&) = delete;
 
+    // Each does nothing, without the lock, when the event is already so.
     void Set();
     void Reset();
     bool IsSet() const;
@@ -27,7 +29,9 @@ public:
 private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    bool signalled_;
+    // Written under the mutex; read without it only to skip a Set or Reset
+    // that would change nothing.
+    std::atomic<bool> signalled_;
 };
 
 }  // namespace tq

@@ -19,14 +19,15 @@ public:
         std::lock_guard lock(mutex_);
         targets_.erase(handle.id);
     }
-    bool Post(WindowHandle handle, const WindowMessage& message) {
+    bool Post(WindowHandle handle, std::span<const WindowMessage> messages) {
         // Held while posting so that a target cannot be unregistered and
         // destroyed half-way through a post.
         std::lock_guard lock(mutex_);
         auto it = targets_.find(handle.id);
         if (it == targets_.end())
             return false;
-        it->second->Post(message);
+        for (const WindowMessage& message : messages)
+            it->second->Post(message);
         return true;
     }
     bool Contains(WindowHandle handle) {
@@ -57,7 +58,14 @@ MessageTargetRegistration::~MessageTargetRegistration() {
 bool PostWindowMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {
     if (!window)
         return false;
-    return Registry().Post(window, WindowMessage{message, wParam, lParam});
+    const WindowMessage one{message, wParam, lParam};
+    return Registry().Post(window, std::span(&one, 1));
+}
+
+bool PostWindowMessages(WindowHandle window, std::span<const WindowMessage> messages) {
+    if (!window)
+        return false;
+    return Registry().Post(window, messages);
 }
 
 bool IsWindowAlive(WindowHandle window) {

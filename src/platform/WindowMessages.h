@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace tq {
 
@@ -51,6 +52,9 @@ private:
 
 // Non-blocking and thread-safe; false when the window no longer exists.
 bool PostWindowMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
+// The messages in their order, as one post each, with one look-up of the
+// window: none is posted when it no longer exists.
+bool PostWindowMessages(WindowHandle window, std::span<const WindowMessage> messages);
 
 // True while a target is registered under the handle.
 bool IsWindowAlive(WindowHandle window);

@@ -27,6 +27,10 @@ TEST(FormulaWindowTest, AnOpenWindowAnswersThroughItsHandle) {
 
     EXPECT_TRUE(ref.Post(0x46E, 5, 0x100));
     EXPECT_EQ(window.Messages().Take(), (std::vector<WindowMessage>{{0x46E, 5, 0x100}}));
+    // Several at once arrive as separate messages in their order.
+    const std::vector<WindowMessage> several = {{0x472, 5, 1}, {0x46E, 5, 0}, {0x473, 5, 1}};
+    EXPECT_TRUE(ref.Post(several));
+    EXPECT_EQ(window.Messages().Take(), several);
     EXPECT_TRUE(ref.AddSuggestion(NodeSymbol(u"speed", 10)));
     EXPECT_TRUE(ref.RemoveSuggestion(u"f", 9));
     EXPECT_EQ(window.Suggestions().size(), 1u);
@@ -62,6 +66,8 @@ TEST(FormulaWindowTest, AClosedWindowIsANoOp) {
     EXPECT_FALSE(ref.GetFormulaIndex(3, position));
     EXPECT_EQ(position, -7);
     EXPECT_FALSE(ref.Post(0x46E, 3, 0));
+    const std::vector<WindowMessage> two = {{0x472, 3, 1}, {0x46E, 3, 0}};
+    EXPECT_FALSE(ref.Post(two));
     EXPECT_FALSE(ref.AddSuggestion(NodeSymbol(u"x", 10)));
     EXPECT_FALSE(ref.RemoveSuggestion(u"x", 10));
     EXPECT_EQ(record.GetFormulaPosition(), 0);

@@ -115,6 +115,71 @@ TEST(RationalTest, ArithmeticAgreesWithTheReference) {
     }
 }
 
+// A result of small operands keeps parts of up to 64 bits in limbs of its
+// own; GMP reads them in place and copies them out before writing. Copies,
+// moves and assignments between such values and values with allocated limbs
+// carry every value unchanged, and the value copied from stays as it was.
+TEST(RationalTest, ValuesInTheirOwnLimbsSurviveCopiesMovesAndGmp) {
+    const std::u16string wide = u"123456789012345678901234567891/2";
+    for (const auto& c : kRationalArithmeticCases) {
+        const std::string label = Utf16ToUtf8(c.x) + ", " + Utf16ToUtf8(c.y);
+        const Rational x(c.x), y(c.y);
+        const Rational sum = x + y;
+        const std::u16string expected = c.sum;
+
+        Rational allocated(wide);
+        allocated = sum;
+        EXPECT_EQ(allocated.ToText(), expected) << label;
+        Rational own(5);
+        own = sum;
+        EXPECT_EQ(own.ToText(), expected) << label;
+        Rational moved(std::move(own));
+        EXPECT_EQ(moved.ToText(), expected) << label;
+        own = std::move(allocated);
+        EXPECT_EQ(own.ToText(), expected) << label;
+        Rational target(wide);
+        target = std::move(moved);
+        EXPECT_EQ(target.ToText(), expected) << label;
+        Rational small(-3);
+        std::swap(small, target);
+        EXPECT_EQ(small.ToText(), expected) << label;
+        EXPECT_EQ(target.ToText(), u"-3") << label;
+        // What was copied or moved from takes a new value: the copy keeps its own.
+        Rational source = sum;
+        const Rational copied(source);
+        source = Rational(11);
+        EXPECT_EQ(copied.ToText(), expected) << label;
+        source = sum;
+        const Rational taken(std::move(source));
+        source = Rational(-13);
+        EXPECT_EQ(taken.ToText(), expected) << label;
+        Rational assigned(wide);
+        source = sum;
+        assigned = std::move(source);
+        source = Rational(17);
+        EXPECT_EQ(assigned.ToText(), expected) << label;
+        EXPECT_EQ(source.ToText(), u"17") << label;
+        // A growing vector moves them all.
+        std::vector<Rational> values(3, sum);
+        values.insert(values.begin(), Rational(wide));
+        values.push_back(Rational(7));
+        EXPECT_EQ(values[0].ToText(), wide) << label;
+        EXPECT_EQ(values[3].ToText(), expected) << label;
+        EXPECT_EQ(values[4].ToText(), u"7") << label;
+
+        // GMP writes into a copy of its own: negated twice it is the sum again.
+        EXPECT_EQ((-(-sum)).ToText(), expected) << label;
+        EXPECT_EQ(((sum - y) - x).ToText(), u"0") << label;
+        EXPECT_EQ(Abs(sum).ToText(), expected[0] == u'-' ? expected.substr(1) : expected) << label;
+        const std::u16string parts =
+            sum.GetNumerator().ToDecimalText() + u"/" + sum.GetDenominator().ToDecimalText();
+        EXPECT_EQ(parts, expected.find(u'/') == std::u16string::npos ? expected + u"/1" : expected)
+            << label;
+        EXPECT_TRUE(sum <= own && sum >= own && !(sum < own)) << label;
+        EXPECT_EQ(sum.ToText(), expected) << label;
+    }
+}
+
 TEST(RationalTest, MixedIntegerOperations) {
     const Rational half(u"1/2");
     EXPECT_EQ(Text(half + 3), "7/2");

@@ -23,6 +23,16 @@ TEST(ManualResetEvent, TimedWaitTellsSignalFromTimeout) {
     event.Reset();
     EXPECT_EQ(event.Wait(1ms), WaitResult::TimedOut);
     EXPECT_EQ(ManualResetEvent(true).Wait(0ms), WaitResult::Signalled);
+    // A Set of a set event and a Reset of a reset one change nothing.
+    event.Set();
+    event.Set();
+    EXPECT_TRUE(event.IsSet());
+    event.Reset();
+    EXPECT_EQ(event.Wait(1ms), WaitResult::TimedOut);
+    event.Reset();
+    EXPECT_FALSE(event.IsSet());
+    event.Set();
+    EXPECT_EQ(event.Wait(0ms), WaitResult::Signalled);
 }
 
 TEST(ManualResetEvent, SetWakesEveryWaiter) {
@@ -45,6 +55,33 @@ TEST(ManualResetEvent, SetWakesEveryWaiter) {
         go.Set();
     }  // joins both
     EXPECT_EQ(woken.load(), 2);
+}
+
+// Two threads hand the turn to each other through two events, each
+// resetting its incoming one twice (the second finds it reset): a wake-up
+// lost on the way would leave both waiting.
+TEST(ManualResetEvent, RepeatedResetsLoseNoWakeUp) {
+    ManualResetEvent ping, pong;
+    constexpr int kRounds = 2000;
+    int answered = 0;
+    {
+        Thread partner([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                ping.Wait();
+                ping.Reset();
+                ping.Reset();
+                pong.Set();
+            }
+        });
+        for (int i = 0; i < kRounds; ++i) {
+            ping.Set();
+            pong.Wait();
+            pong.Reset();
+            pong.Reset();
+            ++answered;
+        }
+    }
+    EXPECT_EQ(answered, kRounds);
 }
 
 TEST(Thread, DestructionAndReplacementWaitForTheThread) {

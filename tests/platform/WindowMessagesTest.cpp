@@ -24,6 +24,21 @@ TEST(PostWindowMessage, ReachesALiveWindowAndFailsQuietlyForADeadOne) {
     EXPECT_FALSE(PostWindowMessage(WindowHandle{}, 0x46E, 0, 0));
 }
 
+TEST(PostWindowMessage, SeveralArriveInTheirOrderOrNoneAtAll) {
+    const std::vector<WindowMessage> messages = {{0x472, 7, 1}, {0x46E, 7, 0}, {0x473, 7, 1}};
+    WindowHandle handle;
+    {
+        RecordingMessageTarget target;
+        handle = target.Handle();
+        EXPECT_TRUE(PostWindowMessages(handle, messages));
+        EXPECT_EQ(target.Take(), messages);
+        EXPECT_TRUE(PostWindowMessages(handle, {}));
+        EXPECT_TRUE(target.Messages().empty());
+    }
+    EXPECT_FALSE(PostWindowMessages(handle, messages));
+    EXPECT_FALSE(PostWindowMessages(WindowHandle{}, messages));
+}
+
 TEST(PostWindowMessage, HandlesAreNeverReused) {
     auto first = std::make_unique<RecordingMessageTarget>();
     WindowHandle old = first->Handle();
