@@ -1,5 +1,7 @@
 #include "engine/ParserString.h"
 
+#include <functional>
+
 namespace tq {
 
 ParserString::ParserString(ParserExpressionSymbol symbol) {
@@ -30,10 +32,18 @@ void ParserString::Append(ParserExpressionSymbol symbol) {
 }
 
 void ParserString::Append(std::u16string_view text, std::int32_t source) {
-    // A view into this string's own text must be read before it grows.
-    const std::u16string copy(text);
-    text_ += copy;
-    sources_.insert(sources_.end(), copy.size(), source);
+    // A view into this string's own text must be read before it grows; any
+    // other (the engine text is built from many short pieces) is appended
+    // without a copy.
+    const std::less<const char16_t*> before;
+    const char16_t* own = text_.data();
+    if (!text.empty() && !before(text.data(), own) && before(text.data(), own + text_.size())) {
+        const std::u16string copy(text);
+        Append(copy, source);
+        return;
+    }
+    text_ += text;
+    sources_.insert(sources_.end(), text.size(), source);
 }
 
 void ParserString::Append(const char16_t* chars, std::int32_t count, std::int32_t source) {

@@ -484,7 +484,8 @@ void CEditStringFormulaNode::ToParserString(ParserString* out, std::int32_t* ind
     const CFormulaNode* next = row ? row->GetAt(at + 1) : nullptr;
     if (next && next->GetType() == NODE_TYPE_DIVISION) {
         // A whole number before a fraction is a mixed number: their sum.
-        out->Append(u" ( " + text_, GetNodeId());
+        out->Append(u" ( ", GetNodeId());
+        out->Append(text_, GetNodeId());
         std::int32_t following = at + 1;
         next->ToParserString(out, &following);
         out->Append(u" )", GetNodeId());
@@ -492,7 +493,9 @@ void CEditStringFormulaNode::ToParserString(ParserString* out, std::int32_t* ind
             *index = following;
         return;
     }
-    out->Append(u" " + text_ + u" ", GetNodeId());
+    out->Append(u" ", GetNodeId());
+    out->Append(text_, GetNodeId());
+    out->Append(u" ", GetNodeId());
 }
 
 void CEditStringFormulaNode::ToText(std::u16string* out, std::int32_t* index) const {
