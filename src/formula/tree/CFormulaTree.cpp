@@ -260,9 +260,7 @@ std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
     const NodeKind* kind = FindNodeKind(type);
     std::unique_ptr<CFormulaNode> rebuilt =
         kind && kind->insert ? kind->insert(caret_, newNode, oldParent, snapshot) : nullptr;
-    // A locked part keeps its row whole; the edit is refused, not built.
-    const CaretStop* stop = caret_ ? caret_->GetCurrentStop() : nullptr;
-    if (rebuilt && stop && stop->GetNode() && !KeepsLockedParts(*stop->GetNode(), *rebuilt)) {
+    if (rebuilt && !KeepsLockedPartsAtCaret(*rebuilt)) {
         rebuilt.reset();
         if (newNode)
             *newNode = nullptr;
@@ -272,6 +270,11 @@ std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
     if (rebuilt)
         dirty_ = 1;
     return rebuilt;
+}
+
+bool CFormulaTree::KeepsLockedPartsAtCaret(CFormulaNode& rebuilt) const {
+    const CaretStop* stop = caret_ ? caret_->GetCurrentStop() : nullptr;
+    return !stop || !stop->GetNode() || KeepsLockedParts(*stop->GetNode(), rebuilt);
 }
 
 bool CFormulaTree::ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,

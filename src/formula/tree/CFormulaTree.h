@@ -161,6 +161,10 @@ public:
     // operation.
     std::unique_ptr<CFormulaNode> InsertByType(FormulaNodeType type, CFormulaNode** newNode,
                                                CFormulaNode** oldParent, CaretSnapshot* snapshot);
+    // Whether a rebuilt clone of the caret node's parent keeps every locked
+    // part of the caret's row in it: an insertion that takes one out into a
+    // new structure is refused, not built.
+    bool KeepsLockedPartsAtCaret(CFormulaNode& rebuilt) const;
     // Swaps the clone in as one undoable command of the window. Refused when
     // the formula would nest deeper than a saved formula may.
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,

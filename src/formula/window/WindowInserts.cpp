@@ -234,7 +234,8 @@ std::optional<std::int32_t> WindowInserts::Edit(CFormulaTree& formula,
     CFormulaNode* oldParent = nullptr;
     CaretSnapshot after;
     std::unique_ptr<CFormulaNode> clone = operation(&made, &oldParent, &after);
-    if (!clone)
+    // Not every operation goes through InsertByType, which refuses the same.
+    if (!clone || !formula.KeepsLockedPartsAtCaret(*clone))
         return std::nullopt;
     if (made && shape)
         shape(*made);

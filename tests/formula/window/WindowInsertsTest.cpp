@@ -337,6 +337,38 @@ TEST_F(WindowInsertsTest, NoInsertBesideALoopsLowerLimitBreaksTheLoop) {
     }
 }
 
+// A selection over a logarithm's locked name part: no insert may take it
+// out of the logarithm into a new structure (a subscripted name over both
+// elements once wrapped them in brackets as its base).
+TEST_F(WindowInsertsTest, NoInsertOverALogarithmsNamePartBreaksTheLogarithm) {
+    constexpr std::int32_t kFirst = static_cast<std::int32_t>(WindowCommand::InsertPlus);
+    constexpr std::int32_t kLast = static_cast<std::int32_t>(WindowCommand::EquationWholeFormula);
+    for (const std::int32_t selected : {1, 2}) {
+        for (std::int32_t command = kFirst; command <= kLast; ++command) {
+            SCOPED_TRACE(testing::Message() << selected << " " << command);
+            window_.GetHistory().Clear();
+            caret_.ClearCurrentStop();
+            window_.ClearDocument();
+            Document({u""});
+            PlaceCaret(0, CARET_BEFORE);
+            ASSERT_TRUE(input_.RunCommand(Command(34317)));
+            const CFormulaNode* log = RootRow(0).GetAt(0);
+            ASSERT_EQ(log->GetType(), NODE_TYPE_LOG);
+            const NodeRow& elements = *log->GetRows().GetAt(0);
+            ASSERT_EQ(elements.GetCount(), 2) << "the name part and the argument";
+            caret_.PlaceAtNode(elements.GetAt(0), false, CARET_BEFORE, -1, selected);
+            if (!caret_.GetCurrentStop() || caret_.GetSelectedCount() != selected)
+                continue;
+            const std::vector<std::u16string> before = Texts();
+            const std::int32_t groups = History().GetGroupCount();
+            if (!input_.RunCommand(Command(command)) || History().GetGroupCount() == groups) {
+                EXPECT_EQ(Texts(), before) << "a refused insert changes nothing";
+            }
+            EXPECT_TRUE(Formula(0).CheckShape().IsSound());
+        }
+    }
+}
+
 // Every child's index is its place counted over all rows of its parent.
 void ExpectFlatIndices(const CFormulaNode& node) {
     std::int32_t flat = 0;
