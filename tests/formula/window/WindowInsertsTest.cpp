@@ -79,6 +79,28 @@ protected:
         return texts;
     }
     CCommandHistory& History() { return window_.GetHistory(); }
+    // One empty formula, the caret before it, no history.
+    void StartEmpty() {
+        window_.GetHistory().Clear();
+        caret_.ClearCurrentStop();
+        window_.ClearDocument();
+        Document({u""});
+        PlaceCaret(0, CARET_BEFORE);
+    }
+    // Runs the command at the caret: the formula stays sound, and a refused
+    // command changes nothing.
+    void RunKeepingShape(std::int32_t command) {
+        const std::vector<std::u16string> before = Texts();
+        const std::int32_t groups = History().GetGroupCount();
+        if (!input_.RunCommand(Command(command)) || History().GetGroupCount() == groups) {
+            EXPECT_EQ(Texts(), before) << "a refused insert changes nothing";
+        }
+        EXPECT_TRUE(Formula(0).CheckShape().IsSound());
+    }
+    static constexpr std::int32_t kFirstInsert =
+        static_cast<std::int32_t>(WindowCommand::InsertPlus);
+    static constexpr std::int32_t kLastInsert =
+        static_cast<std::int32_t>(WindowCommand::EquationWholeFormula);
 
     FormulaPlacement placement_{window_};
     WindowInput input_{window_, placement_};
@@ -307,17 +329,11 @@ TEST_F(WindowInsertsTest, TheEquationOverTheWholeFormulaWrapsAllOfIt) {
 // insert may leave the loop of the wrong shape: wrapping the assignment in
 // a power kept the row's length and took its only part.
 TEST_F(WindowInsertsTest, NoInsertBesideALoopsLowerLimitBreaksTheLoop) {
-    constexpr std::int32_t kFirst = static_cast<std::int32_t>(WindowCommand::InsertPlus);
-    constexpr std::int32_t kLast = static_cast<std::int32_t>(WindowCommand::EquationWholeFormula);
     for (const std::int32_t loop : {34314, 34315}) {
         for (const std::int32_t side : {CARET_BEFORE, CARET_AFTER}) {
-            for (std::int32_t command = kFirst; command <= kLast; ++command) {
+            for (std::int32_t command = kFirstInsert; command <= kLastInsert; ++command) {
                 SCOPED_TRACE(testing::Message() << loop << " " << side << " " << command);
-                window_.GetHistory().Clear();
-                caret_.ClearCurrentStop();
-                window_.ClearDocument();
-                Document({u""});
-                PlaceCaret(0, CARET_BEFORE);
+                StartEmpty();
                 ASSERT_TRUE(input_.RunCommand(Command(loop)));
                 const CFormulaNode* made = Formula(0).GetRoot()->GetRows().GetAt(0)->GetAt(0);
                 ASSERT_TRUE(made && made->GetRows().GetCount() > 0);
@@ -326,12 +342,7 @@ TEST_F(WindowInsertsTest, NoInsertBesideALoopsLowerLimitBreaksTheLoop) {
                 caret_.PlaceAtNode(limit, false, side, -1, 0);
                 if (!caret_.GetCurrentStop())
                     continue;
-                const std::vector<std::u16string> before = Texts();
-                const std::int32_t groups = History().GetGroupCount();
-                if (!input_.RunCommand(Command(command)) || History().GetGroupCount() == groups) {
-                    EXPECT_EQ(Texts(), before) << "a refused insert changes nothing";
-                }
-                EXPECT_TRUE(Formula(0).CheckShape().IsSound());
+                RunKeepingShape(command);
             }
         }
     }
@@ -341,16 +352,10 @@ TEST_F(WindowInsertsTest, NoInsertBesideALoopsLowerLimitBreaksTheLoop) {
 // out of the logarithm into a new structure (a subscripted name over both
 // elements once wrapped them in brackets as its base).
 TEST_F(WindowInsertsTest, NoInsertOverALogarithmsNamePartBreaksTheLogarithm) {
-    constexpr std::int32_t kFirst = static_cast<std::int32_t>(WindowCommand::InsertPlus);
-    constexpr std::int32_t kLast = static_cast<std::int32_t>(WindowCommand::EquationWholeFormula);
     for (const std::int32_t selected : {1, 2}) {
-        for (std::int32_t command = kFirst; command <= kLast; ++command) {
+        for (std::int32_t command = kFirstInsert; command <= kLastInsert; ++command) {
             SCOPED_TRACE(testing::Message() << selected << " " << command);
-            window_.GetHistory().Clear();
-            caret_.ClearCurrentStop();
-            window_.ClearDocument();
-            Document({u""});
-            PlaceCaret(0, CARET_BEFORE);
+            StartEmpty();
             ASSERT_TRUE(input_.RunCommand(Command(34317)));
             const CFormulaNode* log = RootRow(0).GetAt(0);
             ASSERT_EQ(log->GetType(), NODE_TYPE_LOG);
@@ -359,12 +364,7 @@ TEST_F(WindowInsertsTest, NoInsertOverALogarithmsNamePartBreaksTheLogarithm) {
             caret_.PlaceAtNode(elements.GetAt(0), false, CARET_BEFORE, -1, selected);
             if (!caret_.GetCurrentStop() || caret_.GetSelectedCount() != selected)
                 continue;
-            const std::vector<std::u16string> before = Texts();
-            const std::int32_t groups = History().GetGroupCount();
-            if (!input_.RunCommand(Command(command)) || History().GetGroupCount() == groups) {
-                EXPECT_EQ(Texts(), before) << "a refused insert changes nothing";
-            }
-            EXPECT_TRUE(Formula(0).CheckShape().IsSound());
+            RunKeepingShape(command);
         }
     }
 }
