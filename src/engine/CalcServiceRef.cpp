@@ -8,6 +8,12 @@ CalcServiceRef::CalcServiceRef(const FormulaWindowRef& owner, Worker worker)
     : service_(worker == Worker::kStarted ? CCalcEngine::Acquire(owner)
                                           : CCalcEngine::AcquireWithoutWorker(owner)) {}
 
+CalcServiceRef CalcServiceRef::Share() const {
+    if (service_)
+        static_cast<CCalcEngine*>(service_)->AddReference();
+    return CalcServiceRef(service_, Adopt{});
+}
+
 CalcServiceRef::~CalcServiceRef() {
     if (service_)
         static_cast<CCalcEngine*>(service_)->Release();

@@ -31,6 +31,10 @@ public:
         return *this;
     }
 
+    // Another reference to the engine this one holds (none when it holds
+    // none), taken without the engine's instance lock.
+    CalcServiceRef Share() const;
+
     // Drops the reference, if any.
     void reset() { CalcServiceRef().swap(*this); }
     void swap(CalcServiceRef& other) noexcept { std::swap(service_, other.service_); }
@@ -41,6 +45,9 @@ public:
     explicit operator bool() const { return service_ != nullptr; }
 
 private:
+    struct Adopt {};
+    CalcServiceRef(CalcService* held, Adopt) : service_(held) {}
+
     // Always the engine itself, or null.
     CalcService* service_ = nullptr;
 };

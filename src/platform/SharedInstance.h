@@ -32,11 +32,21 @@ public:
         return slot.instance.get();
     }
 
+    // One more reference for a caller that already holds one: the count
+    // cannot reach zero meanwhile, so the lock is not needed.
+    void AddReference() { refCount_.fetch_add(1); }
+
     // Drops a reference; the last one destroys the instance, after leaving
     // the lock: a service's teardown may take locks of its own under which
     // others take references (the engine's table lock), and holding both
-    // would give them two orders.
+    // would give them two orders. A reference that is not the last leaves
+    // without the lock; only the locked path takes the count to zero, so a
+    // GetInstance under the lock never sees an instance on its way out.
     void Release() {
+        std::int32_t count = refCount_.load();
+        while (count > 1)
+            if (refCount_.compare_exchange_weak(count, count - 1))
+                return;
         Slot& slot = TheSlot();
         std::unique_ptr<Service> last;
         {

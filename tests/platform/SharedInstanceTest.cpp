@@ -83,5 +83,49 @@ TEST(SharedInstance, ThreadsTakingAndDroppingReferencesAlwaysHoldALiveInstance) 
     EXPECT_TRUE(Counted::hookSawALiveInstance);
 }
 
+TEST(SharedInstance, ReferencesSharedFromAHeldOneKeepItAliveAndTheLastDropDestroysOnce) {
+    Counted::Reset();
+    std::atomic<int> deadSeen{0};
+    // Shares its holder's instance and drops the shares, racing the
+    // takers and droppers below; only its holder's own drop may be the last.
+    auto share = [&] {
+        CountedRef held;
+        for (int i = 0; i < 2000; ++i) {
+            held->AddReference();
+            if (!held->alive)
+                ++deadSeen;
+            held->Release();
+        }
+    };
+    auto churn = [&] {
+        for (int i = 0; i < 2000; ++i) {
+            CountedRef ref;
+            if (!ref->alive)
+                ++deadSeen;
+        }
+    };
+    {
+        Thread a(share);
+        Thread b(churn);
+        share();
+    }
+    EXPECT_EQ(deadSeen, 0);
+    EXPECT_EQ(Counted::destroyed, Counted::made) << "every instance made was destroyed once";
+    EXPECT_EQ(Counted::hooks, Counted::destroyed);
+    EXPECT_TRUE(Counted::hookSawALiveInstance);
+
+    Counted* kept = nullptr;
+    {
+        CountedRef first;
+        kept = first.get();
+        kept->AddReference();
+    }
+    EXPECT_EQ(Counted::hooks, Counted::made - 1) << "the shared reference still holds it";
+    EXPECT_TRUE(kept->alive);
+    kept->Release();
+    EXPECT_EQ(Counted::hooks, Counted::made);
+    EXPECT_EQ(Counted::destroyed, Counted::made);
+}
+
 }  // namespace
 }  // namespace tq

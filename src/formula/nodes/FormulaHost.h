@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/CalcServiceRef.h"
 #include "engine/FormulaWindow.h"
 #include "platform/gfx/Colour.h"
 
@@ -46,6 +47,9 @@ public:
     // The window as the engine reaches it, handed over when a node takes an
     // engine reference.
     virtual FormulaWindowRef GetEngineWindow() = 0;
+    // The engine, with one more reference for the caller: a node holds one
+    // for its lifetime. A window that holds the engine shares its own.
+    virtual CalcServiceRef AcquireEngine() { return CalcServiceRef(GetEngineWindow()); }
     // Swaps the rebuilt clone in for the live node of its id as one undoable
     // command; false when the command refuses.
     virtual bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,

@@ -155,6 +155,11 @@ public:
         return FindDocumentFormula(formulaKey);
     }
     FormulaWindowRef GetEngineWindow() override { return registration_.Ref(); }
+    // Nodes are made by the hundred thousand in a paste; sharing the
+    // window's reference spares each the engine's instance lock.
+    CalcServiceRef AcquireEngine() override {
+        return engine_ ? engine_.Share() : FormulaHost::AcquireEngine();
+    }
     // Through the command history.
     bool ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormulaNode> newParent,
                       const CaretSnapshot& snapshot, bool endGroup) override;

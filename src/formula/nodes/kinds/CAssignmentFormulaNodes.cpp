@@ -101,7 +101,7 @@ void CAssignmentFormulaNode::AcquireEngine() {
     if (engine_)
         return;
     if (FormulaHost* host = GetHost())
-        engine_ = CalcServiceRef(host->GetEngineWindow());
+        engine_ = host->AcquireEngine();
 }
 
 void CAssignmentFormulaNode::RemoveDefinition(bool requeue) {

@@ -176,7 +176,7 @@ void CEditStringFormulaNode::AcquireEngine() {
     if (engine_)
         return;
     if (FormulaHost* host = GetHost())
-        engine_ = CalcServiceRef(host->GetEngineWindow());
+        engine_ = host->AcquireEngine();
 }
 
 void CEditStringFormulaNode::TextChanged() {

@@ -197,7 +197,7 @@ void CPowerToFormulaNode::AcquireEngine() {
     if (engine_)
         return;
     if (FormulaHost* host = GetHost())
-        engine_ = CalcServiceRef(host->GetEngineWindow());
+        engine_ = host->AcquireEngine();
 }
 
 bool CPowerToFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {

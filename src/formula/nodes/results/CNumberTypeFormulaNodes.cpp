@@ -68,7 +68,7 @@ void CNumberTypeFormulaNode::AcquireEngine() {
     if (engine_)
         return;
     if (FormulaHost* host = GetHost())
-        engine_ = CalcServiceRef(host->GetEngineWindow());
+        engine_ = host->AcquireEngine();
 }
 
 FormulaWindowRef CNumberTypeFormulaNode::GetEngineWindow() const {
