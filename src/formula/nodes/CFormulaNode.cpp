@@ -379,6 +379,17 @@ void CFormulaNode::FlattenBraces(CFormulaNode* subtree) {
 void CFormulaNode::FlattenRows(CFormulaNode& node, std::int32_t firstRow) {
     for (std::int32_t r = firstRow; r < node.rows_.GetCount(); ++r) {
         NodeRow& row = *node.rows_.GetAt(r);
+        // A row without brackets keeps its elements in place: only those
+        // below may hold brackets to lift, and taking the row apart would
+        // cost two buffers and a new adoption of every element.
+        bool bracketed = false;
+        for (std::int32_t i = 0; i < row.GetCount() && !bracketed; ++i)
+            bracketed = IsBracketType(row.GetAt(i)->GetType());
+        if (!bracketed) {
+            for (std::int32_t i = 0; i < row.GetCount(); ++i)
+                FlattenRows(*row.GetAt(i), 0);
+            continue;
+        }
         std::vector<std::unique_ptr<CFormulaNode>> elements = row.Clear();
         std::vector<std::unique_ptr<CFormulaNode>> flat;
         flat.reserve(elements.size());
