@@ -148,7 +148,7 @@ void CFormulaNode::CalcBaseline() {}
 
 void CFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     const std::u16string_view text = text_.empty() ? std::u16string_view(u" ") : text_;
-    const gfx::SizeF size = metrics.MeasureString(GetGfxFont(), text);
+    const gfx::SizeF size = MeasureShortText(metrics, text);
     own_ = {0, 0, static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
 }
 
@@ -679,6 +679,15 @@ void CFormulaNode::LoadOwnStyle() {
         store->Get(*settings_, sizeLevel_, &textColor_, &nodeColor_);
     if (font_ != shared)
         font_ = shared;
+}
+
+gfx::SizeF CFormulaNode::MeasureShortText(const gfx::TextMetrics& metrics,
+                                          std::u16string_view text) const {
+    return font_ ? font_->ShortTextSize(metrics, text) : metrics.MeasureString(GetGfxFont(), text);
+}
+
+gfx::RectF CFormulaNode::DotBox(const gfx::TextMetrics& metrics) const {
+    return font_ ? font_->DotBox(metrics) : metrics.CharacterBox(GetGfxFont(), u".", 0);
 }
 
 const NodeFont& CFormulaNode::Font() const {

@@ -200,6 +200,9 @@ public:
     const FontDescription& GetFont() const { return Font().description; }
     // The node's font as the drawing layer takes it.
     const gfx::Font& GetGfxFont() const { return Font().font; }
+    // The font object itself: the same one while the node's style is
+    // unchanged, so that a cache can tell it by identity.
+    const std::shared_ptr<const NodeFont>& GetSharedFont() const { return font_; }
     ColorRef GetTextColor() const { return textColor_; }
     ColorRef GetNodeColor() const { return nodeColor_; }
     std::int32_t GetSizeLevel() const { return sizeLevel_; }
@@ -230,6 +233,11 @@ protected:
 
     // A default-constructed node of the same kind, for Clone to fill.
     virtual std::unique_ptr<CFormulaNode> NewOfSameKind() const = 0;
+
+    // The size of a text and the box of the "." in the node's font, the
+    // short texts every formula measures over and over kept by the font.
+    gfx::SizeF MeasureShortText(const gfx::TextMetrics& metrics, std::u16string_view text) const;
+    gfx::RectF DotBox(const gfx::TextMetrics& metrics) const;
 
     // The display text by the catalogue's output form (a user's form), the
     // rows' display texts as its arguments; false when the kind's entry has

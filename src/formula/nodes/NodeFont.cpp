@@ -1,5 +1,6 @@
 #include "formula/nodes/NodeFont.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -35,6 +36,41 @@ std::shared_ptr<const NodeFont> NodeFont::Make(const CSettings& settings, std::i
     settings.GetNodeFont(made->description, *textColor, *nodeColor, sizeLevel);
     made->font = FontFor(made->description);
     return made;
+}
+
+void NodeFont::Keep(const gfx::TextMetrics& metrics) const {
+    if (metrics_ == &metrics)
+        return;
+    metrics_ = &metrics;
+    shortTextCount_ = 0;
+    dot_.reset();
+}
+
+gfx::SizeF NodeFont::ShortTextSize(const gfx::TextMetrics& metrics,
+                                   std::u16string_view text) const {
+    if (text.size() > 2)
+        return metrics.MeasureString(font, text);
+    Keep(metrics);
+    for (std::size_t i = 0; i < shortTextCount_; ++i) {
+        const ShortText& kept = shortTexts_[i];
+        if (kept.length == text.size() && std::equal(text.begin(), text.end(), kept.text.begin()))
+            return kept.size;
+    }
+    const gfx::SizeF size = metrics.MeasureString(font, text);
+    if (shortTextCount_ < kShortTexts) {
+        ShortText& kept = shortTexts_[shortTextCount_++];
+        std::copy(text.begin(), text.end(), kept.text.begin());
+        kept.length = text.size();
+        kept.size = size;
+    }
+    return size;
+}
+
+gfx::RectF NodeFont::DotBox(const gfx::TextMetrics& metrics) const {
+    Keep(metrics);
+    if (!dot_)
+        dot_ = metrics.CharacterBox(font, u".", 0);
+    return *dot_;
 }
 
 const std::shared_ptr<const NodeFont>& NodeFontStore::Get(const CSettings& settings,

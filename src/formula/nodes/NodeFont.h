@@ -10,10 +10,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "platform/ColorRef.h"
 #include "platform/FontDescription.h"
 #include "platform/gfx/Font.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/TextMetrics.h"
 
 namespace tq {
 
@@ -26,6 +30,28 @@ struct NodeFont {
     // The settings' font of the level (and its colours), made anew.
     static std::shared_ptr<const NodeFont> Make(const CSettings& settings, std::int32_t sizeLevel,
                                                 ColorRef* textColor, ColorRef* nodeColor);
+
+    // What `metrics` measure of a text of one or two characters in this
+    // font, and the box of its ".", as the metrics last asked gave them:
+    // every row, operator and number of a formula asks for the same few
+    // (a blank, an operator, the dot), and the metrics' own cache costs a
+    // key and a hash each time.
+    gfx::SizeF ShortTextSize(const gfx::TextMetrics& metrics, std::u16string_view text) const;
+    gfx::RectF DotBox(const gfx::TextMetrics& metrics) const;
+
+private:
+    struct ShortText {
+        std::array<char16_t, 2> text{};
+        std::size_t length = 0;
+        gfx::SizeF size;
+    };
+    static constexpr std::size_t kShortTexts = 16;
+    // Forgets what other metrics measured.
+    void Keep(const gfx::TextMetrics& metrics) const;
+    mutable const gfx::TextMetrics* metrics_ = nullptr;
+    mutable std::array<ShortText, kShortTexts> shortTexts_{};
+    mutable std::size_t shortTextCount_ = 0;
+    mutable std::optional<gfx::RectF> dot_;
 };
 
 class NodeFontStore {

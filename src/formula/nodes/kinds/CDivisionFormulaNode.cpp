@@ -66,7 +66,7 @@ void CDivisionFormulaNode::CalcBaseline() {
 }
 
 void CDivisionFormulaNode::Measure(const gfx::TextMetrics& metrics) {
-    const gfx::SizeF blank = metrics.MeasureString(GetGfxFont(), u" ");
+    const gfx::SizeF blank = MeasureShortText(metrics, u" ");
     own_ = {0, 0, 0, static_cast<std::int32_t>(0.1 * blank.height)};
 }
 

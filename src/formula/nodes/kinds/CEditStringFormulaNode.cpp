@@ -213,13 +213,12 @@ std::vector<std::int32_t> CEditStringFormulaNode::GetGapPositions() const {
 
 const std::vector<NodeRect>& CEditStringFormulaNode::CharBoxes(
     const gfx::TextMetrics& metrics) const {
-    const gfx::Font& font = GetGfxFont();
     const Grouping grouping = GetGrouping();
-    if (cache_.valid && cache_.metrics == &metrics && cache_.font == font &&
+    if (cache_.valid && cache_.metrics == &metrics && cache_.font == GetSharedFont() &&
         cache_.gap == groupGap_ && cache_.grouping == grouping)
         return cache_.boxes;
     const std::vector<std::int32_t> gaps = GapsOf(text_, grouping.base, grouping.size);
-    const std::vector<gfx::RectF> boxes = metrics.CharacterBoxes(font, MeasuredText());
+    const std::vector<gfx::RectF> boxes = metrics.CharacterBoxes(GetGfxFont(), MeasuredText());
     cache_.boxes.clear();
     cache_.boxes.reserve(boxes.size());
     std::size_t gapIndex = 0;
@@ -231,9 +230,10 @@ const std::vector<NodeRect>& CEditStringFormulaNode::CharBoxes(
         box.Offset(static_cast<std::int32_t>(gapIndex) * groupGap_, 0);
         cache_.boxes.push_back(box);
     }
+    cache_.firstLeft = boxes.empty() ? 0 : boxes.front().x;
     cache_.valid = true;
     cache_.metrics = &metrics;
-    cache_.font = font;
+    cache_.font = GetSharedFont();
     cache_.gap = groupGap_;
     cache_.grouping = grouping;
     return cache_.boxes;
@@ -400,26 +400,26 @@ void CEditStringFormulaNode::CalcBaseline() {
 }
 
 void CEditStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
-    const gfx::Font& font = GetGfxFont();
     const CSettings* settings = GetSettings();
     groupGap_ = 0;
     if (GroupsDigits() && settings && settings->NumberSpacesShow)
-        groupGap_ = RoundHalfDown(metrics.CharacterBox(font, u".", 0).width);
+        groupGap_ = RoundHalfDown(DotBox(metrics).width);
     if (placeholder_ || text_.empty()) {
-        const gfx::RectF dot = metrics.CharacterBox(font, u".", 0);
+        const gfx::RectF dot = DotBox(metrics);
         own_ = {0, 0, static_cast<std::int32_t>(dot.width), static_cast<std::int32_t>(dot.height)};
         return;
     }
     const std::size_t last = text_.find_last_not_of(u' ');
     if (last == std::u16string::npos) {
-        own_ = {0, 0, 0, static_cast<std::int32_t>(metrics.MeasureString(font, u" ").height)};
+        own_ = {0, 0, 0, static_cast<std::int32_t>(MeasureShortText(metrics, u" ").height)};
         return;
     }
     NodeRect box;
     if (!GetCharBox(metrics, static_cast<std::int32_t>(last), &box, false))
         return;
     own_ = {0, 0, box.right, box.Height()};
-    leftBearing_ = static_cast<std::int32_t>(metrics.CharacterBox(font, text_, 0).x);
+    // The boxes just read measured this very text.
+    leftBearing_ = static_cast<std::int32_t>(cache_.firstLeft);
     own_.right -= leftBearing_;
 }
 
@@ -586,7 +586,7 @@ std::u16string CTextStringFormulaNode::MeasuredText() const {
 void CTextStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     const gfx::Font& font = GetGfxFont();
     if (IsEmptyPlaceholder() || text_.empty()) {
-        const gfx::RectF dot = metrics.CharacterBox(font, u".", 0);
+        const gfx::RectF dot = DotBox(metrics);
         own_ = {0, 0, static_cast<std::int32_t>(dot.width), static_cast<std::int32_t>(dot.height)};
         return;
     }

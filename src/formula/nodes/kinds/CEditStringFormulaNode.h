@@ -120,10 +120,14 @@ private:
     struct BoxCache {
         bool valid = false;
         const gfx::TextMetrics* metrics = nullptr;
-        gfx::Font font;
+        // Held, so that no other font can come to stand at its address.
+        std::shared_ptr<const NodeFont> font;
         std::int32_t gap = 0;
         Grouping grouping;
         std::vector<NodeRect> boxes;
+        // The first character's measured left edge, before rounding: the
+        // text's left bearing.
+        double firstLeft = 0;
     };
     mutable BoxCache cache_;
 };
