@@ -622,6 +622,10 @@ void BM_BareSpeed(benchmark::State& state) {
     BENCHMARK_CAPTURE(BM_EngineOnce, suite_##name##_at_15, NUMBER_TYPE_REAL, text, 15)            \
         ->Unit(unit);                                                                             \
     BENCHMARK_CAPTURE(bare, suite_##name##_at_15, 15)->Unit(unit);                                \
+    BENCHMARK_CAPTURE(BM_Engine, suite_##name##_at_50, NUMBER_TYPE_REAL, text, 50)->Unit(unit);   \
+    BENCHMARK_CAPTURE(BM_EngineOnce, suite_##name##_at_50, NUMBER_TYPE_REAL, text, 50)            \
+        ->Unit(unit);                                                                             \
+    BENCHMARK_CAPTURE(bare, suite_##name##_at_50, 50)->Unit(unit);                                \
     BENCHMARK_CAPTURE(BM_Engine, suite_##name##_at_100, NUMBER_TYPE_REAL, text, 100)->Unit(unit); \
     BENCHMARK_CAPTURE(BM_EngineOnce, suite_##name##_at_100, NUMBER_TYPE_REAL, text, 100)          \
         ->Unit(unit);                                                                             \
@@ -639,13 +643,19 @@ TQ_SUITE_REAL(integral_gauss, u"int(t, 0, 1, exp(-t*t))", BM_BareGaussIntegral,
               benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BareSumChecked, suite_sum_inverse_squares_1e5_at_15, 15)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSumChecked, suite_sum_inverse_squares_1e5_at_50, 50)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareSumChecked, suite_sum_inverse_squares_1e5_at_100, 100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareProductChecked, suite_product_1e4_at_15, 15)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareProductChecked, suite_product_1e4_at_50, 50)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareProductChecked, suite_product_1e4_at_100, 100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareGaussKronrodChecked, suite_integral_gauss_at_15, 15)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareGaussKronrodChecked, suite_integral_gauss_at_50, 50)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BareGaussKronrodChecked, suite_integral_gauss_at_100, 100)
     ->Unit(benchmark::kMicrosecond);
@@ -657,6 +667,11 @@ BENCHMARK_CAPTURE(BM_Engine, suite_cube_roots_at_15, NUMBER_TYPE_COMPLEX, u"root
 BENCHMARK_CAPTURE(BM_EngineOnce, suite_cube_roots_at_15, NUMBER_TYPE_COMPLEX, u"root(3+4*j, 3)", 15)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BareCubeRoots, suite_cube_roots_at_15, 15)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Engine, suite_cube_roots_at_50, NUMBER_TYPE_COMPLEX, u"root(3+4*j, 3)", 50)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_EngineOnce, suite_cube_roots_at_50, NUMBER_TYPE_COMPLEX, u"root(3+4*j, 3)", 50)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareCubeRoots, suite_cube_roots_at_50, 50)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Engine, suite_cube_roots_at_100, NUMBER_TYPE_COMPLEX, u"root(3+4*j, 3)", 100)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_EngineOnce, suite_cube_roots_at_100, NUMBER_TYPE_COMPLEX, u"root(3+4*j, 3)",
