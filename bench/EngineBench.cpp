@@ -24,6 +24,7 @@
 #include "engine/CCalcEngine.h"
 #include "numbers/GaussKronrod.h"
 #include "numbers/Precision.h"
+#include "platform/StringRoutines.h"
 #include "platform/WindowMessages.h"
 
 namespace {
@@ -813,4 +814,13 @@ BENCHMARK_CAPTURE(BM_DefinitionChain, fibonacci_F40_at_15, u"F40", NUMBER_TYPE_R
 BENCHMARK_CAPTURE(BM_DefinitionChain, doubling_w20_at_15, u"w20", NUMBER_TYPE_REAL, 15)
     ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // With the string routines the program itself runs with.
+    tq::RestartWithAvx2StringRoutines(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
