@@ -41,6 +41,15 @@ private:
 
 using CountedRef = InstanceRef<Counted>;
 
+// Takes references and drops them, counting those that found a dead instance.
+void TakeAndDropReferences(std::atomic<int>& deadSeen) {
+    for (int i = 0; i < 2000; ++i) {
+        CountedRef ref;
+        if (!ref->alive)
+            ++deadSeen;
+    }
+}
+
 TEST(SharedInstance, OnlyTheLastReleaseRunsTheHookAndDestroys) {
     Counted::Reset();
     {
@@ -64,13 +73,7 @@ TEST(SharedInstance, OnlyTheLastReleaseRunsTheHookAndDestroys) {
 TEST(SharedInstance, ThreadsTakingAndDroppingReferencesAlwaysHoldALiveInstance) {
     Counted::Reset();
     std::atomic<int> deadSeen{0};
-    auto churn = [&] {
-        for (int i = 0; i < 2000; ++i) {
-            CountedRef ref;
-            if (!ref->alive)
-                ++deadSeen;
-        }
-    };
+    auto churn = [&] { TakeAndDropReferences(deadSeen); };
     {
         Thread a(churn);
         Thread b(churn);
@@ -97,16 +100,9 @@ TEST(SharedInstance, ReferencesSharedFromAHeldOneKeepItAliveAndTheLastDropDestro
             held->Release();
         }
     };
-    auto churn = [&] {
-        for (int i = 0; i < 2000; ++i) {
-            CountedRef ref;
-            if (!ref->alive)
-                ++deadSeen;
-        }
-    };
     {
         Thread a(share);
-        Thread b(churn);
+        Thread b([&] { TakeAndDropReferences(deadSeen); });
         share();
     }
     EXPECT_EQ(deadSeen, 0);
