@@ -105,9 +105,11 @@ void CompactBody::NoteExponent(const Real& x) {
 
 namespace {
 
-// Products and quotients of plain regular numbers this short are computed in
-// place at one precision, where MPFR takes its short paths.
-constexpr mpfr_prec_t kShortBits = 3 * GMP_NUMB_BITS - 1;
+// Sums, products and quotients of plain regular numbers this short are
+// computed in place at one precision, in slots whose significands fit inside
+// a Real (six limbs, about 100 digits): at 50 digits the exact sum 1 + 1/n²
+// needs four limbs, and with three allowed it went through the operator.
+constexpr mpfr_prec_t kShortBits = 6 * GMP_NUMB_BITS - 1;
 
 std::size_t LimbsOf(mpfr_prec_t bits) {
     return static_cast<std::size_t>((bits + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
