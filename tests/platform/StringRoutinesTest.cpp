@@ -12,7 +12,7 @@ namespace {
 TEST(StringRoutinesTest, TheAvx512FeaturesAreTakenOutOnceAndAChoiceMadeBeforeIsKept) {
     const std::string ours = "glibc.cpu.hwcaps=-AVX512F,-AVX512VL,-AVX512BW";
     struct Case {
-        std::optional<std::string_view> current;
+        std::optional<std::string> current;
         std::optional<std::string> wanted;
     } cases[] = {
         {std::nullopt, ours},
@@ -22,8 +22,11 @@ TEST(StringRoutinesTest, TheAvx512FeaturesAreTakenOutOnceAndAChoiceMadeBeforeIsK
         {"glibc.cpu.hwcaps=-AVX2", std::nullopt},
         {"glibc.malloc.check=3:" + ours, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TunablesWithoutAvx512(c.current), c.wanted) << (c.current ? *c.current : "none");
+    for (const Case& c : cases) {
+        const std::optional<std::string_view> current =
+            c.current ? std::optional<std::string_view>(*c.current) : std::nullopt;
+        EXPECT_EQ(TunablesWithoutAvx512(current), c.wanted) << c.current.value_or("none");
+    }
 }
 
 }  // namespace
