@@ -3,23 +3,25 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace tq {
 
 namespace {
 
-constexpr std::string_view kVariable = "GLIBC_TUNABLES";
+constexpr const char* kVariable = "GLIBC_TUNABLES";
 constexpr std::string_view kHwcaps = "glibc.cpu.hwcaps";
 constexpr std::string_view kWithoutAvx512 = "glibc.cpu.hwcaps=-AVX512F,-AVX512VL,-AVX512BW";
 
 }  // namespace
 
-std::optional<std::string> TunablesWithoutAvx512(std::optional<std::string_view> current) {
-    if (!current || current->empty())
+std::optional<std::string> TunablesWithoutAvx512(const char* current) {
+    const std::string_view set = current ? current : "";
+    if (set.empty())
         return std::string(kWithoutAvx512);
-    if (current->find(kHwcaps) != std::string_view::npos)
+    if (set.find(kHwcaps) != std::string_view::npos)
         return std::nullopt;
-    return std::string(*current) + ":" + std::string(kWithoutAvx512);
+    return std::string(set) + ":" + std::string(kWithoutAvx512);
 }
 
 void RestartWithAvx2StringRoutines(char** argv) {
@@ -28,18 +30,17 @@ void RestartWithAvx2StringRoutines(char** argv) {
     // outside it.
     if (!__builtin_cpu_supports("avx512vl") || argv == nullptr || argv[0] == nullptr)
         return;
-    const std::string variable(kVariable);
-    const char* set = std::getenv(variable.c_str());
+    // Kept apart: setting the variable may free the text getenv gave.
+    const char* set = std::getenv(kVariable);
     const std::optional<std::string> current = set ? std::optional<std::string>(set) : std::nullopt;
-    const std::optional<std::string> tunables =
-        TunablesWithoutAvx512(current ? std::optional<std::string_view>(*current) : std::nullopt);
-    if (!tunables || setenv(variable.c_str(), tunables->c_str(), 1) != 0)
+    const std::optional<std::string> tunables = TunablesWithoutAvx512(set);
+    if (!tunables || setenv(kVariable, tunables->c_str(), 1) != 0)
         return;
     execv("/proc/self/exe", argv);
     if (current)
-        setenv(variable.c_str(), current->c_str(), 1);
+        setenv(kVariable, current->c_str(), 1);
     else
-        unsetenv(variable.c_str());
+        unsetenv(kVariable);
 #else
     (void)argv;
 #endif

@@ -8,14 +8,14 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace tq {
 
-// The glibc tunables to start again with: the current ones with the AVX-512
-// features taken out of glibc's choice; none when the current ones already
-// say what glibc may use (the user's choice, or a start that did this).
-std::optional<std::string> TunablesWithoutAvx512(std::optional<std::string_view> current);
+// The glibc tunables to start again with: the current ones (null when none
+// are set) with the AVX-512 features taken out of glibc's choice; none when
+// the current ones already say what glibc may use (the user's choice, or a
+// start that did this).
+std::optional<std::string> TunablesWithoutAvx512(const char* current);
 
 // Starts the program again with those tunables where the CPU offers
 // AVX-512 and none are set yet; returns when nothing needs doing or the new
