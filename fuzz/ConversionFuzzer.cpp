@@ -26,17 +26,23 @@ namespace {
 using namespace tq;
 
 constexpr const char16_t* kNames[] = {u"m", u"km", u"ft", u"s", u"", u"no such unit", u"x"};
-constexpr const char16_t* kCoefficients[] = {u"1",
-                                             u"1000",
-                                             u"0.3048",
-                                             u"3.0480000000000000e-01",
-                                             u"-2.5e-3",
-                                             u"1e999999",
-                                             u"1e-999999",
-                                             u"0",
-                                             u"nan",
-                                             u"@Inf@",
-                                             u"123456789012345678901234567890"};
+// The huge coefficients lie far beyond a double and make exact fractions of
+// thousands of limbs, yet stay under the allocator's mapped-chunk size: at
+// 1e999999 raising ten to the power and copying the 415 KB it made took
+// half of the target's time and reached no code these do not.
+constexpr const char16_t* kCoefficients[] = {
+    u"1",
+    u"1000",
+    u"0.3048",
+    u"3.0480000000000000e-01",
+    u"-2.5e-3",
+    u"1e99999",
+    u"1e-99999",
+    u"0",
+    u"nan",
+    u"@Inf@",
+    u"123456789012345678901234567890",
+};
 constexpr std::int32_t kPowers[] = {1, -1, 2, 0, 1 << 30, -(1 << 30), 0x7FFFFFFF};
 constexpr const char16_t* kCategories[] = {u"", u"Default", u"length", u"\u0416"};
 
