@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "catalogue/CommandTable.h"
 #include "catalogue/FormulaNodeType.h"
 #include "platform/Profile.h"
 #include "platform/ResourceLibrary.h"
@@ -26,87 +27,6 @@ constexpr Palette kPalettes[CNodeSymbols::kPaletteGroups] = {
 };
 
 constexpr ColorRef kPaletteMask = 0xFFFFFF;
-
-struct PaletteEntry {
-    std::int32_t group;
-    std::int32_t commandId;
-    std::int32_t kind;
-    std::int32_t nameId;  // 0: the entry has an empty name
-};
-
-// In palette order: an entry's image is its place within its group.
-constexpr PaletteEntry kPaletteEntries[] = {
-    {0, 34300, NODE_TYPE_PLUS, 182},
-    {0, 34301, NODE_TYPE_MINUS, 183},
-    {0, 34302, NODE_TYPE_MULTIPLICATION, 184},
-    {0, 34303, NODE_TYPE_DIVISION, 185},
-    {0, 34305, NODE_TYPE_SQUARE_ROOT, 169},
-    {0, 34306, NODE_TYPE_NTH_ROOT, 240},
-    {0, 34304, NODE_TYPE_POWER_TO, 168},
-    {0, 34359, NODE_TYPE_SUBSCRIPT, 186},
-    {0, 34314, NODE_TYPE_SUM, 231},
-    {0, 34315, NODE_TYPE_PRODUCT, 232},
-    {0, 34381, NODE_TYPE_INTEGRAL, 286},
-    {0, 34382, NODE_TYPE_DIFFERENCIAL, 284},
-    {0, 34312, NODE_TYPE_NONE, 0},  // round brackets
-    {0, 34311, NODE_TYPE_NONE, 0},  // square brackets
-    {0, 34316, NODE_TYPE_COMMA, 245},
-    {0, 34313, NODE_TYPE_FACTORIAL, 189},
-    {0, 34360, NODE_TYPE_EQUATION, 241},
-    {0, 34361, NODE_TYPE_ASSIGNMENT, 242},
-    {0, 34362, NODE_TYPE_MEASURE, 290},
-    {0, 34376, NODE_TYPE_TEXT_STRING, 291},
-
-    {1, 34319, NODE_TYPE_NONE, 132},
-    {1, 34320, NODE_TYPE_NONE, 133},
-    {1, 34321, NODE_TYPE_NONE, 134},
-    {1, 34322, NODE_TYPE_NONE, 135},
-    {1, 34323, NODE_TYPE_NONE, 159},
-    {1, 34324, NODE_TYPE_NONE, 160},
-    {1, 34325, NODE_TYPE_NONE, 136},
-    {1, 34326, NODE_TYPE_NONE, 137},
-    {1, 34327, NODE_TYPE_NONE, 138},
-    {1, 34328, NODE_TYPE_NONE, 139},
-    {1, 34329, NODE_TYPE_NONE, 162},
-    {1, 34330, NODE_TYPE_NONE, 163},
-
-    {2, 34340, NODE_TYPE_NONE, 140},
-    {2, 34341, NODE_TYPE_NONE, 141},
-    {2, 34342, NODE_TYPE_NONE, 142},
-    {2, 34343, NODE_TYPE_NONE, 143},
-    {2, 34344, NODE_TYPE_NONE, 164},
-    {2, 34345, NODE_TYPE_NONE, 165},
-    {2, 34346, NODE_TYPE_NONE, 144},
-    {2, 34347, NODE_TYPE_NONE, 145},
-    {2, 34348, NODE_TYPE_NONE, 146},
-    {2, 34349, NODE_TYPE_NONE, 147},
-    {2, 34350, NODE_TYPE_NONE, 166},
-    {2, 34351, NODE_TYPE_NONE, 167},
-
-    {3, 34352, NODE_TYPE_NONE, 158},
-    {3, 34354, NODE_TYPE_NONE, 149},
-    {3, 34353, NODE_TYPE_NONE, 171},
-    {3, 34317, NODE_TYPE_LOG, 148},
-    {3, 34318, NODE_TYPE_MODULUS, 227},
-    {3, 34356, NODE_TYPE_NONE, 187},
-    {3, 34357, NODE_TYPE_NONE, 188},
-    {3, 34358, NODE_TYPE_NONE, 190},
-
-    {4, 34368, NODE_TYPE_NONE, 178},
-    {4, 34369, NODE_TYPE_NONE, 179},
-    {4, 34370, NODE_TYPE_NONE, 180},
-    {4, 34371, NODE_TYPE_NONE, 181},
-    {4, 34372, NODE_TYPE_NONE, 191},
-    {4, 34373, NODE_TYPE_NONE, 192},
-    {4, 34374, NODE_TYPE_NONE, 193},
-    {4, 34375, NODE_TYPE_NONE, 194},
-
-    {5, 34363, NODE_TYPE_NONE, 195},
-    {5, 34364, NODE_TYPE_NONE, 196},
-    {5, 34365, NODE_TYPE_NONE, 198},
-    {5, 34366, NODE_TYPE_NONE, 199},
-    {5, 34367, NODE_TYPE_NONE, 197},
-};
 
 // The built-in function names offered by the suggestion list.
 constexpr std::int32_t kFunctionNameIds[] = {
@@ -135,12 +55,14 @@ void CNodeSymbols::BuildTable() {
             if (auto bitmap = library->FindData(BitmapName(kPalettes[group].bitmap)))
                 images.Create(*bitmap, kPalettes[group].cellWidth, kPaletteMask);
         }
+        // An entry's image is its place within its palette.
         std::int32_t index = 0;
-        for (const PaletteEntry& entry : kPaletteEntries) {
-            if (entry.group != group)
+        for (const CommandRow& row : CommandTable()) {
+            if (row.palette != group)
                 continue;
-            std::u16string name = entry.nameId ? strings->GetString(entry.nameId) : u"";
-            AddCommandSymbol(entry.kind, entry.commandId, group, &images, index++, name);
+            std::u16string name = row.name ? strings->GetString(row.name) : u"";
+            AddCommandSymbol(row.Kind(), static_cast<std::int32_t>(row.command), group, &images,
+                             index++, name);
         }
     }
 

@@ -22,115 +22,6 @@ namespace {
 
 using Op = InsertOperation;
 
-struct InsertRow {
-    std::int32_t command;
-    InsertAction action;
-};
-
-constexpr std::int32_t kFirstInsert = static_cast<std::int32_t>(WindowCommand::InsertPlus);
-constexpr std::int32_t kLastInsert = static_cast<std::int32_t>(WindowCommand::EquationWholeFormula);
-constexpr std::int32_t kFirstLetter = static_cast<std::int32_t>(WindowCommand::LetterFirst);
-constexpr std::int32_t kLastLetter = static_cast<std::int32_t>(WindowCommand::LetterLast);
-// A letter command's text is the string of its id less this.
-constexpr std::int32_t kLetterStringOffset = 35605;
-
-// Every insert command with what it inserts; an id of the range missing here
-// inserts nothing.
-constexpr InsertRow kInserts[] = {
-    {34300, {Op::NodeOfType, NODE_TYPE_PLUS}},
-    {34301, {Op::NodeOfType, NODE_TYPE_MINUS}},
-    {34302, {Op::NodeOfType, NODE_TYPE_MULTIPLICATION}},
-    {34303, {Op::NodeOfType, NODE_TYPE_DIVISION}},
-    {34304, {Op::NodeOfType, NODE_TYPE_POWER_TO}},
-    {34305, {Op::NodeOfType, NODE_TYPE_SQUARE_ROOT}},
-    {34306, {Op::NodeOfType, NODE_TYPE_NTH_ROOT}},
-    {34307, {Op::OpenBracket, 0}},
-    {34308, {Op::CloseBracket, 0}},
-    {34309, {Op::OpenBracket, 1}},
-    {34310, {Op::CloseBracket, 1}},
-    {34311, {Op::BracketPair, 1}},
-    {34312, {Op::BracketPair, 0}},
-    {34313, {Op::NodeOfType, NODE_TYPE_FACTORIAL}},
-    {34314, {Op::NodeOfType, NODE_TYPE_SUM}},
-    {34315, {Op::NodeOfType, NODE_TYPE_PRODUCT}},
-    {34316, {Op::NodeOfType, NODE_TYPE_COMMA}},
-    {34317, {Op::NodeOfType, NODE_TYPE_LOG}},
-    {34318, {Op::NodeOfType, NODE_TYPE_MODULUS}},
-    // sin, cos, tan, cot, sec, csc, arcsin, arccos, arctan, arccot, arcsec,
-    // arccsc
-    {34319, {Op::Function, 132}},
-    {34320, {Op::Function, 133}},
-    {34321, {Op::Function, 134}},
-    {34322, {Op::Function, 135}},
-    {34323, {Op::Function, 159}},
-    {34324, {Op::Function, 160}},
-    {34325, {Op::Function, 136}},
-    {34326, {Op::Function, 137}},
-    {34327, {Op::Function, 138}},
-    {34328, {Op::Function, 139}},
-    {34329, {Op::Function, 162}},
-    {34330, {Op::Function, 163}},
-    // sinh, cosh, tanh, coth, sech, csch, their inverses, then exp, lg, ln,
-    // abs, trunc, frac, round
-    {34340, {Op::Function, 140}},
-    {34341, {Op::Function, 141}},
-    {34342, {Op::Function, 142}},
-    {34343, {Op::Function, 143}},
-    {34344, {Op::Function, 164}},
-    {34345, {Op::Function, 165}},
-    {34346, {Op::Function, 144}},
-    {34347, {Op::Function, 145}},
-    {34348, {Op::Function, 146}},
-    {34349, {Op::Function, 147}},
-    {34350, {Op::Function, 166}},
-    {34351, {Op::Function, 167}},
-    {34352, {Op::Function, 158}},
-    {34353, {Op::Function, 171}},
-    {34354, {Op::Function, 149}},
-    {34355, {Op::Function, 172}},
-    {34356, {Op::Function, 187}},
-    {34357, {Op::Function, 188}},
-    {34358, {Op::Function, 190}},
-    {34359, {Op::NodeOfType, NODE_TYPE_SUBSCRIPT}},
-    {34360, {Op::NodeOfType, NODE_TYPE_EQUATION}},
-    {34361, {Op::NodeOfType, NODE_TYPE_ASSIGNMENT}},
-    {34362, {Op::NodeOfType, NODE_TYPE_MEASURE}},
-    // Exponents: radians, degrees, minutes and seconds of arc, grads.
-    {34363, {Op::PowerTemplate, 195}},
-    {34364, {Op::PowerTemplate, 196}},
-    {34365, {Op::PowerTemplate, 198}},
-    {34366, {Op::PowerTemplate, 199}},
-    {34367, {Op::PowerTemplate, 197}},
-    // and, or, xor, not
-    {34368, {Op::ResourceText, 178}},
-    {34369, {Op::ResourceText, 179}},
-    {34370, {Op::ResourceText, 180}},
-    {34371, {Op::ResourceText, 181}},
-    // A number's base: 2, 8, 10, 16.
-    {34372, {Op::SubscriptedName, 174}},
-    {34373, {Op::SubscriptedName, 175}},
-    {34374, {Op::SubscriptedName, 176}},
-    {34375, {Op::SubscriptedName, 177}},
-    {34376, {Op::NodeOfType, NODE_TYPE_TEXT_STRING}},
-    // The degree sign, pi, alpha.
-    {34378, {Op::ResourceText, 196}},
-    {34379, {Op::ResourceText, 411}},
-    {34380, {Op::ResourceText, 396}},
-    {34381, {Op::NodeOfType, NODE_TYPE_INTEGRAL}},
-    {34382, {Op::NodeOfType, NODE_TYPE_DIFFERENCIAL}},
-    {34383, {Op::WholeEquation, 0}},
-};
-
-constexpr bool InOrderAndInRange() {
-    for (std::size_t i = 0; i < std::size(kInserts); ++i) {
-        const std::int32_t id = kInserts[i].command;
-        if (id < kFirstInsert || id > kLastInsert || (i > 0 && id <= kInserts[i - 1].command))
-            return false;
-    }
-    return true;
-}
-static_assert(InOrderAndInRange(), "one row per command, in id order, within the range");
-
 RelayoutReason EditReason(const CFormulaTree& formula) {
     const CSettings* settings = formula.GetSettings();
     return settings && settings->AutoCalc ? RelayoutReason::Calculate : RelayoutReason::Layout;
@@ -139,6 +30,18 @@ RelayoutReason EditReason(const CFormulaTree& formula) {
 bool InFreeText(const CFormulaCaret& caret) {
     const CaretStop* stop = caret.GetCurrentStop();
     return stop && stop->GetNode() && stop->GetNode()->GetType() == NODE_TYPE_TEXT_STRING;
+}
+
+// The caret at the empty value of a new assignment: an "=" typed there is
+// the second half of ":=", not an equation.
+bool AtEmptyDefinitionValue(const CFormulaCaret& caret) {
+    const CaretStop* stop = caret.GetCurrentStop();
+    const CFormulaNode* node = stop ? stop->GetNode() : nullptr;
+    const CFormulaNode* parent = node ? node->GetParent() : nullptr;
+    if (!parent || parent->GetType() != NODE_TYPE_ASSIGNMENT || !node->IsEmptyPlaceholder())
+        return false;
+    const NodeRow* value = parent->GetRows().GetAt(1);
+    return value && value->GetCount() == 1 && value->GetAt(0) == node;
 }
 
 // Gives a new bracket its style; an open bracket that a close bracket holds
@@ -155,20 +58,6 @@ void ShapeBracket(CFormulaNode& node, std::int32_t square, bool matchHolder) {
 
 }  // namespace
 
-std::optional<InsertAction> FindInsertAction(WindowCommand command) {
-    const auto id = static_cast<std::int32_t>(command);
-    if (id >= kFirstLetter && id <= kLastLetter)
-        return InsertAction{Op::ResourceText, id - kLetterStringOffset};
-    if (id < kFirstInsert || id > kLastInsert)
-        return std::nullopt;
-    const auto* row = std::lower_bound(
-        std::begin(kInserts), std::end(kInserts), id,
-        [](const InsertRow& r, std::int32_t wanted) { return r.command < wanted; });
-    if (row != std::end(kInserts) && row->command == id)
-        return row->action;
-    return InsertAction{};
-}
-
 bool WindowInserts::Run(WindowCommand command) {
     const std::optional<InsertAction> action = FindInsertAction(command);
     if (!action)
@@ -176,13 +65,15 @@ bool WindowInserts::Run(WindowCommand command) {
     CriticalSectionGuard guard(window_.GetLock());
     if (!window_.GetCaret().GetCurrentStop())
         return true;
-    const auto id = static_cast<std::int32_t>(command);
-    if (id >= kFirstLetter && id <= kLastLetter) {
+    if (IsLetterCommand(command)) {
         InsertResourceText(action->argument);
         return true;
     }
     // Free text takes only characters; a text string may start anywhere.
     if (InFreeText(window_.GetCaret()) && command != WindowCommand::InsertTextString)
+        return true;
+    if (command == WindowCommand::EquationWholeFormula &&
+        AtEmptyDefinitionValue(window_.GetCaret()))
         return true;
     window_.HideSuggestions();
     Insert(*action);

@@ -4,8 +4,8 @@
 // names, texts and letters of the resource library, subscripted names, power
 // templates and the equation over the whole formula. Each is one undo group
 // at the caret, together with the deletion of selected whole formulas before
-// it. One table says what each command inserts. GUI thread; each command
-// takes the window lock.
+// it. The command table (catalogue/CommandTable.h) says what each command
+// inserts. GUI thread; each command takes the window lock.
 
 #include <cstdint>
 #include <functional>
@@ -23,28 +23,6 @@ class CFormulaTree;
 class CaretSnapshot;
 class FormulaPlacement;
 class FormulaWindowState;
-
-enum class InsertOperation : std::uint8_t {
-    None,             // only the steps every insert command shares
-    NodeOfType,       // argument: the node type
-    OpenBracket,      // argument: 1 square, 0 round
-    CloseBracket,     // the same
-    BracketPair,      // the same
-    Function,         // argument: the string of the function's name
-    PowerTemplate,    // argument: the string of the exponent
-    ResourceText,     // argument: the string inserted as text
-    SubscriptedName,  // argument: the string of the subscript
-    WholeEquation,
-};
-
-struct InsertAction {
-    InsertOperation operation = InsertOperation::None;
-    std::int32_t argument = 0;
-    bool operator==(const InsertAction&) const = default;
-};
-
-// What an insert or letter command inserts; nothing for any other command.
-std::optional<InsertAction> FindInsertAction(WindowCommand command);
 
 class WindowInserts {
 public:
