@@ -11,11 +11,11 @@
 #include "BenchCaret.h"
 #include "engine/CCalcEngine.h"
 #include "engine/FormulaWindow.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/FormulaHost.h"
-#include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/tree/CFormulaTree.h"
 #include "formula/window/commands/CCommandHistory.h"
@@ -29,7 +29,7 @@ using namespace tq;
 
 class NoRestyle final : public FormulaWindowsMessenger {
 public:
-    LParam SendToFormulaWindows(std::uint32_t, WParam, LParam) override { return 0; }
+    LParam SendToFormulaWindows(WindowMessageId, WParam, LParam) override { return 0; }
 };
 
 // A window of one formula, known to the engine, that drops the engine's

@@ -16,8 +16,8 @@
 #include "BenchEnvironment.h"
 #include "engine/CCalcEngine.h"
 #include "engine/CalcService.h"
-#include "engine/EngineMessages.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/WindowMessageTable.h"
 #include "platform/WindowMessages.h"
 
 namespace {

@@ -30,7 +30,6 @@
 
 #include "BenchEnvironment.h"
 #include "FormulaLoad.h"
-#include "engine/EngineMessages.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
@@ -44,7 +43,7 @@
 #include "formula/window/WindowPainting.h"
 #include "platform/RecordingMessageTarget.h"
 #include "platform/StringRoutines.h"
-#include "platform/StringRoutines.h"
+#include "platform/WindowMessageTable.h"
 #include "platform/gfx/QtBackend.h"
 #include "platform/gfx/TextMetrics.h"
 

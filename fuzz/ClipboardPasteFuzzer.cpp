@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         window.GetCaret().ClearCurrentStop();
         window.ClearDocument();
         if (single) {
-            auto tree = std::make_unique<CFormulaTree>(&window, CFormulaTree::kSingleFormulaKey);
+            auto tree = std::make_unique<CFormulaTree>(&window, kSingleFormulaKey);
             test::FillWithText(*tree, u"7x");
             CFormulaTree& formula = *tree;
             window.AppendFormula(std::move(tree));
@@ -103,9 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::CheckLinks(*window.GetFormula(i));
     }
     if (single)
-        fuzz::Require(window.GetFormulaCount() == 1 &&
-                          window.GetFormula(0)->GetKey() == CFormulaTree::kSingleFormulaKey,
-                      "the single-formula window keeps one formula under its key");
+        fuzz::Require(
+            window.GetFormulaCount() == 1 && window.GetFormula(0)->GetKey() == kSingleFormulaKey,
+            "the single-formula window keeps one formula under its key");
     if (!pasted) {
         fuzz::Require(fuzz::DumpDocument(window) == before,
                       "a paste that inserts nothing changes nothing");

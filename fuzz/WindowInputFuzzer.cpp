@@ -18,12 +18,10 @@
 #include "FuzzInput.h"
 #include "WindowEnvironment.h"
 #include "WindowInvariants.h"
-#include "engine/EngineMessages.h"
 #include "formula/FormulaFakes.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/window/FormulaPlacement.h"
-#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
 #include "formula/window/OneTextFormula.h"
@@ -31,6 +29,7 @@
 #include "formula/window/WindowNotices.h"
 #include "formula/window/WindowPainting.h"
 #include "platform/RecordingMessageTarget.h"
+#include "platform/WindowMessageTable.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace {
@@ -71,9 +70,9 @@ constexpr WindowCommand kCommands[] = {
     WindowCommand::ShowSuggestions,
 };
 
-constexpr std::uint32_t kNotices[] = {WM_FORMULA_RESULT,       WM_FORMULA_RESTYLE,
-                                      WM_FORMULA_CLEAR_MARKS,  WM_CARET_FORMULA_CHANGED,
-                                      WM_FORMULA_CALC_STARTED, WM_FORMULA_CALC_FINISHED};
+constexpr WindowMessageId kNotices[] = {WM_FORMULA_RESULT,       WM_FORMULA_RESTYLE,
+                                        WM_FORMULA_CLEAR_MARKS,  WM_CARET_FORMULA_CHANGED,
+                                        WM_FORMULA_CALC_STARTED, WM_FORMULA_CALC_FINISHED};
 
 constexpr char16_t kCharacters[] = {u'1', u'x', u' ',   u'.',   u'_', u'\'', u'Z',
                                     u'+', u'=', 0x0401, 0x0436, u'(', 0x00E9};
@@ -153,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 input.RunCommand(fuzz::InsertCommandFrom(in));
                 break;
             case 13: {
-                const std::uint32_t id = kNotices[in.Choice(std::size(kNotices))];
+                const WindowMessageId id = kNotices[in.Choice(std::size(kNotices))];
                 const std::int32_t keys[] = {-1, 0, 0x10005, 0x8000000, 0x8000001, 0x7777};
                 std::int32_t key = keys[in.Choice(std::size(keys))];
                 if (key == 0x7777 && window.GetFormulaCount() > 0)
@@ -161,8 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               .GetFormula(static_cast<std::int32_t>(
                                   in.Choice(static_cast<std::size_t>(window.GetFormulaCount()))))
                               ->GetKey();
-                notices.Handle({id, static_cast<WParam>(static_cast<std::uint32_t>(key)),
-                                static_cast<LParam>(in.Byte()) * 0x101});
+                notices.Handle({id, KeyParam(key), static_cast<LParam>(in.Byte()) * 0x101});
                 break;
             }
             default:

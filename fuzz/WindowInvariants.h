@@ -80,9 +80,8 @@ inline void CheckWindow(FormulaWindowState& window, const FormulaPlacement& plac
 // (or the single formula's) only for a node the window's document shows.
 inline void CheckEngineKeys(FormulaWindowState& window) {
     for (const ExpressionKey& key : window.GetEngine().ListKeysOf(window.GetEngineWindow())) {
-        const bool documentKey =
-            key.formulaKey > 0 && key.formulaKey <= FormulaWindowState::kLastDocumentKey;
-        if (!documentKey && key.formulaKey != CFormulaTree::kSingleFormulaKey)
+        const bool documentKey = key.formulaKey > 0 && key.formulaKey <= kLastDocumentKey;
+        if (!documentKey && key.formulaKey != kSingleFormulaKey)
             continue;
         const CFormulaTree* tree = window.FindDocumentFormula(key.formulaKey);
         Require(tree != nullptr, "the engine holds nothing of a formula the document lost");

@@ -135,9 +135,9 @@ void Check(CFormulaWnd& window) {
     fuzz::CheckSelection(state);
     fuzz::CheckEngineKeys(state);
     if (state.GetKind() == FormulaWindowKind::kSingleFormula)
-        fuzz::Require(state.GetFormulaCount() == 1 &&
-                          state.GetFormula(0)->GetKey() == CFormulaTree::kSingleFormulaKey,
-                      "the single-formula window keeps one formula under its key");
+        fuzz::Require(
+            state.GetFormulaCount() == 1 && state.GetFormula(0)->GetKey() == kSingleFormulaKey,
+            "the single-formula window keeps one formula under its key");
 }
 
 std::string Dump(FormulaWindowState& state) {

@@ -29,13 +29,13 @@
 #include "engine/CSymbolTable.h"
 #include "engine/CVariableExpression.h"
 #include "engine/CalcService.h"
-#include "engine/EngineMessages.h"
 #include "engine/ParserExpression.h"
 #include "platform/CriticalSection.h"
 #include "platform/InstanceRef.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/SharedInstance.h"
 #include "platform/Thread.h"
+#include "platform/WindowMessageTable.h"
 #include "settings/CSettings.h"
 
 namespace tq {
@@ -224,13 +224,13 @@ private:
     // a failed definition named by its key adds its own message.
     void NoteFailure(ParserException& error, bool math);
 
-    void PostTo(const FormulaWindowRef& window, std::uint32_t message, std::int32_t formulaKey,
+    void PostTo(const FormulaWindowRef& window, WindowMessageId message, std::int32_t formulaKey,
                 std::int64_t lParam);
     // The messages one step tells one window (at most two), posted in their
     // order under one check of the window.
     class WindowNotices {
     public:
-        void Add(std::uint32_t message, std::int32_t formulaKey, std::int64_t lParam);
+        void Add(WindowMessageId message, std::int32_t formulaKey, std::int64_t lParam);
         void PostTo(const FormulaWindowRef& window) const;
 
     private:

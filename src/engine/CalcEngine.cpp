@@ -7,10 +7,11 @@
 #include "engine/BuiltinTable.h"
 #include "engine/BuiltinUnitValues.h"
 #include "engine/CCalcEngine.h"
-#include "engine/EngineMessages.h"
 #include "engine/Evaluation.h"
+#include "engine/FormulaKeys.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
+#include "platform/WindowMessageTable.h"
 #include "resources/CStringTable.h"
 
 namespace tq {
@@ -203,13 +204,13 @@ bool CCalcEngine::IsUnitName(std::u16string_view name, std::int32_t position) {
 
 // --- Messages
 
-void CCalcEngine::PostTo(const FormulaWindowRef& window, std::uint32_t message,
+void CCalcEngine::PostTo(const FormulaWindowRef& window, WindowMessageId message,
                          std::int32_t formulaKey, std::int64_t lParam) {
     window.Post(message, static_cast<WParam>(static_cast<std::int64_t>(formulaKey)),
                 static_cast<LParam>(lParam));
 }
 
-void CCalcEngine::WindowNotices::Add(std::uint32_t message, std::int32_t formulaKey,
+void CCalcEngine::WindowNotices::Add(WindowMessageId message, std::int32_t formulaKey,
                                      std::int64_t lParam) {
     messages_[count_++] = {message, static_cast<WParam>(static_cast<std::int64_t>(formulaKey)),
                            static_cast<LParam>(lParam)};

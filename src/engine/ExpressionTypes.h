@@ -1,9 +1,10 @@
 #pragma once
 // The codes that classify expression records: what a record is (its kind)
-// and which number type it is evaluated in, and the formula-key ranges that
-// tell document formulas from the others.
+// and which number type it is evaluated in.
 
 #include <cstdint>
+
+#include "engine/FormulaKeys.h"
 
 namespace tq {
 
@@ -32,12 +33,5 @@ inline bool IsBuiltinKind(std::int32_t kind) {
     return kind == EXPRESSION_BUILTIN_FUNCTION || kind == EXPRESSION_BUILTIN_CONSTANT ||
            kind == EXPRESSION_BUILTIN_UNIT;
 }
-
-// Document formulas have keys below this one; include files, user-symbol
-// documents, the preview and the single formula have keys from it on.
-inline constexpr std::int32_t kFirstNonDocumentFormulaKey = 0xFFFF;
-// The one formula of the small always-on-top window, which stands after
-// every document formula and so may use their definitions.
-inline constexpr std::int32_t kSingleFormulaKey = 0x8000001;
 
 }  // namespace tq

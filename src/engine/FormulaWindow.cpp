@@ -36,7 +36,7 @@ bool FormulaWindowRef::GetFormulaIndex(std::int32_t formulaKey, std::int32_t& po
     });
 }
 
-bool FormulaWindowRef::Post(std::uint32_t message, WParam wParam, LParam lParam) const {
+bool FormulaWindowRef::Post(WindowMessageId message, WParam wParam, LParam lParam) const {
     return link_ && link_->With([&](FormulaWindow&) {
         return PostWindowMessage(link_->messages, message, wParam, lParam);
     });

@@ -52,7 +52,7 @@ public:
 
     // Each returns false, doing nothing, for no window or a closed one.
     bool GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) const;
-    bool Post(std::uint32_t message, WParam wParam, LParam lParam) const;
+    bool Post(WindowMessageId message, WParam wParam, LParam lParam) const;
     // The messages in their order, under one check of the window.
     bool Post(std::span<const WindowMessage> messages) const;
     bool AddSuggestion(const NodeSymbol& symbol) const;

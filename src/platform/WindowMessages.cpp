@@ -55,7 +55,7 @@ MessageTargetRegistration::~MessageTargetRegistration() {
     Registry().Remove(handle_);
 }
 
-bool PostWindowMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {
+bool PostWindowMessage(WindowHandle window, WindowMessageId message, WParam wParam, LParam lParam) {
     if (!window)
         return false;
     const WindowMessage one{message, wParam, lParam};

@@ -7,10 +7,9 @@
 #include <memory>
 #include <span>
 
-namespace tq {
+#include "platform/WindowMessageTable.h"
 
-using WParam = std::uintptr_t;
-using LParam = std::intptr_t;
+namespace tq {
 
 // An opaque window id; 0 is no window.
 struct WindowHandle {
@@ -20,7 +19,7 @@ struct WindowHandle {
 };
 
 struct WindowMessage {
-    std::uint32_t id = 0;
+    WindowMessageId id{};
     WParam wParam = 0;
     LParam lParam = 0;
     friend bool operator==(const WindowMessage&, const WindowMessage&) = default;
@@ -51,7 +50,7 @@ private:
 };
 
 // Non-blocking and thread-safe; false when the window no longer exists.
-bool PostWindowMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
+bool PostWindowMessage(WindowHandle window, WindowMessageId message, WParam wParam, LParam lParam);
 // The messages in their order, as one post each, with one look-up of the
 // window: none is posted when it no longer exists.
 bool PostWindowMessages(WindowHandle window, std::span<const WindowMessage> messages);

@@ -82,7 +82,7 @@ void CTarquilApp::ExitInstance() {
     settings_.reset();
 }
 
-LParam CTarquilApp::SendToFormulaWindows(std::uint32_t message, WParam wParam, LParam lParam) {
+LParam CTarquilApp::SendToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam) {
     const WindowMessage sent{message, wParam, lParam};
     if (mainWindow_)
         mainWindow_->GetFormulaWindow().SendWindowMessage(sent);

@@ -35,7 +35,7 @@ public:
 
     // Handled at once by the main formula window, then by the single-formula
     // window when there is one; 0.
-    LParam SendToFormulaWindows(std::uint32_t message, WParam wParam, LParam lParam) override;
+    LParam SendToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam) override;
 
 private:
     void ExitInstance();

@@ -25,10 +25,13 @@ TEST(FormulaWindowTest, AnOpenWindowAnswersThroughItsHandle) {
     EXPECT_FALSE(ref.GetFormulaIndex(6, position));
     EXPECT_EQ(position, -7);
 
-    EXPECT_TRUE(ref.Post(0x46E, 5, 0x100));
-    EXPECT_EQ(window.Messages().Take(), (std::vector<WindowMessage>{{0x46E, 5, 0x100}}));
+    EXPECT_TRUE(ref.Post(WM_FORMULA_RESULT, 5, 0x100));
+    EXPECT_EQ(window.Messages().Take(),
+              (std::vector<WindowMessage>{{WM_FORMULA_RESULT, 5, 0x100}}));
     // Several at once arrive as separate messages in their order.
-    const std::vector<WindowMessage> several = {{0x472, 5, 1}, {0x46E, 5, 0}, {0x473, 5, 1}};
+    const std::vector<WindowMessage> several = {{WM_FORMULA_CALC_STARTED, 5, 1},
+                                                {WM_FORMULA_RESULT, 5, 0},
+                                                {WM_FORMULA_CALC_FINISHED, 5, 1}};
     EXPECT_TRUE(ref.Post(several));
     EXPECT_EQ(window.Messages().Take(), several);
     EXPECT_TRUE(ref.AddSuggestion(NodeSymbol(u"speed", 10)));
@@ -65,8 +68,9 @@ TEST(FormulaWindowTest, AClosedWindowIsANoOp) {
     std::int32_t position = -7;
     EXPECT_FALSE(ref.GetFormulaIndex(3, position));
     EXPECT_EQ(position, -7);
-    EXPECT_FALSE(ref.Post(0x46E, 3, 0));
-    const std::vector<WindowMessage> two = {{0x472, 3, 1}, {0x46E, 3, 0}};
+    EXPECT_FALSE(ref.Post(WM_FORMULA_RESULT, 3, 0));
+    const std::vector<WindowMessage> two = {{WM_FORMULA_CALC_STARTED, 3, 1},
+                                            {WM_FORMULA_RESULT, 3, 0}};
     EXPECT_FALSE(ref.Post(two));
     EXPECT_FALSE(ref.AddSuggestion(NodeSymbol(u"x", 10)));
     EXPECT_FALSE(ref.RemoveSuggestion(u"x", 10));

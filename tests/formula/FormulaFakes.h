@@ -60,11 +60,11 @@ private:
 // formula window.
 class FakeApplication final : public FormulaWindowsMessenger {
 public:
-    LParam SendToFormulaWindows(std::uint32_t message, WParam, LParam) override {
+    LParam SendToFormulaWindows(WindowMessageId message, WParam, LParam) override {
         sent.push_back(message);
         return 0;
     }
-    std::vector<std::uint32_t> sent;
+    std::vector<WindowMessageId> sent;
 };
 
 // The window as the formula model and the engine see it; holds the engine

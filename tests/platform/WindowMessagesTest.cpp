@@ -15,17 +15,19 @@ TEST(PostWindowMessage, ReachesALiveWindowAndFailsQuietlyForADeadOne) {
         RecordingMessageTarget target;
         handle = target.Handle();
         EXPECT_TRUE(IsWindowAlive(handle));
-        EXPECT_TRUE(PostWindowMessage(handle, 0x46E, 7, 0x100));
+        EXPECT_TRUE(PostWindowMessage(handle, WM_FORMULA_RESULT, 7, 0x100));
         ASSERT_EQ(target.Messages().size(), 1u);
-        EXPECT_EQ(target.Messages()[0], (WindowMessage{0x46E, 7, 0x100}));
+        EXPECT_EQ(target.Messages()[0], (WindowMessage{WM_FORMULA_RESULT, 7, 0x100}));
     }
     EXPECT_FALSE(IsWindowAlive(handle));
-    EXPECT_FALSE(PostWindowMessage(handle, 0x46E, 7, 0x100));
-    EXPECT_FALSE(PostWindowMessage(WindowHandle{}, 0x46E, 0, 0));
+    EXPECT_FALSE(PostWindowMessage(handle, WM_FORMULA_RESULT, 7, 0x100));
+    EXPECT_FALSE(PostWindowMessage(WindowHandle{}, WM_FORMULA_RESULT, 0, 0));
 }
 
 TEST(PostWindowMessage, SeveralArriveInTheirOrderOrNoneAtAll) {
-    const std::vector<WindowMessage> messages = {{0x472, 7, 1}, {0x46E, 7, 0}, {0x473, 7, 1}};
+    const std::vector<WindowMessage> messages = {{WM_FORMULA_CALC_STARTED, 7, 1},
+                                                 {WM_FORMULA_RESULT, 7, 0},
+                                                 {WM_FORMULA_CALC_FINISHED, 7, 1}};
     WindowHandle handle;
     {
         RecordingMessageTarget target;
@@ -45,26 +47,29 @@ TEST(PostWindowMessage, HandlesAreNeverReused) {
     first.reset();
     RecordingMessageTarget second;
     EXPECT_NE(second.Handle(), old);
-    EXPECT_FALSE(PostWindowMessage(old, 1, 0, 0));
+    EXPECT_FALSE(PostWindowMessage(old, WM_FORMULA_RESULT, 0, 0));
     EXPECT_TRUE(second.Messages().empty());
 }
 
 TEST(PostWindowMessage, ConcurrentPostersAllArriveInPerThreadOrder) {
     RecordingMessageTarget target;
     constexpr int kPerThread = 2000;
+    // Each poster's own message, so that its order can be told apart.
+    constexpr WindowMessageId kIds[] = {WM_FORMULA_RESULT, WM_FORMULA_RESTYLE,
+                                        WM_FORMULA_CLEAR_MARKS, WM_CARET_FORMULA_CHANGED};
     {
         std::vector<Thread> posters;
         for (int t = 0; t < 4; ++t)
             posters.emplace_back([&, t] {
                 for (int i = 0; i < kPerThread; ++i)
-                    PostWindowMessage(target.Handle(), 100 + t, static_cast<WParam>(i), 0);
+                    PostWindowMessage(target.Handle(), kIds[t], static_cast<WParam>(i), 0);
             });
     }
     auto messages = target.Take();
     ASSERT_EQ(messages.size(), 4u * kPerThread);
     std::vector<WParam> next(4, 0);
     for (const auto& m : messages) {
-        ASSERT_EQ(m.wParam, next[m.id - 100]++);
+        ASSERT_EQ(m.wParam, next[m.id - WM_FORMULA_RESULT]++);
     }
     EXPECT_TRUE(target.Messages().empty());
 }

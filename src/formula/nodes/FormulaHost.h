@@ -36,8 +36,8 @@ public:
     // The window's caret controller, with one more reference for the caller.
     virtual FormulaCaret* AcquireCaret() = 0;
 
-    // A new key unique in the window: document keys below 0xFFFF,
-    // include-file keys from 0x10000; 0 when none is free.
+    // A new key unique in the window, of the document's range or the include
+    // files' (engine/FormulaKeys.h); 0 when none is free.
     virtual std::int32_t NewFormulaKey(bool includeFile) = 0;
     // The document formula with that key, or null.
     virtual NodeTree* FindFormula(std::int32_t formulaKey) = 0;

@@ -10,16 +10,13 @@
 
 namespace tq {
 
-// wParam and lParam 0: every formula of the window re-applies its styles.
-inline constexpr std::uint32_t WM_FORMULA_RESTYLE = 0x46F;
-
 class FormulaWindowsMessenger {
 public:
     virtual ~FormulaWindowsMessenger() = default;
 
     // Sends to the main formula window, then to the single-formula window
     // when there is one; the result of the last send.
-    virtual LParam SendToFormulaWindows(std::uint32_t message, WParam wParam, LParam lParam) = 0;
+    virtual LParam SendToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam) = 0;
 };
 
 }  // namespace tq

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "catalogue/FormulaNodeType.h"
+#include "engine/FormulaKeys.h"
 
 namespace tq {
 
@@ -21,9 +22,6 @@ class NodeFontStore;
 
 class NodeTree {
 public:
-    // The key of a window's result preview formula.
-    static constexpr std::int32_t kPreviewKey = 0x8000000;
-
     virtual ~NodeTree() = default;
 
     virtual std::int32_t GetKey() const = 0;

@@ -50,8 +50,6 @@ std::unique_ptr<CFormulaNode> CreateFormulaNode(FormulaNodeType type);
 
 class CFormulaTree final : public NodeTree {
 public:
-    static constexpr std::int32_t kSingleFormulaKey = ::tq::kSingleFormulaKey;
-
     // A formula with a new key of the window; throws NoFreeFormulaKey when the
     // window has none left.
     CFormulaTree(FormulaHost* window, bool includeFile);

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "formula/window/FormulaWindowMessages.h"
+#include "platform/WindowMessageTable.h"
 #include "resources/CStringTable.h"
 
 namespace tq {

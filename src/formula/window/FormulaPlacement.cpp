@@ -154,7 +154,7 @@ void FormulaPlacement::Announce() {
     std::vector<std::int32_t> keys;
     for (const CFormulaTree* tree : window_.GetVisibleFormulas())
         keys.push_back(tree->GetKey());
-    keys.push_back(NodeTree::kPreviewKey);
+    keys.push_back(kPreviewKey);
     window_.GetEngine().AnnounceFormulas(keys);
     window_.GetCaret().UpdateSelection();
 }

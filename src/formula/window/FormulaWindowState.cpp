@@ -50,9 +50,9 @@ std::int32_t FormulaWindowState::GetCurrentFormulaIndex() const {
 std::int32_t FormulaWindowState::IndexOfFormula(const CFormulaTree* tree) {
     if (!tree)
         return -1;
-    if (tree->GetKey() == NodeTree::kPreviewKey) {
+    if (tree->GetKey() == kPreviewKey) {
         std::int32_t position = -1;
-        return GetFormulaIndex(NodeTree::kPreviewKey, position) ? position : -1;
+        return GetFormulaIndex(kPreviewKey, position) ? position : -1;
     }
     for (std::size_t i = 0; i < document_.size(); ++i)
         if (document_[i].get() == tree)
@@ -192,7 +192,7 @@ void FormulaWindowState::HideSuggestions() {
 void FormulaWindowState::SetPreviewTarget(std::int32_t formulaKey) {
     CriticalSectionGuard leaf(leafLock_);
     previewTargetKey_ = formulaKey;
-    positions_.erase(NodeTree::kPreviewKey);
+    positions_.erase(kPreviewKey);
 }
 
 std::int32_t FormulaWindowState::GetPreviewTargetKey() {
@@ -264,7 +264,7 @@ void FormulaWindowState::SetHighlightColours(gfx::Argb background, gfx::Argb tex
 
 bool FormulaWindowState::GetFormulaIndex(std::int32_t formulaKey, std::int32_t& position) {
     if (kind_ == FormulaWindowKind::kSingleFormula) {
-        if (formulaKey != CFormulaTree::kSingleFormulaKey && formulaKey != NodeTree::kPreviewKey)
+        if (formulaKey != kSingleFormulaKey && formulaKey != kPreviewKey)
             return false;
         position = kSinglePosition;
         return true;
@@ -282,9 +282,9 @@ bool FormulaWindowState::GetFormulaIndex(std::int32_t formulaKey, std::int32_t& 
         return static_cast<std::int32_t>(found - keys.begin());
     };
     std::optional<std::int32_t> answer;
-    if (formulaKey == NodeTree::kPreviewKey)
+    if (formulaKey == kPreviewKey)
         answer = previewTargetKey_ < 0 ? std::nullopt : indexIn(documentKeys_, previewTargetKey_);
-    else if (formulaKey == CFormulaTree::kSingleFormulaKey)
+    else if (formulaKey == kSingleFormulaKey)
         answer = 0;
     else if (formulaKey > kLastDocumentKey) {
         answer = indexIn(includeKeys_, formulaKey);

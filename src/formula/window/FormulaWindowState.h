@@ -34,11 +34,6 @@ enum class FormulaWindowKind : std::uint8_t { kDocument, kSingleFormula };
 
 class FormulaWindowState : public FormulaHost, public FormulaWindow {
 public:
-    // Document keys come from a counter up to this, then the smallest free
-    // one; a document holds at most this many formulas.
-    static constexpr std::int32_t kLastDocumentKey = 0xFFFE;
-    static constexpr std::int32_t kFirstIncludeKey = 0x10000;
-    static constexpr std::int32_t kLastIncludeKey = 0x7FFFFFF;
     // Where the single-formula window's formulas stand for the engine: after
     // every document formula.
     static constexpr std::int32_t kSinglePosition = 10000;

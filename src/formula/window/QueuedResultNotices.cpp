@@ -1,6 +1,6 @@
 #include "formula/window/QueuedResultNotices.h"
 
-#include "engine/EngineMessages.h"
+#include "platform/WindowMessageTable.h"
 
 namespace tq {
 

@@ -5,15 +5,15 @@
 
 #include "engine/ParserString.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
-#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/FormulaWindowState.h"
+#include "platform/WindowMessageTable.h"
 
 namespace tq {
 
 ResultPreview::ResultPreview(FormulaWindowState& window, const WindowInput& input)
     : window_(window), input_(input) {
     CriticalSectionGuard guard(window_.GetLock());
-    tree_ = std::make_unique<CFormulaTree>(&window_, NodeTree::kPreviewKey);
+    tree_ = std::make_unique<CFormulaTree>(&window_, kPreviewKey);
     CFormulaNode* root = tree_->CreateRoot(NODE_TYPE_ROOT);
     NodeRow& row = *root->GetRows().GetAt(0);
     row.DeleteAll();
@@ -43,8 +43,7 @@ bool ResultPreview::Handle(const WindowMessage& message) {
             return true;
         case WM_FORMULA_RESULT:
             // Keys travel in the width of a pointer.
-            if (static_cast<std::int32_t>(static_cast<std::uint32_t>(message.wParam)) !=
-                NodeTree::kPreviewKey)
+            if (KeyOfParam(message.wParam) != kPreviewKey)
                 return false;
             OnPreviewNotice();
             return true;
@@ -97,7 +96,7 @@ void ResultPreview::OnPreviewResult() {
 }
 
 void ResultPreview::OnCancelPreview() {
-    window_.GetEngine().RemoveExpression({NodeTree::kPreviewKey, nodeId_});
+    window_.GetEngine().RemoveExpression({kPreviewKey, nodeId_});
 }
 
 void ResultPreview::OnPreviewNotice() {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 
-#include "engine/EngineMessages.h"
 #include "formula/tree/CFormulaTree.h"
 #include "formula/window/WindowInput.h"
+#include "platform/WindowMessageTable.h"
 #include "platform/WindowMessages.h"
 
 namespace tq {

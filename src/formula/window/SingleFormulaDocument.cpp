@@ -32,9 +32,8 @@ void SingleFormulaDocument::Replace(std::unique_ptr<CFormulaTree> formula) {
 
 bool SingleFormulaDocument::Open(const std::filesystem::path& path) {
     CriticalSectionGuard guard(window_.GetLock());
-    auto read = ReadDocumentFile(path, [this] {
-        return std::make_unique<CFormulaTree>(&window_, CFormulaTree::kSingleFormulaKey);
-    });
+    auto read = ReadDocumentFile(
+        path, [this] { return std::make_unique<CFormulaTree>(&window_, kSingleFormulaKey); });
     if (!read || read->empty())
         return false;
     std::unique_ptr<CFormulaTree> first = std::move(read->front());
@@ -47,7 +46,7 @@ bool SingleFormulaDocument::Open(const std::filesystem::path& path) {
 
 void SingleFormulaDocument::New() {
     CriticalSectionGuard guard(window_.GetLock());
-    auto formula = std::make_unique<CFormulaTree>(&window_, CFormulaTree::kSingleFormulaKey);
+    auto formula = std::make_unique<CFormulaTree>(&window_, kSingleFormulaKey);
     CFormulaNode* root = formula->CreateRoot(NODE_TYPE_ROOT);
     NodeRow& row = *root->GetRows().GetAt(0);
     row.DeleteAll();

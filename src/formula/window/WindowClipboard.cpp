@@ -200,8 +200,7 @@ bool WindowClipboard::Cut(Clipboard& clipboard) {
 
 std::vector<std::int32_t> WindowClipboard::KeysFor(std::int32_t count, Messages& messages) {
     if (rules_ == Rules::kSingleFormula)
-        return std::vector<std::int32_t>(static_cast<std::size_t>(count),
-                                         CFormulaTree::kSingleFormulaKey);
+        return std::vector<std::int32_t>(static_cast<std::size_t>(count), kSingleFormulaKey);
     std::vector<std::int32_t> keys = window_.NewFormulaKeys(count);
     if (keys.empty() && count > 0)
         messages.push_back(Box(kNoRoomText));

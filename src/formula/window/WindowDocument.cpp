@@ -120,10 +120,10 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
     // The keys of the document to be: the old one goes before they are used.
     std::int32_t count = 0;
     const FormulaFactory make = [&] {
-        if (count >= FormulaWindowState::kLastDocumentKey)
+        if (count >= kLastDocumentKey)
             throw NoFreeFormulaKey();
         ++count;
-        const std::int32_t key = count < FormulaWindowState::kLastDocumentKey ? count + 1 : 1;
+        const std::int32_t key = count < kLastDocumentKey ? count + 1 : 1;
         return std::make_unique<CFormulaTree>(&window_, key);
     };
     auto read = ReadDocumentFile(std::filesystem::path(path), make);
@@ -134,7 +134,7 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
     ForgetDocument(path, messages);
     for (auto& formula : *read)
         window_.AppendFormula(std::move(formula));
-    window_.ContinueKeysAfter(std::min(count + 1, FormulaWindowState::kLastDocumentKey));
+    window_.ContinueKeysAfter(std::min(count + 1, kLastDocumentKey));
     CFormulaCaret& caret = window_.GetCaret();
     caret.ClearCurrentStop();
     CFormulaTree& first = *window_.GetFormula(0);

@@ -6,19 +6,13 @@
 #include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/window/FormulaPlacement.h"
-#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
+#include "platform/WindowMessageTable.h"
 
 namespace tq {
 
 namespace {
-
-// Window messages carry the key in the width of a pointer; -1 arrives with
-// every bit set.
-std::int32_t KeyOf(WParam wParam) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam));
-}
 
 RelayoutReason ReasonOf(FormulaResultNotice notice) {
     if (notice.recalculate)
@@ -29,7 +23,7 @@ RelayoutReason ReasonOf(FormulaResultNotice notice) {
 }  // namespace
 
 bool WindowNotices::Handle(const WindowMessage& message) {
-    const std::int32_t key = KeyOf(message.wParam);
+    const std::int32_t key = KeyOfParam(message.wParam);
     switch (message.id) {
         case WM_FORMULA_RESULT:
             return OnFormulaResult(key, DecodeFormulaResult(message.lParam));
@@ -41,7 +35,7 @@ bool WindowNotices::Handle(const WindowMessage& message) {
             return OnCaretFormulaChanged();
         case WM_FORMULA_CALC_STARTED:
         case WM_FORMULA_CALC_FINISHED:
-            return OnCalculating(key, static_cast<std::int32_t>(message.lParam),
+            return OnCalculating(key, KeyOfParam(message.lParam),
                                  message.id == WM_FORMULA_CALC_STARTED);
         default:
             return false;
@@ -50,7 +44,7 @@ bool WindowNotices::Handle(const WindowMessage& message) {
 
 bool WindowNotices::OnFormulaResult(std::int32_t formulaKey, FormulaResultNotice notice) {
     // The preview's results are the result tooltip's.
-    if (formulaKey == NodeTree::kPreviewKey)
+    if (formulaKey == kPreviewKey)
         return false;
     CriticalSectionGuard guard(window_.GetLock());
     const RelayoutReason reason = ReasonOf(notice);
@@ -62,8 +56,7 @@ bool WindowNotices::OnFormulaResult(std::int32_t formulaKey, FormulaResultNotice
         // Include formulas are never shown; the single formula's key names
         // the formula of the single formula's window, which the engine
         // places after every document formula, and elsewhere the first.
-        if (static_cast<std::uint32_t>(formulaKey) >= 0xFFFF &&
-            formulaKey != CFormulaTree::kSingleFormulaKey)
+        if (!IsDocumentFormulaKey(formulaKey) && formulaKey != kSingleFormulaKey)
             return false;
         std::int32_t index = window_.DocumentIndexOf(formulaKey);
         if ((index < 0 && !window_.GetFormulaIndex(formulaKey, index)) || index < 0 ||

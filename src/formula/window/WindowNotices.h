@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "engine/EngineMessages.h"
 #include "formula/nodes/NodeRect.h"
+#include "platform/WindowMessageTable.h"
 #include "platform/WindowMessages.h"
 
 namespace tq {
@@ -23,7 +23,6 @@ class MouseCaret;
 class WindowNotices {
 public:
     // The key that names every document formula in a result notice.
-    static constexpr std::int32_t kAllFormulas = -1;
     // In a restyle: every document formula.
     static constexpr std::int32_t kRestyleAll = 0;
 

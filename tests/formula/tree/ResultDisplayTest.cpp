@@ -419,7 +419,7 @@ TEST_F(ResultDisplayTest, LayoutsWithoutAStoredResultReuseTheCache) {
     EXPECT_EQ(Shape(*Display().BuildRealDisplay(r, {})), u"~");
 
     // The preview builds every time.
-    CFormulaTree preview(&host_, NodeTree::kPreviewKey);
+    CFormulaTree preview(&host_, kPreviewKey);
     preview.CreateRoot(NODE_TYPE_ROOT);
     ResultDisplayState previewState;
     r.SetRationalValue(0, Rational(u"1/4"));

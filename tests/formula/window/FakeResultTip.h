@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formula/window/CFormulaWnd.h"
-#include "formula/window/FormulaWindowMessages.h"
+#include "platform/WindowMessageTable.h"
 
 namespace tq::test {
 

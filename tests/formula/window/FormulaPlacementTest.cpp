@@ -68,7 +68,7 @@ TEST_F(FormulaPlacementTest, FormulasStackFromTheTopLeftAndTheVisibleOnesAreAnno
         EXPECT_EQ(Visible(), expected);
     }
     EXPECT_EQ(Announced(), (std::vector<std::int32_t>{Key(0), Key(1), Key(2), Key(3), Key(4),
-                                                      Key(5), NodeTree::kPreviewKey}))
+                                                      Key(5), kPreviewKey}))
         << "the first placement announced every formula, then the preview";
 
     // The caret's lines move with its formula.
@@ -135,7 +135,7 @@ TEST_F(FormulaPlacementTest, ScrollingMovesTheBandAndKeepsTheVisibleListInDocume
             EXPECT_EQ(Formula(i).originY, TopAt(i, v));
     }
     const std::vector<std::int32_t> announced = Announced();
-    EXPECT_EQ(announced[4], NodeTree::kPreviewKey) << "after the first visible ones";
+    EXPECT_EQ(announced[4], kPreviewKey) << "after the first visible ones";
     EXPECT_EQ(announced.size(), seen.size() + 1) << "every formula that came into view";
 }
 

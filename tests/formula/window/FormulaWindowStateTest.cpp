@@ -118,16 +118,16 @@ TEST_F(FormulaWindowStateTest, TheVisibleListAndTheCaretsFormulaFollowTheDocumen
 TEST_F(FormulaWindowStateTest, ThePreviewStandsWhereItsLastTargetStands) {
     const std::int32_t a = AppendBare();
     const std::int32_t b = AppendBare();
-    EXPECT_EQ(Index(NodeTree::kPreviewKey), -99) << "no preview asked for yet";
+    EXPECT_EQ(Index(kPreviewKey), -99) << "no preview asked for yet";
     EXPECT_EQ(window_.GetPreviewTargetKey(), -1);
 
     window_.SetPreviewTarget(b);
-    EXPECT_EQ(Index(NodeTree::kPreviewKey), 1);
+    EXPECT_EQ(Index(kPreviewKey), 1);
     EXPECT_EQ(window_.GetPreviewTargetKey(), b);
     window_.SetPreviewTarget(a);
-    EXPECT_EQ(Index(NodeTree::kPreviewKey), 0) << "each request replaces the last";
+    EXPECT_EQ(Index(kPreviewKey), 0) << "each request replaces the last";
     window_.RemoveFormulaAt(0);
-    EXPECT_EQ(Index(NodeTree::kPreviewKey), -99) << "its formula left the document";
+    EXPECT_EQ(Index(kPreviewKey), -99) << "its formula left the document";
 }
 
 // The engine's worker asks for positions while the GUI thread inserts and
@@ -143,7 +143,7 @@ TEST_F(FormulaWindowStateTest, PositionsAreAskedFromAnotherThreadWhileTheDocumen
     const FormulaWindowRef ref = window_.GetEngineWindow();
     std::thread worker([&] {
         while (!done.load()) {
-            for (std::int32_t key : {keys[0], keys[3], keys[7], NodeTree::kPreviewKey}) {
+            for (std::int32_t key : {keys[0], keys[3], keys[7], kPreviewKey}) {
                 std::int32_t position = -1;
                 if (ref.GetFormulaIndex(key, position)) {
                     answers.fetch_add(1);

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/EngineMessages.h"
 #include "formula/document/DocumentArchive.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/window/CFormulaWnd.h"
@@ -20,6 +19,7 @@
 #include "formula/window/ShownWindow.h"
 #include "formula/window/WindowDocument.h"
 #include "formula/window/WindowFixture.h"
+#include "platform/WindowMessageTable.h"
 #include "support/TestSupport.h"
 
 namespace tq {

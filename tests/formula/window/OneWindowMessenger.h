@@ -10,7 +10,7 @@ namespace tq::test {
 class OneWindowMessenger final : public FormulaWindowsMessenger {
 public:
     explicit OneWindowMessenger(WindowHandle window) : window_(window) {}
-    LParam SendToFormulaWindows(std::uint32_t message, WParam wParam, LParam lParam) override {
+    LParam SendToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam) override {
         PostWindowMessage(window_, message, wParam, lParam);
         return 0;
     }

@@ -14,9 +14,9 @@
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/window/CFormulaWnd.h"
 #include "formula/window/FakeResultTip.h"
-#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/OneWindowMessenger.h"
 #include "formula/window/WindowFixture.h"
+#include "platform/WindowMessageTable.h"
 
 namespace tq {
 namespace {
@@ -94,8 +94,7 @@ protected:
     // What the engine holds for the preview; nothing once it is withdrawn.
     std::optional<AutoExpression> PreviewRecord() {
         AutoExpression record;
-        if (!Engine().GetAutoResult({NodeTree::kPreviewKey, window_.GetPreview().GetNodeId()},
-                                    record))
+        if (!Engine().GetAutoResult({kPreviewKey, window_.GetPreview().GetNodeId()}, record))
             return std::nullopt;
         return record;
     }
@@ -180,17 +179,16 @@ TEST_F(ResultPreviewTest, APreviewSeesTheDefinitionsAboveItsFormulaAfterThePoint
     const NodeRect first = Formula(0).GetRect();
     MoveTo(QPoint(first.left + 2, (first.top + first.bottom) / 2));
     std::int32_t position = -1;
-    ASSERT_TRUE(State().GetFormulaIndex(NodeTree::kPreviewKey, position));
+    ASSERT_TRUE(State().GetFormulaIndex(kPreviewKey, position));
     EXPECT_EQ(position, 3);
-    window_.SendWindowMessage(
-        {WM_FORMULA_RESULT, static_cast<WParam>(NodeTree::kPreviewKey), 0x100});
+    window_.SendWindowMessage({WM_FORMULA_RESULT, static_cast<WParam>(kPreviewKey), 0x100});
     EXPECT_EQ(LastShown(), u"5.") << "laid out again where it was";
     {
         auto above = std::make_unique<CFormulaTree>(&State(), false);
         test::FillWithText(*above, u"");
         State().InsertFormulaAt(0, std::move(above));
     }
-    ASSERT_TRUE(State().GetFormulaIndex(NodeTree::kPreviewKey, position));
+    ASSERT_TRUE(State().GetFormulaIndex(kPreviewKey, position));
     EXPECT_EQ(position, 4);
     QTest::keyClick(&window_, Qt::Key_Right);
 

@@ -20,9 +20,9 @@
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/CSingleFormulaFrame.h"
 #include "formula/window/FakePopup.h"
-#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/SingleFormulaPlacement.h"
 #include "formula/window/WindowFixture.h"
+#include "platform/WindowMessageTable.h"
 
 namespace tq {
 namespace {
@@ -173,7 +173,7 @@ TEST_F(SingleFormulaFrameTest, AFileOfThreeFormulasLoadsTheFirstAndSavesOne) {
     EXPECT_TRUE(frame_.isHidden());
     FormulaWindowState& state = frame_.GetFormulaWindow().GetState();
     ASSERT_EQ(state.GetFormulaCount(), 1);
-    EXPECT_EQ(state.GetFormula(0)->GetKey(), CFormulaTree::kSingleFormulaKey);
+    EXPECT_EQ(state.GetFormula(0)->GetKey(), kSingleFormulaKey);
     EXPECT_EQ(Text(), u"ab");
 
     EXPECT_TRUE(frame_.SaveAtExit());
@@ -293,7 +293,7 @@ TEST_F(SingleFormulaFrameTest, TwoLinesPastedIntoTheFrameInsertTheFirst) {
     QTest::keyClick(&frame_.GetFormulaWindow(), Qt::Key_V, Qt::ControlModifier);
     FormulaWindowState& state = frame_.GetFormulaWindow().GetState();
     ASSERT_EQ(state.GetFormulaCount(), 1);
-    EXPECT_EQ(state.GetFormula(0)->GetKey(), CFormulaTree::kSingleFormulaKey);
+    EXPECT_EQ(state.GetFormula(0)->GetKey(), kSingleFormulaKey);
     ASSERT_NE(Result(), nullptr) << testing::PrintToString(Text());
     // Only a limit for a hung engine: the wait ends when the five shows.
     ASSERT_TRUE(QTest::qWaitFor(
@@ -321,7 +321,7 @@ TEST_F(SingleFormulaFrameTest, EnterTakesTheSuggestionAndStartsNoFormula) {
     QTest::keyClick(&window, Qt::Key_Return);
     QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_EQ(Single().GetFormulaCount(), 1);
-    EXPECT_EQ(Single().GetFormula(0)->GetKey(), CFormulaTree::kSingleFormulaKey);
+    EXPECT_EQ(Single().GetFormula(0)->GetKey(), kSingleFormulaKey);
     EXPECT_EQ(Text(), u"co");
     EXPECT_EQ(Single().GetHistory().GetGroupCount(), groups) << "nothing to undo";
 

@@ -537,14 +537,14 @@ TEST_F(WindowClipboardTest, ACutDeletesWhatItCopiedAsOneUndoStep) {
 
 TEST_F(WindowClipboardTest, KeysForAPasteAreDistinctAfterTheCounterRanOut) {
     Document({u"a", u"b"});
-    window_.ContinueKeysAfter(FormulaWindowState::kLastDocumentKey);
+    window_.ContinueKeysAfter(kLastDocumentKey);
     const std::vector<std::int32_t> held = Keys();
     const std::vector<std::int32_t> keys = window_.NewFormulaKeys(3);
     ASSERT_EQ(keys.size(), 3u);
     std::set<std::int32_t> all(held.begin(), held.end());
     all.insert(keys.begin(), keys.end());
     EXPECT_EQ(all.size(), 5u);
-    EXPECT_TRUE(window_.NewFormulaKeys(FormulaWindowState::kLastDocumentKey - 1).empty())
+    EXPECT_TRUE(window_.NewFormulaKeys(kLastDocumentKey - 1).empty())
         << "more than the document has room for";
     EXPECT_TRUE(window_.NewFormulaKeys(0).empty());
 }
@@ -553,7 +553,7 @@ TEST_F(WindowClipboardTest, KeysForAPasteAreDistinctAfterTheCounterRanOut) {
 class SingleClipboardTest : public test::WindowFixture {
 protected:
     void SetUp() override {
-        auto tree = std::make_unique<CFormulaTree>(&single_, CFormulaTree::kSingleFormulaKey);
+        auto tree = std::make_unique<CFormulaTree>(&single_, kSingleFormulaKey);
         test::FillWithText(*tree, u"7");
         tree->Relayout(RelayoutReason::Layout);
         single_.AppendFormula(std::move(tree));
@@ -580,12 +580,8 @@ protected:
 
 TEST_F(SingleClipboardTest, TheEngineFindsOnlyTheSingleFormulaAndItsPreview) {
     const std::pair<std::int32_t, bool> rows[] = {
-        {CFormulaTree::kSingleFormulaKey, true},
-        {NodeTree::kPreviewKey, true},
-        {2, false},
-        {0x10000, false},
-        {0, false},
-        {-1, false},
+        {kSingleFormulaKey, true}, {kPreviewKey, true}, {2, false},
+        {0x10000, false},          {0, false},          {-1, false},
     };
     for (const auto& [key, known] : rows) {
         std::int32_t position = -99;
@@ -606,7 +602,7 @@ TEST_F(SingleClipboardTest, APasteOverTheWholeFormulaKeepsItsKey) {
     clipboard_.held.text = u"2+3=";
     EXPECT_TRUE(commands_.Paste(clipboard_));
     ASSERT_EQ(single_.GetFormulaCount(), 1);
-    EXPECT_EQ(single_.GetFormula(0)->GetKey(), CFormulaTree::kSingleFormulaKey);
+    EXPECT_EQ(single_.GetFormula(0)->GetKey(), kSingleFormulaKey);
     EXPECT_EQ(Text().substr(0, 4), u"2+3=");
 }
 
@@ -632,7 +628,7 @@ TEST_F(SingleClipboardTest, TheOwnFormatInsertsTheBodysContent) {
     EXPECT_TRUE(commands_.Paste(clipboard_));
     ASSERT_EQ(single_.GetFormulaCount(), 1);
     EXPECT_EQ(Text(), u"p") << "the first formula's content";
-    EXPECT_EQ(single_.GetFormula(0)->GetKey(), CFormulaTree::kSingleFormulaKey);
+    EXPECT_EQ(single_.GetFormula(0)->GetKey(), kSingleFormulaKey);
 
     clipboard_.held = {};
     clipboard_.held.image = ArgbImage{1, 1, {0xFF000000}};

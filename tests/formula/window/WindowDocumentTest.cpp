@@ -264,7 +264,7 @@ TEST_F(WindowDocumentTest, FormulasReadAfterTheCounterRanOutEachGetTheirOwnKey) 
     const fs::path file = SavedFile("three.tqx", {u"a", u"b", u"c"});
     window_.ClearDocument();
     Document({u"old"});
-    while (window_.NewFormulaKey(false) < FormulaWindowState::kLastDocumentKey) {
+    while (window_.NewFormulaKey(false) < kLastDocumentKey) {
     }
 
     ASSERT_TRUE(document_.OpenDocument(Wide(file)));
@@ -294,7 +294,7 @@ TEST_F(WindowDocumentTest, IncludeFilesAreReadInOrderUntilOneFails) {
                                                "follows the failure not";
     const std::vector<std::int32_t> keys = document_.GetLinkedKeys(Wide(a));
     EXPECT_EQ(keys.size(), 2u);
-    EXPECT_GE(keys.front(), FormulaWindowState::kFirstIncludeKey + 2) << "the second read's keys";
+    EXPECT_GE(keys.front(), kFirstIncludeKey + 2) << "the second read's keys";
     EXPECT_TRUE(document_.GetLinkedKeys(Wide(missing)).empty());
     EXPECT_TRUE(document_.GetLinkedKeys(Wide(c)).empty());
     EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Box(257, missing, Icon::kHand)});

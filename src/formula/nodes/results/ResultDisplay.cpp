@@ -123,7 +123,7 @@ std::u16string ResultDisplay::String(std::int32_t id) const {
 
 std::unique_ptr<CFormulaNode> ResultDisplay::FromCache(ResultDisplayState::CacheSlot slot) const {
     const auto& cached = state_.cached[static_cast<std::size_t>(slot)];
-    if (!cached || !tree_ || tree_->IsUpdatingResults() || tree_->GetKey() == NodeTree::kPreviewKey)
+    if (!cached || !tree_ || tree_->IsUpdatingResults() || tree_->GetKey() == kPreviewKey)
         return nullptr;
     return cached->Clone(tree_);
 }
@@ -141,7 +141,7 @@ std::int32_t ResultDisplay::FormulaPosition(const ParserExpression& result) cons
     std::int32_t position = -1;
     if (!tree_)
         return position;
-    if (tree_->GetKey() == NodeTree::kPreviewKey) {
+    if (tree_->GetKey() == kPreviewKey) {
         // The preview sees the units of the formula it previews.
         if (FormulaHost* host = tree_->GetHost())
             host->GetFormulaIndex(host->GetPreviewTargetKey(), position);
