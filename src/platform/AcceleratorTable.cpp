@@ -40,6 +40,7 @@ AcceleratorTable AcceleratorTable::Parse(std::u16string_view text) {
             QString::fromStdU16String(std::u16string(line.substr(tab + 1))).toInt(&isNumber);
         if (!isNumber || command <= 0)
             throw bad("command is not a positive number");
+        table.lines_.push_back({keys.toStdU16String(), command});
         if (keys.size() == 3 && keys.front() == u'\'' && keys.back() == u'\'') {
             table.characters_[keys[1].unicode()] = command;
             continue;

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tq {
 
@@ -31,9 +33,18 @@ public:
     std::optional<std::int32_t> Translate(std::int32_t keys, char16_t typed) const;
     bool IsEmpty() const { return keys_.empty() && characters_.empty(); }
 
+    // The table's lines as written, in their order: the keys' text and the
+    // command (a key map lists them).
+    struct Line {
+        std::u16string keys;
+        std::int32_t command = 0;
+    };
+    const std::vector<Line>& Lines() const { return lines_; }
+
 private:
     std::map<std::int32_t, std::int32_t> keys_;
     std::map<char16_t, std::int32_t> characters_;
+    std::vector<Line> lines_;
 };
 
 }  // namespace tq

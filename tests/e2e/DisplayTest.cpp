@@ -6,7 +6,8 @@
 // show where the program's Qt drawing puts them here, offscreen, from the
 // same keys: 2+3= typed; saved, a new document, the file opened again
 // through the open dialog; the formula copied and pasted into the
-// single-formula window. A missing tool fails the test: CI installs them.
+// single-formula window; a new document with a:=3 Return a*2= typed, whose
+// second formula shows 6. A missing tool fails the test: CI installs them.
 
 #include <gtest/gtest.h>
 
@@ -188,9 +189,10 @@ protected:
         QPoint inWindow;
     };
 
-    // The first result of `formulas`' first formula, cut from a grab of it.
-    static void Cut(CFormulaWnd& formulas, QWidget& top, Reference& reference) {
-        CFormulaTree& formula = *formulas.GetState().GetFormula(0);
+    // The first result of a formula of `formulas`, cut from a grab of it.
+    static void Cut(CFormulaWnd& formulas, QWidget& top, Reference& reference,
+                    std::int32_t index = 0) {
+        CFormulaTree& formula = *formulas.GetState().GetFormula(index);
         const auto* equation =
             static_cast<CEquationFormulaNode*>(formula.FindNodeOfType(NODE_TYPE_EQUATION));
         ASSERT_NE(equation, nullptr);
@@ -207,14 +209,16 @@ protected:
         for (int y = 0; y < reference.pixels.height(); ++y)
             for (int x = 0; x < reference.pixels.width(); ++x)
                 ink += reference.pixels.pixel(x, y) != background ? 1 : 0;
-        ASSERT_GT(ink, 10) << "the reference shows no 5";
+        ASSERT_GT(ink, 10) << "the reference shows no result";
     }
 
     // Offscreen, the program's own run of what the screen will see: the
     // empty document saved at `document` (which the program on the screen
     // then opens, so that its Save needs no dialog), 2+3= typed in the main
-    // window, and that formula copied into the single-formula window.
-    void MakeReferences(const std::filesystem::path& document, Reference& main, Reference& single) {
+    // window, and that formula copied into the single-formula window; then,
+    // in a new start, a:=3 Return a*2= typed.
+    void MakeReferences(const std::filesystem::path& document, Reference& main, Reference& single,
+                        Reference& defined) {
         Start();
         std::u16string path = document.u16string();
         ASSERT_TRUE(Window().GetDocument().SaveDocument(path));
@@ -243,6 +247,20 @@ protected:
             << " stored " << (result() && Stored(*result()));
         ASSERT_NO_FATAL_FAILURE(Cut(formula, frame, single));
         Stop();
+
+        Start();
+        QTest::keyClicks(&Formulas(), "a:=3");
+        QTest::keyClick(&Formulas(), Qt::Key_Return);
+        QTest::keyClicks(&Formulas(), "a*2=");
+        const auto product = [&]() -> CNumberTypeFormulaNode* {
+            CEquationFormulaNode* equation = State().GetFormulaCount() > 1 ? Equation(1) : nullptr;
+            return equation ? equation->GetResult(0) : nullptr;
+        };
+        ASSERT_TRUE(WaitForTheResult(product));
+        const std::u16string six = Shown(*product());
+        ASSERT_TRUE(six == u"6" || six == u"6.") << QString::fromStdU16String(six).toStdString();
+        ASSERT_NO_FATAL_FAILURE(Cut(Formulas(), Window(), defined, 1));
+        Stop();
     }
 };
 
@@ -258,7 +276,8 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     const std::filesystem::path document = home.Path() / "doc.tqx";
     Reference main;
     Reference single;
-    ASSERT_NO_FATAL_FAILURE(MakeReferences(document, main, single));
+    Reference defined;
+    ASSERT_NO_FATAL_FAILURE(MakeReferences(document, main, single, defined));
     const auto emptySize = std::filesystem::file_size(document);
 
     // A server on a display number it chooses, which it writes to its
@@ -372,6 +391,16 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     const bool pasted = shows(single, inFrame);
     shot("display-single.png");
     EXPECT_TRUE(pasted) << "no 5 drawn in the single-formula window\n" << Output(program);
+
+    // A definition typed as text is, and is used by the formula below it.
+    ASSERT_TRUE(display.Focus(window)) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+n"))) << display.Error();
+    ASSERT_TRUE(display.Type(QStringLiteral("a:=3"))) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("Return"))) << display.Error();
+    ASSERT_TRUE(display.Type(QStringLiteral("a*2="))) << display.Error();
+    const bool defines = shows(defined, inMain);
+    shot("display-defined.png");
+    EXPECT_TRUE(defines) << "no 6 drawn right of a*2=\n" << Output(program);
     EXPECT_EQ(program.state(), QProcess::Running) << Output(program);
 }
 

@@ -1,0 +1,153 @@
+// Writes the formula window's key map, the table README.md shows, from the
+// accelerator tables (TarquilENG/accelerators) and the prompts of their
+// commands (TarquilENG/strings.tsv); every command a key gives must have a
+// row in the command table. The README's table lies between two marker
+// lines and is never edited by hand:
+//   gen_key_map <TarquilENG folder> --print
+//   gen_key_map <TarquilENG folder> --write README.md
+//   gen_key_map <TarquilENG folder> --check README.md   (exit 1 when it differs)
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/CommandTable.h"
+#include "platform/AcceleratorTable.h"
+#include "platform/ResourceLibrary.h"
+#include "text/StringHelpers.h"
+
+namespace {
+
+using namespace tq;
+
+constexpr char kBegin[] =
+    "<!-- The key map: made by gen_key_map from TarquilENG/accelerators; do not edit. -->";
+constexpr char kEnd[] = "<!-- End of the key map. -->";
+// The formula window's tables: outside free text, and inside it.
+constexpr std::int32_t kFormulaTable = 0x8C;
+constexpr std::int32_t kTextTable = 0x129;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ResourceLibraryError("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+AcceleratorTable LoadTable(const std::string& folder, std::int32_t id) {
+    return AcceleratorTable::Parse(
+        Utf8ToUtf16(ReadFile(folder + "/accelerators/" + std::to_string(id) + ".tsv")));
+}
+
+// A key as the table writes it, as a code span of a Markdown table cell.
+std::string KeyCell(const std::u16string& keys) {
+    std::string text = Utf16ToUtf8(keys);
+    if (text.size() >= 3 && text.front() == '\'' && text.back() == '\'')
+        text = text.substr(1, text.size() - 2);
+    std::string cell = "`";
+    for (char c : text)
+        cell += c == '|' ? std::string("\\|") : std::string(1, c);
+    return cell + "`";
+}
+
+std::string MakeKeyMap(const std::string& folder) {
+    const AcceleratorTable formula = LoadTable(folder, kFormulaTable);
+    const AcceleratorTable text = LoadTable(folder, kTextTable);
+    const auto strings = ParseStringTable(Utf8ToUtf16(ReadFile(folder + "/strings.tsv")));
+
+    // One row a command, its keys in the order the formula table gives them.
+    std::vector<std::int32_t> order;
+    std::map<std::int32_t, std::vector<std::u16string>> keysOf;
+    for (const AcceleratorTable::Line& line : formula.Lines()) {
+        if (!keysOf.count(line.command))
+            order.push_back(line.command);
+        keysOf[line.command].push_back(line.keys);
+    }
+    std::map<std::u16string, std::int32_t> inText;
+    for (const AcceleratorTable::Line& line : text.Lines()) {
+        inText[line.keys] = line.command;
+        if (!keysOf.count(line.command))
+            throw ResourceLibraryError("the text table's command " + std::to_string(line.command) +
+                                       " has no key outside text");
+    }
+
+    std::string map = std::string(kBegin) + "\n\n";
+    map += "| Keys | What they do | In free text |\n|---|---|---|\n";
+    for (const std::int32_t command : order) {
+        if (!FindCommand(static_cast<WindowCommand>(command)))
+            throw ResourceLibraryError("command " + std::to_string(command) +
+                                       " is not in the command table");
+        const auto prompt = strings.find(command);
+        if (prompt == strings.end() || prompt->second.empty())
+            throw ResourceLibraryError("command " + std::to_string(command) + " has no prompt");
+        std::string keys;
+        bool everyKeyInText = true;
+        for (const std::u16string& key : keysOf[command]) {
+            keys += (keys.empty() ? "" : ", ") + KeyCell(key);
+            const auto same = inText.find(key);
+            everyKeyInText = everyKeyInText && same != inText.end() && same->second == command;
+        }
+        map += "| " + keys + " | " + Utf16ToUtf8(prompt->second) + " | " +
+               (everyKeyInText ? "the same" : "typed as text") + " |\n";
+    }
+    return map + "\n" + kEnd + "\n";
+}
+
+// The README with its key map replaced; empty when it has no markers.
+std::string WithKeyMap(const std::string& readme, const std::string& map) {
+    const std::size_t begin = readme.find(kBegin);
+    const std::size_t end = readme.find(kEnd);
+    if (begin == std::string::npos || end == std::string::npos || end < begin)
+        return {};
+    std::size_t after = end + std::string(kEnd).size();
+    if (after < readme.size() && readme[after] == '\n')
+        ++after;
+    return readme.substr(0, begin) + map + readme.substr(after);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr,
+                     "usage: gen_key_map <TarquilENG folder> --print | --write FILE | "
+                     "--check FILE\n");
+        return 2;
+    }
+    try {
+        const std::string map = MakeKeyMap(argv[1]);
+        const std::string mode = argv[2];
+        if (mode == "--print") {
+            std::fputs(map.c_str(), stdout);
+            return 0;
+        }
+        if (argc < 4)
+            throw ResourceLibraryError(mode + " needs the README's path");
+        const std::string readme = ReadFile(argv[3]);
+        const std::string updated = WithKeyMap(readme, map);
+        if (updated.empty())
+            throw ResourceLibraryError(std::string(argv[3]) + " has no key map markers");
+        if (mode == "--check") {
+            if (updated == readme)
+                return 0;
+            std::fprintf(stderr,
+                         "%s: the key map differs from the accelerator tables; run "
+                         "`cmake --build build --target key_map_readme`\n",
+                         argv[3]);
+            return 1;
+        }
+        if (mode == "--write") {
+            std::ofstream(argv[3], std::ios::binary) << updated;
+            return 0;
+        }
+        throw ResourceLibraryError("unknown mode " + mode);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gen_key_map: %s\n", e.what());
+        return 2;
+    }
+}
