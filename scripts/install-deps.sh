@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs the Debian packages the build, tests and benchmarks need, skipping
-# those already present. Runs as root or through sudo.
+# Installs the Debian packages the build, tests and benchmarks use, and only
+# those, skipping the ones already present. Runs as root or through sudo.
 set -eu
 
 PACKAGES="
@@ -8,10 +8,7 @@ PACKAGES="
   clang libclang-rt-14-dev llvm-14
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev libmpfr-dev
-  libboost-dev libboost-serialization-dev libboost-iostreams-dev
-  libpugixml-dev
   qt6-base-dev qt6-base-dev-tools
-  libcurl4-openssl-dev
   fonts-liberation fonts-dejavu-core fontconfig
   xvfb xdotool
 "
