@@ -44,11 +44,14 @@ AcceleratorTable LoadTable(const std::string& folder, std::int32_t id) {
         Utf8ToUtf16(ReadFile(folder + "/accelerators/" + std::to_string(id) + ".tsv")));
 }
 
+// A table line's quoted character, for whatever key types it.
+bool IsCharacter(const std::u16string& keys) {
+    return keys.size() == 3 && keys.front() == u'\'' && keys.back() == u'\'';
+}
+
 // A key as the table writes it, as a code span of a Markdown table cell.
 std::string KeyCell(const std::u16string& keys) {
-    std::string text = Utf16ToUtf8(keys);
-    if (text.size() >= 3 && text.front() == '\'' && text.back() == '\'')
-        text = text.substr(1, text.size() - 2);
+    std::string text = Utf16ToUtf8(IsCharacter(keys) ? keys.substr(1, 1) : keys);
     std::string cell = "`";
     for (char c : text)
         cell += c == '|' ? std::string("\\|") : std::string(1, c);
@@ -85,15 +88,22 @@ std::string MakeKeyMap(const std::string& folder) {
         const auto prompt = strings.find(command);
         if (prompt == strings.end() || prompt->second.empty())
             throw ResourceLibraryError("command " + std::to_string(command) + " has no prompt");
+        // In free text a key does the same, or its character is typed, or
+        // (a Control combination the text table lacks) it does nothing.
         std::string keys;
-        bool everyKeyInText = true;
+        bool same = true;
+        bool typed = true;
         for (const std::u16string& key : keysOf[command]) {
             keys += (keys.empty() ? "" : ", ") + KeyCell(key);
-            const auto same = inText.find(key);
-            everyKeyInText = everyKeyInText && same != inText.end() && same->second == command;
+            const auto inTextToo = inText.find(key);
+            same = same && inTextToo != inText.end() && inTextToo->second == command;
+            typed = typed && IsCharacter(key);
         }
         map += "| " + keys + " | " + Utf16ToUtf8(prompt->second) + " | " +
-               (everyKeyInText ? "the same" : "typed as text") + " |\n";
+               (same    ? "the same"
+                : typed ? "typed as text"
+                        : "nothing") +
+               " |\n";
     }
     return map + "\n" + kEnd + "\n";
 }
