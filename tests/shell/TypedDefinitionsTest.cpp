@@ -45,10 +45,7 @@ TEST_F(TypedDefinitionsTest, AVariableDefinedWithColonEqualsIsUsedBelow) {
 
 TEST_F(TypedDefinitionsTest, AUserFunctionInTheBracketSyntaxIsUsedBelow) {
     Start();
-    Type("f[x]:=x^2");
-    // Out of the exponent, as Right leaves it.
-    QTest::keyClick(&Formulas(), Qt::Key_Right);
-    Type("+1");
+    Type("f[x]:=x^2+1");
     QTest::keyClick(&Formulas(), Qt::Key_Return);
     Type("f[3]=");
     ASSERT_EQ(State().GetFormulaCount(), 2);

@@ -44,6 +44,44 @@ bool AtEmptyDefinitionValue(const CFormulaCaret& caret) {
     return value && value->GetCount() == 1 && value->GetAt(0) == node;
 }
 
+// An operator that binds more loosely than a power, so that typed at the end
+// of a one-element exponent it goes after the power: x^2+1 reads as the
+// engine's linear syntax does.
+bool EndsAnExponent(const InsertAction& action) {
+    switch (action.operation) {
+        case InsertOperation::NodeOfType:
+            return action.argument == NODE_TYPE_PLUS || action.argument == NODE_TYPE_MINUS ||
+                   action.argument == NODE_TYPE_MULTIPLICATION ||
+                   action.argument == NODE_TYPE_DIVISION || action.argument == NODE_TYPE_COMMA ||
+                   action.argument == NODE_TYPE_EQUATION;
+        case InsertOperation::CloseBracket:
+        case InsertOperation::WholeEquation:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// With the caret at the end of a power's exponent that holds one name or
+// number, and nothing selected: the caret after the power.
+void LeaveOneElementExponent(CFormulaCaret& caret) {
+    const CaretStop* stop = caret.GetCurrentStop();
+    CFormulaNode* node = stop ? stop->GetNode() : nullptr;
+    CFormulaNode* power = node ? node->GetParent() : nullptr;
+    if (!power || power->GetType() != NODE_TYPE_POWER_TO || caret.GetSelectedCount() != 0 ||
+        caret.GetTextSelectionCount() != 0)
+        return;
+    const NodeRow* exponent = power->GetRows().GetAt(1);
+    if (!exponent || exponent->GetCount() != 1 || exponent->GetAt(0) != node ||
+        node->GetType() != NODE_TYPE_EDIT_STRING || node->IsEmptyPlaceholder())
+        return;
+    const bool atEnd =
+        stop->GetKind() == CARET_AFTER ||
+        (stop->GetKind() == CARET_IN_TEXT && stop->GetCharIndex() >= node->GetTextLength());
+    if (atEnd)
+        caret.PlaceAtNode(power, false, CARET_AFTER, -1, 0);
+}
+
 // Gives a new bracket its style; an open bracket that a close bracket holds
 // pairs with it, and the pair looks alike.
 void ShapeBracket(CFormulaNode& node, std::int32_t square, bool matchHolder) {
@@ -76,6 +114,8 @@ bool WindowInserts::Run(WindowCommand command) {
         AtEmptyDefinitionValue(window_.GetCaret()))
         return true;
     window_.HideSuggestions();
+    if (EndsAnExponent(*action))
+        LeaveOneElementExponent(window_.GetCaret());
     Insert(*action);
     placement_.RefreshPlacement();
     placement_.ScrollToCaret(false);

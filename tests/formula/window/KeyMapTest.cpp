@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QTest>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -133,6 +134,40 @@ TEST_F(KeyMapTest, TheEqualsAfterAColonBelongsToTheDefinition) {
     // Once the value holds something, '=' is an equation again.
     QTest::keyClick(&window_, '=');
     EXPECT_NE(Formula().FindNodeOfType(NODE_TYPE_EQUATION), nullptr);
+}
+
+// Typed as the engine's linear syntax reads it: an operator after a
+// one-element exponent goes after the power; inside brackets it stays.
+TEST_F(KeyMapTest, AnOperatorAfterAOneElementExponentLeavesIt) {
+    const struct {
+        const char* keys;
+        FormulaNodeType outside;  // what follows the power, or holds it
+    } cases[] = {{"x^2+1", NODE_TYPE_PLUS},
+                 {"x^n*y", NODE_TYPE_MULTIPLICATION},
+                 {"x^2/3", NODE_TYPE_DIVISION},
+                 {"x^(n+1)", NODE_TYPE_NONE}};
+    FormulaWindowState& state = window_.GetState();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        auto tree = std::make_unique<CFormulaTree>(&state, false);
+        test::FillWithText(*tree, u"");
+        CFormulaTree& formula = *tree;
+        state.AppendFormula(std::move(tree));
+        state.RelayoutFrom(0, RelayoutReason::Layout);
+        window_.ShowDocument();
+        state.GetCaret().PlaceAtNode(formula.GetRoot()->GetRows().GetAt(0)->GetAt(0), false,
+                                     CARET_BEFORE, -1, 0);
+        ASSERT_NE(state.GetCaret().GetCurrentStop(), nullptr);
+        QTest::keyClicks(&window_, c.keys);
+        const CFormulaNode* power = formula.FindNodeOfType(NODE_TYPE_POWER_TO);
+        ASSERT_NE(power, nullptr);
+        EXPECT_EQ(power->GetRows().GetAt(1)->GetCount(), 1) << "the exponent holds one element";
+        if (c.outside != NODE_TYPE_NONE) {
+            const CFormulaNode* sign = formula.FindNodeOfType(c.outside);
+            ASSERT_NE(sign, nullptr);
+            EXPECT_FALSE(power->HasDescendant(sign)) << "the sign stands outside the exponent";
+        }
+    }
 }
 
 TEST_F(KeyMapTest, FreeTextKeepsTheSignsThatMakeStructuresElsewhere) {
