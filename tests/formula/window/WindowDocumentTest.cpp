@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/CCalcEngine.h"
+#include "formula/document/DocumentArchive.h"
 #include "formula/window/WindowDocument.h"
 #include "formula/window/WindowFixture.h"
 #include "platform/Profile.h"
@@ -239,6 +240,23 @@ TEST_F(WindowDocumentTest, AFileThatDoesNotReadChangesNothingOfTheDocument) {
     };
     crafted[3].second.push_back(0);
     crafted[4].second[39] = 'X';
+    // A formula whose root holds no element: its row empty, or no row at all
+    // (the last 12 bytes: one row, no children, an empty text).
+    {
+        // Key 0: a formula that never reaches the engine.
+        CFormulaTree formula(&window_, std::int32_t{0});
+        formula.CreateRoot(NODE_TYPE_ROOT)->GetRows().GetAt(0)->DeleteAll();
+        const CFormulaTree* written[] = {&formula};
+        Bytes empty = WriteDocument(written);
+        formula.SetVisible(0);
+        ASSERT_GE(empty.size(), 12u);
+        ASSERT_EQ(Bytes(empty.end() - 12, empty.end()),
+                  (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        crafted.push_back({"a root with an empty row", empty});
+        empty.resize(empty.size() - 12);
+        empty.insert(empty.end(), {0, 0, 0, 0, 0, 0, 0, 0});
+        crafted.push_back({"a root without rows", empty});
+    }
     for (std::size_t length = 0; length < bytes.size(); ++length)
         crafted.push_back({"prefix of " + std::to_string(length),
                            Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length))});
