@@ -189,7 +189,8 @@ TEST_F(ProgramTest, TheDocumentCommandsOnTheirKeys) {
     script_.openPath = File("missing.tqx");
     Command(Qt::Key_O);
     ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0].stringId, WindowDocument::kOpenFailedText);
+    EXPECT_EQ(shown_[0].stringId, WindowDocument::kOpenFailedBecauseText);
+    EXPECT_NE(shown_[0].text.find(u"No such file or directory"), std::u16string::npos);
     EXPECT_EQ(Text(), u"v");
 }
 

@@ -4,6 +4,8 @@
 // live in a temporary folder; only the message boxes are faked.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -133,6 +135,10 @@ protected:
     WindowMessageBox Box(std::int32_t id, const fs::path& path = {}, Icon icon = Icon::kNone) {
         return {id, strings_->GetString(id) + Wide(path), icon};
     }
+    // The text, ": " and the reason.
+    WindowMessageBox Because(std::int32_t id, std::u16string_view reason) {
+        return {id, strings_->GetString(id) + u": " + std::u16string(reason), Icon::kNone};
+    }
     std::vector<WindowMessageBox> TakeShown() { return std::exchange(shown_, {}); }
 
     test::TempDir dir_;
@@ -215,7 +221,7 @@ TEST_F(WindowDocumentTest, AFailedSaveLeavesTheFileAsItWasAndTheDocumentModified
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1)
             << "a temporary file left behind";
         EXPECT_EQ(Now(), was);
-        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Box(226)});
+        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(226, u"Input/output error")});
         document_.SetWriteFault({});
     }
 }
@@ -271,9 +277,51 @@ TEST_F(WindowDocumentTest, AFileThatDoesNotReadChangesNothingOfTheDocument) {
         EXPECT_EQ(Now(), was);
         EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Box(61203)});
     }
-    EXPECT_FALSE(document_.OpenDocument(Wide(dir_.Path() / "missing.tqx")));
-    EXPECT_EQ(Now(), was);
-    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Box(61203)});
+}
+
+// A file that cannot be read or written says why, in the system's words.
+TEST_F(WindowDocumentTest, AFailedOpenOrSaveGivesTheSystemsReason) {
+    OpenAndChange(SavedFile("current.tqx", {u"ab", u"cd"}));
+    const Snapshot was = Now();
+    const fs::path folder = dir_.Path() / "folder.tqx";
+    fs::create_directory(folder);
+    const fs::path pipe = dir_.Path() / "pipe.tqx";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        fs::path path;
+        WindowMessageBox box;
+    } opens[] = {
+        {dir_.Path() / "missing.tqx", Because(61204, u"No such file or directory")},
+        {dir_.Path() / "missing" / "in.tqx", Because(61204, u"No such file or directory")},
+        {folder, Because(61204, strings_->GetString(61205))},
+        // Refused before it is opened, which would wait for a writer.
+        {pipe, Because(61204, strings_->GetString(61205))},
+    };
+    for (const auto& open : opens) {
+        SCOPED_TRACE(open.path);
+        EXPECT_FALSE(document_.OpenDocument(Wide(open.path)));
+        EXPECT_EQ(Now(), was);
+        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{open.box});
+    }
+    if (geteuid() != 0) {
+        const fs::path locked = SavedFile("locked.tqx", {u"x"});
+        OpenAndChange(SavedFile("current.tqx", {u"ab", u"cd"}));
+        const Snapshot now = Now();
+        fs::permissions(locked, fs::perms::none);
+        EXPECT_FALSE(document_.OpenDocument(Wide(locked)));
+        EXPECT_EQ(Now(), now);
+        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(61204, u"Permission denied")});
+        fs::permissions(locked, fs::perms::owner_all);
+    }
+
+    std::u16string into = Wide(folder);
+    EXPECT_FALSE(document_.SaveDocument(into));
+    EXPECT_TRUE(document_.IsModified());
+    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(226, u"Is a directory")});
+    std::u16string nowhere = Wide(dir_.Path() / "missing" / "new.tqx");
+    EXPECT_FALSE(document_.SaveDocument(nowhere));
+    EXPECT_EQ(TakeShown(),
+              std::vector<WindowMessageBox>{Because(226, u"No such file or directory")});
 }
 
 // Once the counter has given its last key, the keys come from the formulas
@@ -410,7 +458,8 @@ TEST_F(WindowDocumentTest, TheStartUpDocument) {
     EXPECT_TRUE(document_.OpenInitialDocument(Wide(dir_.Path() / "gone.tqx")));
     EXPECT_TRUE(IsNewDocument()) << "after the failure";
     EXPECT_TRUE(document_.GetPath().empty());
-    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Box(61203)});
+    EXPECT_EQ(TakeShown(),
+              std::vector<WindowMessageBox>{Because(61204, u"No such file or directory")});
 }
 
 }  // namespace
