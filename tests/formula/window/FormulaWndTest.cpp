@@ -221,6 +221,34 @@ TEST_F(ShownWndTest, TheEqualsKeyMakesAnEquationOfTheWholeFormula) {
     EXPECT_EQ(Text(), u"2+3") << "one undo removes the equation";
 }
 
+// A result that arrives above the caret's formula in a full window, two
+// lines high, pushes the caret's line down: the view follows it.
+TEST_F(ShownWndTest, TheViewFollowsTheCaretWhenAResultAboveGrows) {
+    const FormulaPlacement& placement = window_.GetPlacement();
+    const auto caretLine = [&] {
+        return window_.GetState().GetCaret().GetCurrentStop()->GetCaretLine();
+    };
+    // Formulas down to the window's lower edge.
+    while (caretLine().bottom < placement.GetClientHeight() - 30) {
+        QTest::keyClicks(&window_, "1");
+        QTest::keyClick(&window_, Qt::Key_Return);
+    }
+    QTest::keyClicks(&window_, "sqrt(-9)=");
+    const std::int32_t index = window_.GetState().GetFormulaCount() - 1;
+    const CFormulaTree& root = *window_.GetState().GetFormula(index);
+    const std::int32_t before = root.GetRect().Height();
+    QTest::keyClick(&window_, Qt::Key_End);
+    QTest::keyClick(&window_, Qt::Key_Return);
+    QTest::keyClicks(&window_, "5+5=");
+    ASSERT_LE(caretLine().bottom, placement.GetClientHeight()) << "in view while typing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.GetRect().Height() > before; }, 60000))
+        << "the root's result grew no taller";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GE(caretLine().top, 0);
+    EXPECT_LE(caretLine().bottom, placement.GetClientHeight()) << "the caret slid out of view";
+    SaveShot(window_, "caret-followed");
+}
+
 // The result notices of an equation, handled while the keys are first typed,
 // take node ids; redone in quick succession, the steps run before those of
 // the redone equation are handled, and the deletion must still make its text
