@@ -24,7 +24,6 @@
 #include "engine/CCalcEngine.h"
 #include "numbers/GaussKronrod.h"
 #include "numbers/Precision.h"
-#include "platform/StringRoutines.h"
 #include "platform/WindowMessages.h"
 
 namespace {
@@ -815,8 +814,6 @@ BENCHMARK_CAPTURE(BM_DefinitionChain, doubling_w20_at_15, u"w20", NUMBER_TYPE_RE
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    // With the string routines the program itself runs with.
-    tq::RestartWithAvx2StringRoutines(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

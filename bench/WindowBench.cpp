@@ -42,7 +42,6 @@
 #include "formula/window/WindowNotices.h"
 #include "formula/window/WindowPainting.h"
 #include "platform/RecordingMessageTarget.h"
-#include "platform/StringRoutines.h"
 #include "platform/WindowMessageTable.h"
 #include "platform/gfx/QtBackend.h"
 #include "platform/gfx/TextMetrics.h"
@@ -660,8 +659,6 @@ BENCHMARK(PrecisionChangeToRepaint)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // With the string routines the program itself runs with.
-    tq::RestartWithAvx2StringRoutines(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The single formula's frame is a widget.

@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/StringRoutines.h"
 #include "shell/CTarquilApp.h"
 
 int main(int argc, char** argv) {
-    tq::RestartWithAvx2StringRoutines(argv);
     QApplication application(argc, argv);
     std::vector<std::u16string> parameters;
     // Qt has taken its own options out; the first is the program's name.

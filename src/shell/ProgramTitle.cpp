@@ -2,8 +2,9 @@
 
 namespace tq {
 
-std::u16string DocumentTitle(std::u16string_view documentPath) {
-    std::u16string title = kProgramName;
+std::u16string DocumentTitle(std::u16string_view documentPath, bool modified) {
+    std::u16string title = modified ? u"*" : u"";
+    title += kProgramName;
     if (documentPath.empty())
         return title;
     const std::size_t slash = documentPath.find_last_of(u'/');

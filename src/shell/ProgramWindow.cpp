@@ -51,6 +51,8 @@ ProgramWindow::ProgramWindow()
     setCentralWidget(&formula_);
     formula_.GetState().SetMessageBoxes(std::make_unique<QtMessageBoxes>(*this));
     setWindowTitle(QString::fromStdU16String(kProgramName));
+    // The title's mark follows every change, undo and save.
+    formula_.GetState().GetHistory().SetModifiedListener([this](bool) { UpdateTitle(); });
     AddCommand(QKeySequence(Qt::CTRL | Qt::Key_N), &ProgramWindow::OnDocNew);
     AddCommand(QKeySequence(Qt::CTRL | Qt::Key_O), &ProgramWindow::OnDocOpen);
     AddCommand(QKeySequence(Qt::CTRL | Qt::Key_S), &ProgramWindow::OnDocSave);
@@ -59,6 +61,7 @@ ProgramWindow::ProgramWindow()
 }
 
 ProgramWindow::~ProgramWindow() {
+    formula_.GetState().GetHistory().SetModifiedListener({});
     // The formula window is a member: it leaves the main window's children
     // before the main window would delete it.
     takeCentralWidget();
@@ -158,7 +161,8 @@ std::u16string ProgramWindow::InitialFolder() const {
 }
 
 void ProgramWindow::UpdateTitle() {
-    setWindowTitle(QString::fromStdU16String(DocumentTitle(document_->GetPath())));
+    setWindowTitle(
+        QString::fromStdU16String(DocumentTitle(document_->GetPath(), document_->IsModified())));
 }
 
 }  // namespace tq

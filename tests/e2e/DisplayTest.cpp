@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -332,6 +333,15 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     ASSERT_FALSE(window.isEmpty())
         << "no window Tarquil - doc.tqx was shown: " << display.Error() << "\n"
         << Output(program);
+    // Started once, as itself: the process the test started is the program,
+    // under its own name (what `pgrep -x tarquil` matches), not re-executed.
+    const std::string proc = "/proc/" + std::to_string(program.processId());
+    EXPECT_EQ(std::filesystem::read_symlink(proc + "/exe"), std::filesystem::canonical(TQ_TARQUIL));
+    std::ifstream comm(proc + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    EXPECT_EQ(name, "tarquil");
+
     ASSERT_TRUE(display.Focus(window)) << display.Error();
     const std::optional<QPoint> windowAt = display.WindowAt(window);
     ASSERT_TRUE(windowAt) << display.Error();

@@ -120,6 +120,27 @@ TEST_F(ProgramTest, TypedEquationShowsItsResultAndOneUndoTakesItBack) {
     EXPECT_EQ(Text(), u"2+3");
 }
 
+// From the first change until the save, and back when undo returns to the
+// saved document.
+TEST_F(ProgramTest, TheTitleMarksAChangedDocument) {
+    StartFaked();
+    EXPECT_EQ(Title(), u"Tarquil");
+    Type("x");
+    EXPECT_EQ(Title(), u"*Tarquil");
+    script_.savePath = File("doc");
+    Command(Qt::Key_S);
+    EXPECT_EQ(Title(), u"Tarquil - doc.tqx");
+    Type("y");
+    EXPECT_EQ(Title(), u"*Tarquil - doc.tqx");
+    Command(Qt::Key_Z);
+    EXPECT_EQ(Title(), u"Tarquil - doc.tqx") << "undone to the saved document";
+    Command(Qt::Key_Y);
+    EXPECT_EQ(Title(), u"*Tarquil - doc.tqx");
+    script_.saveChanges = SaveAnswer::kNo;
+    Command(Qt::Key_N);
+    EXPECT_EQ(Title(), u"Tarquil");
+}
+
 TEST_F(ProgramTest, TheDocumentCommandsOnTheirKeys) {
     StartFaked();
     Type("x");
@@ -189,7 +210,8 @@ TEST_F(ProgramTest, TheDocumentCommandsOnTheirKeys) {
     script_.openPath = File("missing.tqx");
     Command(Qt::Key_O);
     ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0].stringId, WindowDocument::kOpenFailedText);
+    EXPECT_EQ(shown_[0].stringId, WindowDocument::kOpenFailedBecauseText);
+    EXPECT_NE(shown_[0].text.find(u"No such file or directory"), std::u16string::npos);
     EXPECT_EQ(Text(), u"v");
 }
 
@@ -338,6 +360,8 @@ TEST(ProgramCommandLineTest, TheAutorunSwitchAndTheDocumentsPath) {
 
 TEST(ProgramTitleTest, TheNameAloneOrWithTheDocumentsFileName) {
     EXPECT_EQ(DocumentTitle(u""), u"Tarquil");
+    EXPECT_EQ(DocumentTitle(u"", true), u"*Tarquil");
+    EXPECT_EQ(DocumentTitle(u"/a/b.tqx", true), u"*Tarquil - b.tqx");
     EXPECT_EQ(DocumentTitle(u"/home/user/doc.tqx"), u"Tarquil - doc.tqx");
     EXPECT_EQ(DocumentTitle(u"doc.tqx"), u"Tarquil - doc.tqx");
 }

@@ -104,6 +104,13 @@ public:
             formula_.SetRoot(nullptr);
             Fail("a formula of a shape its kinds do not take");
         }
+        // Every formula written holds an element, if only its empty text:
+        // one without (no row read, or an empty one) would have no caret stop.
+        const NodeRow* main = formula_.GetRoot()->GetRows().GetAt(0);
+        if (!main || main->GetCount() == 0) {
+            formula_.SetRoot(nullptr);
+            Fail("a formula without elements");
+        }
     }
 
 private:

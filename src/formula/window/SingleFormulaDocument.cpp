@@ -1,5 +1,6 @@
 #include "formula/window/SingleFormulaDocument.h"
 
+#include <string>
 #include <system_error>
 
 #include "formula/document/DocumentArchive.h"
@@ -63,6 +64,7 @@ bool SingleFormulaDocument::Load(const std::optional<std::filesystem::path>& pat
 
 bool SingleFormulaDocument::Save(const std::filesystem::path& path) {
     bool saved = false;
+    std::error_code error = std::make_error_code(std::errc::io_error);
     {
         CriticalSectionGuard guard(window_.GetLock());
         const CFormulaTree* formula = window_.GetFormula(0);
@@ -71,7 +73,8 @@ bool SingleFormulaDocument::Save(const std::filesystem::path& path) {
                 std::error_code made;
                 std::filesystem::create_directories(path.parent_path(), made);
                 const CFormulaTree* formulas[] = {formula};
-                saved = !WriteFileAtomically(path, WriteDocument(formulas), writeFault_);
+                error = WriteFileAtomically(path, WriteDocument(formulas), writeFault_);
+                saved = !error;
             } catch (const std::exception&) {
                 saved = false;
             }
@@ -79,9 +82,13 @@ bool SingleFormulaDocument::Save(const std::filesystem::path& path) {
         if (saved)
             window_.GetHistory().MarkSaved();
     }
-    if (!saved)
-        window_.GetMessageBoxes().Show(
-            {kSaveFailedText, strings_->GetString(kSaveFailedText), WindowMessageBox::Icon::kNone});
+    if (!saved) {
+        const std::string reason = error.message();
+        window_.GetMessageBoxes().Show({kSaveFailedText,
+                                        strings_->GetString(kSaveFailedText) + u": " +
+                                            std::u16string(reason.begin(), reason.end()),
+                                        WindowMessageBox::Icon::kNone});
+    }
     return saved;
 }
 

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "formula/document/DocumentArchive.h"
 #include "formula/document/DocumentFile.h"
@@ -126,9 +128,10 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
         const std::int32_t key = count < kLastDocumentKey ? count + 1 : 1;
         return std::make_unique<CFormulaTree>(&window_, key);
     };
-    auto read = ReadDocumentFile(std::filesystem::path(path), make);
+    DocumentReadFailure failure;
+    auto read = ReadDocumentFile(std::filesystem::path(path), make, &failure);
     if (!read) {
-        messages.push_back(Box(kOpenFailedText));
+        messages.push_back(OpenFailure(failure));
         return false;
     }
     ForgetDocument(path, messages);
@@ -151,23 +154,27 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
 bool WindowDocument::Save(std::u16string& path, Messages& messages) {
     if (path.find(kDocumentExtension) == std::u16string::npos)
         path += kDocumentExtension;
-    bool saved = false;
+    std::error_code error;
     try {
         std::vector<const CFormulaTree*> formulas;
         for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
             formulas.push_back(window_.GetFormula(i));
-        saved =
-            !WriteFileAtomically(std::filesystem::path(path), WriteDocument(formulas), writeFault_);
-    } catch (const std::exception&) {
+        error =
+            WriteFileAtomically(std::filesystem::path(path), WriteDocument(formulas), writeFault_);
+    } catch (const std::bad_alloc&) {
         // Nothing was written: the old file stands.
+        error = std::make_error_code(std::errc::not_enough_memory);
+    } catch (const std::exception&) {
+        error = std::make_error_code(std::errc::io_error);
     }
+    const bool saved = !error;
     if (saved) {
         path_ = path;
         window_.GetHistory().MarkSaved();
     }
     ShowDocument(Change::kSaved);
     if (!saved)
-        messages.push_back(Box(kSaveFailedText));
+        messages.push_back(SaveFailure(error));
     return saved;
 }
 
@@ -217,6 +224,27 @@ void WindowDocument::ForgetDocument(const std::u16string& documentPath, Messages
     window_.ClearDocument();
     LoadIncludes(documentPath, messages);
     window_.GetEngine().RecomputeBuiltinUnits();
+}
+
+namespace {
+
+std::u16string Reason(const std::error_code& error) {
+    const std::string text = error.message();
+    return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace
+
+WindowMessageBox WindowDocument::OpenFailure(const DocumentReadFailure& failure) {
+    if (failure.system)
+        return Box(kOpenFailedBecauseText, u": " + Reason(failure.system));
+    if (failure.notRegularFile)
+        return Box(kOpenFailedBecauseText, u": " + strings_->GetString(kNotRegularFileText));
+    return Box(kOpenFailedText);
+}
+
+WindowMessageBox WindowDocument::SaveFailure(const std::error_code& reason) {
+    return Box(kSaveFailedText, u": " + Reason(reason));
 }
 
 WindowMessageBox WindowDocument::Box(std::int32_t stringId, std::u16string suffix,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/document/DocumentFile.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/WindowCompanions.h"
 #include "platform/AtomicFile.h"
@@ -24,6 +25,10 @@ public:
     // The texts of the message boxes.
     static constexpr std::int32_t kOpenFailedText = 61203;
     static constexpr std::int32_t kSaveFailedText = 226;
+    // Followed by ": " and the system's reason, or the text that the path
+    // names no regular file.
+    static constexpr std::int32_t kOpenFailedBecauseText = 61204;
+    static constexpr std::int32_t kNotRegularFileText = 61205;
     // Followed by the include file's path.
     static constexpr std::int32_t kIncludeFailedText = 257;
 
@@ -38,11 +43,13 @@ public:
     void NewDocument();
     // Reads the file whole before anything of the current document changes;
     // a file that does not read leaves the document, its path and history
-    // as they were (message 61203).
+    // as they were (message 61203; 61204 with the system's reason, or that
+    // the path names no regular file).
     bool OpenDocument(const std::u16string& path);
     // ".tqx" is appended to `path` when it occurs nowhere in it (a
     // case-sensitive search). The file is replaced as one step: a failure
-    // leaves it as it was (message 226) and the document modified.
+    // leaves it as it was (message 226 with the system's reason) and the
+    // document modified.
     bool SaveDocument(std::u16string& path);
     bool SaveToCurrentFile();
     // The given path, else with LoadLastDocument on the last document the
@@ -84,6 +91,9 @@ private:
     bool Save(std::u16string& path, Messages& messages);
     void LoadIncludes(const std::u16string& documentPath, Messages& messages);
     bool LoadInclude(const std::u16string& path);
+    // What a failed open or save says: the text, then the reason.
+    WindowMessageBox OpenFailure(const DocumentReadFailure& failure);
+    WindowMessageBox SaveFailure(const std::error_code& reason);
     // The old document's history, suggestions, formulas and engine records
     // go; the include files are read again, `documentPath` skipped.
     void ForgetDocument(const std::u16string& documentPath, Messages& messages);

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "catalogue/FormulaNodeType.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
+#include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
@@ -151,12 +153,34 @@ void WindowInput::RefreshAfterFormulaDeleted(std::int32_t index) {
     placement_.PlaceAll();
 }
 
+void WindowInput::EnterStructureBeforeCaret() {
+    CFormulaCaret& caret = window_.GetCaret();
+    const CaretStop* stop = caret.GetCurrentStop();
+    if (!stop || stop->GetKind() != CARET_AFTER || caret.GetSelectedCount() != 0 ||
+        caret.GetFormulaSelectionCount() != 0)
+        return;
+    const CFormulaNode* structure = stop->GetNode();
+    if (structure->GetRows().GetCount() == 0 || IsBracketType(structure->GetType()))
+        return;
+    CaretStop* inside = stop->GetPrev();
+    const CFormulaNode* text = inside ? inside->GetNode() : nullptr;
+    if (!text || inside->GetKind() != CARET_IN_TEXT || inside->GetCharIndex() <= 0 ||
+        !text->IsEditable())
+        return;
+    for (const CFormulaNode* up = text->GetParent(); up; up = up->GetParent())
+        if (up == structure) {
+            caret.SetCurrentStop(inside);
+            return;
+        }
+}
+
 bool WindowInput::DeleteBackward() {
     CriticalSectionGuard guard(window_.GetLock());
     window_.HideSuggestions();
     CFormulaTree* tree = CaretFormula();
     if (!tree)
         return true;
+    EnterStructureBeforeCaret();
     CCommandHistory& history = window_.GetHistory();
     if (window_.GetCaret().IsWholeFormulaSelected() || tree->IsEmpty()) {
         const std::int32_t index = window_.DocumentIndexOf(tree->GetKey());

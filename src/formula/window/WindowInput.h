@@ -85,6 +85,10 @@ private:
     bool Page(bool down);
     // After a move that may have left the visible band.
     void ShowCaretAfterMove(bool wasVisible);
+    // Backspace right after a structure that ends in a text (the value of
+    // "a := 3") takes that text's last character, as with the caret there:
+    // the structure goes whole only when it ends in nothing one can type.
+    void EnterStructureBeforeCaret();
     bool DeleteBackward();
     bool DeleteForward();
     // The formulas around a deleted one laid out, then placed anew.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "formula/nodes/FormulaWindowsMessenger.h"
+#include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/window/FormulaPlacement.h"
@@ -21,6 +22,14 @@ RelayoutReason ReasonOf(FormulaResultNotice notice) {
 }
 
 }  // namespace
+
+bool WindowNotices::CaretInView() const {
+    const CaretStop* stop = window_.GetCaret().GetCurrentStop();
+    if (!stop)
+        return false;
+    const NodeRect& line = stop->GetCaretLine();
+    return line.top >= 0 && line.bottom <= placement_.GetClientHeight();
+}
 
 bool WindowNotices::Handle(const WindowMessage& message) {
     const std::int32_t key = KeyOfParam(message.wParam);
@@ -48,6 +57,7 @@ bool WindowNotices::OnFormulaResult(std::int32_t formulaKey, FormulaResultNotice
         return false;
     CriticalSectionGuard guard(window_.GetLock());
     const RelayoutReason reason = ReasonOf(notice);
+    const bool caretShown = CaretInView();
     mouse_.Clear();
     if (formulaKey == kAllFormulas) {
         window_.RelayoutFormulas(0, window_.GetFormulaCount() - 1, reason);
@@ -71,6 +81,10 @@ bool WindowNotices::OnFormulaResult(std::int32_t formulaKey, FormulaResultNotice
         }
     }
     placement_.RefreshPlacement();
+    // A result that grew above the caret pushed it down (or one that shrank
+    // pulled it up): the view follows a caret that was in view.
+    if (caretShown && !CaretInView())
+        placement_.ScrollToCaret(false);
     return true;
 }
 

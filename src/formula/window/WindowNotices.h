@@ -44,6 +44,9 @@ public:
     bool OnCalculating(std::int32_t formulaKey, std::int32_t nodeId, bool calculating);
 
 private:
+    // The caret's line stands within the client area.
+    bool CaretInView() const;
+
     FormulaWindowState& window_;
     FormulaPlacement& placement_;
     MouseCaret& mouse_;

@@ -45,9 +45,11 @@ std::u16string SeedLine(const ByteVector& seed) {
 
 class SeedRoundTripTest : public ArchiveFixture {
 protected:
-    // Saved, read and saved again; false when the formula is not sound.
+    // Saved, read and saved again; false when the formula is not sound or
+    // holds no element (which the reader refuses).
     bool RoundTrip(CFormulaTree& formula, const std::string& what) {
-        if (!formula.GetRoot() || !formula.CheckShapeAsLaidOut().IsSound())
+        if (!formula.GetRoot() || !formula.CheckShapeAsLaidOut().IsSound() ||
+            formula.GetRoot()->GetRows().GetAt(0)->GetCount() == 0)
             return false;
         const ByteVector saved = Save({&formula});
         const ByteVector again = Resave(saved);

@@ -76,7 +76,12 @@ TEST_F(ClipboardWndTest, EveryClipboardKeyCopiesCutsOrPastes) {
 TEST_F(ClipboardWndTest, TextAndPicturesFromOtherProgramsPaste) {
     QGuiApplication::clipboard()->setText("a\nb");
     QTest::keyClick(&window_, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"a", u"b", u" "}));
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"a", u"b"}))
+        << "pasted into an empty formula, the formulas take its place";
+    QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u" "})) << "and an undo brings it back";
+    QTest::keyClick(&window_, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"a", u"b"}));
 
     QImage image(3, 2, QImage::Format_ARGB32);
     image.fill(qRgb(0, 128, 0));
@@ -85,7 +90,7 @@ TEST_F(ClipboardWndTest, TextAndPicturesFromOtherProgramsPaste) {
     EXPECT_TRUE(window_.CanPaste());
     QTest::keyClick(&window_, Qt::Key_V, Qt::ControlModifier);
     const CFormulaNode* picture = nullptr;
-    for (std::int32_t i = 0; i < 3 && !picture; ++i)
+    for (std::int32_t i = 0; i < window_.GetState().GetFormulaCount() && !picture; ++i)
         picture = window_.GetState().GetFormula(i)->FindNodeOfType(NODE_TYPE_PICTURE);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetOwnRect().Width(), 3);
@@ -103,6 +108,43 @@ TEST_F(ClipboardWndTest, WholeFormulasCopyAsLinesAndPasteBackAsFormulas) {
     QTest::keyClick(&window_, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(&window_, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"b", u"c", u"a", u"b", u"c", u"a"}));
+}
+
+// Whole formulas copied in the program's own form.
+TEST_F(ClipboardWndTest, FormulasPastedIntoAnEmptyFormulaLeaveNoneBehind) {
+    QTest::keyClicks(&window_, "b");
+    QTest::keyClick(&window_, Qt::Key_Return);
+    QTest::keyClicks(&window_, "c");
+    QTest::keyClick(&window_, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&window_, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(HoldsFormulas());
+    QTest::keyClick(&window_, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&window_, Qt::Key_End);
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_EQ(Texts(), (std::vector<std::u16string>{u"b", u"c", u" "}));
+    QTest::keyClick(&window_, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"b", u"c", u"b", u"c"}));
+}
+
+// An equation is a formula of its own: pasted at the end of a formula, it
+// follows that formula rather than going into it.
+TEST_F(ClipboardWndTest, ACopiedEquationPastedAtAFormulasEndIsNotNestedInIt) {
+    QTest::keyClicks(&window_, "1/7=");
+    QTest::keyClick(&window_, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&window_, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(HoldsFormulas());
+    QTest::keyClick(&window_, Qt::Key_End);
+    QTest::keyClick(&window_, Qt::Key_V, Qt::ControlModifier);
+    const FormulaWindowState& state = window_.GetState();
+    ASSERT_EQ(state.GetFormulaCount(), 2) << testing::PrintToString(Texts());
+    for (std::int32_t i = 0; i < 2; ++i) {
+        const NodeRow& row = *state.GetFormula(i)->GetRoot()->GetRows().GetAt(0);
+        ASSERT_EQ(row.GetCount(), 1) << "formula " << i;
+        EXPECT_EQ(row.GetAt(0)->GetType(), NODE_TYPE_EQUATION) << "formula " << i;
+    }
+    EXPECT_EQ(Texts()[0], Texts()[1]);
+    QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(state.GetFormulaCount(), 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "formula/ShownResult.h"
 #include "formula/document/DocumentArchive.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/window/CFormulaWnd.h"
@@ -219,6 +220,115 @@ TEST_F(ShownWndTest, TheEqualsKeyMakesAnEquationOfTheWholeFormula) {
     SaveShot(window_, "equation");
     QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Text(), u"2+3") << "one undo removes the equation";
+}
+
+// The first result a formula shows, in its window; empty while it has none.
+std::u16string FirstResult(const CFormulaTree& formula) {
+    const CFormulaNode* node = nullptr;
+    for (const FormulaNodeType type :
+         {NODE_TYPE_AUTO_ADVANCE, NODE_TYPE_REAL_NUMBER_TYPE, NODE_TYPE_INTEGER_NUMBER_TYPE,
+          NODE_TYPE_RATIONAL_NUMBER_TYPE, NODE_TYPE_COMPLEX_NUMBER_TYPE})
+        if (!node)
+            node = formula.FindNodeOfType(type);
+    return node ? test::ShownResult(static_cast<const CNumberTypeFormulaNode&>(*node)) : u"";
+}
+
+// A whole number as an Integer or a Real result shows it.
+bool ShowsWhole(const std::u16string& shown, std::u16string_view number) {
+    return shown == number || shown == std::u16string(number) + u".";
+}
+
+// The definition "name := value" typed as a person does, the assignment
+// inserted by its command.
+void TypeDefinition(CFormulaWnd& window, const char* name, const char* value) {
+    QTest::keyClicks(&window, name);
+    ASSERT_TRUE(window.RunCommand(static_cast<WindowCommand>(34361)));
+    QTest::keyClicks(&window, value);
+}
+
+// The assignment that is the formula's only element, its value row's
+// texts.
+std::u16string DefinedValue(const CFormulaTree& formula) {
+    if (RowOf(formula).GetCount() != 1 ||
+        RowOf(formula).GetAt(0)->GetType() != NODE_TYPE_ASSIGNMENT)
+        return u"<not one definition>";
+    const NodeRow& value = *RowOf(formula).GetAt(0)->GetRows().GetAt(1);
+    std::u16string text;
+    for (std::int32_t i = 0; i < value.GetCount(); ++i)
+        text += value.GetAt(i)->IsEmptyPlaceholder() ? u"_" : value.GetAt(i)->GetText();
+    return text;
+}
+
+// Delete after Home and Backspace after End take one character of the
+// text at the formula's edge, not the formula.
+TEST_F(ShownWndTest, HomeDeleteAndEndBackspaceTakeOneCharacter) {
+    QTest::keyClicks(&window_, "123+456");
+    QTest::keyClick(&window_, Qt::Key_Home);
+    QTest::keyClick(&window_, Qt::Key_Delete);
+    EXPECT_EQ(Text(), u"23+456");
+    QTest::keyClick(&window_, Qt::Key_End);
+    QTest::keyClick(&window_, Qt::Key_Backspace);
+    EXPECT_EQ(Text(), u"23+45");
+
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(TypeDefinition(window_, "a", "3"));
+    const CFormulaTree& definition = *window_.GetState().GetFormula(1);
+    ASSERT_EQ(DefinedValue(definition), u"3");
+    QTest::keyClick(&window_, Qt::Key_End);
+    QTest::keyClick(&window_, Qt::Key_Backspace);
+    EXPECT_EQ(DefinedValue(definition), u"_") << "the value's one character went";
+    EXPECT_EQ(window_.GetState().GetFormulaCount(), 2);
+}
+
+// The value of a definition edited in place: the definition stays whole
+// and every use of it calculates with the new value.
+TEST_F(ShownWndTest, EditingADefinitionsValueKeepsItWhole) {
+    ASSERT_NO_FATAL_FAILURE(TypeDefinition(window_, "a", "3"));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    QTest::keyClicks(&window_, "a*2=");
+    const FormulaWindowState& state = window_.GetState();
+    ASSERT_EQ(state.GetFormulaCount(), 2);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ShowsWhole(FirstResult(*state.GetFormula(1)), u"6"); }, 60000))
+        << "a*2 shows " << testing::PrintToString(FirstResult(*state.GetFormula(1)));
+
+    QTest::keyClick(&window_, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&window_, Qt::Key_End);
+    QTest::keyClick(&window_, Qt::Key_Left);
+    QTest::keyClick(&window_, Qt::Key_Backspace);
+    QTest::keyClick(&window_, Qt::Key_5);
+    EXPECT_EQ(DefinedValue(*state.GetFormula(0)), u"5");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ShowsWhole(FirstResult(*state.GetFormula(1)), u"10"); }, 60000))
+        << "a*2 shows " << testing::PrintToString(FirstResult(*state.GetFormula(1)));
+}
+
+// A result that arrives above the caret's formula in a full window, two
+// lines high, pushes the caret's line down: the view follows it.
+TEST_F(ShownWndTest, TheViewFollowsTheCaretWhenAResultAboveGrows) {
+    const FormulaPlacement& placement = window_.GetPlacement();
+    const auto caretLine = [&] {
+        return window_.GetState().GetCaret().GetCurrentStop()->GetCaretLine();
+    };
+    // Formulas down to the window's lower edge.
+    while (caretLine().bottom < placement.GetClientHeight() - 30) {
+        QTest::keyClicks(&window_, "1");
+        QTest::keyClick(&window_, Qt::Key_Return);
+    }
+    QTest::keyClicks(&window_, "sqrt(-9)=");
+    const std::int32_t index = window_.GetState().GetFormulaCount() - 1;
+    const CFormulaTree& root = *window_.GetState().GetFormula(index);
+    const std::int32_t before = root.GetRect().Height();
+    QTest::keyClick(&window_, Qt::Key_End);
+    QTest::keyClick(&window_, Qt::Key_Return);
+    QTest::keyClicks(&window_, "5+5=");
+    ASSERT_LE(caretLine().bottom, placement.GetClientHeight()) << "in view while typing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.GetRect().Height() > before; }, 60000))
+        << "the root's result grew no taller";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GE(caretLine().top, 0);
+    EXPECT_LE(caretLine().bottom, placement.GetClientHeight()) << "the caret slid out of view";
+    SaveShot(window_, "caret-followed");
 }
 
 // The result notices of an equation, handled while the keys are first typed,

@@ -4,6 +4,8 @@
 // live in a temporary folder; only the message boxes are faked.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "engine/CCalcEngine.h"
+#include "formula/document/DocumentArchive.h"
 #include "formula/window/WindowDocument.h"
 #include "formula/window/WindowFixture.h"
 #include "platform/Profile.h"
@@ -132,6 +135,10 @@ protected:
     WindowMessageBox Box(std::int32_t id, const fs::path& path = {}, Icon icon = Icon::kNone) {
         return {id, strings_->GetString(id) + Wide(path), icon};
     }
+    // The text, ": " and the reason.
+    WindowMessageBox Because(std::int32_t id, std::u16string_view reason) {
+        return {id, strings_->GetString(id) + u": " + std::u16string(reason), Icon::kNone};
+    }
     std::vector<WindowMessageBox> TakeShown() { return std::exchange(shown_, {}); }
 
     test::TempDir dir_;
@@ -214,7 +221,7 @@ TEST_F(WindowDocumentTest, AFailedSaveLeavesTheFileAsItWasAndTheDocumentModified
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1)
             << "a temporary file left behind";
         EXPECT_EQ(Now(), was);
-        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Box(226)});
+        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(226, u"Input/output error")});
         document_.SetWriteFault({});
     }
 }
@@ -239,6 +246,23 @@ TEST_F(WindowDocumentTest, AFileThatDoesNotReadChangesNothingOfTheDocument) {
     };
     crafted[3].second.push_back(0);
     crafted[4].second[39] = 'X';
+    // A formula whose root holds no element: its row empty, or no row at all
+    // (the last 12 bytes: one row, no children, an empty text).
+    {
+        // Key 0: a formula that never reaches the engine.
+        CFormulaTree formula(&window_, std::int32_t{0});
+        formula.CreateRoot(NODE_TYPE_ROOT)->GetRows().GetAt(0)->DeleteAll();
+        const CFormulaTree* written[] = {&formula};
+        Bytes empty = WriteDocument(written);
+        formula.SetVisible(0);
+        ASSERT_GE(empty.size(), 12u);
+        ASSERT_EQ(Bytes(empty.end() - 12, empty.end()),
+                  (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        crafted.push_back({"a root with an empty row", empty});
+        empty.resize(empty.size() - 12);
+        empty.insert(empty.end(), {0, 0, 0, 0, 0, 0, 0, 0});
+        crafted.push_back({"a root without rows", empty});
+    }
     for (std::size_t length = 0; length < bytes.size(); ++length)
         crafted.push_back({"prefix of " + std::to_string(length),
                            Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length))});
@@ -253,9 +277,51 @@ TEST_F(WindowDocumentTest, AFileThatDoesNotReadChangesNothingOfTheDocument) {
         EXPECT_EQ(Now(), was);
         EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Box(61203)});
     }
-    EXPECT_FALSE(document_.OpenDocument(Wide(dir_.Path() / "missing.tqx")));
-    EXPECT_EQ(Now(), was);
-    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Box(61203)});
+}
+
+// A file that cannot be read or written says why, in the system's words.
+TEST_F(WindowDocumentTest, AFailedOpenOrSaveGivesTheSystemsReason) {
+    OpenAndChange(SavedFile("current.tqx", {u"ab", u"cd"}));
+    const Snapshot was = Now();
+    const fs::path folder = dir_.Path() / "folder.tqx";
+    fs::create_directory(folder);
+    const fs::path pipe = dir_.Path() / "pipe.tqx";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        fs::path path;
+        WindowMessageBox box;
+    } opens[] = {
+        {dir_.Path() / "missing.tqx", Because(61204, u"No such file or directory")},
+        {dir_.Path() / "missing" / "in.tqx", Because(61204, u"No such file or directory")},
+        {folder, Because(61204, strings_->GetString(61205))},
+        // Refused before it is opened, which would wait for a writer.
+        {pipe, Because(61204, strings_->GetString(61205))},
+    };
+    for (const auto& open : opens) {
+        SCOPED_TRACE(open.path);
+        EXPECT_FALSE(document_.OpenDocument(Wide(open.path)));
+        EXPECT_EQ(Now(), was);
+        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{open.box});
+    }
+    if (geteuid() != 0) {
+        const fs::path locked = SavedFile("locked.tqx", {u"x"});
+        OpenAndChange(SavedFile("current.tqx", {u"ab", u"cd"}));
+        const Snapshot now = Now();
+        fs::permissions(locked, fs::perms::none);
+        EXPECT_FALSE(document_.OpenDocument(Wide(locked)));
+        EXPECT_EQ(Now(), now);
+        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(61204, u"Permission denied")});
+        fs::permissions(locked, fs::perms::owner_all);
+    }
+
+    std::u16string into = Wide(folder);
+    EXPECT_FALSE(document_.SaveDocument(into));
+    EXPECT_TRUE(document_.IsModified());
+    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(226, u"Is a directory")});
+    std::u16string nowhere = Wide(dir_.Path() / "missing" / "new.tqx");
+    EXPECT_FALSE(document_.SaveDocument(nowhere));
+    EXPECT_EQ(TakeShown(),
+              std::vector<WindowMessageBox>{Because(226, u"No such file or directory")});
 }
 
 // Once the counter has given its last key, the keys come from the formulas
@@ -392,7 +458,8 @@ TEST_F(WindowDocumentTest, TheStartUpDocument) {
     EXPECT_TRUE(document_.OpenInitialDocument(Wide(dir_.Path() / "gone.tqx")));
     EXPECT_TRUE(IsNewDocument()) << "after the failure";
     EXPECT_TRUE(document_.GetPath().empty());
-    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Box(61203)});
+    EXPECT_EQ(TakeShown(),
+              std::vector<WindowMessageBox>{Because(61204, u"No such file or directory")});
 }
 
 }  // namespace

@@ -342,6 +342,10 @@ bool CEditStringFormulaNode::Dissolve(CaretSnapshot* snapshot, bool backward) {
     NodeRow* row = parent ? parent->GetRows().FindRowOf(this) : nullptr;
     const std::int32_t index = row ? row->IndexOf(this) : -1;
     auto place = [&](const CFormulaNode* node, std::int32_t kind, std::int32_t charIndex) {
+        // An emptied text is a placeholder before the caret is placed on
+        // it: the caret stands before a placeholder, in a text's characters.
+        if (node == this)
+            placeholder_ = text_.empty();
         if (snapshot)
             snapshot->Set(tree, node, 0, 0, kind, charIndex, 0);
     };

@@ -30,6 +30,7 @@ bool CCommandHistory::Execute(std::unique_ptr<CCommand> command, bool endGroup) 
         undo_.back().open = false;
     redo_.clear();
     TrimToLimit();
+    NotifyModified();
     return true;
 }
 
@@ -47,6 +48,7 @@ bool CCommandHistory::Undo() {
         (*command)->Undo();
     group.open = false;
     redo_.push_back(std::move(group));
+    NotifyModified();
     return true;
 }
 
@@ -64,6 +66,7 @@ bool CCommandHistory::Redo() {
     }
     undo_.push_back(std::move(group));
     redo_.pop_back();
+    NotifyModified();
     return true;
 }
 
@@ -71,6 +74,26 @@ void CCommandHistory::Clear() {
     undo_.clear();
     redo_.clear();
     base_ = nextId_++;
+    NotifyModified();
+}
+
+void CCommandHistory::MarkSaved() {
+    savedAt_ = Position();
+    NotifyModified();
+}
+
+void CCommandHistory::SetModifiedListener(std::function<void(bool)> listener) {
+    modifiedListener_ = std::move(listener);
+    toldModified_ = IsModified();
+    if (modifiedListener_)
+        modifiedListener_(toldModified_);
+}
+
+void CCommandHistory::NotifyModified() {
+    if (!modifiedListener_ || IsModified() == toldModified_)
+        return;
+    toldModified_ = IsModified();
+    modifiedListener_(toldModified_);
 }
 
 void CCommandHistory::RollbackOpenGroup() {
@@ -80,6 +103,7 @@ void CCommandHistory::RollbackOpenGroup() {
     for (auto command = commands.rbegin(); command != commands.rend(); ++command)
         (*command)->Undo();
     undo_.pop_back();
+    NotifyModified();
 }
 
 void CCommandHistory::TrimToLimit() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,9 +66,12 @@ public:
     void Clear();
 
     // The document as it stands is the one saved (Save, New, Open).
-    void MarkSaved() { savedAt_ = Position(); }
+    void MarkSaved();
     // Set exactly when the history stands elsewhere than at the last mark.
     bool IsModified() const { return Position() != savedAt_; }
+    // Called with IsModified whenever that changes (a title's mark); under
+    // the window lock, so it must not wait for anything.
+    void SetModifiedListener(std::function<void(bool)> listener);
 
     // --- The commands, each bound to the caret where it stands now ---
 
@@ -109,6 +113,8 @@ private:
     // The newest group on the undo deque, or the last one trimmed below it.
     std::uint64_t Position() const { return undo_.empty() ? base_ : undo_.back().id; }
     void TrimToLimit();
+    // Tells the listener when IsModified is not what it was last told.
+    void NotifyModified();
 
     FormulaCaret& caret_;
     FormulaWindowState* window_ = nullptr;
@@ -121,6 +127,8 @@ private:
     std::uint64_t nextId_ = 1;
     std::uint64_t base_ = 0;
     std::uint64_t savedAt_ = 0;
+    std::function<void(bool)> modifiedListener_;
+    bool toldModified_ = false;
 };
 
 }  // namespace tq

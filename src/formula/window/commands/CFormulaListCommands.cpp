@@ -231,6 +231,26 @@ void CDeleteTreesCommand::Undo() {
 
 // --- CInsertTreesCommand ---
 
+namespace {
+
+// An equation or definition stands only at the top of its own formula:
+// beside other elements it would be nested into them.
+bool HoldsWholeFormulaStructure(const CFormulaTree& tree) {
+    const NodeRow* row = tree.GetRoot() ? tree.GetRoot()->GetRows().GetAt(0) : nullptr;
+    for (std::int32_t i = 0; row && i < row->GetCount(); ++i)
+        switch (row->GetAt(i)->GetType()) {
+            case NODE_TYPE_EQUATION:
+            case NODE_TYPE_ASSIGNMENT:
+            case NODE_TYPE_MEASURE:
+                return true;
+            default:
+                break;
+        }
+    return false;
+}
+
+}  // namespace
+
 CInsertTreesCommand::CInsertTreesCommand(FormulaWindowState& window,
                                          std::vector<std::unique_ptr<CFormulaTree>> trees)
     : CDocumentCommand(window) {
@@ -241,8 +261,15 @@ CInsertTreesCommand::CInsertTreesCommand(FormulaWindowState& window,
         }
     CFormulaNode* node = before_.GetNode();
     auto* formula = dynamic_cast<CFormulaTree*>(before_.GetTree());
+    const bool nothingSelected =
+        Caret().GetFormulaSelectionCount() == 0 && !Caret().IsWholeFormulaSelected();
+    // The single formula has no room for another.
+    const bool wholeFormula = pasted_.size() == 1 && formula &&
+                              formula->GetKey() != CFormulaTree::kSingleFormulaKey &&
+                              HoldsWholeFormulaStructure(*pasted_.front());
     if (Caret().GetFormulaSelectionCount() == 0 && node && formula &&
-        node->GetType() != NODE_TYPE_ROOT && pasted_.size() == 1) {
+        node->GetType() != NODE_TYPE_ROOT && pasted_.size() == 1 &&
+        (!wholeFormula || formula->IsEmpty())) {
         // The whole formula: its layout may move nodes out of the caret
         // node's scope (a pasted bracket finding its partner elsewhere).
         CFormulaNode* scope = formula->GetRoot();
@@ -253,6 +280,12 @@ CInsertTreesCommand::CInsertTreesCommand(FormulaWindowState& window,
     } else {
         first_ = Caret().GetFormulaSelectionFirst();
         last_ = Caret().GetFormulaSelectionLast();
+        // Pasted into an empty formula, the formulas take its place.
+        const CFormulaTree* at = window_.GetFormula(first_);
+        replacesEmpty_ = nothingSelected && at && at->IsEmpty();
+        // An equation pasted past the start of a formula follows it.
+        afterCaret_ =
+            nothingSelected && wholeFormula && !replacesEmpty_ && !Caret().IsAtFirstStop();
     }
 }
 
@@ -420,14 +453,17 @@ bool CInsertTreesCommand::PasteFormulas() {
     if (first < 0 || last >= window_.GetFormulaCount())
         return false;
     removed_.clear();
+    const bool replace = Caret().GetFormulaSelectionCount() != 0 ||
+                         Caret().IsWholeFormulaSelected() || replacesEmpty_;
     caret_.SetCurrentStop(nullptr);
-    if (Caret().GetFormulaSelectionCount() != 0 || Caret().IsWholeFormulaSelected()) {
+    if (replace) {
         for (std::int32_t i = first; i <= last; ++i) {
             removed_.push_back(KeepCopy(first));
             Remove(first);
         }
     }
-    std::int32_t at = first;
+    const std::int32_t begin = afterCaret_ ? last + 1 : first;
+    std::int32_t at = begin;
     for (std::unique_ptr<CFormulaTree>& tree : pasted_)
         PutBack(std::move(tree), at++);
     pasted_.clear();
@@ -438,8 +474,8 @@ bool CInsertTreesCommand::PasteFormulas() {
     start.SetToFormulaStart(next);
     // Each layout takes the caret away first: it is put back once, by the
     // last one, rather than once a pasted formula.
-    for (std::int32_t i = lastPasted; i >= first; --i)
-        RelayoutTo(*window_.GetFormula(i), i == first ? start : CaretSnapshot{});
+    for (std::int32_t i = lastPasted; i >= begin; --i)
+        RelayoutTo(*window_.GetFormula(i), i == begin ? start : CaretSnapshot{});
     return true;
 }
 

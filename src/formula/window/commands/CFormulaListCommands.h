@@ -93,9 +93,11 @@ private:
     std::vector<std::unique_ptr<CFormulaTree>> kept_;
 };
 
-// Pasted formulas: before the caret's formula, or in place of the selected
-// ones; one formula pasted with the caret inside a formula gives its
-// elements at the caret, renumbered when their ids would collide. Pasted as
+// Pasted formulas: before the caret's formula, in place of the selected ones
+// or of the caret's empty formula; one formula pasted with the caret inside
+// a formula gives its elements at the caret, renumbered when their ids
+// would collide, but for an equation or definition, which stands as a
+// formula of its own after the caret's (before it from its first stop). Pasted as
 // formulas, the trees themselves go into the document, and an undo keeps
 // copies of them for the redo: a paste copies no formula.
 class CInsertTreesCommand final : public CDocumentCommand {
@@ -134,6 +136,10 @@ private:
     std::int32_t idCounter_ = -1;
     std::int32_t first_ = -1;
     std::int32_t last_ = -1;
+    // As formulas: they replace the caret's empty formula, or follow the
+    // caret's formula (an equation pasted past its start).
+    bool replacesEmpty_ = false;
+    bool afterCaret_ = false;
 };
 
 }  // namespace tq
