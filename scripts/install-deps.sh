@@ -14,6 +14,7 @@ PACKAGES="
   libcurl4-openssl-dev
   fonts-liberation fonts-dejavu-core fontconfig
   xvfb xdotool
+  units
 "
 
 missing=""
