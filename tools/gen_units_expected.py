@@ -4,8 +4,8 @@ constant of the shipped values documents (data/values/**/*.txt), its value in
 the SI base units as Debian's `units` gives it, so that the check of the
 shipped documents takes no value from the program itself.
 
-The name comes from the table line (the text before "~" or ":=" and before a
-first alias); the reference expression is the line's `ref=` note, else the
+The name comes from the table line (the text before "~" or ":=", before a
+first alias, or the name of a head "unit(name, Category)"); the reference expression is the line's `ref=` note, else the
 name; `digits=N` lowers the digits the check asks for. A reference value whose
 shortest decimal has at most 12 significant digits, on a line that asks for
 all 15, is taken as exact (a double computed by a division that does not end
@@ -64,8 +64,10 @@ def entries():
             formula = formula.strip()
             if not formula:
                 continue
-            head = re.split(r"~|:=", formula, maxsplit=1)[0]
-            name = head.split(",")[0].strip()
+            head = re.split(r"~|:=", formula, maxsplit=1)[0].strip()
+            # "unit(name, Category)" files a unit under a category.
+            filed = re.fullmatch(r"\w+\(\s*(\w+)\s*,\s*\w+\s*\)", head)
+            name = filed.group(1) if filed else head.split(",")[0].strip()
             ref = re.search(r"\bref=(\S+)", note)
             digits = re.search(r"\bdigits=(\d+)", note)
             where = f"{table.relative_to(ROOT)}:{number}"

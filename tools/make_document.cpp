@@ -1,6 +1,7 @@
 // Builds a document from lines of formula text, one definition a line, as a
-// user types it: a unit definition "name ~ value" or an assignment
-// "name := value", the value in the engine's linear syntax. Each line goes
+// user types it: a unit definition "name ~ value" (with a category:
+// "unit(name, Category) ~ value") or an assignment "name := value", the
+// value in the engine's linear syntax. Each line goes
 // through the formula model's text conversion and the document writer, so
 // the result is what the program itself would save. A line that is empty or
 // starts with '#' is skipped; '#' after a definition starts a note for the
@@ -50,6 +51,8 @@ struct LineForm {
 constexpr LineForm kLineForms[] = {
     {NODE_TYPE_ASSIGNMENT, uR"("1":="2")"},
     {NODE_TYPE_MEASURE, uR"("1"~"2")"},
+    // A unit filed under a category: unit(km, Travel) ~ 1000*m.
+    {NODE_TYPE_SUBSCRIPT, uR"(unit("1","2"))"},
 };
 
 // A caret controller nothing looks at.
