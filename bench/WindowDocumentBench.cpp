@@ -4,7 +4,9 @@
 // file read whole, the old document and the engine's records gone, every formula laid out and
 // calculated, the engine's queue run dry on this thread, every formula laid
 // out again for its stored results), and saving it (written, synced and
-// renamed over the old file).
+// renamed over the old file). Both windows read the shipped values
+// documents as include files, as a first start registers them; a new
+// document, which reads them again, is timed on its own.
 
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "platform/RecordingMessageTarget.h"
 #include "platform/gfx/QtBackend.h"
 #include "platform/gfx/TextMetrics.h"
+#include "settings/ShippedValues.h"
 
 namespace {
 
@@ -37,6 +40,9 @@ class WindowWithDocument {
 public:
     WindowWithDocument() {
         settings_->AutoCalc = 1;
+        settings_->IncludeFiles.clear();
+        settings_->UseIncludeFiles.clear();
+        RegisterShippedValues(settings_->IncludeFiles, settings_->UseIncludeFiles);
         for (std::int32_t i = 0; i < kFormulas; ++i) {
             auto tree = std::make_unique<CFormulaTree>(&window_, false);
             tree->CreateRoot(NODE_TYPE_ROOT);
@@ -95,6 +101,7 @@ void OpenAndCalculate1000Formulas(benchmark::State& state) {
     if (!env.AllShown())
         state.SkipWithError("a result shows no value");
     state.counters["formulas"] = env.Window().GetFormulaCount();
+    state.counters["include formulas"] = env.Window().GetIncludeCount();
     state.counters["bytes"] =
         static_cast<double>(std::filesystem::file_size(std::filesystem::path(env.Path())));
 }
@@ -106,6 +113,19 @@ void OpenAndCalculate1000FormulasFake(benchmark::State& state) {
 }
 BENCHMARK(OpenAndCalculate1000FormulasQt)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenAndCalculate1000FormulasFake)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A new document with the shipped values read: the old document and the
+// engine's records gone, the values documents read and their definitions
+// filed, one empty formula laid out.
+void NewWithShippedValues(benchmark::State& state) {
+    WindowWithDocument<gfx::QtTextMetrics> env;
+    for (auto _ : state)
+        env.Document().NewDocument();
+    if (env.Window().GetIncludeCount() == 0)
+        state.SkipWithError("no shipped values document was read");
+    state.counters["include formulas"] = env.Window().GetIncludeCount();
+}
+BENCHMARK(NewWithShippedValues)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 template <typename Metrics>
 void Save1000Formulas(benchmark::State& state) {

@@ -11,6 +11,7 @@ PACKAGES="
   qt6-base-dev qt6-base-dev-tools
   fonts-liberation fonts-dejavu-core fontconfig
   xvfb xdotool
+  units
 "
 
 missing=""

@@ -37,6 +37,13 @@ std::optional<std::filesystem::path> UserDataFolder() {
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> UserProgramDataFolder() {
+    auto folder = UserDataFolder();
+    if (!folder)
+        return std::nullopt;
+    return *folder / "Tarquil";
+}
+
 std::optional<std::filesystem::path> DocumentsFolder() {
     QString location = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (location.isEmpty())

@@ -23,6 +23,11 @@ std::optional<std::filesystem::path> UserConfigFolder();
 // nothing when neither can be had.
 std::optional<std::filesystem::path> UserDataFolder();
 
+// The program's own folder of the user's data, UserDataFolder()/Tarquil,
+// where the user's and downloaded data files take the place of shipped ones;
+// nothing without a data folder.
+std::optional<std::filesystem::path> UserProgramDataFolder();
+
 // The user's documents folder when it exists as a folder; nothing otherwise.
 std::optional<std::filesystem::path> DocumentsFolder();
 

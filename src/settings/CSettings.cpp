@@ -10,6 +10,7 @@
 #include "platform/Profile.h"
 #include "platform/SystemFolders.h"
 #include "settings/OptionTable.h"
+#include "settings/ShippedValues.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -140,6 +141,8 @@ void CSettings::Load() {
         RecentFiles.push_back(std::move(file));
     }
 
+    // A profile that never had an include list is a first start's.
+    const bool firstStart = !profile->HasKey(kIncludeFiles, u"IncludeFilesCount");
     const std::int32_t includeCount = profile->GetInt(kIncludeFiles, u"IncludeFilesCount", 0);
     IncludeFiles.clear();
     UseIncludeFiles.clear();
@@ -156,6 +159,8 @@ void CSettings::Load() {
         UseIncludeFiles.push_back(flag);
     }
     PairIncludeFiles();
+    if (firstStart)
+        RegisterShippedValues(IncludeFiles, UseIncludeFiles);
 
     // The autostart entry, when the user has a place for one, tells whether
     // the program starts with the session.

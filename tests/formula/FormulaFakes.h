@@ -31,7 +31,14 @@
 namespace tq::test {
 
 // Settings, resource texts and catalogue as a fresh installation has them.
+// The model's tests read no shipped values documents: their include list
+// starts empty, and the tests of those documents register them.
 struct FormulaServices {
+    FormulaServices() {
+        settings->IncludeFiles.clear();
+        settings->UseIncludeFiles.clear();
+    }
+
     ScopedUserConfig config;
     ScopedApplicationLibrary library{RealLibraryFile()};
     SettingsRef settings;

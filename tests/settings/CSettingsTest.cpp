@@ -11,6 +11,7 @@
 #include "platform/SystemFolders.h"
 #include "settings/CSettings.h"
 #include "settings/ScopedUserConfig.h"
+#include "settings/ShippedValues.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -109,8 +110,11 @@ TEST_F(SettingsTest, EmptyProfileGivesEveryDefault) {
     EXPECT_EQ(settings->Format.FontName, u"Times New Roman");
     EXPECT_EQ(settings->DocumentsFolder, ProgramFolderText()) << "no documents folder here";
     EXPECT_TRUE(settings->RecentFiles.empty());
-    EXPECT_TRUE(settings->IncludeFiles.empty());
-    EXPECT_TRUE(settings->UseIncludeFiles.empty());
+    std::vector<std::u16string> shipped;
+    for (std::u16string_view document : ShippedValuesDocuments())
+        shipped.push_back(std::u16string(kShippedValuesPrefix) + std::u16string(document));
+    EXPECT_EQ(settings->IncludeFiles, shipped) << "a first start's: the shipped values";
+    EXPECT_EQ(settings->UseIncludeFiles, std::vector<std::int32_t>(shipped.size(), 1));
 
     RealResultTypeParams real;
     real.AutoUse = 1;

@@ -19,6 +19,7 @@
 #include "ProgramFixture.h"
 #include "formula/window/WindowFixture.h"
 #include "platform/Profile.h"
+#include "settings/CSettings.h"
 #include "shell/CAppCommandLineInfo.h"
 #include "shell/ProgramTitle.h"
 
@@ -364,6 +365,64 @@ TEST(ProgramTitleTest, TheNameAloneOrWithTheDocumentsFileName) {
     EXPECT_EQ(DocumentTitle(u"/a/b.tqx", true), u"*Tarquil - b.tqx");
     EXPECT_EQ(DocumentTitle(u"/home/user/doc.tqx"), u"Tarquil - doc.tqx");
     EXPECT_EQ(DocumentTitle(u"doc.tqx"), u"Tarquil - doc.tqx");
+}
+
+}  // namespace
+}  // namespace tq
+
+namespace tq {
+namespace {
+
+// A fresh profile reads the shipped values documents: units and constants as
+// a user types them are calculated with their units, and an exact definition
+// stays exact in the Rational result type.
+class ShippedValuesProgramTest : public ProgramTest {
+protected:
+    // A new document, the old one dropped, and the keys typed into it; the
+    // text its first result shows.
+    std::u16string Calculate(const char* keys) {
+        script_.saveChanges = SaveAnswer::kNo;
+        Command(Qt::Key_N);
+        Type(keys);
+        EXPECT_NE(Equation(), nullptr) << keys;
+        if (!Equation())
+            return {};
+        EXPECT_TRUE(WaitForTheResult()) << keys;
+        return ShownResult();
+    }
+    static std::string Narrow(const std::u16string& text) {
+        return QString::fromStdU16String(text).toStdString();
+    }
+};
+
+TEST_F(ShippedValuesProgramTest, UnitsAndConstantsAsTheUserTypesThem) {
+    StartFaked();
+    ASSERT_GT(State().GetIncludeCount(), 100) << "the shipped values were not read";
+
+    const std::u16string speed = Calculate("5 km/h=");
+    EXPECT_NE(speed.find(u"km"), std::u16string::npos) << Narrow(speed);
+    EXPECT_NE(speed.find(u"h"), std::u16string::npos) << Narrow(speed);
+    EXPECT_EQ(speed.find_first_of(u"5"), 0u) << Narrow(speed);
+    Shoot("program-5-km-per-h");
+
+    // As many digits as the Real result shows by default, in metres.
+    const std::u16string light = Calculate("c*1 s=");
+    EXPECT_TRUE(light.ends_with(u" m")) << Narrow(light);
+
+    SettingsRef settings;
+    SettingsValues values = settings->GetValues();
+    values.RealParams.AutoUse = 0;
+    values.IntegerParams.AutoUse = 0;
+    values.ComplexParams.AutoUse = 0;
+    values.RationalParams.AutoUse = 1;
+    settings->SetValues(values);
+    // The number and its unit stand side by side, a multiplication between.
+    EXPECT_EQ(Calculate("c*1 s="), u"299792458* m");
+    // 3048/10000 m, reduced.
+    const std::u16string foot = Calculate("1 ft=");
+    EXPECT_TRUE(foot == u"0.3048 m" || foot == u"381/1250 m") << Narrow(foot);
+    Shoot("program-1-ft-rational");
+    EXPECT_TRUE(shown_.empty());
 }
 
 }  // namespace

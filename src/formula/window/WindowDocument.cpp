@@ -15,6 +15,8 @@
 #include "formula/nodes/caret/CaretStop.h"
 #include "platform/Profile.h"
 #include "platform/WaitCursor.h"
+#include "settings/ShippedValues.h"
+#include "text/StringHelpers.h"
 
 namespace tq {
 
@@ -184,13 +186,30 @@ void WindowDocument::LoadIncludes(const std::u16string& documentPath, Messages& 
     // Copies: a file read may not change the list it is read from.
     const std::vector<std::u16string> files = settings.IncludeFiles;
     const std::vector<std::int32_t> used = settings.UseIncludeFiles;
+    const std::filesystem::path installValues(Utf16ToUtf8(settings.ValuesFolder));
+    const std::optional<std::filesystem::path> userValues = UserValuesFolder();
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (i >= used.size() || used[i] == 0 || files[i] == documentPath)
+        if (i >= used.size() || used[i] == 0)
             continue;
-        if (!LoadInclude(files[i])) {
-            messages.push_back(Box(kIncludeFailedText, files[i], WindowMessageBox::Icon::kHand));
-            return;
+        if (!IsShippedValuesName(files[i])) {
+            if (files[i] == documentPath)
+                continue;
+            if (!LoadInclude(files[i])) {
+                messages.push_back(
+                    Box(kIncludeFailedText, files[i], WindowMessageBox::Icon::kHand));
+                return;
+            }
+            continue;
         }
+        const auto file = IncludeFilePath(files[i], installValues, userValues);
+        std::error_code error;
+        if (!file || !std::filesystem::exists(*file, error))
+            continue;
+        const std::u16string path = Utf8ToUtf16(file->string());
+        if (path == documentPath || LoadInclude(path))
+            continue;
+        if (reportedShipped_.insert(files[i]).second)
+            messages.push_back(Box(kShippedValuesFailedText, path, WindowMessageBox::Icon::kHand));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     static constexpr std::int32_t kNotRegularFileText = 61205;
     // Followed by the include file's path.
     static constexpr std::int32_t kIncludeFailedText = 257;
+    // Followed by the path of a shipped values document that does not read.
+    static constexpr std::int32_t kShippedValuesFailedText = 258;
 
     // The window must outlive the document.
     explicit WindowDocument(FormulaWindowState& window) : window_(window) {}
@@ -58,7 +61,10 @@ public:
     bool OpenInitialDocument(const std::u16string& path);
     // Replaces the include formulas by those of every include file in use
     // other than `documentPath`, in order; the first that fails stops the
-    // list (message 257 and its path).
+    // list (message 257 and its path). A shipped values document is read
+    // where its name leads (ShippedValues.h): one that is missing is left
+    // out quietly, one that does not read is left out with message 258 the
+    // first time only, and the list goes on.
     void LoadIncludeFiles(const std::u16string& documentPath);
     // Appends the file's formulas as include formulas, calculated, and keeps
     // their keys under the path; false, keeping none, when it does not read.
@@ -104,6 +110,8 @@ private:
     FormulaWindowState& window_;
     std::u16string path_;
     std::map<std::u16string, std::vector<std::int32_t>> linked_;
+    // The shipped documents already reported as not reading.
+    std::set<std::u16string> reportedShipped_;
     AtomicWriteFault writeFault_;
     StringTableRef strings_;
 };

@@ -1,0 +1,205 @@
+// Builds a document from lines of formula text, one definition a line, as a
+// user types it: a unit definition "name ~ value" (with a category:
+// "unit(name, Category) ~ value") or an assignment "name := value", the
+// value in the engine's linear syntax. Each line goes
+// through the formula model's text conversion and the document writer, so
+// the result is what the program itself would save. A line that is empty or
+// starts with '#' is skipped; '#' after a definition starts a note for the
+// reference check, which is not part of the formula.
+//
+// Run at build time:
+//   make_document <folder of TarquilENG.rcc> <scratch folder> <lines.txt> <out.tqx>
+// The scratch folder stands for the user's home, so that no real profile or
+// autostart entry is read or written. A line that does not become one
+// definition fails the run with its file and line number; nothing is written.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/CNodeSymbols.h"
+#include "engine/CalcServiceRef.h"
+#include "engine/FormulaWindow.h"
+#include "formula/document/DocumentArchive.h"
+#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeRow.h"
+#include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/tree/CFormulaTree.h"
+#include "platform/ApplicationServices.h"
+#include "platform/AtomicFile.h"
+#include "platform/CriticalSection.h"
+#include "platform/RecordingMessageTarget.h"
+#include "platform/gfx/TextMetrics.h"
+#include "settings/CSettings.h"
+#include "text/StringHelpers.h"
+
+namespace {
+
+using namespace tq;
+
+// The input forms the lines are written in; every other entry keeps none.
+struct LineForm {
+    FormulaNodeType kind;
+    std::u16string_view form;
+};
+constexpr LineForm kLineForms[] = {
+    {NODE_TYPE_ASSIGNMENT, uR"("1":="2")"},
+    {NODE_TYPE_MEASURE, uR"("1"~"2")"},
+    // A unit filed under a category: unit(km, Travel) ~ 1000*m.
+    {NODE_TYPE_SUBSCRIPT, uR"(unit("1","2"))"},
+};
+
+// A caret controller nothing looks at.
+class NoCaret final : public FormulaCaret {
+public:
+    explicit NoCaret(FormulaHost* window) : window_(window) {}
+    void AddReference() override {}
+    void Release() override {}
+    FormulaHost* GetWindow() const override { return window_; }
+    void UpdateSelection() override {}
+    void UpdateRememberedX() override {}
+
+private:
+    FormulaHost* window_;
+};
+
+// The window the formulas belong to while they are made: no screen, an
+// engine without a worker (nothing is calculated), fake text metrics.
+class ToolWindow final : public FormulaHost, public FormulaWindow {
+public:
+    ToolWindow() { engine_ = CalcServiceRef(registration_.Ref(), CalcServiceRef::Worker::kNone); }
+    ~ToolWindow() override { engine_.reset(); }
+    ToolWindow(const ToolWindow&) = delete;
+    ToolWindow& operator=(const ToolWindow&) = delete;
+
+    CriticalSection& GetLock() override { return lock_; }
+    CSettings* GetSettings() override { return settings_.get(); }
+    CNodeSymbols* GetCatalogue() override { return catalogue_.get(); }
+    FormulaCaret* AcquireCaret() override { return &caret_; }
+    std::int32_t NewFormulaKey(bool) override { return nextKey_++; }
+    NodeTree* FindFormula(std::int32_t) override { return nullptr; }
+    bool GetFormulaIndex(std::int32_t, std::int32_t&) override { return false; }
+    FormulaWindowRef GetEngineWindow() override { return registration_.Ref(); }
+    void AddSuggestion(const NodeSymbol&) override {}
+    void RemoveSuggestion(std::u16string_view, std::int32_t) override {}
+    bool ReplaceNodes(CFormulaNode*, std::unique_ptr<CFormulaNode>, const CaretSnapshot&,
+                      bool) override {
+        return false;
+    }
+    const gfx::TextMetrics& GetTextMetrics() override { return metrics_; }
+    gfx::Argb GetHighlightColour() override { return 0xFF3399FF; }
+    gfx::Argb GetHighlightTextColour() override { return 0xFFFFFFFF; }
+
+private:
+    CriticalSection lock_;
+    SettingsRef settings_;
+    NodeSymbolsRef catalogue_;
+    NoCaret caret_{this};
+    std::int32_t nextKey_ = 2;
+    gfx::FakeTextMetrics metrics_;
+    RecordingMessageTarget messages_;
+    CalcServiceRef engine_;
+    // Last, so that it closes before anything the engine's calls use goes.
+    FormulaWindowRegistration registration_{*this, messages_.Handle()};
+};
+
+// The formula text of a line: without its note and surrounding blanks.
+std::string FormulaPart(const std::string& line) {
+    std::string text = line.substr(0, line.find('#'));
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// Whether the converted formula is one definition with a name and a value.
+bool IsOneDefinition(const CFormulaTree& formula) {
+    const NodeRow& row = *formula.GetRoot()->GetRows().GetAt(0);
+    if (row.GetCount() != 1)
+        return false;
+    const CFormulaNode& node = *row.GetAt(0);
+    if (node.GetType() != NODE_TYPE_ASSIGNMENT && node.GetType() != NODE_TYPE_MEASURE)
+        return false;
+    for (std::int32_t i = 0; i < 2; ++i) {
+        const NodeRow& part = *node.GetRows().GetAt(i);
+        if (part.GetCount() == 0 || (part.GetCount() == 1 && part.GetAt(0)->IsEmptyPlaceholder()))
+            return false;
+    }
+    return true;
+}
+
+int Fail(const std::string& where, const char* why) {
+    std::fprintf(stderr, "%s: %s\n", where.c_str(), why);
+    return 1;
+}
+
+int Make(const std::filesystem::path& linesFile, const std::filesystem::path& out) {
+    std::ifstream in(linesFile);
+    if (!in)
+        return Fail(linesFile.string(), "cannot be read");
+    ToolWindow window;
+    CNodeSymbols& catalogue = *window.GetCatalogue();
+    for (const LineForm& form : kLineForms) {
+        NodeSymbol* entry = catalogue.FindByKind(form.kind);
+        if (entry == nullptr)
+            return Fail(linesFile.string(), "the catalogue lacks a definition kind");
+        entry->SetInputForm(form.form);
+    }
+
+    std::vector<std::unique_ptr<CFormulaTree>> formulas;
+    std::string line;
+    for (std::int32_t number = 1; std::getline(in, line); ++number) {
+        const std::string text = FormulaPart(line);
+        if (text.empty())
+            continue;
+        const std::string where = linesFile.string() + ":" + std::to_string(number);
+        auto formula = std::make_unique<CFormulaTree>(&window, false);
+        formula->CreateRoot(NODE_TYPE_ROOT);
+        formula->BuildPatternGroups();
+        if (formula->SetFromText(Utf8ToUtf16(text)) != 0)
+            return Fail(where, "the text does not convert");
+        if (!IsOneDefinition(*formula))
+            return Fail(where, "the text is not one definition with a name and a value");
+        formulas.push_back(std::move(formula));
+    }
+    if (formulas.empty())
+        return Fail(linesFile.string(), "holds no definition");
+
+    std::vector<const CFormulaTree*> written;
+    for (const auto& formula : formulas)
+        written.push_back(formula.get());
+    std::error_code error;
+    std::filesystem::create_directories(out.parent_path(), error);
+    if (WriteFileAtomically(out, WriteDocument(written)))
+        return Fail(out.string(), "cannot be written");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr,
+                     "usage: make_document <resource folder> <scratch folder> <lines.txt> "
+                     "<out.tqx>\n");
+        return 2;
+    }
+    const std::filesystem::path scratch = std::filesystem::absolute(argv[2]);
+    std::error_code error;
+    std::filesystem::create_directories(scratch, error);
+    setenv("HOME", scratch.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+    if (!tq::StartApplicationServices(argv[1], scratch / "Tarquil.ini")) {
+        std::fprintf(stderr, "%s: no resource library\n", argv[1]);
+        return 1;
+    }
+    return Make(argv[3], argv[4]);
+}
