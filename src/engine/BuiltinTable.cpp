@@ -224,6 +224,31 @@ void AddUnits(std::vector<Entry>& t, const EngineBuiltins& engine) {
     }
 }
 
+// Where each function, Real or Complex, changes fast, by its name's id.
+FastChange FastChangeOf(std::int32_t stringId) {
+    struct Row {
+        std::int32_t stringId;
+        FastChange fastChange;
+    };
+    static constexpr Row kRows[] = {
+        {132, FastChange::Periodic},    {133, FastChange::Circular},
+        {134, FastChange::Periodic},    {135, FastChange::Periodic},
+        {159, FastChange::Circular},    {160, FastChange::Periodic},
+        {136, FastChange::BranchAtOne}, {137, FastChange::BranchAtOne},
+        {162, FastChange::BranchAtOne}, {163, FastChange::BranchAtOne},
+        {141, FastChange::Hyperbolic},  {142, FastChange::Saturating},
+        {143, FastChange::Saturating},  {164, FastChange::Hyperbolic},
+        {145, FastChange::BranchAtOne}, {146, FastChange::BranchAtOne},
+        {147, FastChange::BranchAtOne}, {166, FastChange::BranchAtOne},
+        {158, FastChange::Exp},
+    };
+    for (const Row& row : kRows) {
+        if (row.stringId == stringId)
+            return row.fastChange;
+    }
+    return FastChange::None;
+}
+
 }  // namespace
 
 void RegisterBuiltins(CSymbolTable& table, const FormulaWindowRef& owner, CStringTable& strings,
@@ -239,7 +264,7 @@ void RegisterBuiltins(CSymbolTable& table, const FormulaWindowRef& owner, CStrin
         switch (e.kind) {
             case EXPRESSION_BUILTIN_FUNCTION:
                 table.RegisterFunction(owner, std::move(name), e.numberType, e.tag,
-                                       std::move(e.function));
+                                       std::move(e.function), FastChangeOf(e.stringId));
                 break;
             case EXPRESSION_BUILTIN_CONSTANT:
                 table.RegisterConstant(owner, std::move(name), e.numberType, std::move(e.getter));

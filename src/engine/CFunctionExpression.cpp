@@ -4,7 +4,7 @@ namespace tq {
 
 CFunctionExpression CFunctionExpression::Builtin(FormulaWindowRef window, NumberType numberType,
                                                  std::u16string nameText, std::int32_t signatureTag,
-                                                 FunctionCallback callback) {
+                                                 FunctionCallback callback, FastChange fastChange) {
     CFunctionExpression f;
     static_cast<ParserExpression&>(f) =
         ParserExpression(std::move(window), -1, -1, EXPRESSION_BUILTIN_FUNCTION, numberType,
@@ -12,6 +12,7 @@ CFunctionExpression CFunctionExpression::Builtin(FormulaWindowRef window, Number
     f.nameText_ = std::move(nameText);
     f.signatureTag_ = signatureTag;
     f.callback_ = std::move(callback);
+    f.fastChange_ = fastChange;
     return f;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/BuiltinCallbacks.h"
 #include "engine/ParserExpression.h"
+#include "numbers/FastChange.h"
 
 namespace tq {
 
@@ -33,7 +34,8 @@ public:
     // Kind 1, no key, empty text.
     static CFunctionExpression Builtin(FormulaWindowRef window, NumberType numberType,
                                        std::u16string nameText, std::int32_t signatureTag,
-                                       FunctionCallback callback);
+                                       FunctionCallback callback,
+                                       FastChange fastChange = FastChange::None);
     // Kind 4, number type 0. Its names used start with its parameter names.
     static CFunctionExpression UserFunction(FormulaWindowRef window, std::int32_t formulaKey,
                                             std::int32_t nodeId, ParserString name,
@@ -52,6 +54,7 @@ public:
     const std::vector<std::u16string>& GetParameters() const { return parameters_; }
     std::int32_t GetSignatureTag() const { return signatureTag_; }
     const FunctionCallback& GetCallback() const { return callback_; }
+    FastChange GetFastChange() const { return fastChange_; }
 
     bool HasName(std::u16string_view name) const { return nameText_ == name; }
     bool HasNameOrAlias(std::u16string_view name) const {
@@ -66,6 +69,7 @@ private:
     std::vector<std::u16string> parameters_;
     std::int32_t signatureTag_ = SIGNATURE_USER;
     FunctionCallback callback_;
+    FastChange fastChange_ = FastChange::None;
 };
 
 }  // namespace tq

@@ -404,9 +404,9 @@ void CSymbolTable::BindComplex(const FormulaWindowRef& window, std::int32_t form
 
 void CSymbolTable::RegisterFunction(const FormulaWindowRef& window, std::u16string name,
                                     NumberType numberType, std::int32_t signatureTag,
-                                    FunctionCallback callback) {
-    CFunctionExpression function = CFunctionExpression::Builtin(window, numberType, std::move(name),
-                                                                signatureTag, std::move(callback));
+                                    FunctionCallback callback, FastChange fastChange) {
+    CFunctionExpression function = CFunctionExpression::Builtin(
+        window, numberType, std::move(name), signatureTag, std::move(callback), fastChange);
     if (CFunctionExpression* twin = FindBuiltinFunction(function.GetNameText(), numberType))
         *twin = std::move(function);
     else

@@ -221,7 +221,7 @@ public:
     // name and number type; units are appended to the built-in category.
     void RegisterFunction(const FormulaWindowRef& window, std::u16string name,
                           NumberType numberType, std::int32_t signatureTag,
-                          FunctionCallback callback);
+                          FunctionCallback callback, FastChange fastChange = FastChange::None);
     void RegisterConstant(const FormulaWindowRef& window, std::u16string name,
                           NumberType numberType, ValueGetter getter);
     void RegisterUnit(const FormulaWindowRef& window, std::u16string name, NumberType numberType,

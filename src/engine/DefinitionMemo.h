@@ -23,6 +23,7 @@
 #include "numbers/Complex.h"
 #include "numbers/ComplexFunctions.h"
 #include "numbers/ExpressionKey.h"
+#include "numbers/FastChange.h"
 #include "numbers/Integer.h"
 #include "numbers/NumberMeasure.h"
 #include "numbers/Rational.h"
@@ -68,6 +69,7 @@ public:
         std::int32_t literalBits = 0;
         std::int32_t passLiteralBits = 0;
         bool absorbed = false;
+        ResolvingBits resolving;
         bool branched = false;
         std::array<std::int64_t, 2> largest{0, 0};
         std::array<bool, 2> saw{false, false};

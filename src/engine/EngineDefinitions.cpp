@@ -163,6 +163,7 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
     const std::int32_t literalBits = std::exchange(literalBits_, 0);
     const std::int32_t passLiteralBits = std::exchange(passLiteralBits_, 0);
     const bool absorbed = std::exchange(absorbed_, false);
+    const ResolvingBits resolving = std::exchange(resolving_, {});
     const bool branched = std::exchange(branched_, false);
     const std::array<std::int64_t, 2> largest = largest_;
     const std::array<bool, 2> saw = std::exchange(saw_, {false, false});
@@ -175,6 +176,7 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
         outcome.passLiteralBits =
             std::exchange(passLiteralBits_, std::max(passLiteralBits, passLiteralBits_));
         outcome.absorbed = std::exchange(absorbed_, absorbed || absorbed_);
+        outcome.resolving = std::exchange(resolving_, WorseResolving(resolving, resolving_));
         outcome.branched = std::exchange(branched_, branched || branched_);
         outcome.largest = largest_;
         outcome.saw = saw_;
@@ -213,6 +215,7 @@ Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindo
     literalBits_ = std::max(literalBits_, outcome.literalBits);
     passLiteralBits_ = std::max(passLiteralBits_, outcome.passLiteralBits);
     absorbed_ = absorbed_ || outcome.absorbed;
+    resolving_ = WorseResolving(resolving_, outcome.resolving);
     branched_ = branched_ || outcome.branched;
     for (std::size_t axis = 0; axis < 2; ++axis) {
         if (outcome.saw[axis] && (!saw_[axis] || outcome.largest[axis] > largest_[axis]))

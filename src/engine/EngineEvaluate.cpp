@@ -64,6 +64,7 @@ void Evaluation::StartComputingPass() {
     literalBits_ = 0;
     passLiteralBits_ = 0;
     absorbed_ = false;
+    resolving_ = {};
 }
 
 void Evaluation::CheckEnd() const {
@@ -270,10 +271,12 @@ template <typename Values>
 Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evaluation::*once)()) {
     WorkingPrecisionGuard at(*this, digits);
     Attempt<Values> attempt;
+    attempt.digits = digits;
     try {
         attempt.values = (this->*once)();
         attempt.literalBits = passLiteralBits_;
         attempt.absorbed = absorbed_;
+        attempt.resolving = resolving_;
         if constexpr (std::is_same_v<Values, Real>) {
             attempt.cancelled = LostDigits(*attempt.values, 0, Current().GetPrecision());
         } else {
@@ -284,6 +287,7 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
     } catch (const MathException& e) {
         attempt.literalBits = passLiteralBits_;
         attempt.absorbed = absorbed_;
+        attempt.resolving = resolving_;
         // Only a math failure may be a matter of precision (a pole taken for
         // one, a value rounded past its domain); syntax, breaks and cancels
         // are what they are.
@@ -312,15 +316,36 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     Attempt<Values> last = TryAt(working, once);
     std::optional<Attempt<Values>> before;
     std::int32_t digits = working;
-    std::int32_t shrinks = 0;
-    for (std::int32_t round = 0; round <= kMaxCheckRounds; ++round) {
+    // Per part: the rounds in a row at which it shrank.
+    std::vector<std::int32_t> shrinks;
+    // Past the last round only while the last attempt is blocked, and then
+    // straight to the precision it needs, up to the engine's limit, with a
+    // round at twice that to confirm it.
+    std::int32_t confirmTo = 0;
+    for (std::int32_t round = 0;
+         round <= kMaxCheckRounds ||
+         (round <= kMaxBlockedRounds && (Blocked(last, ceiling) || digits < confirmTo));
+         ++round) {
         // The first check must also pass the precision of every literal: a
         // part of the evaluation that does not follow the working precision
         // would otherwise err alike twice.
-        const std::int32_t next =
+        std::int32_t next =
             round == 0 ? std::max(working, BitsToDigits(last.literalBits) + 1) + kFirstCheckDigits
-                       : static_cast<std::int32_t>(
-                             std::min<std::int64_t>(std::int64_t{digits} * 2, ceiling));
+                       : static_cast<std::int32_t>(std::min<std::int64_t>(
+                             std::int64_t{digits} * 2, std::max(ceiling, confirmTo)));
+        if (Blocked(last, ceiling)) {
+            const std::int64_t needed =
+                last.resolving.bits > 0
+                    ? std::int64_t{BitsToDigits(static_cast<std::int32_t>(std::min<std::int64_t>(
+                                       last.resolving.bits, kPrecisionLimitBits))) +
+                                   2}
+                    : std::int64_t{digits} * 2;
+            if (needed > kMaxCheckDigits)
+                throw MathException(err::kDigitsUnconfirmed);
+            next = std::max(next, static_cast<std::int32_t>(needed));
+            confirmTo = static_cast<std::int32_t>(std::min<std::int64_t>(
+                std::max<std::int64_t>(confirmTo, 2 * std::int64_t{next}), kMaxCheckDigits));
+        }
         if (next <= digits)
             break;
         digits = next;
@@ -334,7 +359,8 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
             // precisions), and one reached through an absorbed argument
             // (arcoth of a cosh rounded to 1) only at the last.
             if (last.error && last.error->Code() == attempt.error->Code() &&
-                digits >= (absorbed ? ceiling : zeroFloor))
+                digits >= (absorbed ? ceiling : zeroFloor) && !Blocked(attempt, ceiling) &&
+                !Blocked(last, ceiling))
                 throw *attempt.error;
         } else if (last.values) {
             const bool zeroBelieved =
@@ -345,27 +371,88 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
             // precisions (a function grown just past 1, then 1 taken away): it
             // holds only once it no longer cancels.
             if (verdict.alike && (!absorbed || digits >= zeroFloor) &&
-                (verdict.bothZero || !(attempt.cancelled || last.cancelled)))
+                (verdict.bothZero || !(attempt.cancelled || last.cancelled)) &&
+                !Blocked(attempt, ceiling) && !Blocked(last, ceiling))
                 return std::move(*attempt.values);
             // A residue that shrinks as the precision grows is 0, once it has
             // shrunk at the last rounds (below some precision it may be what a
-            // function absorbed, the same at each).
-            shrinks = verdict.shrinking ? shrinks + 1 : 0;
+            // function absorbed, the same at each). Each part is judged on
+            // its own: a stable part beside a residue leaves it a residue.
+            if (shrinks.size() != verdict.shrinking.size())
+                shrinks.assign(verdict.shrinking.size(), 0);
+            for (std::size_t k = 0; k < shrinks.size(); ++k)
+                shrinks[k] = verdict.shrinking[k] ? shrinks[k] + 1 : 0;
         } else {
-            shrinks = 0;
+            shrinks.clear();
         }
         before = std::exchange(last, std::move(attempt));
     }
+    // Digits no precision within the limit resolved are never shown.
+    if (Blocked(last, ceiling))
+        throw MathException(err::kDigitsUnconfirmed);
     if (last.error)
         throw *last.error;
     const Values* previous = before && before->values ? &*before->values : nullptr;
-    return unconfirmed(std::move(*last.values), previous, shrinks >= kShrinkingRounds, precision);
+    std::vector<bool> settled(shrinks.size());
+    for (std::size_t k = 0; k < shrinks.size(); ++k)
+        settled[k] = shrinks[k] >= kShrinkingRounds;
+    return unconfirmed(std::move(*last.values), previous, settled, precision);
 }
 
 namespace {
 
-Evaluation::PartsVerdict PartAlike(DigitsCheck& check, const Real& a, const Real& b,
-                                   std::int32_t precision, bool zeroBelieved) {
+// Whether a value's part along the real axis, where the functions' points
+// lie, is 0 or beyond every number.
+bool RealPartVanished(const Real& value) {
+    return value.IsZero() || !mpfr_number_p(value.Mpfr());
+}
+
+bool RealPartVanished(const ComplexList& values) {
+    for (std::int32_t i = 0; i < values.GetCount(); ++i) {
+        if (RealPartVanished(values.GetAt(i).RealPart()))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+template <typename Values>
+bool Evaluation::Blocked(const Attempt<Values>& attempt, std::int32_t ceiling) const {
+    const ResolvingBits& r = attempt.resolving;
+    const bool short_ = r.bits == 0 || r.bits > DigitsToBits(attempt.digits);
+    switch (r.resolution) {
+        case Resolution::Unresolved:
+            // An argument on a branch point at every precision up to the
+            // ceiling is taken to lie there.
+            return r.bits == 0 ? attempt.digits < ceiling : short_;
+        case Resolution::Saturated:
+            // Within the limit the precision that resolves it is taken: a
+            // function grown past the rounding holds a few bits of what it
+            // absorbed, alike at every precision below. Beyond, a value that
+            // kept its saturated 1 whole is right as it is.
+            if (!short_)
+                return false;
+            if (r.bits <= DigitsToBits(kMaxCheckDigits))
+                return true;
+            return attempt.error || attempt.cancelled ||
+                   (attempt.values && RealPartVanished(*attempt.values));
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+// Of one part: alike, shrinking, both zero.
+struct PartVerdict {
+    bool alike = false;
+    bool shrinking = false;
+    bool bothZero = false;
+};
+
+PartVerdict PartAlike(DigitsCheck& check, const Real& a, const Real& b, std::int32_t precision,
+                      bool zeroBelieved) {
     if (a.IsZero() && b.IsZero())
         return {zeroBelieved, true, true};
     // A residue may come out exactly 0 at one precision and tiny at the next.
@@ -398,10 +485,13 @@ Real Evaluation::ComputeReal() {
     return Confirm<Real>(
         &Evaluation::ComputeRealOnce,
         [this](const Real& a, const Real& b, std::int32_t precision, bool zeroBelieved) {
-            return PartAlike(digitsCheck_, a, b, precision, zeroBelieved);
+            const PartVerdict v = PartAlike(digitsCheck_, a, b, precision, zeroBelieved);
+            return PartsVerdict{v.alike, v.bothZero, {v.shrinking}};
         },
-        [](Real last, const Real* before, bool shrinking, std::int32_t precision) {
-            return SettlePart(std::move(last), before, shrinking, precision);
+        [](Real last, const Real* before, const std::vector<bool>& shrinking,
+           std::int32_t precision) {
+            return SettlePart(std::move(last), before, !shrinking.empty() && shrinking[0],
+                              precision);
         });
 }
 
@@ -413,6 +503,7 @@ ComplexList Evaluation::CollectBranches() {
     // What every pass read and met, not only the last.
     bool absorbed = false;
     std::int32_t literalBits = 0;
+    ResolvingBits resolving;
     for (std::int32_t pass = 0; pass < kMaxBranchPasses && values.GetCount() < wanted; ++pass) {
         StartComputingPass();
         branch_ = static_cast<BranchSelector>(pass);
@@ -420,6 +511,7 @@ ComplexList Evaluation::CollectBranches() {
         Complex value = ParseExpression<Complex>();
         absorbed = absorbed || absorbed_;
         literalBits = std::max(literalBits, passLiteralBits_);
+        resolving = WorseResolving(resolving, resolving_);
         if (!EngineNumber<Complex>::IsFinite(value))
             throw MathException(err::kOutOfRange);
         // What is left of the counter after every choice was taken: once it
@@ -436,6 +528,7 @@ ComplexList Evaluation::CollectBranches() {
     }
     absorbed_ = absorbed;
     passLiteralBits_ = literalBits;
+    resolving_ = resolving;
     CheckEnd();
     return values;
 }
@@ -444,40 +537,41 @@ ComplexList Evaluation::ComputeComplex() {
     auto alike = [this](const ComplexList& a, const ComplexList& b, std::int32_t precision,
                         bool zeroBelieved) {
         if (a.GetCount() != b.GetCount())
-            return Evaluation::PartsVerdict{false, false, false};
-        Evaluation::PartsVerdict all{true, true, true};
+            return Evaluation::PartsVerdict{};
+        Evaluation::PartsVerdict all{true, true, {}};
+        all.shrinking.reserve(2 * static_cast<std::size_t>(a.GetCount()));
         for (std::int32_t i = 0; i < a.GetCount(); ++i) {
             const Complex& x = a.GetAt(i);
             const Complex& y = b.GetAt(i);
-            for (const auto& v :
+            for (const PartVerdict& v :
                  {PartAlike(digitsCheck_, x.RealPart(), y.RealPart(), precision, zeroBelieved),
                   PartAlike(digitsCheck_, x.ImagPart(), y.ImagPart(), precision, zeroBelieved)}) {
                 all.alike = all.alike && v.alike;
-                all.shrinking = all.shrinking && v.shrinking;
                 all.bothZero = all.bothZero && v.bothZero;
+                all.shrinking.push_back(v.shrinking);
             }
         }
         return all;
     };
-    auto unconfirmed = [this](ComplexList last, const ComplexList* before, bool shrinking,
-                              std::int32_t precision) {
+    auto unconfirmed = [this](ComplexList last, const ComplexList* before,
+                              const std::vector<bool>& shrinking, std::int32_t precision) {
         const bool paired = before != nullptr && before->GetCount() == last.GetCount();
+        const bool counted = shrinking.size() == 2 * static_cast<std::size_t>(last.GetCount());
         ComplexList result;
         for (std::int32_t i = 0; i < last.GetCount(); ++i) {
             const Complex& z = last.GetAt(i);
             const Complex* w = paired ? &before->GetAt(i) : nullptr;
             // A part the two agree on keeps its digits; only a part that moved
             // is settled.
-            auto settle = [&](const Real& part, const Real* other) {
+            auto settle = [&](const Real& part, const Real* other, std::size_t k) {
                 if (other != nullptr &&
                     PartAlike(digitsCheck_, *other, part, precision, true).alike)
                     return part;
-                return SettlePart(part, other,
-                                  shrinking && (other == nullptr || Shrank(part, *other)),
-                                  precision);
+                return SettlePart(part, other, counted && shrinking[k], precision);
             };
-            Complex settled(settle(z.RealPart(), w ? &w->RealPart() : nullptr),
-                            settle(z.ImagPart(), w ? &w->ImagPart() : nullptr));
+            const auto k = 2 * static_cast<std::size_t>(i);
+            Complex settled(settle(z.RealPart(), w ? &w->RealPart() : nullptr, k),
+                            settle(z.ImagPart(), w ? &w->ImagPart() : nullptr, k + 1));
             if (result.Find(settled) < 0)
                 result.Add(std::move(settled));
         }

@@ -49,6 +49,34 @@ std::size_t DecimalLiteralEnd(std::u16string_view text) {
     return digit ? text.size() : text.size() - 1;
 }
 
+// A literal's digits beyond the check's highest precision change no digit it
+// may confirm, and reading them all would hold the evaluation up past a
+// break: more than this many are cut to this many significant digits.
+constexpr std::size_t kMaxLiteralDigits = Evaluation::kMaxCheckDigits + 20;
+
+// A decimal literal (digits and at most one point) of more significant
+// digits than `keep`, as its first `keep` with an exponent.
+std::u16string ShortenedLiteral(std::u16string_view text, std::size_t keep) {
+    std::u16string significant;
+    std::int64_t exponent = 0;  // of 0.significant
+    bool point = false;
+    for (const char16_t c : text) {
+        if (c == u'.') {
+            point = true;
+        } else if (significant.empty() && c == u'0') {
+            exponent -= point ? 1 : 0;
+        } else {
+            exponent += point ? 0 : 1;
+            if (significant.size() < keep)
+                significant += c;
+        }
+    }
+    if (significant.empty())
+        return u"0";
+    const std::string power = std::to_string(exponent);
+    return u"0." + significant + u"e" + std::u16string(power.begin(), power.end());
+}
+
 bool IsDigitOfBase(char16_t c, std::int32_t notation) {
     switch (notation) {
         case kNotationBinary:
@@ -69,6 +97,16 @@ bool StartsName(const std::u16string& text) {
 }
 
 }  // namespace
+
+bool Evaluation::OnlyDigits(std::int32_t begin, std::int32_t end) const {
+    const ParserString& text = tokens_.GetInput();
+    for (std::int32_t i = begin; i < end; ++i) {
+        const char16_t c = text.GetChar(i);
+        if (c != u' ' && !IsDigitOfBase(c, notation_))
+            return false;
+    }
+    return true;
+}
 
 void Evaluation::ThrowBadNumber(const std::u16string& text, std::size_t offending) {
     // The token ends at the position; the mark goes on the character that
@@ -123,7 +161,8 @@ Number Evaluation::ReadNumberToken(const std::u16string& text) {
         if (end < text.size())
             ThrowBadNumber(text, end);
         Number value = Placeholder<Number>();
-        if (!value.SetFromText(text))
+        const bool shortened = text.size() > kMaxLiteralDigits;
+        if (!value.SetFromText(shortened ? ShortenedLiteral(text, kMaxLiteralDigits) : text))
             ThrowBadNumber(text, 0);
         std::int32_t bits = 0;
         if constexpr (std::is_same_v<Number, Real>)
@@ -255,8 +294,8 @@ Number Evaluation::ParseTerm() {
 }
 
 // "(" right after a factor: one factor, or a quotient of two, before ")".
-// After a number literal a plain quotient makes a mixed number, whose sign
-// is the literal's; anything else is multiplied. With `literal` set, that
+// After a whole-number literal a quotient of two more makes a mixed number,
+// whose sign is the literal's; anything else is multiplied. With `literal` set, that
 // literal is the factor after `value` and its operator, still to be applied.
 template <typename Number>
 void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool divide,
@@ -278,19 +317,23 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
     if (!computing_ && kFloating)
         SetWorkingPrecision(working_ + 1);
     Number x = ParseFactor<Number>();
+    const bool wholeNumerator = WholeLiteralRead();
     if (computing_ && kUnits)
         lastUnitMeasure_ = CompoundNumberMeasure();
     if (GetTokenKind() == TokenKind::Divide) {
         if (!computing_ && kFloating)
             SetWorkingPrecision(working_ + 1);
         Number y = ParseFactor<Number>();
+        // Only whole numbers written out make a mixed number: a fraction of
+        // anything else (pi over 4, m over 2 m) multiplies.
+        const bool mixed = sign != 0 && wholeNumerator && WholeLiteralRead();
         if (computing_) {
             if constexpr (kUnits) {
                 writtenMeasure_ = lastUnitMeasure_;
                 lastUnitMeasure_ = CompoundNumberMeasure();
             }
             Number z = x / y;
-            if (sign != 0 && EngineNumber<Number>::IsDimensionless(z)) {
+            if (mixed) {
                 Number& whole = literal != nullptr ? *literal : value;
                 NoteMagnitude(whole);
                 NoteMagnitude(z);
@@ -323,11 +366,15 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
 
 template <typename Number>
 Number Evaluation::ParseBracketed(TokenKind closer) {
+    const std::int32_t start = GetPosition();
     Number value = ParseExpression<Number>();
     if (GetTokenKind() != closer)
         throw SyntaxError(err::kUnexpectedSymbol);
+    // A fraction's numerator and denominator come bracketed from a formula.
+    const bool whole = literalSign_ == 1 && OnlyDigits(start, GetPosition() - 1);
     NextToken();
     literalSign_ = 0;
+    bracketedWhole_ = whole;
     return value;
 }
 
@@ -337,6 +384,7 @@ Number Evaluation::ParseFactor() {
     BreakTest();
     NextToken();
     literalSign_ = 0;
+    bracketedWhole_ = false;
     switch (GetTokenKind()) {
         case TokenKind::End:
         case TokenKind::CloseParenthesis:
@@ -378,9 +426,10 @@ Number Evaluation::ParseFactor() {
                 }
                 if (GetTokenKind() == TokenKind::NumberWithLetters)
                     return Placeholder<Number>();
+                const bool whole = GetTokenText().find(u'.') == std::u16string::npos;
                 Number value = ReadNumberToken<Number>(GetTokenText());
                 NextToken();
-                literalSign_ = 1;
+                literalSign_ = whole ? 1 : 0;
                 return value;
             }
         }

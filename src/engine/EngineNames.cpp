@@ -8,9 +8,12 @@
 #include <type_traits>
 #include <variant>
 
+#include <mpfr.h>
+
 #include "engine/EngineNumberTraits.h"
 #include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
+#include "numbers/Precision.h"
 
 namespace tq {
 
@@ -153,7 +156,8 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                 f->GetSignatureTag() == SIGNATURE_READS_OWN_ARGUMENTS)
                 LeaveIfAlone();
             if (f->GetSignatureTag() != SIGNATURE_USER)
-                found = BuiltinCall{f->GetCallback(), f->GetSignatureTag(), f->GetNameText()};
+                found = BuiltinCall{f->GetCallback(), f->GetSignatureTag(), f->GetNameText(),
+                                    f->GetFastChange()};
             else
                 found = std::make_shared<const CFunctionExpression>(f->WithoutValues());
         } else {
@@ -409,6 +413,45 @@ Complex Evaluation::Absorbing(const Complex& argument, Complex result) {
     return result;
 }
 
+namespace {
+
+// Keeps the MPFR inexact flag of the evaluation around an argument's: the
+// flag tells in between whether the argument was rounded anywhere.
+class ArgumentExactness {
+public:
+    ArgumentExactness() : outer_(mpfr_inexflag_p() != 0) { mpfr_clear_inexflag(); }
+    ~ArgumentExactness() {
+        if (outer_)
+            mpfr_set_inexflag();
+    }
+    ArgumentExactness(const ArgumentExactness&) = delete;
+    ArgumentExactness& operator=(const ArgumentExactness&) = delete;
+    bool Exact() const { return mpfr_inexflag_p() == 0; }
+
+private:
+    bool outer_;
+};
+
+}  // namespace
+
+void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArgument) {
+    if (f == FastChange::None || postingHolds_ != 0)
+        return;
+    const std::int64_t wanted =
+        DigitsToBits(std::clamp(Current().GetPrecision(), 1, CCalcEngine::kMaxResultPrecision));
+    const ResolvingBits r = ResolvingBitsOf(f, argument, GetAngleMeasure(), wanted);
+    if (r.resolution == Resolution::Unresolved && exactArgument)
+        return;
+    if (r.resolution != Resolution::Resolved)
+        resolving_ = WorseResolving(resolving_, r);
+}
+
+void Evaluation::NoteResolving(FastChange f, const Complex& argument, bool exactArgument) {
+    // Only along the real axis, where the Real function's points lie.
+    if (argument.ImagPart().IsZero())
+        NoteResolving(f, argument.RealPart(), exactArgument);
+}
+
 template <typename Number>
 Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     const std::int32_t tag = function.tag;
@@ -438,9 +481,17 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     // A failure of the Real angle functions is marked on their name.
     const bool markName = std::is_same_v<Number, Real> && tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
     const std::int32_t nameStart = markName ? FindNameStart(function.name) : -1;
-    Number a = ReadOneArgument<Number>();
+    bool exactArgument = false;
+    Number a = [&] {
+        ArgumentExactness exactness;
+        Number read = ReadOneArgument<Number>();
+        exactArgument = exactness.Exact();
+        return read;
+    }();
     if (!computing_)
         return Placeholder<Number>();
+    if constexpr (EngineNumber<Number>::kFloating)
+        NoteResolving(function.fastChange, a, exactArgument);
     try {
         if constexpr (std::is_same_v<Number, Complex>) {
             if (tag == SIGNATURE_ONE_ARGUMENT)

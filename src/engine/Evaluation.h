@@ -26,6 +26,7 @@
 #include "engine/Tokenizer.h"
 #include "numbers/ComplexFunctions.h"
 #include "numbers/ComplexList.h"
+#include "numbers/FastChange.h"
 #include "numbers/GaussKronrod.h"
 #include "numbers/Notation.h"
 #include "numbers/ParserException.h"
@@ -52,6 +53,9 @@ public:
     // A value that never settled is 0 when it shrank at least at this many
     // last rounds.
     static constexpr std::int32_t kShrinkingRounds = 3;
+    // Rounds at most, with those that a value needs past kMaxCheckRounds to
+    // resolve a function near where it changes fast.
+    static constexpr std::int32_t kMaxBlockedRounds = 24;
     // The Complex branch counter is run through at most this many values.
     static constexpr std::int32_t kMaxBranchPasses = 1024;
     // Definitions that use each other (or user calls) nested deeper than this
@@ -117,13 +121,17 @@ public:
         bool cancelled = false;        // a part came from a cancellation
         std::int32_t literalBits = 0;  // the widest literal it read
         bool absorbed = false;         // a function result may have absorbed digits
+        std::int32_t digits = 0;       // the working precision it ran at
+        // The worst of its function calls near where they change fast.
+        ResolvingBits resolving;
     };
-    // Whether two evaluations show the same digits, and whether the later is
-    // a residue clearly smaller than the earlier.
+    // Whether two evaluations show the same digits, and, part by part (the
+    // real and imaginary parts of each listed value in turn), whether the
+    // later is a residue clearly smaller than the earlier.
     struct PartsVerdict {
         bool alike = false;
-        bool shrinking = false;
         bool bothZero = false;
+        std::vector<bool> shrinking;
     };
     // What a call of a built-in function needs of its record, and what a
     // built-in constant or unit needs: copied under the table lock, in place
@@ -132,6 +140,7 @@ public:
         FunctionCallback callback;
         std::int32_t tag = SIGNATURE_USER;
         std::u16string name;
+        FastChange fastChange = FastChange::None;
     };
     struct BuiltinValue {
         ValueGetter getter;
@@ -217,6 +226,11 @@ private:
     Number ReadNumberToken(const std::u16string& text);
     template <typename Number>
     Number ParseBracketed(TokenKind closer);
+    // Whether the factor just read was a whole-number literal, bare or alone
+    // in brackets.
+    bool WholeLiteralRead() const { return literalSign_ == 1 || bracketedWhole_; }
+    // Whether the text from `begin` to `end` holds only digits and spaces.
+    bool OnlyDigits(std::int32_t begin, std::int32_t end) const;
     template <typename Number>
     void ParseBracketedQuotient(Number& value, Number* prefix, bool divide, std::int32_t sign);
     // Whether a quotient with units names unit coefficients: its two
@@ -240,6 +254,15 @@ private:
     // that may have dropped its argument's digits.
     Real Absorbing(const Real& argument, Real result);
     Complex Absorbing(const Complex& argument, Complex result);
+    // Records what a call of f at `argument` holds (see ResolvingBitsOf); an
+    // exact argument is never unresolved.
+    void NoteResolving(FastChange f, const Real& argument, bool exactArgument);
+    void NoteResolving(FastChange f, const Complex& argument, bool exactArgument);
+    // Whether an attempt's values or failure must not be believed: an
+    // argument it could not resolve, or a saturated function whose value then
+    // cancelled, vanished or failed.
+    template <typename Values>
+    bool Blocked(const Attempt<Values>& attempt, std::int32_t ceiling) const;
     [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
@@ -287,9 +310,12 @@ private:
     template <typename Values>
     using PartsAlike = std::function<PartsVerdict(const Values& earlier, const Values& later,
                                                   std::int32_t precision, bool zeroBelieved)>;
+    // `shrinking` tells, part by part as the verdicts do, which shrank at
+    // the last rounds; it is empty when the last rounds did not compare.
     template <typename Values>
-    using SettleUnconfirmed = std::function<Values(Values last, const Values* before,
-                                                   bool shrinking, std::int32_t precision)>;
+    using SettleUnconfirmed =
+        std::function<Values(Values last, const Values* before, const std::vector<bool>& shrinking,
+                             std::int32_t precision)>;
     template <typename Values>
     Attempt<Values> TryAt(std::int32_t digits, Values (Evaluation::*once)());
     // Evaluates at the working precision and higher until two evaluations
@@ -418,16 +444,20 @@ private:
     // evaluation began (see DefinitionMemo::Outcome).
     std::int32_t peakDepth_ = 0;
     std::int32_t peakDefinitionDepth_ = 0;
-    // Set by each factor: +1 or -1 when it was a number literal (with the
-    // parity of the signs before it), 0 otherwise. A bracketed quotient
-    // right after a literal makes a mixed number.
+    // Set by each factor: +1 or -1 when it was a whole-number literal (with
+    // the parity of the signs before it), 0 otherwise. A bracketed quotient
+    // of two more right after one makes a mixed number.
     std::int32_t literalSign_ = 0;
+    // Set by each factor: it was a bracket round one whole-number literal.
+    bool bracketedWhole_ = false;
     // The most bits a number literal was read with in the function argument
     // being read, which keeps them (literals read whole carry all their
     // digits).
     std::int32_t literalBits_ = 0;
     // The same over the whole computing pass.
     std::int32_t passLiteralBits_ = 0;
+    // The worst resolution of a function call in the computing pass.
+    ResolvingBits resolving_;
     DigitsCheck digitsCheck_;
     // How many digits the first check of a value adds to the working
     // precision; 0 otherwise.

@@ -468,6 +468,19 @@ Complex FarSechOrCsch(const Complex& z, AngleMeasure a, bool cosecant) {
     return Rounded(Complex(std::move(re), std::move(im)), bits);
 }
 
+// The n-th root of z for a whole n beyond 32 bits: its modulus a power, its
+// branches the first 2^32 of the |n| (a list shows a few).
+Complex HugeIndexRoot(const Complex& z, const Real& n, AngleMeasure a, BranchSelector* selector) {
+    constexpr std::uint64_t kMostBranches = std::uint64_t{1} << 32;
+    const auto k = TakeBranch(selector, kMostBranches);
+    const Real e = Root(Abs(z), n);
+    const Real t = Arg(z, a);
+    const Real angle = (t + QuarterTurns(4, a, t.GetPrecisionBits()) *
+                                Real(t.GetPrecisionBits(), static_cast<double>(k))) /
+                       n;
+    return Polar(e, angle, a, z.GetPrecisionBits());
+}
+
 }  // namespace
 
 Complex Exp(const Complex& z, AngleMeasure a) {
@@ -497,6 +510,12 @@ Complex LogBase(const Complex& base, const Complex& x, AngleMeasure) {
 }
 
 Complex Pow(const Complex& z, const Complex& w, AngleMeasure a, BranchSelector* selector) {
+    // 0 to a power whose real part is positive is 0, whatever its imaginary
+    // part: no logarithm of 0 is needed.
+    if (IsZero(z) && !w.ImagPart().IsZero() && w.RealPart() > 0) {
+        RequireDimensionless(z);
+        return Complex(std::max(z.GetPrecisionBits(), w.GetPrecisionBits()));
+    }
     if (IsPlainReal(w)) {
         if (const std::int32_t n = ReciprocalWholeNumber(w.RealPart()); n != 0)
             return Root(z, Complex(w.GetPrecisionBits(), n), a, selector);
@@ -539,6 +558,8 @@ Complex Root(const Complex& z, const Complex& n, AngleMeasure a, BranchSelector*
     }
     if (!n.ImagPart().IsZero() || !n.RealPart().IsInteger())
         return Pow(z, 1 / n, a, nullptr);
+    if (!mpfr_fits_sint_p(n.RealPart().Mpfr(), MPFR_RNDN))
+        return HugeIndexRoot(z, n.RealPart(), a, selector);
     const std::int32_t index = n.RealPart().ToLong();
     if (index == 0)
         throw MathException(err::kOutOfRange);

@@ -221,6 +221,41 @@ TEST_F(EngineEvaluationTest, ExpressionsGiveTheirValuesInEachNumberType) {
     }
 }
 
+struct EdgeCase {
+    NumberType type;
+    const char16_t* text;
+    std::int32_t angle;
+    std::int32_t precision;
+    const char* expected;  // the value as ValueCase writes it; null for a failure
+    std::int32_t error;
+};
+
+#include "DigitsEdgesExpected.inc"
+
+// Where the check at a higher precision meets its edges: a fraction behind a
+// factor that is no mixed number, exact-zero Complex parts beside stable
+// ones, functions near poles and branch points or of huge arguments
+// (mpmath). A value is shown right or not at all.
+TEST_F(EngineEvaluationTest, TheChecksEdgesShowTheTrueValueOrNone) {
+    DefineVariable(0, u"x", u"1");
+    DefineVariable(1, u"y", u"2");
+    DefineVariable(2, u"a", u"3");
+    for (const EdgeCase& c : kEdgeCases) {
+        SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
+        ParserExpression r = Run(Expression(c.type, c.text, c.precision, kNotationDecimal,
+                                            static_cast<AngleMeasure>(c.angle), 9));
+        if (c.expected == nullptr) {
+            ASSERT_TRUE(r.IsFailed());
+            EXPECT_EQ(r.GetError().Code(), c.error);
+            continue;
+        }
+        ASSERT_FALSE(r.IsFailed())
+            << r.GetError().Code() << " " << NarrowString(MessageOf(r.GetError()));
+        const std::u16string expected = WidenString(c.expected);
+        EXPECT_EQ(Shown(r, c.type, c.precision), Expected(c.type, expected.c_str(), c.precision));
+    }
+}
+
 // The Integer grammar divides as the number class does: down for every sign,
 // "10/-3" as 10 over -3.
 TEST_F(EngineEvaluationTest, IntegerQuotientsRoundDownForEverySign) {

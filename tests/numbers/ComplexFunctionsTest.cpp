@@ -336,9 +336,12 @@ TEST(ComplexFunctionsTest, Failures) {
         {"ln 0", [] { Ln(Complex(53), ANGLE_RADIANS); }, 157},
         {"log base 1", [] { LogBase(Complex(53, 1), Complex(53, 8), ANGLE_RADIANS); }, 157},
         {"root(8, 0)", [] { Root(Complex(53, 8), Complex(53), ANGLE_RADIANS, nullptr); }, 157},
-        {"root(8, 2^31)",
-         [] { Root(Complex(53, 8), Complex(Real(53, 2147483648.0)), ANGLE_RADIANS, nullptr); },
-         388},
+        // An index beyond 32 bits has a root, but no units have its power.
+        {"root(8 m, 2^31)",
+         [metre] {
+             Root(Complex(53, 8, metre), Complex(Real(53, 2147483648.0)), ANGLE_RADIANS, nullptr);
+         },
+         389},
         {"(5 + j)!", [] { Factorial(Complex(53, 5, 1)); }, 161},
         {"2.5!", [] { Factorial(Complex(53, 2.5)); }, 161},
         {"exp(1 m)", [metre] { Exp(Complex(53, 1, metre), ANGLE_RADIANS); }, 389},

@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+"""Writes tests/engine/DigitsEdgesExpected.inc: expressions where the check at
+a higher precision meets its edges (fractions behind a factor, exact-zero
+Complex parts beside stable ones, functions near their poles and branch
+points, huge arguments of periodic functions), each with mpmath's value at
+1,200 digits and more, as decimal texts of the precision plus 20 digits, or
+the failure the engine must report where no value exists.
+
+Run once from the repository root; the output is committed."""
+
+import os
+import sys
+
+os.environ["MPMATH_NOGMPY"] = "1"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import mpmath  # noqa: E402
+from mpmath import mp, mpc, mpf  # noqa: E402
+
+from mpref import write_cases  # noqa: E402
+
+R, Q, I, C = "R", "Q", "I", "C"
+# Working digits of the reference: far more than any case cancels; the sine
+# of 10^19000 takes its own.
+DPS = 4000
+OUT_OF_RANGE = 157
+# The values a Complex result lists at most (the default setting).
+RESULTS = 10
+
+
+def text_of(x, digits):
+    """A decimal text of x with `digits` significant digits."""
+    if x == 0:
+        return "0"
+    return mpmath.nstr(x, digits, strip_zeros=False, min_fixed=1, max_fixed=0)
+
+
+def grads(x):
+    """A whole number of grads, reduced by whole turns in integers first."""
+    return mpf(x % 400) * mp.pi / 200
+
+
+def root_branches(x, n, count):
+    """The first `count` n-th roots of the positive x, k = 0, 1, ...: the
+    modulus x^(1/n), the angles 2 pi k / n."""
+    r = mpmath.root(x, n)
+    return [r * mpmath.expjpi(2 * mpf(k) / n) for k in range(count)]
+
+
+def sine_of_huge(power):
+    """sin(10^power) at power + 1,200 digits."""
+    with mpmath.workdps(power + 1200):
+        return +mpmath.sin(mpf(10) ** power)
+
+
+# (number type, engine text, angle measure, precisions, value thunk or an
+# error code, variables defined above the text). A thunk gives one value or a
+# list (the Complex values, in any order).
+CASES = [
+    # Only a whole number before a fraction of whole numbers is a mixed number.
+    (R, "2((3)/(4))", 0, (15,), lambda: mpf(11) / 4),
+    (R, "-2((3)/(4))", 0, (15,), lambda: -mpf(11) / 4),
+    (R, "2((pi)/(4))", 0, (15, 50), lambda: 2 * mp.pi / 4),
+    (R, "2((sqrt(2))/(2))", 0, (15,), lambda: 2 * mp.sqrt(2) / 2),
+    (R, "2((x)/(y))", 0, (15,), lambda: 2 * mpf(1) / 2),
+    (R, "6((m)/(2 m))", 0, (15,), lambda: mpf(6) / 2),
+    (R, "2.5((3)/(4))", 0, (15,), lambda: mpf("2.5") * 3 / 4),
+    (R, "a((1)/(2))", 0, (15,), lambda: mpf(3) / 2),
+    (C, "2((3)/(4))", 0, (15,), lambda: mpc(mpf(11) / 4)),
+    (C, "-2((3)/(4))", 0, (15,), lambda: mpc(-mpf(11) / 4)),
+    (C, "2((pi)/(4))", 0, (15,), lambda: mpc(2 * mp.pi / 4)),
+    (C, "2((sqrt(2))/(2))", 0, (15,),
+     lambda: [mpc(2 * mp.sqrt(2) / 2), mpc(-2 * mp.sqrt(2) / 2)]),
+    (C, "2((x)/(y))", 0, (15,), lambda: mpc(1)),
+    (C, "6((m)/(2 m))", 0, (15,), lambda: mpc(3)),
+    (C, "2.5((3)/(4))", 0, (15,), lambda: mpc(mpf("2.5") * 3 / 4)),
+    (C, "a((1)/(2))", 0, (15,), lambda: mpc(mpf(3) / 2)),
+    (Q, "2((3)/(4))", 0, (15,), lambda: "11/4"),
+    (Q, "-2((3)/(4))", 0, (15,), lambda: "-11/4"),
+    (Q, "2((x)/(y))", 0, (15,), lambda: "1"),
+    (Q, "2.5((3)/(4))", 0, (15,), lambda: "15/8"),
+    (Q, "a((1)/(2))", 0, (15,), lambda: "3/2"),
+    (I, "2((3)/(4))", 0, (15,), lambda: "2"),
+    (I, "-2((3)/(4))", 0, (15,), lambda: "-2"),
+    (I, "2((4)/(y))", 0, (15,), lambda: "4"),
+    # A Complex part that is exactly 0 beside a stable part.
+    (C, "pow(e, j*pi)", 0, (15, 50), lambda: mpc(-1)),
+    (C, "pow(e, j*pi/2)", 0, (15,), lambda: mpc(0, 1)),
+    (C, "pow(e, 2*j*pi)", 0, (15,), lambda: mpc(1)),
+    (C, "sqrt(2)*sqrt(2) - 2", 0, (15, 100), lambda: [mpc(0), mpc(-4)]),
+    (C, "pow(sin(2), 2) + pow(cos(2), 2) - 1", 0, (15,), lambda: mpc(0)),
+    (C, "pow(e, ln(j))", 0, (15,), lambda: mpc(0, 1)),
+    (C, "pow(exp(j), j)", 0, (15,), lambda: mpc(mpmath.exp(-1))),
+    (C, "exp(ln(11)) - 11", 0, (50,), lambda: mpc(0)),
+    (C, "pow(0, 1.5+j)", 0, (15,), lambda: mpc(0)),
+    (C, "root(0.00247, 34927945070138200000000)", 0, (15,),
+     lambda: root_branches(mpf("0.00247"), mpf(34927945070138200000000), RESULTS)),
+    # Functions whose argument lies nearer a pole, a branch point or a point
+    # of fast change than its rounding at the first precisions.
+    (R, "coth(2000) - 1", 0, (15,), lambda: mpmath.coth(2000) - 1),
+    (R, "exp(pow(10, -2000)) - 1", 0, (15,), lambda: mpmath.expm1(mpf(10) ** -2000)),
+    (R, "coth(cosh(9)) - 1", 0, (15,), lambda: mpmath.coth(mpmath.cosh(9)) - 1),
+    (R, "log(coth(cosh(9)), 7)", 0, (15, 50),
+     lambda: mpmath.log(7) / mpmath.log(mpmath.coth(mpmath.cosh(9)))),
+    (R, "coth(1000) - 1", 0, (15,), lambda: mpmath.coth(1000) - 1),
+    (R, "tanh(1000) - 1", 0, (15,), lambda: mpmath.tanh(1000) - 1),
+    (R, "ln(coth(1000))", 0, (15,), lambda: mpmath.log(mpmath.coth(1000))),
+    (R, "ln(cos(pow(0.0000000000000000000000000109165017148382, 11)))", 0, (15, 50, 100),
+     lambda: mpmath.log(mpmath.cos(mpf("1.09165017148382e-26") ** 11))),
+    (R, "sin(pow(200000000000000000000000, 6))", 2, (50,),
+     lambda: mpmath.sin(grads(200000000000000000000000 ** 6))),
+    (R, "sin(pow(10, 19000))", 0, (15,), lambda: sine_of_huge(19000)),
+    (R, "arcsin(root(760718600000000, pow(91510445.84983892, 11)))", 0, (15, 50),
+     lambda: OUT_OF_RANGE),
+]
+
+
+def row(kind, text, angle, precision, f):
+    mp.dps = DPS
+    value = f()
+    if isinstance(value, int):
+        return '    {%s, u"%s", %d, %d, nullptr, %d},' % (kind, text, angle, precision, value)
+    if isinstance(value, str):
+        expected = value
+    elif kind == C:
+        values = value if isinstance(value, list) else [value]
+        expected = ";".join("%s %s" % (text_of(v.real, precision + 20),
+                                       text_of(v.imag, precision + 20)) for v in values)
+    else:
+        if value != 0 and abs(value) < mpf(10) ** (-DPS + 400):
+            raise ValueError("the reference lost the value of " + text)
+        expected = text_of(value, precision + 20)
+    return '    {%s, u"%s", %d, %d, "%s", 0},' % (kind, text, angle, precision, expected)
+
+
+def main():
+    rows = [row(kind, text, angle, precision, f)
+            for kind, text, angle, precisions, f in CASES for precision in precisions]
+    write_cases(os.path.join("tests", "engine", "DigitsEdgesExpected.inc"),
+                "tools/gen_digits_edges_expected.py", "static const EdgeCase kEdgeCases[]", rows)
+
+
+if __name__ == "__main__":
+    main()
