@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdlib>
 
+#include "platform/ResourceLibrary.h"
+
 namespace tq {
 
 std::filesystem::path ProgramFile() {
@@ -20,6 +22,14 @@ std::filesystem::path ProgramFolder() {
     return file.empty() ? std::filesystem::current_path() : file.parent_path();
 }
 
+std::filesystem::path InstallFolder() {
+    const std::filesystem::path program = ProgramFolder();
+    std::error_code error;
+    if (std::filesystem::exists(program / ResourceLibrary::kFileName, error))
+        return program;
+    return (program.parent_path() / "share" / "tarquil").lexically_normal();
+}
+
 std::optional<std::filesystem::path> UserConfigFolder() {
     // A relative XDG_CONFIG_HOME is invalid and must be ignored.
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
@@ -34,6 +44,14 @@ std::optional<std::filesystem::path> UserDataFolder() {
         return std::filesystem::path(xdg);
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share";
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> UserStateFolder() {
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
+        return std::filesystem::path(xdg);
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "state";
     return std::nullopt;
 }
 
