@@ -14,6 +14,7 @@ PACKAGES="
   libcurl4-openssl-dev
   fonts-liberation fonts-dejavu-core fontconfig
   xvfb xdotool
+  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl hicolor-icon-theme
 "
 
 missing=""
