@@ -3,6 +3,8 @@ BUILD_DIR ?= build
 SANITIZE ?= OFF
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# Where `make install` puts the program; DESTDIR stages it elsewhere.
+PREFIX ?= /usr/local
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARQUIL_SANITIZE=$(SANITIZE)
 # Seconds each fuzz target runs in `make fuzz`: eighteen targets, two at a
@@ -10,7 +12,7 @@ CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARQUIL_SANITIZE=$(SAN
 # formula and document targets) near five minutes.
 FUZZ_SECONDS ?= 20
 
-.PHONY: deps configure build test tsan bench fuzz run format clean
+.PHONY: deps configure build test install tsan bench fuzz run format clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -23,6 +25,11 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# bin/tarquil, its data in share/tarquil and the desktop's entry, icons, MIME
+# type and metadata under PREFIX (inside DESTDIR when given).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 # The engine's tests, whose worker thread shares state with the caller, the
 # storms beside that worker (label tsan: the result nodes', and both formula

@@ -12,6 +12,7 @@ PACKAGES="
   fonts-liberation fonts-dejavu-core fontconfig
   xvfb xdotool
   units
+  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl hicolor-icon-theme
 "
 
 missing=""

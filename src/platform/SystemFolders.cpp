@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdlib>
 
+#include "platform/ResourceLibrary.h"
+
 namespace tq {
 
 std::filesystem::path ProgramFile() {
@@ -18,6 +20,14 @@ std::filesystem::path ProgramFile() {
 std::filesystem::path ProgramFolder() {
     const std::filesystem::path file = ProgramFile();
     return file.empty() ? std::filesystem::current_path() : file.parent_path();
+}
+
+std::filesystem::path InstallFolder() {
+    const std::filesystem::path program = ProgramFolder();
+    std::error_code error;
+    if (std::filesystem::exists(program / ResourceLibrary::kFileName, error))
+        return program;
+    return (program.parent_path() / "share" / "tarquil").lexically_normal();
 }
 
 std::optional<std::filesystem::path> UserConfigFolder() {
@@ -42,6 +52,12 @@ std::optional<std::filesystem::path> UserProgramDataFolder() {
     if (!folder)
         return std::nullopt;
     return *folder / "Tarquil";
+std::optional<std::filesystem::path> UserStateFolder() {
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
+        return std::filesystem::path(xdg);
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "state";
+    return std::nullopt;
 }
 
 std::optional<std::filesystem::path> DocumentsFolder() {

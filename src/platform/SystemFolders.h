@@ -1,6 +1,6 @@
 #pragma once
-// Where things are on the desktop system: the running program's own file, the
-// user's configuration and data folders and the user's documents folder.
+// Where things are on the desktop system: the running program's own file and
+// data, the user's configuration, data and state folders and the user's documents folder.
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +15,11 @@ std::filesystem::path ProgramFile();
 // executable cannot be found.
 std::filesystem::path ProgramFolder();
 
+// The folder of the program's read-only data, the resource library first:
+// the program's own folder when the library is there (the build tree), else
+// ../share/tarquil beside it (installed).
+std::filesystem::path InstallFolder();
+
 // $XDG_CONFIG_HOME when set to an absolute path, else $HOME/.config; nothing
 // when neither can be had.
 std::optional<std::filesystem::path> UserConfigFolder();
@@ -27,6 +32,9 @@ std::optional<std::filesystem::path> UserDataFolder();
 // where the user's and downloaded data files take the place of shipped ones;
 // nothing without a data folder.
 std::optional<std::filesystem::path> UserProgramDataFolder();
+// $XDG_STATE_HOME when set to an absolute path, else $HOME/.local/state;
+// nothing when neither can be had.
+std::optional<std::filesystem::path> UserStateFolder();
 
 // The user's documents folder when it exists as a folder; nothing otherwise.
 std::optional<std::filesystem::path> DocumentsFolder();

@@ -167,7 +167,7 @@ void CSettings::Load() {
     if (auto entry = AutostartEntry::ForUser())
         LoadAtWindowsStartup = entry->Exists() ? 1 : 0;
 
-    std::u16string install = ToText(ProgramFolder());
+    std::u16string install = ToText(InstallFolder());
     if (install.empty() || install.back() != u'/')
         install += u'/';
     InstallDir = install;

@@ -8,10 +8,7 @@ void CAppCommandLineInfo::ParseCommandLine(const std::vector<std::u16string>& pa
 }
 
 void CAppCommandLineInfo::ParseParam(std::u16string_view parameter) {
-    std::u16string_view bare = parameter;
-    if (!bare.empty() && (bare.front() == u'/' || bare.front() == u'-'))
-        bare.remove_prefix(1);
-    if (std::u16string_view(u" /autorun").find(bare) != std::u16string_view::npos) {
+    if (parameter == u"/autorun" || parameter == u"-autorun") {
         autorun = true;
         return;
     }

@@ -12,9 +12,9 @@ class CAppCommandLineInfo {
 public:
     // Each parameter in turn (the program's own name not among them).
     void ParseCommandLine(const std::vector<std::u16string>& parameters);
-    // A parameter that, its leading '/' or '-' taken off, occurs in
-    // " /autorun" is the autorun switch; any other is the document's path as
-    // given (paths begin with '/' here), the last one winning.
+    // "/autorun" (what the session's start entry passes) and "-autorun" are
+    // the autorun switch; any other parameter is the document's path, taken
+    // whole, the last one winning.
     void ParseParam(std::u16string_view parameter);
 
     bool autorun = false;

@@ -1,13 +1,14 @@
 #include "shell/CTarquilApp.h"
 
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <filesystem>
+#include <ios>
 
 #include "platform/ApplicationServices.h"
 #include "platform/Profile.h"
-#include "platform/SystemFolders.h"
+#include "platform/TerminationSignals.h"
+#include "resources/CStringTable.h"
 #include "shell/CAppCommandLineInfo.h"
-#include "shell/ProgramTitle.h"
 #include "shell/QtMessageBoxes.h"
 
 namespace tq {
@@ -15,7 +16,8 @@ namespace tq {
 namespace {
 
 // A relative path names a file of the folder the program started in, which
-// is not where the next start looks for the last document.
+// is neither where the next start looks for the last document nor where a
+// running instance would look for it.
 std::u16string AbsolutePath(const std::u16string& path) {
     if (path.empty())
         return path;
@@ -26,45 +28,111 @@ std::u16string AbsolutePath(const std::u16string& path) {
 
 }  // namespace
 
+CTarquilApp::CTarquilApp(std::unique_ptr<StartupServices> services)
+    : services_(std::move(services)) {}
+
 CTarquilApp::~CTarquilApp() {
     ExitInstance();
 }
 
-bool CTarquilApp::InitInstance(const std::vector<std::u16string>& parameters) {
-    if (!StartApplicationServices(ProgramFolder(), Profile::DefaultFile())) {
-        QMessageBox::critical(nullptr, QString::fromStdU16String(kProgramName),
-                              QString::fromStdU16String(kResourceFileError));
-        return false;
+CTarquilApp::Outcome CTarquilApp::InitInstance(const std::vector<std::u16string>& parameters) {
+    if (!StartApplicationServices(services_->GetInstallFolder(), Profile::DefaultFile())) {
+        services_->ShowStopMessage(kResourceFileError);
+        return Outcome::kFailure;
     }
-    settings_.emplace();
-    mainWindow_ = std::make_unique<ProgramWindow>();
-    mainWindow_->GetFormulaWindow().GetState().SetApplication(this);
-    singleFormula_ = std::make_unique<CSingleFormulaFrame>();
-    CSingleFormulaWnd& single = singleFormula_->GetFormulaWindow();
-    single.GetState().SetApplication(this);
-    single.GetState().SetMessageBoxes(std::make_unique<QtMessageBoxes>(*singleFormula_));
-    singleFormula_->Initialize();
-    mainWindow_->SetSingleFormulaFrame(singleFormula_.get());
-
     CAppCommandLineInfo commandLine;
     commandLine.ParseCommandLine(parameters);
     const std::u16string path = AbsolutePath(commandLine.fileName);
+
+    std::shared_ptr<const UserIds> ids = services_->GetUserIds();
+    instance_ = std::make_unique<SingleInstance>(tq::InstanceFolder(*ids), ids);
+    if (instance_->Claim() == SingleInstance::Role::kSecond)
+        return HandOver(path);
+    instance_->SetReceiver([this](std::u16string handed) { handover_.Arrive(std::move(handed)); });
+
+    settings_.emplace();
+    // Started with the session only to sit in the tray: without one there is
+    // nothing to show.
+    if (commandLine.autorun && ((*settings_)->TrayIcon == 0 || !services_->IsTrayAvailable()))
+        return Outcome::kEnd;
+    if (!BuildWindows())
+        return Outcome::kFailure;
+
     mainWindow_->OpenStartupDocument(path);
     if (!path.empty())
         (*settings_)->AddRecentFile(path);
+    ShowWindows(commandLine.autorun);
+    handover_.SetFrame(mainWindow_.get());
+    return Outcome::kRun;
+}
 
-    // Before the main window, which then takes the focus.
-    if ((*settings_)->ShowSingleFormulaWnd != 0)
+CTarquilApp::Outcome CTarquilApp::HandOver(const std::u16string& path) {
+    if (path.empty() || !instance_->Send(path)) {
+        ShowStop(kNoInstanceToTakeItText);
+        return Outcome::kFailure;
+    }
+    return Outcome::kEnd;
+}
+
+bool CTarquilApp::BuildWindows() {
+    try {
+        mainWindow_ = services_->MakeFrame();
+        mainWindow_->GetFormulaWindow().GetState().SetApplication(this);
+        singleFormula_ = std::make_unique<CSingleFormulaFrame>();
+        CSingleFormulaWnd& single = singleFormula_->GetFormulaWindow();
+        single.GetState().SetApplication(this);
+        single.GetState().SetMessageBoxes(std::make_unique<QtMessageBoxes>(*singleFormula_));
+        singleFormula_->Initialize();
+        mainWindow_->SetSingleFormulaFrame(singleFormula_.get());
+        return true;
+    } catch (const std::filesystem::filesystem_error&) {
+        ShowStop(kFileFailedText);
+    } catch (const std::ios_base::failure&) {
+        ShowStop(kFileFailedText);
+    } catch (...) {
+        ShowStop(kFrameFailedText);
+    }
+    // Nothing half-built is torn down as if it had run.
+    singleFormula_.reset();
+    mainWindow_.reset();
+    return false;
+}
+
+void CTarquilApp::ShowWindows(bool autorun) {
+    CSettings& settings = **settings_;
+    if (settings.ShowSingleFormulaWnd != 0)
         singleFormula_->ShowFrame();
+    if (autorun)
+        return;  // only the tray icon and the single formula
+    // Hidden in the tray only when there is a tray to restore it from.
+    const bool inTray = settings.TrayIcon != 0 && services_->IsTrayAvailable();
+    if (settings.ShowMainWnd == 0 && inTray)
+        return;
     // The window's first size until the main frame keeps its own.
     mainWindow_->resize(640, 480);
     mainWindow_->show();
+    // After the single-formula window, so that the main window has the focus.
     mainWindow_->activateWindow();
     mainWindow_->GetFormulaWindow().setFocus();
-    return true;
+}
+
+void CTarquilApp::ShowStop(std::int32_t textId) {
+    services_->ShowStopMessage(StringTableRef()->GetString(textId));
+}
+
+void CTarquilApp::EndOnTerminationSignals() {
+    signals_ = std::make_unique<TerminationSignals>([this](int) { EndSession(); });
+}
+
+void CTarquilApp::EndSession() {
+    if (mainWindow_)
+        mainWindow_->CloseWithoutPrompt();
+    QCoreApplication::exit(0);
 }
 
 void CTarquilApp::ExitInstance() {
+    handover_.SetFrame(nullptr);
+    instance_.reset();
     if (singleFormula_) {
         (*settings_)->ShowSingleFormulaWnd = singleFormula_->isVisible() ? 1 : 0;
         singleFormula_->SaveAtExit();

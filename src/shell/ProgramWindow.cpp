@@ -113,11 +113,32 @@ void ProgramWindow::OnDocSaveAs() {
     UpdateTitle();
 }
 
-void ProgramWindow::closeEvent(QCloseEvent* event) {
-    if (SaveChangesFirst())
-        event->accept();
+void ProgramWindow::OpenHandedOverDocument(const std::u16string& absolutePath) {
+    formula_.GetState().HideSuggestions();
+    // Before the save prompt, which then shows over it.
+    if (isMinimized())
+        showNormal();
     else
+        show();
+    raise();
+    activateWindow();
+    if (SaveChangesFirst() && document_->OpenDocument(absolutePath))
+        settings_->AddRecentFile(absolutePath);
+    UpdateTitle();
+}
+
+void ProgramWindow::CloseWithoutPrompt() {
+    closingWithoutPrompt_ = true;
+    close();
+}
+
+void ProgramWindow::closeEvent(QCloseEvent* event) {
+    if (!closingWithoutPrompt_ && !SaveChangesFirst()) {
         event->ignore();
+        return;
+    }
+    settings_->ShowMainWnd = isVisible() ? 1 : 0;
+    event->accept();
 }
 
 bool ProgramWindow::SaveChangesFirst() {

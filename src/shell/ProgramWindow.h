@@ -15,12 +15,13 @@
 #include "resources/CStringTable.h"
 #include "settings/CSettings.h"
 #include "shell/DocumentDialogs.h"
+#include "shell/ShellFrame.h"
 
 namespace tq {
 
 class CSingleFormulaFrame;
 
-class ProgramWindow : public QMainWindow {
+class ProgramWindow : public QMainWindow, public ShellFrame {
 public:
     // The text of the question whether to save a changed document.
     static constexpr std::int32_t kSavePromptText = 225;
@@ -50,9 +51,13 @@ public:
     void OnDocSave();
     void OnDocSaveAs();
 
+    void OpenHandedOverDocument(const std::u16string& absolutePath) override;
+    void CloseWithoutPrompt() override;
+
 protected:
     // A changed document is offered for saving first; Cancel, or a save that
-    // fails, keeps the window open.
+    // fails, keeps the window open. An accepted close records whether the
+    // window was shown.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<WindowDocument> document_;
     std::unique_ptr<DocumentDialogs> dialogs_;
     CSingleFormulaFrame* singleFormula_ = nullptr;
+    bool closingWithoutPrompt_ = false;
 };
 
 }  // namespace tq

@@ -32,7 +32,7 @@ protected:
     // Starts the program as its command line would; the window active.
     void Start(const std::vector<std::u16string>& parameters = {}) {
         app_ = std::make_unique<CTarquilApp>();
-        ASSERT_TRUE(app_->InitInstance(parameters));
+        ASSERT_EQ(app_->InitInstance(parameters), CTarquilApp::Outcome::kRun);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
     }
     // Ends the program as closing it does, after its window was closed.

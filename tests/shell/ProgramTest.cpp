@@ -262,11 +262,10 @@ TEST_F(ProgramTest, TheCommandLinesDocumentOpensAndTheLastDocumentIsKeptForTheNe
     Stop();
     EXPECT_EQ(Profile::Application()->GetString(u"Profile", u"LastFileName"), u"");
 
-    // A relative path on the command line is kept as the whole path; the
-    // switch is not a path.
+    // A relative path on the command line is kept as the whole path.
     const fs::path before = fs::current_path();
     fs::current_path(config_.Home());
-    Start({u"/autorun", u"seven.tqx"});
+    Start({u"seven.tqx"});
     fs::current_path(before);
     EXPECT_EQ(Text(), u"7");
     EXPECT_EQ(Window().GetDocument().GetPath(), File("seven.tqx"));
@@ -344,8 +343,15 @@ TEST(ProgramCommandLineTest, TheAutorunSwitchAndTheDocumentsPath) {
         {{}, false, u""},
         {{u"/autorun"}, true, u""},
         {{u"-autorun"}, true, u""},
-        {{u"-run"}, true, u""},
-        {{u"a"}, true, u""},
+        // Only the switch itself: its pieces are documents' names.
+        {{u"-run"}, false, u"-run"},
+        {{u"a"}, false, u"a"},
+        {{u"run"}, false, u"run"},
+        {{u"-a"}, false, u"-a"},
+        {{u"/auto"}, false, u"/auto"},
+        {{u"autorun"}, false, u"autorun"},
+        {{u"/AUTORUN"}, false, u"/AUTORUN"},
+        {{u""}, false, u""},
         {{u"/home/user/doc.tqx"}, false, u"/home/user/doc.tqx"},
         {{u"doc.tqx", u"/autorun"}, true, u"doc.tqx"},
         {{u"one.tqx", u"two.tqx"}, false, u"two.tqx"},

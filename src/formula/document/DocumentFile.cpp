@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <exception>
-#include <fstream>
-#include <iterator>
 
 #include "formula/tree/CFormulaTree.h"
 

@@ -1,0 +1,29 @@
+#pragma once
+// What start-up asks of the desktop around it: a stop message, whether a
+// tray can hold the program's icon, the top-level window, who the user is and
+// where the program's data are. The program answers through Qt; tests fake what they must.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/SingleInstance.h"
+
+namespace tq {
+
+class ProgramWindow;
+
+class StartupServices {
+public:
+    virtual ~StartupServices() = default;
+    // A message box with the stop icon, returning when it is closed.
+    virtual void ShowStopMessage(const std::u16string& text);
+    virtual bool IsTrayAvailable() const;
+    // May throw: start-up then ends with a message.
+    virtual std::unique_ptr<ProgramWindow> MakeFrame();
+    virtual std::shared_ptr<const UserIds> GetUserIds() const;
+    // Where the resource library and the shipped data are.
+    virtual std::filesystem::path GetInstallFolder() const;
+};
+
+}  // namespace tq
