@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <exception>
+#include <fstream>
+#include <iterator>
 
 #include "formula/tree/CFormulaTree.h"
 
