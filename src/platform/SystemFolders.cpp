@@ -52,6 +52,8 @@ std::optional<std::filesystem::path> UserProgramDataFolder() {
     if (!folder)
         return std::nullopt;
     return *folder / "Tarquil";
+}
+
 std::optional<std::filesystem::path> UserStateFolder() {
     if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
         return std::filesystem::path(xdg);
