@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogue/CommandTable.h"
 #include "platform/AcceleratorTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/ResourceLibrary.h"
 #include "text/StringHelpers.h"
 
@@ -152,7 +154,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (mode == "--write") {
-            std::ofstream(argv[3], std::ios::binary) << updated;
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(updated.data());
+            if (const std::error_code failed =
+                    WriteFileAtomically(argv[3], std::span(bytes, updated.size())))
+                throw ResourceLibraryError(std::string(argv[3]) + ": " + failed.message());
             return 0;
         }
         throw ResourceLibraryError("unknown mode " + mode);
