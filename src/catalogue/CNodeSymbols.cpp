@@ -1,10 +1,12 @@
 #include "catalogue/CNodeSymbols.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "catalogue/CommandTable.h"
 #include "catalogue/FormulaNodeType.h"
+#include "catalogue/SeededForms.h"
 #include "platform/Profile.h"
 #include "platform/ResourceLibrary.h"
 #include "resources/CStringTable.h"
@@ -76,6 +78,17 @@ void CNodeSymbols::BuildTable() {
 
 void CNodeSymbols::LoadForms() {
     auto profile = Profile::Application();
+    // A profile that holds forms keeps them, even empty ones; a first run
+    // takes the resource library's.
+    if (profile->Keys(kInputSection).empty() && profile->Keys(kOutputSection).empty()) {
+        const std::map<std::int32_t, SeededForm> seeded = LoadSeededForms();
+        for (NodeSymbol& symbol : symbols_)
+            if (const auto form = seeded.find(symbol.CommandId()); form != seeded.end()) {
+                symbol.SetInputForm(form->second.input);
+                symbol.SetOutputForm(form->second.output);
+            }
+        return;
+    }
     for (NodeSymbol& symbol : symbols_) {
         symbol.SetInputForm(profile->GetString(kInputSection, symbol.Name()));
         symbol.SetOutputForm(profile->GetString(kOutputSection, symbol.Name()));

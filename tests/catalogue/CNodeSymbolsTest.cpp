@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "catalogue/CNodeSymbols.h"
+#include "catalogue/FormulaNodeType.h"
+#include "catalogue/SeededForms.h"
 #include "platform/Profile.h"
 #include "support/TestSupport.h"
 
@@ -239,7 +241,7 @@ TEST_F(CatalogueTest, FormsAreSavedByTheLastReleaseAndReadBack) {
         EXPECT_EQ(onDisk.GetString(u"NodeSymbolOutput", u"plus"), u"\"1\" + \"2\"");
         EXPECT_EQ(onDisk.GetString(u"NodeSymbolOutput", u"f"), u"f(\"1\")");
         EXPECT_TRUE(onDisk.HasKey(u"NodeSymbolInput", u"f")) << "the empty form is written too";
-        EXPECT_FALSE(onDisk.HasKey(u"NodeSymbolInput", u"minus"));
+        EXPECT_FALSE(onDisk.HasKey(u"NodeSymbolInput", u"text")) << "an entry without forms";
     }
 
     NodeSymbolsRef fresh;
@@ -254,6 +256,53 @@ TEST_F(CatalogueTest, FormsAreSavedByTheLastReleaseAndReadBack) {
     EXPECT_EQ(fresh->FindByName(u"cos", 1)->InputForm(), u"cos \"1\"");
     EXPECT_EQ(fresh->FindByName(u"cos", 7)->InputForm(), u"");
     EXPECT_EQ(fresh->FindByName(u"f", 9), nullptr) << "user entries come back from the engine";
+}
+
+// A first run takes the resource library's forms, in the engine's linear
+// syntax; a profile that holds forms keeps them, and only them.
+TEST_F(CatalogueTest, AFirstRunSeedsTheFormsAndAProfileWithFormsKeepsThem) {
+    {
+        NodeSymbolsRef seeded;
+        EXPECT_EQ(seeded->FindByKind(NODE_TYPE_PLUS)->InputAlternatives(),
+                  std::vector<std::u16string>{u"+"});
+        const NodeSymbol* sum = seeded->FindByKind(NODE_TYPE_SUM);
+        EXPECT_EQ(sum->OutputFormCompact(), u"sum(,,,)");
+        EXPECT_EQ(sum->InputAlternatives(), std::vector<std::u16string>{u"sum(,,,)"});
+        EXPECT_EQ(sum->InputPositions(), (std::vector<std::vector<std::int32_t>>{{4, 5, 6, 7}}));
+        EXPECT_EQ(seeded->FindByKind(NODE_TYPE_ASSIGNMENT)->InputAlternatives(),
+                  std::vector<std::u16string>{u":="});
+        EXPECT_EQ(seeded->FindByKind(NODE_TYPE_EQUATION)->OutputForm(), u"")
+            << "an equation writes itself with its results";
+        EXPECT_EQ(seeded->FindByKind(NODE_TYPE_TEXT_STRING)->InputForm(), u"");
+        // Changed, as the accordance page would.
+        seeded->FindByKind(NODE_TYPE_PLUS)->SetInputForm(u"plus(\"1\",\"2\")");
+    }
+    {
+        NodeSymbolsRef kept;
+        EXPECT_EQ(kept->FindByKind(NODE_TYPE_PLUS)->InputForm(), u"plus(\"1\",\"2\")");
+        EXPECT_EQ(kept->FindByKind(NODE_TYPE_SUM)->OutputForm(), u"sum(\"1\",\"2\",\"3\",\"4\")");
+    }
+    Profile onDisk(ProfileFile());
+    onDisk.DeleteSection(u"NodeSymbolInput");
+    onDisk.DeleteSection(u"NodeSymbolOutput");
+    onDisk.WriteString(u"NodeSymbolInput", u"plus", u"+");
+    onDisk.WriteString(u"NodeSymbolOutput", u"plus", u"+");
+    ASSERT_TRUE(onDisk.Flush());
+    Profile::SelectApplicationProfile(ProfileFile());
+    NodeSymbolsRef own;
+    EXPECT_EQ(own->FindByKind(NODE_TYPE_PLUS)->InputForm(), u"+");
+    EXPECT_EQ(own->FindByKind(NODE_TYPE_SUM)->InputForm(), u"") << "the profile's forms alone";
+}
+
+TEST(SeededFormsTest, TheTableGivesOutputAndInputFormsByCommand) {
+    const auto table = ParseSeededForms(
+        u"# a comment\n34300\t+\t+\n\n34314\tsum(\"1\")\tsum(\"1\")\tSum(\"1\")\r\n"
+        u"x\tnot\tan id\n34300\tagain\t\n34303\t\n");
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table.at(34300).output, u"+") << "the first line of an id counts";
+    EXPECT_EQ(table.at(34314).input, u"sum(\"1\")\r\nSum(\"1\")");
+    EXPECT_EQ(table.at(34303).output, u"");
+    EXPECT_EQ(table.at(34303).input, u"");
 }
 
 TEST_F(CatalogueTest, PaletteImagesShowOneSymbolPerEntry) {

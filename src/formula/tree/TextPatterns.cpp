@@ -91,6 +91,15 @@ PatternGroups BuildPatternGroups(const std::list<NodeSymbol>& symbols,
             same->second = std::max(same->second, pattern.positions.size());
     }
 
+    // A unit definition's "::=" holds an assignment's ":=", which holds an
+    // equation's "=": the longer signs are looked for first.
+    std::stable_sort(
+        definitions.begin(), definitions.end(), [](const TextPattern& a, const TextPattern& b) {
+            const auto rank = [](FormulaNodeType kind) {
+                return kind == NODE_TYPE_MEASURE ? 0 : kind == NODE_TYPE_ASSIGNMENT ? 1 : 2;
+            };
+            return rank(a.kind) < rank(b.kind);
+        });
     PatternGroups groups(2);
     groups[0] = std::move(definitions);
     std::vector<TextPattern> withoutPlaceholders;

@@ -379,14 +379,19 @@ void CFormulaWnd::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CFormulaWnd::paintEvent(QPaintEvent*) {
-    if (!buffer_.Ensure(width(), height()))
+    // Painted at the screen's pixels, measured in logical ones.
+    const double ratio = devicePixelRatioF();
+    if (!buffer_.Ensure(gfx::ImageGraphics::DevicePixels(width(), ratio),
+                        gfx::ImageGraphics::DevicePixels(height(), ratio)))
         return;
     if (underMouse()) {
         const QPoint pointer = mapFromGlobal(QCursor::pos());
         mouse_.Update({pointer.x(), pointer.y()});
     }
+    double scale = 1.0;
     {
-        gfx::ImageGraphics graphics(buffer_.Image(), metrics_);
+        gfx::ImageGraphics graphics(buffer_.Image(), metrics_, ratio);
+        scale = graphics.Scale();
         PaintFormulaWindow(state_, graphics, placement_.GetClientWidth(),
                            placement_.GetClientHeight(), hasFocus() && caretShown_, &mouse_);
     }
@@ -396,8 +401,8 @@ void CFormulaWnd::paintEvent(QPaintEvent*) {
     const QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
                       image.height, qsizetype{image.width} * 4, QImage::Format_RGB32);
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), view,
-                      QRect(0, 0, placement_.GetClientWidth(), placement_.GetClientHeight()));
+    const QRectF client(0, 0, placement_.GetClientWidth(), placement_.GetClientHeight());
+    painter.drawImage(client, view, QRectF(0, 0, client.width() * scale, client.height() * scale));
     // The corner between two shown bars belongs to neither.
     if (vertical_.isVisible() && horizontal_.isVisible())
         painter.fillRect(QRect(placement_.GetClientWidth(), placement_.GetClientHeight(),

@@ -23,6 +23,7 @@ public:
     // image of that size can be held (nothing is painted then).
     bool Ensure(std::int32_t width, std::int32_t height);
     ArgbImage& Image() { return image_; }
+    const ArgbImage& Image() const { return image_; }
     // Images made so far: one per size the window took.
     std::int32_t GetGeneration() const { return generation_; }
 

@@ -70,6 +70,18 @@ ArgbImage Transparent(std::int32_t width, std::int32_t height, std::size_t spare
     return image;
 }
 
+// The device pixels of `logical` pixels at that ratio, whole ones covering it.
+std::int32_t DeviceSize(std::int32_t logical, double scale) {
+    if (scale == 1.0 || logical <= 0)
+        return logical;
+    const double device = std::ceil(logical * scale - 1e-9);
+    return device < kMaxPictureSide * 2.0 ? static_cast<std::int32_t>(device) : kMaxPictureSide + 1;
+}
+
+double UsableScale(double scale) {
+    return std::isfinite(scale) && scale >= 1.0 && scale <= 8.0 ? scale : 1.0;
+}
+
 double UsablePoints(const Font& font) {
     return std::isfinite(font.points) && font.points > 0 ? std::min(font.points, kMaxPoints) : 0;
 }
@@ -376,42 +388,55 @@ std::vector<RectF> QtTextMetrics::CharacterBoxes(const Font& font, std::u16strin
 
 namespace {
 
+// Its size in logical pixels, its pixels at its maker's device pixel ratio.
 class ImagePicture final : public Picture {
 public:
     ImagePicture(std::int32_t width, std::int32_t height,
-                 std::shared_ptr<const QtTextMetrics> metrics, std::size_t spare = 0)
-        : image_(Transparent(width, height, spare)), metrics_(std::move(metrics)) {
-        canvas_.emplace(image_, *metrics_);
+                 std::shared_ptr<const QtTextMetrics> metrics, double scale, std::size_t spare = 0)
+        : image_(Transparent(DeviceSize(width, scale), DeviceSize(height, scale), spare)),
+          metrics_(std::move(metrics)),
+          width_(image_.IsNull() ? 0 : width),
+          height_(image_.IsNull() ? 0 : height),
+          scale_(scale) {
+        canvas_.emplace(image_, *metrics_, scale_);
     }
 
-    std::int32_t Width() const override { return image_.width; }
-    std::int32_t Height() const override { return image_.height; }
+    std::int32_t Width() const override { return width_; }
+    std::int32_t Height() const override { return height_; }
     Graphics& Canvas() override { return *canvas_; }
     const ArgbImage& Pixels() const { return image_; }
+    double Scale() const { return scale_; }
 
     // Takes the new size in the pixels it holds, left as they are; false
     // when they are too few or far too many.
     bool Reuse(std::int32_t width, std::int32_t height,
                std::shared_ptr<const QtTextMetrics> metrics) {
-        if (!IsPictureSize(width, height))
+        const std::int32_t deviceWidth = DeviceSize(width, scale_);
+        const std::int32_t deviceHeight = DeviceSize(height, scale_);
+        if (!IsPictureSize(width, height) || !IsPictureSize(deviceWidth, deviceHeight))
             return false;
-        const std::size_t needed = PixelCount(width, height);
+        const std::size_t needed = PixelCount(deviceWidth, deviceHeight);
         const std::size_t room = image_.pixels.capacity();
         if (needed > room || room / 4 > needed)
             return false;
         // The canvas paints into the old size until it goes.
         canvas_.reset();
         image_.pixels.resize(needed);
-        image_.width = width;
-        image_.height = height;
+        image_.width = deviceWidth;
+        image_.height = deviceHeight;
+        width_ = width;
+        height_ = height;
         metrics_ = std::move(metrics);
-        canvas_.emplace(image_, *metrics_);
+        canvas_.emplace(image_, *metrics_, scale_);
         return true;
     }
 
 private:
     ArgbImage image_;
     std::shared_ptr<const QtTextMetrics> metrics_;
+    std::int32_t width_;
+    std::int32_t height_;
+    double scale_;
     std::optional<ImageGraphics> canvas_;
 };
 
@@ -421,11 +446,13 @@ struct ImageGraphics::Painter {
     QImage view;
     QPainter painter;
     std::shared_ptr<const QtTextMetrics> metrics;
+    // Device pixels per logical pixel.
+    double scale = 1.0;
     // The pixels the view shows; null when they do not fill the image.
     ArgbImage* pixels = nullptr;
 
-    Painter(ArgbImage& target, std::shared_ptr<const QtTextMetrics> textMetrics)
-        : view(View(target)), metrics(std::move(textMetrics)) {
+    Painter(ArgbImage& target, std::shared_ptr<const QtTextMetrics> textMetrics, double ratio)
+        : view(View(target)), metrics(std::move(textMetrics)), scale(ratio) {
         if (!view.isNull()) {
             painter.begin(&view);
             pixels = &target;
@@ -436,9 +463,11 @@ struct ImageGraphics::Painter {
     // set to its colour, as the painter would set them; written here, since
     // the painter hands a fill of more than a few rows to its thread pool,
     // whose hand-overs cost more than the fill. False for any other.
-    bool FillWholePixels(Argb colour, const RectF& rect, Smoothing smoothing) {
+    bool FillWholePixels(Argb colour, const RectF& logical, Smoothing smoothing) {
         if (!pixels || smoothing != Smoothing::None || AlphaOf(colour) != 255)
             return false;
+        const RectF rect{logical.x * scale, logical.y * scale, logical.width * scale,
+                         logical.height * scale};
         const auto whole = [](double v) {
             return std::isfinite(v) && v == std::floor(v) && std::abs(v) < kMaxPictureSide * 4.0;
         };
@@ -469,32 +498,46 @@ struct ImageGraphics::Painter {
             return false;
         const bool smooth = smoothing == Smoothing::HighQuality;
         painter.setRenderHint(QPainter::Antialiasing, smooth);
-        painter.setTransform(smooth ? QTransform::fromTranslate(0.5, 0.5) : QTransform());
+        QTransform transform = QTransform::fromScale(scale, scale);
+        if (smooth)
+            transform.translate(0.5, 0.5);
+        painter.setTransform(transform);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         return true;
     }
 
-    // Text and bitmaps stand on whole pixels whatever the smoothing.
-    bool BeginPixels(QPainter::CompositionMode mode) {
+    // Text and bitmaps stand on whole pixels whatever the smoothing; `device`
+    // addresses the target's own pixels.
+    bool BeginPixels(QPainter::CompositionMode mode, bool device = false) {
         if (!painter.isActive())
             return false;
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setTransform(QTransform());
+        painter.setTransform(device ? QTransform() : QTransform::fromScale(scale, scale));
         painter.setCompositionMode(mode);
         return true;
     }
 };
 
 ImageGraphics::ImageGraphics(ArgbImage& target)
-    : ImageGraphics(target, std::make_shared<const QtTextMetrics>()) {}
+    : ImageGraphics(target, std::make_shared<const QtTextMetrics>(), 1.0) {}
 
-ImageGraphics::ImageGraphics(ArgbImage& target, const QtTextMetrics& metrics)
+ImageGraphics::ImageGraphics(ArgbImage& target, const QtTextMetrics& metrics, double scale)
     // Not owned: the caller keeps it alive.
     : ImageGraphics(target,
-                    std::shared_ptr<const QtTextMetrics>(&metrics, [](const QtTextMetrics*) {})) {}
+                    std::shared_ptr<const QtTextMetrics>(&metrics, [](const QtTextMetrics*) {}),
+                    scale) {}
 
-ImageGraphics::ImageGraphics(ArgbImage& target, std::shared_ptr<const QtTextMetrics> metrics)
-    : painter_(std::make_unique<Painter>(target, std::move(metrics))) {}
+ImageGraphics::ImageGraphics(ArgbImage& target, std::shared_ptr<const QtTextMetrics> metrics,
+                             double scale)
+    : painter_(std::make_unique<Painter>(target, std::move(metrics), UsableScale(scale))) {}
+
+double ImageGraphics::Scale() const {
+    return painter_->scale;
+}
+
+std::int32_t ImageGraphics::DevicePixels(std::int32_t logical, double scale) {
+    return DeviceSize(logical, UsableScale(scale));
+}
 
 ImageGraphics::~ImageGraphics() = default;
 
@@ -577,30 +620,41 @@ void ImageGraphics::DrawImage(const ArgbImage& image, Point at) {
 }
 
 std::unique_ptr<Picture> ImageGraphics::CreatePicture(std::int32_t width, std::int32_t height) {
-    return std::make_unique<ImagePicture>(width, height, painter_->metrics);
+    return std::make_unique<ImagePicture>(width, height, painter_->metrics, painter_->scale);
 }
 
 std::unique_ptr<Picture> ImageGraphics::RemakePicture(std::unique_ptr<Picture> old,
                                                       std::int32_t width, std::int32_t height) {
     if (auto* own = dynamic_cast<ImagePicture*>(old.get());
-        own && own->Reuse(width, height, painter_->metrics))
+        own && own->Scale() == painter_->scale && own->Reuse(width, height, painter_->metrics))
         return old;
     old.reset();
     // Room to grow by a quarter: a formula being typed widens a little at
     // every keystroke.
-    const std::size_t spare = IsPictureSize(width, height) ? PixelCount(width, height) / 4 : 0;
-    return std::make_unique<ImagePicture>(width, height, painter_->metrics, spare);
+    const std::int32_t deviceWidth = DeviceSize(width, painter_->scale);
+    const std::int32_t deviceHeight = DeviceSize(height, painter_->scale);
+    const std::size_t spare =
+        IsPictureSize(deviceWidth, deviceHeight) ? PixelCount(deviceWidth, deviceHeight) / 4 : 0;
+    return std::make_unique<ImagePicture>(width, height, painter_->metrics, painter_->scale, spare);
 }
 
 bool ImageGraphics::CanDraw(const Picture& picture) const {
-    return dynamic_cast<const ImagePicture*>(&picture) != nullptr;
+    // A picture of another ratio (the window moved to another screen) is
+    // drawn anew.
+    const auto* own = dynamic_cast<const ImagePicture*>(&picture);
+    return own && own->Scale() == painter_->scale;
 }
 
 void ImageGraphics::DrawPicture(const Picture& picture, Point at) {
     const auto* own = dynamic_cast<const ImagePicture*>(&picture);
-    if (!own || own->Pixels().IsNull() || !painter_->BeginPixels(QPainter::CompositionMode_Source))
+    if (!own || !CanDraw(picture) || own->Pixels().IsNull() ||
+        !painter_->BeginPixels(QPainter::CompositionMode_Source, true))
         return;
-    painter_->painter.drawImage(QPoint(at.x, at.y), ConstView(own->Pixels()));
+    // Pixel for pixel, at the device position of its logical one.
+    const double scale = painter_->scale;
+    painter_->painter.drawImage(QPoint(static_cast<int>(std::lround(at.x * scale)),
+                                       static_cast<int>(std::lround(at.y * scale))),
+                                ConstView(own->Pixels()));
 }
 
 }  // namespace tq::gfx

@@ -36,6 +36,11 @@ private:
 // Draws into an image's own pixels. The image must outlive the graphics and
 // keep its pixels while it is drawn into; nothing is drawn into an image whose
 // pixels do not fill its size. Pictures it makes share its text metrics.
+//
+// Coordinates and measures are logical pixels (96 per inch); a scale above 1
+// (the screen's device pixel ratio) draws them into an image of that many
+// device pixels per logical one, so that text and lines are as sharp as the
+// screen shows them. Its pictures hold their pixels at the same ratio.
 class ImageGraphics final : public Graphics {
 public:
     // Measures and draws text with metrics of its own.
@@ -43,12 +48,16 @@ public:
     // Measures and draws text with `metrics` (a window's, whose measured
     // texts it then shares), which must outlive the graphics and its
     // pictures.
-    ImageGraphics(ArgbImage& target, const QtTextMetrics& metrics);
+    ImageGraphics(ArgbImage& target, const QtTextMetrics& metrics, double scale = 1.0);
     ~ImageGraphics() override;
     ImageGraphics(const ImageGraphics&) = delete;
     ImageGraphics& operator=(const ImageGraphics&) = delete;
 
     const TextMetrics& Metrics() const override;
+    // Device pixels per logical pixel (1 to 8; any other ratio draws at 1).
+    double Scale() const;
+    // The device pixels that cover `logical` pixels at that ratio.
+    static std::int32_t DevicePixels(std::int32_t logical, double scale);
 
     void DrawLine(const Pen& pen, PointF from, PointF to) override;
     void DrawRectangle(const Pen& pen, const RectF& rect) override;
@@ -73,7 +82,7 @@ public:
 
 private:
     struct Painter;
-    ImageGraphics(ArgbImage& target, std::shared_ptr<const QtTextMetrics> metrics);
+    ImageGraphics(ArgbImage& target, std::shared_ptr<const QtTextMetrics> metrics, double scale);
     std::unique_ptr<Painter> painter_;
 };
 

@@ -125,6 +125,42 @@ protected:
     CFormulaWnd window_;
 };
 
+// At the screen's device pixel ratio (2 in the suite's run under
+// QT_SCALE_FACTOR=2): the picture holds that many pixels per logical pixel
+// and the glyphs are drawn at them. A picture drawn at 96 dpi and scaled up
+// would make every aligned 2 x 2 block of one colour.
+TEST_F(ShownWndTest, FormulasArePaintedAtTheScreensDevicePixels) {
+    const bool doubled = qgetenv("QT_SCALE_FACTOR") == "2";
+    const double ratio = window_.devicePixelRatioF();
+    if (doubled) {
+        ASSERT_EQ(ratio, 2.0);
+    }
+    QTest::keyClicks(&window_, "2+3");
+    const QImage shot = window_.grab().toImage();
+    const int scale = static_cast<int>(ratio);
+    EXPECT_EQ(shot.size(), QSize(400 * scale, 300 * scale));
+    EXPECT_EQ(window_.GetBackBuffer().Image().width, 400 * scale);
+    EXPECT_EQ(window_.GetBackBuffer().Image().height, 300 * scale);
+    if (const char* path = std::getenv("TARQUIL_WINDOW_SHOT"))
+        shot.save(QString::fromUtf8(path) + QStringLiteral(".dpr%1.png").arg(scale));
+    const NodeRect formula = window_.GetState().GetFormula(0)->GetRect();
+    EXPECT_EQ(formula.left, 5) << "measures stay in logical pixels";
+    int inked = 0;
+    int mixed = 0;
+    for (int y = formula.top * scale; y + 1 < formula.bottom * scale; y += 2)
+        for (int x = formula.left * scale; x + 1 < formula.right * scale; x += 2) {
+            const QRgb corner = shot.pixel(x, y);
+            const bool uniform = shot.pixel(x + 1, y) == corner && shot.pixel(x, y + 1) == corner &&
+                                 shot.pixel(x + 1, y + 1) == corner;
+            inked += corner != qRgb(255, 255, 255);
+            mixed += !uniform;
+        }
+    EXPECT_GT(inked, 0);
+    if (scale >= 2) {
+        EXPECT_GT(mixed, inked / 4) << "the glyphs were scaled up, not drawn at the device pixels";
+    }
+}
+
 TEST_F(ShownWndTest, KeysTypedIntoTheWidgetReachTheFormula) {
     QTest::keyClicks(&window_, "2+3");
     EXPECT_EQ(Text(), u"2+3");

@@ -594,7 +594,7 @@ TEST_F(SingleClipboardTest, TwoLinesOfTextInsertTheFirst) {
     clipboard_.held.text = u"+1\r\n+2";
     EXPECT_TRUE(commands_.Paste(clipboard_));
     ASSERT_EQ(single_.GetFormulaCount(), 1);
-    EXPECT_EQ(Text(), u"7*+1");
+    EXPECT_EQ(Text(), u"7+1") << "the line read as the sign and the number";
 }
 
 TEST_F(SingleClipboardTest, APasteOverTheWholeFormulaKeepsItsKey) {
@@ -603,7 +603,7 @@ TEST_F(SingleClipboardTest, APasteOverTheWholeFormulaKeepsItsKey) {
     EXPECT_TRUE(commands_.Paste(clipboard_));
     ASSERT_EQ(single_.GetFormulaCount(), 1);
     EXPECT_EQ(single_.GetFormula(0)->GetKey(), kSingleFormulaKey);
-    EXPECT_EQ(Text().substr(0, 4), u"2+3=");
+    EXPECT_EQ(Text().substr(0, 6), u"2+3 = ");
 }
 
 TEST_F(SingleClipboardTest, TheOwnFormatInsertsTheBodysContent) {

@@ -424,7 +424,7 @@ TEST_F(NoticeWndTest, AResultArrivesAndTheFormulasBelowMakeRoomForIt) {
     for (CFormulaTree* tree : {&tall, &sum, &last})
         tree->Relayout(RelayoutReason::Calculate);
     ASSERT_TRUE(Eventually([&] { return Shown(0) && Shown(1) && Shown(2); }));
-    EXPECT_EQ(TextOf(sum).substr(0, 4), u"2+35") << "2 + 3 = 5";
+    EXPECT_EQ(TextOf(sum).substr(0, 7), u"2+3 = 5");
     ASSERT_GT(tall.GetRect().Height(), waiting);
     EXPECT_EQ(sum.originY, tall.GetRect().bottom + FormulaPlacement::kGap);
     EXPECT_EQ(last.originY, sum.GetRect().bottom + FormulaPlacement::kGap);

@@ -159,6 +159,12 @@ void CResultsUnificationFormulaNode::ToText(std::u16string* out, std::int32_t*) 
         *out += RowToText(GetElementRow(), u";");
 }
 
+void CEquationFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (!out || ToTextByOutputForm(out))
+        return;
+    *out += RowToText(GetLeftRow()) + u" = " + RowToText(GetResultsRow());
+}
+
 void CResultsUnificationFormulaNode::ResetEditFlags() {
     CFormulaNode::ResetEditFlags();
     SetResultEditFlags();

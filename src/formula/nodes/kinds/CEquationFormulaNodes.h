@@ -92,6 +92,9 @@ public:
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
     // Inside another part's text: the left side in brackets.
     void ToParserString(ParserString* out, std::int32_t* index) const override;
+    // Without an output form: the left side, " = " and the results as
+    // shown, as a person writes a calculation down.
+    void ToText(std::u16string* out, std::int32_t* index) const override;
     const NodeShape& GetShape() const override;
 
 protected:
