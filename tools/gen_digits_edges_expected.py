@@ -24,6 +24,7 @@ R, Q, I, C = "R", "Q", "I", "C"
 # of 10^19000 takes its own.
 DPS = 4000
 OUT_OF_RANGE = 157
+DIGITS_UNCONFIRMED = 608
 # The values a Complex result lists at most (the default setting).
 RESULTS = 10
 
@@ -109,7 +110,9 @@ CASES = [
      lambda: mpmath.log(mpmath.cos(mpf("1.09165017148382e-26") ** 11))),
     (R, "sin(pow(200000000000000000000000, 6))", 2, (50,),
      lambda: mpmath.sin(grads(200000000000000000000000 ** 6))),
-    (R, "sin(pow(10, 19000))", 0, (15,), lambda: sine_of_huge(19000)),
+    # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
+    (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
+    (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),
     (R, "arcsin(root(760718600000000, pow(91510445.84983892, 11)))", 0, (15, 50),
      lambda: OUT_OF_RANGE),
 ]

@@ -144,6 +144,7 @@ const DefinitionMemo::Outcome* Evaluation::FiledOutcome(const ExpressionKey& def
 
 template <typename Number>
 Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
+    Unbounded();
     if (!computing_)
         return EvaluateDefinitionText<Number>(definition);
     std::uint64_t generation = 0;
@@ -211,6 +212,7 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
 template <typename Number>
 Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
                                     const DefinitionMemo::Outcome& outcome) {
+    Unbounded();
     engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, window);
     literalBits_ = std::max(literalBits_, outcome.literalBits);
     passLiteralBits_ = std::max(passLiteralBits_, outcome.passLiteralBits);
@@ -327,6 +329,7 @@ void Evaluation::AddGuardDigit() {
 // function inside an argument cannot disturb the outer call's bindings.
 template <typename Number>
 Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
+    Unbounded();
     const std::int32_t entry = GetPosition();
     BreakTest();
     const ExpressionKey functionKey = function.GetKey();

@@ -65,6 +65,9 @@ void Evaluation::StartComputingPass() {
     passLiteralBits_ = 0;
     absorbed_ = false;
     resolving_ = {};
+    bounded_ = true;
+    roundings_ = 0;
+    mpfr_clear_inexflag();
 }
 
 void Evaluation::CheckEnd() const {
@@ -277,6 +280,7 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
         attempt.literalBits = passLiteralBits_;
         attempt.absorbed = absorbed_;
         attempt.resolving = resolving_;
+        attempt.roundings = bounded_ ? roundings_ : -1;
         if constexpr (std::is_same_v<Values, Real>) {
             attempt.cancelled = LostDigits(*attempt.values, 0, Current().GetPrecision());
         } else {
@@ -314,6 +318,8 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     const std::int32_t zeroFloor = 4 * working;
     const std::int32_t ceiling = std::max(working, CheckCeilingDigits(working));
     Attempt<Values> last = TryAt(working, once);
+    if (VouchedFor(last, precision))
+        return std::move(*last.values);
     std::optional<Attempt<Values>> before;
     std::int32_t digits = working;
     // Per part: the rounds in a row at which it shrank.
@@ -439,6 +445,31 @@ bool Evaluation::Blocked(const Attempt<Values>& attempt, std::int32_t ceiling) c
                    (attempt.values && RealPartVanished(*attempt.values));
         default:
             return false;
+    }
+}
+
+template <typename Values>
+bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precision) {
+    if constexpr (!std::is_same_v<Values, Real>) {
+        return false;
+    } else {
+        if (attempt.roundings < 0 || !attempt.values || attempt.cancelled || attempt.absorbed ||
+            attempt.resolving.resolution != Resolution::Resolved)
+            return false;
+        const Real& value = *attempt.values;
+        if (!mpfr_regular_p(value.Mpfr()))
+            return false;
+        // Each rounding errs by at most 2^-working relatively, and the
+        // errors before it grow by as little again: twice their count bounds
+        // them all.
+        Real distance(value.GetPrecisionBits());
+        mpfr_mul_ui(distance.Mpfr(), value.Mpfr(),
+                    2 * static_cast<unsigned long>(attempt.roundings) + 2, MPFR_RNDU);
+        mpfr_abs(distance.Mpfr(), distance.Mpfr(), MPFR_RNDU);
+        mpfr_div_2si(distance.Mpfr(), distance.Mpfr(), DigitsToBits(attempt.digits), MPFR_RNDU);
+        Real lower(value.GetPrecisionBits() + 64);
+        mpfr_sub(lower.Mpfr(), value.Mpfr(), distance.Mpfr(), MPFR_RNDN);
+        return digitsCheck_.RoundAlike(lower, value, precision);
     }
 }
 

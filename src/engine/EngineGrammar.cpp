@@ -108,6 +108,15 @@ bool Evaluation::OnlyDigits(std::int32_t begin, std::int32_t end) const {
     return true;
 }
 
+void Evaluation::NoteSum(const Real& a, const Real& b, bool plus) {
+    ++roundings_;
+    // Terms of one direction add their relative errors; others may cancel
+    // what they hold, unless nothing was rounded yet.
+    const int direction = mpfr_sgn(a.Mpfr()) * mpfr_sgn(b.Mpfr()) * (plus ? 1 : -1);
+    if (direction < 0 && mpfr_inexflag_p())
+        Unbounded();
+}
+
 void Evaluation::ThrowBadNumber(const std::u16string& text, std::size_t offending) {
     // The token ends at the position; the mark goes on the character that
     // made the text unreadable.
@@ -160,6 +169,7 @@ Number Evaluation::ReadNumberToken(const std::u16string& text) {
         const std::size_t end = DecimalLiteralEnd(text);
         if (end < text.size())
             ThrowBadNumber(text, end);
+        ++roundings_;
         Number value = Placeholder<Number>();
         const bool shortened = text.size() > kMaxLiteralDigits;
         if (!value.SetFromText(shortened ? ShortenedLiteral(text, kMaxLiteralDigits) : text))
@@ -214,6 +224,8 @@ Number Evaluation::ParseExpression() {
         Number term = ParseTerm<Number>();
         NoteMagnitude(value);
         NoteMagnitude(term);
+        if constexpr (std::is_same_v<Number, Real>)
+            NoteSum(value, term, kind == TokenKind::Plus);
         // The left operand goes: a type that can keeps its storage.
         value = kind == TokenKind::Plus ? std::move(value) + term : std::move(value) - term;
     }
@@ -241,6 +253,7 @@ Number Evaluation::ParseTerm() {
                 continue;
             }
             if (computing_) {
+                ++roundings_;
                 value = divide ? std::move(value) / factor : std::move(value) * factor;
                 if constexpr (EngineNumber<Number>::kUnits) {
                     if (divide)
@@ -258,8 +271,10 @@ Number Evaluation::ParseTerm() {
             }
             Number named = ResolveName<Number>(GetTokenText());
             NextToken();
-            if (computing_)
+            if (computing_) {
+                ++roundings_;
                 value = value * named;
+            }
             sign = 0;
         } else if (kind == TokenKind::OpenParenthesis) {
             BreakTest();
@@ -320,6 +335,7 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
     const bool wholeNumerator = WholeLiteralRead();
     if (computing_ && kUnits)
         lastUnitMeasure_ = CompoundNumberMeasure();
+    roundings_ += 2;
     if (GetTokenKind() == TokenKind::Divide) {
         if (!computing_ && kFloating)
             SetWorkingPrecision(working_ + 1);

@@ -294,6 +294,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
 
 template <typename Number>
 Number Evaluation::BindingValue(CVariableExpression& binding) {
+    Unbounded();
     return binding.ReadValue<Number>(working_);
 }
 
@@ -332,12 +333,15 @@ Number Evaluation::GetBuiltinConstant(const ValueGetter& getter) {
             constant != nullptr && *constant) {
             Number value = Placeholder<Number>();
             (*constant)(value, workingBits_);
+            ++roundings_;
             return value;
         }
     }
     if constexpr (!std::is_same_v<Number, Integer>) {
-        if (const auto* unit = std::get_if<UnitGetter<Number>>(&getter); unit != nullptr && *unit)
+        if (const auto* unit = std::get_if<UnitGetter<Number>>(&getter); unit != nullptr && *unit) {
+            Unbounded();
             return (*unit)(*this);
+        }
     }
     return Placeholder<Number>();
 }
@@ -455,12 +459,15 @@ void Evaluation::NoteResolving(FastChange f, const Complex& argument, bool exact
 template <typename Number>
 Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     const std::int32_t tag = function.tag;
-    if (tag == SIGNATURE_READS_OWN_ARGUMENTS)
+    if (tag == SIGNATURE_READS_OWN_ARGUMENTS) {
+        Unbounded();
         return CallbackOf<ArgumentReader<Number>>(function)(*this);
+    }
 
     const bool twoArguments =
         tag == SIGNATURE_TWO_ARGUMENTS || tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED;
     if (twoArguments) {
+        Unbounded();
         auto [a, b] = ReadTwoArguments<Number>();
         if (!computing_)
             return Placeholder<Number>();
@@ -492,6 +499,13 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
         return Placeholder<Number>();
     if constexpr (EngineNumber<Number>::kFloating)
         NoteResolving(function.fastChange, a, exactArgument);
+    // A function of an exact argument errs by a rounding or two; of a
+    // rounded one, by as much as its slope makes of the argument's error.
+    const bool plainFunction = tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
+    if (plainFunction && exactArgument)
+        roundings_ += 4;
+    else
+        Unbounded();
     try {
         if constexpr (std::is_same_v<Number, Complex>) {
             if (tag == SIGNATURE_ONE_ARGUMENT)

@@ -49,7 +49,11 @@ public:
     // kMaxCheckDigits, while the two last evaluations differ in a digit shown.
     static constexpr std::int32_t kFirstCheckDigits = 8;
     static constexpr std::int32_t kMaxCheckRounds = 6;
-    static constexpr std::int32_t kMaxCheckDigits = 8 * CalcService::kMaxResultPrecision;
+    // Also the most digits one call of a function runs at, and literals keep:
+    // one MPFR call cannot be broken off, and at this precision the slowest
+    // elementary function takes a few milliseconds.
+    static constexpr std::int32_t kMaxCheckDigits =
+        CalcService::kMaxResultPrecision + CalcService::kMaxResultPrecision / 5;
     // A value that never settled is 0 when it shrank at least at this many
     // last rounds.
     static constexpr std::int32_t kShrinkingRounds = 3;
@@ -124,6 +128,8 @@ public:
         std::int32_t digits = 0;       // the working precision it ran at
         // The worst of its function calls near where they change fast.
         ResolvingBits resolving;
+        // The roundings its error bound counts, -1 where none holds.
+        std::int32_t roundings = -1;
     };
     // Whether two evaluations show the same digits, and, part by part (the
     // real and imaginary parts of each listed value in turn), whether the
@@ -263,6 +269,14 @@ private:
     // cancelled, vanished or failed.
     template <typename Values>
     bool Blocked(const Attempt<Values>& attempt, std::int32_t ceiling) const;
+    // Whether the error bound of the first evaluation already vouches for
+    // every digit shown, so that no second evaluation is needed.
+    template <typename Values>
+    bool VouchedFor(const Attempt<Values>& attempt, std::int32_t precision);
+    // A step the error bound does not cover.
+    void Unbounded() { bounded_ = false; }
+    // The error bound's note of a + b, or a - b.
+    void NoteSum(const Real& a, const Real& b, bool plus);
     [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
@@ -458,6 +472,12 @@ private:
     std::int32_t passLiteralBits_ = 0;
     // The worst resolution of a function call in the computing pass.
     ResolvingBits resolving_;
+    // A Real computing pass's error bound: while it holds (only correctly
+    // rounded steps on operands that cannot cancel, functions of exact
+    // arguments), the value lies within 2^-working of itself times the
+    // roundings counted.
+    bool bounded_ = true;
+    std::int32_t roundings_ = 0;
     DigitsCheck digitsCheck_;
     // How many digits the first check of a value adds to the working
     // precision; 0 otherwise.
