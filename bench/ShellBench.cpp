@@ -50,6 +50,8 @@ void BM_SecondStartHandsItsPathOver(benchmark::State& state) {
     const fs::path home = mkdtemp(pattern);
     for (const char* folder : {"config", "data", "state", "runtime"})
         fs::create_directories(home / folder);
+    // The socket's folder must be the user's alone.
+    fs::permissions(home / "runtime", fs::perms::owner_all);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);

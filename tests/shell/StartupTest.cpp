@@ -345,6 +345,12 @@ TEST_F(StartupTest, ASecondStartWithoutAPathOrWithAStrangerShows276AndFails) {
     EXPECT_EQ(app_->GetHandover().Waiting(), 0u);
 }
 
+// The real program, offscreen, where no tray can be had.
+TEST_F(StartupTest, AnAutorunWithoutATrayEndsWithStatusZero) {
+    EXPECT_EQ(RunSecond({QStringLiteral("/autorun")}, config_.Home()), 0);
+    EXPECT_FALSE(fs::exists(SocketFile())) << "no instance stays";
+}
+
 // Every instance a process of its own.
 TEST_F(StartupTest, AfterAKilledFirstTheNextStartIsTheFirst) {
     const fs::path document = Document(config_.Home() / "d.tqx");
