@@ -7,6 +7,7 @@
 #include "platform/Profile.h"
 #include "platform/SystemFolders.h"
 #include "shell/CAppCommandLineInfo.h"
+#include "shell/FormulaCompanions.h"
 #include "shell/ProgramTitle.h"
 #include "shell/QtMessageBoxes.h"
 
@@ -39,9 +40,11 @@ bool CTarquilApp::InitInstance(const std::vector<std::u16string>& parameters) {
     settings_.emplace();
     mainWindow_ = std::make_unique<ProgramWindow>();
     mainWindow_->GetFormulaWindow().GetState().SetApplication(this);
+    GiveCompanions(mainWindow_->GetFormulaWindow());
     singleFormula_ = std::make_unique<CSingleFormulaFrame>();
     CSingleFormulaWnd& single = singleFormula_->GetFormulaWindow();
     single.GetState().SetApplication(this);
+    GiveCompanions(single);
     single.GetState().SetMessageBoxes(std::make_unique<QtMessageBoxes>(*singleFormula_));
     singleFormula_->Initialize();
     mainWindow_->SetSingleFormulaFrame(singleFormula_.get());
