@@ -67,7 +67,9 @@ bool CSuggestWnd::UpdateAndShow(gfx::Point at, std::int32_t lineHeight, std::u16
     list_.SetCurSel(0);
     const PopupSize size = SizeSuggestPopup(list_.GetMaxItemWidth(), list_.GetTotalHeight(),
                                             style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    const QPoint global = owner_.mapToGlobal(QPoint(at.x, at.y));
+    at_ = QPoint(at.x, at.y);
+    const QPoint global = owner_.mapToGlobal(at_);
+    placedAt_ = global;
     const QScreen* screen = QGuiApplication::screenAt(global);
     if (!screen)
         screen = owner_.screen();
@@ -133,9 +135,13 @@ bool CSuggestWnd::eventFilter(QObject* watched, QEvent* event) {
     if (watched == owner_.window() && IsShown()) {
         switch (event->type()) {
             case QEvent::Hide:
-            case QEvent::Move:
             case QEvent::WindowDeactivate:
                 Hide();
+                break;
+            case QEvent::Move:
+                // Not when the popup was placed again after the move.
+                if (owner_.mapToGlobal(at_) != placedAt_)
+                    Hide();
                 break;
             case QEvent::WindowStateChange:
                 if (owner_.window()->isMinimized())

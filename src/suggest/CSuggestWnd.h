@@ -6,7 +6,8 @@
 // takes the focus, so typing stays in the formula window; a click on a row
 // posts WM_SUGGEST_ACCEPT to the window, hiding posts WM_SUGGEST_CLOSED. It
 // drops a row whose entry leaves the shared list, and hides when the
-// window's top-level window hides, minimises, moves or is deactivated.
+// window's top-level window hides, minimises or is deactivated, or moves
+// away from where the popup was placed.
 
 #include <QWidget>
 #include <cstdint>
@@ -65,6 +66,10 @@ private:
     NodeSymbolsRef catalogue_;
     CSuggestSymbolsList list_{this};
     std::map<std::int32_t, std::u16string> fragments_;
+    // The caret line's corner in the window, and where it was on the screen
+    // when the popup was placed there.
+    QPoint at_;
+    QPoint placedAt_;
 };
 
 }  // namespace tq

@@ -390,6 +390,18 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
             return !screen.isNull() && Differing(beforeRest, screen, belowPoint) > 300;
         },
         static_cast<int>(2 * kStepLimit.count()));
+    // The value follows once the engine has it; the balloon is shown
+    // again around it (the picture is taken either way).
+    const bool valued = QTest::qWaitFor(
+        [&] {
+            const QImage again = display.Grab(grabbed);
+            if (again.isNull() || Differing(screen, again, belowPoint) < 10)
+                return false;
+            screen = again;
+            return true;
+        },
+        static_cast<int>(kStepLimit.count()));
+    (void)valued;
     shot("display-balloon.png");
     EXPECT_TRUE(balloon) << "no balloon below the resting pointer\n" << Output(program);
     ASSERT_TRUE(display.Xdotool(

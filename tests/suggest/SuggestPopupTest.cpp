@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QTest>
 #include <memory>
@@ -178,6 +180,19 @@ TEST_F(SuggestPopupTest, ThePopupHidesWithItsWindow) {
     EXPECT_FALSE(popup_->IsShown());
     ASSERT_FALSE(target_.Messages().empty());
     EXPECT_EQ(target_.Messages().back().id, WM_SUGGEST_CLOSED);
+}
+
+TEST_F(SuggestPopupTest, AMovedWindowHidesThePopupUnlessItWasPlacedAgain) {
+    Offer(u"absx");
+    const QPoint from = owner_.pos();
+    owner_.move(from + QPoint(30, 0));
+    QMoveEvent moved(owner_.pos(), from);
+    QApplication::sendEvent(&owner_, &moved);
+    EXPECT_FALSE(popup_->IsShown());
+    // Placed at the caret's new place: a late notice of the move keeps it.
+    Offer(u"absx");
+    QApplication::sendEvent(&owner_, &moved);
+    EXPECT_TRUE(popup_->IsShown());
 }
 
 TEST_F(SuggestPopupTest, Screenshot) {
