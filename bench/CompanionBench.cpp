@@ -13,6 +13,7 @@
 
 #include "BenchEnvironment.h"
 #include "formula/window/CFormulaWnd.h"
+#include "formula/window/WindowDocument.h"
 #include "platform/RecordingMessageTarget.h"
 #include "platform/StringRoutines.h"
 #include "result_tip/CResultToolTip.h"
@@ -64,8 +65,11 @@ void KeystrokeWithThePopupShown(benchmark::State& state) {
     CFormulaWnd window(nullptr, CalcServiceRef::Worker::kNone);
     window.GetState().SetSuggestionPopup(
         std::make_unique<CSuggestWnd>(window, window.GetMessageHandle()));
+    WindowDocument document(window.GetState());
+    document.NewDocument();
     window.resize(500, 300);
     window.show();
+    window.ShowDocument();
     const auto type = [&](Qt::Key key, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(&window, &press);
