@@ -8,7 +8,7 @@ PACKAGES="
   clang libclang-rt-14-dev llvm-14
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev libmpfr-dev
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev libqt6opengl6-dev
   fonts-liberation fonts-dejavu-core fontconfig
   xvfb xdotool
   units

@@ -53,6 +53,9 @@ public:
     const std::u16string& Description() const { return description_; }
     const std::u16string& LowerDescription() const { return lowerDescription_; }
     std::int32_t Flag() const { return flag_; }
+    // Set while the entry is offered through its description, not its name.
+    void SetFlag(std::int32_t flag) { flag_ = flag; }
+    void SetGroup(std::int32_t group) { group_ = group; }
 
     const std::u16string& InputForm() const { return inputForm_; }
     const std::u16string& InputFormCompact() const { return inputFormCompact_; }

@@ -9,6 +9,7 @@
 #include "platform/TerminationSignals.h"
 #include "resources/CStringTable.h"
 #include "shell/CAppCommandLineInfo.h"
+#include "shell/FormulaCompanions.h"
 #include "shell/QtMessageBoxes.h"
 
 namespace tq {
@@ -78,9 +79,11 @@ bool CTarquilApp::BuildWindows() {
     try {
         mainWindow_ = services_->MakeFrame();
         mainWindow_->GetFormulaWindow().GetState().SetApplication(this);
+        GiveCompanions(mainWindow_->GetFormulaWindow());
         singleFormula_ = std::make_unique<CSingleFormulaFrame>();
         CSingleFormulaWnd& single = singleFormula_->GetFormulaWindow();
         single.GetState().SetApplication(this);
+        GiveCompanions(single);
         single.GetState().SetMessageBoxes(std::make_unique<QtMessageBoxes>(*singleFormula_));
         singleFormula_->Initialize();
         mainWindow_->SetSingleFormulaFrame(singleFormula_.get());

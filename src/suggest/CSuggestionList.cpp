@@ -15,8 +15,22 @@ void CSuggestionList::RemoveSymbol(std::u16string_view name, std::int32_t group)
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const NodeSymbol& e) {
         return e.Group() == group && e.Name() == name;
     });
-    if (it != entries_.end())
-        entries_.erase(it);
+    if (it == entries_.end())
+        return;
+    // A copy: an observer may remove itself while told.
+    const std::vector<SuggestionListObserver*> observers = observers_;
+    for (SuggestionListObserver* observer : observers)
+        observer->OnRemoving(*it);
+    entries_.erase(it);
+}
+
+void CSuggestionList::AddObserver(SuggestionListObserver& observer) {
+    if (std::find(observers_.begin(), observers_.end(), &observer) == observers_.end())
+        observers_.push_back(&observer);
+}
+
+void CSuggestionList::RemoveObserver(SuggestionListObserver& observer) {
+    std::erase(observers_, &observer);
 }
 
 }  // namespace tq

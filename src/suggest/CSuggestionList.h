@@ -7,11 +7,22 @@
 #include <cstdint>
 #include <list>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/NodeSymbol.h"
 #include "platform/SharedInstance.h"
 
 namespace tq {
+
+// Told before an entry leaves the list, so that whatever points at it (a
+// popup's rows) lets go of it first.
+class SuggestionListObserver {
+public:
+    virtual void OnRemoving(const NodeSymbol& entry) = 0;
+
+protected:
+    ~SuggestionListObserver() = default;
+};
 
 class CSuggestionList : public SharedInstance<CSuggestionList> {
 public:
@@ -19,7 +30,8 @@ public:
 
     // Appends a copy unless an equal entry (NodeSymbol::IsSame) is there.
     void AddSymbol(const NodeSymbol& symbol);
-    // Removes the first entry of the group with exactly that name.
+    // Removes the first entry of the group with exactly that name, after
+    // telling the observers.
     void RemoveSymbol(std::u16string_view name, std::int32_t group);
 
     // In the order added. Entries keep their addresses until removed, so a
@@ -27,8 +39,13 @@ public:
     const std::list<NodeSymbol>& Entries() const { return entries_; }
     std::list<NodeSymbol>& Entries() { return entries_; }
 
+    // An observer stays registered until it removes itself.
+    void AddObserver(SuggestionListObserver& observer);
+    void RemoveObserver(SuggestionListObserver& observer);
+
 private:
     std::list<NodeSymbol> entries_;
+    std::vector<SuggestionListObserver*> observers_;
 };
 
 }  // namespace tq

@@ -5,9 +5,11 @@
 // After each step the screen is grabbed until the pixels of the result 5
 // show where the program's Qt drawing puts them here, offscreen, from the
 // same keys: 2+3= typed; saved, a new document, the file opened again
-// through the open dialog; the formula copied and pasted into the
-// single-formula window; a new document with a:=3 Return a*2= typed, whose
-// second formula shows 6. A missing tool fails the test: CI installs them.
+// through the open dialog; the pointer rested on the formula, which shows a
+// balloon; the formula copied and pasted into the single-formula window;
+// "si" typed in a new document, which shows the popup of names; a new
+// document with a:=3 Return a*2= typed, whose second formula shows 6. A
+// missing tool fails the test: CI installs them.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,16 @@ bool ShowsNear(const QImage& screen, const QImage& expected, QPoint at, int slac
     return false;
 }
 
+// How many pixels of `area` differ between two grabs of the screen.
+int Differing(const QImage& before, const QImage& after, const QRect& area) {
+    const QRect inside = area.intersected(before.rect()).intersected(after.rect());
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+    return count;
+}
+
 // The tools on the test's display: xdotool for windows and keys, the grab
 // for the screen; each call ends within the step limit.
 class ScreenSession {
@@ -188,6 +200,8 @@ protected:
     struct Reference {
         QImage pixels;
         QPoint inWindow;
+        // The middle of the equation's first element, in the window.
+        QPoint leftSide;
     };
 
     // The first result of a formula of `formulas`, cut from a grab of it.
@@ -205,6 +219,9 @@ protected:
         const QImage shot = formulas.grab().toImage().convertToFormat(QImage::Format_RGB32);
         reference.pixels = shot.copy(cut);
         reference.inWindow = formulas.mapTo(&top, cut.topLeft());
+        const NodeRect first = equation->GetRows().GetAt(0)->GetAt(0)->GetSubtreeRect();
+        reference.leftSide =
+            formulas.mapTo(&top, QPoint(first.left + 2, (first.top + first.bottom) / 2));
         const QRgb background = shot.pixel(1, 1);
         int ink = 0;
         for (int y = 0; y < reference.pixels.height(); ++y)
@@ -388,6 +405,38 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     ASSERT_TRUE(shows(main, inMain)) << "the opened document shows no 5\n" << Output(program);
     shot("display-opened.png");
 
+    // The pointer rests on the formula: a balloon shows below the point.
+    const QPoint rest = *windowAt + main.leftSide;
+    const QImage beforeRest = display.Grab(grabbed);
+    ASSERT_FALSE(beforeRest.isNull()) << display.Error();
+    ASSERT_TRUE(display.Xdotool(
+        {QStringLiteral("mousemove"), QString::number(rest.x()), QString::number(rest.y())}))
+        << display.Error();
+    const QRect belowPoint(rest.x() - 40, rest.y() + 2, 160, 60);
+    const bool balloon = QTest::qWaitFor(
+        [&] {
+            screen = display.Grab(grabbed);
+            return !screen.isNull() && Differing(beforeRest, screen, belowPoint) > 300;
+        },
+        static_cast<int>(2 * kStepLimit.count()));
+    // The value follows once the engine has it; the balloon is shown
+    // again around it (the picture is taken either way).
+    const bool valued = QTest::qWaitFor(
+        [&] {
+            const QImage again = display.Grab(grabbed);
+            if (again.isNull() || Differing(screen, again, belowPoint) < 10)
+                return false;
+            screen = again;
+            return true;
+        },
+        static_cast<int>(kStepLimit.count()));
+    (void)valued;
+    shot("display-balloon.png");
+    EXPECT_TRUE(balloon) << "no balloon below the resting pointer\n" << Output(program);
+    ASSERT_TRUE(display.Xdotool(
+        {QStringLiteral("mousemove"), QStringLiteral("795"), QStringLiteral("595")}))
+        << display.Error();
+
     // The formula copied whole and pasted into the single-formula window,
     // whose frame is the other window titled Tarquil.
     ASSERT_TRUE(display.Focus(window)) << display.Error();
@@ -401,6 +450,24 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     const bool pasted = shows(single, inFrame);
     shot("display-single.png");
     EXPECT_TRUE(pasted) << "no 5 drawn in the single-formula window\n" << Output(program);
+
+    // In a new document "si" typed: the popup of names below the formula.
+    ASSERT_TRUE(display.Focus(window)) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+n"))) << display.Error();
+    ASSERT_TRUE(shows(main, inMain, false)) << "the new document still shows the 5";
+    const QImage beforeTyping = display.Grab(grabbed);
+    ASSERT_FALSE(beforeTyping.isNull()) << display.Error();
+    ASSERT_TRUE(display.Type(QStringLiteral("si"))) << display.Error();
+    const QPoint line = *windowAt + main.leftSide;
+    const QRect belowLine(line.x() - 10, line.y() + 16, 120, 80);
+    const bool popup = QTest::qWaitFor(
+        [&] {
+            screen = display.Grab(grabbed);
+            return !screen.isNull() && Differing(beforeTyping, screen, belowLine) > 1000;
+        },
+        static_cast<int>(2 * kStepLimit.count()));
+    shot("display-suggest.png");
+    EXPECT_TRUE(popup) << "no popup of names below the formula\n" << Output(program);
 
     // A definition typed as text is, and is used by the formula below it.
     ASSERT_TRUE(display.Focus(window)) << display.Error();

@@ -4,7 +4,6 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QEvent>
-#include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -58,24 +57,6 @@ ScrollAction ActionOf(int action) {
     }
 }
 
-// The precision asked with a plain integer prompt.
-class PromptedPrecision final : public PrecisionDialog {
-public:
-    explicit PromptedPrecision(QWidget& parent) : parent_(parent) {}
-    std::optional<std::int32_t> Ask(std::int32_t current) override {
-        QString caption = QString::fromStdU16String(StringTableRef()->GetString(214));
-        caption.remove(QLatin1Char('&')).remove(QStringLiteral("..."));
-        bool ok = false;
-        const int digits = QInputDialog::getInt(&parent_, caption, caption,
-                                                std::clamp(current, kMinDigits, kMaxDigits),
-                                                kMinDigits, kMaxDigits, 1, &ok);
-        return ok ? std::optional<std::int32_t>(digits) : std::nullopt;
-    }
-
-private:
-    QWidget& parent_;
-};
-
 // The plain menu's edit items, from the window's clipboard and suggestions.
 class WindowEditCommands final : public MenuEditCommands {
 public:
@@ -125,7 +106,6 @@ CFormulaWnd::CFormulaWnd(QWidget* parent, FormulaWindowKind kind, WindowClipboar
     }
     if (const int period = CaretBlinkPeriod(); period > 0)
         blink_.start(period, this);
-    results_.SetPrecisionDialog(std::make_unique<PromptedPrecision>(*this));
     results_.SetEditCommands(std::make_unique<WindowEditCommands>(*this));
 }
 

@@ -34,7 +34,11 @@ CSingleFormulaFrame::CSingleFormulaFrame(QWidget* parent)
     close_.setToolTip(QStringLiteral("Hide"));
     connect(&close_, &QToolButton::clicked, this, &QWidget::hide);
     formula_.SetFormulaChanged([this] {
+        const QPoint before = pos();
         FitToFormula();
+        // The popup follows the frame that moved to fit the formula.
+        if (pos() != before && formula_.GetState().GetSuggestionPopup().IsShown())
+            formula_.GetInput().GetSuggestions().Show();
         SetOnTop(!formula_.GetState().GetSuggestionPopup().IsShown());
     });
 }

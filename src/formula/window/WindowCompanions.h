@@ -67,8 +67,9 @@ public:
     virtual bool IsShown() const { return false; }
     virtual void Hide() {}
     // Laid out anew around the preview formula and shown at the pointer. The
-    // formula belongs to the window and lives as long as it.
-    virtual void Show(const CFormulaTree& /*preview*/) {}
+    // formula belongs to the window and lives as long as it; the balloon
+    // paints it.
+    virtual void Show(CFormulaTree& /*preview*/) {}
     // Told of every input of the window while the settings want the tooltip.
     virtual void RelayEvent(const TipInput& /*input*/) {}
 };

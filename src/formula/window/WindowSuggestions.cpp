@@ -39,6 +39,9 @@ const CaretStop* EditStringStop(CFormulaCaret& caret) {
 
 bool WindowSuggestions::Show() {
     CriticalSectionGuard guard(window_.GetLock());
+    // The option turns the offers off.
+    if (const CSettings* settings = window_.GetSettings(); settings && !settings->UseSuggestWnd)
+        return false;
     const CaretStop* stop = EditStringStop(window_.GetCaret());
     if (!stop)
         return false;

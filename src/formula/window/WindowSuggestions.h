@@ -23,7 +23,8 @@ public:
     WindowSuggestions& operator=(const WindowSuggestions&) = delete;
 
     // Offers the names for the text left of the caret in a name or number;
-    // elsewhere nothing. True when the popup shows.
+    // elsewhere, or while the options turn the offers off, nothing. True
+    // when the popup shows.
     bool Show();
     // The popup's choice at the caret, one undo step with whatever its
     // structure inserts; the popup hidden. Nothing without a choice.

@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
-#include <QInputDialog>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "formula/window/CFormulaWnd.h"
@@ -150,39 +150,44 @@ TEST_F(ContextMenuWndTest, TheMenuKeysOpenTheMenuAtTheCaret) {
     }
 }
 
-TEST_F(ContextMenuWndTest, ThePrecisionIsAskedByAnIntegerPromptWithNoLockHeld) {
+// Answers the precision question with 7, noting what it was asked and
+// whether the window lock was free meanwhile.
+class ProbedPrecision final : public PrecisionDialog {
+public:
+    explicit ProbedPrecision(FormulaWindowState& state) : state_(state) {}
+    std::optional<std::int32_t> Ask(std::int32_t current) override {
+        asked = current;
+        std::thread probe([&] {
+            if (state_.GetLock().TryEnter()) {
+                lockFree = true;
+                state_.GetLock().Leave();
+            }
+        });
+        probe.join();
+        return 7;
+    }
+    std::optional<std::int32_t> asked;
+    bool lockFree = false;
+
+private:
+    FormulaWindowState& state_;
+};
+
+TEST_F(ContextMenuWndTest, ThePrecisionIsAskedWithNoLockHeld) {
     CFormulaTree& tree = Equation(u"1/3", RESULT_TYPE_REAL);
+    auto dialog = std::make_unique<ProbedPrecision>(State());
+    ProbedPrecision& probed = *dialog;
+    window_.GetResultCommands().SetPrecisionDialog(std::move(dialog));
     QTest::mouseClick(&window_, Qt::RightButton, {}, MiddleOf(*Result(tree)));
     QTRY_VERIFY(Popup() != nullptr);
     if (const char* shots = std::getenv("TARQUIL_MENU_SHOTS"))
         Popup()->grab().toImage().save(QString::fromLocal8Bit(shots) +
                                        QStringLiteral("/context_menu_real.png"));
-    // Answers the prompt from inside its own loop.
-    bool lockFree = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (!prompt)
-            return;
-        answer.stop();
-        std::thread probe([&] {
-            if (State().GetLock().TryEnter()) {
-                lockFree = true;
-                State().GetLock().Leave();
-            }
-        });
-        probe.join();
-        EXPECT_EQ(prompt->intValue(), Result(tree)->GetPrecision());
-        if (const char* shots = std::getenv("TARQUIL_MENU_SHOTS"))
-            prompt->grab().toImage().save(QString::fromLocal8Bit(shots) +
-                                          QStringLiteral("/precision_prompt.png"));
-        prompt->setIntValue(7);
-        prompt->accept();
-    });
-    answer.start(10);
+    const std::int32_t before = Result(tree)->GetPrecision();
     QTest::keyClick(Popup(), Qt::Key_P);
     QTRY_COMPARE(Result(tree)->GetPrecision(), 7);
-    EXPECT_TRUE(lockFree) << "the prompt ran under the window lock";
+    EXPECT_EQ(probed.asked, before);
+    EXPECT_TRUE(probed.lockFree) << "the question ran under the window lock";
     ShowStored(tree);
     EXPECT_EQ(Shown(*Result(tree)), u"0.3333333");
 }

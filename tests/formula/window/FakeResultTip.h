@@ -22,7 +22,7 @@ public:
         shown = false;
         owner_.SendWindowMessage({WM_RESULT_TIP_HIDDEN, 0, 0});
     }
-    void Show(const CFormulaTree& preview) override {
+    void Show(CFormulaTree& preview) override {
         shown = true;
         shownTexts.push_back(Text(preview));
     }
