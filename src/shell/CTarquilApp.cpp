@@ -9,6 +9,7 @@
 #include "shell/CAppCommandLineInfo.h"
 #include "shell/ProgramTitle.h"
 #include "shell/QtMessageBoxes.h"
+#include "units_ui/QtUnitChoice.h"
 
 namespace tq {
 
@@ -45,6 +46,8 @@ bool CTarquilApp::InitInstance(const std::vector<std::u16string>& parameters) {
     single.GetState().SetMessageBoxes(std::make_unique<QtMessageBoxes>(*singleFormula_));
     singleFormula_->Initialize();
     mainWindow_->SetSingleFormulaFrame(singleFormula_.get());
+    InstallUnitChoice(mainWindow_->GetFormulaWindow());
+    InstallUnitChoice(single);
 
     CAppCommandLineInfo commandLine;
     commandLine.ParseCommandLine(parameters);

@@ -378,40 +378,68 @@ namespace {
 
 class ImagePicture final : public Picture {
 public:
+    // At a device scale s, the pixels are s times the size in each direction.
     ImagePicture(std::int32_t width, std::int32_t height,
-                 std::shared_ptr<const QtTextMetrics> metrics, std::size_t spare = 0)
-        : image_(Transparent(width, height, spare)), metrics_(std::move(metrics)) {
-        canvas_.emplace(image_, *metrics_);
+                 std::shared_ptr<const QtTextMetrics> metrics, std::size_t spare = 0,
+                 double scale = 1)
+        : image_(Transparent(Scaled(width, scale), Scaled(height, scale), spare)),
+          metrics_(std::move(metrics)),
+          width_(width),
+          height_(height),
+          scale_(scale) {
+        MakeCanvas();
     }
 
-    std::int32_t Width() const override { return image_.width; }
-    std::int32_t Height() const override { return image_.height; }
+    std::int32_t Width() const override { return scale_ == 1 ? image_.width : width_; }
+    std::int32_t Height() const override { return scale_ == 1 ? image_.height : height_; }
     Graphics& Canvas() override { return *canvas_; }
     const ArgbImage& Pixels() const { return image_; }
+    double Scale() const { return scale_; }
 
     // Takes the new size in the pixels it holds, left as they are; false
     // when they are too few or far too many.
     bool Reuse(std::int32_t width, std::int32_t height,
-               std::shared_ptr<const QtTextMetrics> metrics) {
-        if (!IsPictureSize(width, height))
+               std::shared_ptr<const QtTextMetrics> metrics, double scale) {
+        if (scale != scale_ || !IsPictureSize(width, height))
             return false;
-        const std::size_t needed = PixelCount(width, height);
+        const std::int32_t w = Scaled(width, scale);
+        const std::int32_t h = Scaled(height, scale);
+        if (!IsPictureSize(w, h))
+            return false;
+        const std::size_t needed = PixelCount(w, h);
         const std::size_t room = image_.pixels.capacity();
         if (needed > room || room / 4 > needed)
             return false;
         // The canvas paints into the old size until it goes.
         canvas_.reset();
         image_.pixels.resize(needed);
-        image_.width = width;
-        image_.height = height;
+        image_.width = w;
+        image_.height = h;
+        width_ = width;
+        height_ = height;
         metrics_ = std::move(metrics);
-        canvas_.emplace(image_, *metrics_);
+        MakeCanvas();
         return true;
     }
 
+    static std::int32_t Scaled(std::int32_t side, double scale) {
+        if (scale == 1)
+            return side;
+        const double scaled = std::ceil(side * scale);
+        return scaled > 0 && scaled <= kMaxPictureSide ? static_cast<std::int32_t>(scaled) : 0;
+    }
+
 private:
+    void MakeCanvas() {
+        canvas_.emplace(image_, *metrics_);
+        canvas_->SetDeviceScale(scale_);
+    }
+
     ArgbImage image_;
     std::shared_ptr<const QtTextMetrics> metrics_;
+    std::int32_t width_;
+    std::int32_t height_;
+    double scale_;
     std::optional<ImageGraphics> canvas_;
 };
 
@@ -423,6 +451,7 @@ struct ImageGraphics::Painter {
     std::shared_ptr<const QtTextMetrics> metrics;
     // The pixels the view shows; null when they do not fill the image.
     ArgbImage* pixels = nullptr;
+    double scale = 1;
 
     Painter(ArgbImage& target, std::shared_ptr<const QtTextMetrics> textMetrics)
         : view(View(target)), metrics(std::move(textMetrics)) {
@@ -437,7 +466,7 @@ struct ImageGraphics::Painter {
     // the painter hands a fill of more than a few rows to its thread pool,
     // whose hand-overs cost more than the fill. False for any other.
     bool FillWholePixels(Argb colour, const RectF& rect, Smoothing smoothing) {
-        if (!pixels || smoothing != Smoothing::None || AlphaOf(colour) != 255)
+        if (!pixels || scale != 1 || smoothing != Smoothing::None || AlphaOf(colour) != 255)
             return false;
         const auto whole = [](double v) {
             return std::isfinite(v) && v == std::floor(v) && std::abs(v) < kMaxPictureSide * 4.0;
@@ -469,7 +498,7 @@ struct ImageGraphics::Painter {
             return false;
         const bool smooth = smoothing == Smoothing::HighQuality;
         painter.setRenderHint(QPainter::Antialiasing, smooth);
-        painter.setTransform(smooth ? QTransform::fromTranslate(0.5, 0.5) : QTransform());
+        painter.setTransform(smooth ? QTransform::fromTranslate(0.5, 0.5) * Scale() : Scale());
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         return true;
     }
@@ -479,9 +508,13 @@ struct ImageGraphics::Painter {
         if (!painter.isActive())
             return false;
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setTransform(QTransform());
+        painter.setTransform(Scale());
         painter.setCompositionMode(mode);
         return true;
+    }
+
+    QTransform Scale() const {
+        return scale == 1 ? QTransform() : QTransform::fromScale(scale, scale);
     }
 };
 
@@ -500,6 +533,14 @@ ImageGraphics::~ImageGraphics() = default;
 
 const TextMetrics& ImageGraphics::Metrics() const {
     return *painter_->metrics;
+}
+
+void ImageGraphics::SetDeviceScale(double scale) {
+    painter_->scale = std::isfinite(scale) && scale > 0 ? scale : 1;
+}
+
+double ImageGraphics::GetDeviceScale() const {
+    return painter_->scale;
 }
 
 void ImageGraphics::DrawLine(const Pen& pen, PointF from, PointF to) {
@@ -577,19 +618,19 @@ void ImageGraphics::DrawImage(const ArgbImage& image, Point at) {
 }
 
 std::unique_ptr<Picture> ImageGraphics::CreatePicture(std::int32_t width, std::int32_t height) {
-    return std::make_unique<ImagePicture>(width, height, painter_->metrics);
+    return std::make_unique<ImagePicture>(width, height, painter_->metrics, 0, painter_->scale);
 }
 
 std::unique_ptr<Picture> ImageGraphics::RemakePicture(std::unique_ptr<Picture> old,
                                                       std::int32_t width, std::int32_t height) {
     if (auto* own = dynamic_cast<ImagePicture*>(old.get());
-        own && own->Reuse(width, height, painter_->metrics))
+        own && own->Reuse(width, height, painter_->metrics, painter_->scale))
         return old;
     old.reset();
     // Room to grow by a quarter: a formula being typed widens a little at
     // every keystroke.
     const std::size_t spare = IsPictureSize(width, height) ? PixelCount(width, height) / 4 : 0;
-    return std::make_unique<ImagePicture>(width, height, painter_->metrics, spare);
+    return std::make_unique<ImagePicture>(width, height, painter_->metrics, spare, painter_->scale);
 }
 
 bool ImageGraphics::CanDraw(const Picture& picture) const {
@@ -600,7 +641,13 @@ void ImageGraphics::DrawPicture(const Picture& picture, Point at) {
     const auto* own = dynamic_cast<const ImagePicture*>(&picture);
     if (!own || own->Pixels().IsNull() || !painter_->BeginPixels(QPainter::CompositionMode_Source))
         return;
-    painter_->painter.drawImage(QPoint(at.x, at.y), ConstView(own->Pixels()));
+    if (own->Scale() == 1 && painter_->scale == 1) {
+        painter_->painter.drawImage(QPoint(at.x, at.y), ConstView(own->Pixels()));
+        return;
+    }
+    // Into its size in drawing units: at equal scales one pixel per pixel.
+    painter_->painter.drawImage(QRectF(at.x, at.y, own->Width(), own->Height()),
+                                ConstView(own->Pixels()));
 }
 
 }  // namespace tq::gfx
