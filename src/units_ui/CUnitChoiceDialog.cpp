@@ -84,6 +84,7 @@ CUnitChoiceDialog::CUnitChoiceDialog(QWidget* parent, FormulaHost& window,
             item->setSelected(category.selected);
         }
     }
+    TellFailure();
     RefreshUnits();
     connect(categories_, &QListWidget::itemSelectionChanged, this,
             &CUnitChoiceDialog::RefreshUnits);
@@ -112,6 +113,14 @@ void CUnitChoiceDialog::RefreshUnits() {
     for (std::size_t i = 0; i < model_->GetRows().size(); ++i)
         units_->addItem(new QListWidgetItem);
     units_->SetCheckedRow(model_->GetCheckedRow());
+    TellFailure();
+}
+
+void CUnitChoiceDialog::TellFailure() {
+    if (const std::int32_t code = model_->GetFailure()) {
+        StringTableRef strings;
+        messages_.Show({code, strings->GetString(code), WindowMessageBox::Icon::kHand});
+    }
 }
 
 std::unique_ptr<CFormulaTree> CUnitChoiceDialog::BuildUnitTree(std::int32_t index) {

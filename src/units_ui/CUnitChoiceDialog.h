@@ -69,6 +69,8 @@ private:
     // Rows of the selected categories, in list order; trees built anew.
     void RefreshUnits();
     std::unique_ptr<CFormulaTree> BuildUnitTree(std::int32_t index);
+    // A listing the engine could not make: the message of its failure.
+    void TellFailure();
 
     FormulaHost& window_;
     MessageBoxes& messages_;

@@ -148,6 +148,8 @@ public:
                                             const CompoundNumberMeasure& m,
                                             const std::vector<std::u16string>&, CategoryForms& out,
                                             const CompoundNumberMeasure&, std::int32_t) override {
+        if (failure != 0 && m.GetCount() == 1)
+            return failure;
         for (const auto& [key, forms] : table)
             if (key.first == m)
                 out[key.second] = forms;
@@ -160,6 +162,8 @@ public:
 
     std::map<std::pair<CompoundNumberMeasure, std::u16string>, std::vector<CoeffMeasure<Real>>>
         table;
+    // The code the listing of a measure of one unit fails with.
+    std::int32_t failure = 0;
 };
 
 TEST_F(PoweredFormsTest, ASecondPassFormIsARepeatOnlyInItsOwnCategory) {
@@ -181,6 +185,12 @@ TEST_F(PoweredFormsTest, ASecondPassFormIsARepeatOnlyInItsOwnCategory) {
     EXPECT_TRUE(Near(Decimal(PoweredUnit(found.at(u"A").at(0)).coefficient), "1000000"));
     EXPECT_TRUE(Near(Decimal(PoweredUnit(found.at(u"B").at(0)).coefficient), "1000000"))
         << "the reduced form's coefficient raised to the power";
+
+    // The second listing fails: nothing of the first is left.
+    source.failure = err::kOutOfRange;
+    EXPECT_EQ(CollectPoweredForms<Real>(source, 1, 17, Measure({{u"m", 2}}), {u"A"}, found),
+              err::kOutOfRange);
+    EXPECT_TRUE(found.empty());
 }
 
 TEST_F(PoweredFormsTest, NamesTheTableLacksGetNoEntryAndTwinsListTheSame) {

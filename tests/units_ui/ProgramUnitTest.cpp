@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -64,9 +67,17 @@ protected:
                     dialog->Units().viewport(), Qt::LeftButton, {},
                     dialog->Units().visualRect(dialog->Units().model()->index(int(i), 0)).center());
         if (const char* folder = std::getenv("TARQUIL_SHOTS")) {
-            QWidget* over = dialog->parentWidget() ? dialog->parentWidget()->window() : dialog;
-            over->grab().save(QString::fromUtf8(folder) + "/" + shot + "-window.png");
-            dialog->grab().save(QString::fromUtf8(folder) + "/" + shot + "-dialog.png");
+            // The dialog over its result's window, as the screen shows them.
+            QWidget* under = dialog->parentWidget() ? dialog->parentWidget()->window() : dialog;
+            QPixmap picture = under->grab();
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                picture = dialog->screen()->grabWindow(0);
+            else {
+                QPainter painter(&picture);
+                painter.drawPixmap(dialog->frameGeometry().topLeft() - under->pos(),
+                                   dialog->grab());
+            }
+            picture.save(QString::fromUtf8(folder) + "/" + shot + ".png");
         }
         QTest::mouseClick(&dialog->OkButton(), Qt::LeftButton);
     }

@@ -271,6 +271,9 @@ TEST_F(UnitChoiceDialogTest, ADoubleClickChoosesTheRowAndOneUndoRestores) {
     CNumberTypeFormulaNode* result = ResultOf(tree);
     EXPECT_EQ(*result->GetUnitText(), u"C");
     EXPECT_EQ(result->GetRealUnit()->measure, Measure({{u"mile", 1}}));
+    // Listed two digits beyond the three the result shows.
+    EXPECT_TRUE(Near(Decimal(result->GetRealUnit()->coefficient), kMileInM, 1e-5))
+        << "the unit carries its value, stored with the node";
     const std::u16string shown = test::Shown(*result);
     EXPECT_TRUE(ShowsRounded(shown, kKmInMiles));
     EXPECT_NE(shown.find(u"unit(mile, C)"), std::u16string::npos) << testing::PrintToString(shown);
@@ -295,6 +298,23 @@ TEST_F(UnitChoiceDialogTest, OkAppliesToTheResultCalculatedWhileTheDialogWasOpen
     ChangeUnit(tree);
     EXPECT_EQ(ResultOf(tree)->GetRealUnit()->measure, Measure({{u"km", 1}}));
     EXPECT_EQ(test::Shown(*ResultOf(tree)).substr(0, 2), u"3.");
+}
+
+TEST_F(UnitChoiceDialogTest, BadUnitsListWhatTheyCan) {
+    DefineUnit(u"zero(zero, C)", u"0 m");
+    DefineUnit(u"bad(bad, C)", u"1/0 m");
+    CFormulaTree& tree = Shown(u"5 * m");
+    const CompoundNumberMeasure stored[] = {
+        Measure({{u"nosuchunit", 1}}), Measure({{u"m", 1 << 30}}), Measure({{u"km", -(1 << 30)}})};
+    for (const CompoundNumberMeasure& unit : stored) {
+        SetUnit(tree, u"C", unit);
+        driven_->drive = [&](CUnitChoiceDialog& d) {
+            EXPECT_EQ(Selected(d.Categories()), "C");
+            EXPECT_EQ(Rows(d), "- km") << "units valued 0 or failing make no form";
+            QTest::mouseClick(&d.CancelButton(), Qt::LeftButton);
+        };
+        ChangeUnit(tree);
+    }
 }
 
 TEST_F(UnitChoiceDialogTest, ResultsThatListNothingOpenAndClose) {

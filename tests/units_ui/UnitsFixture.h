@@ -27,9 +27,11 @@ inline double Decimal(const Real& x) {
     return std::stod(std::string(text.begin(), text.end()));
 }
 
-inline ::testing::AssertionResult Near(double value, const char* expected) {
+// Within the relative tolerance: the digits the listing asked for.
+inline ::testing::AssertionResult Near(double value, const char* expected,
+                                       double tolerance = 1e-10) {
     const double e = Decimal(expected);
-    if (std::abs(value - e) <= 1e-10 * std::abs(e))
+    if (std::abs(value - e) <= tolerance * std::abs(e))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << value << " is not " << expected;
 }
