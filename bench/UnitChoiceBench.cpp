@@ -71,6 +71,8 @@ public:
         request.nodeType = NODE_TYPE_REAL_NUMBER_TYPE;
         request.resultType = RESULT_TYPE_REAL;
         request.precision = kPrecision;
+        // Shown in a unit of the values document: its category is preselected.
+        request.unitText = u"C";
         Real value(DigitsToBits(kPrecision + 3), 20);
         value.SetMeasure(measure);
         request.result.SetRealValue(kPrecision + 3, value);
@@ -135,9 +137,6 @@ void OpenDialog(benchmark::State& state, UnitsWindow& window, const UnitChoiceRe
     for (auto _ : state) {
         CUnitChoiceDialog dialog(nullptr, window.State(), &window.Metrics(),
                                  window.State().GetEngine(), boxes, request);
-        // The category of the forms, as when it is the result's.
-        if (dialog.Categories().count() > 0 && dialog.Units().count() == 0)
-            dialog.Categories().item(dialog.Categories().count() - 1)->setSelected(true);
         dialog.show();
         dialog.repaint();
         QApplication::processEvents();

@@ -70,8 +70,13 @@ protected:
             // The dialog over its result's window, as the screen shows them.
             QWidget* under = dialog->parentWidget() ? dialog->parentWidget()->window() : dialog;
             QPixmap picture = under->grab();
-            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+                // What the X server shows, once the dialog is on it.
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+                dialog->repaint();
+                QApplication::processEvents();
                 picture = dialog->screen()->grabWindow(0);
+            }
             else {
                 QPainter painter(&picture);
                 painter.drawPixmap(dialog->frameGeometry().topLeft() - under->pos(),
