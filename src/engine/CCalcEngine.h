@@ -210,6 +210,8 @@ private:
                            std::int32_t group);
 
     std::unique_ptr<UnitFormSource<Real>> MakeUnitFormSourceOf(std::type_identity<Real>) override;
+    std::unique_ptr<UnitFormSource<Integer>> MakeUnitFormSourceOf(
+        std::type_identity<Integer>) override;
     std::unique_ptr<UnitFormSource<Rational>> MakeUnitFormSourceOf(
         std::type_identity<Rational>) override;
     std::unique_ptr<UnitFormSource<Complex>> MakeUnitFormSourceOf(

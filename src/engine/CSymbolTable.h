@@ -261,6 +261,8 @@ public:
     void InsertVariableDefinition(CVariableExpression record);
     // The same, but never before a built-in unit.
     void InsertUnitDefinition(const std::u16string& category, CVariableExpression record);
+    // Appends the name of every unit category the table holds, in key order.
+    void ListUnitCategories(std::vector<std::u16string>& out) const;
     // Both file an empty list for a category that has none.
     std::int32_t GetUnitDefinitionCount(const std::u16string& category);
     CVariableExpression& GetUnitDefinition(const std::u16string& category, std::int32_t index);

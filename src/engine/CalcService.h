@@ -23,6 +23,7 @@ class CFunctionExpression;
 class CVariableExpression;
 class Complex;
 class FormulaWindowRef;
+class Integer;
 class ParserExpression;
 class Rational;
 class Real;
@@ -104,7 +105,7 @@ public:
     virtual std::vector<ExpressionKey> ListKeysOf(const FormulaWindowRef& window) = 0;
 
     // --- The unit forms of the engine's symbol table for one number type
-    // (Real, Rational or Complex).
+    // (Real, Integer, Rational or Complex).
     template <typename Number>
     std::unique_ptr<UnitFormSource<Number>> MakeUnitFormSource() {
         return MakeUnitFormSourceOf(std::type_identity<Number>{});
@@ -118,6 +119,8 @@ protected:
 
     virtual std::unique_ptr<UnitFormSource<Real>> MakeUnitFormSourceOf(
         std::type_identity<Real>) = 0;
+    virtual std::unique_ptr<UnitFormSource<Integer>> MakeUnitFormSourceOf(
+        std::type_identity<Integer>) = 0;
     virtual std::unique_ptr<UnitFormSource<Rational>> MakeUnitFormSourceOf(
         std::type_identity<Rational>) = 0;
     virtual std::unique_ptr<UnitFormSource<Complex>> MakeUnitFormSourceOf(

@@ -173,6 +173,11 @@ void CSymbolTable::InsertUnitDefinition(const std::u16string& category,
     ClearUnitFormCaches();
 }
 
+void CSymbolTable::ListUnitCategories(std::vector<std::u16string>& out) const {
+    for (const auto& [category, list] : units_)
+        out.push_back(category);
+}
+
 std::int32_t CSymbolTable::GetUnitDefinitionCount(const std::u16string& category) {
     return static_cast<std::int32_t>(units_[category].size());
 }

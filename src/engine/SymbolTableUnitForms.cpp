@@ -665,4 +665,18 @@ TQ_INSTANTIATE_UNIT_CONVERSIONS(Real)
 TQ_INSTANTIATE_UNIT_CONVERSIONS(Rational)
 TQ_INSTANTIATE_UNIT_CONVERSIONS(Complex)
 
+// Integer results list and show their unit forms too; the coefficient test
+// is for the other types only.
+template void CSymbolTable::ListAllUnitForms<Integer>(std::int32_t, std::int32_t,
+                                                      const CompoundNumberMeasure&,
+                                                      const std::u16string&,
+                                                      std::vector<CoeffMeasure<Integer>>&);
+template void CSymbolTable::GetMeasureFactor<Integer>(std::int32_t, std::int32_t,
+                                                      const CompoundNumberMeasure&,
+                                                      const std::u16string&,
+                                                      CoeffMeasure<Integer>&);
+template CVariableExpression* CSymbolTable::FindUnitDefinition<Integer>(std::int32_t, std::int32_t,
+                                                                        const std::u16string&,
+                                                                        std::u16string_view);
+
 }  // namespace tq

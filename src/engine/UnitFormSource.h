@@ -1,10 +1,12 @@
 #pragma once
-// The unit forms of a measure as a result's display and the unit-conversion
-// panel ask for them, for one number type (Real, Rational or Complex). The
+// The unit forms of a measure as a result's display, the unit-conversion
+// panel and the unit-choice dialog ask for them, for one number type (Real,
+// Integer, Rational or Complex). The
 // engine answers from its symbol table, one question under its table lock
 // at a time; tests list forms of their own. Precisions are in decimal digits.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,24 @@ public:
                              const CompoundNumberMeasure& measure, const std::u16string& category,
                              std::vector<CoeffMeasure<Number>>& out) = 0;
     virtual bool IsBuiltinUnit(std::u16string_view name) = 0;
+
+    // Every unit category of the table, in key order.
+    virtual std::vector<std::u16string> ListUnitCategories() = 0;
+
+    // Category name -> forms, in the ordinal order of the names.
+    using CategoryForms = std::map<std::u16string, std::vector<CoeffMeasure<Number>>>;
+    // For each category of the table named in `names` (in key order; other
+    // names are ignored), an entry of `out`, appended to, holding the direct
+    // forms of the measure (at most `limit` units searched) and then the
+    // forms led by a compound unit, every one of them, restricted to units
+    // valued in `target` when it is not empty. All under one table lock.
+    // Returns 0, or the engine's failure code with `out` left empty.
+    virtual std::int32_t CollectUnitFormsByCategory(std::int32_t position, std::int32_t digits,
+                                                    const CompoundNumberMeasure& measure,
+                                                    const std::vector<std::u16string>& names,
+                                                    CategoryForms& out,
+                                                    const CompoundNumberMeasure& target,
+                                                    std::int32_t limit) = 0;
 
     enum class Definition { kNone, kUnvalued, kValued };
     // The unit definition of the name in the category seen at the position:

@@ -11,6 +11,7 @@
 #include "shell/CAppCommandLineInfo.h"
 #include "shell/FormulaCompanions.h"
 #include "shell/QtMessageBoxes.h"
+#include "units_ui/QtUnitChoice.h"
 
 namespace tq {
 
@@ -84,6 +85,8 @@ bool CTarquilApp::BuildWindows() {
         CSingleFormulaWnd& single = singleFormula_->GetFormulaWindow();
         single.GetState().SetApplication(this);
         GiveCompanions(single);
+        InstallUnitChoice(mainWindow_->GetFormulaWindow());
+        InstallUnitChoice(single);
         single.GetState().SetMessageBoxes(std::make_unique<QtMessageBoxes>(*singleFormula_));
         singleFormula_->Initialize();
         mainWindow_->SetSingleFormulaFrame(singleFormula_.get());

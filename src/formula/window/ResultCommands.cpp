@@ -411,6 +411,13 @@ void ResultCommands::OnChangeUnit(const MenuTarget& target) {
         request.formulaKey = target.formulaKey;
         request.nodeId = target.nodeId;
         request.resultType = result->GetResultType();
+        request.nodeType = result->GetType();
+        request.precision = result->GetPrecision();
+        request.unitText = *result->GetUnitText();
+        request.realUnit = *result->GetRealUnit();
+        request.integerUnit = *result->GetIntegerUnit();
+        request.rationalUnit = *result->GetRationalUnit();
+        request.complexUnit = *result->GetComplexUnit();
     }
     const std::optional<UnitChoice> choice = unitChoice_->Choose(request);
     if (!choice)

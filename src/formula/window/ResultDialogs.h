@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "catalogue/FormulaNodeType.h"
 #include "engine/ParserExpression.h"
 #include "numbers/CoeffMeasure.h"
 #include "numbers/Complex.h"
@@ -38,6 +39,16 @@ struct UnitChoiceRequest {
     std::int32_t resultType = 0;
     // A copy of the engine's record of the result.
     ParserExpression result;
+    // The node as it stood: its kind, the digits it shows, the category of
+    // its display unit and that unit in each number type (an empty measure:
+    // none).
+    FormulaNodeType nodeType = NODE_TYPE_NONE;
+    std::int32_t precision = 0;
+    std::u16string unitText;
+    CoeffMeasure<Real> realUnit;
+    CoeffMeasure<Integer> integerUnit;
+    CoeffMeasure<Rational> rationalUnit;
+    CoeffMeasure<Complex> complexUnit;
 };
 
 // A chosen unit in each number type, with the name of its category; the

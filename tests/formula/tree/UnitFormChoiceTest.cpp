@@ -53,6 +53,15 @@ public:
     bool IsBuiltinUnit(std::u16string_view name) override {
         return builtins.count(std::u16string(name)) != 0;
     }
+    // Not asked by a result's display.
+    std::vector<std::u16string> ListUnitCategories() override { return {}; }
+    std::int32_t CollectUnitFormsByCategory(std::int32_t, std::int32_t,
+                                            const CompoundNumberMeasure&,
+                                            const std::vector<std::u16string>&,
+                                            typename UnitFormSource<Number>::CategoryForms&,
+                                            const CompoundNumberMeasure&, std::int32_t) override {
+        return 0;
+    }
     D FindUnitValue(std::int32_t, std::int32_t, const std::u16string&, std::u16string_view name,
                     Number& value) override {
         const auto found = values.find(std::u16string(name));

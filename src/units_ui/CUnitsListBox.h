@@ -1,0 +1,55 @@
+#pragma once
+// The units list of the unit-choice dialog: one row per item, each drawn as
+// the row's unit tree (from the dialog's tree cache, which sizes the row)
+// through the drawing layer at the screen's device pixel ratio, with the
+// style's menu check mark before the current unit's tree.
+
+#include <QListWidget>
+#include <cstdint>
+
+#include "platform/ArgbImage.h"
+#include "units_ui/UnitRowPainting.h"
+
+namespace tq {
+
+namespace gfx {
+class QtTextMetrics;
+}
+
+class UnitTreeCache;
+
+class CUnitsListBox : public QListWidget {
+public:
+    explicit CUnitsListBox(QWidget* parent = nullptr);
+    ~CUnitsListBox() override;
+    CUnitsListBox(const CUnitsListBox&) = delete;
+    CUnitsListBox& operator=(const CUnitsListBox&) = delete;
+
+    // Where the rows' trees come from (must outlive the list), and the
+    // metrics they are drawn with; null metrics: the drawing layer's own.
+    void SetTrees(UnitTreeCache* trees, const gfx::QtTextMetrics* metrics);
+    // The row drawn with the check mark; -1 for none.
+    void SetCheckedRow(std::int32_t row);
+    std::int32_t GetCheckedRow() const { return checked_; }
+
+    // The look of a row from the list's palette and style.
+    UnitRowLook Look() const;
+    UnitTreeCache* Trees() const { return trees_; }
+    const gfx::QtTextMetrics* Metrics() const { return metrics_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    class Delegate;
+    void MakeCheckMark();
+
+    UnitTreeCache* trees_ = nullptr;
+    const gfx::QtTextMetrics* metrics_ = nullptr;
+    std::int32_t checked_ = -1;
+    ArgbImage checkMark_;
+    std::int32_t checkWidth_ = 0;
+    std::int32_t checkHeight_ = 0;
+};
+
+}  // namespace tq
