@@ -59,12 +59,6 @@ public:
     // The device pixels that cover `logical` pixels at that ratio.
     static std::int32_t DevicePixels(std::int32_t logical, double scale);
 
-    // Device pixels per drawing unit (the screen's device pixel ratio): the
-    // image holds that many pixels per unit, and every call, with the
-    // pictures made from here on, is drawn at that scale. 1 by default.
-    void SetDeviceScale(double scale);
-    double GetDeviceScale() const;
-
     void DrawLine(const Pen& pen, PointF from, PointF to) override;
     void DrawRectangle(const Pen& pen, const RectF& rect) override;
     void DrawArc(const Pen& pen, const RectF& box, double startDegrees,
