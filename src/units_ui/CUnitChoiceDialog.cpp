@@ -7,21 +7,13 @@
 #include "formula/tree/CFormulaTree.h"
 #include "formula/window/UnitTrees.h"
 #include "formula/window/WindowCompanions.h"
+#include "platform/WaitCursor.h"
 #include "resources/CStringTable.h"
 #include "units_ui/DialogTemplate.h"
 
 namespace tq {
 
 namespace {
-
-// The wait cursor for its scope.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 std::int32_t Id(CUnitChoiceDialog::Control control) {
     return static_cast<std::int32_t>(control);
