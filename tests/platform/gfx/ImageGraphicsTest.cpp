@@ -53,8 +53,8 @@ TEST(ImageGraphics, FilledRectangleCoversExactlyItsPixels) {
 TEST(ImageGraphics, AtADeviceScaleEachUnitIsThatManyPixelsPicturesToo) {
     ArgbImage image = Blank(12, 12);
     {
-        ImageGraphics g(image);
-        g.SetDeviceScale(2);
+        const QtTextMetrics metrics;
+        ImageGraphics g(image, metrics, 2);
         g.FillRectangle(kInk, {1, 1, 2, 2});
         // A picture of 1 x 1 units holds 2 x 2 pixels and lands on them.
         std::unique_ptr<Picture> picture = g.CreatePicture(1, 1);
