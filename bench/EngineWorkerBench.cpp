@@ -3,14 +3,18 @@
 // and how long a Submit of the same key waits while it breaks a long
 // evaluation (a loop of Real additions that checks for a break after every
 // step, as the terms of a sum do; and an integral at 10,000 digits while it
-// makes its quadrature rule).
+// makes its quadrature rule); and the worst wait for a break of hostile
+// inputs, whose single steps are bounded.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "BenchEnvironment.h"
@@ -169,8 +173,60 @@ void BM_BreakIntegralRule(benchmark::State& state) {
     }
 }
 
+// Texts whose one step could outlast a break: a literal of a million digits
+// inside exp, sin and ln, and values whose check climbs to its limit.
+std::u16string HostileText(std::int64_t index) {
+    std::u16string digits = u"1.";
+    for (int i = 0; i < 1000000; ++i)
+        digits += static_cast<char16_t>(u'0' + (i * 7 + 3) % 10);
+    switch (index) {
+        case 0:
+            return u"mark(1) + exp(" + digits + u")";
+        case 1:
+            return u"mark(1) + sin(" + digits + u")";
+        case 2:
+            return u"mark(1) + ln(" + digits + u")";
+        case 3:
+            return u"mark(1) + sin(pow(10, 19000))";
+        case 4:
+            return u"mark(1) + (1 - cos(pow(10, -50000)))";
+        default:
+            return u"mark(1) + coth(cosh(9)) - 1";
+    }
+}
+
+// Only the Submit that breaks the running evaluation is timed, 1, 5 and 20
+// ms after it started; the counter holds the worst of every round.
+void BM_BreakHostileInput(benchmark::State& state) {
+    WorkerBench& bench = Bench();
+    const ParserExpression quick = bench.Expression(1, u"1", NUMBER_TYPE_INTEGER);
+    const ParserExpression slow =
+        bench.Expression(1, HostileText(state.range(0)), NUMBER_TYPE_REAL);
+    double worst = 0;
+    std::int64_t round = 0;
+    for (auto _ : state) {
+        bench.Started().Reset();
+        bench.Engine().Submit(slow);
+        bench.Started().Wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::array{1, 5, 20}[round++ % 3]));
+        const auto start = std::chrono::steady_clock::now();
+        bench.Engine().Submit(quick);
+        const auto end = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
+        bench.Window().WaitStored(bench.NextStored());
+    }
+    state.counters["worst_ms"] = worst * 1e3;
+}
+
 }  // namespace
 
+BENCHMARK(BM_BreakHostileInput)
+    ->DenseRange(0, 5)
+    ->UseManualTime()
+    ->Iterations(6)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SubmitToStoredResult)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BreakLongEvaluation)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BreakIntegralRule)

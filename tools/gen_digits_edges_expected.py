@@ -12,6 +12,8 @@ import os
 import sys
 
 os.environ["MPMATH_NOGMPY"] = "1"
+# The references of long literals and huge powers pass Python's default bound.
+sys.set_int_max_str_digits(0)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import mpmath  # noqa: E402
@@ -22,9 +24,11 @@ from mpref import write_cases  # noqa: E402
 R, Q, I, C = "R", "Q", "I", "C"
 # Working digits of the reference: far more than any case cancels; the sine
 # of 10^19000 takes its own.
-DPS = 4000
+DPS = 14000
 OUT_OF_RANGE = 157
 DIGITS_UNCONFIRMED = 608
+# 13,001 digits.
+LONG_LITERAL = "1." + "0123456789" * 1300
 # The values a Complex result lists at most (the default setting).
 RESULTS = 10
 
@@ -110,6 +114,9 @@ CASES = [
      lambda: mpmath.log(mpmath.cos(mpf("1.09165017148382e-26") ** 11))),
     (R, "sin(pow(200000000000000000000000, 6))", 2, (50,),
      lambda: mpmath.sin(grads(200000000000000000000000 ** 6))),
+    # A literal of more digits than one call may take is cut to as many.
+    (R, "ln(%s)" % LONG_LITERAL, 0, (100,), lambda: mpmath.log(mpf(LONG_LITERAL))),
+    (R, "exp(%s)" % LONG_LITERAL, 0, (15,), lambda: mpmath.exp(mpf(LONG_LITERAL))),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),

@@ -12,7 +12,8 @@ or at a tie of the rounding are marked too, so that a comparison leaves them
 out.
 
     tools/gen_digits_table.py inc            -> tests/formula/tree/DisplayedDigitsExpected.inc
-    tools/gen_digits_table.py tsv N [SEED]   -> build/digits_table.tsv (N expressions)
+    tools/gen_digits_table.py tsv N [SEED]   -> build/digits_table.tsv (N expressions,
+                                                with the fast-change shapes too)
 
 Run from the repository root. The .inc is committed; the large table is not
 (about 25 MB for 100,000 expressions): the seed makes it again."""
@@ -77,6 +78,8 @@ class Node:
         # taken as exact, since a difference below its working precision
         # also comes out as 0.
         self.zero = zero
+        # The working digits a reference needs, where more than the ladder's.
+        self.dps = None
 
     def value(self):
         return checked(self.f())
@@ -416,8 +419,45 @@ def absorbed(rng):
                                                                                         30)))
 
 
-def draw(rng):
-    """(shape, node, scale of an identity zero or None)."""
+def needing(node, dps):
+    node.dps = dps
+    return node
+
+
+def fast_change(rng):
+    """Functions near where they change fast, with arguments that need
+    thousands of digits: coth and tanh far out less 1, exp and cos of a tiny
+    power of ten, the inverse functions at 1 plus or minus a tiny power,
+    sines and cosines of huge powers, literals of many digits."""
+    k = rng.randint(20, 1200)
+    tiny = pow_node(lit("10"), lit("-%d" % k))
+    x_text = str(rng.randint(10, 1400))
+    x = lit(x_text)
+    # coth(x) - 1 is about 2 exp(-2x): 0.87 x digits cancel.
+    far = int(Decimal(x_text)) + 200
+    shapes = [
+        lambda: (binary("-", call(rng.choice(["coth", "tanh"]), x), lit("1")), far),
+        lambda: (call("ln", call("coth", x)), far),
+        lambda: (binary("-", call("exp", tiny), lit("1")), 2 * k),
+        lambda: (call("ln", call("cos", tiny)), 3 * k),
+        lambda: (binary("-", call("cosh", tiny), lit("1")), 3 * k),
+        lambda: (call(rng.choice(["arcsin", "arccos"]),
+                      binary(rng.choice("+-"), lit("1"), tiny)), 2 * k),
+        lambda: (call("arcosh", binary("+", lit("1"), tiny)), 2 * k),
+        lambda: (call(rng.choice(["sin", "cos", "tan"]),
+                      pow_node(lit(str(rng.choice([7, 10, 13]))), lit(str(k // 6)))), k),
+        lambda: (call(rng.choice(["sin", "exp", "ln"]),
+                      lit("1." + "".join(rng.choice("0123456789") for _ in range(k)))), 2 * k),
+    ]
+    node, dps = rng.choice(shapes)()
+    return needing(node, dps + 200)
+
+
+def draw(rng, extended=False):
+    """(shape, node, scale of an identity zero or None); `extended` adds the
+    shapes near where functions change fast."""
+    if extended and rng.random() < 0.2:
+        return "fast-change", fast_change(rng), None
     r = rng.random()
     if r < 0.40:
         return "random", random_tree(rng, rng.randint(1, 3)), None
@@ -466,7 +506,9 @@ def digits(value, count):
 
 def reference(node, zero_scale):
     """Rows (precision, kind, digits, exponent) of one expression."""
-    for low_dps, high_dps in LADDER:
+    ladder = LADDER if node.dps is None else ((node.dps, node.dps + 100),
+                                              (2 * node.dps, 2 * node.dps + 200))
+    for low_dps, high_dps in ladder:
         rows = reference_at(node, zero_scale, low_dps, high_dps)
         if rows[0][1] != "unstable":
             break
@@ -501,10 +543,10 @@ def reference_at(node, zero_scale, low_dps, high_dps):
     return rows
 
 
-def case(seed, index):
+def case(seed, index, extended=False):
     rng = random.Random("%s-%d" % (seed, index))
     while True:
-        shape, node, zero_scale = draw(rng)
+        shape, node, zero_scale = draw(rng, extended)
         try:
             rows = reference(node, zero_scale)
         except Drop:
@@ -541,9 +583,9 @@ def known_cases():
     ]
 
 
-def generate(seed, count):
+def generate(seed, count, extended=False):
     with multiprocessing.Pool(3) as pool:
-        return pool.starmap(case, [(seed, i) for i in range(count)], chunksize=64)
+        return pool.starmap(case, [(seed, i, extended) for i in range(count)], chunksize=64)
 
 
 INC_SEED, INC_COUNT = "digits", 300
@@ -570,7 +612,7 @@ def write_tsv(count, seed):
     with open(path, "w") as out:
         out.write("# text\tdigits\tkind\tsign and digits\texponent (value = 0.digits * 10^exponent)"
                   "\tshape\n")
-        for text, shape, rows in known_cases() + generate(seed, count):
+        for text, shape, rows in known_cases() + generate(seed, count, True):
             for p, kind, d, e in rows:
                 out.write("%s\t%d\t%s\t%s\t%d\t%s\n" % (text, p, kind, d, e, shape))
     print("wrote", path)

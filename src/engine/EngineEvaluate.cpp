@@ -436,13 +436,13 @@ bool Evaluation::Blocked(const Attempt<Values>& attempt, std::int32_t ceiling) c
             // Within the limit the precision that resolves it is taken: a
             // function grown past the rounding holds a few bits of what it
             // absorbed, alike at every precision below. Beyond, a value that
-            // kept its saturated 1 whole is right as it is.
+            // kept its saturated 1 is right as it is unless it vanished or
+            // failed.
             if (!short_)
                 return false;
             if (r.bits <= DigitsToBits(kMaxCheckDigits))
                 return true;
-            return attempt.error || attempt.cancelled ||
-                   (attempt.values && RealPartVanished(*attempt.values));
+            return attempt.error || (attempt.values && RealPartVanished(*attempt.values));
         default:
             return false;
     }

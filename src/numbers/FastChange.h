@@ -38,10 +38,12 @@ struct ResolvingBits {
     std::int64_t bits = 0;
 };
 
-// The worse of two resolutions, with the higher precision.
+// The worse of two resolutions with its precision, the higher of two alike:
+// a saturation's needs do not make an unresolved argument's.
 inline ResolvingBits WorseResolving(const ResolvingBits& a, const ResolvingBits& b) {
-    return {a.resolution > b.resolution ? a.resolution : b.resolution,
-            a.bits > b.bits ? a.bits : b.bits};
+    if (a.resolution != b.resolution)
+        return a.resolution > b.resolution ? a : b;
+    return {a.resolution, a.bits > b.bits ? a.bits : b.bits};
 }
 
 // Whether f of x (in the measure m for the circular functions) keeps `wanted`

@@ -15,6 +15,7 @@
 #include "formula/ShownResult.h"
 #include "formula/document/DocumentArchive.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
+#include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/window/CFormulaWnd.h"
 #include "formula/window/MemoryClipboard.h"
 #include "formula/window/ShownWindow.h"
@@ -386,6 +387,40 @@ TEST_F(ShownWndTest, ARedoneDeletionMakesItsTextUnderTheIdItFirstHad) {
         QTest::keyClick(&window_, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(history.GetGroupCount(), 4);
     EXPECT_EQ(Text(), typed);
+}
+
+// A fraction typed behind a factor multiplies it unless both are whole
+// numbers written out: "/" takes the element before it as numerator.
+TEST(FormulaWndFractionTest, AFractionTypedBehindAFactorMultipliesIt) {
+    struct Typed {
+        const char* keys;
+        std::u16string shown;
+    };
+    for (const Typed& c :
+         {Typed{"6 m/2 m=", u"3."}, Typed{"2 pi/4=", u"1.57"}, Typed{"2 3/4=", u"2.75"}}) {
+        SCOPED_TRACE(c.keys);
+        test::FormulaServices services;
+        CFormulaWnd window(nullptr, CalcServiceRef::Worker::kStarted);
+        ASSERT_NO_FATAL_FAILURE(test::ShowWithOneEmptyFormula(window));
+        QTest::keyClicks(&window, c.keys);
+        FormulaWindowState& state = window.GetState();
+        const auto shown = [&]() -> std::u16string {
+            CriticalSectionGuard guard(state.GetLock());
+            const auto* equation = static_cast<CEquationFormulaNode*>(
+                state.GetFormula(0)->FindNodeOfType(NODE_TYPE_EQUATION));
+            if (!equation || !equation->GetResult(0))
+                return {};
+            return test::ShownResult(*equation->GetResult(0));
+        };
+        // The limit only ends a hung test.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return shown().starts_with(c.shown) || shown().starts_with(u"<"); }, 60000));
+        EXPECT_TRUE(shown().starts_with(c.shown))
+            << QString::fromStdU16String(shown()).toStdString();
+        if (const char* folder = std::getenv("TARQUIL_WINDOW_SHOTS"))
+            window.grab().save(QString::fromUtf8(folder) + "/fraction-" +
+                               QString::number(c.shown.size()) + ".png");
+    }
 }
 
 // Without the engine's worker: results stay pending, the same keys always
