@@ -10,10 +10,10 @@ PACKAGES="
   libgmp-dev libmpfr-dev
   libboost-dev libboost-serialization-dev libboost-iostreams-dev
   libpugixml-dev
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev
   libcurl4-openssl-dev
   fonts-liberation fonts-dejavu-core fontconfig
-  xvfb xdotool
+  xvfb xdotool trayer
 "
 
 missing=""

@@ -1,5 +1,6 @@
 #include "shell/CTarquilApp.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <filesystem>
 
@@ -37,7 +38,14 @@ bool CTarquilApp::InitInstance(const std::vector<std::u16string>& parameters) {
         return false;
     }
     settings_.emplace();
-    mainWindow_ = std::make_unique<ProgramWindow>();
+    // A frame hidden in the tray keeps the program running, and the
+    // single-formula frame's close only hides it: the program ends when the
+    // main frame's close is accepted.
+    QApplication::setQuitOnLastWindowClosed(false);
+    mainWindow_ = std::make_unique<CMainFrame>(std::move(tray_));
+    // Not quit(), which would close the other windows first: the
+    // single-formula frame's state is kept as it stands.
+    mainWindow_->SetClosedHandler([] { QCoreApplication::exit(0); });
     mainWindow_->GetFormulaWindow().GetState().SetApplication(this);
     singleFormula_ = std::make_unique<CSingleFormulaFrame>();
     CSingleFormulaWnd& single = singleFormula_->GetFormulaWindow();
@@ -56,8 +64,6 @@ bool CTarquilApp::InitInstance(const std::vector<std::u16string>& parameters) {
     // Before the main window, which then takes the focus.
     if ((*settings_)->ShowSingleFormulaWnd != 0)
         singleFormula_->ShowFrame();
-    // The window's first size until the main frame keeps its own.
-    mainWindow_->resize(640, 480);
     mainWindow_->show();
     mainWindow_->activateWindow();
     mainWindow_->GetFormulaWindow().setFocus();

@@ -1,8 +1,10 @@
 #pragma once
 // The program: start-up (resource library, options profile, options, the
-// top-level window with its first document, shown with the focus in the
-// formula window), the relay of one message to every formula window, and the
-// tear-down, which records the last document for the next start.
+// main frame with its first document, shown with the focus in the formula
+// window), the relay of one message to every formula window, and the
+// tear-down, which records the last document for the next start. The
+// program's event loop ends when a close of the main frame is accepted,
+// never merely because no window shows.
 
 #include <memory>
 #include <optional>
@@ -12,7 +14,7 @@
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/window/CSingleFormulaFrame.h"
 #include "settings/CSettings.h"
-#include "shell/ProgramWindow.h"
+#include "shell/CMainFrame.h"
 
 namespace tq {
 
@@ -27,9 +29,12 @@ public:
     // `parameters`: the command line after the program's name. False when
     // the program must end; what failed has been shown.
     bool InitInstance(const std::vector<std::u16string>& parameters);
+    // Replaces the tray icon of the main frame InitInstance makes (tests give
+    // a fake); before InitInstance.
+    void SetTrayIcon(std::unique_ptr<TrayIcon> tray) { tray_ = std::move(tray); }
 
     // Null before start-up.
-    ProgramWindow* GetMainWindow() const { return mainWindow_.get(); }
+    CMainFrame* GetMainWindow() const { return mainWindow_.get(); }
     // Null before start-up.
     CSingleFormulaFrame* GetSingleFormulaFrame() const { return singleFormula_.get(); }
 
@@ -42,7 +47,8 @@ private:
 
     // The application's own hold on the options, from start-up to the end.
     std::optional<SettingsRef> settings_;
-    std::unique_ptr<ProgramWindow> mainWindow_;
+    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<CMainFrame> mainWindow_;
     // Made after the main window, which it shares the engine with, and gone
     // before it.
     std::unique_ptr<CSingleFormulaFrame> singleFormula_;
