@@ -3,11 +3,14 @@
 namespace tq {
 
 QtTrayIcon::QtTrayIcon() {
-    QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
-                     [this](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::Trigger)
-                             Clicked();
-                     });
+    QObject::connect(
+        &icon_, &QSystemTrayIcon::activated, &icon_,
+        [this](QSystemTrayIcon::ActivationReason reason) {
+            // The second of two quick clicks comes as a double
+            // click; each press is a click here.
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                Clicked();
+        });
 }
 
 bool QtTrayIcon::IsAvailable() const {
