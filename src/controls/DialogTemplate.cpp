@@ -37,6 +37,12 @@ constexpr OwnControl kOwnControls[] = {
 
 QWidget* CDialogLoader::createWidget(const QString& className, QWidget* parent,
                                      const QString& name) {
+    if (more_) {
+        if (QWidget* made = more_(className, parent)) {
+            made->setObjectName(name);
+            return made;
+        }
+    }
     const QByteArray wanted = className.toLatin1();
     for (const OwnControl& own : kOwnControls) {
         if (std::string_view(wanted.constData(), static_cast<std::size_t>(wanted.size())) ==
@@ -49,7 +55,7 @@ QWidget* CDialogLoader::createWidget(const QString& className, QWidget* parent,
     return QUiLoader::createWidget(className, parent, name);
 }
 
-QWidget* LoadDialogTemplate(std::int32_t templateId, QWidget& parent) {
+QWidget* LoadDialogTemplate(std::int32_t templateId, QWidget& parent, const ControlFactory& more) {
     const std::string name = "dialogs/" + std::to_string(templateId) + ".ui";
     const auto library = ResourceLibrary::Application();
     const auto data = library ? library->FindData(name) : std::nullopt;
@@ -59,7 +65,7 @@ QWidget* LoadDialogTemplate(std::int32_t templateId, QWidget& parent) {
                      static_cast<qsizetype>(data->size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    CDialogLoader loader;
+    CDialogLoader loader(more);
     QWidget* body = loader.load(&buffer, &parent);
     if (!body)
         throw DialogTemplateError("dialog template " + std::to_string(templateId) +

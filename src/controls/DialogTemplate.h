@@ -7,6 +7,7 @@
 #include <QUiLoader>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,12 +20,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// QUiLoader that makes our own controls by their class names.
+// Makes the controls of a library above this one (a dialog's own list box)
+// by class name; null for a class it does not make.
+using ControlFactory = std::function<QWidget*(const QString& className, QWidget* parent)>;
+
+// QUiLoader that makes our own controls, and those `more` makes, by their
+// class names.
 class CDialogLoader final : public QUiLoader {
 public:
-    using QUiLoader::QUiLoader;
+    explicit CDialogLoader(ControlFactory more = {}) : more_(std::move(more)) {}
     QWidget* createWidget(const QString& className, QWidget* parent = nullptr,
                           const QString& name = QString()) override;
+
+private:
+    ControlFactory more_;
 };
 
 // The property that holds a control's id.
@@ -33,7 +42,8 @@ inline constexpr char kCtrlIdProperty[] = "ctrlId";
 // The template's top widget, made a child of `parent` (its layout and
 // controls inside); throws DialogTemplateError naming the template when it
 // is missing or malformed.
-QWidget* LoadDialogTemplate(std::int32_t templateId, QWidget& parent);
+QWidget* LoadDialogTemplate(std::int32_t templateId, QWidget& parent,
+                            const ControlFactory& more = {});
 
 // The first control below `root` with that id, whatever its class; null
 // when there is none.

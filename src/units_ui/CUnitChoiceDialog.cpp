@@ -4,24 +4,16 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include "controls/DialogTemplate.h"
 #include "formula/tree/CFormulaTree.h"
 #include "formula/window/UnitTrees.h"
 #include "formula/window/WindowCompanions.h"
+#include "platform/WaitCursor.h"
 #include "resources/CStringTable.h"
-#include "units_ui/DialogTemplate.h"
 
 namespace tq {
 
 namespace {
-
-// The wait cursor for its scope.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 std::int32_t Id(CUnitChoiceDialog::Control control) {
     return static_cast<std::int32_t>(control);
@@ -37,18 +29,28 @@ CUnitChoiceDialog::CUnitChoiceDialog(QWidget* parent, FormulaHost& window,
       messages_(messages),
       trees_([this](std::int32_t index) { return BuildUnitTree(index); }) {
     const auto makeList = [](const QString& className, QWidget* p) -> QWidget* {
-        return className == QLatin1String("CUnitsListBox") ? new CUnitsListBox(p) : nullptr;
+        return className == QLatin1String("CUnitsListBox")
+                   ? std::make_unique<CUnitsListBox>(p).release()
+                   : nullptr;
     };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (std::unique_ptr<QWidget> form = LoadDialogTemplate(kTemplate, makeList)) {
+    // A layout that is missing or lacks a control leaves the fallback below.
+    std::unique_ptr<QWidget> form;
+    try {
+        form.reset(LoadDialogTemplate(kTemplate, *this, makeList));
+        categories_ = &FindControl<QListWidget>(*form, kTemplate, Id(Control::Categories));
+        units_ = &FindControl<CUnitsListBox>(*form, kTemplate, Id(Control::Units));
+        ok_ = &FindControl<QPushButton>(*form, kTemplate, Id(Control::Ok));
+        cancel_ = &FindControl<QPushButton>(*form, kTemplate, Id(Control::Cancel));
         setWindowTitle(form->windowTitle());
         resize(form->size());
-        categories_ = FindControl<QListWidget>(*form, Id(Control::Categories));
-        units_ = FindControl<CUnitsListBox>(*form, Id(Control::Units));
-        ok_ = FindControl<QPushButton>(*form, Id(Control::Ok));
-        cancel_ = FindControl<QPushButton>(*form, Id(Control::Cancel));
         layout->addWidget(form.release());
+    } catch (const DialogTemplateError&) {
+        categories_ = nullptr;
+        units_ = nullptr;
+        ok_ = nullptr;
+        cancel_ = nullptr;
     }
     if (!categories_ || !units_ || !ok_ || !cancel_) {
         // A library without the layout: the same controls, plainly laid out.

@@ -222,7 +222,8 @@ ContextMenu ResultCommands::BuildContextMenu() {
         const bool unitItem = unitChoice_ &&
                               window_.GetFormulaIndex(result->GetFormulaKey(), position) &&
                               ShowsUnits(*result, record);
-        return {ResultMenu(*result, edit_->CanCopy(), unitItem),
+        // Copy takes the result's formula.
+        return {ResultMenu(*result, true, unitItem),
                 {result->GetFormulaKey(), result->GetNodeId()}};
     }
     return {{Text(WindowCommand::Cut, 208, edit_->CanCut()),
@@ -300,8 +301,11 @@ bool ResultCommands::Run(WindowCommand command, const MenuTarget& target) {
         case WindowCommand::ChangeUnit:
             OnChangeUnit(target);
             return true;
-        case WindowCommand::Cut:
         case WindowCommand::Copy:
+            SelectResultsFormula(target);
+            edit_->Run(command);
+            return true;
+        case WindowCommand::Cut:
         case WindowCommand::Paste:
         case WindowCommand::ShowSuggestions:
             edit_->Run(command);
@@ -314,6 +318,14 @@ bool ResultCommands::Run(WindowCommand command, const MenuTarget& target) {
         default:
             return false;
     }
+}
+
+void ResultCommands::SelectResultsFormula(const MenuTarget& target) {
+    CriticalSectionGuard guard(window_.GetLock());
+    CFormulaTree* formula = window_.FindDocumentFormula(target.formulaKey);
+    CFormulaNode* node = formula ? formula->FindNode(target.nodeId) : nullptr;
+    if (node && AsResult(node))
+        window_.GetCaret().SelectFormula(window_.DocumentIndexOf(target.formulaKey));
 }
 
 void ResultCommands::RefreshAfterResultEdit() {

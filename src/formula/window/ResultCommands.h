@@ -111,6 +111,8 @@ private:
     template <typename Accepts, typename Change>
     void ChangeOption(const MenuTarget& target, Accepts accepts, Change change);
     // After a result was added or replaced.
+    // A result's formula, selected whole: what Copy on a result copies.
+    void SelectResultsFormula(const MenuTarget& target);
     void RefreshAfterResultEdit();
 
     FormulaWindowState& window_;

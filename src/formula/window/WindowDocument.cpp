@@ -201,9 +201,10 @@ void WindowDocument::LoadIncludes(const std::u16string& documentPath, Messages& 
             }
             continue;
         }
+        // Only a regular file is opened: a named pipe would block the read.
         const auto file = IncludeFilePath(files[i], installValues, userValues);
         std::error_code error;
-        if (!file || !std::filesystem::exists(*file, error))
+        if (!file || !std::filesystem::is_regular_file(*file, error))
             continue;
         const std::u16string path = Utf8ToUtf16(file->string());
         if (path == documentPath || LoadInclude(path))

@@ -62,8 +62,8 @@ public:
     // Replaces the include formulas by those of every include file in use
     // other than `documentPath`, in order; the first that fails stops the
     // list (message 257 and its path). A shipped values document is read
-    // where its name leads (ShippedValues.h): one that is missing is left
-    // out quietly, one that does not read is left out with message 258 the
+    // where its name leads (ShippedValues.h): one that is missing or not a
+    // regular file is left out quietly, one that does not read is left out with message 258 the
     // first time only, and the list goes on.
     void LoadIncludeFiles(const std::u16string& documentPath);
     // Appends the file's formulas as include formulas, calculated, and keeps

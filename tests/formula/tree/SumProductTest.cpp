@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "DefinitionFixture.h"
+#include "catalogue/CNodeSymbols.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "platform/gfx/RecordingGraphics.h"
 
@@ -29,7 +30,13 @@ protected:
 TEST_F(SumProductTest, EngineAndDisplayTexts) {
     SumOf(u"i", u"1", u"n", u"i");
     EXPECT_EQ(EngineText(), u"(sum( i , ( 1 ), ( n ), ( i )))");
-    EXPECT_EQ(DisplayText(), u"i1ni") << "without an output form, the rows' texts";
+    EXPECT_EQ(DisplayText(), u"sum(i,1,n,i)") << "by the seeded output form";
+    NodeSymbolsRef catalogue;
+    NodeSymbol& entry = *catalogue->FindByKind(NODE_TYPE_SUM);
+    const std::u16string seeded = entry.OutputForm();
+    entry.SetOutputForm(u"");
+    EXPECT_EQ(DisplayText(), u"i:=1ni") << "without an output form, the rows' texts";
+    entry.SetOutputForm(seeded);
     SumOf(u"k", u"2", u"m", u"k * k", NODE_TYPE_PRODUCT);
     EXPECT_EQ(EngineText(), u"(prod( k , ( 2 ), ( m ), ([ k * k ])))")
         << "a body of several elements is bracketed";

@@ -37,6 +37,14 @@ std::string Narrow(std::u16string_view text) {
 
 class TextConversionTest : public EditFixture {
 protected:
+    // The first run's seeded forms go: each case names the forms it reads.
+    TextConversionTest() {
+        for (const NodeSymbol& symbol : host_.catalogue->Symbols())
+            if (NodeSymbol* entry = host_.catalogue->FindByCommand(symbol.CommandId());
+                entry && !entry->InputForm().empty())
+                changed_.push_back(entry);
+        ClearForms();
+    }
     ~TextConversionTest() override { ClearForms(); }
 
     // Gives the catalogue entries of those kinds these input forms, and no
@@ -536,7 +544,9 @@ TEST_F(TextConversionTest, PatternsComeInTwoGroups) {
         return out;
     };
     ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(texts(groups[0]), (std::vector<std::u16string>{u"define :=", u"measure ~",
+    // A unit definition's sign holds an assignment's, which holds an
+    // equation's: measure, define, then equations.
+    EXPECT_EQ(texts(groups[0]), (std::vector<std::u16string>{u"measure ~", u"define :=",
                                                              u"sqrt sqrt(,)", u"times *"}));
     EXPECT_EQ(texts(groups[1]),
               (std::vector<std::u16string>{u"plus +", u"sqrtx sqrt()", u"over /", u"over :",

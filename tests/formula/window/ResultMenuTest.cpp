@@ -107,18 +107,18 @@ TEST_F(ResultMenuTest, TheResultMenuOffersTheOptionsOfTheTypeShown) {
         std::string menu;
     } cases[] = {
         {"an integer: notation, no precision, angle, unit or 34206", u"255", RESULT_TYPE_INTEGER,
-         "32986! - 33040[33041 33042 33043* 33044] 33020[33025 - 34204 34207 34203]"},
+         "32986 - 33040[33041 33042 33043* 33044] 33020[33025 - 34204 34207 34203]"},
         {"a real without units", u"1.5", RESULT_TYPE_REAL,
-         "32986! - 32990 33010[33012* 33013 33014] 33020[33025 - 34206 34207 34203]"},
+         "32986 - 32990 33010[33012* 33013 33014] 33020[33025 - 34206 34207 34203]"},
         {"a real with units: the unit item", u"2 * m", RESULT_TYPE_REAL,
-         "32986! - 32990 33010[33012* 33013 33014] 33020[33025 - 34206 34207 34203] 32991"},
+         "32986 - 32990 33010[33012* 33013 33014] 33020[33025 - 34206 34207 34203] 32991"},
         {"a rational: fraction type", u"7/2", RESULT_TYPE_RATIONAL,
-         "32986! - 33050[33051* 33052] 33020[33025 - 34204 34206 34203]"},
+         "32986 - 33050[33051* 33052] 33020[33025 - 34204 34206 34203]"},
         {"a complex: precision, angle, complex form", u"2 * j", RESULT_TYPE_COMPLEX,
-         "32986! - 32990 33010[33012* 33013 33014] 33018[33015* 33017 33016] "
+         "32986 - 32990 33010[33012* 33013 33014] 33018[33015* 33017 33016] "
          "33020[33025 - 34204 34206 34207]"},
         {"automatic, the engine chose Real: four types without 33025", u"1.5", RESULT_TYPE_AUTO,
-         "32986! - 32990 33010[33012* 33013 33014] 33020[34204 34206 34207 34203]"},
+         "32986 - 32990 33010[33012* 33013 33014] 33020[34204 34206 34207 34203]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,6 +128,27 @@ TEST_F(ResultMenuTest, TheResultMenuOffersTheOptionsOfTheTypeShown) {
             EXPECT_EQ(ResultOf(tree)->GetResultType(), RESULT_TYPE_REAL);
         }
     }
+}
+
+// Copy on a result copies the formula that shows it, whatever the
+// selection was.
+TEST_F(ResultMenuTest, CopyOnAResultCopiesItsFormula) {
+    AddEquation(u"1", {RESULT_TYPE_REAL});
+    CFormulaTree& tree = AddEquation(u"2", {RESULT_TYPE_REAL});
+    WaitAndShow(tree);
+    CaretOn(*ResultOf(tree));
+    auto edit = std::make_unique<FakeEdit>();
+    FakeEdit& fake = *edit;
+    commands_.SetEditCommands(std::move(edit));
+    const ContextMenu menu = commands_.BuildContextMenu();
+    ASSERT_EQ(Describe(menu.items).substr(0, 6), "32986 ") << "Copy stands enabled";
+    EXPECT_TRUE(commands_.Run(WindowCommand::Copy, menu.target));
+    EXPECT_EQ(fake.ran, std::vector<WindowCommand>{WindowCommand::Copy});
+    const CFormulaCaret& caret = window_.GetCaret();
+    const std::int32_t index = window_.DocumentIndexOf(tree.GetKey());
+    EXPECT_NE(caret.GetFormulaSelectionCount(), 0);
+    EXPECT_EQ(caret.GetFormulaSelectionFirst(), index);
+    EXPECT_EQ(caret.GetFormulaSelectionLast(), index);
 }
 
 TEST_F(ResultMenuTest, WithoutAUnitDialogTheMenuHasNoUnitItem) {

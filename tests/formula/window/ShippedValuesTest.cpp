@@ -5,6 +5,7 @@
 // first), and a damaged or missing shipped document.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -253,6 +254,15 @@ TEST_F(ShippedValuesTest, AMissingValuesFolderStartsWithoutShippedUnitsAndQuietl
     EXPECT_TRUE(shown_.empty());
     EXPECT_EQ(window_.GetIncludeCount(), 0);
     EXPECT_FALSE(Engine().IsUnitName(u"km", 0));
+
+    // A named pipe in a document's place is never opened: it would block.
+    const fs::path install = dir_.Path() / "values";
+    fs::create_directories(install / "Units");
+    ASSERT_EQ(mkfifo((install / "Units" / "SI.tqx").c_str(), 0600), 0);
+    RegisterShipped(install);
+    document_.NewDocument();
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_EQ(window_.GetIncludeCount(), 0);
 }
 
 }  // namespace

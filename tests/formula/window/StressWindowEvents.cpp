@@ -187,6 +187,7 @@ private:
             if (!document_.OpenDocument(files_[static_cast<std::size_t>(choice)].u16string())) {
                 // The folder's files are documents: one that does not open
                 // is a fault of its own.
+                std::fprintf(stderr, "%s\n", files_[static_cast<std::size_t>(choice)].c_str());
                 fuzz::Require(false, "a document of the folder opens");
             }
         } else if (choice == static_cast<std::int64_t>(files_.size())) {

@@ -50,6 +50,26 @@ TEST(ImageGraphics, FilledRectangleCoversExactlyItsPixels) {
         }
 }
 
+TEST(ImageGraphics, AtADeviceScaleEachUnitIsThatManyPixelsPicturesToo) {
+    ArgbImage image = Blank(12, 12);
+    {
+        const QtTextMetrics metrics;
+        ImageGraphics g(image, metrics, 2);
+        g.FillRectangle(kInk, {1, 1, 2, 2});
+        // A picture of 1 x 1 units holds 2 x 2 pixels and lands on them.
+        std::unique_ptr<Picture> picture = g.CreatePicture(1, 1);
+        EXPECT_EQ(picture->Width(), 1);
+        picture->Canvas().FillRectangle(kBlack, {0, 0, 1, 1});
+        g.DrawPicture(*picture, {4, 4});
+    }
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool ink = x >= 2 && x < 6 && y >= 2 && y < 6;
+            const bool black = x >= 8 && x < 10 && y >= 8 && y < 10;
+            EXPECT_EQ(image.Pixel(x, y), ink ? kInk : black ? kBlack : kWhite) << x << "," << y;
+        }
+}
+
 TEST(ImageGraphics, FilledRectanglesSetThePixelsThePainterSets) {
     const RectF rects[] = {{0, 0, 12, 12}, {-5, -3, 9, 8},  {8, 9, 20, 20}, {3, 3, 1, 1},
                            {2.5, 3, 4, 5}, {2, 3.25, 4, 5}, {-20, 2, 5, 5}, {1, 1, 0.5, 7}};

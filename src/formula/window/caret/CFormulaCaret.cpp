@@ -658,6 +658,19 @@ std::int32_t CFormulaCaret::SelectNextElement() {
     return Finish();
 }
 
+std::int32_t CFormulaCaret::SelectFormula(std::int32_t index) {
+    const CFormulaTree* formula = window_.GetFormula(index);
+    if (!GetCurrentStop() || !formula)
+        return 0;
+    ClearSelection();
+    if (CaretStop* first = FirstStopOf(index))
+        SetCurrentStop(first);
+    selectedFormulas_ = -1;
+    const NodeRow* row = FirstRow(formula->GetRoot());
+    SetSelectedCount(row ? row->GetCount() : 0);
+    return Finish();
+}
+
 std::int32_t CFormulaCaret::SelectAll() {
     if (!GetCurrentStop())
         return 0;

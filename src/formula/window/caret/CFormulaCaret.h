@@ -93,6 +93,8 @@ public:
     std::int32_t SelectPrevElement();
     std::int32_t SelectNextElement();
     std::int32_t SelectAll();
+    // The formula at that document index as a whole, the caret at its start.
+    std::int32_t SelectFormula(std::int32_t index);
 
     // --- The mouse and vertical moves, in client coordinates ---
 

@@ -265,7 +265,7 @@ CInsertTreesCommand::CInsertTreesCommand(FormulaWindowState& window,
         Caret().GetFormulaSelectionCount() == 0 && !Caret().IsWholeFormulaSelected();
     // The single formula has no room for another.
     const bool wholeFormula = pasted_.size() == 1 && formula &&
-                              formula->GetKey() != CFormulaTree::kSingleFormulaKey &&
+                              formula->GetKey() != kSingleFormulaKey &&
                               HoldsWholeFormulaStructure(*pasted_.front());
     if (Caret().GetFormulaSelectionCount() == 0 && node && formula &&
         node->GetType() != NODE_TYPE_ROOT && pasted_.size() == 1 &&
