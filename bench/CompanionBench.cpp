@@ -15,7 +15,6 @@
 #include "formula/window/CFormulaWnd.h"
 #include "formula/window/WindowDocument.h"
 #include "platform/RecordingMessageTarget.h"
-#include "platform/StringRoutines.h"
 #include "result_tip/CResultToolTip.h"
 #include "suggest/CSuggestWnd.h"
 
@@ -129,7 +128,6 @@ BENCHMARK(BalloonLayoutAndFirstPaint)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    tq::RestartWithAvx2StringRoutines(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

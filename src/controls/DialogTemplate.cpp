@@ -6,7 +6,9 @@
 #include <functional>
 #include <string_view>
 
+#include "controls/CHyperlinkStatic.h"
 #include "controls/CSpinButtonCtrl.h"
+#include "controls/CTransparentBitmapStatic.h"
 #include "platform/ResourceLibrary.h"
 
 namespace tq {
@@ -26,7 +28,9 @@ struct OwnControl {
 
 // Our controls, by the class names the layouts give them.
 constexpr OwnControl kOwnControls[] = {
+    {"CHyperlinkStatic", &Make<CHyperlinkStatic>},
     {"CSpinButtonCtrl", &Make<CSpinButtonCtrl>},
+    {"CTransparentBitmapStatic", &Make<CTransparentBitmapStatic>},
 };
 
 }  // namespace

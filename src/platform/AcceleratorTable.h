@@ -32,6 +32,8 @@ public:
     // Control and Alt.
     std::optional<std::int32_t> Translate(std::int32_t keys, char16_t typed) const;
     bool IsEmpty() const { return keys_.empty() && characters_.empty(); }
+    // Each key with its modifiers (as Translate takes them) and its command.
+    const std::map<std::int32_t, std::int32_t>& KeyCommands() const { return keys_; }
 
     // The table's lines as written, in their order: the keys' text and the
     // command (a key map lists them).

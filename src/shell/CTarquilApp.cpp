@@ -1,6 +1,6 @@
 #include "shell/CTarquilApp.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <filesystem>
 #include <ios>
 
@@ -42,6 +42,10 @@ CTarquilApp::Outcome CTarquilApp::InitInstance(const std::vector<std::u16string>
         services_->ShowStopMessage(kResourceFileError);
         return Outcome::kFailure;
     }
+    // A frame hidden in the tray keeps the program running, and the
+    // single-formula frame's close only hides it: the program ends when the
+    // main frame's close is accepted.
+    QApplication::setQuitOnLastWindowClosed(false);
     CAppCommandLineInfo commandLine;
     commandLine.ParseCommandLine(parameters);
     const std::u16string path = AbsolutePath(commandLine.fileName);
@@ -79,6 +83,9 @@ CTarquilApp::Outcome CTarquilApp::HandOver(const std::u16string& path) {
 bool CTarquilApp::BuildWindows() {
     try {
         mainWindow_ = services_->MakeFrame();
+        // Not quit(), which would close the other windows first: the
+        // single-formula frame's state is kept as it stands.
+        mainWindow_->SetClosedHandler([] { QCoreApplication::exit(0); });
         mainWindow_->GetFormulaWindow().GetState().SetApplication(this);
         GiveCompanions(mainWindow_->GetFormulaWindow());
         singleFormula_ = std::make_unique<CSingleFormulaFrame>();
@@ -114,8 +121,6 @@ void CTarquilApp::ShowWindows(bool autorun) {
     const bool inTray = settings.TrayIcon != 0 && services_->IsTrayAvailable();
     if (settings.ShowMainWnd == 0 && inTray)
         return;
-    // The window's first size until the main frame keeps its own.
-    mainWindow_->resize(640, 480);
     mainWindow_->show();
     // After the single-formula window, so that the main window has the focus.
     mainWindow_->activateWindow();

@@ -1,9 +1,10 @@
 #pragma once
 // The program: start-up (resource library, options profile, one instance per
-// user, options, the top-level window with its first document, shown as the
+// user, options, the main frame with its first document, shown as the
 // options and the autorun switch say), the relay of one message to every
 // formula window, and the tear-down, which records the last document for the
-// next start.
+// next start. The program's event loop ends when a close of the main frame is
+// accepted, never merely because no window shows.
 
 #include <cstdint>
 #include <memory>
@@ -15,8 +16,8 @@
 #include "formula/window/CSingleFormulaFrame.h"
 #include "platform/SingleInstance.h"
 #include "settings/CSettings.h"
+#include "shell/CMainFrame.h"
 #include "shell/DocumentHandover.h"
-#include "shell/ProgramWindow.h"
 #include "shell/StartupServices.h"
 
 namespace tq {
@@ -54,7 +55,7 @@ public:
     void EndSession();
 
     // Null before start-up.
-    ProgramWindow* GetMainWindow() const { return mainWindow_.get(); }
+    CMainFrame* GetMainWindow() const { return mainWindow_.get(); }
     // Null before start-up.
     CSingleFormulaFrame* GetSingleFormulaFrame() const { return singleFormula_.get(); }
     // Null unless start-up got as far as the instance check.
@@ -80,7 +81,7 @@ private:
     std::unique_ptr<TerminationSignals> signals_;
     // The application's own hold on the options, from start-up to the end.
     std::optional<SettingsRef> settings_;
-    std::unique_ptr<ProgramWindow> mainWindow_;
+    std::unique_ptr<CMainFrame> mainWindow_;
     // Made after the main window, which it shares the engine with, and gone
     // before it.
     std::unique_ptr<CSingleFormulaFrame> singleFormula_;

@@ -4,8 +4,8 @@
 #include <QSystemTrayIcon>
 
 #include "platform/SystemFolders.h"
+#include "shell/CMainFrame.h"
 #include "shell/ProgramTitle.h"
-#include "shell/ProgramWindow.h"
 
 namespace tq {
 
@@ -18,8 +18,8 @@ bool StartupServices::IsTrayAvailable() const {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-std::unique_ptr<ProgramWindow> StartupServices::MakeFrame() {
-    return std::make_unique<ProgramWindow>();
+std::unique_ptr<CMainFrame> StartupServices::MakeFrame() {
+    return std::make_unique<CMainFrame>();
 }
 
 std::shared_ptr<const UserIds> StartupServices::GetUserIds() const {

@@ -11,7 +11,7 @@
 
 namespace tq {
 
-class ProgramWindow;
+class CMainFrame;
 
 class StartupServices {
 public:
@@ -19,8 +19,9 @@ public:
     // A message box with the stop icon, returning when it is closed.
     virtual void ShowStopMessage(const std::u16string& text);
     virtual bool IsTrayAvailable() const;
-    // May throw: start-up then ends with a message.
-    virtual std::unique_ptr<ProgramWindow> MakeFrame();
+    // With the desktop's tray icon. May throw: start-up then ends with a
+    // message.
+    virtual std::unique_ptr<CMainFrame> MakeFrame();
     virtual std::shared_ptr<const UserIds> GetUserIds() const;
     // Where the resource library and the shipped data are.
     virtual std::filesystem::path GetInstallFolder() const;

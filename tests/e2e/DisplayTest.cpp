@@ -8,7 +8,9 @@
 // through the open dialog; the pointer rested on the formula, which shows a
 // balloon; the formula copied and pasted into the single-formula window;
 // "si" typed in a new document, which shows the popup of names; a new
-// document with a:=3 Return a*2= typed, whose second formula shows 6. A
+// document with a:=3 Return a*2= typed, whose second formula shows 6. A tray
+// (trayer) runs on the display: the frame's icon shows in it, and clicks on
+// the icon hide and restore the frame. A
 // missing tool fails the test: CI installs them.
 
 #include <gtest/gtest.h>
@@ -285,7 +287,9 @@ protected:
 TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSingleWindow) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
     ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (package xvfb; `make deps` installs it)";
+    ASSERT_FALSE(trayer.isEmpty()) << "trayer is missing (`make deps` installs it)";
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
     ASSERT_TRUE(QFileInfo(QStringLiteral(TQ_TARQUIL)).isExecutable()) << TQ_TARQUIL;
     ASSERT_TRUE(QFileInfo(QStringLiteral(TQ_SCREEN_GRAB)).isExecutable()) << TQ_SCREEN_GRAB;
@@ -338,6 +342,18 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     QFile::setPermissions(QString::fromStdString((home.Path() / "runtime").string()),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ScreenSession display(environment, xdotool);
+
+    // The tray, at the screen's top left, before the program looks for one.
+    QProcess tray;
+    tray.setProcessEnvironment(environment);
+    tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                        QStringLiteral("left"), QStringLiteral("--widthtype"),
+                        QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("60"),
+                        QStringLiteral("--height"), QStringLiteral("24")});
+    const EndsWithTheTest endTray(tray);
+    ASSERT_TRUE(tray.waitForStarted(static_cast<int>(kStepLimit.count())));
+    const QString panel = display.FindWindow(QStringLiteral("^panel$"));
+    ASSERT_FALSE(panel.isEmpty()) << "trayer shows no panel: " << display.Error();
 
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -444,6 +460,9 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     const QString frame = display.FindWindow(QStringLiteral("^Tarquil$"));
     ASSERT_FALSE(frame.isEmpty()) << "no single-formula window is shown: " << display.Error();
     ASSERT_TRUE(display.Focus(frame)) << display.Error();
+    // Without a window manager nothing keeps it above the main frame, which
+    // covers the same corner.
+    ASSERT_TRUE(display.Xdotool({QStringLiteral("windowraise"), frame})) << display.Error();
     ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+v"))) << display.Error();
     // The frame fits itself to the pasted formula at the screen's corner.
     const auto inFrame = [&] { return display.WindowAt(frame).value_or(QPoint(-9999, -9999)); };
@@ -479,6 +498,37 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     shot("display-defined.png");
     EXPECT_TRUE(defines) << "no 6 drawn right of a*2=\n" << Output(program);
     EXPECT_EQ(program.state(), QProcess::Running) << Output(program);
+
+    // The frame's icon sits in the tray (trayer's panel holds it); a click on
+    // it hides the frame, another brings it back.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return display.Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--name"), QStringLiteral("^tarquil$")});
+        },
+        static_cast<int>(kStepLimit.count())))
+        << "no tray icon: " << display.Error();
+    const std::optional<QPoint> trayAt = display.WindowAt(panel);
+    ASSERT_TRUE(trayAt) << display.Error();
+    const QStringList clickIcon = {QStringLiteral("mousemove"), QString::number(trayAt->x() + 12),
+                                   QString::number(trayAt->y() + 12), QStringLiteral("click"),
+                                   QStringLiteral("1")};
+    const auto frameShown = [&] {
+        return display.Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--name"), QStringLiteral("^Tarquil - doc\\.tqx$")});
+    };
+    screen = display.Grab(grabbed);
+    shot("display-frame.png");
+    ASSERT_TRUE(display.Xdotool(clickIcon)) << display.Error();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !frameShown(); }, static_cast<int>(kStepLimit.count())))
+        << "a click on the tray icon did not hide the frame\n"
+        << Output(program);
+    ASSERT_TRUE(display.Xdotool(clickIcon)) << display.Error();
+    EXPECT_TRUE(QTest::qWaitFor(frameShown, static_cast<int>(kStepLimit.count())))
+        << "a second click did not restore the frame\n"
+        << Output(program);
+    EXPECT_EQ(program.state(), QProcess::Running) << "hidden in the tray, still running";
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ protected:
     bool PreviewWithdrawn() {
         AutoExpression record;
         return !State().GetEngine().GetAutoResult(
-            {NodeTree::kPreviewKey, Formulas().GetPreview().GetNodeId()}, record);
+            {kPreviewKey, Formulas().GetPreview().GetNodeId()}, record);
     }
 
     CResultToolTip* tip_ = nullptr;

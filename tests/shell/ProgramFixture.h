@@ -1,7 +1,7 @@
 #pragma once
 // The program as `tarquil` starts it, in a temporary profile on the offscreen
-// screen: its top-level window, formulas typed into it by keys, and what the
-// engine stores and the result nodes show.
+// screen with a fake tray: its main frame, formulas typed into it by keys,
+// and what the engine stores and the result nodes show.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeTray.h"
 #include "engine/AutoExpression.h"
 #include "engine/ParserExpression.h"
 #include "formula/ShownResult.h"
@@ -21,6 +22,25 @@
 
 namespace tq::test {
 
+// The desktop's services with the fake tray in the frame they make.
+class TrayServices final : public StartupServices {
+public:
+    explicit TrayServices(bool available)
+        : available_(available), tray_(std::make_unique<FakeTray>()) {
+        tray_->available = available;
+    }
+    // Until the frame is made, which takes it.
+    FakeTray& GetTray() { return *tray_; }
+    bool IsTrayAvailable() const override { return available_; }
+    std::unique_ptr<CMainFrame> MakeFrame() override {
+        return std::make_unique<CMainFrame>(std::move(tray_));
+    }
+
+private:
+    bool available_;
+    std::unique_ptr<FakeTray> tray_;
+};
+
 class ProgramFixture : public ::testing::Test {
 protected:
     // The display text of a new document's empty formula: its placeholder.
@@ -31,14 +51,19 @@ protected:
 
     // Starts the program as its command line would; the window active.
     void Start(const std::vector<std::u16string>& parameters = {}) {
-        app_ = std::make_unique<CTarquilApp>();
+        auto services = std::make_unique<TrayServices>(trayAvailable_);
+        tray_ = &services->GetTray();
+        app_ = std::make_unique<CTarquilApp>(std::move(services));
         ASSERT_EQ(app_->InitInstance(parameters), CTarquilApp::Outcome::kRun);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
     }
     // Ends the program as closing it does, after its window was closed.
-    void Stop() { app_.reset(); }
+    void Stop() {
+        app_.reset();
+        tray_ = nullptr;
+    }
 
-    ProgramWindow& Window() const { return *app_->GetMainWindow(); }
+    CMainFrame& Window() const { return *app_->GetMainWindow(); }
     CFormulaWnd& Formulas() const { return Window().GetFormulaWindow(); }
     FormulaWindowState& State() const { return Formulas().GetState(); }
 
@@ -92,6 +117,9 @@ protected:
 
     ScopedUserConfig config_;
     std::unique_ptr<CTarquilApp> app_;
+    // Whether the next start finds a tray; the tray of the running program.
+    bool trayAvailable_ = true;
+    FakeTray* tray_ = nullptr;
 };
 
 }  // namespace tq::test

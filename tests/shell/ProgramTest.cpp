@@ -98,7 +98,8 @@ TEST_F(ProgramTest, TheWindowIsTarquilWithOneNewFormulaHoldingTheFocus) {
     Start();
     EXPECT_EQ(Title(), u"Tarquil");
     EXPECT_TRUE(Window().isVisible());
-    EXPECT_EQ(Window().centralWidget(), &Formulas());
+    EXPECT_EQ(Window().centralWidget(), &Window().GetView());
+    EXPECT_TRUE(Window().GetView().isAncestorOf(&Formulas()));
     EXPECT_TRUE(Formulas().hasFocus());
     EXPECT_EQ(State().GetFormulaCount(), 1);
     EXPECT_EQ(Text(), kEmptyFormula);

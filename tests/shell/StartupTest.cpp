@@ -57,7 +57,7 @@ public:
     explicit FakeServices(Desktop& desktop) : desktop_(desktop) {}
     void ShowStopMessage(const std::u16string& text) override { desktop_.stops.push_back(text); }
     bool IsTrayAvailable() const override { return desktop_.tray; }
-    std::unique_ptr<ProgramWindow> MakeFrame() override {
+    std::unique_ptr<CMainFrame> MakeFrame() override {
         if (desktop_.frameFault == Desktop::Fault::kFile)
             throw fs::filesystem_error("bars", std::make_error_code(std::errc::io_error));
         if (desktop_.frameFault == Desktop::Fault::kOther)

@@ -19,7 +19,7 @@
 #include "formula/window/OneTextFormula.h"
 #include "formula/window/ResultMenuFixture.h"
 #include "shell/ProgramFixture.h"
-#include "shell/ProgramWindow.h"
+#include "shell/CMainFrame.h"
 #include "units_ui/CUnitChoiceDialog.h"
 
 namespace tq::test {

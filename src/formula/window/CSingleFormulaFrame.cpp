@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QWindow>
 
+#include "controls/ResourceImages.h"
 #include "formula/window/SingleFormulaPlacement.h"
 
 namespace tq {
@@ -24,11 +25,10 @@ constexpr int kTitleToEdge = 30;
 CSingleFormulaFrame::CSingleFormulaFrame(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Tarquil"));
-    title_.setText(QStringLiteral("Tarquil"));
-    QFont bold = title_.font();
-    bold.setBold(true);
-    title_.setFont(bold);
-    close_.setText(QString(QChar(0x00D7)));
+    title_.setToolTip(QStringLiteral("Tarquil"));
+    const QImage cross = LoadResourceImage(kCloseBitmap);
+    close_.setIcon(QIcon(QPixmap::fromImage(cross)));
+    close_.setIconSize(cross.size());
     close_.setAutoRaise(true);
     close_.setFocusPolicy(Qt::NoFocus);
     close_.setToolTip(QStringLiteral("Hide"));
@@ -77,8 +77,7 @@ void CSingleFormulaFrame::FitToFormula() {
                         area.top() + area.height()};
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     // The title and the close button right of it, as resizeEvent lays them.
-    const int titleWidth =
-        kStripTop + title_.fontMetrics().horizontalAdvance(title_.text()) + kTitleToEdge;
+    const int titleWidth = kStripTop + title_.GetImage().width() + kTitleToEdge;
     const SingleFormulaPlacement place = PlaceSingleFormula(
         formula, formula_.GetDocumentExtent(), work, bar, bar, settings_->LeftPosSingleFormula,
         settings_->TopPosSingleFormula, titleWidth);

@@ -7,13 +7,13 @@
 // ShowFrame, asks it to Recalculate after the main window's New and Open,
 // and calls SaveAtExit before it goes.
 
-#include <QLabel>
 #include <QPoint>
 #include <QToolButton>
 #include <QWidget>
 #include <filesystem>
 #include <optional>
 
+#include "controls/CTransparentBitmapStatic.h"
 #include "formula/window/CSingleFormulaWnd.h"
 #include "settings/CSettings.h"
 
@@ -21,12 +21,16 @@ namespace tq {
 
 class CSingleFormulaFrame final : public QWidget {
 public:
+    // The title's picture, white left out, and the close button's.
+    static constexpr std::int32_t kTitleBitmap = 292;
+    static constexpr std::int32_t kCloseBitmap = 0x125;
+
     explicit CSingleFormulaFrame(QWidget* parent = nullptr);
     CSingleFormulaFrame(const CSingleFormulaFrame&) = delete;
     CSingleFormulaFrame& operator=(const CSingleFormulaFrame&) = delete;
 
     CSingleFormulaWnd& GetFormulaWindow() { return formula_; }
-    const QLabel& GetTitle() const { return title_; }
+    const CTransparentBitmapStatic& GetTitle() const { return title_; }
     const QToolButton& GetCloseButton() const { return close_; }
 
     // Loads the formula from `path` when SaveSingleFormula is on (a new
@@ -63,7 +67,7 @@ private:
     void SetOnTop(bool onTop);
 
     SettingsRef settings_;
-    QLabel title_{this};
+    CTransparentBitmapStatic title_{kTitleBitmap, qRgb(255, 255, 255), this};
     QToolButton close_{this};
     CSingleFormulaWnd formula_{this};
     std::optional<std::filesystem::path> path_;

@@ -166,6 +166,26 @@ protected:
     CSingleFormulaFrame frame_;
 };
 
+TEST_F(SingleFormulaFrameTest, TheTitleAndTheCloseButtonShowTheirBitmaps) {
+    frame_.Initialize(std::nullopt);
+    frame_.ShowFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame_));
+    // The title: bitmap 292 with its white left out, so that the strip shows
+    // through, and something drawn.
+    const QImage& title = frame_.GetTitle().GetImage();
+    ASSERT_FALSE(title.isNull()) << "bitmap 292 is missing";
+    EXPECT_EQ(qAlpha(title.pixel(0, 0)), 0) << "white is transparent";
+    int ink = 0;
+    for (int y = 0; y < title.height(); ++y)
+        for (int x = 0; x < title.width(); ++x)
+            ink += qAlpha(title.pixel(x, y)) != 0 ? 1 : 0;
+    EXPECT_GT(ink, 20);
+    EXPECT_TRUE(frame_.GetCloseButton().text().isEmpty()) << "a picture, not a sign";
+    EXPECT_FALSE(frame_.GetCloseButton().icon().isNull()) << "bitmap 0x125";
+    if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+        frame_.grab().save(QString::fromUtf8(folder) + "/single-formula-frame.png");
+}
+
 TEST_F(SingleFormulaFrameTest, AFileOfThreeFormulasLoadsTheFirstAndSavesOne) {
     services_.settings->SaveSingleFormula = 1;
     const auto path = WriteFile({u"ab", u"c", u"d"});

@@ -1,0 +1,112 @@
+// Times the main frame from its construction to its first paint: the view
+// with the formula window and its engine, the three toolbars and the two side
+// bars built from the resource library's data, the start-up document, the
+// place and layout from the profile, shown and painted. Once with a fresh
+// profile (a new document), once with a last document of 100 equations that
+// the profile names (opened and laid out; the engine's worker calculates it
+// behind).
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "BenchEnvironment.h"
+#include "FormulaLoad.h"
+#include "formula/window/FormulaWindowState.h"
+#include "formula/window/WindowDocument.h"
+#include "platform/Profile.h"
+#include "platform/RecordingMessageTarget.h"
+#include "platform/gfx/QtBackend.h"
+#include "shell/CMainFrame.h"
+
+namespace {
+
+using namespace tq;
+
+constexpr std::int32_t kFormulas = 100;
+constexpr std::int32_t kNodesEach = 20;
+
+// No tray: the frame's own would ask the desktop.
+class NoTray final : public TrayIcon {
+public:
+    bool IsAvailable() const override { return false; }
+    void Show(const QIcon&, const QString&, QMenu*) override {}
+    void Remove() override {}
+    bool IsShown() const override { return false; }
+};
+
+std::filesystem::path Folder() {
+    return std::filesystem::temp_directory_path() /
+           ("tarquil-bench-shell-" + std::to_string(getpid()));
+}
+
+// The document of 100 equations, saved once.
+std::u16string SavedDocument() {
+    static const std::u16string path = [] {
+        gfx::QtTextMetrics metrics;
+        RecordingMessageTarget messages;
+        FormulaWindowState window(messages.Handle(), metrics, CalcServiceRef::Worker::kNone);
+        WindowDocument document(window);
+        for (std::int32_t i = 0; i < kFormulas; ++i) {
+            auto tree = std::make_unique<CFormulaTree>(&window, false);
+            tree->CreateRoot(NODE_TYPE_ROOT);
+            bench::BuildEquation(*tree, dynamic_cast<CCalcEngine&>(window.GetEngine()), kNodesEach);
+            window.AppendFormula(std::move(tree));
+        }
+        std::u16string saved = (Folder() / "last.tqx").u16string();
+        if (!document.SaveDocument(saved))
+            throw std::runtime_error("the document was not saved");
+        return saved;
+    }();
+    return path;
+}
+
+void FrameToFirstPaint(benchmark::State& state, bool withLastDocument) {
+    const std::u16string last = withLastDocument ? SavedDocument() : std::u16string();
+    int run = 0;
+    for (auto _ : state) {
+        // A profile no run has seen.
+        const auto profile = Folder() / ("run-" + std::to_string(run++) + ".ini");
+        Profile::SelectApplicationProfile(profile);
+        if (withLastDocument)
+            Profile::Application()->WriteString(u"Profile", u"LastFileName", last);
+        const auto start = std::chrono::steady_clock::now();
+        auto frame = std::make_unique<CMainFrame>(std::make_unique<NoTray>());
+        frame->OpenStartupDocument(u"");
+        frame->show();
+        frame->repaint();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.counters["formulas"] = frame->GetFormulaWindow().GetState().GetFormulaCount();
+        frame.reset();
+        std::filesystem::remove(profile);
+    }
+}
+BENCHMARK_CAPTURE(FrameToFirstPaint, FreshProfile, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FrameToFirstPaint, LastDocumentOf100, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    tq::bench::InstallBenchEnvironment();
+    std::filesystem::create_directories(Folder());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(Folder());
+    return 0;
+}

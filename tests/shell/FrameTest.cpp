@@ -1,0 +1,428 @@
+// The main frame as the program makes it: its place and layout kept in the
+// profile, with bad values falling back to the defaults; its bars; menu 141;
+// the tray; the lock it gives the formula window; and the program's end when
+// its close is accepted, and only then.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "ProgramFixture.h"
+#include "controls/CommandWidgets.h"
+#include "formula/window/WindowFixture.h"
+#include "platform/ManualResetEvent.h"
+#include "platform/Profile.h"
+#include "shell/FramePlacement.h"
+
+namespace tq {
+namespace {
+
+namespace fs = std::filesystem;
+using SaveAnswer = DocumentDialogs::SaveAnswer;
+
+// Answers every question the same way and saves nowhere.
+class AnsweringDialogs final : public DocumentDialogs {
+public:
+    explicit AnsweringDialogs(SaveAnswer& answer, int& asked) : answer_(answer), asked_(asked) {}
+    std::optional<std::u16string> AskOpenPath(const std::u16string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::u16string> AskSavePath(const std::u16string&) override {
+        return std::nullopt;
+    }
+    SaveAnswer AskSaveChanges(const std::u16string&) override {
+        ++asked_;
+        return answer_;
+    }
+
+private:
+    SaveAnswer& answer_;
+    int& asked_;
+};
+
+class FrameTest : public test::ProgramFixture {
+protected:
+    std::shared_ptr<Profile> Options() const { return Profile::Application(); }
+    void StorePosition(const FrameRect& rect) {
+        Options()->WriteInt(u"Position", u"left", rect.left);
+        Options()->WriteInt(u"Position", u"top", rect.top);
+        Options()->WriteInt(u"Position", u"right", rect.right);
+        Options()->WriteInt(u"Position", u"bottom", rect.bottom);
+    }
+    FrameRect Placed() const {
+        const QRect at = Window().geometry();
+        return {at.left(), at.top(), at.left() + at.width(), at.top() + at.height()};
+    }
+    FrameRect Default() const { return DefaultFrameRect(Window().Screens()); }
+    void Shoot(QWidget& widget, const char* name) {
+        if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+            widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+    }
+    void Answering() {
+        Window().SetDocumentDialogs(std::make_unique<AnsweringDialogs>(answer_, asked_));
+    }
+    QMenu* Popup() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+    // Ends the program as the user does: the frame closed, then the rest.
+    void CloseAndStop() {
+        ASSERT_TRUE(Window().close());
+        Stop();
+    }
+    // A click of the right button as the desktop reports it: the press, then
+    // the request for a context menu.
+    static void RightClick(QWidget& widget, QPoint at) {
+        QTest::mouseClick(&widget, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+        QApplication::sendEvent(&widget, &request);
+    }
+    void ClosePopups() {
+        while (QMenu* menu = Popup())
+            menu->close();
+    }
+
+    SaveAnswer answer_ = SaveAnswer::kCancel;
+    int asked_ = 0;
+};
+
+TEST_F(FrameTest, TheFirstRunOpensAtTheDefaultPlaceAndWritesTheSeedKeys) {
+    Start();
+    const QRect available = Window().screen()->availableGeometry();
+    const FrameRect expected{available.right() + 1 - 640, available.bottom() + 1 - 560,
+                             available.right() + 1 - 10, available.bottom() + 1 - 10};
+    EXPECT_EQ(Placed(), expected);
+    EXPECT_EQ(Placed().Width(), 630);
+    EXPECT_EQ(Placed().Height(), 550);
+    const QRect screen = Window().screen()->geometry();
+    EXPECT_EQ(Options()->GetInt(u"DockState-Summary", u"ScreenCX", 0), screen.width());
+    EXPECT_EQ(Options()->GetInt(u"DockState-Summary", u"ScreenCY", 0), screen.height());
+    EXPECT_TRUE(Options()->HasKey(u"DockState-Bar7", u"XPos"));
+    EXPECT_TRUE(Options()->HasKey(u"DockState-Bar7", u"YPos"));
+    EXPECT_NE(Options()->GetInt(u"DockState-Bar7", u"XPos", 0), 0);
+
+    // The bars as built: three toolbars and two side bars docked at the top,
+    // the letters toolbar hidden by its panel option's default.
+    EXPECT_EQ(Window().toolBarArea(&Window().GetMainToolBar()), Qt::TopToolBarArea);
+    EXPECT_EQ(Window().toolBarArea(&Window().GetMathToolBar()), Qt::TopToolBarArea);
+    EXPECT_EQ(Window().toolBarArea(&Window().GetLettersToolBar()), Qt::TopToolBarArea);
+    EXPECT_TRUE(Window().GetMainToolBar().isVisible());
+    EXPECT_TRUE(Window().GetMathToolBar().isVisible());
+    EXPECT_FALSE(Window().GetLettersToolBar().isVisible());
+    for (QDockWidget* bar : {&Window().GetTasksBar(), &Window().GetSymbolsBar()}) {
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(Window().dockWidgetArea(bar), Qt::TopDockWidgetArea);
+        EXPECT_EQ(bar->allowedAreas(), Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    }
+    EXPECT_EQ(Window().GetLettersToolBar().allowedAreas(),
+              Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    EXPECT_EQ(Window().GetMainToolBar().windowTitle(), "Standard");
+    EXPECT_FALSE(Window().windowIcon().isNull()) << "icon 128";
+    EXPECT_EQ(Window().windowTitle(), "Tarquil");
+    EXPECT_TRUE(Formulas().hasFocus());
+    Window().GetLettersToolBar().show();
+    Shoot(Window(), "frame");
+
+    CloseAndStop();
+    EXPECT_EQ(Options()->GetInt(u"Position", u"left", 0), expected.left);
+    EXPECT_EQ(Options()->GetInt(u"Position", u"bottom", 0), expected.bottom);
+    EXPECT_FALSE(Options()->GetString(u"DockState", u"Layout").empty());
+    EXPECT_EQ(Options()->GetInt(u"Interface", u"LettersPanel", 0), 1) << "shown when closed";
+}
+
+TEST_F(FrameTest, StoredRectanglesOutsideTheRulesFallBackToTheDefault) {
+    // The offscreen screen's size, as the frame finds it.
+    Start();
+    const QRect screen = Window().screen()->geometry();
+    const FrameRect fallback = Default();
+    Stop();
+    const int h = screen.height();
+    const struct {
+        const char* what;
+        FrameRect stored;
+        bool kept;
+    } rows[] = {
+        {"top 0, bottom at the screen height", {100, 0, 500, h}, false},
+        {"left >= right", {400, 100, 400, 300}, false},
+        {"entirely beyond the screen", {5000, 5000, 5400, 5300}, false},
+        {"a normal rectangle", {50, 60, 450, 360}, true},
+    };
+    for (const auto& row : rows) {
+        StorePosition(row.stored);
+        Start();
+        EXPECT_EQ(Placed(), row.kept ? row.stored : fallback) << row.what;
+        EXPECT_EQ(Window().GetRememberedRect(), Placed()) << row.what;
+        CloseAndStop();
+    }
+}
+
+TEST_F(FrameTest, AWindowMovedWithoutResizingReopensWhereItWasMoved) {
+    Start();
+    const QPoint from = Window().pos();
+    const QSize size = Window().size();
+    Window().move(from - QPoint(30, 20));
+    ASSERT_EQ(Window().pos(), from - QPoint(30, 20));
+    CloseAndStop();
+    Start();
+    EXPECT_EQ(Window().pos(), from - QPoint(30, 20));
+    EXPECT_EQ(Window().size(), size);
+}
+
+TEST_F(FrameTest, ACraftedLayoutGivesTheDefaultOneAndASavedOneIsRestored) {
+    Start();
+    const QByteArray otherVersion = Window().saveState(CMainFrame::kLayoutVersion + 1);
+    Window().addToolBar(Qt::BottomToolBarArea, &Window().GetMathToolBar());
+    CloseAndStop();
+    Start();
+    EXPECT_EQ(Window().toolBarArea(&Window().GetMathToolBar()), Qt::BottomToolBarArea)
+        << "the saved layout";
+    Stop();
+
+    const std::u16string stored[] = {
+        u"garbage!!",
+        u"",
+        QString::fromLatin1(QByteArray(300, '\x7f').toBase64()).toStdU16String(),
+        QString::fromLatin1(otherVersion.toBase64()).toStdU16String(),
+        QString::fromLatin1(otherVersion.left(otherVersion.size() / 2).toBase64()).toStdU16String(),
+    };
+    for (const std::u16string& layout : stored) {
+        Options()->WriteString(u"DockState", u"Layout", layout);
+        Start();
+        EXPECT_EQ(Window().toolBarArea(&Window().GetMathToolBar()), Qt::TopToolBarArea)
+            << testing::PrintToString(layout);
+        EXPECT_EQ(Window().dockWidgetArea(&Window().GetTasksBar()), Qt::TopDockWidgetArea);
+        EXPECT_TRUE(Window().GetMainToolBar().isVisible());
+        Stop();
+    }
+}
+
+TEST_F(FrameTest, ARightClickOffTheFormulasShowsMenu141AndOnAFormulaItsOwnMenu) {
+    Start();
+    QTest::keyClicks(&Formulas(), "2+3=");
+    ASSERT_NE(Equation(), nullptr);
+    ASSERT_TRUE(WaitForTheResult());
+
+    // On a toolbar.
+    QWidget* button =
+        Window().GetMainToolBar().widgetForAction(Window().GetMainToolBar().actions().front());
+    RightClick(*button, QPoint(4, 4));
+    ASSERT_NE(Window().GetFrameMenu(), nullptr);
+    EXPECT_TRUE(Window().GetFrameMenu()->isVisible());
+    Shoot(*Window().GetFrameMenu(), "frame-menu-141");
+    QStringList texts;
+    for (QAction* action : Window().GetFrameMenu()->actions())
+        texts << action->text() + (action->isEnabled() ? "" : "(off)");
+    EXPECT_TRUE(texts.startsWith("&New")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("&About Tarquil...(off)")) << "handled in a later step";
+    ClosePopups();
+
+    // Below the last formula.
+    QMenu* before = Window().GetFrameMenu();
+    RightClick(Formulas(), QPoint(Formulas().width() / 2, Formulas().height() - 30));
+    ASSERT_NE(Window().GetFrameMenu(), nullptr);
+    EXPECT_NE(Window().GetFrameMenu(), before) << "a new menu";
+    EXPECT_TRUE(Window().GetFrameMenu()->isVisible());
+    ClosePopups();
+
+    // On the formula's result: the formula window's menu, not the frame's.
+    QMenu* frameMenu = Window().GetFrameMenu();
+    const NodeRect& result = Equation()->GetResult(0)->GetSubtreeRect();
+    RightClick(Formulas(),
+               QPoint((result.left + result.right) / 2, (result.top + result.bottom) / 2));
+    EXPECT_EQ(Window().GetFrameMenu(), frameMenu);
+    EXPECT_FALSE(frameMenu->isVisible());
+    ASSERT_NE(Formulas().GetContextMenu(), nullptr);
+    EXPECT_TRUE(Formulas().GetContextMenu()->isVisible());
+    ClosePopups();
+}
+
+TEST_F(FrameTest, TheFormulaWindowsIncludeReadsHoldTheFramesLock) {
+    Start();
+    const fs::path include = config_.Home() / "include.tqx";
+    std::u16string includePath = include.u16string();
+    ASSERT_TRUE(Window().GetDocument().SaveDocument(includePath));
+    CSettings& settings = *State().GetSettings();
+    settings.IncludeFiles = {includePath};
+    settings.UseIncludeFiles = {1};
+    ASSERT_EQ(&State().GetMainFrameLock(), &Window().GetLock());
+
+    // A second thread holds the lock until told; the New waits for it.
+    ManualResetEvent held;
+    ManualResetEvent go;
+    std::atomic<bool> released = false;
+    std::thread holder([&] {
+        Window().GetLock().Enter();
+        held.Set();
+        go.Wait();
+        released = true;
+        Window().GetLock().Leave();
+    });
+    held.Wait();
+    EXPECT_FALSE(Window().GetLock().TryEnter()) << "held by the other thread";
+    go.Set();
+    Window().OnDocNew();
+    EXPECT_TRUE(released) << "the New read the include file only once the lock was free";
+    holder.join();
+    EXPECT_EQ(State().GetIncludeCount(), 1);
+}
+
+TEST_F(FrameTest, TheTrayIconShowsItsTipAndMenuAndClicksHideAndRestore) {
+    Start();
+    ASSERT_TRUE(tray_->shown);
+    EXPECT_EQ(tray_->tip, "Tarquil") << "string 243";
+    ASSERT_EQ(tray_->menu, &Window().GetTrayMenu());
+    ASSERT_NE(tray_->menu->defaultAction(), nullptr);
+    EXPECT_EQ(CommandOf(*tray_->menu->defaultAction()), 33027);
+    for (QAction* action : tray_->menu->actions())
+        EXPECT_TRUE(action->isSeparator() || !action->isEnabled()) << "handled in a later step";
+    Shoot(*tray_->menu, "tray-menu-197");
+
+    CSettings& settings = *State().GetSettings();
+    // MinimizeToTray on: a click hides the visible frame and restores the
+    // hidden one.
+    settings.MinimizeToTray = 1;
+    tray_->Click();
+    EXPECT_FALSE(Window().isVisible());
+    tray_->Click();
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_FALSE(Window().isMinimized());
+
+    // Off: a click minimises the frame, and restores the minimised one.
+    settings.MinimizeToTray = 0;
+    tray_->Click();
+    EXPECT_TRUE(Window().isMinimized());
+    EXPECT_TRUE(Window().isVisible()) << "minimised, not hidden";
+    tray_->Click();
+    EXPECT_FALSE(Window().isMinimized());
+    EXPECT_TRUE(Window().isVisible());
+
+    // Minimising with both options on leaves no visible window.
+    settings.MinimizeToTray = 1;
+    Window().showMinimized();
+    QTRY_VERIFY(!Window().isVisible());
+    tray_->Click();
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_FALSE(Window().isMinimized());
+
+    // The TrayIcon option off takes the icon away; on brings it back.
+    settings.TrayIcon = 0;
+    Window().UpdateTrayIcon();
+    EXPECT_FALSE(tray_->shown);
+    settings.TrayIcon = 1;
+    Window().UpdateTrayIcon();
+    EXPECT_TRUE(tray_->shown);
+}
+
+TEST_F(FrameTest, WithoutATrayMinimisingOnlyMinimisesAndTheOptionKeepsItsValue) {
+    trayAvailable_ = false;
+    Start();
+    EXPECT_FALSE(tray_->shown);
+    CSettings& settings = *State().GetSettings();
+    ASSERT_EQ(settings.TrayIcon, 1);
+    ASSERT_EQ(settings.MinimizeToTray, 1);
+    Window().showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Window().isMinimized());
+    EXPECT_TRUE(Window().isVisible()) << "a window someone can reach";
+    Window().showNormal();
+    Stop();
+    EXPECT_EQ(Options()->GetInt(u"System", u"TrayIcon", 0), 1);
+    EXPECT_EQ(Options()->GetInt(u"System", u"MinimizeToTray", 0), 1);
+}
+
+TEST_F(FrameTest, ClosingAChangedDocumentAsksAndNoEndsTheProgramSavingWhatItKeeps) {
+    Start();
+    app_->GetSingleFormulaFrame()->ShowFrame();
+    QTest::keyClicks(&app_->GetSingleFormulaFrame()->GetFormulaWindow(), "4");
+    Window().activateWindow();
+    Answering();
+    QTest::keyClicks(&Formulas(), "x");
+    ASSERT_TRUE(State().IsModified());
+    const fs::path single = config_.DataFolder() / "Tarquil" / "SingleFormula.tqx";
+    ASSERT_FALSE(fs::exists(single));
+
+    // Cancel keeps the program running.
+    bool quitAsked = false;
+    Window().SetClosedHandler([&] { quitAsked = true; });
+    EXPECT_FALSE(Window().close());
+    EXPECT_EQ(asked_, 1);
+    EXPECT_FALSE(quitAsked);
+    EXPECT_TRUE(Window().isVisible());
+
+    // No: the program's own close ends its event loop.
+    Window().SetClosedHandler([] { QCoreApplication::exit(0); });
+    answer_ = SaveAnswer::kNo;
+    QTimer::singleShot(0, &Window(), [this] { Window().close(); });
+    EXPECT_EQ(QApplication::exec(), 0) << "the event loop returned";
+    EXPECT_EQ(asked_, 2);
+    EXPECT_FALSE(Window().isVisible());
+    Stop();
+    EXPECT_TRUE(fs::exists(single)) << "the single formula";
+    EXPECT_TRUE(Options()->HasKey(u"Profile", u"LastFileName"));
+    EXPECT_EQ(Options()->GetInt(u"Interface", u"ShowMainWnd", -1), 1);
+    EXPECT_EQ(Options()->GetInt(u"Interface", u"ShowSingleFormulaWnd", -1), 1);
+    EXPECT_TRUE(fs::exists(config_.ProfileFile())) << "the settings saved";
+}
+
+TEST_F(FrameTest, HidingInTheTrayKeepsTheProgramAndAClosedHiddenFrameEndsIt) {
+    Start();
+    CSettings& settings = *State().GetSettings();
+    settings.MinimizeToTray = 1;
+    bool quitAsked = false;
+    Window().SetClosedHandler([&] {
+        quitAsked = true;
+        QCoreApplication::exit(0);
+    });
+    // Hidden by the tray, with no window left shown: the loop goes on.
+    QTimer::singleShot(0, &Window(), [this] { tray_->Click(); });
+    QTimer::singleShot(0, &Window(), [&] {
+        EXPECT_FALSE(Window().isVisible());
+        EXPECT_FALSE(quitAsked) << "hiding is no close";
+        Window().close();
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(quitAsked) << "the close of the hidden frame";
+    Stop();
+    EXPECT_EQ(Options()->GetInt(u"Interface", u"ShowMainWnd", -1), 0) << "closed from the tray";
+}
+
+TEST(FramePlacementTest, UnusableRectanglesGiveTheDefault) {
+    ScreenLayout screens;
+    screens.primary = {0, 0, 1920, 1080};
+    screens.available = {0, 0, 1920, 1040};
+    screens.screens = {screens.primary, {1920, 0, 3200, 1024}};
+    const FrameRect fallback{1920 - 640, 1040 - 560, 1910, 1030};
+    EXPECT_EQ(DefaultFrameRect(screens), fallback);
+    const struct {
+        const char* what;
+        FrameRect stored;
+        bool kept;
+    } rows[] = {
+        {"normal", {100, 100, 700, 600}, true},
+        {"on the second screen", {2000, 100, 2600, 600}, true},
+        {"partly off the screen", {-100, 100, 500, 600}, true},
+        {"full height", {100, 3, 700, 1078}, false},
+        {"full width", {0, 100, 1920, 600}, false},
+        {"inverted vertically", {100, 600, 700, 100}, false},
+        {"inverted horizontally", {700, 100, 100, 600}, false},
+        {"empty", {100, 100, 100, 100}, false},
+        {"huge", {100, 100, 2147483647, 600}, false},
+        {"huge, from far left", {-2147483647 - 1, 100, 2147483647, 600}, false},
+        {"negative, beyond every screen", {-5000, -4000, -4400, -3500}, false},
+        {"below every screen", {100, 2000, 700, 2500}, false},
+        {"taller than the screens", {100, -20000, 700, 20000}, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ChooseFrameRect(row.stored, screens), row.kept ? row.stored : fallback)
+            << row.what;
+    EXPECT_EQ(ChooseFrameRect(std::nullopt, screens), fallback);
+}
+
+}  // namespace
+}  // namespace tq
