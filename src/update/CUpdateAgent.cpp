@@ -151,8 +151,8 @@ UpdateOutcome RunUpdate(const UpdateRunConfig& config, HttpClient& http, Critica
 }
 
 CUpdateAgent::CUpdateAgent(std::unique_ptr<HttpClient> http, CriticalSection* lock,
-                           std::function<void()> done)
-    : http_(std::move(http)), lock_(lock), done_(std::move(done)) {}
+                           WindowHandle owner)
+    : http_(std::move(http)), lock_(lock), owner_(owner) {}
 
 CUpdateAgent::~CUpdateAgent() {
     Cancel();
@@ -165,13 +165,16 @@ bool CUpdateAgent::Start(UpdateRunConfig config) {
     worker_.Join();
     worker_ = Thread([this, config = std::move(config)] {
         UpdateOutcome outcome = RunUpdate(config, *http_, lock_, cancel_);
+        const bool answered = outcome.status == UpdateStatus::NotDue ||
+                              outcome.status == UpdateStatus::Updated ||
+                              outcome.status == UpdateStatus::BadManifest;
         {
             std::lock_guard<std::mutex> guard(outcomeMutex_);
             outcome_ = std::move(outcome);
         }
         running_ = false;
-        if (done_)
-            done_();
+        // Posted, never sent: the owner may be waiting for this thread.
+        PostWindowMessage(owner_, WM_UPDATE_AGENT_DONE, answered ? 1 : 0, 0);
     });
     return true;
 }

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "platform/CriticalSection.h"
 #include "platform/HttpClient.h"
 #include "platform/Thread.h"
+#include "platform/WindowMessages.h"
 #include "update/UpdateManifest.h"
 
 namespace tq {
@@ -68,10 +68,9 @@ UpdateOutcome RunUpdate(const UpdateRunConfig& config, HttpClient& http, Critica
 
 class CUpdateAgent {
 public:
-    // `done` runs on the worker at the end of a run (the owner posts itself
-    // a notice from it); `lock` is the owner's, taken around each write.
-    CUpdateAgent(std::unique_ptr<HttpClient> http, CriticalSection* lock,
-                 std::function<void()> done);
+    // At the end of a run WM_UPDATE_AGENT_DONE is posted to `owner` (a gone
+    // owner drops it); `lock` is the owner's, taken around each write.
+    CUpdateAgent(std::unique_ptr<HttpClient> http, CriticalSection* lock, WindowHandle owner);
     // Cancels and joins.
     ~CUpdateAgent();
     CUpdateAgent(const CUpdateAgent&) = delete;
@@ -87,7 +86,7 @@ public:
 private:
     std::unique_ptr<HttpClient> http_;
     CriticalSection* lock_;
-    std::function<void()> done_;
+    WindowHandle owner_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> running_{false};
     std::mutex outcomeMutex_;

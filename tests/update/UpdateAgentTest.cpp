@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/RecordingMessageTarget.h"
 #include "support/TestSupport.h"
 #include "update/CUpdateAgent.h"
 #include "update/FakeHttpClient.h"
@@ -242,9 +243,9 @@ TEST_F(UpdateAgentTest, AStalledDownloadHoldsNoLockAndExitCancelsAndJoins) {
     http.Serve(
         UpdateQueryAddress(config_),
         "<tqx_version>1</tqx_version><dir name=\"values\"><file crc=\"1\">a.tqx</file></dir>");
-    std::atomic<int> notices{0};
+    RecordingMessageTarget owner;
     {
-        CUpdateAgent agent(std::move(stalling), &lock_, [&] { ++notices; });
+        CUpdateAgent agent(std::move(stalling), &lock_, owner.Handle());
         ASSERT_TRUE(agent.Start(config_));
         http.WaitUntilStalled();
         EXPECT_FALSE(agent.Start(config_)) << "one run at a time";
@@ -257,8 +258,30 @@ TEST_F(UpdateAgentTest, AStalledDownloadHoldsNoLockAndExitCancelsAndJoins) {
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->status, UpdateStatus::Cancelled);
     }
-    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(owner.Take(), (std::vector<WindowMessage>{{WM_UPDATE_AGENT_DONE, 0, 0}}));
     EXPECT_EQ(Snapshot(dir_.Path()).size(), 0u);
+}
+
+TEST_F(UpdateAgentTest, TheNoticeOfARunThatReachedTheServerCarriesOne) {
+    ServeManifest("");
+    auto http = std::make_unique<test::FakeHttpClient>();
+    http->Serve(UpdateQueryAddress(config_), "<tqx_version>1</tqx_version>");
+    RecordingMessageTarget owner;
+    CUpdateAgent agent(std::move(http), &lock_, owner.Handle());
+    ASSERT_TRUE(agent.Start(config_));
+    agent.Join();
+    EXPECT_EQ(owner.Take(), (std::vector<WindowMessage>{{WM_UPDATE_AGENT_DONE, 1, 0}}));
+    EXPECT_EQ(agent.TakeOutcome()->status, UpdateStatus::Updated);
+    ASSERT_TRUE(agent.Start(config_)) << "a new run once the last has ended";
+    agent.Join();
+    // An owner that is gone drops the notice.
+    auto gone = std::make_unique<RecordingMessageTarget>();
+    const WindowHandle handle = gone->Handle();
+    gone.reset();
+    CUpdateAgent orphan(std::make_unique<test::FakeHttpClient>(), nullptr, handle);
+    ASSERT_TRUE(orphan.Start(config_));
+    orphan.Join();
+    EXPECT_TRUE(orphan.TakeOutcome());
 }
 
 TEST(UpdateCrc, MatchesTheStandardCheckValue) {
