@@ -25,6 +25,9 @@ enum WindowMessageId : std::uint32_t {
     // wParam the formula key, lParam the node id being evaluated.
     WM_FORMULA_CALC_STARTED = 0x472,
     WM_FORMULA_CALC_FINISHED = 0x473,
+    // An update run ended: wParam 1 when the server answered or nothing was
+    // due, 0 otherwise; lParam 0. The outcome waits in the agent.
+    WM_UPDATE_AGENT_DONE = 0x475,
     // The suggestion popup's choice was accepted, or the popup closed; 0, 0.
     WM_SUGGEST_ACCEPT = 0x48C,
     WM_SUGGEST_CLOSED = 0x48D,

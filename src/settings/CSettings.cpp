@@ -171,9 +171,17 @@ void CSettings::Load() {
     if (install.empty() || install.back() != u'/')
         install += u'/';
     InstallDir = install;
-    IncludeFolder = InstallDir + u"include";
-    TasksFolder = InstallDir + u"tasks";
-    ValuesFolder = InstallDir + u"values";
+    // The install folder may be read-only: the user's data and downloads
+    // live in the user's data folder, the shipped files are read in place.
+    std::u16string data = InstallDir;
+    if (auto folder = UserProgramDataFolder()) {
+        data = ToText(*folder);
+        if (data.empty() || data.back() != u'/')
+            data += u'/';
+    }
+    IncludeFolder = data + u"include";
+    TasksFolder = data + u"tasks";
+    ValuesFolder = data + u"values";
 }
 
 void CSettings::Save() {

@@ -62,6 +62,9 @@ void ForEachOption(Options& o, Records& r, Visit&& visit) {
     visit(kSystem, u"TrayIcon", o.TrayIcon, Default(1));
     visit(kSystem, u"MinimizeToTray", o.MinimizeToTray, Default(1));
     visit(kSystem, u"CheckForUpdates", o.CheckForUpdates, Default(1));
+    visit(kSystem, u"UpdateServer", o.UpdateServer, TextRule{u""});
+    // Stored as the 32 bits of a signed int; read back unsigned.
+    visit(kSystem, u"LastUpdate", o.LastUpdate, Default(0));
     visit(kSystem, u"LoadLastDocument", o.LoadLastDocument, Default(1));
     visit(kSystem, u"DocumentsFolder", o.DocumentsFolder, UsersDocumentsRule{});
     visit(kSystem, u"RecentFilesCount", o.RecentFilesCount, Default(5));

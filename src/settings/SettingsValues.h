@@ -31,6 +31,10 @@ struct SettingsOptions {
     std::int32_t TrayIcon = 0;
     std::int32_t MinimizeToTray = 0;
     std::int32_t CheckForUpdates = 0;
+    // The update server's https address; empty: no server is asked.
+    std::u16string UpdateServer;
+    // Seconds since 1970 (UTC) of the last update run; unsigned, so good to 2106.
+    std::uint32_t LastUpdate = 0;
     std::int32_t LoadLastDocument = 0;
     std::u16string DocumentsFolder;
     std::int32_t RecentFilesCount = 0;

@@ -560,18 +560,35 @@ TEST_F(SettingsTest, WithoutAConfigFolderTheStoredChoiceStays) {
     EXPECT_FALSE(std::filesystem::exists(user_.AutostartFile()));
 }
 
-TEST_F(SettingsTest, DataFoldersLieInTheProgramFolder) {
+TEST_F(SettingsTest, DataFoldersLieInTheUsersDataFolder) {
     SettingsRef settings;
-    const std::u16string install = ProgramFolderText() + u"/";
-    EXPECT_EQ(settings->InstallDir, install);
-    EXPECT_EQ(settings->IncludeFolder, install + u"include");
-    EXPECT_EQ(settings->TasksFolder, install + u"tasks");
-    EXPECT_EQ(settings->ValuesFolder, install + u"values");
+    EXPECT_EQ(settings->InstallDir, ProgramFolderText() + u"/");
+    ASSERT_TRUE(UserProgramDataFolder());
+    const std::u16string data = UserProgramDataFolder()->u16string() + u"/";
+    EXPECT_EQ(settings->IncludeFolder, data + u"include");
+    EXPECT_EQ(settings->TasksFolder, data + u"tasks");
+    EXPECT_EQ(settings->ValuesFolder, data + u"values");
+    EXPECT_FALSE(std::filesystem::exists(*UserProgramDataFolder())) << "nothing is copied";
+}
+
+TEST_F(SettingsTest, LastUpdateIsReadAsUnsignedAndKeepsItsBits) {
+    // Stored as a signed 32-bit int; past 2038 the bits read as negative.
+    const std::int32_t stored[] = {0, 1'765'000'000, std::int32_t(0x80000001u), -1};
+    const std::uint32_t expected[] = {0, 1'765'000'000, 0x80000001u, 0xFFFFFFFFu};
+    for (std::size_t i = 0; i < std::size(stored); ++i) {
+        Raw().WriteInt(u"System", u"LastUpdate", stored[i]);
+        {
+            SettingsRef settings;
+            EXPECT_EQ(settings->LastUpdate, expected[i]);
+            EXPECT_EQ(settings->UpdateServer, u"");
+        }
+        EXPECT_EQ(Raw().GetInt(u"System", u"LastUpdate", 7), stored[i]) << "saved with its bits";
+    }
 }
 
 TEST_F(SettingsTest, DataFolderTestComparesWholePathElements) {
     SettingsRef settings;
-    const std::u16string install = settings->InstallDir;
+    const std::u16string install = UserProgramDataFolder()->u16string() + u"/";
     struct Case {
         std::u16string path;
         bool inside;

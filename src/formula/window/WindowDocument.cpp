@@ -186,7 +186,8 @@ void WindowDocument::LoadIncludes(const std::u16string& documentPath, Messages& 
     // Copies: a file read may not change the list it is read from.
     const std::vector<std::u16string> files = settings.IncludeFiles;
     const std::vector<std::int32_t> used = settings.UseIncludeFiles;
-    const std::filesystem::path installValues(Utf16ToUtf8(settings.ValuesFolder));
+    const std::filesystem::path installValues =
+        std::filesystem::path(Utf16ToUtf8(settings.InstallDir)) / "values";
     const std::optional<std::filesystem::path> userValues = UserValuesFolder();
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (i >= used.size() || used[i] == 0)

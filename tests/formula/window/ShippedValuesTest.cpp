@@ -89,13 +89,14 @@ protected:
         // The worker waits this long after a submission before it evaluates.
         services_.settings->AutoCalcDelay = 1;
         window_.SetMessageBoxes(std::make_unique<RecordingBoxes>(shown_));
-        installValues_ = fs::path(Narrow(services_.settings->ValuesFolder));
+        installValues_ = fs::path(Narrow(services_.settings->InstallDir)) / "values";
     }
 
     // The shipped documents as a first start registers them, read from
-    // `install`.
+    // `install`, an install folder's "values".
     void RegisterShipped(const fs::path& install) {
-        services_.settings->ValuesFolder = install.u16string();
+        ASSERT_EQ(install.filename(), "values");
+        services_.settings->InstallDir = install.parent_path().u16string() + u"/";
         services_.settings->IncludeFiles.clear();
         services_.settings->UseIncludeFiles.clear();
         RegisterShippedValues(services_.settings->IncludeFiles,
@@ -225,7 +226,7 @@ TEST_F(ShippedValuesTest, AUsersFileOfTheSameNameTakesTheShippedOnesPlace) {
 }
 
 TEST_F(ShippedValuesTest, ADamagedShippedDocumentIsReportedOnceAndTheRestRead) {
-    const fs::path install = dir_.Path() / "values";
+    const fs::path install = dir_.Path() / "install" / "values";
     fs::create_directories(install / "Units");
     std::ofstream(install / "Units" / "SI.tqx") << "not a document";
     WriteDefinitions(install / "Units" / "Prefixed.tqx", {u"afterDamaged"});
@@ -249,7 +250,7 @@ TEST_F(ShippedValuesTest, ADamagedShippedDocumentIsReportedOnceAndTheRestRead) {
 }
 
 TEST_F(ShippedValuesTest, AMissingValuesFolderStartsWithoutShippedUnitsAndQuietly) {
-    RegisterShipped(dir_.Path() / "no such folder");
+    RegisterShipped(dir_.Path() / "no such folder" / "values");
     document_.OpenInitialDocument(u"");
     EXPECT_TRUE(shown_.empty());
     EXPECT_EQ(window_.GetIncludeCount(), 0);

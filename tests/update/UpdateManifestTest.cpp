@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "update/UpdateManifest.h"
+
+namespace tq {
+namespace {
+
+ManifestResult Parse(const std::string& text, const ManifestLimits& limits = {}) {
+    return ParseManifest({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, limits);
+}
+
+std::string WithVersion(const std::string& body) {
+    return "<tqx_version>1.0</tqx_version>" + body;
+}
+
+TEST(UpdateManifest, WalksFoldersInDocumentOrderWithNamesInAnyCase) {
+    const auto result = Parse(WithVersion(
+        R"(<dir name="values"><Dir name="Units"><file crc="7">u.tqx</file></Dir></dir>)"
+        R"(<DIR name="tasks"><dir name="A"><FILE x="4294967295">t.tqx</FILE></dir></DIR>)"
+        R"(<other><dir name="include"><file crc="1">hidden.tqx</file></dir></other>)"));
+    ASSERT_EQ(result.error, ManifestError::None);
+    EXPECT_EQ(result.manifest.version, "1.0");
+    EXPECT_EQ(
+        result.manifest.entries,
+        (std::vector<ManifestEntry>{{"values/Units/u.tqx", 7}, {"tasks/A/t.tqx", 0xFFFFFFFFu}}));
+    EXPECT_EQ(result.manifest.skipped, 0u);
+}
+
+TEST(UpdateManifest, SkipsEntriesOutsideTheDataFoldersOrWithUnsafeNames) {
+    const std::string names[] = {"..", ".",       "a/b",      "a\\b",      "/etc/passwd",
+                                 "",   "bad\xC3", "\xC0\xAF", "tab\there", std::string(256, 'x')};
+    for (const std::string& name : names) {
+        const auto asFile =
+            Parse(WithVersion(R"(<dir name="values"><file crc="1">)" + name + "</file></dir>"));
+        ASSERT_EQ(asFile.error, ManifestError::None) << name;
+        EXPECT_TRUE(asFile.manifest.entries.empty()) << name;
+        if (name.find('\t') != std::string::npos)
+            continue;  // an attribute's tab reads as a space
+        const auto asDir = Parse(WithVersion(R"(<dir name="values"><dir name=")" + name +
+                                             R"("><file crc="1">a.tqx</file></dir></dir>)"));
+        EXPECT_TRUE(asDir.manifest.entries.empty()) << name;
+    }
+    const std::string outside[] = {
+        R"(<file crc="1">top.tqx</file>)",
+        R"(<dir name="bin"><file crc="1">tarquil</file></dir>)",
+        R"(<dir name=".."><dir name="values"><file crc="1">a.tqx</file></dir></dir>)",
+        R"(<dir name="values/.."><file crc="1">a.tqx</file></dir>)",
+    };
+    for (const std::string& body : outside) {
+        const auto result = Parse(WithVersion(body));
+        EXPECT_TRUE(result.manifest.entries.empty()) << body;
+        EXPECT_EQ(result.manifest.skipped, 1u) << body;
+    }
+    // A 255-byte name of valid UTF-8 is fine.
+    const std::string longest = std::string(253, 'a') + "\xC3\xA9";
+    EXPECT_EQ(Parse(WithVersion(R"(<dir name="values"><file crc="1">)" + longest + "</file></dir>"))
+                  .manifest.entries.size(),
+              1u);
+}
+
+TEST(UpdateManifest, ReadsOnlyUnsignedDecimal32BitCrcs) {
+    const struct {
+        const char* text;
+        bool ok;
+        std::uint32_t value;
+    } cases[] = {{"0", true, 0},           {"4294967295", true, 0xFFFFFFFFu},
+                 {"007", true, 7},         {"0x1F", false, 0},
+                 {"-1", false, 0},         {"4294967296", false, 0},
+                 {"", false, 0},           {" 1", false, 0},
+                 {"99999999999", false, 0}};
+    for (const auto& c : cases) {
+        std::uint32_t crc = 12345;
+        EXPECT_EQ(ParseCrcText(c.text, crc), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(crc, c.value) << c.text;
+        }
+    }
+}
+
+TEST(UpdateManifest, RefusesWholeDocumentsItCannotTrust) {
+    std::string deep = "<tqx_version>1</tqx_version>";
+    for (int i = 0; i < 100'000; ++i)
+        deep += "<dir name=\"values\">";
+    for (int i = 0; i < 100'000; ++i)
+        deep += "</dir>";
+    std::string many = WithVersion("<dir name=\"values\">");
+    for (int i = 0; i < 1'000'000; ++i)
+        many += "<file crc=\"1\">f" + std::to_string(i) + "</file>";
+    many += "</dir>";
+    std::string zero = WithVersion(R"(<dir name="values"><file crc="1">a.tqx</file></dir>)");
+    zero.insert(zero.size() - 6, 1, '\0');
+
+    const struct {
+        std::string text;
+        ManifestError error;
+    } cases[] = {
+        {"not xml at all <", ManifestError::NotXml},
+        {"<a><b></a>", ManifestError::NotXml},
+        {deep, ManifestError::TooDeep},
+        {many, ManifestError::TooManyEntries},
+        {zero, ManifestError::ZeroByte},
+        {std::string((1 << 20) + 1, ' '), ManifestError::TooLarge},
+    };
+    ManifestLimits roomy;
+    roomy.maxBytes = 64 << 20;  // so that depth and count are what refuse
+    for (const auto& c : cases) {
+        const auto result =
+            Parse(c.text, c.error == ManifestError::TooLarge ? ManifestLimits{} : roomy);
+        EXPECT_EQ(result.error, c.error) << c.text.substr(0, 40);
+        EXPECT_TRUE(result.manifest.entries.empty());
+    }
+    // Sixteen levels are allowed, seventeen are not.
+    auto nested = [](int levels) {
+        std::string text = WithVersion("<dir name=\"values\">");
+        for (int i = 1; i < levels; ++i)
+            text += "<dir name=\"d\">";
+        text += "<file crc=\"1\">a</file>";
+        for (int i = 0; i < levels; ++i)
+            text += "</dir>";
+        return text;
+    };
+    EXPECT_EQ(Parse(nested(16)).manifest.entries.size(), 1u);
+    EXPECT_EQ(Parse(nested(17)).error, ManifestError::TooDeep);
+}
+
+TEST(UpdateManifest, WithoutAVersionNothingIsListed) {
+    const auto result =
+        Parse(R"(<tqx_version></tqx_version><dir name="values"><file crc="1">a</file></dir>)");
+    EXPECT_EQ(result.error, ManifestError::None);
+    EXPECT_TRUE(result.manifest.entries.empty());
+}
+
+}  // namespace
+}  // namespace tq
