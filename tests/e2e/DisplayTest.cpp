@@ -470,35 +470,6 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     shot("display-single.png");
     EXPECT_TRUE(pasted) << "no 5 drawn in the single-formula window\n" << Output(program);
 
-    // In a new document "si" typed: the popup of names below the formula.
-    ASSERT_TRUE(display.Focus(window)) << display.Error();
-    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+n"))) << display.Error();
-    ASSERT_TRUE(shows(main, inMain, false)) << "the new document still shows the 5";
-    const QImage beforeTyping = display.Grab(grabbed);
-    ASSERT_FALSE(beforeTyping.isNull()) << display.Error();
-    ASSERT_TRUE(display.Type(QStringLiteral("si"))) << display.Error();
-    const QPoint line = *windowAt + main.leftSide;
-    const QRect belowLine(line.x() - 10, line.y() + 16, 120, 80);
-    const bool popup = QTest::qWaitFor(
-        [&] {
-            screen = display.Grab(grabbed);
-            return !screen.isNull() && Differing(beforeTyping, screen, belowLine) > 1000;
-        },
-        static_cast<int>(2 * kStepLimit.count()));
-    shot("display-suggest.png");
-    EXPECT_TRUE(popup) << "no popup of names below the formula\n" << Output(program);
-
-    // A definition typed as text is, and is used by the formula below it.
-    ASSERT_TRUE(display.Focus(window)) << display.Error();
-    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+n"))) << display.Error();
-    ASSERT_TRUE(display.Type(QStringLiteral("a:=3"))) << display.Error();
-    ASSERT_TRUE(display.Keys(QStringLiteral("Return"))) << display.Error();
-    ASSERT_TRUE(display.Type(QStringLiteral("a*2="))) << display.Error();
-    const bool defines = shows(defined, inMain);
-    shot("display-defined.png");
-    EXPECT_TRUE(defines) << "no 6 drawn right of a*2=\n" << Output(program);
-    EXPECT_EQ(program.state(), QProcess::Running) << Output(program);
-
     // The frame's icon sits in the tray (trayer's panel holds it); a click on
     // it hides the frame, another brings it back.
     ASSERT_TRUE(QTest::qWaitFor(
@@ -529,6 +500,36 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
         << "a second click did not restore the frame\n"
         << Output(program);
     EXPECT_EQ(program.state(), QProcess::Running) << "hidden in the tray, still running";
+
+    // In a new document "si" typed: the popup of names below the formula.
+    ASSERT_TRUE(display.Focus(window)) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+n"))) << display.Error();
+    ASSERT_TRUE(shows(main, inMain, false)) << "the new document still shows the 5";
+    const QImage beforeTyping = display.Grab(grabbed);
+    ASSERT_FALSE(beforeTyping.isNull()) << display.Error();
+    ASSERT_TRUE(display.Type(QStringLiteral("si"))) << display.Error();
+    const QPoint line = *windowAt + main.leftSide;
+    const QRect belowLine(line.x() - 10, line.y() + 16, 120, 80);
+    const bool popup = QTest::qWaitFor(
+        [&] {
+            screen = display.Grab(grabbed);
+            return !screen.isNull() && Differing(beforeTyping, screen, belowLine) > 1000;
+        },
+        static_cast<int>(2 * kStepLimit.count()));
+    shot("display-suggest.png");
+    EXPECT_TRUE(popup) << "no popup of names below the formula\n" << Output(program);
+
+    // A definition typed as text is, and is used by the formula below it;
+    // typed where "si" stood, so no save prompt comes between.
+    ASSERT_TRUE(display.Focus(window)) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("Escape End BackSpace BackSpace"))) << display.Error();
+    ASSERT_TRUE(display.Type(QStringLiteral("a:=3"))) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("Return"))) << display.Error();
+    ASSERT_TRUE(display.Type(QStringLiteral("a*2="))) << display.Error();
+    const bool defines = shows(defined, inMain);
+    shot("display-defined.png");
+    EXPECT_TRUE(defines) << "no 6 drawn right of a*2=\n" << Output(program);
+    EXPECT_EQ(program.state(), QProcess::Running) << Output(program);
 }
 
 }  // namespace

@@ -234,7 +234,8 @@ TEST_F(StartupTest, AStartupPathThatIsNoRegularFileFailsAtOnce) {
     for (const fs::path& path : {pipe, config_.Home(), fs::path("/dev/zero")}) {
         desktop_.boxes.clear();
         ASSERT_EQ(Launch({path.u16string()}), Outcome::kRun) << path;
-        EXPECT_EQ(desktop_.boxes, std::vector<std::int32_t>{61203}) << path;
+        // The open names its reason (no regular file), as every failed open does.
+        EXPECT_EQ(desktop_.boxes, std::vector<std::int32_t>{61204}) << path;
         EXPECT_EQ(Window().GetDocument().GetPath(), u"") << "a new document";
         EXPECT_EQ(State().GetFormulaCount(), 1);
         app_.reset();
