@@ -55,7 +55,9 @@ void CSpinButtonCtrl::Step(std::int32_t steps) {
 }
 
 bool CSpinButtonCtrl::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == buddy_ && event->type() == QEvent::KeyPress) {
+    // The type first: while the buddy is destroyed it is no QLineEdit any
+    // more, and reading the guarded pointer would cast it to one.
+    if (event->type() == QEvent::KeyPress && watched == buddy_) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             Step(key == Qt::Key_Up ? 1 : -1);

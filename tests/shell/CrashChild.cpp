@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <QTimer>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -23,9 +24,9 @@ int main(int argc, char** argv) {
         return 2;
     tq::ShellApplication application(argc, argv);
     if (std::strcmp(argv[1], "segv") == 0) {
-        // An address the compiler cannot see to be null.
-        volatile std::uintptr_t address = 0;
-        *reinterpret_cast<volatile int*>(address) = 1;
+        // Raised rather than caused: a null store is stopped first by the
+        // undefined-behaviour checks of a sanitized build.
+        std::raise(SIGSEGV);
     } else if (std::strcmp(argv[1], "event") == 0) {
         QTimer::singleShot(0, [] { throw std::runtime_error("thrown by a handler"); });
         return QApplication::exec();
