@@ -1,4 +1,5 @@
 #include "platform/AcceleratorTable.h"
+#include "platform/TableLines.h"
 
 #include <QKeySequence>
 #include <QString>
@@ -17,16 +18,7 @@ constexpr std::int32_t kCommandModifiers = Qt::ControlModifier | Qt::AltModifier
 
 AcceleratorTable AcceleratorTable::Parse(std::u16string_view text) {
     AcceleratorTable table;
-    int lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find(u'\n');
-        std::u16string_view line = text.substr(0, end);
-        text = end == std::u16string_view::npos ? std::u16string_view{} : text.substr(end + 1);
-        if (!line.empty() && line.back() == u'\r')
-            line.remove_suffix(1);
-        if (line.empty() || line.front() == u'#')
-            continue;
+    ForEachTableLine(text, [&](std::u16string_view line, int lineNumber) {
         const auto bad = [&](const char* why) {
             return ResourceLibraryError("accelerator line " + std::to_string(lineNumber) + ": " +
                                         why);
@@ -43,13 +35,13 @@ AcceleratorTable AcceleratorTable::Parse(std::u16string_view text) {
         table.lines_.push_back({keys.toStdU16String(), command});
         if (keys.size() == 3 && keys.front() == u'\'' && keys.back() == u'\'') {
             table.characters_[keys[1].unicode()] = command;
-            continue;
+            return;
         }
         const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
         if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
             throw bad("not one key");
         table.keys_[sequence[0].toCombined()] = command;
-    }
+    });
     return table;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/CommandLayout.h"
+#include "platform/TableLines.h"
 
 #include <QString>
 #include <string>
@@ -58,16 +59,7 @@ std::vector<CommandLayoutItem> CommandLayout::Parse(std::u16string_view text, Ki
         item.text = itemText;
         return item;
     };
-    int lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find(u'\n');
-        std::u16string_view line = text.substr(0, end);
-        text = end == std::u16string_view::npos ? std::u16string_view{} : text.substr(end + 1);
-        if (!line.empty() && line.back() == u'\r')
-            line.remove_suffix(1);
-        if (line.empty() || line.front() == u'#')
-            continue;
+    ForEachTableLine(text, [&](std::u16string_view line, int lineNumber) {
         const auto bad = [&](const char* why) {
             return ResourceLibraryError(std::string(kind == Kind::kMenu ? "menu" : "toolbar") +
                                         " line " + std::to_string(lineNumber) + ": " + why);
@@ -77,13 +69,13 @@ std::vector<CommandLayoutItem> CommandLayout::Parse(std::u16string_view text, Ki
             if (fields.size() != 1)
                 throw bad("a separator takes no fields");
             current().push_back(make(Item::Kind::kSeparator, 0, {}));
-            continue;
+            return;
         }
         if (kind == Kind::kMenu && fields[0] == u"popup") {
             if (fields.size() != 2 || fields[1].empty())
                 throw bad("expected popup, tab, text");
             open.push_back(make(Item::Kind::kPopup, 0, fields[1]));
-            continue;
+            return;
         }
         if (kind == Kind::kMenu && fields[0] == u"end") {
             if (fields.size() != 1 || open.empty())
@@ -91,7 +83,7 @@ std::vector<CommandLayoutItem> CommandLayout::Parse(std::u16string_view text, Ki
             Item done = std::move(open.back());
             open.pop_back();
             current().push_back(std::move(done));
-            continue;
+            return;
         }
         const std::int32_t command = NumberOf(fields[0]);
         if (command <= 0)
@@ -100,7 +92,7 @@ std::vector<CommandLayoutItem> CommandLayout::Parse(std::u16string_view text, Ki
             if (fields.size() != 2 || fields[1].empty())
                 throw bad("expected command, tab, text");
             current().push_back(make(Item::Kind::kCommand, command, fields[1]));
-            continue;
+            return;
         }
         if (fields.size() < 2 || fields.size() > 3)
             throw bad("expected command, tab, image[, tab, dropdown]");
@@ -113,7 +105,7 @@ std::vector<CommandLayoutItem> CommandLayout::Parse(std::u16string_view text, Ki
         button.image = image;
         button.dropDown = fields.size() == 3;
         current().push_back(std::move(button));
-    }
+    });
     if (!open.empty())
         throw ResourceLibraryError("menu: a popup is not ended");
     return top;
