@@ -14,8 +14,19 @@ seconds=$2
 if [ $# -lt 3 ]; then
   # A target named in fuzz/held-out finds a fault still open; it is built
   # and run by hand (with its name as the third argument) until that is mended.
-  ls fuzz/corpus | grep -vxF -f fuzz/held-out | xargs -P "${FUZZ_JOBS:-$(nproc)}" -n 1 "$0" "$build" "$seconds"
-  exit
+  rm -f "$build"/fuzz-failed-*
+  status=0
+  ls fuzz/corpus | grep -vxF -f fuzz/held-out | xargs -P "${FUZZ_JOBS:-$(nproc)}" -n 1 "$0" "$build" "$seconds" || status=$?
+  # The failures again at the very end, their cause first: a log's tail is
+  # mostly the final statistics, and a long run's output is read from its end.
+  for failed in "$build"/fuzz-failed-*; do
+    [ -e "$failed" ] || continue
+    name=${failed##*/fuzz-failed-}
+    echo "== fuzz_$name failed; the cause, from $build/fuzz-$name.log:"
+    grep -E -m 20 'ERROR|SUMMARY|ALARM|WARNING|runtime error|deadly signal|Test unit written|==[0-9]+==' \
+      "$build/fuzz-$name.log" || tail -n 20 "$build/fuzz-$name.log"
+  done
+  exit "$status"
 fi
 
 name=$3
@@ -34,5 +45,6 @@ if "$build/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=
 else
   echo "fuzz_$name FAILED, from $log:"
   tail -n 40 "$log"
+  : >"$build/fuzz-failed-$name"
   exit 1
 fi
