@@ -447,6 +447,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     SaveBarState();
     settings_->ShowMainWnd = isVisible() ? 1 : 0;
     event->accept();
+    // Before the tear-down: a download still going is dropped, never left
+    // half written (each file is replaced whole).
+    updates_.Stop();
     if (closed_)
         closed_();
 }

@@ -27,6 +27,7 @@
 #include "shell/CChildView.h"
 #include "shell/DocumentDialogs.h"
 #include "shell/FramePlacement.h"
+#include "shell/FrameUpdateRunner.h"
 #include "shell/ShellFrame.h"
 #include "shell/TrayIcon.h"
 
@@ -50,6 +51,8 @@ public:
     void Enter() override { section_.Enter(); }
     void Leave() override { section_.Leave(); }
     bool TryEnter() { return section_.TryEnter(); }
+    // For the workers that take the lock themselves.
+    CriticalSection& Section() { return section_; }
 
 private:
     CriticalSection section_;
@@ -142,6 +145,10 @@ public:
     // The screens as the frame places itself on them.
     ScreenLayout Screens() const;
 
+    // Once the frame shows: the data files brought up to date when the
+    // options ask for it (at most once a day), on a worker of their own.
+    void StartUpdates() { updates_.Start(); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -194,6 +201,8 @@ private:
     CSingleFormulaFrame* singleFormula_ = nullptr;
     std::function<void()> closed_;
     bool closingWithoutPrompt_ = false;
+    // Last: its worker, which takes the lock, is joined first.
+    FrameUpdateRunner updates_{lock_.Section()};
 };
 
 }  // namespace tq

@@ -68,6 +68,7 @@ CTarquilApp::Outcome CTarquilApp::InitInstance(const std::vector<std::u16string>
     if (!path.empty())
         (*settings_)->AddRecentFile(path);
     ShowWindows(commandLine.autorun);
+    mainWindow_->StartUpdates();
     handover_.SetFrame(mainWindow_.get());
     return Outcome::kRun;
 }
