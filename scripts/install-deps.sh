@@ -12,7 +12,7 @@ PACKAGES="
   fonts-liberation fonts-dejavu-core fontconfig
   xvfb xdotool trayer
   units
-  libcurl4-openssl-dev libpugixml-dev libboost-dev openssl
+  libcurl4-openssl-dev libpugixml-dev libboost-dev zlib1g-dev openssl
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl hicolor-icon-theme
 "
 

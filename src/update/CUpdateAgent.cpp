@@ -1,10 +1,11 @@
 #include "update/CUpdateAgent.h"
 
-#include <boost/crc.hpp>
+#include <zlib.h>
 
 #include <array>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 
@@ -28,9 +29,7 @@ std::string PercentEncode(std::string_view text) {
 }
 
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-    boost::crc_32_type crc;
-    crc.process_bytes(bytes.data(), bytes.size());
-    return crc.checksum();
+    return static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), bytes.data(), bytes.size()));
 }
 
 bool IsRegularFile(const std::filesystem::path& path) {
@@ -53,15 +52,16 @@ std::optional<std::uint32_t> FileCrc32(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::nullopt;
-    boost::crc_32_type crc;
+    uLong crc = crc32_z(0, nullptr, 0);
     std::array<char, 1 << 16> buffer;
     while (in) {
         in.read(buffer.data(), buffer.size());
-        crc.process_bytes(buffer.data(), static_cast<std::size_t>(in.gcount()));
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buffer.data()),
+                      static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad())
         return std::nullopt;
-    return crc.checksum();
+    return static_cast<std::uint32_t>(crc);
 }
 
 std::string UpdateQueryAddress(const UpdateRunConfig& config) {
