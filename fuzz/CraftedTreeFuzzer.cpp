@@ -34,8 +34,9 @@ using namespace tq;
 // Edits the bytes choose per formula when not sweeping.
 constexpr int kChosenEdits = 4;
 // The sweep takes formulas of at most this many stops (so that no input
-// nears the time limit); larger ones get the edits the bytes choose.
-constexpr std::int32_t kMaxSweptStops = 24;
+// nears the time limit, even with every processor busy: at 24 a seed took
+// 2.3 s alone); larger ones get the edits the bytes choose.
+constexpr std::int32_t kMaxSweptStops = 16;
 
 // The edits made at each stop, beyond the insertions by type.
 enum class StopEdit {

@@ -2,9 +2,10 @@
 # Runs every fuzz target of a fuzz build for a number of seconds, as many at
 # once as there are processors (or FUZZ_JOBS), each from its committed seeds
 # (new inputs go to a scratch corpus in the build folder, never into
-# fuzz/corpus). A crash, a sanitizer report, an input that runs 10 s or a
-# broken property fails the run; the input that did it is kept in
-# <build>/fuzz-artifacts.
+# fuzz/corpus). A crash, a sanitizer report, an input that runs 30 s (a
+# hang: the slowest seeds take 2 s alone, several times that with every
+# processor busy) or a broken property fails the run; the input that did it
+# is kept in <build>/fuzz-artifacts.
 # Usage: run-fuzz.sh <fuzz build folder> <seconds per target> [target name]
 set -eu
 cd "$(dirname "$0")/.."
@@ -37,7 +38,7 @@ if [ -f "fuzz/$name.dict" ]; then
   dict="-dict=fuzz/$name.dict"
 fi
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-corpus/$name"
-if "$build/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+if "$build/bin/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
     -print_final_stats=1 $dict -artifact_prefix="$build/fuzz-artifacts/$name-" \
     "$build/fuzz-corpus/$name" "fuzz/corpus/$name" >"$log" 2>&1; then
   runs=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')

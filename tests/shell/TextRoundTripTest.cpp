@@ -157,5 +157,44 @@ TEST_F(TextRoundTripTest, LinesInTheEnginesSyntaxPasteAsFormulasThatCalculate) {
     }
 }
 
+// The engine reads a*b/c*d as ((a*b)/c)*d: a "/" in a pasted line makes a
+// fraction of the factors before it back to the term's start and of the one
+// factor after it, and a closed form beside it (pow) is its operand.
+TEST_F(TextRoundTripTest, AnInlineFractionTakesTheOperandsTheEngineGivesIt) {
+    const struct {
+        const char* line;
+        const char* shape;  // the equation's left side
+        std::u16string shown;
+    } lines[] = {
+        {"2/pow(10, 9) =", "5[31'2'][6[31'10'][31'9']]", u"2. * (pow(10, (-9)))"},
+        {"3*pow(10, 2)/4 =", "5[31'3' 4 6[31'10'][31'2']][31'4']", u"75."},
+        {"1/2*4 =", "5[31'1'][31'2'] 4 31'4'", u"2."},
+        {"1/2/4 =", "5[5[31'1'][31'2']][31'4']", u"0.125"},
+        {"pow(2,3)/4-1/8 =", "5[6[31'2'][31'3']][31'4'] 3 5[31'1'][31'8']", u""},
+        {"1/-2 =", "5[31'1'][3 31'2']", u"- 0.5"},
+    };
+    std::string text;
+    for (const auto& line : lines)
+        text += std::string(line.line) + "\n";
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        SCOPED_TRACE(lines[i].line);
+        const auto index = static_cast<std::int32_t>(i);
+        ASSERT_NE(Equation(index), nullptr);
+        std::string shape;
+        const NodeRow& left = *Equation(index)->GetLeftRow();
+        for (std::int32_t j = 0; j < left.GetCount(); ++j) {
+            shape += j ? " " : "";
+            Dump(*left.GetAt(j), shape);
+        }
+        EXPECT_EQ(shape, lines[i].shape);
+        if (lines[i].shown.empty())
+            continue;
+        ASSERT_TRUE(WaitForTheResult([&] { return Equation(index)->GetResult(0); }));
+        EXPECT_EQ(Shown(*Equation(index)->GetResult(0)), lines[i].shown);
+    }
+}
+
 }  // namespace
 }  // namespace tq

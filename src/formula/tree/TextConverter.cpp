@@ -22,6 +22,42 @@ NodeRow* RowHolding(const CFormulaNode& node) {
     return parent->GetRows().FindRowOf(&node);
 }
 
+// A line of text the way the engine groups it: bracket depth and where a
+// sum's sign, a product's sign and a list's separator stand.
+bool IsOpening(char16_t c) {
+    return c == u'(' || c == u'[';
+}
+bool IsClosing(char16_t c) {
+    return c == u')' || c == u']';
+}
+
+// A '+' or '-' that joins two terms: not a sign in front of an operand and
+// not the sign of a number's exponent (2e-9).
+bool IsSumSign(const std::u16string& text, std::int32_t at, std::int32_t begin) {
+    const char16_t c = text[static_cast<std::size_t>(at)];
+    if (c != u'+' && c != u'-')
+        return false;
+    std::int32_t before = at - 1;
+    while (before >= begin && text[static_cast<std::size_t>(before)] == u' ')
+        --before;
+    if (before < begin)
+        return false;
+    const char16_t previous = text[static_cast<std::size_t>(before)];
+    if (std::u16string_view(u"+-*/^(,;=:[").find(previous) != std::u16string_view::npos)
+        return false;
+    if ((previous == u'e' || previous == u'E') && before > begin) {
+        const char16_t mantissa = text[static_cast<std::size_t>(before - 1)];
+        if ((mantissa >= u'0' && mantissa <= u'9') || mantissa == u'.')
+            return false;
+    }
+    return true;
+}
+
+bool EndsTerm(const std::u16string& text, std::int32_t at, std::int32_t begin) {
+    const char16_t c = text[static_cast<std::size_t>(at)];
+    return c == u',' || c == u';' || c == u'=' || c == u':' || IsSumSign(text, at, begin);
+}
+
 }  // namespace
 
 TextConverter::TextConverter(NodeTree& tree, const PatternGroups& groups, std::u16string text,
@@ -139,11 +175,23 @@ bool TextConverter::Convert(const Job& job) {
         Put(sink, std::move(node), !job.closeBracket);
         return true;
     }
+    // A definition's sign splits the line first. An infix form comes before
+    // the closed forms, so that a closed form beside it (2/pow(10, 9))
+    // becomes its operand instead of leaving it an empty slot.
+    enum class Pass { Definitions, Infix, Rest };
     std::int32_t span[2] = {-1, -1};
-    for (const auto& group : groups_)
-        for (const TextPattern& pattern : group)
-            if (text_.Match(pattern, job.begin, job.end, span, &arguments_) >= 0)
+    for (const Pass pass : {Pass::Definitions, Pass::Infix, Pass::Rest})
+        for (const auto& group : groups_)
+            for (const TextPattern& pattern : group) {
+                const Pass of = pattern.IsDefinition() ? Pass::Definitions
+                                : pattern.IsInfix()    ? Pass::Infix
+                                                       : Pass::Rest;
+                if (of != pass || text_.Match(pattern, job.begin, job.end, span, &arguments_) < 0)
+                    continue;
+                if (pass == Pass::Infix)
+                    return ConvertInfix(job, pattern, span);
                 return ConvertByPattern(job, pattern, span, arguments_);
+            }
 
     const std::int32_t bracket = text_.FirstBracket(job.begin, job.end);
     if (bracket < 0)
@@ -200,6 +248,77 @@ bool TextConverter::ConvertByPattern(const Job& job, const TextPattern& pattern,
         pending_.push_back({job.begin, span[0], into(pattern.rowAtStart, before)});
     else if (span[0] > job.begin)
         pending_.push_back({job.begin, span[0], before});
+    return true;
+}
+
+bool TextConverter::ConvertInfix(const Job& job, const TextPattern& pattern,
+                                 const std::int32_t span[2]) {
+    // a*b/c*d is ((a*b)/c)*d to the engine: the form takes the factors
+    // before it back to the term's start and the one factor after it, and
+    // of several in one term the last (a/b/c is (a/b)/c).
+    const std::u16string& text = text_.Text();
+    const std::u16string& sign = pattern.pieces.front().text;
+    const auto length = static_cast<std::int32_t>(sign.size());
+    std::int32_t termBegin = job.begin;
+    std::int32_t termEnd = job.end;
+    std::int32_t last = -1;
+    std::int32_t depth = 0;
+    for (std::int32_t at = job.begin; at < job.end; ++at) {
+        const char16_t c = text[static_cast<std::size_t>(at)];
+        if (IsOpening(c))
+            ++depth;
+        else if (IsClosing(c))
+            --depth;
+        if (depth != 0 || IsClosing(c))
+            continue;
+        if (EndsTerm(text, at, job.begin)) {
+            if (at < span[0]) {
+                termBegin = at + 1;
+            } else if (at >= span[1]) {
+                termEnd = at;
+                break;
+            }
+        } else if (at + length <= job.end &&
+                   text.compare(static_cast<std::size_t>(at), static_cast<std::size_t>(length),
+                                sign) == 0) {
+            last = at;
+            at += length - 1;
+        }
+    }
+    if (last < termBegin) {  // bracketed otherwise than the matcher saw it
+        return ConvertByPattern(job, pattern, span, {});
+    }
+    // The operand after the sign ends at the next product's or quotient's sign.
+    std::int32_t operandEnd = termEnd;
+    depth = 0;
+    for (std::int32_t at = last + length; at < termEnd; ++at) {
+        const char16_t c = text[static_cast<std::size_t>(at)];
+        if (IsOpening(c))
+            ++depth;
+        else if (IsClosing(c))
+            --depth;
+        else if (depth == 0 && (c == u'*' || c == u'/' || c == sign.front())) {
+            operandEnd = at;
+            break;
+        }
+    }
+    if (termBegin == job.begin && operandEnd == job.end) {
+        const std::int32_t own[2] = {last, last + length};
+        return ConvertByPattern(job, pattern, own, {});
+    }
+    // Pushed last first: they run in the order of the text. A sum's sign
+    // right after the operand goes alone, so that the rest does not read
+    // it as the sign of its first operand.
+    std::int32_t rest = operandEnd;
+    if (rest == termEnd && rest < job.end && IsSumSign(text, rest, job.begin))
+        ++rest;
+    if (rest < job.end)
+        pending_.push_back({rest, job.end, job.sink});
+    if (rest > operandEnd)
+        pending_.push_back({operandEnd, rest, job.sink});
+    pending_.push_back({termBegin, operandEnd, job.sink});
+    if (termBegin > job.begin)
+        pending_.push_back({job.begin, termBegin, job.sink});
     return true;
 }
 

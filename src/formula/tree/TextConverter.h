@@ -76,6 +76,9 @@ private:
     bool Convert(const Job& job);
     bool ConvertByPattern(const Job& job, const TextPattern& pattern, const std::int32_t span[2],
                           const std::vector<ArgumentSpan>& arguments);
+    // An infix form found in the job: converted with only its operands
+    // (the text beside them stays beside the node).
+    bool ConvertInfix(const Job& job, const TextPattern& pattern, const std::int32_t span[2]);
     // The words of [begin, end) split at blanks, each an edit text.
     bool PutWords(std::int32_t begin, std::int32_t end, Sink* sink);
 

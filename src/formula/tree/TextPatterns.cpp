@@ -49,6 +49,10 @@ TextPattern::TextPattern(FormulaNodeType kind, std::u16string name, std::u16stri
     }
 }
 
+bool TextPattern::IsDefinition() const {
+    return IsDefinitionKind(kind);
+}
+
 PatternGroups BuildPatternGroups(const std::list<NodeSymbol>& symbols,
                                  bool (*canMake)(FormulaNodeType)) {
     std::vector<TextPattern> definitions;

@@ -49,6 +49,13 @@ public:
 
     // No placeholder at either end.
     bool IsClosed() const { return rowAtStart < 0 && rowAtEnd < 0; }
+    // A definition's sign, which splits a whole line.
+    bool IsDefinition() const;
+    // One sign between two placeholders, not a definition's (a fraction's
+    // "/"): it binds as the engine's product and quotient do.
+    bool IsInfix() const {
+        return pieces.size() == 1 && rowAtStart >= 0 && rowAtEnd >= 0 && !IsDefinition();
+    }
 };
 
 using PatternGroups = std::vector<std::vector<TextPattern>>;

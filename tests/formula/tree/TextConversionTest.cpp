@@ -113,8 +113,15 @@ TEST_F(TextConversionTest, FormsMakeTheirNodes) {
         {{plus}, u"a+b+c", u"a + b + c"},
         {{plus}, u"+b", u"+ b"},
         {{fraction}, u"a/b", u"frac{a|b}"},
-        {{fraction}, u"a/b/c", u"frac{a|frac{b|c}}"},
+        // A fraction's operands are those the engine gives "/": the factors
+        // back to the term's start and the one factor after it.
+        {{fraction}, u"a/b/c", u"frac{frac{a|b}|c}"},
         {{fraction}, u"2*a/b", u"frac{2*a|b}"},
+        {{fraction}, u"a/b*c", u"frac{a|b} *c"},
+        {{fraction, plus}, u"a+b/c+d", u"a + frac{b|c} + d"},
+        {{fraction}, u"a/-b-c", u"frac{a|-b} - c"},
+        {{fraction}, u"1e-3/2", u"frac{1e-3|2}"},
+        {{fraction, function}, u"2/f(x)", u"frac{2|sqrt{x}}"},
         // Empty arguments are empty slots.
         {{fraction}, u"/b", u"frac{_|b}"},
         {{fraction}, u"a/", u"frac{a|_}"},
