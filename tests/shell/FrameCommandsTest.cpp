@@ -538,6 +538,55 @@ TEST_F(FrameCommandsTest, TheRecentDropDownListsFileNamesOrOneDisabledItem) {
     recent.close();
 }
 
+TEST_F(FrameCommandsTest, TheToolbarFollowsEachKeystrokeAndCommandOfTheWindow) {
+    StartAnswering();
+    CFullColorToolBar& bar = Window().GetMainToolBar();
+    const auto enabled = [&](FrameCommand command) {
+        for (QAction* action : bar.actions())
+            if (CommandOf(*action) == static_cast<std::int32_t>(command))
+                return action->isEnabled();
+        ADD_FAILURE() << "no button " << static_cast<int>(command);
+        return false;
+    };
+    EXPECT_FALSE(enabled(FrameCommand::FormulaUndo));
+    EXPECT_FALSE(enabled(FrameCommand::FormulaRedo));
+    EXPECT_TRUE(enabled(FrameCommand::DocNew));
+    EXPECT_FALSE(enabled(FrameCommand::CancelCalculation));
+
+    QTest::keyClicks(&Formulas(), "12");
+    EXPECT_TRUE(enabled(FrameCommand::FormulaUndo)) << "after the keystroke, with no idle pass";
+    EXPECT_FALSE(enabled(FrameCommand::FormulaRedo));
+    ASSERT_TRUE(Run(FrameCommand::FormulaUndo));
+    EXPECT_TRUE(enabled(FrameCommand::FormulaRedo));
+    ASSERT_TRUE(Run(FrameCommand::FormulaRedo));
+    EXPECT_EQ(Text(), u"12");
+
+    // Selecting enables cut and copy; a copy enables paste.
+    QTest::keyClick(&Formulas(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(enabled(FrameCommand::FormulaCopy), Formulas().CanCopy());
+    EXPECT_EQ(enabled(FrameCommand::FormulaCut), Formulas().CanCut());
+    ASSERT_TRUE(Formulas().CanCopy());
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(enabled(FrameCommand::FormulaPaste)) << "on the clipboard's change";
+    ASSERT_TRUE(Run(FrameCommand::FormulaCopy));
+    EXPECT_TRUE(enabled(FrameCommand::FormulaPaste));
+
+    // A letter goes to the window.
+    QTest::keyClick(&Formulas(), Qt::Key_End);
+    ASSERT_TRUE(Window().RunCommand(static_cast<std::int32_t>(FrameCommand::LetterFirst)));
+    EXPECT_NE(Text(), u"12");
+}
+
+TEST_F(FrameCommandsTest, AUnitConversionWithoutBothUnitsInsertsNothing) {
+    StartAnswering();
+    QTest::keyClicks(&Formulas(), "5");
+    const std::u16string before = Text();
+    ASSERT_TRUE(PostWindowMessage(Window().GetMessageHandle(), WM_INSERT_UNIT_CONVERSION, 0, 0));
+    QCoreApplication::sendPostedEvents(&Window());
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(State().GetFormulaCount(), 1);
+}
+
 TEST_F(FrameCommandsTest, APaletteOpensOnARestAndClosesAsThePointerLeaves) {
     StartAnswering();
     CMathToolBar& bar = Window().GetMathToolBar();
