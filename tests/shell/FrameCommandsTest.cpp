@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 
 #include "ProgramFixture.h"
 #include "controls/CommandWidgets.h"
+#include "platform/AcceleratorTable.h"
 #include "platform/OpenExternal.h"
 #include "platform/SystemFolders.h"
 
@@ -380,6 +382,23 @@ TEST_F(FrameCommandsTest, HelpHandsTheOpenerThePagesPath) {
     const fs::path page = InstallFolder() / "help" / "index.html";
     EXPECT_EQ(opened, std::vector<std::u16string>{page.u16string()});
     EXPECT_TRUE(fs::is_regular_file(page)) << "copied beside the program";
+
+    // The keys a desktop user expects: help, settings, calculate, cancel.
+    int settingsRuns = 0;
+    Window().SetSettingsDialog(
+        std::make_unique<FakeSettingsDialog>([] { return false; }, settingsRuns));
+    QTest::keyClick(&Formulas(), Qt::Key_F1);
+    EXPECT_EQ(opened.size(), 2u);
+    QTest::keyClick(&Formulas(), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(settingsRuns, 1);
+    const AcceleratorTable keys = AcceleratorTable::Load(CMainFrame::kFrameResource);
+    std::set<std::int32_t> commands;
+    for (const auto& [combined, command] : keys.KeyCommands())
+        commands.insert(command);
+    for (const FrameCommand command : {FrameCommand::HelpContents, FrameCommand::Settings,
+                                       FrameCommand::Calculate, FrameCommand::CancelCalculation})
+        EXPECT_TRUE(commands.count(static_cast<std::int32_t>(command)))
+            << static_cast<int>(command);
 }
 
 TEST_F(FrameCommandsTest, EveryMenuBarCommandRunsByItsKeyboardPath) {
@@ -608,6 +627,10 @@ TEST_F(FrameCommandsTest, APaletteOpensOnARestAndClosesAsThePointerLeaves) {
     QTest::mouseMove(palette, QPoint(3, 3));
     Shoot(*palette, "palette-open");
     Shoot(Window(), "frame-with-palette");
+    // The screen as a whole, where the window system lets it be read.
+    if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder) +
+                                                             "/screen-with-palette.png");
 
     // Leaving towards its button keeps it.
     QPoint cursor = button->mapToGlobal(QPoint(4, 4));
