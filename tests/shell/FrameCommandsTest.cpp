@@ -298,13 +298,15 @@ TEST_F(FrameCommandsTest, CalculatePostsOneRequestPerFormulaWithAnEquation) {
     EXPECT_FALSE(Window().RunCommand(static_cast<std::int32_t>(FrameCommand::CancelCalculation)))
         << "nothing pending";
 
-    // What reaches the window: its own message events, counted.
+    // What reaches the window: its own message events, counted and kept
+    // from it, so that no calculation follows with notices of its own.
     struct Counter : QObject {
         int posted = 0;
         bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() >= QEvent::User)
-                ++posted;
-            return false;
+            if (event->type() < QEvent::User)
+                return false;
+            ++posted;
+            return true;
         }
     } counter;
     QCoreApplication::processEvents();
@@ -312,8 +314,7 @@ TEST_F(FrameCommandsTest, CalculatePostsOneRequestPerFormulaWithAnEquation) {
     ASSERT_TRUE(Run(FrameCommand::Calculate));
     QCoreApplication::sendPostedEvents(&Formulas());
     Formulas().removeEventFilter(&counter);
-    EXPECT_GE(counter.posted, 2);
-    EXPECT_LE(counter.posted, 2 + 4) << "two requests, and the engine's notices they cause";
+    EXPECT_EQ(counter.posted, 2) << "the two formulas with an equation";
 }
 
 TEST_F(FrameCommandsTest, PanelTogglesShowAndHideBarsWithChecksAndTheirOptions) {
@@ -469,10 +470,16 @@ TEST_F(FrameCommandsTest, SettingsRelayOutOrRecalculateAsTheIncludeListsSay) {
     Window().SetSettingsDialog(std::make_unique<FakeSettingsDialog>([&] { return edit(); }, runs));
     Settings().IncludeFiles = {Document("inc.tqx")};
     Settings().UseIncludeFiles = {1};
+    QTest::keyClicks(&Formulas(), "2+3=");
+    ASSERT_TRUE(WaitForTheResult());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return State().GetEngine().GetPendingCount() == 0; }, kPatience));
 
     ASSERT_TRUE(Run(FrameCommand::Settings));
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(unitTextsReset_, 0) << "unchanged: no reset, no recalculation";
+    EXPECT_EQ(unitTextsReset_, 0) << "unchanged: no reset";
+    EXPECT_EQ(State().GetEngine().GetPendingCount(), 0) << "no submission: laid out only";
+    EXPECT_TRUE(ShowsFive(ShownResult()));
 
     edit = [&] {
         Settings().UseIncludeFiles = {0};
