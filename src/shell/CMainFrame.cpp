@@ -156,6 +156,10 @@ CMainFrame::~CMainFrame() {
     GetFormulaWindow().SetStateListener({});
     GetFormulaWindow().GetState().GetHistory().SetModifiedListener({});
     qApp->removeEventFilter(this);
+    // The Open button forgets its drop-down, which goes first.
+    for (QAction* action : mainBar_.actions())
+        if (action->menu() == &recentMenu_)
+            action->setMenu(static_cast<QMenu*>(nullptr));
     tray_->Remove();
     tray_.reset();
     // The members leave the window's children before the window would
