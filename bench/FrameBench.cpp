@@ -96,6 +96,43 @@ BENCHMARK_CAPTURE(FrameToFirstPaint, LastDocumentOf100, true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A frame shown once, for the measures of its bars.
+CMainFrame& ShownFrame() {
+    static const std::unique_ptr<CMainFrame> frame = [] {
+        Profile::SelectApplicationProfile(Folder() / "bars.ini");
+        auto made = std::make_unique<CMainFrame>(std::make_unique<NoTray>());
+        made->OpenStartupDocument(u"");
+        made->show();
+        QApplication::processEvents();
+        return made;
+    }();
+    return *frame;
+}
+
+// From the rest on a group button to the palette's first paint.
+void MathPaletteToFirstPaint(benchmark::State& state) {
+    CMathToolBar& bar = ShownFrame().GetMathToolBar();
+    const std::int32_t group = CMathToolBar::Groups().back().command;
+    CMathToolBarButtonWnd* palette = bar.PaletteOf(group);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        bar.ShowPalette(group);
+        palette->repaint();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        palette->ClosePalette();
+    }
+}
+BENCHMARK(MathPaletteToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The toolbar's states after a keystroke: what the window's listener runs.
+void ToolbarStatesAfterAKeystroke(benchmark::State& state) {
+    CMainFrame& frame = ShownFrame();
+    for (auto _ : state)
+        frame.RefreshCommandStates();
+}
+BENCHMARK(ToolbarStatesAfterAKeystroke)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -26,12 +26,19 @@ QAction* CommandAction(QObject* parent, std::int32_t command, CommandRouting& ro
     return action;
 }
 
-void UpdateActions(const QList<QAction*>& actions, const CommandRouting& routing) {
+// Check marks only in menus: a toolbar button is never shown pressed.
+void UpdateActions(const QList<QAction*>& actions, const CommandRouting& routing, bool checks) {
     for (QAction* action : actions) {
-        if (const std::int32_t command = CommandOf(*action))
+        if (const std::int32_t command = CommandOf(*action)) {
             action->setEnabled(routing.Handles(command));
+            if (checks) {
+                const std::optional<bool> checked = routing.Checked(command);
+                action->setCheckable(checked.has_value());
+                action->setChecked(checked.value_or(false));
+            }
+        }
         if (QMenu* sub = action->menu())
-            UpdateActions(sub->actions(), routing);
+            UpdateActions(sub->actions(), routing, checks);
     }
 }
 
@@ -39,6 +46,14 @@ void UpdateActions(const QList<QAction*>& actions, const CommandRouting& routing
 
 std::int32_t CommandOf(const QAction& action) {
     return action.property(kCommandProperty).toInt();
+}
+
+QAction* AddMenuCommand(QMenu& menu, std::int32_t command, const QString& text,
+                        CommandRouting& routing) {
+    QAction* action = CommandAction(&menu, command, routing);
+    action->setText(text);
+    menu.addAction(action);
+    return action;
 }
 
 void FillMenu(QMenu& menu, const std::vector<CommandLayoutItem>& items, CommandRouting& routing) {
@@ -51,16 +66,13 @@ void FillMenu(QMenu& menu, const std::vector<CommandLayoutItem>& items, CommandR
             case Kind::kPopup:
                 FillMenu(*menu.addMenu(QString::fromStdU16String(item.text)), item.items, routing);
                 break;
-            case Kind::kCommand: {
-                QAction* action = CommandAction(&menu, item.command, routing);
-                action->setText(QString::fromStdU16String(item.text));
-                menu.addAction(action);
+            case Kind::kCommand:
+                AddMenuCommand(menu, item.command, QString::fromStdU16String(item.text), routing);
                 break;
-            }
         }
     }
     QObject::connect(&menu, &QMenu::aboutToShow, &menu,
-                     [&menu, &routing] { UpdateActions(menu.actions(), routing); });
+                     [&menu, &routing] { UpdateActions(menu.actions(), routing, true); });
 }
 
 void FillToolBar(QToolBar& bar, const std::vector<CommandLayoutItem>& items,
@@ -87,7 +99,7 @@ void FillToolBar(QToolBar& bar, const std::vector<CommandLayoutItem>& items,
 }
 
 void UpdateCommandStates(const QWidget& holder, const CommandRouting& routing) {
-    UpdateActions(holder.actions(), routing);
+    UpdateActions(holder.actions(), routing, qobject_cast<const QMenu*>(&holder) != nullptr);
 }
 
 bool CreateToolBarFromData(QToolBar& bar, std::int32_t id, int imageWidth,

@@ -21,6 +21,10 @@ std::int32_t CommandOf(const QAction& action);
 // are asked again each time a menu is about to show.
 void FillMenu(QMenu& menu, const std::vector<CommandLayoutItem>& items, CommandRouting& routing);
 
+// Appends one command item with that text.
+QAction* AddMenuCommand(QMenu& menu, std::int32_t command, const QString& text,
+                        CommandRouting& routing);
+
 // Appends the buttons to `bar`: button i shows icons[image] (none when the
 // strip is shorter), a drop-down button opens its menu from an arrow.
 void FillToolBar(QToolBar& bar, const std::vector<CommandLayoutItem>& items,

@@ -28,6 +28,19 @@ enum WindowMessageId : std::uint32_t {
     // An update run ended: wParam 1 when the server answered or nothing was
     // due, 0 otherwise; lParam 0. The outcome waits in the agent.
     WM_UPDATE_AGENT_DONE = 0x475,
+    // A palette's symbol was clicked: to its toolbar, wParam the group
+    // button's command and lParam the symbol's command; from the toolbar to
+    // the main frame, wParam the symbol's command and lParam 0.
+    WM_BAR_COMMAND = 0x482,
+    // A palette is to close: wParam its group button's command; lParam 0.
+    WM_MATH_POPUP_CLOSE = 0x483,
+    // To the main frame: the tasks bar's chosen task is to open; 0, 0.
+    WM_OPEN_TASK = 0x484,
+    // To the main frame: the user-symbols bar's chosen symbol is to be
+    // inserted; 0, 0.
+    WM_INSERT_USER_SYMBOL = 0x485,
+    // To the main frame: the unit bar's conversion is to be inserted; 0, 0.
+    WM_INSERT_UNIT_CONVERSION = 0x486,
     // The suggestion popup's choice was accepted, or the popup closed; 0, 0.
     WM_SUGGEST_ACCEPT = 0x48C,
     WM_SUGGEST_CLOSED = 0x48D,

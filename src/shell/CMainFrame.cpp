@@ -2,19 +2,29 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
+#include <filesystem>
 
+#include "controls/CAboutDilaog.h"
 #include "controls/CommandWidgets.h"
 #include "controls/ResourceImages.h"
+#include "formula/nodes/FormulaWindowsMessenger.h"
+#include "formula/tree/CFormulaTree.h"
 #include "formula/window/CSingleFormulaFrame.h"
 #include "platform/AcceleratorTable.h"
+#include "platform/OpenExternal.h"
 #include "platform/Profile.h"
 #include "platform/ResourceLibrary.h"
+#include "platform/SystemFolders.h"
+#include "shell/BarMessages.h"
 #include "shell/ProgramTitle.h"
 #include "shell/QtDocumentDialogs.h"
 #include "shell/QtMessageBoxes.h"
@@ -59,6 +69,32 @@ private:
     std::function<void()> replaced_;
 };
 
+// A message posted to the frame, delivered on its thread.
+class FrameMessageEvent final : public QEvent {
+public:
+    static QEvent::Type TypeId() {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    explicit FrameMessageEvent(const WindowMessage& message)
+        : QEvent(TypeId()), message_(message) {}
+    const WindowMessage& Message() const { return message_; }
+
+private:
+    WindowMessage message_;
+};
+
+// The wait cursor for a scope.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+constexpr char16_t kHelpPage[] = u"help/index.html";
+
 FrameRect RectOf(const QRect& rect) {
     return FrameRect{rect.left(), rect.top(), rect.left() + rect.width(),
                      rect.top() + rect.height()};
@@ -99,8 +135,17 @@ CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
     setWindowIcon(icon_);
     // The title's mark follows every change, undo and save.
     state.GetHistory().SetModifiedListener([this](bool) { UpdateTitle(); });
+    settingsDialog_ = std::make_unique<NoSettingsDialog>();
+    symbolsLink_ = std::make_unique<UserSymbolsBarLink>();
+    unitLink_ = std::make_unique<UnitConversionBarLink>();
     BuildBars();
+    BuildMenuBar();
     BuildKeys();
+    // Qt has no idle pass: the buttons follow each input, notice and
+    // clipboard change of the window.
+    GetFormulaWindow().SetStateListener([this] { RefreshCommandStates(); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { RefreshCommandStates(); });
     tray_->SetClickHandler([this] { OnTrayClick(); });
     remembered_ = DefaultFrameRect(Screens());
     qApp->installEventFilter(this);
@@ -108,8 +153,13 @@ CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
 }
 
 CMainFrame::~CMainFrame() {
+    GetFormulaWindow().SetStateListener({});
     GetFormulaWindow().GetState().GetHistory().SetModifiedListener({});
     qApp->removeEventFilter(this);
+    // The Open button forgets its drop-down, which goes first.
+    for (QAction* action : mainBar_.actions())
+        if (action->menu() == &recentMenu_)
+            action->setMenu(static_cast<QMenu*>(nullptr));
     tray_->Remove();
     tray_.reset();
     // The members leave the window's children before the window would
@@ -131,11 +181,18 @@ void CMainFrame::BuildBars() {
     if (!mainBar_.CreateFullColor(*this, kMainToolBar, kMainToolBarBitmap, kImageSize, kImageSize))
         throw bad("standard");
     addToolBar(Qt::TopToolBarArea, &mainBar_);
+    for (QAction* action : mainBar_.actions())
+        if (CommandOf(*action) == static_cast<std::int32_t>(FrameCommand::DocOpen)) {
+            action->setMenu(&recentMenu_);
+            if (auto* button = qobject_cast<QToolButton*>(mainBar_.widgetForAction(action)))
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    connect(&recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
 
     mathBar_.setObjectName(QStringLiteral("MathBar"));
     mathBar_.setWindowTitle(ResourceText(kMathToolBarTitle));
-    mathBar_.setIconSize(QSize(kImageSize, kImageSize));
-    if (!CreateToolBarFromData(mathBar_, kMathToolBar, kImageSize, *this))
+    mathBar_.SetOwner(GetMessageHandle());
+    if (!mathBar_.Create(kImageSize))
         throw bad("math");
     addToolBar(Qt::TopToolBarArea, &mathBar_);
 
@@ -185,36 +242,339 @@ void CMainFrame::BuildKeys() {
     }
 }
 
+void CMainFrame::BuildMenuBar() {
+    const std::vector<CommandLayoutItem> items =
+        CommandLayout::Load(CommandLayout::Kind::kMenu, kFrameMenu);
+    if (items.empty() || items.front().kind != CommandLayoutItem::Kind::kPopup)
+        throw ResourceLibraryError("menu " + std::to_string(kFrameMenu) + " holds no popup");
+    barMenu_ = menuBar()->addMenu(QString::fromStdU16String(items.front().text));
+    FillMenu(*barMenu_, items.front().items, *this);
+}
+
 bool CMainFrame::Handles(std::int32_t command) const {
-    switch (static_cast<FrameCommand>(command)) {
-        case FrameCommand::DocNew:
-        case FrameCommand::DocOpen:
-        case FrameCommand::DocSave:
-        case FrameCommand::DocSaveAs:
+    const FrameCommandRow* row = FindFrameCommand(command);
+    if (!row || !row->handler)
+        return false;
+    if (row->first == FrameCommand::RecentFileFirst &&
+        static_cast<std::size_t>(command - static_cast<std::int32_t>(row->first)) >=
+            settings_->RecentFiles.size())
+        return false;
+    return RuleHolds(row->rule, row->bar);
+}
+
+std::optional<bool> CMainFrame::Checked(std::int32_t command) const {
+    const FrameCommandRow* row = FindFrameCommand(command);
+    if (!row || row->rule != CommandRule::kBarShown)
+        return std::nullopt;
+    const QWidget* bar = BarOf(row->bar);
+    return bar && !bar->isHidden();
+}
+
+bool CMainFrame::RuleHolds(CommandRule rule, FrameBar bar) const {
+    auto& window = const_cast<CMainFrame*>(this)->GetFormulaWindow();
+    FormulaWindowState& state = window.GetState();
+    switch (rule) {
+        case CommandRule::kAlways:
             return true;
-        case FrameCommand::TrayRestore:
-            break;
+        case CommandRule::kCanUndo: {
+            CriticalSectionGuard guard(state.GetLock());
+            return state.GetHistory().CanUndo();
+        }
+        case CommandRule::kCanRedo: {
+            CriticalSectionGuard guard(state.GetLock());
+            return state.GetHistory().CanRedo();
+        }
+        case CommandRule::kCanCut:
+            return window.CanCut();
+        case CommandRule::kCanCopy:
+            return window.CanCopy();
+        case CommandRule::kCanPaste:
+            return window.CanPaste();
+        case CommandRule::kResultsPending:
+            return state.GetEngine().GetPendingCount() > 0;
+        case CommandRule::kBarShown:
+            return BarOf(bar) != nullptr;
     }
     return false;
 }
 
-void CMainFrame::Run(std::int32_t command) {
-    switch (static_cast<FrameCommand>(command)) {
-        case FrameCommand::DocNew:
-            OnDocNew();
-            break;
-        case FrameCommand::DocOpen:
-            OnDocOpen();
-            break;
-        case FrameCommand::DocSave:
-            OnDocSave();
-            break;
-        case FrameCommand::DocSaveAs:
-            OnDocSaveAs();
-            break;
-        case FrameCommand::TrayRestore:
-            break;
+const QWidget* CMainFrame::BarOf(FrameBar bar) const {
+    return const_cast<CMainFrame*>(this)->GetBar(bar);
+}
+
+QWidget* CMainFrame::GetBar(FrameBar bar) {
+    switch (bar) {
+        case FrameBar::kMain:
+            return &mainBar_;
+        case FrameBar::kLetters:
+            return &lettersBar_;
+        case FrameBar::kMath:
+            return &mathBar_;
+        case FrameBar::kTasks:
+            return &tasksBar_;
+        case FrameBar::kSymbols:
+            return &symbolsBar_;
+        case FrameBar::kUnitConversion:
+            return unitBar_;
     }
+    return nullptr;
+}
+
+void CMainFrame::Run(std::int32_t command) {
+    const FrameCommandRow* row = FindFrameCommand(command);
+    if (!row || !row->handler)
+        return;
+    if (row->hidesSuggestions)
+        GetFormulaWindow().GetState().HideSuggestions();
+    (this->*row->handler)(command);
+    RefreshCommandStates();
+}
+
+bool CMainFrame::RunCommand(std::int32_t command) {
+    if (!Handles(command))
+        return false;
+    Run(command);
+    return true;
+}
+
+void CMainFrame::RefreshCommandStates() {
+    UpdateCommandStates(mainBar_, *this);
+}
+
+void CMainFrame::Post(const WindowMessage& message) {
+    // The application takes the event and deletes it once delivered, or with
+    // the frame.
+    QCoreApplication::postEvent(this, std::make_unique<FrameMessageEvent>(message).release());
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == FrameMessageEvent::TypeId()) {
+        HandleMessage(static_cast<FrameMessageEvent*>(event)->Message());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::HandleMessage(const WindowMessage& message) {
+    switch (message.id) {
+        case WM_BAR_COMMAND:
+            GetFormulaWindow().RunCommand(static_cast<WindowCommand>(KeyOfParam(message.wParam)));
+            break;
+        case WM_OPEN_TASK:
+            OnOpenTaskMessage(*this);
+            break;
+        case WM_INSERT_USER_SYMBOL:
+            GetFormulaWindow().GetState().HideSuggestions();
+            OnInsertUserSymbolMessage(*this);
+            break;
+        case WM_INSERT_UNIT_CONVERSION: {
+            GetFormulaWindow().GetState().HideSuggestions();
+            // Nothing while the bar lacks a unit.
+            if (const std::optional<UnitConversionChoice> choice = unitLink_->GetConversion())
+                GetFormulaWindow().GetResultCommands().InsertConversion(
+                    choice->sourceUnit, choice->sourceCategory, choice->targetUnit,
+                    choice->targetCategory);
+            break;
+        }
+        default:
+            return;
+    }
+    RefreshCommandStates();
+}
+
+void CMainFrame::SetSettingsDialog(std::unique_ptr<SettingsDialogService> dialog) {
+    settingsDialog_ = std::move(dialog);
+}
+
+void CMainFrame::SetUserSymbolsBarLink(std::unique_ptr<UserSymbolsBarLink> link) {
+    symbolsLink_ = std::move(link);
+}
+
+void CMainFrame::SetUnitConversionBarLink(std::unique_ptr<UnitConversionBarLink> link) {
+    unitLink_ = std::move(link);
+}
+
+void CMainFrame::CmdNew(std::int32_t) {
+    OnDocNew();
+}
+void CMainFrame::CmdOpen(std::int32_t) {
+    OnDocOpen();
+}
+void CMainFrame::CmdSave(std::int32_t) {
+    OnDocSave();
+}
+void CMainFrame::CmdSaveAs(std::int32_t) {
+    OnDocSaveAs();
+}
+
+void CMainFrame::CmdRecentFile(std::int32_t command) {
+    const auto index = static_cast<std::size_t>(
+        command - static_cast<std::int32_t>(FrameCommand::RecentFileFirst));
+    if (index >= settings_->RecentFiles.size())
+        return;
+    // Before the prompt, whose save puts its own path at the front.
+    const std::u16string path = settings_->RecentFiles[index];
+    if (!SaveChangesFirst(true))
+        return;
+    if (document_->OpenDocument(path))
+        settings_->AddRecentFile(path);
+    RefreshSingleFormula();
+    UpdateTitle();
+}
+
+void CMainFrame::CmdForward(std::int32_t command) {
+    WindowCommand forwarded = static_cast<WindowCommand>(command);
+    if (command == static_cast<std::int32_t>(FrameCommand::FormulaUndo))
+        forwarded = WindowCommand::Undo;
+    else if (command == static_cast<std::int32_t>(FrameCommand::FormulaRedo))
+        forwarded = WindowCommand::Redo;
+    GetFormulaWindow().RunCommand(forwarded);
+}
+
+void CMainFrame::CmdCut(std::int32_t) {
+    GetFormulaWindow().OnEditCut();
+}
+void CMainFrame::CmdCopy(std::int32_t) {
+    GetFormulaWindow().OnEditCopy();
+}
+void CMainFrame::CmdPaste(std::int32_t) {
+    GetFormulaWindow().OnEditPaste();
+}
+
+void CMainFrame::CmdCalculate(std::int32_t) {
+    FormulaWindowState& state = GetFormulaWindow().GetState();
+    std::vector<WindowMessage> requests;
+    {
+        CriticalSectionGuard guard(state.GetLock());
+        for (std::int32_t i = 0; i < state.GetFormulaCount(); ++i) {
+            const CFormulaTree* tree = state.GetFormula(i);
+            if (tree && tree->FindNodeOfType(NODE_TYPE_EQUATION))
+                requests.push_back({WM_FORMULA_RESULT, KeyParam(tree->GetKey()),
+                                    EncodeFormulaResult({.recalculate = true})});
+        }
+    }
+    PostWindowMessages(GetFormulaWindow().GetMessageHandle(), requests);
+}
+
+void CMainFrame::CmdCancelCalculation(std::int32_t) {
+    GetFormulaWindow().GetState().GetEngine().CancelAll();
+}
+
+void CMainFrame::CmdSettings(std::int32_t) {
+    FormulaWindowState& state = GetFormulaWindow().GetState();
+    std::vector<std::u16string> names;
+    std::vector<std::int32_t> flags;
+    {
+        CriticalSectionGuard guard(state.GetLock());
+        names = settings_->IncludeFiles;
+        flags = settings_->UseIncludeFiles;
+    }
+    // No lock is held while the dialog runs: results arriving meanwhile are
+    // shown by the window as usual.
+    if (!settingsDialog_->Run())
+        return;
+    const bool sameIncludes =
+        names == settings_->IncludeFiles && flags == settings_->UseIncludeFiles;
+    if (!sameIncludes) {
+        WaitCursor wait;
+        state.ResetEngine();
+        document_->LoadIncludeFiles(document_->GetPath());
+        state.GetEngine().RecomputeBuiltinUnits();
+        unitLink_->ResetTexts();
+    }
+    SendToFormulaWindows(WM_FORMULA_RESTYLE, 0, 0);
+    SendToFormulaWindows(WM_FORMULA_RESULT, KeyParam(-1),
+                         EncodeFormulaResult({.recalculate = !sameIncludes}));
+    UpdateTrayIcon();
+}
+
+void CMainFrame::CmdHelp(std::int32_t) {
+    const std::filesystem::path page = InstallFolder() / std::filesystem::path(kHelpPage);
+    OpenExternal(page.u16string());
+}
+
+void CMainFrame::CmdAbout(std::int32_t) {
+    CAboutDilaog about(this);
+    about.exec();
+}
+
+void CMainFrame::CmdToggleBar(std::int32_t command) {
+    const FrameCommandRow* row = FindFrameCommand(command);
+    QWidget* bar = row ? GetBar(row->bar) : nullptr;
+    if (!bar)
+        return;
+    // Its panel option follows through the bar's own show or hide.
+    bar->setVisible(bar->isHidden());
+}
+
+void CMainFrame::CmdTrayRestore(std::int32_t) {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::CmdTrayExit(std::int32_t) {
+    // The question shows over the frame.
+    if (document_->IsModified())
+        show();
+    close();
+}
+
+void CMainFrame::CmdShowSingleFormula(std::int32_t) {
+    if (singleFormula_)
+        singleFormula_->ShowFrame();
+}
+
+LParam CMainFrame::SendToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam) {
+    if (FormulaWindowsMessenger* application = GetFormulaWindow().GetState().GetApplication())
+        return application->SendToFormulaWindows(message, wParam, lParam);
+    GetFormulaWindow().SendWindowMessage({message, wParam, lParam});
+    if (singleFormula_)
+        singleFormula_->GetFormulaWindow().SendWindowMessage({message, wParam, lParam});
+    return 0;
+}
+
+void CMainFrame::RefreshSingleFormula() {
+    if (!singleFormula_)
+        return;
+    CFormulaWnd& window = singleFormula_->GetFormulaWindow();
+    window.SendWindowMessage({WM_FORMULA_RESTYLE, 0, 0});
+    window.SendWindowMessage(
+        {WM_FORMULA_RESULT, KeyParam(-1), EncodeFormulaResult({.recalculate = true})});
+}
+
+void CMainFrame::FillRecentMenu() {
+    recentMenu_.clear();
+    if (settings_->RecentFiles.empty()) {
+        AddMenuCommand(recentMenu_, static_cast<std::int32_t>(FrameCommand::RecentFileNone),
+                       ResourceText(kNoRecentFilesText), *this);
+    } else {
+        std::int32_t command = static_cast<std::int32_t>(FrameCommand::RecentFileFirst);
+        for (const std::u16string& path : settings_->RecentFiles) {
+            QString name =
+                QString::fromStdU16String(std::filesystem::path(path).filename().u16string());
+            // Shown as it is, never as a mnemonic.
+            name.replace(QLatin1Char('&'), QLatin1String("&&"));
+            AddMenuCommand(recentMenu_, command++, name, *this);
+        }
+    }
+    UpdateCommandStates(recentMenu_, *this);
+}
+
+void CMainFrame::OpenTask(const std::u16string& path) {
+    GetFormulaWindow().GetState().HideSuggestions();
+    if (!SaveChangesFirst())
+        return;
+    document_->OpenDocument(path);
+    {
+        FormulaWindowState& state = GetFormulaWindow().GetState();
+        CriticalSectionGuard guard(state.GetLock());
+        state.GetHistory().MarkUnsaved();
+    }
+    RefreshSingleFormula();
+    UpdateTitle();
 }
 
 void CMainFrame::SetDocumentDialogs(std::unique_ptr<DocumentDialogs> dialogs) {
@@ -231,6 +591,8 @@ void CMainFrame::OnDocNew() {
     if (!SaveChangesFirst())
         return;
     document_->NewDocument();
+    symbolsLink_->Refresh();
+    RefreshSingleFormula();
     UpdateTitle();
 }
 
@@ -238,7 +600,10 @@ void CMainFrame::OnDocOpen() {
     GetFormulaWindow().GetState().HideSuggestions();
     if (!SaveChangesFirst())
         return;
-    OpenDocumentDialog();
+    if (OpenDocumentDialog()) {
+        symbolsLink_->Refresh();
+        RefreshSingleFormula();
+    }
     UpdateTitle();
 }
 
@@ -259,12 +624,16 @@ void CMainFrame::OnDocSaveAs() {
     UpdateTitle();
 }
 
-bool CMainFrame::SaveChangesFirst() {
+bool CMainFrame::SaveChangesFirst(bool rememberSaved) {
     if (!document_->IsModified())
         return true;
     switch (dialogs_->AskSaveChanges(strings_->GetString(kSavePromptText))) {
         case DocumentDialogs::SaveAnswer::kYes:
-            return SaveDocument(false);
+            if (!SaveDocument(false))
+                return false;
+            if (rememberSaved)
+                settings_->AddRecentFile(document_->GetPath());
+            return true;
         case DocumentDialogs::SaveAnswer::kNo:
             return true;
         case DocumentDialogs::SaveAnswer::kCancel:
@@ -429,8 +798,11 @@ void CMainFrame::OpenHandedOverDocument(const std::u16string& absolutePath) {
         show();
     raise();
     activateWindow();
-    if (SaveChangesFirst() && document_->OpenDocument(absolutePath))
-        settings_->AddRecentFile(absolutePath);
+    if (!SaveChangesFirst())
+        return;
+    // Listed even when it does not open, as a file the user asked for.
+    document_->OpenDocument(absolutePath);
+    settings_->AddRecentFile(absolutePath);
     UpdateTitle();
 }
 
@@ -491,7 +863,45 @@ void CMainFrame::Remember() {
     remembered_ = RectOf(geometry());
 }
 
+void CMainFrame::NotePanel(const QObject* watched) {
+    for (const FrameBar which : {FrameBar::kMain, FrameBar::kLetters, FrameBar::kMath,
+                                 FrameBar::kTasks, FrameBar::kSymbols, FrameBar::kUnitConversion}) {
+        const QWidget* bar = BarOf(which);
+        if (!bar || bar != watched)
+            continue;
+        // A frame hidden to the tray or minimised hides its bars too, which
+        // changes no option; only the bar's own show or hide does.
+        if (!isVisible() || isMinimized())
+            return;
+        std::int32_t* option = nullptr;
+        switch (which) {
+            case FrameBar::kMain:
+                option = &settings_->BasicPanel;
+                break;
+            case FrameBar::kLetters:
+                option = &settings_->LettersPanel;
+                break;
+            case FrameBar::kMath:
+                option = &settings_->MathPanel;
+                break;
+            case FrameBar::kTasks:
+                option = &settings_->TasksPanel;
+                break;
+            case FrameBar::kSymbols:
+                option = &settings_->SymbolsPanel;
+                break;
+            case FrameBar::kUnitConversion:
+                option = &settings_->UnitConversionPanel;
+                break;
+        }
+        *option = bar->isHidden() ? 0 : 1;
+        return;
+    }
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        NotePanel(watched);
     if (event->type() != QEvent::ContextMenu)
         return QMainWindow::eventFilter(watched, event);
     auto* menuEvent = static_cast<QContextMenuEvent*>(event);

@@ -1,10 +1,11 @@
 #pragma once
 // The program's main window: the view with the main formula window, the
 // standard, math and letters toolbars and the tasks and user-symbols bars,
-// all built from the resource library's data; the document commands on the
-// keys of accelerator table 128; its place and layout kept in the profile;
-// the tray icon; menu 141 where no formula lies; and the lock the formula
-// window takes while it reads include files. Its close asks about a changed
+// all built from the resource library's data; its commands (FrameCommands.h)
+// from menu 141, shown as its menu bar and where no formula lies, from the
+// toolbars and from the keys of accelerator table 128; its place and layout
+// kept in the profile; the tray icon; and the lock the formula window takes
+// while it reads include files. Its close asks about a changed
 // document (unless told not to) and keeps the window's state; what follows a close is the
 // application's (SetClosedHandler).
 
@@ -17,15 +18,19 @@
 #include <memory>
 #include <string>
 
+#include "bars/CMathToolBar.h"
 #include "controls/CFullColorToolBar.h"
 #include "controls/CommandRouting.h"
 #include "formula/window/WindowCompanions.h"
 #include "formula/window/WindowDocument.h"
 #include "platform/CriticalSection.h"
+#include "platform/WindowMessages.h"
 #include "resources/CStringTable.h"
 #include "settings/CSettings.h"
 #include "shell/CChildView.h"
 #include "shell/DocumentDialogs.h"
+#include "shell/FrameCommands.h"
+#include "shell/FrameLinks.h"
 #include "shell/FramePlacement.h"
 #include "shell/FrameUpdateRunner.h"
 #include "shell/ShellFrame.h"
@@ -34,15 +39,6 @@
 namespace tq {
 
 class CSingleFormulaFrame;
-
-// The commands the frame handles itself.
-enum class FrameCommand : std::int32_t {
-    DocNew = 32968,
-    DocOpen = 32970,
-    DocSave = 32971,
-    DocSaveAs = 33009,
-    TrayRestore = 33027,
-};
 
 // The frame's lock: re-entrant, taken by the main formula window while it
 // reads include files (and by whatever replaces them meanwhile).
@@ -58,7 +54,10 @@ private:
     CriticalSection section_;
 };
 
-class CMainFrame : public QMainWindow, public ShellFrame, private CommandRouting {
+class CMainFrame : public QMainWindow,
+                   public ShellFrame,
+                   private CommandRouting,
+                   private MessageTarget {
 public:
     // The frame's resource id: its accelerator table and its icon.
     static constexpr std::int32_t kFrameResource = 128;
@@ -78,6 +77,8 @@ public:
     static constexpr std::int32_t kSymbolsBarTitle = 34123;
     static constexpr std::int32_t kFrameMenu = 141;
     static constexpr std::int32_t kTrayMenu = 197;
+    // The recent-files drop-down's item for an empty list.
+    static constexpr std::int32_t kNoRecentFilesText = 294;
     // The layout Qt keeps; a saved layout of another version is not restored.
     static constexpr int kLayoutVersion = 1;
 
@@ -94,13 +95,23 @@ public:
     FrameCriticalSection& GetLock() { return lock_; }
     TrayIcon& GetTrayIcon() { return *tray_; }
     CFullColorToolBar& GetMainToolBar() { return mainBar_; }
-    QToolBar& GetMathToolBar() { return mathBar_; }
+    CMathToolBar& GetMathToolBar() { return mathBar_; }
     QToolBar& GetLettersToolBar() { return lettersBar_; }
     QDockWidget& GetTasksBar() { return tasksBar_; }
     QDockWidget& GetSymbolsBar() { return symbolsBar_; }
     QMenu& GetTrayMenu() { return trayMenu_; }
     // Menu 141 while it is open or was last opened; null before.
     QMenu* GetFrameMenu() const { return frameMenu_.get(); }
+    // Menu 141 as the frame's menu bar's one menu.
+    QMenu& GetMenuBarMenu() { return *barMenu_; }
+    // The recent files' drop-down of the Open button, as it opens.
+    QMenu& GetRecentMenu() { return recentMenu_; }
+    // A bar of the frame; null for one it lacks.
+    QWidget* GetBar(FrameBar bar);
+    // The unit-conversion bar, which comes with its own subsystem; null
+    // takes it back.
+    void SetUnitConversionBar(QDockWidget* bar) { unitBar_ = bar; }
+    WindowHandle GetMessageHandle() const { return messages_.Handle(); }
     // The rectangle written to "Position": of the last resize or move.
     const FrameRect& GetRememberedRect() const { return remembered_; }
 
@@ -109,6 +120,10 @@ public:
     void SetSingleFormulaFrame(CSingleFormulaFrame* frame) { singleFormula_ = frame; }
     // Replaces what answers the commands' questions (tests give a fake).
     void SetDocumentDialogs(std::unique_ptr<DocumentDialogs> dialogs);
+    // What the settings command runs; the default shows nothing.
+    void SetSettingsDialog(std::unique_ptr<SettingsDialogService> dialog);
+    void SetUserSymbolsBarLink(std::unique_ptr<UserSymbolsBarLink> link);
+    void SetUnitConversionBarLink(std::unique_ptr<UnitConversionBarLink> link);
     // Called once a close was accepted, the frame's state kept.
     void SetClosedHandler(std::function<void()> closed) { closed_ = std::move(closed); }
 
@@ -125,6 +140,15 @@ public:
     void OnDocSave();
     void OnDocSaveAs();
 
+    // A command as menus, toolbars and keys give it: false when the frame
+    // has no handler for it or it is disabled now.
+    bool RunCommand(std::int32_t command);
+    // The toolbars' enabled states from the rules, as they stand now.
+    void RefreshCommandStates();
+
+    // A task's file opened as the document, which then counts as modified,
+    // so that it is saved under a name of its own. The save prompt first.
+    void OpenTask(const std::u16string& path);
     void OpenHandedOverDocument(const std::u16string& absolutePath) override;
     void CloseWithoutPrompt() override;
 
@@ -160,14 +184,53 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend const FrameCommandRow* FindFrameCommand(std::int32_t command);
+
     // CommandRouting.
     bool Handles(std::int32_t command) const override;
     void Run(std::int32_t command) override;
+    std::optional<bool> Checked(std::int32_t command) const override;
+    // MessageTarget: queued as an event of the frame.
+    void Post(const WindowMessage& message) override;
+    bool event(QEvent* event) override;
+    void HandleMessage(const WindowMessage& message);
+    bool RuleHolds(CommandRule rule, FrameBar bar) const;
+    const QWidget* BarOf(FrameBar bar) const;
+
+    // The handlers of the command table, each given the command's id.
+    void CmdNew(std::int32_t);
+    void CmdOpen(std::int32_t);
+    void CmdSave(std::int32_t);
+    void CmdSaveAs(std::int32_t);
+    void CmdRecentFile(std::int32_t command);
+    void CmdForward(std::int32_t command);
+    void CmdCut(std::int32_t);
+    void CmdCopy(std::int32_t);
+    void CmdPaste(std::int32_t);
+    void CmdCalculate(std::int32_t);
+    void CmdCancelCalculation(std::int32_t);
+    void CmdSettings(std::int32_t);
+    void CmdHelp(std::int32_t);
+    void CmdAbout(std::int32_t);
+    void CmdToggleBar(std::int32_t command);
+    void CmdTrayRestore(std::int32_t);
+    void CmdTrayExit(std::int32_t);
+    void CmdShowSingleFormula(std::int32_t);
+
+    // The single-formula window restyled and calculated again.
+    void RefreshSingleFormula();
+    LParam SendToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam);
+    void FillRecentMenu();
+    void BuildMenuBar();
+    // A bar's panel option follows its own showing and hiding while the
+    // frame shows.
+    void NotePanel(const QObject* watched);
 
     void BuildBars();
     void BuildKeys();
-    // False when the command that asks must stop.
-    bool SaveChangesFirst();
+    // False when the command that asks must stop. `rememberSaved`: a
+    // document saved here goes to the front of the recent files.
+    bool SaveChangesFirst(bool rememberSaved = false);
     bool SaveDocument(bool forceDialog);
     // False only when the chosen file did not open.
     bool OpenDocumentDialog();
@@ -188,12 +251,20 @@ private:
     std::unique_ptr<DocumentDialogs> dialogs_;
     std::unique_ptr<TrayIcon> tray_;
     CFullColorToolBar mainBar_;
-    QToolBar mathBar_;
+    CMathToolBar mathBar_;
     QToolBar lettersBar_;
     QDockWidget tasksBar_;
     QDockWidget symbolsBar_;
     QMenu trayMenu_;
     std::unique_ptr<QMenu> frameMenu_;
+    QMenu* barMenu_ = nullptr;
+    QMenu recentMenu_;
+    QDockWidget* unitBar_ = nullptr;
+    std::unique_ptr<SettingsDialogService> settingsDialog_;
+    std::unique_ptr<UserSymbolsBarLink> symbolsLink_;
+    std::unique_ptr<UnitConversionBarLink> unitLink_;
+    // Last: gone first, so that no post reaches a frame being destroyed.
+    MessageTargetRegistration messages_{*this};
     QIcon icon_;
     // Qt's layout of the bars as built, for a saved one that does not restore.
     QByteArray defaultLayout_;

@@ -219,7 +219,7 @@ TEST_F(FrameTest, ARightClickOffTheFormulasShowsMenu141AndOnAFormulaItsOwnMenu) 
     for (QAction* action : Window().GetFrameMenu()->actions())
         texts << action->text() + (action->isEnabled() ? "" : "(off)");
     EXPECT_TRUE(texts.startsWith("&New")) << texts.join('|').toStdString();
-    EXPECT_TRUE(texts.contains("&About Tarquil...(off)")) << "handled in a later step";
+    EXPECT_TRUE(texts.contains("About Tar&quil...")) << texts.join('|').toStdString();
     ClosePopups();
 
     // Below the last formula.
@@ -280,7 +280,7 @@ TEST_F(FrameTest, TheTrayIconShowsItsTipAndMenuAndClicksHideAndRestore) {
     ASSERT_NE(tray_->menu->defaultAction(), nullptr);
     EXPECT_EQ(CommandOf(*tray_->menu->defaultAction()), 33027);
     for (QAction* action : tray_->menu->actions())
-        EXPECT_TRUE(action->isSeparator() || !action->isEnabled()) << "handled in a later step";
+        EXPECT_TRUE(action->isSeparator() || action->isEnabled()) << "restore, show, exit";
     Shoot(*tray_->menu, "tray-menu-197");
 
     CSettings& settings = *State().GetSettings();

@@ -1,9 +1,12 @@
 #include "formula/document/DocumentFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <exception>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 #include "formula/tree/CFormulaTree.h"
 
@@ -11,31 +14,41 @@ namespace tq {
 
 namespace {
 
-// The whole file; nothing, with the reason, when it cannot be read.
+// The whole file; nothing, with the reason, when it cannot be read. The kind
+// is checked on the opened descriptor, so that a path swapped after a check
+// cannot bring in a pipe or a device, which would block or never end; a pipe
+// opens without waiting for a writer.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                        DocumentReadFailure& failure) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error) {
-        failure.system = error;
+    const auto systemError = [&failure](int code) {
+        failure.system = std::error_code(code != 0 ? code : EIO, std::generic_category());
         return std::nullopt;
-    }
-    // A pipe or a device would block the reader or never end.
-    if (!std::filesystem::is_regular_file(status)) {
+    };
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return systemError(errno);
+    const std::unique_ptr<const int, void (*)(const int*)> closer(
+        &descriptor, [](const int* d) { ::close(*d); });
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return systemError(errno);
+    if (!S_ISREG(status.st_mode)) {
         failure.notRegularFile = true;
         return std::nullopt;
     }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        failure.system = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        failure.system = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return systemError(errno);
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
     }
     return bytes;
 }

@@ -128,10 +128,23 @@ bool CFormulaWnd::event(QEvent* event) {
         const WindowMessage& message = static_cast<WindowMessageEvent*>(event)->Message();
         queuedNotices_.Taken(message);
         HandleMessage(message);
+        if (stateListener_)
+            stateListener_();
         return true;
     }
     RelayToTip(*event);
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::InputMethod:
+            if (stateListener_)
+                stateListener_();
+            break;
+        default:
+            break;
+    }
+    return handled;
 }
 
 void CFormulaWnd::RelayToTip(const QEvent& event) {
@@ -232,6 +245,8 @@ bool CFormulaWnd::RunCommand(WindowCommand command) {
     // menu's items) may.
     const bool known = input_.RunCommand(command) || results_.Run(command);
     AfterInput();
+    if (stateListener_)
+        stateListener_();
     return known;
 }
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,11 @@ public:
     void OnEditPaste();
     // A command of the window's keys or menus; true when the window knows it.
     bool RunCommand(WindowCommand command);
+
+    // Called after each key, click, command or message the window handled,
+    // any of which may change what commands on it can do (the caret, the
+    // selection, the history, pending results).
+    void SetStateListener(std::function<void()> listener) { stateListener_ = std::move(listener); }
 
     // After the document changed as a whole (a new or opened document):
     // bars and placement from the top.
@@ -157,6 +163,7 @@ private:
     QScrollBar horizontal_{Qt::Horizontal};
     QBasicTimer blink_;
     bool caretShown_ = true;
+    std::function<void()> stateListener_;
 };
 
 }  // namespace tq

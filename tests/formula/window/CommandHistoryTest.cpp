@@ -193,6 +193,11 @@ TEST_F(CommandHistoryTest, TheModifiedFlagIsSetExactlyWhenTheHistoryStandsAwayFr
          {{[&] { Run("a", true); }, true},
           {[&] { history_.Clear(); }, true},
           {[&] { history_.MarkSaved(); }, false}}},
+        {"a task opened: no state is the saved one",
+         {{[&] { history_.MarkUnsaved(); }, true},
+          {[&] { Run("a", true); }, true},
+          {[&] { history_.Undo(); }, true},
+          {[&] { history_.MarkSaved(); }, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

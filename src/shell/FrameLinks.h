@@ -1,0 +1,53 @@
+#pragma once
+// What the main frame asks of the parts that come with other windows: the
+// settings dialog, the user-symbols bar and the unit-conversion bar. Each has
+// a default that does nothing, so the frame works without them; tests give
+// fakes.
+
+#include <optional>
+#include <string>
+
+#include "numbers/CoeffMeasure.h"
+#include "numbers/Real.h"
+
+namespace tq {
+
+// Runs the settings dialog modally; it stores the edited values into the
+// settings itself. True when it ended with OK.
+class SettingsDialogService {
+public:
+    virtual ~SettingsDialogService() = default;
+    virtual bool Run() = 0;
+};
+
+// Until the dialog comes: nothing is shown and nothing changes.
+class NoSettingsDialog final : public SettingsDialogService {
+public:
+    bool Run() override { return false; }
+};
+
+class UserSymbolsBarLink {
+public:
+    virtual ~UserSymbolsBarLink() = default;
+    // The bar lists the symbols the engine knows now.
+    virtual void Refresh() {}
+};
+
+// The conversion the unit bar offers: both units and their categories' texts.
+struct UnitConversionChoice {
+    CoeffMeasure<Real> sourceUnit;
+    std::u16string sourceCategory;
+    CoeffMeasure<Real> targetUnit;
+    std::u16string targetCategory;
+};
+
+class UnitConversionBarLink {
+public:
+    virtual ~UnitConversionBarLink() = default;
+    // Nothing while the bar lacks either unit.
+    virtual std::optional<UnitConversionChoice> GetConversion() { return std::nullopt; }
+    // The bar's texts again, after the engine's units were recomputed.
+    virtual void ResetTexts() {}
+};
+
+}  // namespace tq

@@ -1,0 +1,707 @@
+// The main frame's commands through the real frame: the recent files and
+// their drop-down, the hand-over, tasks, calculate, the tray's exit, the bar
+// toggles with their panel options, help, the menu bar's keyboard paths and
+// the settings command with a fake dialog.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "ProgramFixture.h"
+#include "controls/CommandWidgets.h"
+#include "platform/AcceleratorTable.h"
+#include "platform/OpenExternal.h"
+#include "platform/SystemFolders.h"
+
+namespace tq {
+namespace {
+
+namespace fs = std::filesystem;
+using SaveAnswer = DocumentDialogs::SaveAnswer;
+
+// The open failure with its reason (missing, no regular file, name too long).
+constexpr std::int32_t kOpenFailed = 61204;
+
+// Answers as the test sets it, recording what was asked.
+struct Answers {
+    SaveAnswer save = SaveAnswer::kNo;
+    std::optional<std::u16string> openPath;
+    std::optional<std::u16string> savePath;
+    int asked = 0;
+    int openDialogs = 0;
+    std::vector<std::u16string> saved;
+};
+
+class ScriptedDialogs final : public DocumentDialogs {
+public:
+    explicit ScriptedDialogs(Answers& answers) : answers_(answers) {}
+    std::optional<std::u16string> AskOpenPath(const std::u16string&) override {
+        ++answers_.openDialogs;
+        return answers_.openPath;
+    }
+    std::optional<std::u16string> AskSavePath(const std::u16string&) override {
+        return answers_.savePath;
+    }
+    SaveAnswer AskSaveChanges(const std::u16string&) override {
+        ++answers_.asked;
+        return answers_.save;
+    }
+
+private:
+    Answers& answers_;
+};
+
+class RecordedBoxes final : public MessageBoxes {
+public:
+    explicit RecordedBoxes(std::vector<std::int32_t>& shown) : shown_(shown) {}
+    void Show(const WindowMessageBox& box) override { shown_.push_back(box.stringId); }
+
+private:
+    std::vector<std::int32_t>& shown_;
+};
+
+class CountedSymbolsBar final : public UserSymbolsBarLink {
+public:
+    explicit CountedSymbolsBar(int& refreshed) : refreshed_(refreshed) {}
+    void Refresh() override { ++refreshed_; }
+
+private:
+    int& refreshed_;
+};
+
+class CountedUnitBar final : public UnitConversionBarLink {
+public:
+    explicit CountedUnitBar(int& reset) : reset_(reset) {}
+    void ResetTexts() override { ++reset_; }
+
+private:
+    int& reset_;
+};
+
+// Edits the settings as the test says, then ends with OK or Cancel.
+class FakeSettingsDialog final : public SettingsDialogService {
+public:
+    FakeSettingsDialog(std::function<bool()> run, int& runs) : run_(std::move(run)), runs_(runs) {}
+    bool Run() override {
+        ++runs_;
+        return run_();
+    }
+
+private:
+    std::function<bool()> run_;
+    int& runs_;
+};
+
+class FrameCommandsTest : public test::ProgramFixture {
+protected:
+    void StartAnswering() {
+        Start();
+        Window().SetDocumentDialogs(std::make_unique<ScriptedDialogs>(answers_));
+        State().SetMessageBoxes(std::make_unique<RecordedBoxes>(boxes_));
+        Window().SetUserSymbolsBarLink(std::make_unique<CountedSymbolsBar>(symbolsRefreshed_));
+        Window().SetUnitConversionBarLink(std::make_unique<CountedUnitBar>(unitTextsReset_));
+    }
+    CSettings& Settings() { return *State().GetSettings(); }
+    std::u16string Path() { return Window().GetDocument().GetPath(); }
+    // A saved document of one empty formula.
+    std::u16string Document(const std::string& name) {
+        const fs::path file = config_.Home() / "docs" / name;
+        fs::create_directories(file.parent_path());
+        if (!fs::exists(template_)) {
+            std::u16string path = template_.u16string();
+            EXPECT_TRUE(Window().GetDocument().SaveDocument(path));
+            Window().GetDocument().NewDocument();
+        }
+        fs::copy_file(template_, file, fs::copy_options::overwrite_existing);
+        return file.u16string();
+    }
+    void Modify() {
+        QTest::keyClicks(&Formulas(), "1");
+        ASSERT_TRUE(Window().GetDocument().IsModified());
+    }
+    bool Run(FrameCommand command) {
+        return Window().RunCommand(static_cast<std::int32_t>(command));
+    }
+    static std::int32_t Recent(int i) {
+        return static_cast<std::int32_t>(FrameCommand::RecentFileFirst) + i;
+    }
+    void Shoot(QWidget& widget, const char* name) {
+        if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+            widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+    }
+
+    Answers answers_;
+    std::vector<std::int32_t> boxes_;
+    int symbolsRefreshed_ = 0;
+    int unitTextsReset_ = 0;
+    fs::path template_ = config_.Home() / "template.tqx";
+};
+
+TEST_F(FrameCommandsTest, ARecentFileIsTakenBeforeThePromptWhoseSavePutsItsOwnPathFirst) {
+    StartAnswering();
+    const std::u16string a = Document("a.tqx"), b = Document("b.tqx"), c = Document("c.tqx");
+    const std::u16string d = (config_.Home() / "docs" / "d.tqx").u16string();
+    Settings().RecentFiles = {a, b, c};
+    Modify();
+    answers_.save = SaveAnswer::kYes;
+    answers_.savePath = d;
+
+    ASSERT_TRUE(Window().RunCommand(Recent(1)));
+    EXPECT_EQ(answers_.asked, 1);
+    EXPECT_TRUE(fs::exists(fs::path(d))) << "D saved";
+    EXPECT_EQ(Path(), b) << "B opened, not A";
+    EXPECT_EQ(Settings().RecentFiles, (std::vector<std::u16string>{b, d, a, c}));
+    EXPECT_EQ(Window().windowTitle(), "Tarquil - b.tqx");
+
+    // Cancel at the prompt opens nothing.
+    Modify();
+    answers_.save = SaveAnswer::kCancel;
+    ASSERT_TRUE(Window().RunCommand(Recent(2)));
+    EXPECT_EQ(Path(), b);
+}
+
+TEST_F(FrameCommandsTest, RecentEntriesThatAreNoReadableDocumentFailAtOnceAndStayListed) {
+    StartAnswering();
+    const fs::path folder = config_.Home() / "odd";
+    fs::create_directories(folder / "a folder.tqx");
+    const fs::path pipe = folder / "pipe.tqx";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::vector<std::u16string> entries = {
+        (folder / "gone.tqx").u16string(),
+        (folder / "a folder.tqx").u16string(),
+        pipe.u16string(),
+        u"/dev/zero",
+        (folder / "line\nbreak.tqx").u16string(),
+        u"/" + std::u16string(4000, u'x'),
+    };
+    const std::u16string kept = Document("kept.tqx");
+    ASSERT_TRUE(Window().GetDocument().OpenDocument(kept));
+    boxes_.clear();
+    Settings().RecentFiles = entries;
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        SCOPED_TRACE(i);
+        boxes_.clear();
+        ASSERT_TRUE(Window().RunCommand(Recent(i)));
+        EXPECT_EQ(boxes_, std::vector<std::int32_t>{kOpenFailed});
+        EXPECT_EQ(Settings().RecentFiles, entries) << "the list unchanged";
+        EXPECT_EQ(Path(), kept);
+        EXPECT_EQ(Window().windowTitle(), "Tarquil - kept.tqx");
+    }
+    // The drop-down lists them all.
+    Window().GetRecentMenu().popup(QPoint(0, 0));
+    EXPECT_EQ(Window().GetRecentMenu().actions().size(), static_cast<qsizetype>(entries.size()));
+    Window().GetRecentMenu().close();
+    // An index past the list does nothing and shows disabled.
+    EXPECT_FALSE(Window().RunCommand(Recent(static_cast<int>(entries.size()))));
+}
+
+TEST_F(FrameCommandsTest, OpenRefreshesTheSymbolsBarEvenWhenItsDialogIsCancelled) {
+    StartAnswering();
+    answers_.openPath.reset();
+    ASSERT_TRUE(Run(FrameCommand::DocOpen));
+    EXPECT_EQ(answers_.openDialogs, 1);
+    EXPECT_EQ(symbolsRefreshed_, 1);
+    answers_.openPath = Document("x.tqx");
+    ASSERT_TRUE(Run(FrameCommand::DocOpen));
+    EXPECT_EQ(symbolsRefreshed_, 2);
+    EXPECT_EQ(Path(), *answers_.openPath);
+    EXPECT_EQ(Settings().RecentFiles.front(), *answers_.openPath);
+    ASSERT_TRUE(Run(FrameCommand::DocNew));
+    EXPECT_EQ(symbolsRefreshed_, 3);
+    // A file that does not open refreshes nothing.
+    answers_.openPath = (config_.Home() / "none.tqx").u16string();
+    ASSERT_TRUE(Run(FrameCommand::DocOpen));
+    EXPECT_EQ(symbolsRefreshed_, 3);
+}
+
+TEST_F(FrameCommandsTest, TheHandOverAsksFirstAndListsAPathThatDoesNotOpen) {
+    StartAnswering();
+    const std::u16string x = Document("x.tqx");
+    Modify();
+    answers_.save = SaveAnswer::kCancel;
+    Window().OpenHandedOverDocument(x);
+    EXPECT_EQ(answers_.asked, 1);
+    EXPECT_TRUE(Path().empty()) << "nothing opened";
+    EXPECT_TRUE(Settings().RecentFiles.empty());
+
+    answers_.save = SaveAnswer::kNo;
+    const std::u16string missing = (config_.Home() / "missing.tqx").u16string();
+    boxes_.clear();
+    Window().OpenHandedOverDocument(missing);
+    EXPECT_EQ(boxes_, std::vector<std::int32_t>{kOpenFailed});
+    ASSERT_FALSE(Settings().RecentFiles.empty());
+    EXPECT_EQ(Settings().RecentFiles.front(), missing);
+}
+
+TEST_F(FrameCommandsTest, ClosingRightAfterATaskAsksToSave) {
+    StartAnswering();
+    const std::u16string task = Document("task.tqx");
+    Window().OpenTask(task);
+    EXPECT_EQ(Path(), task);
+    EXPECT_TRUE(Window().GetDocument().IsModified());
+    answers_.save = SaveAnswer::kCancel;
+    EXPECT_FALSE(Window().close());
+    EXPECT_EQ(answers_.asked, 1);
+    answers_.save = SaveAnswer::kNo;
+    ASSERT_TRUE(Window().close());
+    Stop();
+}
+
+TEST_F(FrameCommandsTest, TrayExitShowsAModifiedFrameBeforeAsking) {
+    StartAnswering();
+    Modify();
+    Window().hide();
+    bool shownWhenAsked = false;
+    class Peeking final : public DocumentDialogs {
+    public:
+        Peeking(CMainFrame& frame, bool& shown) : frame_(frame), shown_(shown) {}
+        std::optional<std::u16string> AskOpenPath(const std::u16string&) override { return {}; }
+        std::optional<std::u16string> AskSavePath(const std::u16string&) override { return {}; }
+        SaveAnswer AskSaveChanges(const std::u16string&) override {
+            shown_ = frame_.isVisible();
+            return SaveAnswer::kCancel;
+        }
+
+    private:
+        CMainFrame& frame_;
+        bool& shown_;
+    };
+    Window().SetDocumentDialogs(std::make_unique<Peeking>(Window(), shownWhenAsked));
+    ASSERT_TRUE(Run(FrameCommand::TrayExit));
+    EXPECT_TRUE(shownWhenAsked);
+    EXPECT_TRUE(Window().isVisible()) << "cancelled";
+}
+
+TEST_F(FrameCommandsTest, CalculatePostsOneRequestPerFormulaWithAnEquation) {
+    StartAnswering();
+    QTest::keyClicks(&Formulas(), "2+3=");
+    QTest::keyClick(&Formulas(), Qt::Key_Return);
+    QTest::keyClicks(&Formulas(), "x:=4");
+    QTest::keyClick(&Formulas(), Qt::Key_Return);
+    QTest::keyClicks(&Formulas(), "x*2=");
+    ASSERT_EQ(State().GetFormulaCount(), 3);
+    ASSERT_TRUE(WaitForTheResult());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return State().GetEngine().GetPendingCount() == 0; }, kPatience));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Window().RunCommand(static_cast<std::int32_t>(FrameCommand::CancelCalculation)))
+        << "nothing pending";
+
+    // What reaches the window: its own message events, counted and kept
+    // from it, so that no calculation follows with notices of its own.
+    struct Counter : QObject {
+        int posted = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() < QEvent::User)
+                return false;
+            ++posted;
+            return true;
+        }
+    } counter;
+    QCoreApplication::processEvents();
+    Formulas().installEventFilter(&counter);
+    ASSERT_TRUE(Run(FrameCommand::Calculate));
+    QCoreApplication::sendPostedEvents(&Formulas());
+    Formulas().removeEventFilter(&counter);
+    EXPECT_EQ(counter.posted, 2) << "the two formulas with an equation";
+}
+
+TEST_F(FrameCommandsTest, PanelTogglesShowAndHideBarsWithChecksAndTheirOptions) {
+    StartAnswering();
+    struct Row {
+        FrameCommand command;
+        QWidget* bar;
+        std::int32_t CSettings::*option;
+    };
+    const Row rows[] = {
+        {FrameCommand::ViewBasicPanel, &Window().GetMainToolBar(), &CSettings::BasicPanel},
+        {FrameCommand::ViewLettersPanel, &Window().GetLettersToolBar(), &CSettings::LettersPanel},
+        {FrameCommand::ViewMathPanel, &Window().GetMathToolBar(), &CSettings::MathPanel},
+        {FrameCommand::ViewTasksPanel, &Window().GetTasksBar(), &CSettings::TasksPanel},
+        {FrameCommand::ViewSymbolsPanel, &Window().GetSymbolsBar(), &CSettings::SymbolsPanel},
+    };
+    QMenu& menu = Window().GetMenuBarMenu();
+    const auto checked = [&](FrameCommand command) {
+        emit menu.aboutToShow();
+        for (QAction* action : menu.actions())
+            if (CommandOf(*action) == static_cast<std::int32_t>(command))
+                return action->isChecked();
+        ADD_FAILURE() << "no item";
+        return false;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.command));
+        const bool was = row.bar->isVisible();
+        ASSERT_TRUE(Run(row.command));
+        EXPECT_EQ(row.bar->isVisible(), !was);
+        EXPECT_EQ(checked(row.command), !was);
+        EXPECT_EQ(Settings().*row.option, was ? 0 : 1);
+        ASSERT_TRUE(Run(row.command));
+        EXPECT_EQ(row.bar->isVisible(), was);
+        EXPECT_EQ(checked(row.command), was);
+        EXPECT_EQ(Settings().*row.option, was ? 1 : 0);
+    }
+    // Without a unit bar its toggle shows disabled and does nothing.
+    EXPECT_FALSE(Run(FrameCommand::ViewUnitConversionPanel));
+
+    // Hiding the frame to the tray, or minimising it, changes no option.
+    const auto options = [&] {
+        return std::vector<std::int32_t>{Settings().BasicPanel, Settings().LettersPanel,
+                                         Settings().MathPanel, Settings().TasksPanel,
+                                         Settings().SymbolsPanel};
+    };
+    const std::vector<std::int32_t> before = options();
+    Window().hide();
+    EXPECT_EQ(options(), before);
+    Window().show();
+    Window().showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(options(), before);
+    Window().showNormal();
+    EXPECT_EQ(options(), before);
+}
+
+TEST_F(FrameCommandsTest, HelpHandsTheOpenerThePagesPath) {
+    StartAnswering();
+    std::vector<std::u16string> opened;
+    ScopedExternalOpener opener([&](std::u16string_view target) {
+        opened.emplace_back(target);
+        return true;
+    });
+    ASSERT_TRUE(Run(FrameCommand::HelpContents));
+    const fs::path page = InstallFolder() / "help" / "index.html";
+    EXPECT_EQ(opened, std::vector<std::u16string>{page.u16string()});
+    EXPECT_TRUE(fs::is_regular_file(page)) << "copied beside the program";
+
+    // The keys a desktop user expects: help, settings, calculate, cancel.
+    int settingsRuns = 0;
+    Window().SetSettingsDialog(
+        std::make_unique<FakeSettingsDialog>([] { return false; }, settingsRuns));
+    QTest::keyClick(&Formulas(), Qt::Key_F1);
+    EXPECT_EQ(opened.size(), 2u);
+    QTest::keyClick(&Formulas(), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(settingsRuns, 1);
+    const AcceleratorTable keys = AcceleratorTable::Load(CMainFrame::kFrameResource);
+    std::set<std::int32_t> commands;
+    for (const auto& [combined, command] : keys.KeyCommands())
+        commands.insert(command);
+    for (const FrameCommand command : {FrameCommand::HelpContents, FrameCommand::Settings,
+                                       FrameCommand::Calculate, FrameCommand::CancelCalculation})
+        EXPECT_TRUE(commands.count(static_cast<std::int32_t>(command)))
+            << static_cast<int>(command);
+}
+
+TEST_F(FrameCommandsTest, EveryMenuBarCommandRunsByItsKeyboardPath) {
+    StartAnswering();
+    ScopedExternalOpener opener([](std::u16string_view) { return true; });
+    int settingsRuns = 0;
+    Window().SetSettingsDialog(
+        std::make_unique<FakeSettingsDialog>([] { return false; }, settingsRuns));
+    QMenu& menu = Window().GetMenuBarMenu();
+    Shoot(Window(), "frame-with-menu-bar");
+
+    // Each item's mnemonic is its own.
+    std::set<QChar> mnemonics;
+    std::vector<std::pair<QChar, std::int32_t>> items;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator())
+            continue;
+        const QString text = action->text();
+        const qsizetype amp = text.indexOf('&');
+        ASSERT_GE(amp, 0) << text.toStdString();
+        const QChar key = text.at(amp + 1).toLower();
+        EXPECT_TRUE(mnemonics.insert(key).second) << text.toStdString();
+        items.emplace_back(key, CommandOf(*action));
+    }
+    ASSERT_EQ(items.size(), 15u);
+
+    // The About box closes as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+    closer.start(10);
+    // Paste has something to paste.
+    QGuiApplication::clipboard()->setText(QStringLiteral("1"));
+    answers_.save = SaveAnswer::kNo;
+    for (const auto& [key, command] : items) {
+        SCOPED_TRACE(command);
+        Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+        QTest::keyClick(&Window(), Qt::Key_T, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, kPatience));
+        if (command == static_cast<std::int32_t>(FrameCommand::About))
+            Shoot(menu, "menu-bar-open");
+        QAction* triggered = nullptr;
+        const QMetaObject::Connection watch = QObject::connect(
+            &menu, &QMenu::triggered, [&](QAction* action) { triggered = action; });
+        QTest::keyClick(&menu, key.toLatin1());
+        QObject::disconnect(watch);
+        // Without a unit bar its toggle is disabled.
+        if (command == static_cast<std::int32_t>(FrameCommand::ViewUnitConversionPanel)) {
+            EXPECT_EQ(triggered, nullptr);
+        } else {
+            ASSERT_NE(triggered, nullptr);
+            EXPECT_EQ(CommandOf(*triggered), command);
+        }
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    closer.stop();
+    EXPECT_EQ(settingsRuns, 1);
+}
+
+TEST_F(FrameCommandsTest, SettingsRelayOutOrRecalculateAsTheIncludeListsSay) {
+    StartAnswering();
+    int runs = 0;
+    std::function<bool()> edit = [] { return true; };
+    Window().SetSettingsDialog(std::make_unique<FakeSettingsDialog>([&] { return edit(); }, runs));
+    Settings().IncludeFiles = {Document("inc.tqx")};
+    Settings().UseIncludeFiles = {1};
+    QTest::keyClicks(&Formulas(), "2+3=");
+    ASSERT_TRUE(WaitForTheResult());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return State().GetEngine().GetPendingCount() == 0; }, kPatience));
+
+    ASSERT_TRUE(Run(FrameCommand::Settings));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(unitTextsReset_, 0) << "unchanged: no reset";
+    EXPECT_EQ(State().GetEngine().GetPendingCount(), 0) << "no submission: laid out only";
+    EXPECT_TRUE(ShowsFive(ShownResult()));
+
+    edit = [&] {
+        Settings().UseIncludeFiles = {0};
+        return true;
+    };
+    ASSERT_TRUE(Run(FrameCommand::SettingsAlt));
+    EXPECT_EQ(unitTextsReset_, 1) << "a use flag changed";
+
+    edit = [&] {
+        Settings().UseIncludeFiles = {1};
+        return false;
+    };
+    ASSERT_TRUE(Run(FrameCommand::Settings));
+    EXPECT_EQ(unitTextsReset_, 1) << "cancelled";
+
+    ASSERT_TRUE(tray_->shown);
+    edit = [&] {
+        Settings().TrayIcon = 0;
+        return true;
+    };
+    ASSERT_TRUE(Run(FrameCommand::Settings));
+    EXPECT_FALSE(tray_->shown);
+}
+
+TEST_F(FrameCommandsTest, AResultArrivingWhileTheSettingsDialogRunsIsShownWithoutADeadlock) {
+    StartAnswering();
+    int runs = 0;
+    bool shownDuring = false;
+    Window().SetSettingsDialog(std::make_unique<FakeSettingsDialog>(
+        [&] {
+            // The dialog's own event loop: the result arrives meanwhile.
+            QTest::keyClicks(&Formulas(), "7*6=");
+            shownDuring = static_cast<bool>(WaitForTheResult());
+            return true;
+        },
+        runs));
+    ASSERT_TRUE(Run(FrameCommand::Settings));
+    EXPECT_TRUE(shownDuring);
+    EXPECT_NE(ShownResult().find(u"42"), std::u16string::npos);
+}
+
+TEST_F(FrameCommandsTest, TheRecentDropDownListsFileNamesOrOneDisabledItem) {
+    StartAnswering();
+    QMenu& recent = Window().GetRecentMenu();
+    const auto open = [&] {
+        recent.popup(QPoint(0, 0));
+        EXPECT_TRUE(recent.isVisible());
+    };
+    open();
+    ASSERT_EQ(recent.actions().size(), 1);
+    EXPECT_EQ(recent.actions().front()->text(), "(no recent documents)");
+    EXPECT_FALSE(recent.actions().front()->isEnabled());
+    EXPECT_EQ(CommandOf(*recent.actions().front()), 35100);
+    recent.close();
+
+    fs::create_directories(config_.Home() / "one");
+    fs::create_directories(config_.Home() / "two");
+    const std::u16string first = Document("same.tqx");
+    const std::u16string second = (config_.Home() / "two" / "same.tqx").u16string();
+    fs::copy_file(fs::path(first), fs::path(second));
+    Settings().RecentFiles = {first, second};
+    open();
+    Shoot(recent, "recent-drop-down");
+    ASSERT_EQ(recent.actions().size(), 2);
+    EXPECT_EQ(recent.actions()[0]->text(), "same.tqx");
+    EXPECT_EQ(recent.actions()[1]->text(), "same.tqx");
+    recent.actions()[1]->trigger();
+    recent.close();
+    EXPECT_EQ(Path(), second);
+    open();
+    recent.actions()[1]->trigger();
+    recent.close();
+    EXPECT_EQ(Path(), first) << "now second in the list";
+
+    // A list longer than the commands: the items past them show disabled.
+    Settings().RecentFilesCount = 1000;
+    Settings().RecentFiles.assign(25, first);
+    open();
+    ASSERT_EQ(recent.actions().size(), 25);
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(recent.actions()[i]->isEnabled(), i < 21) << i;
+    recent.close();
+}
+
+TEST_F(FrameCommandsTest, TheToolbarFollowsEachKeystrokeAndCommandOfTheWindow) {
+    StartAnswering();
+    CFullColorToolBar& bar = Window().GetMainToolBar();
+    const auto enabled = [&](FrameCommand command) {
+        for (QAction* action : bar.actions())
+            if (CommandOf(*action) == static_cast<std::int32_t>(command))
+                return action->isEnabled();
+        ADD_FAILURE() << "no button " << static_cast<int>(command);
+        return false;
+    };
+    EXPECT_FALSE(enabled(FrameCommand::FormulaUndo));
+    EXPECT_FALSE(enabled(FrameCommand::FormulaRedo));
+    EXPECT_TRUE(enabled(FrameCommand::DocNew));
+    EXPECT_FALSE(enabled(FrameCommand::CancelCalculation));
+
+    QTest::keyClicks(&Formulas(), "12");
+    EXPECT_TRUE(enabled(FrameCommand::FormulaUndo)) << "after the keystroke, with no idle pass";
+    EXPECT_FALSE(enabled(FrameCommand::FormulaRedo));
+    ASSERT_TRUE(Run(FrameCommand::FormulaUndo));
+    EXPECT_TRUE(enabled(FrameCommand::FormulaRedo));
+    ASSERT_TRUE(Run(FrameCommand::FormulaRedo));
+    EXPECT_EQ(Text(), u"12");
+
+    // Selecting enables cut and copy; a copy enables paste.
+    QTest::keyClick(&Formulas(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(enabled(FrameCommand::FormulaCopy), Formulas().CanCopy());
+    EXPECT_EQ(enabled(FrameCommand::FormulaCut), Formulas().CanCut());
+    ASSERT_TRUE(Formulas().CanCopy());
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(enabled(FrameCommand::FormulaPaste)) << "on the clipboard's change";
+    ASSERT_TRUE(Run(FrameCommand::FormulaCopy));
+    EXPECT_TRUE(enabled(FrameCommand::FormulaPaste));
+
+    // A letter goes to the window.
+    QTest::keyClick(&Formulas(), Qt::Key_End);
+    ASSERT_TRUE(Window().RunCommand(static_cast<std::int32_t>(FrameCommand::LetterFirst)));
+    EXPECT_NE(Text(), u"12");
+}
+
+TEST_F(FrameCommandsTest, AUnitConversionWithoutBothUnitsInsertsNothing) {
+    StartAnswering();
+    QTest::keyClicks(&Formulas(), "5");
+    const std::u16string before = Text();
+    ASSERT_TRUE(PostWindowMessage(Window().GetMessageHandle(), WM_INSERT_UNIT_CONVERSION, 0, 0));
+    QCoreApplication::sendPostedEvents(&Window());
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(State().GetFormulaCount(), 1);
+}
+
+TEST_F(FrameCommandsTest, APaletteOpensOnARestAndClosesAsThePointerLeaves) {
+    StartAnswering();
+    CMathToolBar& bar = Window().GetMathToolBar();
+    const std::int32_t group = CMathToolBar::Groups().front().command;
+    QToolButton* button = bar.ButtonOf(group);
+    ASSERT_NE(button, nullptr);
+    CMathToolBarButtonWnd* palette = bar.PaletteOf(group);
+    ASSERT_NE(palette, nullptr);
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(button->mapToGlobal(QPoint(5, 5))));
+    QApplication::sendEvent(button, &enter);
+    EXPECT_TRUE(bar.HoverTimer().isActive());
+    EXPECT_EQ(bar.HoverTimer().interval(), 100);
+    EXPECT_FALSE(palette->isVisible()) << "not before the rest";
+    bar.OnHoverTimer();
+    ASSERT_TRUE(palette->isVisible());
+    EXPECT_TRUE(button->isDown());
+    EXPECT_EQ(palette->pos(), button->mapToGlobal(QPoint(0, button->height())));
+    QTest::mouseMove(palette, QPoint(3, 3));
+    Shoot(*palette, "palette-open");
+    Shoot(Window(), "frame-with-palette");
+    // The screen as a whole, where the window system lets it be read.
+    if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder) +
+                                                             "/screen-with-palette.png");
+
+    // Leaving towards its button keeps it.
+    QPoint cursor = button->mapToGlobal(QPoint(4, 4));
+    palette->SetCursorSource([&] { return cursor; });
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(palette, &leave);
+    EXPECT_TRUE(palette->LeaveTimer().isActive());
+    EXPECT_EQ(palette->LeaveTimer().interval(), 500);
+    palette->OnLeaveTimer();
+    EXPECT_TRUE(palette->isVisible());
+    // Elsewhere it closes and the button comes up.
+    cursor = Formulas().mapToGlobal(QPoint(50, 50));
+    palette->OnLeaveTimer();
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_FALSE(button->isDown());
+
+    // A click on an empty cell, or on the closing grid line, does nothing.
+    bar.ShowPalette(group);
+    ASSERT_TRUE(palette->isVisible());
+    const PaletteLayout& layout = palette->Layout();
+    const std::u16string before = Text();
+    QTest::mouseClick(palette, Qt::LeftButton, {}, QPoint(5, layout.Height() - 1));
+    QTest::mouseClick(palette, Qt::LeftButton, {}, QPoint(layout.Width() - 1, 5));
+    if (static_cast<int>(palette->Symbols().size()) < layout.Rows() * layout.Columns())
+        QTest::mouseClick(palette, Qt::LeftButton, {},
+                          QPoint(layout.Width() - 5, layout.Height() - 5));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_EQ(Text(), before);
+    // A click outside closes it.
+    QTest::mouseClick(&Formulas(), Qt::LeftButton, {}, QPoint(60, 60));
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_FALSE(button->isDown());
+}
+
+TEST_F(FrameCommandsTest, EveryCellOfEveryPaletteInsertsItsStructureAtTheCaret) {
+    StartAnswering();
+    answers_.save = SaveAnswer::kNo;
+    CMathToolBar& bar = Window().GetMathToolBar();
+    int cells = 0;
+    for (const CMathToolBar::Group& group : CMathToolBar::Groups()) {
+        CMathToolBarButtonWnd* palette = bar.PaletteOf(group.command);
+        ASSERT_NE(palette, nullptr);
+        ASSERT_FALSE(palette->Symbols().empty()) << group.group;
+        for (int i = 0; i < static_cast<int>(palette->Symbols().size()); ++i) {
+            const NodeSymbol& symbol = palette->Symbols()[static_cast<std::size_t>(i)];
+            SCOPED_TRACE(symbol.CommandId());
+            ASSERT_TRUE(Run(FrameCommand::DocNew));
+            bar.ShowPalette(group.command);
+            ASSERT_TRUE(palette->isVisible());
+            const PaletteRect cell = palette->Layout().CellInterior(i);
+            QTest::mouseClick(palette, Qt::LeftButton, {},
+                              QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+            EXPECT_FALSE(palette->isVisible());
+            QCoreApplication::sendPostedEvents(&Window());
+            if (symbol.Kind() != NODE_TYPE_NONE)
+                EXPECT_NE(State().GetFormula(0)->FindNodeOfType(symbol.Kind()), nullptr);
+            else
+                EXPECT_NE(Text(), kEmptyFormula) << "a name inserted";
+            ++cells;
+        }
+    }
+    EXPECT_GT(cells, 30);
+}
+
+}  // namespace
+}  // namespace tq
