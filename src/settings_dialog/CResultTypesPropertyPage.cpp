@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kCheckColumn = 0;
 constexpr int kTextColumn = 1;
-constexpr int kCheckColumnWidth = 20;
+constexpr int kCheckColumnWidth = 40;
 constexpr int kTextColumnWidth = 200;
 constexpr std::int32_t kCheckHeading = 337;
 constexpr std::int32_t kTextHeading = 338;

@@ -168,7 +168,16 @@ void CSettingsDialog::ShowPage(SettingsPageEntry* entry, bool show) {
         page.Create(*pageFrame_, values_, services_);
         static_cast<QGridLayout*>(pageFrame_->layout())->addWidget(&page, 0, 0);
         // Tab goes from the tree into the page, then on to the buttons.
-        QWidget::setTabOrder(tree_, &page);
+        QWidget* previous = tree_;
+        std::vector<QWidget*> chain;
+        for (QWidget* next = page.nextInFocusChain(); page.isAncestorOf(next);
+             next = next->nextInFocusChain())
+            if (next->focusPolicy() & Qt::TabFocus)
+                chain.push_back(next);
+        for (QWidget* control : chain) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
     }
     page.setVisible(show);
     // Placed at once, not when the event loop comes round.

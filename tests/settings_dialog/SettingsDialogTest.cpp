@@ -1,6 +1,7 @@
 // The settings dialog itself: its tree of pages, when a page may be left,
 // what OK and Cancel give back to the settings, and where it opens.
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -45,6 +46,19 @@ TEST_F(SettingsDialogTest, TheTreeHoldsThreeGroupsAndOpensOnTheSystemPage) {
     EXPECT_TRUE(Page(*dialog, kSystem).isVisible());
     // Pages are made when first shown.
     EXPECT_FALSE(Page(*dialog, kCalc).IsCreated());
+}
+
+TEST_F(SettingsDialogTest, TabGoesFromTheTreeThroughThePageToTheButtons) {
+    auto dialog = Open();
+    QApplication::setActiveWindow(dialog.get());
+    ClickRow(*dialog, kCalc);
+    dialog->Tree().setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(Page(*dialog, kCalc).isAncestorOf(QApplication::focusWidget()));
+    QWidget* last = &FindControl<QPushButton>(*dialog, 168, 2);
+    last->setFocus();
+    QTest::keyClick(last, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &dialog->Tree());
 }
 
 TEST_F(SettingsDialogTest, AGroupRowShowsItsFirstPageAndMovesTheTreeThere) {

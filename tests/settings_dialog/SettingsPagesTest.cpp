@@ -244,9 +244,10 @@ protected:
         return static_cast<CResultTypesPropertyPage&>(Page(dialog, kResultTypes));
     }
     static void ClickCheck(QTreeWidget& list, int row) {
-        // The check box fills the narrow first column.
-        const QModelIndex cell = list.model()->index(row, 0);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(cell).center());
+        // The check box starts the first column.
+        const QRect cell = list.visualRect(list.model()->index(row, 0));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          QPoint(cell.left() + 10, cell.center().y()));
     }
     static void SelectRow(QTreeWidget& list, int row) {
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
