@@ -347,10 +347,14 @@ TEST_F(ResultTypesPageTest, EachTabNumberHasItsMessageAndAnythingElseIsNoWholeNu
         std::int32_t field;
         const char* text;
         std::int32_t message;
+        bool paste = false;
     } cases[] = {
-        {0, 211, 1130, "0", 248},    {0, 211, 1132, "101", 271}, {3, 214, 1144, "-0", 248},
-        {3, 214, 1145, "0", 271},    {3, 214, 1168, "101", 293}, {0, 211, 1130, "", 4181},
-        {0, 211, 1132, "1e2", 4181}, {3, 214, 1168, "ab", 4181}, {3, 214, 1144, "9x", 4181},
+        {0, 211, 1130, "0", 248},           {0, 211, 1132, "101", 271},
+        {3, 214, 1144, "-0", 248},          {3, 214, 1145, "0", 271},
+        {3, 214, 1168, "101", 293},         {0, 211, 1130, "", 4181},
+        {0, 211, 1132, "1e2", 4181},        {3, 214, 1168, "ab", 4181},
+        {3, 214, 1144, "9x", 4181},         {3, 214, 1168, "99999999999", 293, true},
+        {0, 211, 1132, "-1234", 271, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.field) + " " + c.text);
@@ -360,12 +364,15 @@ TEST_F(ResultTypesPageTest, EachTabNumberHasItsMessageAndAnythingElseIsNoWholeNu
         CResultTypesPropertyPage& page = ShowPage(*dialog);
         page.Tabs().setCurrentIndex(c.tab);
         auto& edit = FindControl<QLineEdit>(page.Tab(c.tab), c.templateId, c.field);
-        Type(edit, c.text);
+        Enter(edit, c.text, c.paste);
+        const QString shown = edit.text();
         Ok(*dialog);
         EXPECT_TRUE(dialog->isVisible());
         ASSERT_EQ(boxes_.shown.size(), 1u);
         EXPECT_EQ(boxes_.shown[0].stringId, c.message);
-        EXPECT_EQ(edit.text(), QString::fromUtf8(c.text)) << "the wrong text stays on screen";
+        EXPECT_EQ(edit.text(), shown) << "the wrong text stays on screen";
+        if (!c.paste)
+            EXPECT_EQ(shown, QString::fromUtf8(c.text));
         dialog->reject();
         EXPECT_TRUE(settings_->GetValues() == before);
     }
