@@ -27,6 +27,7 @@
 #include "shell/BarMessages.h"
 #include "shell/ProgramTitle.h"
 #include "shell/QtDocumentDialogs.h"
+#include "shell/QtSettingsDialogLink.h"
 #include "shell/QtMessageBoxes.h"
 #include "shell/QtTrayIcon.h"
 
@@ -135,7 +136,7 @@ CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
     setWindowIcon(icon_);
     // The title's mark follows every change, undo and save.
     state.GetHistory().SetModifiedListener([this](bool) { UpdateTitle(); });
-    settingsDialog_ = std::make_unique<NoSettingsDialog>();
+    settingsDialog_ = std::make_unique<QtSettingsDialogLink>(*this);
     symbolsLink_ = std::make_unique<UserSymbolsBarLink>();
     unitLink_ = std::make_unique<UnitConversionBarLink>();
     BuildBars();

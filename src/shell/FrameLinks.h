@@ -20,12 +20,6 @@ public:
     virtual bool Run() = 0;
 };
 
-// Until the dialog comes: nothing is shown and nothing changes.
-class NoSettingsDialog final : public SettingsDialogService {
-public:
-    bool Run() override { return false; }
-};
-
 class UserSymbolsBarLink {
 public:
     virtual ~UserSymbolsBarLink() = default;

@@ -371,8 +371,9 @@ TEST_F(ResultTypesPageTest, EachTabNumberHasItsMessageAndAnythingElseIsNoWholeNu
         ASSERT_EQ(boxes_.shown.size(), 1u);
         EXPECT_EQ(boxes_.shown[0].stringId, c.message);
         EXPECT_EQ(edit.text(), shown) << "the wrong text stays on screen";
-        if (!c.paste)
+        if (!c.paste) {
             EXPECT_EQ(shown, QString::fromUtf8(c.text));
+        }
         dialog->reject();
         EXPECT_TRUE(settings_->GetValues() == before);
     }

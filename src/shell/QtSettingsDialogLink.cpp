@@ -1,0 +1,11 @@
+#include "shell/QtSettingsDialogLink.h"
+
+#include "settings_dialog/SettingsDialogRun.h"
+
+namespace tq {
+
+bool QtSettingsDialogLink::Run() {
+    return RunSettingsDialog(&parent_, {boxes_, folders_}) != SettingsChange::kNone;
+}
+
+}  // namespace tq

@@ -1,0 +1,23 @@
+#pragma once
+// The frame's settings command as the program runs it: the real dialog over
+// the frame, with Qt's message boxes and folder chooser.
+
+#include <QWidget>
+
+#include "settings_dialog/QtSettingsDialogServices.h"
+#include "shell/FrameLinks.h"
+
+namespace tq {
+
+class QtSettingsDialogLink final : public SettingsDialogService {
+public:
+    explicit QtSettingsDialogLink(QWidget& parent) : parent_(parent) {}
+    bool Run() override;
+
+private:
+    QWidget& parent_;
+    QtSettingsMessageBoxes boxes_;
+    QtFolderDialog folders_;
+};
+
+}  // namespace tq
