@@ -1,0 +1,84 @@
+// The settings dialog on the offscreen screen: from its construction until
+// the System page is shown, and the first showing of each other page of
+// this group of pages.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <memory>
+
+#include "BenchEnvironment.h"
+#include "settings_dialog/CSettingsDialog.h"
+
+namespace {
+
+using tq::CSettingsDialog;
+
+class NoBoxes final : public tq::SettingsMessageBoxes {
+public:
+    void Show(std::int32_t, const std::u16string&) override {}
+};
+
+class NoFolders final : public tq::FolderDialog {
+public:
+    std::optional<std::u16string> AskFolder(const std::u16string&, const std::u16string&) override {
+        return std::nullopt;
+    }
+};
+
+// The widgets' application for one benchmark; the shell's own benchmark
+// needs none, so each of these makes its own.
+class DialogBench {
+public:
+    DialogBench() : application_(argc_, argv_) { tq::bench::InstallBenchEnvironment(); }
+    std::unique_ptr<CSettingsDialog> Make() {
+        return std::make_unique<CSettingsDialog>(tq::SettingsDialogServices{boxes_, folders_});
+    }
+
+private:
+    static int SetPlatform() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return 1;
+    }
+    int argc_ = SetPlatform();
+    char name_[16] = "bench_shell";
+    char* argv_[2] = {name_, nullptr};
+    QApplication application_;
+    NoBoxes boxes_;
+    NoFolders folders_;
+    tq::SettingsRef settings_;
+};
+
+void BM_SettingsDialogOpensOnTheSystemPage(benchmark::State& state) {
+    DialogBench bench;
+    for (auto _ : state) {
+        auto dialog = bench.Make();
+        dialog->show();
+        benchmark::DoNotOptimize(dialog->CurrentEntry());
+        state.PauseTiming();
+        dialog.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SettingsDialogOpensOnTheSystemPage)->Unit(benchmark::kMillisecond);
+
+void BM_SettingsPageFirstShown(benchmark::State& state) {
+    DialogBench bench;
+    const auto item = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dialog = bench.Make();
+        dialog->show();
+        state.ResumeTiming();
+        dialog->SelectItem(item);
+        benchmark::DoNotOptimize(dialog->CurrentEntry());
+        state.PauseTiming();
+        dialog.reset();
+        state.ResumeTiming();
+    }
+}
+// Interface, calculation, result types.
+BENCHMARK(BM_SettingsPageFirstShown)->Arg(3)->Arg(10)->Arg(11)->Unit(benchmark::kMillisecond);
+
+}  // namespace
