@@ -1,5 +1,6 @@
 #include "controls/OpenFileDialog.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
 namespace tq {
@@ -7,12 +8,13 @@ namespace tq {
 const QString kAllFilesFilter = QStringLiteral("All files(*.*)");
 const QString kDocumentFilter = QStringLiteral("Tarquil files (*.tqx)");
 
-std::optional<std::u16string> AskOpenPathWithQt(QWidget& owner,
+std::optional<std::u16string> AskOpenPathWithQt(QWidget* owner,
                                                 const std::u16string& initialFolder) {
     QString filter = kDocumentFilter;
     // getOpenFileName accepts only an existing file.
     const QString path = QFileDialog::getOpenFileName(
-        &owner, QString(), QString::fromStdU16String(initialFolder),
+        owner ? owner : QApplication::activeWindow(), QString(),
+        QString::fromStdU16String(initialFolder),
         kAllFilesFilter + QStringLiteral(";;") + kDocumentFilter, &filter);
     if (path.isEmpty())
         return std::nullopt;

@@ -24,20 +24,21 @@ public:
 extern const QString kAllFilesFilter;
 extern const QString kDocumentFilter;
 
-// Qt's open dialog over `owner`, with the two filters, documents preselected.
-std::optional<std::u16string> AskOpenPathWithQt(QWidget& owner,
+// Qt's open dialog over `owner` (null: the active window), with the two
+// filters, documents preselected.
+std::optional<std::u16string> AskOpenPathWithQt(QWidget* owner,
                                                 const std::u16string& initialFolder);
 
 class QtOpenFileDialog final : public OpenFileDialog {
 public:
-    // `owner` must outlive the dialog.
-    explicit QtOpenFileDialog(QWidget& owner) : owner_(owner) {}
+    // `owner` must outlive the dialog; null: the active window.
+    explicit QtOpenFileDialog(QWidget* owner = nullptr) : owner_(owner) {}
     std::optional<std::u16string> AskOpenPath(const std::u16string& initialFolder) override {
         return AskOpenPathWithQt(owner_, initialFolder);
     }
 
 private:
-    QWidget& owner_;
+    QWidget* owner_;
 };
 
 }  // namespace tq

@@ -22,7 +22,7 @@ std::optional<std::u16string> Chosen(const QString& path) {
 }  // namespace
 
 std::optional<std::u16string> QtDocumentDialogs::AskOpenPath(const std::u16string& initialFolder) {
-    return AskOpenPathWithQt(owner_, initialFolder);
+    return AskOpenPathWithQt(&owner_, initialFolder);
 }
 
 std::optional<std::u16string> QtDocumentDialogs::AskSavePath(const std::u16string& initialFolder) {
