@@ -12,7 +12,6 @@ namespace tq {
 CAccordanceDialog::CAccordanceDialog(QWidget* parent) : QDialog(parent) {
     QWidget* body = LoadDialogTemplate(kTemplateId, *this);
     auto* layout = std::make_unique<QVBoxLayout>(this).release();
-    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(body);
     setWindowTitle(body->windowTitle());
     output_ = &FindControl<QLineEdit>(*body, kTemplateId, kOutputId);

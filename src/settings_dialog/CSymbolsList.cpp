@@ -94,10 +94,10 @@ CSymbolsList::CSymbolsList(QWidget& parent, const QRect& rect)
     header_.setFocusPolicy(Qt::NoFocus);
     vertical_.setFocusPolicy(Qt::NoFocus);
     horizontal_.setFocusPolicy(Qt::NoFocus);
-    const int width = rect.width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 1;
-    for (int i = 0; i < 3; ++i)
-        header_.resizeSection(i, width * kColumnTenths[i] / 10);
+    SizeColumns();
     connect(&header_, &QHeaderView::sectionResized, this, [this] {
+        if (!sizingColumns_)
+            userSized_ = true;
         update();
         UpdateScrollBars();
         setFocus();
@@ -391,8 +391,20 @@ void CSymbolsList::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void CSymbolsList::SizeColumns() {
+    const int width = this->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 1;
+    sizingColumns_ = true;
+    for (int i = 0; i < 3; ++i)
+        header_.resizeSection(i, width * kColumnTenths[i] / 10);
+    sizingColumns_ = false;
+}
+
 void CSymbolsList::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // A list placed by its parent's layout takes its columns from its size,
+    // until the user sizes one.
+    if (!userSized_)
+        SizeColumns();
     LayOut();
     UpdateScrollBars();
 }
@@ -451,9 +463,12 @@ void CSymbolsList::paintEvent(QPaintEvent*) {
         const QImage image = ImageOf(entry);
         if (!image.isNull())
             painter.drawImage(QPoint(content.left() - left_, y), image);
-        painter.drawText(column(1, y, height), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+        const QRect output = column(1, y, height);
+        painter.setClipRect(output & content);
+        painter.drawText(output, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                          QString::fromStdU16String(entry.OutputForm()));
         const QRect inputs = column(2, y, height);
+        painter.setClipRect(inputs & content);
         int lineTop = y;
         for (const QString& line : LinesOf(entry.InputForm())) {
             if (lineTop > content.bottom())
@@ -463,6 +478,7 @@ void CSymbolsList::paintEvent(QPaintEvent*) {
                                  Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
             lineTop += lineHeight + kLineGap;
         }
+        painter.setClipRect(content);
         y += height;
     }
 }

@@ -82,6 +82,7 @@ private:
     void ScrollIntoView(int row);
     void Select(int row);
     int TopRow() const;
+    void SizeColumns();
     void ScrollVertically(int action);
     void ScrollHorizontally(int action);
     void SetTop(int top);
@@ -101,6 +102,9 @@ private:
     std::function<void()> onClick_;
     // Set while the bars are being set, so that their moves are not scrolls.
     bool settingBars_ = false;
+    bool sizingColumns_ = false;
+    // Set once the user drags a divider.
+    bool userSized_ = false;
 };
 
 }  // namespace tq
