@@ -11,6 +11,7 @@
 #include "controls/CFilesListBox.h"
 #include "controls/CFontCombo.h"
 #include "controls/ColourTable.h"
+#include "formula/tree/TextPatterns.h"
 #include "settings_dialog/CAccordanceDialog.h"
 #include "settings_dialog/CAccordancePropertyPage.h"
 #include "settings_dialog/CSymbolsList.h"
@@ -254,6 +255,42 @@ TEST_F(AppearancePagesTest, TheFormsPageListsTheFifteenStructuresAndEditsTakeEff
     EXPECT_EQ(catalogue->FindByKind(CAccordancePropertyPage::kKinds[0])->InputForm(),
               u"frac(#1;#2)\r\nf2(#1;#2)");
     catalogue->FindByKind(CAccordancePropertyPage::kKinds[0])->SetInputForm(oldInput);
+}
+
+TEST_F(AppearancePagesTest, AfterOkTextConvertsByTheNewInputForm) {
+    NodeSymbolsRef catalogue;
+    const std::int32_t fraction = CAccordancePropertyPage::kKinds[3];
+    const std::u16string oldInput = catalogue->FindByKind(fraction)->InputForm();
+    const auto patternTexts = [&] {
+        std::vector<std::u16string> texts;
+        const PatternGroups groups =
+            BuildPatternGroups(catalogue->Symbols(), [](FormulaNodeType) { return true; });
+        for (const auto& group : groups) {
+            for (const TextPattern& pattern : group) {
+                if (pattern.kind == static_cast<FormulaNodeType>(fraction))
+                    texts.push_back(pattern.text);
+            }
+        }
+        return texts;
+    };
+    auto dialog = Open();
+    ClickRow(*dialog, kForms);
+    CSymbolsList& list = *static_cast<CAccordancePropertyPage&>(Page(*dialog, kForms)).List();
+    list.SetFormsEditor([](std::u16string&, std::u16string& input) {
+        input = u"over(\"1\",\"2\")";
+        return true;
+    });
+    int top = list.ContentRect().top();
+    for (int i = 0; i < 3; ++i)
+        top += list.RowHeight(i);
+    QTest::mouseClick(&list, Qt::LeftButton, Qt::NoModifier, QPoint(30, top + 2));
+    ASSERT_EQ(list.GetSelectedItem()->Kind(), fraction);
+    QTest::mouseDClick(&list, Qt::LeftButton, Qt::NoModifier, QPoint(30, top + 2));
+    Ok(*dialog);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    const std::vector<std::u16string> texts = patternTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), u"over(,)"), texts.end());
+    catalogue->FindByKind(fraction)->SetInputForm(oldInput);
 }
 
 }  // namespace
