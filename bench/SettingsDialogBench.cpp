@@ -1,6 +1,6 @@
 // The settings dialog on the offscreen screen: from its construction until
 // the System page is shown, and the first showing of each other page of
-// this group of pages.
+// this group of pages, and the opening of a colour picker's popup.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "BenchEnvironment.h"
+#include "controls/CColourPicker.h"
 #include "settings_dialog/CSettingsDialog.h"
 
 namespace {
@@ -27,13 +28,26 @@ public:
     }
 };
 
+class NoFiles final : public tq::OpenFileDialog {
+public:
+    std::optional<std::u16string> AskOpenPath(const std::u16string&) override {
+        return std::nullopt;
+    }
+};
+
+class NoColours final : public tq::ColourDialog {
+public:
+    std::optional<tq::ColorRef> AskColour(tq::ColorRef, QWidget*) override { return std::nullopt; }
+};
+
 // The widgets' application for one benchmark; the shell's own benchmark
 // needs none, so each of these makes its own.
 class DialogBench {
 public:
     DialogBench() : application_(argc_, argv_) { tq::bench::InstallBenchEnvironment(); }
     std::unique_ptr<CSettingsDialog> Make() {
-        return std::make_unique<CSettingsDialog>(tq::SettingsDialogServices{boxes_, folders_});
+        return std::make_unique<CSettingsDialog>(
+            tq::SettingsDialogServices{boxes_, folders_, files_, colours_});
     }
 
 private:
@@ -47,6 +61,8 @@ private:
     QApplication application_;
     NoBoxes boxes_;
     NoFolders folders_;
+    NoFiles files_;
+    NoColours colours_;
     tq::SettingsRef settings_;
 };
 
@@ -80,5 +96,31 @@ void BM_SettingsPageFirstShown(benchmark::State& state) {
 }
 // Interface, calculation, result types.
 BENCHMARK(BM_SettingsPageFirstShown)->Arg(3)->Arg(10)->Arg(11)->Unit(benchmark::kMillisecond);
+// The fonts page, its font combo filled from the font database; the
+// colours, caret, text-form and include pages.
+BENCHMARK(BM_SettingsPageFirstShown)
+    ->Arg(5)
+    ->Arg(6)
+    ->Arg(7)
+    ->Arg(8)
+    ->Arg(12)
+    ->Unit(benchmark::kMillisecond);
+
+// A colour picker's click until its popup is shown.
+void BM_ColourPopupOpens(benchmark::State& state) {
+    DialogBench bench;
+    QWidget window;
+    tq::CColourPicker picker(&window);
+    window.show();
+    for (auto _ : state) {
+        picker.click();
+        benchmark::DoNotOptimize(picker.Popup());
+        state.PauseTiming();
+        picker.Popup()->close();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ColourPopupOpens)->Unit(benchmark::kMillisecond);
 
 }  // namespace

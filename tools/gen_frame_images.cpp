@@ -249,6 +249,26 @@ QImage CloseButton() {
     return image;
 }
 
+// The font combo's marks on magenta, which is transparent: a device font's
+// (a small printer) and an outline font's (an outlined letter), 15 pixels
+// each.
+QImage FontMarks() {
+    QImage image(30, 15, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 255));
+    QPainter painter(&image);
+    painter.setPen(kInk);
+    painter.setBrush(kFace);
+    painter.drawRect(2, 6, 10, 5);
+    painter.drawRect(4, 3, 6, 3);
+    painter.drawRect(4, 11, 6, 2);
+    QPainterPath letter;
+    letter.addText(QPointF(17, 13), Font(14, true, true), QStringLiteral("A"));
+    painter.setBrush(Qt::white);
+    painter.setPen(QPen(kBlue, 1));
+    painter.drawPath(letter);
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,6 +292,7 @@ int main(int argc, char** argv) {
         {194, AboutPicture()},
         {292, Title()},
         {293, CloseButton()},
+        {175, FontMarks()},
     };
     for (const auto& [id, image] : images) {
         const QString file = QString::fromLocal8Bit(argv[2]) + "/" + QString::number(id) + ".png";

@@ -6,6 +6,9 @@
 #include <functional>
 #include <string_view>
 
+#include "controls/CColourPicker.h"
+#include "controls/CFilesListBox.h"
+#include "controls/CFontCombo.h"
 #include "controls/CHyperlinkStatic.h"
 #include "controls/CSpinButtonCtrl.h"
 #include "controls/CTransparentBitmapStatic.h"
@@ -28,6 +31,9 @@ struct OwnControl {
 
 // Our controls, by the class names the layouts give them.
 constexpr OwnControl kOwnControls[] = {
+    {"CColourPicker", &Make<CColourPicker>},
+    {"CFilesListBox", &Make<CFilesListBox>},
+    {"CFontCombo", &Make<CFontCombo>},
     {"CHyperlinkStatic", &Make<CHyperlinkStatic>},
     {"CSpinButtonCtrl", &Make<CSpinButtonCtrl>},
     {"CTransparentBitmapStatic", &Make<CTransparentBitmapStatic>},

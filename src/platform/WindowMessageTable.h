@@ -47,6 +47,13 @@ enum WindowMessageId : std::uint32_t {
     // The result tooltip asks for a preview, or was hidden; 0, 0.
     WM_RESULT_TIP_REQUEST = 0x4AB,
     WM_RESULT_TIP_HIDDEN = 0x4AC,
+    // The colour picker's notices: wParam the colour (0xFF000000 the default
+    // colour), lParam the picker's control id (0 from the popup to its picker).
+    WM_COLOUR_CHANGED = 0x4B4,
+    WM_COLOUR_DROPDOWN = 0x4B5,
+    WM_COLOUR_CLOSEUP = 0x4B6,
+    WM_COLOUR_ACCEPTED = 0x4B7,
+    WM_COLOUR_CANCELLED = 0x4B8,
 };
 
 // A formula key or a node id (32-bit, -1 for "all") in either parameter.

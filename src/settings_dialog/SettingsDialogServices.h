@@ -1,11 +1,15 @@
 #pragma once
 // What the settings dialog's pages ask of the desktop: a message box (the
-// program's caption, a warning sign) and a folder chooser. The program shows
+// program's caption, a warning sign), a folder chooser, a file to open and a
+// colour. The program shows
 // Qt's; tests answer with fakes.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "controls/ColourDialog.h"
+#include "controls/OpenFileDialog.h"
 
 namespace tq {
 
@@ -28,6 +32,8 @@ public:
 struct SettingsDialogServices {
     SettingsMessageBoxes& boxes;
     FolderDialog& folders;
+    OpenFileDialog& files;
+    ColourDialog& colours;
 };
 
 }  // namespace tq

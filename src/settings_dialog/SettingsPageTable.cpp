@@ -1,6 +1,11 @@
 #include "settings_dialog/SettingsPageTable.h"
 
+#include "settings_dialog/CAccordancePropertyPage.h"
 #include "settings_dialog/CCalcPropertyPage.h"
+#include "settings_dialog/CColorsPropertyPage.h"
+#include "settings_dialog/CCursorPropertyPage.h"
+#include "settings_dialog/CFontsPropertyPage.h"
+#include "settings_dialog/CIncludePropertyPage.h"
 #include "settings_dialog/CInterfacePropertyPage.h"
 #include "settings_dialog/CResultTypesPropertyPage.h"
 #include "settings_dialog/CSystemPropertyPage.h"
@@ -14,15 +19,6 @@ std::unique_ptr<CDialogPropertyPage> Make(std::int32_t templateId) {
     return std::make_unique<Page>(templateId);
 }
 
-// Stands for a page whose controls are not built yet: an empty area.
-class CPendingPropertyPage final : public CDialogPropertyPage {
-public:
-    using CDialogPropertyPage::CDialogPropertyPage;
-
-protected:
-    QWidget* MakeBody() override { return std::make_unique<QWidget>(this).release(); }
-};
-
 constexpr std::int32_t kGroup = CSettingsDialog::kGroupTemplate;
 
 constexpr SettingsPageRow kRows[] = {
@@ -30,14 +26,14 @@ constexpr SettingsPageRow kRows[] = {
     {314, &Make<CSystemPropertyPage>, 187, 2, 1},
     {315, &Make<CInterfacePropertyPage>, 173, 3, 1},
     {316, nullptr, kGroup, 4, -1},
-    {317, &Make<CPendingPropertyPage>, 169, 5, 4},
-    {318, &Make<CPendingPropertyPage>, 296, 6, 4},
-    {319, &Make<CPendingPropertyPage>, 179, 7, 4},
-    {320, &Make<CPendingPropertyPage>, 178, 8, 4},
+    {317, &Make<CFontsPropertyPage>, 169, 5, 4},
+    {318, &Make<CColorsPropertyPage>, 296, 6, 4},
+    {319, &Make<CCursorPropertyPage>, 179, 7, 4},
+    {320, &Make<CAccordancePropertyPage>, 178, 8, 4},
     {321, nullptr, kGroup, 9, -1},
     {322, &Make<CCalcPropertyPage>, 174, 10, 9},
     {323, &Make<CResultTypesPropertyPage>, 210, 11, 9},
-    {324, &Make<CPendingPropertyPage>, 198, 12, 9},
+    {324, &Make<CIncludePropertyPage>, 198, 12, 9},
 };
 
 }  // namespace

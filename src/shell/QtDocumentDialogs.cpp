@@ -10,8 +10,7 @@ namespace tq {
 namespace {
 
 QString Filters() {
-    return QtDocumentDialogs::kAllFilesFilter + QStringLiteral(";;") +
-           QtDocumentDialogs::kDocumentFilter;
+    return kAllFilesFilter + QStringLiteral(";;") + kDocumentFilter;
 }
 
 std::optional<std::u16string> Chosen(const QString& path) {
@@ -22,13 +21,8 @@ std::optional<std::u16string> Chosen(const QString& path) {
 
 }  // namespace
 
-const QString QtDocumentDialogs::kAllFilesFilter = QStringLiteral("All files(*.*)");
-const QString QtDocumentDialogs::kDocumentFilter = QStringLiteral("Tarquil files (*.tqx)");
-
 std::optional<std::u16string> QtDocumentDialogs::AskOpenPath(const std::u16string& initialFolder) {
-    QString filter = kDocumentFilter;
-    return Chosen(QFileDialog::getOpenFileName(
-        &owner_, QString(), QString::fromStdU16String(initialFolder), Filters(), &filter));
+    return AskOpenPathWithQt(&owner_, initialFolder);
 }
 
 std::optional<std::u16string> QtDocumentDialogs::AskSavePath(const std::u16string& initialFolder) {

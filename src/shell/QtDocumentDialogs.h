@@ -11,11 +11,6 @@ namespace tq {
 
 class QtDocumentDialogs final : public DocumentDialogs {
 public:
-    // The dialogs' filters: every file, and the documents, which are chosen
-    // first.
-    static const QString kAllFilesFilter;
-    static const QString kDocumentFilter;
-
     // `owner` must outlive the dialogs.
     explicit QtDocumentDialogs(QWidget& owner) : owner_(owner) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 // The settings dialog on the real resource library and a temporary profile,
-// with recording message boxes and a folder chooser that answers as told.
+// with recording message boxes and a folder chooser, file and colour dialogs
+// that answer as told.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,26 @@ public:
     }
     std::optional<std::u16string> answer;
     std::vector<std::pair<std::u16string, std::u16string>> asked;
+};
+
+class FakeOpenFiles final : public OpenFileDialog {
+public:
+    std::optional<std::u16string> AskOpenPath(const std::u16string& initialFolder) override {
+        asked.push_back(initialFolder);
+        return answer;
+    }
+    std::optional<std::u16string> answer;
+    std::vector<std::u16string> asked;
+};
+
+class FakeColours final : public ColourDialog {
+public:
+    std::optional<ColorRef> AskColour(ColorRef initial, QWidget*) override {
+        asked.push_back(initial);
+        return answer;
+    }
+    std::optional<ColorRef> answer;
+    std::vector<ColorRef> asked;
 };
 
 // Tree rows of the pages.
@@ -114,7 +135,9 @@ protected:
     SettingsRef settings_;
     RecordedBoxes boxes_;
     FakeFolders folders_;
-    SettingsDialogServices services_{boxes_, folders_};
+    FakeOpenFiles files_;
+    FakeColours colours_;
+    SettingsDialogServices services_{boxes_, folders_, files_, colours_};
 };
 
 }  // namespace tq::test

@@ -376,6 +376,21 @@ TEST_F(WindowDocumentTest, IncludeFilesAreReadInOrderUntilOneFails) {
     EXPECT_TRUE(TakeShown().empty());
 }
 
+TEST_F(WindowDocumentTest, AnyTypedIncludePathIsReportedAndKept) {
+    // What a row of the include list takes as typed: a folder, a very long
+    // path, a path holding a line break.
+    const fs::path paths[] = {dir_.Path(), dir_.Path() / std::string(4000, 'x'),
+                              dir_.Path() / "two\nlines.tqx"};
+    for (const fs::path& path : paths) {
+        SCOPED_TRACE(path.string().substr(0, 80));
+        UseIncludeFiles({path});
+        document_.NewDocument();
+        EXPECT_EQ(window_.GetIncludeCount(), 0);
+        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Box(257, path, Icon::kHand)});
+        EXPECT_EQ(services_.settings->IncludeFiles, std::vector<std::u16string>{Wide(path)});
+    }
+}
+
 TEST_F(WindowDocumentTest, IncludeFilesDefineForTheDocumentBelowThem) {
     window_.ClearDocument();
     test::AppendStructure(window_, NODE_TYPE_ASSIGNMENT, {u"inc", u"5"});
