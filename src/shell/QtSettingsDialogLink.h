@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "controls/ColourDialog.h"
+#include "controls/OpenFileDialog.h"
 #include "settings_dialog/QtSettingsDialogServices.h"
 #include "shell/FrameLinks.h"
 
@@ -11,13 +13,15 @@ namespace tq {
 
 class QtSettingsDialogLink final : public SettingsDialogService {
 public:
-    explicit QtSettingsDialogLink(QWidget& parent) : parent_(parent) {}
+    explicit QtSettingsDialogLink(QWidget& parent) : parent_(parent), files_(&parent) {}
     bool Run() override;
 
 private:
     QWidget& parent_;
     QtSettingsMessageBoxes boxes_;
     QtFolderDialog folders_;
+    QtOpenFileDialog files_;
+    QtColourDialog colours_;
 };
 
 }  // namespace tq
