@@ -28,6 +28,10 @@ enum WindowMessageId : std::uint32_t {
     // An update run ended: wParam 1 when the server answered or nothing was
     // due, 0 otherwise; lParam 0. The outcome waits in the agent.
     WM_UPDATE_AGENT_DONE = 0x475,
+    // The tasks bar's task or variant was chosen; 0, 0. The frame opens it.
+    WM_OPEN_TASK = 0x484,
+    // The user-symbols bar's name was chosen; 0, 0. The frame inserts it.
+    WM_INSERT_USER_SYMBOL = 0x485,
     // The suggestion popup's choice was accepted, or the popup closed; 0, 0.
     WM_SUGGEST_ACCEPT = 0x48C,
     WM_SUGGEST_CLOSED = 0x48D,

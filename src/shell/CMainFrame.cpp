@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "bars/BarFolders.h"
 #include "controls/CommandWidgets.h"
 #include "controls/ResourceImages.h"
 #include "formula/window/CSingleFormulaFrame.h"
@@ -156,12 +157,18 @@ void CMainFrame::BuildBars() {
         dock->setObjectName(QString::fromLatin1(what.first));
         dock->setWindowTitle(ResourceText(what.second));
         dock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-        // Their content comes with the side bars; until then a strip.
-        auto* content = new QWidget(dock);  // owned by the bar
-        content->setMinimumHeight(24);
-        dock->setWidget(content);
         addDockWidget(Qt::TopDockWidgetArea, dock);
     }
+    // The docks own their content.
+    SideBarOwner& owner = *this;
+    tasks_ = std::make_unique<CTasksDialogBar>(owner, BarFolders(*settings_, BarFolder::kTasks),
+                                               &tasksBar_)
+                 .release();
+    tasksBar_.setWidget(tasks_);
+    symbols_ = std::make_unique<CUserSymbolsDialogBar>(
+                   owner, BarFolders(*settings_, BarFolder::kValues), &symbolsBar_)
+                   .release();
+    symbolsBar_.setWidget(symbols_);
 
     FillMenu(trayMenu_, PopupItems(kTrayMenu), *this);
     for (QAction* action : trayMenu_.actions())
@@ -231,6 +238,7 @@ void CMainFrame::OnDocNew() {
     if (!SaveChangesFirst())
         return;
     document_->NewDocument();
+    symbols_->Refresh();
     UpdateTitle();
 }
 
@@ -239,6 +247,8 @@ void CMainFrame::OnDocOpen() {
     if (!SaveChangesFirst())
         return;
     OpenDocumentDialog();
+    // Also when the dialog was cancelled.
+    symbols_->Refresh();
     UpdateTitle();
 }
 

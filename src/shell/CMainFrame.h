@@ -17,6 +17,9 @@
 #include <memory>
 #include <string>
 
+#include "bars/CTasksDialogBar.h"
+#include "bars/CUserSymbolsDialogBar.h"
+#include "bars/SideBarOwner.h"
 #include "controls/CFullColorToolBar.h"
 #include "controls/CommandRouting.h"
 #include "formula/window/WindowCompanions.h"
@@ -55,7 +58,10 @@ private:
     CriticalSection section_;
 };
 
-class CMainFrame : public QMainWindow, public ShellFrame, private CommandRouting {
+class CMainFrame : public QMainWindow,
+                   public ShellFrame,
+                   private CommandRouting,
+                   private SideBarOwner {
 public:
     // The frame's resource id: its accelerator table and its icon.
     static constexpr std::int32_t kFrameResource = 128;
@@ -95,6 +101,9 @@ public:
     QToolBar& GetLettersToolBar() { return lettersBar_; }
     QDockWidget& GetTasksBar() { return tasksBar_; }
     QDockWidget& GetSymbolsBar() { return symbolsBar_; }
+    // The bars' content.
+    CTasksDialogBar& GetTasksDialogBar() { return *tasks_; }
+    CUserSymbolsDialogBar& GetUserSymbolsDialogBar() { return *symbols_; }
     QMenu& GetTrayMenu() { return trayMenu_; }
     // Menu 141 while it is open or was last opened; null before.
     QMenu* GetFrameMenu() const { return frameMenu_.get(); }
@@ -121,6 +130,11 @@ public:
     void OnDocOpen();
     void OnDocSave();
     void OnDocSaveAs();
+    // The bars' messages (BarMessages.cpp): the tasks bar's chosen task
+    // opened as a modified document, the user-symbols bar's chosen name
+    // inserted at the caret.
+    void OnOpenTask();
+    void OnInsertUserSymbol();
 
     void OpenHandedOverDocument(const std::u16string& absolutePath) override;
     void CloseWithoutPrompt() override;
@@ -158,6 +172,11 @@ private:
     void Run(std::int32_t command) override;
 
     void BuildBars();
+    // SideBarOwner.
+    void FocusView() override;
+    void PostBarMessage(WindowMessageId id) override;
+    WindowDocument& GetBarDocument() override { return *document_; }
+    FormulaWindowState& GetBarWindow() override { return GetFormulaWindow().GetState(); }
     void BuildKeys();
     // False when the command that asks must stop.
     bool SaveChangesFirst();
@@ -185,6 +204,9 @@ private:
     QToolBar lettersBar_;
     QDockWidget tasksBar_;
     QDockWidget symbolsBar_;
+    // Owned by their docks.
+    CTasksDialogBar* tasks_ = nullptr;
+    CUserSymbolsDialogBar* symbols_ = nullptr;
     QMenu trayMenu_;
     std::unique_ptr<QMenu> frameMenu_;
     QIcon icon_;

@@ -77,6 +77,9 @@ public:
     // A command of the window's keys or menus; true when the window knows it.
     bool RunCommand(WindowCommand command);
 
+    // A user symbol's name at the caret, one undo step, then shown.
+    void InsertSymbolName(const std::u16string& name);
+
     // After the document changed as a whole (a new or opened document):
     // bars and placement from the top.
     void ShowDocument();

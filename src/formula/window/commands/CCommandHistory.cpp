@@ -82,6 +82,12 @@ void CCommandHistory::MarkSaved() {
     NotifyModified();
 }
 
+void CCommandHistory::MarkUnsaved() {
+    // Ids are never reused, so no position will ever equal a fresh one.
+    savedAt_ = nextId_++;
+    NotifyModified();
+}
+
 void CCommandHistory::SetModifiedListener(std::function<void(bool)> listener) {
     modifiedListener_ = std::move(listener);
     toldModified_ = IsModified();

@@ -67,6 +67,9 @@ public:
 
     // The document as it stands is the one saved (Save, New, Open).
     void MarkSaved();
+    // No state of the document is the saved one: it counts as modified until
+    // the next MarkSaved (a task opened as a document to be saved elsewhere).
+    void MarkUnsaved();
     // Set exactly when the history stands elsewhere than at the last mark.
     bool IsModified() const { return Position() != savedAt_; }
     // Called with IsModified whenever that changes (a title's mark); under
