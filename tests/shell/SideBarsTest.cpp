@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -471,7 +472,7 @@ TEST_F(ShippedDocumentsTest, EveryValuesDocumentListsNamesThatCalculate) {
 
 TEST_F(ShippedDocumentsTest, BarsWithAnOpenList) {
     StartOver(false);
-    Window().resize(780, 420);
+    Window().setGeometry(0, 0, 780, 420);
     Choose(Tasks().CategoryBox(), u"Physics");
     Choose(Tasks().SubCategoryBox(), u"Kinematics");
     Choose(Tasks().TaskBox(), u"Motion");
@@ -482,8 +483,14 @@ TEST_F(ShippedDocumentsTest, BarsWithAnOpenList) {
         box.showPopup();
         QWidget* list = box.view()->window();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
-        QPixmap shot = Window().grab();
-        {
+        QPixmap shot;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            // On a display: the screen itself, list and all.
+            const QRect area = Window().geometry().united(list->geometry());
+            shot =
+                Window().screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        } else {
+            shot = Window().grab();
             QPainter painter(&shot);
             painter.drawPixmap(Window().mapFromGlobal(list->mapToGlobal(QPoint(0, 0))),
                                list->grab());
