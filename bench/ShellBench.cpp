@@ -79,4 +79,4 @@ BENCHMARK(BM_SecondStartHandsItsPathOver)->Unit(benchmark::kMillisecond)->UseRea
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// main: BarsBench.cpp, which makes the application the bars need.

@@ -1,7 +1,7 @@
 // Builds a document from lines of formula text, one definition a line, as a
 // user types it: a unit definition "name ~ value" (with a category:
-// "unit(name, Category) ~ value") or an assignment "name := value", the
-// value in the engine's linear syntax. Each line goes
+// "unit(name, Category) ~ value"), an assignment "name := value" or, in a
+// task, an equation "expression=", in the engine's linear syntax. Each line goes
 // through the formula model's text conversion and the document writer, so
 // the result is what the program itself would save. A line that is empty or
 // starts with '#' is skipped; '#' after a definition starts a note for the
@@ -53,6 +53,8 @@ constexpr LineForm kLineForms[] = {
     {NODE_TYPE_MEASURE, uR"("1"~"2")"},
     // A unit filed under a category: unit(km, Travel) ~ 1000*m.
     {NODE_TYPE_SUBSCRIPT, uR"(unit("1","2"))"},
+    // A task's question: "speed*time=".
+    {NODE_TYPE_EQUATION, uR"("1"=)"},
 };
 
 // A caret controller nothing looks at.
@@ -119,15 +121,17 @@ std::string FormulaPart(const std::string& line) {
     return text.substr(first, last - first + 1);
 }
 
-// Whether the converted formula is one definition with a name and a value.
+// Whether the converted formula is one definition with a name and a value,
+// or one equation with a left side.
 bool IsOneDefinition(const CFormulaTree& formula) {
     const NodeRow& row = *formula.GetRoot()->GetRows().GetAt(0);
     if (row.GetCount() != 1)
         return false;
     const CFormulaNode& node = *row.GetAt(0);
-    if (node.GetType() != NODE_TYPE_ASSIGNMENT && node.GetType() != NODE_TYPE_MEASURE)
+    const bool equation = node.GetType() == NODE_TYPE_EQUATION;
+    if (node.GetType() != NODE_TYPE_ASSIGNMENT && node.GetType() != NODE_TYPE_MEASURE && !equation)
         return false;
-    for (std::int32_t i = 0; i < 2; ++i) {
+    for (std::int32_t i = 0; i < (equation ? 1 : 2); ++i) {
         const NodeRow& part = *node.GetRows().GetAt(i);
         if (part.GetCount() == 0 || (part.GetCount() == 1 && part.GetAt(0)->IsEmptyPlaceholder()))
             return false;
@@ -166,7 +170,7 @@ int Make(const std::filesystem::path& linesFile, const std::filesystem::path& ou
         if (formula->SetFromText(Utf8ToUtf16(text)) != 0)
             return Fail(where, "the text does not convert");
         if (!IsOneDefinition(*formula))
-            return Fail(where, "the text is not one definition with a name and a value");
+            return Fail(where, "the text is not one definition or equation");
         formulas.push_back(std::move(formula));
     }
     if (formulas.empty())

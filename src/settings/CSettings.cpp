@@ -310,8 +310,14 @@ std::int32_t CSettings::GetFontStyleBits() const {
 }
 
 bool CSettings::IsInDataFolders(std::u16string_view path) const {
-    return IsInsideFolder(path, IncludeFolder) || IsInsideFolder(path, TasksFolder) ||
-           IsInsideFolder(path, ValuesFolder);
+    // The install folder's shipped files are data too: a save there would
+    // overwrite what the program ships.
+    for (const std::u16string& folder : {IncludeFolder, TasksFolder, ValuesFolder})
+        if (IsInsideFolder(path, folder) ||
+            (!InstallDir.empty() &&
+             IsInsideFolder(path, InstallDir + folder.substr(folder.rfind(u'/') + 1))))
+            return true;
+    return false;
 }
 
 void CSettings::AddRecentFile(std::u16string_view path) {

@@ -58,7 +58,8 @@ public:
     // Bold 1, italic 2, underline 4.
     std::int32_t GetFontStyleBits() const;
 
-    // True when the path lies in the include, tasks or values folder.
+    // True when the path lies in the include, tasks or values folder, the
+    // user's or the install folder's.
     bool IsInDataFolders(std::u16string_view path) const;
     // Puts the path at the front of the recent files, without a duplicate
     // (exact comparison), keeping at most RecentFilesCount of them.

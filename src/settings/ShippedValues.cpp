@@ -10,9 +10,14 @@ namespace {
 
 // SI first: the prefixed, customary and temperature units and the constants
 // are defined from its units.
-constexpr std::array<std::u16string_view, 6> kDocuments = {
-    u"Units/SI.tqx",        u"Units/Prefixed.tqx",    u"Units/Data.tqx",
-    u"Units/Customary.tqx", u"Units/Temperature.tqx", u"Constants/Physical.tqx",
+constexpr std::array<std::u16string_view, 7> kDocuments = {
+    u"Units/SI.tqx",
+    u"Units/Prefixed.tqx",
+    u"Units/Data.tqx",
+    u"Units/Customary.tqx",
+    u"Units/Temperature.tqx",
+    u"Constants/Physical.tqx",
+    u"Mathematics/Functions.tqx",
 };
 
 // The place below the values folder that a shipped name states, when it

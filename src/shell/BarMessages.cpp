@@ -1,11 +1,65 @@
-#include "shell/BarMessages.h"
+// The main frame's handling of the side bars' messages: a task opened from
+// the tasks bar and a name inserted from the user-symbols bar.
+
+#include <QApplication>
+#include <QMetaObject>
+
+#include "bars/UserSymbols.h"
+#include "shell/CMainFrame.h"
 
 namespace tq {
 
-// Nothing to do until the tasks bar is built: it has no chosen task.
-void OnOpenTaskMessage(CMainFrame&) {}
+void CMainFrame::FocusView() {
+    // A list that just closed may have kept the activation.
+    if (QApplication::activeWindow() != this && isVisible())
+        activateWindow();
+    GetFormulaWindow().setFocus(Qt::OtherFocusReason);
+}
 
-// Nothing to do until the user-symbols bar is built: it has no chosen symbol.
-void OnInsertUserSymbolMessage(CMainFrame&) {}
+void CMainFrame::PostBarMessage(WindowMessageId id) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            switch (id) {
+                case WM_OPEN_TASK:
+                    OnOpenTask();
+                    break;
+                case WM_INSERT_USER_SYMBOL:
+                    OnInsertUserSymbol();
+                    break;
+                default:
+                    break;
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void CMainFrame::OnOpenTask() {
+    GetFormulaWindow().GetState().HideSuggestions();
+    if (!SaveChangesFirst())
+        return;
+    const TaskRecord& task = tasks_->GetChosenTask();
+    if (task.chosenVariant < 0 ||
+        task.chosenVariant >= static_cast<std::int32_t>(task.variantPaths.size()))
+        return;
+    // A copy: the open may run events that choose another task.
+    const std::u16string path = task.variantPaths[static_cast<std::size_t>(task.chosenVariant)];
+    // A task is a start, saved elsewhere: Save asks for a name (it lies in a
+    // data folder) and closing asks first.
+    if (document_->OpenDocument(path))
+        GetFormulaWindow().GetState().GetHistory().MarkUnsaved();
+    UpdateTitle();
+}
+
+void CMainFrame::OnInsertUserSymbol() {
+    FormulaWindowState& window = GetFormulaWindow().GetState();
+    window.HideSuggestions();
+    const std::optional<UserSymbolItem>& chosen = symbols_->GetChosenSymbol();
+    if (!chosen)
+        return;
+    // The engine may have dropped the definition since it was listed.
+    if (const auto name = FindUserSymbol(window.GetEngine(), *document_, *chosen))
+        GetFormulaWindow().InsertSymbolName(*name);
+}
 
 }  // namespace tq

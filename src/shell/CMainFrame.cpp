@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "bars/BarFolders.h"
 #include "controls/CAboutDilaog.h"
 #include "controls/CommandWidgets.h"
 #include "controls/ResourceImages.h"
@@ -24,11 +25,10 @@
 #include "platform/Profile.h"
 #include "platform/ResourceLibrary.h"
 #include "platform/SystemFolders.h"
-#include "shell/BarMessages.h"
 #include "shell/ProgramTitle.h"
 #include "shell/QtDocumentDialogs.h"
-#include "shell/QtSettingsDialogLink.h"
 #include "shell/QtMessageBoxes.h"
+#include "shell/QtSettingsDialogLink.h"
 #include "shell/QtTrayIcon.h"
 
 namespace tq {
@@ -137,7 +137,10 @@ CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
     // The title's mark follows every change, undo and save.
     state.GetHistory().SetModifiedListener([this](bool) { UpdateTitle(); });
     settingsDialog_ = std::make_unique<QtSettingsDialogLink>(*this);
-    symbolsLink_ = std::make_unique<UserSymbolsBarLink>();
+    symbolsLink_ = std::make_unique<UserSymbolsBarRefresh>([this] {
+        if (symbols_)
+            symbols_->Refresh();
+    });
     unitLink_ = std::make_unique<UnitConversionBarLink>();
     BuildBars();
     BuildMenuBar();
@@ -214,12 +217,18 @@ void CMainFrame::BuildBars() {
         dock->setObjectName(QString::fromLatin1(what.first));
         dock->setWindowTitle(ResourceText(what.second));
         dock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-        // Their content comes with the side bars; until then a strip.
-        auto* content = new QWidget(dock);  // owned by the bar
-        content->setMinimumHeight(24);
-        dock->setWidget(content);
         addDockWidget(Qt::TopDockWidgetArea, dock);
     }
+    // The docks own their content.
+    SideBarOwner& owner = *this;
+    tasks_ = std::make_unique<CTasksDialogBar>(owner, BarFolders(*settings_, BarFolder::kTasks),
+                                               &tasksBar_)
+                 .release();
+    tasksBar_.setWidget(tasks_);
+    symbols_ = std::make_unique<CUserSymbolsDialogBar>(
+                   owner, BarFolders(*settings_, BarFolder::kValues), &symbolsBar_)
+                   .release();
+    symbolsBar_.setWidget(symbols_);
 
     FillMenu(trayMenu_, PopupItems(kTrayMenu), *this);
     for (QAction* action : trayMenu_.actions())
@@ -362,11 +371,10 @@ void CMainFrame::HandleMessage(const WindowMessage& message) {
             GetFormulaWindow().RunCommand(static_cast<WindowCommand>(KeyOfParam(message.wParam)));
             break;
         case WM_OPEN_TASK:
-            OnOpenTaskMessage(*this);
+            OnOpenTask();
             break;
         case WM_INSERT_USER_SYMBOL:
-            GetFormulaWindow().GetState().HideSuggestions();
-            OnInsertUserSymbolMessage(*this);
+            OnInsertUserSymbol();
             break;
         case WM_INSERT_UNIT_CONVERSION: {
             GetFormulaWindow().GetState().HideSuggestions();
@@ -601,10 +609,10 @@ void CMainFrame::OnDocOpen() {
     GetFormulaWindow().GetState().HideSuggestions();
     if (!SaveChangesFirst())
         return;
-    if (OpenDocumentDialog()) {
-        symbolsLink_->Refresh();
+    if (OpenDocumentDialog())
         RefreshSingleFormula();
-    }
+    // Also when the dialog was cancelled.
+    symbolsLink_->Refresh();
     UpdateTitle();
 }
 

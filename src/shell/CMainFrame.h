@@ -19,6 +19,9 @@
 #include <string>
 
 #include "bars/CMathToolBar.h"
+#include "bars/CTasksDialogBar.h"
+#include "bars/CUserSymbolsDialogBar.h"
+#include "bars/SideBarOwner.h"
 #include "controls/CFullColorToolBar.h"
 #include "controls/CommandRouting.h"
 #include "formula/window/WindowCompanions.h"
@@ -57,7 +60,8 @@ private:
 class CMainFrame : public QMainWindow,
                    public ShellFrame,
                    private CommandRouting,
-                   private MessageTarget {
+                   private MessageTarget,
+                   private SideBarOwner {
 public:
     // The frame's resource id: its accelerator table and its icon.
     static constexpr std::int32_t kFrameResource = 128;
@@ -99,6 +103,9 @@ public:
     QToolBar& GetLettersToolBar() { return lettersBar_; }
     QDockWidget& GetTasksBar() { return tasksBar_; }
     QDockWidget& GetSymbolsBar() { return symbolsBar_; }
+    // The bars' content.
+    CTasksDialogBar& GetTasksDialogBar() { return *tasks_; }
+    CUserSymbolsDialogBar& GetUserSymbolsDialogBar() { return *symbols_; }
     QMenu& GetTrayMenu() { return trayMenu_; }
     // Menu 141 while it is open or was last opened; null before.
     QMenu* GetFrameMenu() const { return frameMenu_.get(); }
@@ -139,6 +146,11 @@ public:
     void OnDocOpen();
     void OnDocSave();
     void OnDocSaveAs();
+    // The bars' messages (BarMessages.cpp): the tasks bar's chosen task
+    // opened as a modified document, the user-symbols bar's chosen name
+    // inserted at the caret.
+    void OnOpenTask();
+    void OnInsertUserSymbol();
 
     // A command as menus, toolbars and keys give it: false when the frame
     // has no handler for it or it is disabled now.
@@ -227,6 +239,11 @@ private:
     void NotePanel(const QObject* watched);
 
     void BuildBars();
+    // SideBarOwner.
+    void FocusView() override;
+    void PostBarMessage(WindowMessageId id) override;
+    WindowDocument& GetBarDocument() override { return *document_; }
+    FormulaWindowState& GetBarWindow() override { return GetFormulaWindow().GetState(); }
     void BuildKeys();
     // False when the command that asks must stop. `rememberSaved`: a
     // document saved here goes to the front of the recent files.
@@ -255,6 +272,9 @@ private:
     QToolBar lettersBar_;
     QDockWidget tasksBar_;
     QDockWidget symbolsBar_;
+    // Owned by their docks.
+    CTasksDialogBar* tasks_ = nullptr;
+    CUserSymbolsDialogBar* symbols_ = nullptr;
     QMenu trayMenu_;
     std::unique_ptr<QMenu> frameMenu_;
     QMenu* barMenu_ = nullptr;

@@ -4,6 +4,7 @@
 // a default that does nothing, so the frame works without them; tests give
 // fakes.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,16 @@ public:
     virtual ~UserSymbolsBarLink() = default;
     // The bar lists the symbols the engine knows now.
     virtual void Refresh() {}
+};
+
+// The frame's own: its user-symbols bar.
+class UserSymbolsBarRefresh final : public UserSymbolsBarLink {
+public:
+    explicit UserSymbolsBarRefresh(std::function<void()> refresh) : refresh_(std::move(refresh)) {}
+    void Refresh() override { refresh_(); }
+
+private:
+    std::function<void()> refresh_;
 };
 
 // The conversion the unit bar offers: both units and their categories' texts.

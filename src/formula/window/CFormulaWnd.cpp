@@ -250,6 +250,11 @@ bool CFormulaWnd::RunCommand(WindowCommand command) {
     return known;
 }
 
+void CFormulaWnd::InsertSymbolName(const std::u16string& name) {
+    input_.InsertSymbolName(name);
+    AfterInput();
+}
+
 void CFormulaWnd::ShowDocument() {
     SyncScrollBars(true);
     update();

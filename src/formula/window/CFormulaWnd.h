@@ -82,6 +82,8 @@ public:
     // any of which may change what commands on it can do (the caret, the
     // selection, the history, pending results).
     void SetStateListener(std::function<void()> listener) { stateListener_ = std::move(listener); }
+    // A user symbol's name at the caret, one undo step, then shown.
+    void InsertSymbolName(const std::u16string& name);
 
     // After the document changed as a whole (a new or opened document):
     // bars and placement from the top.

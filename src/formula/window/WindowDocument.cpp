@@ -182,6 +182,8 @@ bool WindowDocument::Save(std::u16string& path, Messages& messages) {
 
 void WindowDocument::LoadIncludes(const std::u16string& documentPath, Messages& messages) {
     window_.ClearIncludeFormulas();
+    // Every include formula has gone, so have the keys of every file read.
+    linked_.clear();
     const CSettings& settings = *window_.GetSettings();
     // Copies: a file read may not change the list it is read from.
     const std::vector<std::u16string> files = settings.IncludeFiles;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "formula/window/WindowCommands.h"
 #include "formula/window/WindowInserts.h"
@@ -58,6 +59,9 @@ public:
     // beside every formula.
     bool PressRight(gfx::Point point);
     bool IsSelecting() const { return selecting_; }
+
+    // A user symbol's name at the caret (WindowInserts::InsertSymbolName).
+    void InsertSymbolName(const std::u16string& name) { inserts_.InsertSymbolName(name); }
 
     // The suggestion popup's side of typing, and Enter.
     WindowSuggestions& GetSuggestions() { return suggestions_; }

@@ -378,6 +378,30 @@ void WindowInserts::InsertResourceText(std::int32_t textString) {
         Refresh();
 }
 
+void WindowInserts::InsertSymbolName(const std::u16string& name) {
+    if (name.empty())
+        return;
+    CriticalSectionGuard guard(window_.GetLock());
+    window_.HideSuggestions();
+    CFormulaTree* formula = CaretFormula();
+    if (!formula)
+        return;
+    UserActionGroup group(window_.GetHistory());
+    const auto made = Edit(
+        *formula,
+        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
+            return InsertEditStringText(&window_.GetCaret(), node, old, after, name);
+        },
+        true);
+    if (!made)
+        return;
+    window_.GetCaret().ClearSelection();
+    window_.RelayoutCurrentFormula();
+    placement_.RefreshPlacement();
+    placement_.UpdateScrollBars();
+    placement_.ScrollToCaret(false);
+}
+
 void WindowInserts::InsertSubscriptedName(std::int32_t scriptString) {
     const std::u16string script = strings_->GetString(scriptString);
     UserActionGroup group(window_.GetHistory());

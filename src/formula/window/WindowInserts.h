@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "catalogue/FormulaNodeType.h"
 #include "formula/window/WindowCommands.h"
@@ -35,6 +36,10 @@ public:
     // In free text every insert command but the text string's is ignored;
     // letters go in anywhere.
     bool Run(WindowCommand command);
+    // A user symbol's name at the caret, as one undo step, typed as a
+    // suggestion's name is: into the text the caret stands in. An empty
+    // name inserts nothing.
+    void InsertSymbolName(const std::u16string& name);
 
 private:
     // The command's operation at the caret, under the window lock.
