@@ -609,10 +609,11 @@ void CMainFrame::OnDocOpen() {
     GetFormulaWindow().GetState().HideSuggestions();
     if (!SaveChangesFirst())
         return;
-    if (OpenDocumentDialog())
+    // Also when the dialog was cancelled; not when the chosen file did not open.
+    if (OpenDocumentDialog()) {
+        symbolsLink_->Refresh();
         RefreshSingleFormula();
-    // Also when the dialog was cancelled.
-    symbolsLink_->Refresh();
+    }
     UpdateTitle();
 }
 
