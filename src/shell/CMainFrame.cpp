@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "controls/CommandWidgets.h"
+#include "controls/DialogTemplate.h"
 #include "controls/ResourceImages.h"
 #include "formula/window/CSingleFormulaFrame.h"
 #include "platform/AcceleratorTable.h"
@@ -19,6 +20,7 @@
 #include "shell/QtDocumentDialogs.h"
 #include "shell/QtMessageBoxes.h"
 #include "shell/QtTrayIcon.h"
+#include "units_ui/CUnitConversionDialogBar.h"
 
 namespace tq {
 
@@ -119,6 +121,8 @@ CMainFrame::~CMainFrame() {
     removeToolBar(&lettersBar_);
     removeDockWidget(&tasksBar_);
     removeDockWidget(&symbolsBar_);
+    removeDockWidget(unitBar_.get());
+    unitBar_.reset();
     takeCentralWidget();
 }
 
@@ -162,12 +166,33 @@ void CMainFrame::BuildBars() {
         dock->setWidget(content);
         addDockWidget(Qt::TopDockWidgetArea, dock);
     }
+    try {
+        unitBar_ = std::make_unique<CUnitConversionDialogBar>(this, GetFormulaWindow(), view_);
+    } catch (const DialogTemplateError& e) {
+        throw ResourceLibraryError(e.what());
+    }
+    unitBar_->SetConversionHandler(
+        [this](const UnitConversion& conversion) { OnInsertUnitConversion(conversion); });
+    addDockWidget(Qt::TopDockWidgetArea, unitBar_.get());
 
     FillMenu(trayMenu_, PopupItems(kTrayMenu), *this);
     for (QAction* action : trayMenu_.actions())
         if (CommandOf(*action) == static_cast<std::int32_t>(FrameCommand::TrayRestore))
             trayMenu_.setDefaultAction(action);
     defaultLayout_ = saveState(kLayoutVersion);
+}
+
+void CMainFrame::ToggleUnitConversionBar() {
+    GetFormulaWindow().GetState().HideSuggestions();
+    unitBar_->setVisible(unitBar_->isHidden());
+}
+
+void CMainFrame::OnInsertUnitConversion(const UnitConversion& conversion) {
+    GetFormulaWindow().GetState().HideSuggestions();
+    if (conversion.from.measure.IsEmpty() || conversion.to.measure.IsEmpty())
+        return;
+    GetFormulaWindow().GetResultCommands().InsertConversion(
+        conversion.from, conversion.fromCategory, conversion.to, conversion.toCategory);
 }
 
 void CMainFrame::BuildKeys() {
@@ -354,6 +379,8 @@ void CMainFrame::LoadBarState() {
     const auto decoded =
         QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray layout = decoded ? decoded.decoded : QByteArray();
+    // Restoring the layout shows and hides the bar, which records it.
+    const bool showUnits = settings_->UnitConversionPanel != 0;
     if (layout.isEmpty() || !restoreState(layout, kLayoutVersion))
         restoreState(defaultLayout_, kLayoutVersion);
 
@@ -362,6 +389,7 @@ void CMainFrame::LoadBarState() {
     lettersBar_.setVisible(settings_->LettersPanel != 0);
     tasksBar_.setVisible(settings_->TasksPanel != 0);
     symbolsBar_.setVisible(settings_->SymbolsPanel != 0);
+    unitBar_->setVisible(showUnits);
     UpdateTrayIcon();
 }
 
@@ -372,6 +400,7 @@ void CMainFrame::SaveBarState() {
         settings_->LettersPanel = lettersBar_.isHidden() ? 0 : 1;
         settings_->TasksPanel = tasksBar_.isHidden() ? 0 : 1;
         settings_->SymbolsPanel = symbolsBar_.isHidden() ? 0 : 1;
+        settings_->UnitConversionPanel = unitBar_->isHidden() ? 0 : 1;
     }
     WritePosition();
     Profile::Application()->WriteString(

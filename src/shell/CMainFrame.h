@@ -33,6 +33,8 @@
 namespace tq {
 
 class CSingleFormulaFrame;
+class CUnitConversionDialogBar;
+struct UnitConversion;
 
 // The commands the frame handles itself.
 enum class FrameCommand : std::int32_t {
@@ -95,6 +97,11 @@ public:
     QToolBar& GetLettersToolBar() { return lettersBar_; }
     QDockWidget& GetTasksBar() { return tasksBar_; }
     QDockWidget& GetSymbolsBar() { return symbolsBar_; }
+    // Its texts are reset after the settings change.
+    CUnitConversionDialogBar& GetUnitConversionBar() { return *unitBar_; }
+    // Shows the unit-conversion bar when hidden and hides it when shown (its
+    // command's action).
+    void ToggleUnitConversionBar();
     QMenu& GetTrayMenu() { return trayMenu_; }
     // Menu 141 while it is open or was last opened; null before.
     QMenu* GetFrameMenu() const { return frameMenu_.get(); }
@@ -158,6 +165,9 @@ private:
     void Run(std::int32_t command) override;
 
     void BuildBars();
+    // A conversion chosen in the unit-conversion bar: inserted into the main
+    // formula window when both units are there.
+    void OnInsertUnitConversion(const UnitConversion& conversion);
     void BuildKeys();
     // False when the command that asks must stop.
     bool SaveChangesFirst();
@@ -185,6 +195,8 @@ private:
     QToolBar lettersBar_;
     QDockWidget tasksBar_;
     QDockWidget symbolsBar_;
+    // After the view, whose formula window it lists and draws with.
+    std::unique_ptr<CUnitConversionDialogBar> unitBar_;
     QMenu trayMenu_;
     std::unique_ptr<QMenu> frameMenu_;
     QIcon icon_;
