@@ -173,7 +173,8 @@ void CMainFrame::BuildBars() {
     }
     unitBar_->SetConversionHandler(
         [this](const UnitConversion& conversion) { OnInsertUnitConversion(conversion); });
-    addDockWidget(Qt::TopDockWidgetArea, unitBar_.get());
+    // A row of its own: its five lists need the width.
+    addDockWidget(Qt::TopDockWidgetArea, unitBar_.get(), Qt::Vertical);
 
     FillMenu(trayMenu_, PopupItems(kTrayMenu), *this);
     for (QAction* action : trayMenu_.actions())
