@@ -2,7 +2,9 @@
 // a values document (lengths, times, speeds and units of other kinds, in
 // one category), the unit-choice dialog opened for a result in m/s among
 // them, and a dialog whose category lists 4,096 forms (the engine's cut-off)
-// filled and shown.
+// filled and shown; the conversion bar's listing of each quantity among the
+// 100 units, 50 unit trees built and measured by a units combo box, its
+// open list of them painted, and a list of 4,096 forms filled and opened.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include <QAbstractItemView>
 #include "BenchEnvironment.h"
 #include "engine/CCalcEngine.h"
 #include "engine/CVariableExpression.h"
@@ -21,8 +24,14 @@
 #include "platform/WindowMessages.h"
 #include "platform/gfx/QtBackend.h"
 #include "settings/ResultTypeParams.h"
+
+#include "formula/window/UnitTrees.h"
+#include "resources/CStringTable.h"
 #include "units_ui/CUnitChoiceDialog.h"
+#include "units_ui/CUnitsComboBox.h"
 #include "units_ui/PoweredForms.h"
+#include "units_ui/QuantityTable.h"
+#include "units_ui/UnitConversionModel.h"
 
 namespace {
 
@@ -162,6 +171,118 @@ void BM_OpenTheDialogWith4096Forms(benchmark::State& state) {
     OpenDialog(state, window, window.Request(Measure(1, -1)));
 }
 BENCHMARK(BM_OpenTheDialogWith4096Forms)->Unit(benchmark::kMillisecond);
+
+std::u16string ResourceText(std::int32_t id) {
+    return StringTableRef()->GetString(id);
+}
+
+// Lists the quantity of the argument's row of the table, as choosing it in
+// the bar does.
+void BM_ChooseAQuantityAmongHundredUnits(benchmark::State& state) {
+    UnitsWindow window;
+    DefineHundredUnits(window);
+    auto source = window.State().GetEngine().MakeUnitFormSource<Real>();
+    UnitConversionModel model(&ResourceText, ResourceText(383));
+    const std::u16string name =
+        ResourceText(QuantitySpecs()[static_cast<std::size_t>(state.range(0))].nameString);
+    std::size_t units = 0;
+    for (auto _ : state) {
+        model.ListQuantity(*source, name);
+        units = 0;
+        for (const std::u16string& category : model.GetCategories())
+            units += model.GetUnits(category).size();
+    }
+    state.counters["units"] = static_cast<double>(units);
+}
+BENCHMARK(BM_ChooseAQuantityAmongHundredUnits)->DenseRange(0, 63)->Unit(benchmark::kMillisecond);
+
+// The trees of a list of measures, as the bar builds them.
+class MeasureOwner final : public UnitTreeOwner {
+public:
+    MeasureOwner(FormulaHost& host, std::vector<CompoundNumberMeasure> units)
+        : host_(host), units_(std::move(units)) {}
+    std::unique_ptr<CFormulaTree> BuildUnitTree(std::int32_t, std::int32_t index) override {
+        if (index < 0 || static_cast<std::size_t>(index) >= units_.size())
+            return nullptr;
+        return BuildMeasureTree(host_, units_[static_cast<std::size_t>(index)], 1, 1, std::nullopt);
+    }
+
+private:
+    FormulaHost& host_;
+    std::vector<CompoundNumberMeasure> units_;
+};
+
+// 50 units: lengths, their squares and speeds (fractions).
+std::vector<CompoundNumberMeasure> FiftyUnits() {
+    std::vector<CompoundNumberMeasure> units;
+    for (int i = 0; i < 50; ++i) {
+        CompoundNumberMeasure m(Text("len" + std::to_string(i % 15)), i % 3 == 1 ? 2 : 1);
+        if (i % 3 == 2)
+            m.InsertSorted(Text("tim" + std::to_string(i % 10)), -1);
+        units.push_back(std::move(m));
+    }
+    return units;
+}
+
+void BM_BuildAndMeasureFiftyUnitTrees(benchmark::State& state) {
+    UnitsWindow window;
+    MeasureOwner owner(window.State(), FiftyUnits());
+    for (auto _ : state) {
+        CUnitsComboBox box;
+        box.SetOwner(&owner, 1196, &window.Metrics());
+        box.AddUnits(50);
+        for (int i = 0; i < 50; ++i)
+            benchmark::DoNotOptimize(box.ExtentOf(i));
+    }
+}
+BENCHMARK(BM_BuildAndMeasureFiftyUnitTrees)->Unit(benchmark::kMillisecond);
+
+void BM_PaintAnOpenListOfFiftyTrees(benchmark::State& state) {
+    UnitsWindow window;
+    MeasureOwner owner(window.State(), FiftyUnits());
+    CUnitsComboBox box;
+    box.SetOwner(&owner, 1196, &window.Metrics());
+    box.AddUnits(50);
+    box.setMaxVisibleItems(50);
+    box.show();
+    box.showPopup();
+    QApplication::processEvents();
+    for (auto _ : state)
+        box.view()->viewport()->repaint();
+    box.hidePopup();
+}
+BENCHMARK(BM_PaintAnOpenListOfFiftyTrees)->Unit(benchmark::kMillisecond);
+
+// Speed among 64 lengths and 64 times: 4,096 forms in one category.
+void BM_FillAndOpenAListOf4096Forms(benchmark::State& state) {
+    UnitsWindow window;
+    for (int i = 0; i < 64; ++i)
+        window.Define(Text("l" + std::to_string(i)), Text(std::to_string(i + 2) + " m"));
+    for (int i = 0; i < 64; ++i)
+        window.Define(Text("t" + std::to_string(i)), Text(std::to_string(i + 2) + " s"));
+    window.ValueUnits();
+    auto source = window.State().GetEngine().MakeUnitFormSource<Real>();
+    UnitConversionModel model(&ResourceText, ResourceText(383));
+    model.ListQuantity(*source, ResourceText(453));
+    const std::vector<CoeffMeasure<Real>>& forms = model.GetUnits(u"C");
+    std::vector<CompoundNumberMeasure> units;
+    for (const CoeffMeasure<Real>& form : forms)
+        units.push_back(form.measure);
+    MeasureOwner owner(window.State(), units);
+    CUnitsComboBox box;
+    box.SetOwner(&owner, 1196, &window.Metrics());
+    box.show();
+    for (auto _ : state) {
+        box.ResetUnits();
+        box.AddUnits(static_cast<std::int32_t>(units.size()));
+        box.showPopup();
+        QApplication::processEvents();
+        box.hidePopup();
+        QApplication::processEvents();
+    }
+    state.counters["forms"] = static_cast<double>(units.size());
+}
+BENCHMARK(BM_FillAndOpenAListOf4096Forms)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,6 +17,7 @@ CASES = [
     ("kKnotSquaredInM2PerS2", "knot^2", "m^2/s^2"),
     ("kKmPerHourSquaredInM2PerS2", "(km/hour)^2", "m^2/s^2"),
     ("k20MPerSInKmPerHour", "20 m/s", "km/hour"),
+    ("kKmInNauticalMiles", "1 km", "nauticalmile"),
 ]
 
 

@@ -13,6 +13,9 @@ constexpr int kDataRole = Qt::UserRole;
 
 CCaptionComboBox::CCaptionComboBox(QWidget* parent) : QComboBox(parent) {}
 
+CCaptionComboBox::CCaptionComboBox(QWidget* parent, CaptionStyle style)
+    : QComboBox(parent), style_(style) {}
+
 void CCaptionComboBox::SetCaption(const std::u16string& caption) {
     caption_ = caption;
     const int at = FindCaption();
@@ -21,6 +24,7 @@ void CCaptionComboBox::SetCaption(const std::u16string& caption) {
         return;
     }
     CloseUp();
+    update();
 }
 
 void CCaptionComboBox::ResetContent() {
@@ -111,6 +115,11 @@ int CCaptionComboBox::FindCaption() const {
 }
 
 void CCaptionComboBox::InsertCaption() {
+    if (style_ == CaptionStyle::kPainted) {
+        setCurrentIndex(-1);
+        captionIndex_ = -1;
+        return;
+    }
     const QSignalBlocker quiet(this);
     insertItem(0, QString::fromStdU16String(caption_), QVariant::fromValue<qint64>(kCaptionData));
     captionIndex_ = 0;

@@ -43,6 +43,14 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
+protected:
+    // kPainted: the caption is never an item, so that positions are those
+    // of the real items whether the list is open or closed; the subclass
+    // paints it while nothing is chosen.
+    enum class CaptionStyle { kItem, kPainted };
+    CCaptionComboBox(QWidget* parent, CaptionStyle style);
+    const std::u16string& Caption() const { return caption_; }
+
 private:
     // The caption item's position in the list; -1 when it is not there.
     int FindCaption() const;
@@ -55,6 +63,7 @@ private:
     // was not in the list.
     int captionIndex_ = -1;
     bool open_ = false;
+    CaptionStyle style_ = CaptionStyle::kItem;
 };
 
 }  // namespace tq

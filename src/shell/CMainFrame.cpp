@@ -16,6 +16,7 @@
 #include "bars/BarFolders.h"
 #include "controls/CAboutDilaog.h"
 #include "controls/CommandWidgets.h"
+#include "controls/DialogTemplate.h"
 #include "controls/ResourceImages.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/tree/CFormulaTree.h"
@@ -30,6 +31,7 @@
 #include "shell/QtMessageBoxes.h"
 #include "shell/QtSettingsDialogLink.h"
 #include "shell/QtTrayIcon.h"
+#include "units_ui/CUnitConversionDialogBar.h"
 
 namespace tq {
 
@@ -141,7 +143,10 @@ CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
         if (symbols_)
             symbols_->Refresh();
     });
-    unitLink_ = std::make_unique<UnitConversionBarLink>();
+    unitLink_ = std::make_unique<UnitConversionBarTexts>([this] {
+        if (unitConversionBar_)
+            unitConversionBar_->ResetTexts();
+    });
     BuildBars();
     BuildMenuBar();
     BuildKeys();
@@ -173,6 +178,9 @@ CMainFrame::~CMainFrame() {
     removeToolBar(&lettersBar_);
     removeDockWidget(&tasksBar_);
     removeDockWidget(&symbolsBar_);
+    removeDockWidget(unitConversionBar_.get());
+    unitBar_ = nullptr;
+    unitConversionBar_.reset();
     takeCentralWidget();
 }
 
@@ -229,12 +237,37 @@ void CMainFrame::BuildBars() {
                    owner, BarFolders(*settings_, BarFolder::kValues), &symbolsBar_)
                    .release();
     symbolsBar_.setWidget(symbols_);
+    try {
+        unitConversionBar_ =
+            std::make_unique<CUnitConversionDialogBar>(this, GetFormulaWindow(), view_);
+    } catch (const DialogTemplateError& e) {
+        throw ResourceLibraryError(e.what());
+    }
+    unitConversionBar_->SetConversionHandler(
+        [this](const UnitConversion& conversion) { OnInsertUnitConversion(conversion); });
+    // A row of its own: its five lists need the width.
+    addDockWidget(Qt::TopDockWidgetArea, unitConversionBar_.get(), Qt::Vertical);
+    // The toggle command's and the settings' bar.
+    unitBar_ = unitConversionBar_.get();
 
     FillMenu(trayMenu_, PopupItems(kTrayMenu), *this);
     for (QAction* action : trayMenu_.actions())
         if (CommandOf(*action) == static_cast<std::int32_t>(FrameCommand::TrayRestore))
             trayMenu_.setDefaultAction(action);
     defaultLayout_ = saveState(kLayoutVersion);
+}
+
+void CMainFrame::ToggleUnitConversionBar() {
+    GetFormulaWindow().GetState().HideSuggestions();
+    unitConversionBar_->setVisible(unitConversionBar_->isHidden());
+}
+
+void CMainFrame::OnInsertUnitConversion(const UnitConversion& conversion) {
+    GetFormulaWindow().GetState().HideSuggestions();
+    if (conversion.from.measure.IsEmpty() || conversion.to.measure.IsEmpty())
+        return;
+    GetFormulaWindow().GetResultCommands().InsertConversion(
+        conversion.from, conversion.fromCategory, conversion.to, conversion.toCategory);
 }
 
 void CMainFrame::BuildKeys() {
@@ -733,6 +766,8 @@ void CMainFrame::LoadBarState() {
     const auto decoded =
         QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray layout = decoded ? decoded.decoded : QByteArray();
+    // Restoring the layout shows and hides the bar, which records it.
+    const bool showUnits = settings_->UnitConversionPanel != 0;
     if (layout.isEmpty() || !restoreState(layout, kLayoutVersion))
         restoreState(defaultLayout_, kLayoutVersion);
 
@@ -741,6 +776,7 @@ void CMainFrame::LoadBarState() {
     lettersBar_.setVisible(settings_->LettersPanel != 0);
     tasksBar_.setVisible(settings_->TasksPanel != 0);
     symbolsBar_.setVisible(settings_->SymbolsPanel != 0);
+    unitBar_->setVisible(showUnits);
     UpdateTrayIcon();
 }
 
@@ -751,6 +787,7 @@ void CMainFrame::SaveBarState() {
         settings_->LettersPanel = lettersBar_.isHidden() ? 0 : 1;
         settings_->TasksPanel = tasksBar_.isHidden() ? 0 : 1;
         settings_->SymbolsPanel = symbolsBar_.isHidden() ? 0 : 1;
+        settings_->UnitConversionPanel = unitBar_->isHidden() ? 0 : 1;
     }
     WritePosition();
     Profile::Application()->WriteString(

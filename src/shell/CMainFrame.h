@@ -42,6 +42,8 @@
 namespace tq {
 
 class CSingleFormulaFrame;
+class CUnitConversionDialogBar;
+struct UnitConversion;
 
 // The frame's lock: re-entrant, taken by the main formula window while it
 // reads include files (and by whatever replaces them meanwhile).
@@ -106,6 +108,11 @@ public:
     // The bars' content.
     CTasksDialogBar& GetTasksDialogBar() { return *tasks_; }
     CUserSymbolsDialogBar& GetUserSymbolsDialogBar() { return *symbols_; }
+    // Its texts are reset after the settings change.
+    CUnitConversionDialogBar& GetUnitConversionBar() { return *unitConversionBar_; }
+    // Shows the unit-conversion bar when hidden and hides it when shown (its
+    // command's action).
+    void ToggleUnitConversionBar();
     QMenu& GetTrayMenu() { return trayMenu_; }
     // Menu 141 while it is open or was last opened; null before.
     QMenu* GetFrameMenu() const { return frameMenu_.get(); }
@@ -244,6 +251,9 @@ private:
     void PostBarMessage(WindowMessageId id) override;
     WindowDocument& GetBarDocument() override { return *document_; }
     FormulaWindowState& GetBarWindow() override { return GetFormulaWindow().GetState(); }
+    // A conversion chosen in the unit-conversion bar: inserted into the main
+    // formula window when both units are there.
+    void OnInsertUnitConversion(const UnitConversion& conversion);
     void BuildKeys();
     // False when the command that asks must stop. `rememberSaved`: a
     // document saved here goes to the front of the recent files.
@@ -275,6 +285,8 @@ private:
     // Owned by their docks.
     CTasksDialogBar* tasks_ = nullptr;
     CUserSymbolsDialogBar* symbols_ = nullptr;
+    // After the view, whose formula window it lists and draws with.
+    std::unique_ptr<CUnitConversionDialogBar> unitConversionBar_;
     QMenu trayMenu_;
     std::unique_ptr<QMenu> frameMenu_;
     QMenu* barMenu_ = nullptr;

@@ -55,4 +55,15 @@ public:
     virtual void ResetTexts() {}
 };
 
+// The frame's own: its bar hands conversions over as they are chosen, so
+// only its texts are reset through the link.
+class UnitConversionBarTexts final : public UnitConversionBarLink {
+public:
+    explicit UnitConversionBarTexts(std::function<void()> reset) : reset_(std::move(reset)) {}
+    void ResetTexts() override { reset_(); }
+
+private:
+    std::function<void()> reset_;
+};
+
 }  // namespace tq

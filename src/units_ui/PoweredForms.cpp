@@ -71,7 +71,8 @@ template <typename Number>
 std::int32_t CollectPoweredForms(UnitFormSource<Number>& source, std::int32_t position,
                                  std::int32_t digits, const CompoundNumberMeasure& measure,
                                  const std::vector<std::u16string>& names,
-                                 PoweredFormMap<Number>& out) {
+                                 PoweredFormMap<Number>& out, const CompoundNumberMeasure& target,
+                                 std::int32_t limit) {
     using CategoryForms = typename UnitFormSource<Number>::CategoryForms;
     const auto fail = [&](std::int32_t code) {
         out.clear();
@@ -81,7 +82,7 @@ std::int32_t CollectPoweredForms(UnitFormSource<Number>& source, std::int32_t po
         const std::int32_t divisor = std::abs(measure.GetPowerGcd());
         CategoryForms first;
         if (const std::int32_t code = source.CollectUnitFormsByCategory(
-                position, digits, measure, names, first, {}, kUnitFormFactorLimit))
+                position, digits, measure, names, first, target, limit))
             return fail(code);
         for (auto& [category, forms] : first) {
             std::vector<PoweredForm<Number>>& list = out[category];
@@ -124,12 +125,13 @@ std::int32_t CollectPoweredForms(UnitFormSource<Number>& source, std::int32_t po
     return 0;
 }
 
-#define TQ_INSTANTIATE_POWERED_FORMS(Number)                                               \
-    template CoeffMeasure<Number> PoweredUnit<Number>(const PoweredForm<Number>&);         \
-    template void SortPoweredForms<Number>(std::vector<PoweredForm<Number>>&);             \
-    template std::int32_t CollectPoweredForms<Number>(                                     \
-        UnitFormSource<Number>&, std::int32_t, std::int32_t, const CompoundNumberMeasure&, \
-        const std::vector<std::u16string>&, PoweredFormMap<Number>&);
+#define TQ_INSTANTIATE_POWERED_FORMS(Number)                                                       \
+    template CoeffMeasure<Number> PoweredUnit<Number>(const PoweredForm<Number>&);                 \
+    template void SortPoweredForms<Number>(std::vector<PoweredForm<Number>>&);                     \
+    template std::int32_t CollectPoweredForms<Number>(                                             \
+        UnitFormSource<Number>&, std::int32_t, std::int32_t, const CompoundNumberMeasure&,         \
+        const std::vector<std::u16string>&, PoweredFormMap<Number>&, const CompoundNumberMeasure&, \
+        std::int32_t);
 
 TQ_INSTANTIATE_POWERED_FORMS(Real)
 TQ_INSTANTIATE_POWERED_FORMS(Integer)

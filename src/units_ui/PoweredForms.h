@@ -42,12 +42,16 @@ void SortPoweredForms(std::vector<PoweredForm<Number>>& forms);
 inline constexpr std::int32_t kUnitFormFactorLimit = 3;
 
 // The forms of `measure` in each named category the engine knows (an entry
-// for each, possibly empty). Returns 0, or the failure code with `out` left
-// empty.
+// for each, possibly empty). The search of `measure` itself keeps the units
+// valued in `target` (when not empty) and combines at most `limit` units;
+// that of its root keeps any, at most kUnitFormFactorLimit. Returns 0, or
+// the failure code with `out` left empty.
 template <typename Number>
 std::int32_t CollectPoweredForms(UnitFormSource<Number>& source, std::int32_t position,
                                  std::int32_t digits, const CompoundNumberMeasure& measure,
                                  const std::vector<std::u16string>& names,
-                                 PoweredFormMap<Number>& out);
+                                 PoweredFormMap<Number>& out,
+                                 const CompoundNumberMeasure& target = {},
+                                 std::int32_t limit = kUnitFormFactorLimit);
 
 }  // namespace tq

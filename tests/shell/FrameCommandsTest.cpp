@@ -23,6 +23,7 @@
 #include "platform/AcceleratorTable.h"
 #include "platform/OpenExternal.h"
 #include "platform/SystemFolders.h"
+#include "units_ui/CUnitConversionDialogBar.h"
 
 namespace tq {
 namespace {
@@ -330,6 +331,8 @@ TEST_F(FrameCommandsTest, PanelTogglesShowAndHideBarsWithChecksAndTheirOptions) 
         {FrameCommand::ViewMathPanel, &Window().GetMathToolBar(), &CSettings::MathPanel},
         {FrameCommand::ViewTasksPanel, &Window().GetTasksBar(), &CSettings::TasksPanel},
         {FrameCommand::ViewSymbolsPanel, &Window().GetSymbolsBar(), &CSettings::SymbolsPanel},
+        {FrameCommand::ViewUnitConversionPanel, &Window().GetUnitConversionBar(),
+         &CSettings::UnitConversionPanel},
     };
     QMenu& menu = Window().GetMenuBarMenu();
     const auto checked = [&](FrameCommand command) {
@@ -352,8 +355,6 @@ TEST_F(FrameCommandsTest, PanelTogglesShowAndHideBarsWithChecksAndTheirOptions) 
         EXPECT_EQ(checked(row.command), was);
         EXPECT_EQ(Settings().*row.option, was ? 1 : 0);
     }
-    // Without a unit bar its toggle shows disabled and does nothing.
-    EXPECT_FALSE(Run(FrameCommand::ViewUnitConversionPanel));
 
     // Hiding the frame to the tray, or minimising it, changes no option.
     const auto options = [&] {
@@ -449,13 +450,8 @@ TEST_F(FrameCommandsTest, EveryMenuBarCommandRunsByItsKeyboardPath) {
             &menu, &QMenu::triggered, [&](QAction* action) { triggered = action; });
         QTest::keyClick(&menu, key.toLatin1());
         QObject::disconnect(watch);
-        // Without a unit bar its toggle is disabled.
-        if (command == static_cast<std::int32_t>(FrameCommand::ViewUnitConversionPanel)) {
-            EXPECT_EQ(triggered, nullptr);
-        } else {
-            ASSERT_NE(triggered, nullptr);
-            EXPECT_EQ(CommandOf(*triggered), command);
-        }
+        ASSERT_NE(triggered, nullptr);
+        EXPECT_EQ(CommandOf(*triggered), command);
         while (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
     }

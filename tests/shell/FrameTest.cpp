@@ -151,7 +151,8 @@ TEST_F(FrameTest, StoredRectanglesOutsideTheRulesFallBackToTheDefault) {
         {"top 0, bottom at the screen height", {100, 0, 500, h}, false},
         {"left >= right", {400, 100, 400, 300}, false},
         {"entirely beyond the screen", {5000, 5000, 5400, 5300}, false},
-        {"a normal rectangle", {50, 60, 450, 360}, true},
+        // Wide enough for the unit-conversion bar's five lists.
+        {"a normal rectangle", {50, 60, 650, 460}, true},
     };
     for (const auto& row : rows) {
         StorePosition(row.stored);

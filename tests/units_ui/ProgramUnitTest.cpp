@@ -18,8 +18,8 @@
 #include "formula/window/CSingleFormulaFrame.h"
 #include "formula/window/OneTextFormula.h"
 #include "formula/window/ResultMenuFixture.h"
-#include "shell/ProgramFixture.h"
 #include "shell/CMainFrame.h"
+#include "shell/ProgramFixture.h"
 #include "units_ui/CUnitChoiceDialog.h"
 
 namespace tq::test {
@@ -76,8 +76,7 @@ protected:
                 dialog->repaint();
                 QApplication::processEvents();
                 picture = dialog->screen()->grabWindow(0);
-            }
-            else {
+            } else {
                 QPainter painter(&picture);
                 painter.drawPixmap(dialog->frameGeometry().topLeft() - under->pos(),
                                    dialog->grab());
