@@ -33,15 +33,16 @@ install: build
 
 # The engine's tests, whose worker thread shares state with the caller, the
 # storms beside that worker (label tsan: the result nodes', and both formula
-# windows' under typing, undo, scrolling, saving and opening) and the formula
-# window's suite, whose positions the worker reads, under ThreadSanitizer in
-# a build of their own.
+# windows' under typing, undo, scrolling, saving and opening), the formula
+# window's suite, whose positions the worker reads, and the update agent's,
+# whose worker writes files beside the caller, under ThreadSanitizer in a
+# build of their own.
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQUIL_TSAN=ON
 	cmake --build build-tsan -j $(JOBS) --target test_engine test_formula_tree test_formula_window \
-		test_window_stress
+		test_window_stress test_update
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/.ci/tsan.supp" \
-		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L '^(engine|tsan|formula_window)$$'
+		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L '^(engine|tsan|formula_window|update)$$'
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARQUIL_BUILD_TESTS=OFF -DTARQUIL_BUILD_BENCH=ON
