@@ -758,8 +758,15 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
     ASSERT_TRUE(display.Focus(units)) << display.Error();
     screen = display.Grab(grabbed);
     shot("installed-unit-choice.png");
-    // The units list follows the categories list; its rows: no unit, km, mi.
-    ASSERT_TRUE(display.Keys(QStringLiteral("Tab Home Down Down Return"))) << display.Error();
+    // The units list by its label's key (Alt+U); its rows: no unit, km, mi.
+    ASSERT_TRUE(display.Keys(QStringLiteral("alt+u Home Down Down Return"))) << display.Error();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !display.Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), QStringLiteral("^Unit$")});
+        },
+        static_cast<int>(kStepLimit.count())))
+        << "the unit-choice dialog stays open";
     ASSERT_TRUE(shows(trip, false)) << "the result still shows 60 km";
 
     // Saved under a new name through the save dialog; the empty formula
@@ -780,6 +787,8 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
         [&] {
             if (Holds(document, u"37.3") && Holds(document, u"mi"))
                 return true;
+            // The save dialog took the focus with it: no window manager gives it back.
+            display.Focus(window);
             display.Keys(QStringLiteral("ctrl+s"));
             return false;
         },
