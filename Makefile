@@ -12,7 +12,7 @@ CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARQUIL_SANITIZE=$(SAN
 # formula and document targets) near five minutes.
 FUZZ_SECONDS ?= 20
 
-.PHONY: deps configure build test install tsan bench fuzz run format clean
+.PHONY: deps configure build test install tsan bench fuzz run format clean guide-pictures
 
 deps:
 	@./scripts/install-deps.sh
@@ -30,6 +30,12 @@ test: build
 # type and metadata under PREFIX (inside DESTDIR when given).
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# The user guide's pictures (docs/pictures), grabbed from the program on the
+# display tests' own X server as they walk their steps.
+guide-pictures: build
+	mkdir -p docs/pictures
+	cd $(BUILD_DIR) && TARQUIL_SHOTS="$(CURDIR)/docs/pictures" QT_QPA_PLATFORM=offscreen bin/test_e2e
 
 # The engine's tests, whose worker thread shares state with the caller, the
 # storms beside that worker (label tsan: the result nodes', and both formula

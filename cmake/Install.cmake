@@ -28,3 +28,8 @@ add_custom_target(app_icons
     DEPENDS gen_app_icon
     COMMENT "Drawing the program's icons"
     VERBATIM)
+
+# The user guide and its pictures (`make guide-pictures` takes them), which
+# the help page links to.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/user-guide.md DESTINATION share/doc/tarquil)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/pictures DESTINATION share/doc/tarquil)

@@ -1,5 +1,6 @@
 #include "platform/SystemFolders.h"
 
+#include <QDir>
 #include <QStandardPaths>
 #include <QString>
 #include <cstdlib>
@@ -71,6 +72,10 @@ std::optional<std::filesystem::path> DocumentsFolder() {
     if (!std::filesystem::is_directory(folder, ec))
         return std::nullopt;
     return folder;
+}
+
+std::filesystem::path HomeFolder() {
+    return std::filesystem::path(QDir::homePath().toStdString());
 }
 
 }  // namespace tq

@@ -39,4 +39,7 @@ std::optional<std::filesystem::path> UserStateFolder();
 // The user's documents folder when it exists as a folder; nothing otherwise.
 std::optional<std::filesystem::path> DocumentsFolder();
 
+// The user's home folder: where file dialogs start without a documents folder.
+std::filesystem::path HomeFolder();
+
 }  // namespace tq

@@ -77,7 +77,7 @@ public:
     void operator()(std::u16string_view section, std::u16string_view key, std::u16string& field,
                     UsersDocumentsRule) const {
         const auto documents = DocumentsFolder();
-        field = profile_.GetString(section, key, ToText(documents ? *documents : ProgramFolder()));
+        field = profile_.GetString(section, key, ToText(documents ? *documents : HomeFolder()));
     }
 
 private:

@@ -12,6 +12,15 @@
 // (trayer) runs on the display: the frame's icon shows in it, and clicks on
 // the icon hide and restore the frame. A
 // missing tool fails the test: CI installs them.
+//
+// The second test runs the installed program: `cmake --install` into a
+// temporary prefix made read-only, started with a fresh home and XDG
+// folders and no profile, on a display without a tray or a window manager.
+// It types a travel time by a speed, changes the result's unit through the
+// result's menu and the unit-choice dialog, saves through the save dialog,
+// closes the frame as a title bar's close button does, and starts again
+// with the path as the desktop entry passes it: the same formula shows,
+// pixel for pixel.
 
 #include <gtest/gtest.h>
 
@@ -22,13 +31,16 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "formula/window/CSingleFormulaFrame.h"
 #include "shell/ProgramFixture.h"
@@ -530,6 +542,307 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     shot("display-defined.png");
     EXPECT_TRUE(defines) << "no 6 drawn right of a*2=\n" << Output(program);
     EXPECT_EQ(program.state(), QProcess::Running) << Output(program);
+}
+
+// The program as `cmake --install` puts it under `prefix`, made read-only
+// for as long as this lives (writable again after, so it can be removed).
+class ReadOnlyInstall {
+public:
+    explicit ReadOnlyInstall(std::filesystem::path prefix) : prefix_(std::move(prefix)) {}
+    ~ReadOnlyInstall() { SetWritable(true); }
+    ReadOnlyInstall(const ReadOnlyInstall&) = delete;
+    ReadOnlyInstall& operator=(const ReadOnlyInstall&) = delete;
+
+    // The install's output; empty when it succeeded.
+    std::string Install() {
+        QProcess install;
+        install.start(QStringLiteral("cmake"),
+                      {QStringLiteral("--install"), QStringLiteral(TQ_BUILD_DIR),
+                       QStringLiteral("--prefix"), QString::fromStdString(prefix_.string())});
+        if (!install.waitForFinished(static_cast<int>(4 * kStepLimit.count())) ||
+            install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
+            return "cmake --install failed: " + Output(install);
+        SetWritable(false);
+        return {};
+    }
+
+private:
+    void SetWritable(bool writable) {
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        const auto change = [&](const fs::path& path) {
+            fs::permissions(
+                path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                writable ? fs::perm_options::add : fs::perm_options::remove, ignored);
+        };
+        if (!fs::exists(prefix_))
+            return;
+        change(prefix_);
+        for (auto it = fs::recursive_directory_iterator(prefix_, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored))
+            if (!it->is_symlink())
+                change(it->path());
+    }
+
+    std::filesystem::path prefix_;
+};
+
+// Every path under `folder`, with its size, in order.
+std::vector<std::string> Listing(const std::filesystem::path& folder) {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        paths.push_back(entry.path().string() + " " +
+                        (entry.is_regular_file() ? std::to_string(entry.file_size()) : "-"));
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// Whether `file` holds `text` as the document stores its texts (UTF-16).
+bool Holds(const std::filesystem::path& file, std::u16string_view text) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string wanted;
+    for (const char16_t unit : text) {
+        wanted += static_cast<char>(unit & 0xff);
+        wanted += static_cast<char>(unit >> 8);
+    }
+    return bytes.find(wanted) != std::string::npos;
+}
+
+TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelForPixel) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (package xvfb; `make deps` installs it)";
+    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
+
+    test::TempDir root;
+    // A path with a space and a letter outside ASCII, as desktops pass them.
+    const std::filesystem::path prefix = root.Path() / "prefix";
+    const std::filesystem::path home = root.Path() / "home";
+    const std::filesystem::path document = home / u8"trip å b.tqx";
+    ReadOnlyInstall installed(prefix);
+    {
+        const std::string failure = installed.Install();
+        ASSERT_TRUE(failure.empty()) << failure;
+    }
+    const QString program = QString::fromStdString((prefix / "bin/tarquil").string());
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    // Root writes through the permissions: what the prefix holds is compared
+    // at the end too.
+    const std::vector<std::string> shipped = Listing(prefix);
+
+    // Offscreen, the same keys in the program of the build tree: where the
+    // result "60 km" stands and how it looks, and the band of the formula.
+    Reference trip;
+    QRect band;
+    {
+        Start();
+        QTest::keyClicks(&Formulas(), "3/4");
+        QTest::keyClick(&Formulas(), Qt::Key_Right);
+        QTest::keyClicks(&Formulas(), "h*80 km/h");
+        QTest::keyClick(&Formulas(), Qt::Key_Right);
+        QTest::keyClicks(&Formulas(), "=");
+        ASSERT_TRUE(WaitForTheResult());
+        // 3/4 h at 80 km/h is 60 km.
+        ASSERT_EQ(ShownResult().substr(0, 3), u"60.")
+            << QString::fromStdU16String(ShownResult()).toStdString();
+        ASSERT_NE(ShownResult().find(u"km"), std::u16string::npos);
+        ASSERT_NO_FATAL_FAILURE(Cut(Formulas(), Window(), trip));
+        const NodeRect whole = Equation()->GetSubtreeRect();
+        band = QRect(Formulas().mapTo(&Window(), QPoint(0, whole.top - 2)),
+                     QSize(Formulas().width(), whole.Height() + 4));
+        Stop();
+    }
+
+    QProcess server;
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-dpi"),
+                  QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const EndsWithTheTest endServer(server);
+    ASSERT_TRUE(server.waitForStarted(static_cast<int>(kStepLimit.count())));
+    QByteArray number;
+    const auto serverDeadline = Clock::now() + kStepLimit;
+    while (!number.contains('\n')) {
+        ASSERT_TRUE(server.waitForReadyRead(Remaining(serverDeadline)))
+            << "Xvfb told no display: " << server.readAllStandardError().toStdString();
+        number += server.readAllStandardOutput();
+    }
+
+    // A fresh profile: empty XDG folders, no Tarquil.ini.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number.trimmed());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
+    const std::pair<const char*, const char*> folders[] = {{"XDG_CONFIG_HOME", "config"},
+                                                           {"XDG_DATA_HOME", "data"},
+                                                           {"XDG_STATE_HOME", "state"},
+                                                           {"XDG_CACHE_HOME", "cache"},
+                                                           {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& [variable, folder] : folders) {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString((home / folder).string())));
+        environment.insert(QString::fromUtf8(variable),
+                           QString::fromStdString((home / folder).string()));
+    }
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"),
+                       QString::fromStdString((prefix / "share").string()));
+    QFile::setPermissions(QString::fromStdString((home / "runtime").string()),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScreenSession display(environment, xdotool);
+
+    const QString grabbed = QString::fromStdString((root.Path() / "screen.png").string());
+    QImage screen;
+    const auto shot = [&](const char* name) {
+        if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+            screen.save(QString::fromUtf8(folder) + QStringLiteral("/") + QString::fromUtf8(name));
+    };
+
+    // Start: the main window, titled for a new document.
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.setWorkingDirectory(QString::fromStdString(home.string()));
+    first.start(program, {});
+    const EndsWithTheTest endFirst(first);
+    ASSERT_TRUE(first.waitForStarted(static_cast<int>(kStepLimit.count())));
+    const QString window = display.FindWindow(QStringLiteral("^Tarquil"));
+    ASSERT_FALSE(window.isEmpty()) << "no main window: " << display.Error() << "\n"
+                                   << Output(first);
+    ASSERT_TRUE(display.Focus(window)) << display.Error();
+    const std::optional<QPoint> windowAt = display.WindowAt(window);
+    ASSERT_TRUE(windowAt) << display.Error();
+    const auto inMain = [&] { return *windowAt; };
+    const auto shows = [&](const Reference& reference, bool wanted = true) {
+        return QTest::qWaitFor(
+            [&] {
+                screen = display.Grab(grabbed);
+                return !screen.isNull() && ShowsNear(screen, reference.pixels,
+                                                     inMain() + reference.inWindow, 3) == wanted;
+            },
+            static_cast<int>(2 * kStepLimit.count()));
+    };
+
+    // 3/4 h at 80 km/h, the fraction typed as a fraction: 60 km.
+    ASSERT_TRUE(display.Type(QStringLiteral("3/4"))) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("Right"))) << display.Error();
+    ASSERT_TRUE(display.Type(QStringLiteral("h*80 km/h"))) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("Right"))) << display.Error();
+    ASSERT_TRUE(display.Type(QStringLiteral("="))) << display.Error();
+    ASSERT_TRUE(shows(trip)) << "no 60 km drawn right of the \"=\"\n" << Output(first);
+    shot("installed-60km.png");
+
+    // The result's menu by a right click on it, its Unit item by its key,
+    // and mi chosen in the unit-choice dialog.
+    const QPoint result = *windowAt + trip.inWindow + QPoint(4, trip.pixels.height() / 2);
+    ASSERT_TRUE(display.Xdotool({QStringLiteral("mousemove"), QString::number(result.x()),
+                                 QString::number(result.y()), QStringLiteral("click"),
+                                 QStringLiteral("3")}))
+        << display.Error();
+    const QImage beforeMenu = screen;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            screen = display.Grab(grabbed);
+            return !screen.isNull() &&
+                   Differing(beforeMenu, screen, QRect(result, QSize(120, 100))) > 500;
+        },
+        static_cast<int>(kStepLimit.count())))
+        << "no menu below the right click";
+    shot("installed-result-menu.png");
+    // The pointer away, so that no balloon covers the formula.
+    ASSERT_TRUE(display.Xdotool(
+        {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")}))
+        << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("u"))) << display.Error();
+    const QString units = display.FindWindow(QStringLiteral("^Unit$"));
+    ASSERT_FALSE(units.isEmpty()) << "no unit-choice dialog: " << display.Error();
+    ASSERT_TRUE(display.Focus(units)) << display.Error();
+    screen = display.Grab(grabbed);
+    shot("installed-unit-choice.png");
+    // The units list by its label's key (Alt+U); its rows: no unit, km, mi.
+    ASSERT_TRUE(display.Keys(QStringLiteral("alt+u Home Down Down Return"))) << display.Error();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !display.Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), QStringLiteral("^Unit$")});
+        },
+        static_cast<int>(kStepLimit.count())))
+        << "the unit-choice dialog stays open";
+    ASSERT_TRUE(shows(trip, false)) << "the result still shows 60 km";
+
+    // Saved under a new name through the save dialog; the empty formula
+    // below takes the caret, out of the pictures.
+    ASSERT_TRUE(display.Focus(window)) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+End Return ctrl+s"))) << display.Error();
+    const QString save = display.FindWindow(QStringLiteral("^Save As$"));
+    ASSERT_FALSE(save.isEmpty()) << "Ctrl+S shows no save dialog: " << display.Error();
+    ASSERT_TRUE(display.Focus(save)) << display.Error();
+    ASSERT_TRUE(display.Type(QString::fromStdString(document.string()))) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("Return"))) << display.Error();
+    ASSERT_FALSE(display.FindWindow(QStringLiteral("^Tarquil - trip å b\\.tqx$")).isEmpty())
+        << "the title names no saved document: " << display.Error();
+    // The result may still have been on its way when the file was written:
+    // saved again until the file holds it. 60 km is 37.2822715342 mi, as
+    // Debian's `units '60 km' mi` gives it; three digits show.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (Holds(document, u"37.3") && Holds(document, u"mi"))
+                return true;
+            // The save dialog took the focus with it: no window manager gives it back.
+            display.Focus(window);
+            display.Keys(QStringLiteral("ctrl+s"));
+            return false;
+        },
+        static_cast<int>(2 * kStepLimit.count())))
+        << "the saved document holds no 37.3 mi";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            screen = display.Grab(grabbed);
+            return !screen.isNull() &&
+                   Differing(screen, display.Grab(grabbed), band.translated(*windowAt)) == 0;
+        },
+        static_cast<int>(kStepLimit.count())));
+    const QImage before = screen.copy(band.translated(*windowAt));
+    shot("installed-37mi.png");
+
+    // The frame closed as its title bar's button does: the program ends.
+    QProcess close;
+    close.setProcessEnvironment(environment);
+    close.start(QStringLiteral(TQ_CLOSE_WINDOW), {window});
+    ASSERT_TRUE(close.waitForFinished(static_cast<int>(kStepLimit.count())) &&
+                close.exitCode() == 0)
+        << Output(close);
+    ASSERT_TRUE(first.waitForFinished(static_cast<int>(kStepLimit.count())))
+        << "the program did not end when its frame closed";
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0) << Output(first);
+
+    // Started again as the desktop entry's Exec line does (`tarquil %f`):
+    // the same formula, pixel for pixel.
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(QString::fromStdString(home.string()));
+    second.start(program, {QString::fromStdString(document.string())});
+    const EndsWithTheTest endSecond(second);
+    ASSERT_TRUE(second.waitForStarted(static_cast<int>(kStepLimit.count())));
+    const QString again = display.FindWindow(QStringLiteral("^Tarquil - trip å b\\.tqx$"));
+    ASSERT_FALSE(again.isEmpty()) << "the document did not open: " << display.Error() << "\n"
+                                  << Output(second);
+    ASSERT_TRUE(display.Focus(again)) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+End"))) << display.Error();
+    const std::optional<QPoint> againAt = display.WindowAt(again);
+    ASSERT_TRUE(againAt) << display.Error();
+    const bool same = QTest::qWaitFor(
+        [&] {
+            screen = display.Grab(grabbed);
+            return !screen.isNull() && screen.copy(band.translated(*againAt)) == before;
+        },
+        static_cast<int>(2 * kStepLimit.count()));
+    shot("installed-reopened.png");
+    EXPECT_TRUE(same) << "the reopened formula differs from the saved one\n" << Output(second);
+
+    // Nothing was written beside the program; the profile is the user's.
+    EXPECT_EQ(Listing(prefix), shipped);
+    EXPECT_TRUE(std::filesystem::exists(home / "config/Tarquil/Tarquil.ini"));
 }
 
 }  // namespace

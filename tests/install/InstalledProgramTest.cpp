@@ -15,6 +15,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -109,6 +110,30 @@ TEST_F(InstalledProgramTest, TheProgramAndItsDataAreInPlace) {
         const QImage icon(Q(Share() / "icons/hicolor" / folder / "apps/tarquil.png"));
         EXPECT_EQ(icon.size(), QSize(size, size)) << folder;
     }
+}
+
+TEST_F(InstalledProgramTest, TheHelpPageLinksToTheGuideAndEveryPictureItShows) {
+    const fs::path help = Share() / "tarquil/help/index.html";
+    std::ifstream page(help);
+    const std::string html((std::istreambuf_iterator<char>(page)),
+                           std::istreambuf_iterator<char>());
+    const std::string link = "href=\"";
+    const std::size_t at = html.find(link + "../../doc/tarquil/user-guide.md\"");
+    ASSERT_NE(at, std::string::npos) << "the help page links to the guide";
+    const fs::path guide = help.parent_path() / "../../doc/tarquil/user-guide.md";
+    std::ifstream in(guide);
+    ASSERT_TRUE(in) << guide;
+    // Each picture the guide shows, `![...](pictures/x.png)`, is installed beside it.
+    int pictures = 0;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t open = line.find("](pictures/");
+        if (open == std::string::npos)
+            continue;
+        const std::string name = line.substr(open + 2, line.find(')', open) - open - 2);
+        EXPECT_FALSE(QImage(Q(guide.parent_path() / name)).isNull()) << name;
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 5);
 }
 
 TEST_F(InstalledProgramTest, TheValidatorsAcceptTheEntryAndTheMetadata) {

@@ -108,7 +108,9 @@ TEST_F(SettingsTest, EmptyProfileGivesEveryDefault) {
         EXPECT_EQ(c.get(*settings), c.expected) << c.name;
 
     EXPECT_EQ(settings->Format.FontName, u"Times New Roman");
-    EXPECT_EQ(settings->DocumentsFolder, ProgramFolderText()) << "no documents folder here";
+    // Not the program's folder, which an installed program cannot write.
+    EXPECT_EQ(settings->DocumentsFolder, Utf8ToUtf16(HomeFolder().string()))
+        << "no documents folder here";
     EXPECT_TRUE(settings->RecentFiles.empty());
     std::vector<std::u16string> shipped;
     for (std::u16string_view document : ShippedValuesDocuments())
