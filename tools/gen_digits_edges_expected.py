@@ -115,7 +115,7 @@ CASES = [
     (R, "sin(pow(200000000000000000000000, 6))", 2, (50,),
      lambda: mpmath.sin(grads(200000000000000000000000 ** 6))),
     # A literal of more digits than one call may take is cut to as many.
-    (R, "ln(%s)" % LONG_LITERAL, 0, (100,), lambda: mpmath.log(mpf(LONG_LITERAL))),
+    (R, "ln(%s)" % LONG_LITERAL, 0, (15, 50, 100), lambda: mpmath.log(mpf(LONG_LITERAL))),
     (R, "exp(%s)" % LONG_LITERAL, 0, (15,), lambda: mpmath.exp(mpf(LONG_LITERAL))),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
