@@ -100,6 +100,12 @@ CASES = [
     (C, "pow(0, 1.5+j)", 0, (15,), lambda: mpc(0)),
     (C, "root(0.00247, 34927945070138200000000)", 0, (15,),
      lambda: root_branches(mpf("0.00247"), mpf(34927945070138200000000), RESULTS)),
+    # Multi-valued sums and products: 2^41 and 2^26 choices of branch that
+    # meet one value and two.
+    (C, "sum(n, 4, 44, 1 sin(arcsin(n)))", 0, (15, 50, 100), lambda: mpc(sum(range(4, 45)))),
+    (C, "prod(n, 3, 28, tan(arccos(n)))", 0, (15, 50, 100),
+     lambda: [mpmath.fprod(mpmath.tan(mpmath.acos(n)) for n in range(3, 29)) * s
+              for s in (1, -1)]),
     # Functions whose argument lies nearer a pole, a branch point or a point
     # of fast change than its rounding at the first precisions.
     (R, "coth(2000) - 1", 0, (15,), lambda: mpmath.coth(2000) - 1),

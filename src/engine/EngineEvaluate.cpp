@@ -535,9 +535,18 @@ ComplexList Evaluation::CollectBranches() {
     bool absorbed = false;
     std::int32_t literalBits = 0;
     ResolvingBits resolving;
-    for (std::int32_t pass = 0; pass < kMaxBranchPasses && values.GetCount() < wanted; ++pass) {
+    // A check's later rounds confirm the digits of the values listed first:
+    // the passes that gave none (a product's 2^26 choices of sign that meet
+    // two values) are not run again at each precision.
+    const bool replay = !branchesToReplay_.empty();
+    std::vector<BranchSelector> found;
+    const auto passes =
+        replay ? static_cast<std::int32_t>(branchesToReplay_.size()) : kMaxBranchPasses;
+    for (std::int32_t pass = 0; pass < passes && values.GetCount() < wanted; ++pass) {
         StartComputingPass();
-        branch_ = static_cast<BranchSelector>(pass);
+        const BranchSelector selector = replay ? branchesToReplay_[static_cast<std::size_t>(pass)]
+                                               : static_cast<BranchSelector>(pass);
+        branch_ = selector;
         branched_ = false;
         Complex value = ParseExpression<Complex>();
         absorbed = absorbed || absorbed_;
@@ -547,22 +556,57 @@ ComplexList Evaluation::CollectBranches() {
             throw MathException(err::kOutOfRange);
         // What is left of the counter after every choice was taken: once it
         // is not 0, every combination of branches has been met.
-        if (pass > 0 && branch_ != 0)
+        if (!replay && pass > 0 && branch_ != 0)
             break;
         if (values.Find(value) >= 0)
             continue;
         branchLost_.push_back({LostDigits(value.RealPart(), 0, precision),
                                LostDigits(value.ImagPart(), 1, precision)});
         values.Add(std::move(value));
+        found.push_back(selector);
         if (!branched_)
             break;  // one value only
     }
+    if (!replay && replayBranches_)
+        branchesToReplay_ = std::move(found);
     absorbed_ = absorbed;
     passLiteralBits_ = literalBits;
     resolving_ = resolving;
     CheckEnd();
     return values;
 }
+
+namespace {
+
+// Whether two parts show the same digits at `digits`.
+bool ShowAlike(const Real& a, const Real& b, std::int32_t digits) {
+    if (a.IsZero() || b.IsZero())
+        return a.IsZero() && b.IsZero();
+    if (a.IsNegative() != b.IsNegative())
+        return false;
+    std::int64_t ea = 0;
+    std::int64_t eb = 0;
+    const auto count = static_cast<std::size_t>(digits);
+    return a.RoundedDigits(count, ea) == b.RoundedDigits(count, eb) && ea == eb;
+}
+
+// The values without those that show the digits of one before them: the
+// same value reached by other branches differs only in its roundings.
+ComplexList WithoutLookalikes(ComplexList values, std::int32_t digits) {
+    ComplexList kept;
+    for (std::int32_t i = 0; i < values.GetCount(); ++i) {
+        const Complex& z = values.GetAt(i);
+        bool seen = false;
+        for (std::int32_t k = 0; k < kept.GetCount() && !seen; ++k)
+            seen = ShowAlike(kept.GetAt(k).RealPart(), z.RealPart(), digits) &&
+                   ShowAlike(kept.GetAt(k).ImagPart(), z.ImagPart(), digits);
+        if (!seen)
+            kept.Add(z);
+    }
+    return kept;
+}
+
+}  // namespace
 
 ComplexList Evaluation::ComputeComplex() {
     auto alike = [this](const ComplexList& a, const ComplexList& b, std::int32_t precision,
@@ -608,7 +652,22 @@ ComplexList Evaluation::ComputeComplex() {
         }
         return result;
     };
-    return Confirm<ComplexList>(&Evaluation::CollectBranches, alike, unconfirmed);
+    // Only within this check: a list made outside it runs every pass.
+    struct ReplayScope {
+        Evaluation& e;
+        explicit ReplayScope(Evaluation& evaluation) : e(evaluation) {
+            e.branchesToReplay_.clear();
+            e.replayBranches_ = e.confirmValues_;
+        }
+        ~ReplayScope() {
+            e.branchesToReplay_.clear();
+            e.replayBranches_ = false;
+        }
+        ReplayScope(const ReplayScope&) = delete;
+        ReplayScope& operator=(const ReplayScope&) = delete;
+    } scope(*this);
+    return WithoutLookalikes(Confirm<ComplexList>(&Evaluation::CollectBranches, alike, unconfirmed),
+                             std::max(Current().GetPrecision(), 1));
 }
 
 }  // namespace tq

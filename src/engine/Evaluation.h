@@ -318,7 +318,9 @@ private:
     Real ComputeReal();
     ComplexList ComputeComplex();
     // Every distinct value over the branch counter; branchLost_ says which
-    // parts of each lost digits to cancellation.
+    // parts of each lost digits to cancellation. Where branchesToReplay_ is
+    // set, only the passes it names, else it is set to those that gave a
+    // value.
     ComplexList CollectBranches();
 
     template <typename Values>
@@ -493,6 +495,11 @@ private:
     std::array<bool, 2> saw_{false, false};
     // Per value of the last CollectBranches, which parts lost digits.
     std::vector<std::array<bool, 2>> branchLost_;
+    // The branch counters of the passes that gave the values of the first
+    // CollectBranches of a check; its later rounds run only these. Empty
+    // outside a check or before its first list.
+    std::vector<BranchSelector> branchesToReplay_;
+    bool replayBranches_ = false;
     // Sums, products and integrals under way; posting is on only at 0.
     std::int32_t postingHolds_ = 0;
     std::int32_t definitionDepth_ = 0;
