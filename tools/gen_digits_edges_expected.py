@@ -106,6 +106,10 @@ CASES = [
     (C, "prod(n, 3, 28, tan(arccos(n)))", 0, (15, 50, 100),
      lambda: [mpmath.fprod(mpmath.tan(mpmath.acos(n)) for n in range(3, 29)) * s
               for s in (1, -1)]),
+    # Two branches alike at the first precisions only: cos(10^-30) is 1
+    # there, and both roots are 0.
+    (C, "sqrt(cos(pow(10, -30)) - 1)", 0, (15,),
+     lambda: [mpmath.sqrt(mpmath.cos(mpf(10) ** -30) - 1) * s for s in (1, -1)]),
     # Functions whose argument lies nearer a pole, a branch point or a point
     # of fast change than its rounding at the first precisions.
     (R, "coth(2000) - 1", 0, (15,), lambda: mpmath.coth(2000) - 1),

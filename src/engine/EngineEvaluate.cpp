@@ -537,15 +537,19 @@ ComplexList Evaluation::CollectBranches() {
     ResolvingBits resolving;
     // A check's later rounds confirm the digits of the values listed first:
     // the passes that gave none (a product's 2^26 choices of sign that meet
-    // two values) are not run again at each precision.
+    // two values) are not run again at each precision. The pass that found
+    // the counter run through is, to tell that no choice was added.
     const bool replay = !branchesToReplay_.empty();
-    std::vector<BranchSelector> found;
+    std::vector<ReplayedPass> taken;
+    bool doubtful = false;
     const auto passes =
         replay ? static_cast<std::int32_t>(branchesToReplay_.size()) : kMaxBranchPasses;
     for (std::int32_t pass = 0; pass < passes && values.GetCount() < wanted; ++pass) {
         StartComputingPass();
-        const BranchSelector selector = replay ? branchesToReplay_[static_cast<std::size_t>(pass)]
-                                               : static_cast<BranchSelector>(pass);
+        const ReplayedPass* again =
+            replay ? &branchesToReplay_[static_cast<std::size_t>(pass)] : nullptr;
+        const BranchSelector selector =
+            again != nullptr ? again->selector : static_cast<BranchSelector>(pass);
         branch_ = selector;
         branched_ = false;
         Complex value = ParseExpression<Complex>();
@@ -554,21 +558,34 @@ ComplexList Evaluation::CollectBranches() {
         resolving = WorseResolving(resolving, resolving_);
         if (!EngineNumber<Complex>::IsFinite(value))
             throw MathException(err::kOutOfRange);
+        if (again != nullptr && (again->left != branch_ || again->branched != branched_)) {
+            // The choices are others at this precision (a root of 0 here, of
+            // -5e-61 higher up): every pass runs.
+            branchesToReplay_.clear();
+            return CollectBranches();
+        }
         // What is left of the counter after every choice was taken: once it
         // is not 0, every combination of branches has been met.
-        if (!replay && pass > 0 && branch_ != 0)
+        if (again != nullptr ? !again->listed : pass > 0 && branch_ != 0) {
+            taken.push_back({selector, branch_, branched_, false});
             break;
-        if (values.Find(value) >= 0)
+        }
+        if (values.Find(value) >= 0) {
+            // Values alike only through what a rounding took may part at a
+            // higher precision: then every pass runs again.
+            doubtful = doubtful || absorbed_ || LostDigits(value.RealPart(), 0, precision) ||
+                       LostDigits(value.ImagPart(), 1, precision);
             continue;
+        }
         branchLost_.push_back({LostDigits(value.RealPart(), 0, precision),
                                LostDigits(value.ImagPart(), 1, precision)});
         values.Add(std::move(value));
-        found.push_back(selector);
+        taken.push_back({selector, branch_, branched_, true});
         if (!branched_)
             break;  // one value only
     }
-    if (!replay && replayBranches_)
-        branchesToReplay_ = std::move(found);
+    if (!replay && replayBranches_ && !doubtful)
+        branchesToReplay_ = std::move(taken);
     absorbed_ = absorbed;
     passLiteralBits_ = literalBits;
     resolving_ = resolving;

@@ -495,10 +495,17 @@ private:
     std::array<bool, 2> saw_{false, false};
     // Per value of the last CollectBranches, which parts lost digits.
     std::vector<std::array<bool, 2>> branchLost_;
-    // The branch counters of the passes that gave the values of the first
-    // CollectBranches of a check; its later rounds run only these. Empty
-    // outside a check or before its first list.
-    std::vector<BranchSelector> branchesToReplay_;
+    // The passes of the first CollectBranches of a check that gave its
+    // values or ended it: their counter, what they left of it, whether they
+    // met a choice. Its later rounds run only these. Empty outside a check
+    // or before its first list.
+    struct ReplayedPass {
+        BranchSelector selector = 0;
+        BranchSelector left = 0;
+        bool branched = false;
+        bool listed = false;  // gave a value, else ended the passes
+    };
+    std::vector<ReplayedPass> branchesToReplay_;
     bool replayBranches_ = false;
     // Sums, products and integrals under way; posting is on only at 0.
     std::int32_t postingHolds_ = 0;
