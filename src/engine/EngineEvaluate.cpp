@@ -601,6 +601,17 @@ bool ShowAlike(const Real& a, const Real& b, std::int32_t digits) {
         return a.IsZero() && b.IsZero();
     if (a.IsNegative() != b.IsNegative())
         return false;
+    if (mpfr_equal_p(a.Mpfr(), b.Mpfr()) != 0)
+        return true;
+    // Digits alike lie within a unit of the last of them, under |b| 10^(1 -
+    // digits): a difference surely beyond needs no conversion (of up to
+    // 12,000 digits each).
+    Real difference(64);
+    mpfr_sub(difference.Mpfr(), a.Mpfr(), b.Mpfr(), MPFR_RNDZ);
+    const auto finest = static_cast<std::int64_t>(std::floor((digits - 1) * 3.3219280948873623));
+    if (!difference.IsZero() &&
+        mpfr_get_exp(difference.Mpfr()) >= mpfr_get_exp(b.Mpfr()) - finest + 2)
+        return false;
     std::int64_t ea = 0;
     std::int64_t eb = 0;
     const auto count = static_cast<std::size_t>(digits);
