@@ -100,6 +100,16 @@ CASES = [
     (C, "pow(0, 1.5+j)", 0, (15,), lambda: mpc(0)),
     (C, "root(0.00247, 34927945070138200000000)", 0, (15,),
      lambda: root_branches(mpf("0.00247"), mpf(34927945070138200000000), RESULTS)),
+    # Multi-valued sums and products: 2^41 and 2^26 choices of branch that
+    # meet one value and two.
+    (C, "sum(n, 4, 44, 1 sin(arcsin(n)))", 0, (15, 50, 100), lambda: mpc(sum(range(4, 45)))),
+    (C, "prod(n, 3, 28, tan(arccos(n)))", 0, (15, 50, 100),
+     lambda: [mpmath.fprod(mpmath.tan(mpmath.acos(n)) for n in range(3, 29)) * s
+              for s in (1, -1)]),
+    # Two branches alike at the first precisions only: cos(10^-30) is 1
+    # there, and both roots are 0.
+    (C, "sqrt(cos(pow(10, -30)) - 1)", 0, (15,),
+     lambda: [mpmath.sqrt(mpmath.cos(mpf(10) ** -30) - 1) * s for s in (1, -1)]),
     # Functions whose argument lies nearer a pole, a branch point or a point
     # of fast change than its rounding at the first precisions.
     (R, "coth(2000) - 1", 0, (15,), lambda: mpmath.coth(2000) - 1),
@@ -115,7 +125,7 @@ CASES = [
     (R, "sin(pow(200000000000000000000000, 6))", 2, (50,),
      lambda: mpmath.sin(grads(200000000000000000000000 ** 6))),
     # A literal of more digits than one call may take is cut to as many.
-    (R, "ln(%s)" % LONG_LITERAL, 0, (100,), lambda: mpmath.log(mpf(LONG_LITERAL))),
+    (R, "ln(%s)" % LONG_LITERAL, 0, (15, 50, 100), lambda: mpmath.log(mpf(LONG_LITERAL))),
     (R, "exp(%s)" % LONG_LITERAL, 0, (15,), lambda: mpmath.exp(mpf(LONG_LITERAL))),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),

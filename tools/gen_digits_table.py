@@ -25,6 +25,8 @@ import sys
 from decimal import Decimal, getcontext
 
 os.environ["MPMATH_NOGMPY"] = "1"
+# The reference of a long literal passes Python's default bound.
+sys.set_int_max_str_digits(0)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import mpmath  # noqa: E402
@@ -41,6 +43,8 @@ MAX_MAG = 2**30 - 64
 # Trigonometric arguments beyond this are not generated: their reduction
 # costs mpmath as many digits as the argument has.
 MAX_TRIG_ARG = mpf(10) ** 250
+# 13,001 digits.
+LONG_LITERAL = "1." + "0123456789" * 1300
 
 
 class NoValue(Exception):
@@ -580,6 +584,9 @@ def known_cases():
         reference_of("990842874579238383000 + 0*(pow(10, 400) + 1)",
                      lambda: mpf(990842874579238383000)),
         reference_of("exp(ln(2.5)) - 2.5", lambda: m.exp(m.log(mpf("2.5"))) - mpf("2.5"), True),
+        # A value within 10^-17 of a tie at 15 digits, of a literal longer
+        # than one call takes.
+        reference_of("ln(%s)" % LONG_LITERAL, lambda: m.log(mpf(LONG_LITERAL))),
     ]
 
 

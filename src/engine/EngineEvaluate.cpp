@@ -535,9 +535,22 @@ ComplexList Evaluation::CollectBranches() {
     bool absorbed = false;
     std::int32_t literalBits = 0;
     ResolvingBits resolving;
-    for (std::int32_t pass = 0; pass < kMaxBranchPasses && values.GetCount() < wanted; ++pass) {
+    // A check's later rounds confirm the digits of the values listed first:
+    // the passes that gave none (a product's 2^26 choices of sign that meet
+    // two values) are not run again at each precision. The pass that found
+    // the counter run through is, to tell that no choice was added.
+    const bool replay = !branchesToReplay_.empty();
+    std::vector<ReplayedPass> taken;
+    bool doubtful = false;
+    const auto passes =
+        replay ? static_cast<std::int32_t>(branchesToReplay_.size()) : kMaxBranchPasses;
+    for (std::int32_t pass = 0; pass < passes && values.GetCount() < wanted; ++pass) {
         StartComputingPass();
-        branch_ = static_cast<BranchSelector>(pass);
+        const ReplayedPass* again =
+            replay ? &branchesToReplay_[static_cast<std::size_t>(pass)] : nullptr;
+        const BranchSelector selector =
+            again != nullptr ? again->selector : static_cast<BranchSelector>(pass);
+        branch_ = selector;
         branched_ = false;
         Complex value = ParseExpression<Complex>();
         absorbed = absorbed || absorbed_;
@@ -545,24 +558,83 @@ ComplexList Evaluation::CollectBranches() {
         resolving = WorseResolving(resolving, resolving_);
         if (!EngineNumber<Complex>::IsFinite(value))
             throw MathException(err::kOutOfRange);
+        if (again != nullptr && (again->left != branch_ || again->branched != branched_)) {
+            // The choices are others at this precision (a root of 0 here, of
+            // -5e-61 higher up): every pass runs.
+            branchesToReplay_.clear();
+            return CollectBranches();
+        }
         // What is left of the counter after every choice was taken: once it
         // is not 0, every combination of branches has been met.
-        if (pass > 0 && branch_ != 0)
+        if (again != nullptr ? !again->listed : pass > 0 && branch_ != 0) {
+            taken.push_back({selector, branch_, branched_, false});
             break;
-        if (values.Find(value) >= 0)
+        }
+        if (values.Find(value) >= 0) {
+            // Values alike only through what a rounding took may part at a
+            // higher precision: then every pass runs again.
+            doubtful = doubtful || absorbed_ || LostDigits(value.RealPart(), 0, precision) ||
+                       LostDigits(value.ImagPart(), 1, precision);
             continue;
+        }
         branchLost_.push_back({LostDigits(value.RealPart(), 0, precision),
                                LostDigits(value.ImagPart(), 1, precision)});
         values.Add(std::move(value));
+        taken.push_back({selector, branch_, branched_, true});
         if (!branched_)
             break;  // one value only
     }
+    if (!replay && replayBranches_ && !doubtful)
+        branchesToReplay_ = std::move(taken);
     absorbed_ = absorbed;
     passLiteralBits_ = literalBits;
     resolving_ = resolving;
     CheckEnd();
     return values;
 }
+
+namespace {
+
+// Whether two parts show the same digits at `digits`.
+bool ShowAlike(const Real& a, const Real& b, std::int32_t digits) {
+    if (a.IsZero() || b.IsZero())
+        return a.IsZero() && b.IsZero();
+    if (a.IsNegative() != b.IsNegative())
+        return false;
+    if (mpfr_equal_p(a.Mpfr(), b.Mpfr()) != 0)
+        return true;
+    // Digits alike lie within a unit of the last of them, under |b| 10^(1 -
+    // digits): a difference surely beyond needs no conversion (of up to
+    // 12,000 digits each).
+    Real difference(64);
+    mpfr_sub(difference.Mpfr(), a.Mpfr(), b.Mpfr(), MPFR_RNDZ);
+    const auto finest = static_cast<std::int64_t>(std::floor((digits - 1) * 3.3219280948873623));
+    if (!difference.IsZero() &&
+        mpfr_get_exp(difference.Mpfr()) >= mpfr_get_exp(b.Mpfr()) - finest + 2)
+        return false;
+    std::int64_t ea = 0;
+    std::int64_t eb = 0;
+    const auto count = static_cast<std::size_t>(digits);
+    return a.RoundedDigits(count, ea) == b.RoundedDigits(count, eb) && ea == eb;
+}
+
+// The values without those that show the digits of one before them: the
+// same value reached by other branches differs only in its roundings.
+ComplexList WithoutLookalikes(ComplexList values, std::int32_t digits) {
+    ComplexList kept;
+    for (std::int32_t i = 0; i < values.GetCount(); ++i) {
+        const Complex& z = values.GetAt(i);
+        bool seen = false;
+        for (std::int32_t k = 0; k < kept.GetCount() && !seen; ++k)
+            seen = ShowAlike(kept.GetAt(k).RealPart(), z.RealPart(), digits) &&
+                   ShowAlike(kept.GetAt(k).ImagPart(), z.ImagPart(), digits);
+        if (!seen)
+            kept.Add(z);
+    }
+    return kept;
+}
+
+}  // namespace
 
 ComplexList Evaluation::ComputeComplex() {
     auto alike = [this](const ComplexList& a, const ComplexList& b, std::int32_t precision,
@@ -608,7 +680,22 @@ ComplexList Evaluation::ComputeComplex() {
         }
         return result;
     };
-    return Confirm<ComplexList>(&Evaluation::CollectBranches, alike, unconfirmed);
+    // Only within this check: a list made outside it runs every pass.
+    struct ReplayScope {
+        Evaluation& e;
+        explicit ReplayScope(Evaluation& evaluation) : e(evaluation) {
+            e.branchesToReplay_.clear();
+            e.replayBranches_ = e.confirmValues_;
+        }
+        ~ReplayScope() {
+            e.branchesToReplay_.clear();
+            e.replayBranches_ = false;
+        }
+        ReplayScope(const ReplayScope&) = delete;
+        ReplayScope& operator=(const ReplayScope&) = delete;
+    } scope(*this);
+    return WithoutLookalikes(Confirm<ComplexList>(&Evaluation::CollectBranches, alike, unconfirmed),
+                             std::max(Current().GetPrecision(), 1));
 }
 
 }  // namespace tq

@@ -318,7 +318,9 @@ private:
     Real ComputeReal();
     ComplexList ComputeComplex();
     // Every distinct value over the branch counter; branchLost_ says which
-    // parts of each lost digits to cancellation.
+    // parts of each lost digits to cancellation. Where branchesToReplay_ is
+    // set, only the passes it names, else it is set to those that gave a
+    // value.
     ComplexList CollectBranches();
 
     template <typename Values>
@@ -493,6 +495,18 @@ private:
     std::array<bool, 2> saw_{false, false};
     // Per value of the last CollectBranches, which parts lost digits.
     std::vector<std::array<bool, 2>> branchLost_;
+    // The passes of the first CollectBranches of a check that gave its
+    // values or ended it: their counter, what they left of it, whether they
+    // met a choice. Its later rounds run only these. Empty outside a check
+    // or before its first list.
+    struct ReplayedPass {
+        BranchSelector selector = 0;
+        BranchSelector left = 0;
+        bool branched = false;
+        bool listed = false;  // gave a value, else ended the passes
+    };
+    std::vector<ReplayedPass> branchesToReplay_;
+    bool replayBranches_ = false;
     // Sums, products and integrals under way; posting is on only at 0.
     std::int32_t postingHolds_ = 0;
     std::int32_t definitionDepth_ = 0;

@@ -48,17 +48,19 @@ std::string Rounded(std::u16string_view decimal, std::int32_t digits) {
 
 class EngineEvaluationTest : public EngineFixture {
 protected:
-    // What a result node of `digits` digits would show, for the cases.
+    // What a result node of `digits` digits would show, for the cases: the
+    // most precise value rounded once, as a display reads it (a copy cut to
+    // the key's bits may round a value near a tie the other way).
     std::string Shown(ParserExpression& r, std::int32_t type, std::int32_t digits = 15) {
         switch (type) {
             case R:
-                return Rounded(r.GetRealValue(digits), digits);
+                return Rounded(r.GetShownRealValue(digits), digits);
             case I:
                 return NarrowString(r.GetIntegerValue(digits).ToDecimalText());
             case Q:
                 return NarrowString(r.GetRationalValue(digits).ToText());
             default: {
-                const ComplexList values = r.GetComplexValues(digits);
+                const ComplexList values = r.GetShownComplexValues(digits);
                 std::vector<std::string> texts;
                 for (std::int32_t i = 0; i < values.GetCount(); ++i)
                     texts.push_back(Rounded(values.GetAt(i).RealPart(), 6) + " " +
