@@ -473,6 +473,9 @@ void CMainFrame::CmdSettings(std::int32_t) {
     FormulaWindowState& state = GetFormulaWindow().GetState();
     std::vector<std::u16string> names;
     std::vector<std::int32_t> flags;
+    // The engine picks a result's type as it calculates: new types or
+    // options show only once the results are calculated again.
+    const ResultTypeRecords records = settings_->GetValues();
     {
         CriticalSectionGuard guard(state.GetLock());
         names = settings_->IncludeFiles;
@@ -492,8 +495,9 @@ void CMainFrame::CmdSettings(std::int32_t) {
         unitLink_->ResetTexts();
     }
     SendToFormulaWindows(WM_FORMULA_RESTYLE, 0, 0);
+    const bool sameTypes = records == ResultTypeRecords(settings_->GetValues());
     SendToFormulaWindows(WM_FORMULA_RESULT, KeyParam(-1),
-                         EncodeFormulaResult({.recalculate = !sameIncludes}));
+                         EncodeFormulaResult({.recalculate = !sameIncludes || !sameTypes}));
     UpdateTrayIcon();
 }
 
