@@ -25,6 +25,7 @@
 #include "platform/Profile.h"
 #include "platform/ResourceLibrary.h"
 #include "platform/SystemFolders.h"
+#include "settings_dialog/SettingsDialogRun.h"
 #include "shell/ProgramTitle.h"
 #include "shell/QtDocumentDialogs.h"
 #include "shell/QtMessageBoxes.h"
@@ -471,23 +472,17 @@ void CMainFrame::CmdCancelCalculation(std::int32_t) {
 
 void CMainFrame::CmdSettings(std::int32_t) {
     FormulaWindowState& state = GetFormulaWindow().GetState();
-    std::vector<std::u16string> names;
-    std::vector<std::int32_t> flags;
-    // The engine picks a result's type as it calculates: new types or
-    // options show only once the results are calculated again.
-    const ResultTypeRecords records = settings_->GetValues();
+    SettingsValues before;
     {
         CriticalSectionGuard guard(state.GetLock());
-        names = settings_->IncludeFiles;
-        flags = settings_->UseIncludeFiles;
+        before = settings_->GetValues();
     }
     // No lock is held while the dialog runs: results arriving meanwhile are
     // shown by the window as usual.
     if (!settingsDialog_->Run())
         return;
-    const bool sameIncludes =
-        names == settings_->IncludeFiles && flags == settings_->UseIncludeFiles;
-    if (!sameIncludes) {
+    const SettingsChange change = SettingsChangeBetween(before, settings_->GetValues());
+    if (change == SettingsChange::kReloadIncludes) {
         WaitCursor wait;
         state.ResetEngine();
         document_->LoadIncludeFiles(document_->GetPath());
@@ -495,9 +490,8 @@ void CMainFrame::CmdSettings(std::int32_t) {
         unitLink_->ResetTexts();
     }
     SendToFormulaWindows(WM_FORMULA_RESTYLE, 0, 0);
-    const bool sameTypes = records == ResultTypeRecords(settings_->GetValues());
     SendToFormulaWindows(WM_FORMULA_RESULT, KeyParam(-1),
-                         EncodeFormulaResult({.recalculate = !sameIncludes || !sameTypes}));
+                         EncodeFormulaResult({.recalculate = change != SettingsChange::kRelayout}));
     UpdateTrayIcon();
 }
 
