@@ -72,21 +72,30 @@ public:
     ScriptedSettingsDialog(QWidget& parent, const SettingsDialogServices& services, Edit& edit)
         : parent_(parent), services_(services), edit_(edit) {}
     bool Run() override {
-        QTimer::singleShot(0, [this] {
-            auto* dialog = dynamic_cast<CSettingsDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                ADD_FAILURE() << "the settings dialog is not the modal window";
+        // Looks for the dialog over this frame each time the dialog's event
+        // loop turns, until it shows.
+        QTimer finder;
+        finder.callOnTimeout([&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = dynamic_cast<CSettingsDialog*>(window);
+                if (!dialog || !dialog->isVisible() || dialog->parentWidget() != &parent_)
+                    continue;
+                finder.stop();
+                edit_(*dialog);
+                QTest::mouseClick(&FindControl<QPushButton>(*dialog, CSettingsDialog::kTemplate, 1),
+                                  Qt::LeftButton);
+                if (dialog->isVisible()) {
+                    ADD_FAILURE() << "a page refused OK";
+                    dialog->reject();
+                }
                 return;
             }
-            edit_(*dialog);
-            QTest::mouseClick(&FindControl<QPushButton>(*dialog, CSettingsDialog::kTemplate, 1),
-                              Qt::LeftButton);
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << "a page refused OK";
-                dialog->reject();
-            }
         });
-        return RunSettingsDialog(&parent_, services_) != SettingsChange::kNone;
+        finder.start(0);
+        const SettingsChange change = RunSettingsDialog(&parent_, services_);
+        if (finder.isActive())
+            ADD_FAILURE() << "the settings dialog ended before it showed";
+        return change != SettingsChange::kNone;
     }
 
 private:
