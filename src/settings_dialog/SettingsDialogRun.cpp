@@ -9,6 +9,10 @@ SettingsChange SettingsChangeBetween(const SettingsValues& before, const Setting
     if (before.IncludeFiles != after.IncludeFiles ||
         before.UseIncludeFiles != after.UseIncludeFiles)
         return SettingsChange::kReloadIncludes;
+    // The engine picks a result's type as it calculates.
+    if (static_cast<const ResultTypeRecords&>(before) !=
+        static_cast<const ResultTypeRecords&>(after))
+        return SettingsChange::kRecalculate;
     return SettingsChange::kRelayout;
 }
 

@@ -13,6 +13,7 @@ namespace tq {
 enum class SettingsChange : std::uint8_t {
     kNone,            // cancelled: nothing changed
     kRelayout,        // styles re-applied and the formulas laid out again
+    kRecalculate,     // the result types changed: every formula calculated again
     kReloadIncludes,  // the engine reset, include files loaded again, all recalculated
 };
 

@@ -26,6 +26,7 @@
 #include "platform/Profile.h"
 #include "platform/ResourceLibrary.h"
 #include "platform/SystemFolders.h"
+#include "settings_dialog/SettingsDialogRun.h"
 #include "shell/ProgramTitle.h"
 #include "shell/QtDocumentDialogs.h"
 #include "shell/QtMessageBoxes.h"
@@ -504,20 +505,17 @@ void CMainFrame::CmdCancelCalculation(std::int32_t) {
 
 void CMainFrame::CmdSettings(std::int32_t) {
     FormulaWindowState& state = GetFormulaWindow().GetState();
-    std::vector<std::u16string> names;
-    std::vector<std::int32_t> flags;
+    SettingsValues before;
     {
         CriticalSectionGuard guard(state.GetLock());
-        names = settings_->IncludeFiles;
-        flags = settings_->UseIncludeFiles;
+        before = settings_->GetValues();
     }
     // No lock is held while the dialog runs: results arriving meanwhile are
     // shown by the window as usual.
     if (!settingsDialog_->Run())
         return;
-    const bool sameIncludes =
-        names == settings_->IncludeFiles && flags == settings_->UseIncludeFiles;
-    if (!sameIncludes) {
+    const SettingsChange change = SettingsChangeBetween(before, settings_->GetValues());
+    if (change == SettingsChange::kReloadIncludes) {
         WaitCursor wait;
         state.ResetEngine();
         document_->LoadIncludeFiles(document_->GetPath());
@@ -526,7 +524,7 @@ void CMainFrame::CmdSettings(std::int32_t) {
     }
     SendToFormulaWindows(WM_FORMULA_RESTYLE, 0, 0);
     SendToFormulaWindows(WM_FORMULA_RESULT, KeyParam(-1),
-                         EncodeFormulaResult({.recalculate = !sameIncludes}));
+                         EncodeFormulaResult({.recalculate = change != SettingsChange::kRelayout}));
     UpdateTrayIcon();
 }
 

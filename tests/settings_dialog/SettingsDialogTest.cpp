@@ -179,7 +179,7 @@ TEST_F(SettingsDialogTest, ResizingStopsAt300By300) {
     EXPECT_EQ(dialog->size(), QSize(300, 300));
 }
 
-TEST_F(SettingsDialogTest, ARunTellsWhetherIncludeFilesMustBeLoadedAgain) {
+TEST_F(SettingsDialogTest, ARunTellsWhetherIncludeFilesMustBeLoadedOrResultsCalculatedAgain) {
     const SettingsValues before = settings_->GetValues();
     SettingsValues after = before;
     EXPECT_EQ(SettingsChangeBetween(before, after), SettingsChange::kRelayout);
@@ -187,6 +187,11 @@ TEST_F(SettingsDialogTest, ARunTellsWhetherIncludeFilesMustBeLoadedAgain) {
     EXPECT_EQ(SettingsChangeBetween(before, after), SettingsChange::kReloadIncludes);
     after = before;
     after.IncludeFiles.push_back(u"/tmp/x.tqx");
+    EXPECT_EQ(SettingsChangeBetween(before, after), SettingsChange::kReloadIncludes);
+    after = before;
+    after.RealParams.AutoUse = after.RealParams.AutoUse ? 0 : 1;
+    EXPECT_EQ(SettingsChangeBetween(before, after), SettingsChange::kRecalculate);
+    after.UseIncludeFiles.push_back(0);
     EXPECT_EQ(SettingsChangeBetween(before, after), SettingsChange::kReloadIncludes);
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +53,7 @@ protected:
 
     // Starts the program as its command line would; the window active.
     void Start(const std::vector<std::u16string>& parameters = {}) {
+        ClearEarlierQuit();
         auto services = std::make_unique<TrayServices>(trayAvailable_);
         tray_ = &services->GetTray();
         app_ = std::make_unique<CTarquilApp>(std::move(services));
@@ -61,6 +64,14 @@ protected:
     void Stop() {
         app_.reset();
         tray_ = nullptr;
+    }
+
+    // An earlier program of this process that closed its window with no
+    // event loop running left Qt's quit asked: every modal dialog's loop
+    // would end at once. The application's own loop, run once, clears it.
+    static void ClearEarlierQuit() {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     CMainFrame& Window() const { return *app_->GetMainWindow(); }
