@@ -831,6 +831,12 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
     ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+End"))) << display.Error();
     const std::optional<QPoint> againAt = display.WindowAt(again);
     ASSERT_TRUE(againAt) << display.Error();
+    // The pointer over the empty page below the formulas, where it marks no
+    // caret stop (a freshly mapped window can mark one where it last was).
+    const QPoint empty = *againAt + QPoint(400, 450);
+    ASSERT_TRUE(display.Xdotool(
+        {QStringLiteral("mousemove"), QString::number(empty.x()), QString::number(empty.y())}))
+        << display.Error();
     const bool same = QTest::qWaitFor(
         [&] {
             screen = display.Grab(grabbed);
