@@ -6,6 +6,7 @@
 // listed document is a regular file below one of the two folders, named as
 // made, without control characters, and the same bytes scan the same.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -75,7 +75,12 @@ void Make(const fs::path& path, EntryKind kind, const std::vector<fs::path>& fol
     std::error_code ignored;
     switch (kind) {
         case EntryKind::kFile:
-            std::ofstream(path) << "x";
+            // Never into what is there already: a pipe of that name would hang the write.
+            if (const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+                fd >= 0) {
+                tq::fuzz::Check(write(fd, "x", 1) == 1);
+                close(fd);
+            }
             break;
         case EntryKind::kFolder:
             fs::create_directory(path, ignored);
