@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessLifetime.h"
 #include "formula/FormulaFakes.h"
 #include "formula/window/CFormulaWnd.h"
 #include "formula/window/CSingleFormulaWnd.h"
@@ -77,8 +78,8 @@ public:
 };
 
 inline WidgetEnvironment& Widgets() {
-    static WidgetEnvironment environment;
-    return environment;
+    static ProcessLifetime<WidgetEnvironment> environment;
+    return environment.Get();
 }
 
 }  // namespace tq::fuzz

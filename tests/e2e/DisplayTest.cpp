@@ -8,7 +8,11 @@
 // through the open dialog; the pointer rested on the formula, which shows a
 // balloon; the formula copied and pasted into the single-formula window;
 // "si" typed in a new document, which shows the popup of names; a new
-// document with a:=3 Return a*2= typed, whose second formula shows 6. A tray
+// document with a:=3 Return a*2= typed, whose second formula shows 6; a
+// second `tarquil doc.tqx`, which hands the file over and ends, the first
+// asking whether to save (answered No on the prompt found by its title);
+// typing once more and a close request as a window manager sends it, the
+// prompt again, No, and the program ends with 0, its place kept. A tray
 // (trayer) runs on the display: the frame's icon shows in it, and clicks on
 // the icon hide and restore the frame. A
 // missing tool fails the test: CI installs them.
@@ -29,6 +33,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
@@ -541,7 +546,89 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     const bool defines = shows(defined, inMain);
     shot("display-defined.png");
     EXPECT_TRUE(defines) << "no 6 drawn right of a*2=\n" << Output(program);
-    EXPECT_EQ(program.state(), QProcess::Running) << Output(program);
+    ASSERT_EQ(program.state(), QProcess::Running) << Output(program);
+
+    // The save prompt: the window titled as the program that is not the
+    // single-formula frame; empty when none shows within the step limit.
+    const auto findPrompt = [&] {
+        QString prompt;
+        const bool found = QTest::qWaitFor(
+            [&] {
+                QByteArray found;
+                if (!display.Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--name"), QStringLiteral("^Tarquil$")},
+                                     &found))
+                    return false;
+                for (const QByteArray& id : found.split('\n'))
+                    if (!id.trimmed().isEmpty() && QString::fromUtf8(id.trimmed()) != frame)
+                        prompt = QString::fromUtf8(id.trimmed());
+                return !prompt.isEmpty();
+            },
+            static_cast<int>(kStepLimit.count()));
+        return found ? prompt : QString();
+    };
+    const auto answerNo = [&](const QString& prompt) {
+        return display.Focus(prompt) && display.Keys(QStringLiteral("n"));
+    };
+    const auto titled = [&](const QString& title) {
+        return QTest::qWaitFor(
+            [&] {
+                QByteArray name;
+                return display.Xdotool({QStringLiteral("getwindowname"), window}, &name) &&
+                       QString::fromUtf8(name.trimmed()) == title;
+            },
+            static_cast<int>(kStepLimit.count()));
+    };
+
+    // A second start with the saved document hands it to the first and
+    // ends; the first asks whether to save the typed document, and on No
+    // opens the file.
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(QString::fromStdString(home.Path().string()));
+    second.start(QStringLiteral(TQ_TARQUIL), {QString::fromStdString(document.string())});
+    const EndsWithTheTest endSecond(second);
+    ASSERT_TRUE(second.waitForStarted(static_cast<int>(kStepLimit.count())));
+    const QString handoverPrompt = findPrompt();
+    screen = display.Grab(grabbed);
+    shot("display-handover-prompt.png");
+    ASSERT_FALSE(handoverPrompt.isEmpty())
+        << "the hand-over shows no save prompt: " << display.Error() << "\n"
+        << Output(program);
+    ASSERT_TRUE(answerNo(handoverPrompt)) << display.Error();
+    ASSERT_TRUE(second.waitForFinished(static_cast<int>(kStepLimit.count())))
+        << "the second start did not end\n"
+        << Output(second);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << Output(second);
+    EXPECT_TRUE(titled(QStringLiteral("Tarquil - doc.tqx")))
+        << "the handed-over document is not the frame's\n"
+        << Output(program);
+    ASSERT_TRUE(shows(main, inMain)) << "the handed-over document shows no 5";
+    shot("display-handed-over.png");
+
+    // Typed once more and closed as a window manager's close box closes:
+    // the prompt again, and No ends the program, its place kept.
+    ASSERT_TRUE(display.Focus(window)) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+End Return"))) << display.Error();
+    ASSERT_TRUE(display.Type(QStringLiteral("7"))) << display.Error();
+    std::string error;
+    ASSERT_TRUE(RunTool(QStringLiteral(TQ_CLOSE_WINDOW), {window}, environment, error)) << error;
+    const QString closePrompt = findPrompt();
+    screen = display.Grab(grabbed);
+    shot("display-close-prompt.png");
+    ASSERT_FALSE(closePrompt.isEmpty())
+        << "closing shows no save prompt: " << display.Error() << "\n"
+        << Output(program);
+    ASSERT_TRUE(answerNo(closePrompt)) << display.Error();
+    ASSERT_TRUE(program.waitForFinished(static_cast<int>(kStepLimit.count())))
+        << "No did not end the program\n"
+        << Output(program);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << Output(program);
+    QSettings kept(profile.fileName(), QSettings::IniFormat);
+    kept.beginGroup(QStringLiteral("Position"));
+    EXPECT_EQ(kept.childKeys().size(), 4) << "the profile keeps no Position";
 }
 
 // The program as `cmake --install` puts it under `prefix`, made read-only

@@ -1,0 +1,140 @@
+// Any bytes as the user's options profile, on the offscreen platform: the
+// settings load it, the main frame restores its place and layout from it,
+// the settings dialog opens, shows every page and is confirmed (cancelled
+// when a page refuses), and the settings are saved, loaded again and saved
+// again. The second save is the first byte for byte; the frame and the
+// dialog lie on a screen.
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "FuzzInput.h"
+#include "ProcessLifetime.h"
+#include "formula/FormulaFakes.h"
+#include "settings/CSettings.h"
+#include "settings_dialog/CSettingsDialog.h"
+#include "shell/CMainFrame.h"
+#include "shell/FakeTray.h"
+
+namespace {
+
+using namespace tq;
+
+class SilentBoxes final : public SettingsMessageBoxes {
+public:
+    void Show(std::int32_t, const std::u16string&) override {}
+};
+class NoFolder final : public FolderDialog {
+public:
+    std::optional<std::u16string> AskFolder(const std::u16string&, const std::u16string&) override {
+        return std::nullopt;
+    }
+};
+class NoFile final : public OpenFileDialog {
+public:
+    std::optional<std::u16string> AskOpenPath(const std::u16string&) override {
+        return std::nullopt;
+    }
+};
+class NoColour final : public ColourDialog {
+public:
+    std::optional<ColorRef> AskColour(ColorRef, QWidget*) override { return std::nullopt; }
+};
+
+// Made once per process: the application, the temporary profile and
+// resources, and the frame, whose message boxes show nothing.
+class Environment {
+public:
+    Environment() {
+        frame.GetFormulaWindow().GetState().SetMessageBoxes(std::make_unique<MessageBoxes>());
+        frame.show();
+    }
+
+private:
+    static bool Offscreen() {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+    bool offscreen_ = Offscreen();
+    int argc_ = 1;
+    char name_[5] = "fuzz";
+    char* argv_[2] = {name_, nullptr};
+    QApplication application_{argc_, argv_};
+
+public:
+    test::FormulaServices services;
+    CMainFrame frame{std::make_unique<test::FakeTray>()};
+    SilentBoxes boxes;
+    NoFolder folders;
+    NoFile files;
+    NoColour colours;
+    SettingsDialogServices dialogServices{boxes, folders, files, colours};
+};
+
+Environment& Env() {
+    static fuzz::ProcessLifetime<Environment> environment;
+    return environment.Get();
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Reads the profile from disk again, as a new process would.
+void LoadFromDisk(const std::filesystem::path& file) {
+    Profile::SelectApplicationProfile(file);
+    SettingsRef()->Load();
+}
+
+bool OnAScreen(const QRect& rect) {
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().intersects(rect))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Environment& env = Env();
+    const std::filesystem::path file = env.services.config.ProfileFile();
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    LoadFromDisk(file);
+
+    env.frame.OpenStartupDocument({});
+    fuzz::Check(OnAScreen(env.frame.geometry()));
+    {
+        CSettingsDialog dialog(env.dialogServices, &env.frame);
+        dialog.show();
+        fuzz::Check(OnAScreen(dialog.geometry()));
+        for (QTreeWidgetItemIterator it(&dialog.Tree()); *it; ++it)
+            dialog.Tree().setCurrentItem(*it);
+        dialog.accept();
+        if (dialog.isVisible())
+            dialog.reject();
+    }
+
+    SettingsRef()->Save();
+    const std::string first = ReadAll(file);
+    LoadFromDisk(file);
+    SettingsRef()->Save();
+    fuzz::Check(ReadAll(file) == first);
+    return 0;
+}
+
+// fontconfig keeps what it caches for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
