@@ -548,8 +548,9 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     EXPECT_TRUE(defines) << "no 6 drawn right of a*2=\n" << Output(program);
     ASSERT_EQ(program.state(), QProcess::Running) << Output(program);
 
-    // The save prompt: the window titled as the program that is not the
-    // single-formula frame; empty when none shows within the step limit.
+    // The save prompt: the window titled as the program that is neither the
+    // single-formula frame nor the main frame (titled so too while its
+    // document is new); empty when none shows within the step limit.
     const auto findPrompt = [&] {
         QString prompt;
         const bool found = QTest::qWaitFor(
@@ -560,8 +561,9 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
                                      &found))
                     return false;
                 for (const QByteArray& id : found.split('\n'))
-                    if (!id.trimmed().isEmpty() && QString::fromUtf8(id.trimmed()) != frame)
-                        prompt = QString::fromUtf8(id.trimmed());
+                    if (const QString candidate = QString::fromUtf8(id.trimmed());
+                        !candidate.isEmpty() && candidate != frame && candidate != window)
+                        prompt = candidate;
                 return !prompt.isEmpty();
             },
             static_cast<int>(kStepLimit.count()));
