@@ -146,10 +146,10 @@ QuantityMap BuildQuantityTable(const std::function<std::u16string(std::int32_t)>
         return build(sum);
     };
     QuantityMap table;
-    for (const QuantitySpec& spec : kQuantities)
-        table[text(spec.nameString)] = {
-            spec.measure.empty() ? merged(spec.dimension) : build(spec.dimension),
-            build(spec.measure), spec.limit};
+    for (const QuantitySpec& row : kQuantities)
+        table[text(row.nameString)] = {
+            row.measure.empty() ? merged(row.dimension) : build(row.dimension), build(row.measure),
+            row.limit};
     return table;
 }
 

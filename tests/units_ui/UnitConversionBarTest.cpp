@@ -190,8 +190,8 @@ TEST_F(UnitConversionBarTest, TheQuantitiesAreSixtyFourDistinctNamesInUtf16Order
     ASSERT_EQ(names.size(), 64u) << "the open list holds no caption";
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_EQ(std::set<std::u16string>(names.begin(), names.end()).size(), 64u);
-    for (const QuantitySpec& spec : QuantitySpecs())
-        EXPECT_FALSE(Str(spec.nameString).empty()) << spec.nameString;
+    for (const QuantitySpec& row : QuantitySpecs())
+        EXPECT_FALSE(Str(row.nameString).empty()) << row.nameString;
 }
 
 TEST_F(UnitConversionBarTest, RowsOfTheSameDimensionListTheSameUnits) {
