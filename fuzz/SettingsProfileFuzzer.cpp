@@ -18,6 +18,7 @@
 #include <string>
 
 #include "FuzzInput.h"
+#include "OffscreenApplication.h"
 #include "ProcessLifetime.h"
 #include "formula/FormulaFakes.h"
 #include "settings/CSettings.h"
@@ -60,15 +61,7 @@ public:
     }
 
 private:
-    static bool Offscreen() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return true;
-    }
-    bool offscreen_ = Offscreen();
-    int argc_ = 1;
-    char name_[5] = "fuzz";
-    char* argv_[2] = {name_, nullptr};
-    QApplication application_{argc_, argv_};
+    fuzz::OffscreenApplication application_;
 
 public:
     test::FormulaServices services;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenApplication.h"
 #include "ProcessLifetime.h"
 #include "formula/FormulaFakes.h"
 #include "formula/window/CFormulaWnd.h"
@@ -58,15 +59,7 @@ public:
     test::MemoryClipboard clipboard;
 
 private:
-    static bool Offscreen() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return true;
-    }
-    bool offscreen_ = Offscreen();
-    int argc_ = 1;
-    char name_[5] = "fuzz";
-    char* argv_[2] = {name_, nullptr};
-    QApplication application_{argc_, argv_};
+    fuzz::OffscreenApplication application_;
 
 public:
     test::FormulaServices services;
