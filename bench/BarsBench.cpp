@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "BenchEnvironment.h"
+#include "WidgetBenchMain.h"
 #include "bars/TaskCatalogue.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/tree/CFormulaTree.h"
@@ -123,14 +123,5 @@ BENCHMARK(BM_ChooseValuesDocumentOf100)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tq::bench::InstallBenchEnvironment();
-    fs::create_directories(Folder());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fs::remove_all(Folder());
-    return 0;
+    return tq::bench::RunWidgetBenchmarks(argc, argv, Folder());
 }

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "BenchEnvironment.h"
+#include "WidgetBenchMain.h"
 #include "formula/window/CFormulaWnd.h"
 #include "formula/window/WindowDocument.h"
 #include "platform/RecordingMessageTarget.h"
@@ -128,12 +128,5 @@ BENCHMARK(BalloonLayoutAndFirstPaint)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tq::bench::InstallBenchEnvironment();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tq::bench::RunWidgetBenchmarks(argc, argv);
 }

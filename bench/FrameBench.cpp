@@ -17,8 +17,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "BenchEnvironment.h"
 #include "FormulaLoad.h"
+#include "WidgetBenchMain.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/WindowDocument.h"
 #include "platform/Profile.h"
@@ -136,14 +136,5 @@ BENCHMARK(ToolbarStatesAfterAKeystroke)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tq::bench::InstallBenchEnvironment();
-    std::filesystem::create_directories(Folder());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(Folder());
-    return 0;
+    return tq::bench::RunWidgetBenchmarks(argc, argv, Folder());
 }

@@ -14,7 +14,7 @@
 #include <string>
 
 #include <QAbstractItemView>
-#include "BenchEnvironment.h"
+#include "WidgetBenchMain.h"
 #include "engine/CCalcEngine.h"
 #include "engine/CVariableExpression.h"
 #include "formula/tree/CFormulaTree.h"
@@ -287,12 +287,5 @@ BENCHMARK(BM_FillAndOpenAListOf4096Forms)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tq::bench::InstallBenchEnvironment();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tq::bench::RunWidgetBenchmarks(argc, argv);
 }
