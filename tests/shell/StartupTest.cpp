@@ -325,6 +325,25 @@ TEST_F(StartupTest, APathWithBlanksAndLettersOutsideAsciiOpensAtStartAndByTheHan
     EXPECT_EQ(Window().GetDocument().GetPath(), first.u16string());
     EXPECT_EQ(State().GetSettings()->RecentFiles.front(), first.u16string());
     EXPECT_TRUE(desktop_.boxes.empty());
+    app_.reset();
+
+    // The real program, its argument as bytes in a session whose locale
+    // names no encoding: the document it ends with is the one it was given.
+    Profile::Application()->Flush();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TQ_TARQUIL), {QString::fromStdString(second.string())});
+    ASSERT_TRUE(program.waitForStarted(kPatience));
+    ASSERT_TRUE(Listening());
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(kPatience));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(Profile(config_.ProfileFile()).GetString(u"Profile", u"LastFileName"),
+              second.u16string());
 }
 
 // A file named as a document that holds none: its message, at start-up over
