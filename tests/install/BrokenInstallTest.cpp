@@ -1,8 +1,9 @@
 // The real program in a tree laid out as an installation (bin/tarquil,
 // share/tarquil) that lacks a part: without a resource library it can use,
 // wherever it looks, it says so and ends with status 1, at once and without
-// a crash; without the shipped values and tasks it runs as usual. Without a
-// display to show on, it says so and ends with status 1.
+// a crash (on a display, after its box is closed); without the shipped
+// values and tasks it runs as usual. Without a display to show on, it says
+// so and ends with status 1.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +205,57 @@ TEST_F(BrokenInstallTest, WithoutADisplayTheProgramSaysSoAndEndsWithOne) {
     EXPECT_EQ(program.exitCode(), 1) << output;
     EXPECT_NE(output.find("could not connect to display"), std::string::npos) << output;
     EXPECT_EQ(FilesUnder(Home() / "state"), std::vector<std::string>{}) << "no crash report";
+}
+
+// On a display of its own (Xvfb), the message shows in a box; its OK,
+// pressed by the keyboard, ends the program with status 1.
+TEST_F(BrokenInstallTest, OnADisplayTheMessageShowsInABoxWhoseOkEndsTheProgram) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (`make deps` installs it)";
+    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
+    QProcess server;
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
+    ASSERT_TRUE(server.waitForStarted(kPatience));
+    QByteArray number;
+    while (!number.contains('\n') && server.waitForReadyRead(kPatience))
+        number += server.readAllStandardOutput();
+    ASSERT_TRUE(number.contains('\n')) << "Xvfb told no display";
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number.trimmed());
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    QProcess program;
+    Start(program, environment);
+    ASSERT_TRUE(program.waitForStarted(kPatience));
+    const auto xdotoolRun = [&](const QStringList& arguments) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(xdotool, arguments);
+        return tool.waitForFinished(kPatience) && tool.exitCode() == 0
+                   ? tool.readAllStandardOutput().trimmed()
+                   : QByteArray();
+    };
+    const QByteArray box = xdotoolRun({QStringLiteral("search"), QStringLiteral("--sync"),
+                                       QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                       QStringLiteral("^Tarquil$")});
+    ASSERT_FALSE(box.isEmpty()) << "no box";
+    EXPECT_EQ(program.state(), QProcess::Running) << "it waits for the box";
+    xdotoolRun({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                QString::fromLatin1(box.split('\n').front())});
+    xdotoolRun({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(program.waitForFinished(kPatience)) << "OK did not end it";
+    const std::string output =
+        (program.readAllStandardOutput() + program.readAllStandardError()).toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(program.exitCode(), 1) << output;
+    EXPECT_NE(output.find(kStopMessage), std::string::npos) << output;
+    server.kill();
+    server.waitForFinished();
 }
 
 }  // namespace
