@@ -9,7 +9,6 @@ import subprocess
 # (C++ name, what `units` converts, into what)
 CASES = [
     ("kFiveKmPerHourInKmPerHour", "5 km/hour", "km/hour"),
-    ("kFiveKmPerHourInMPerS", "5 km/hour", "m/s"),
     ("kLightSecondInM", "c * 1 s", "m"),
     ("kFootInM", "1 ft", "m"),
 ]

@@ -10,8 +10,8 @@
 // "si" typed in a new document, which shows the popup of names; a new
 // document with a:=3 Return a*2= typed, whose second formula shows 6; below
 // it units and a constant from the shipped values, 5 km/h=, c*1 s= and
-// 1 ft=, the last changed to the Rational type through its result's menu
-// (the values checked against Debian's `units` in the offscreen run); a
+// 1 ft=, the last two changed to the Rational type through their results'
+// menus (the values checked against Debian's `units` in the offscreen run); a
 // second `tarquil doc.tqx`, which hands the file over and ends, the first
 // asking whether to save (answered No on the prompt found by its title);
 // typing once more and a close request as a window manager sends it, the
@@ -322,7 +322,7 @@ protected:
     // then opens, so that its Save needs no dialog), 2+3= typed in the main
     // window, and that formula copied into the single-formula window; then,
     // in a new start, a:=3 Return a*2= typed, and below it the formulas of
-    // units, the last one's result then made Rational.
+    // units, the last two's results then made Rational.
     void MakeReferences(const std::filesystem::path& document, Reference& main, Reference& single,
                         Reference& defined, UnitReferences& units) {
         Start();
