@@ -15,12 +15,12 @@
 namespace {
 
 // Qt ends a start it cannot make (no display to connect to) with a fatal
-// message and an abort: that is no crash but a failure, said and ended with
-// status 1, without a crash report.
+// message and an abort: that is no crash but a failed start, said and ended
+// with its status, without a crash report.
 void EndFailedStart(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
     if (type == QtFatalMsg)
-        std::_Exit(1);
+        std::_Exit(tq::CTarquilApp::ExitStatus(tq::CTarquilApp::Outcome::kFailure));
 }
 
 }  // namespace
