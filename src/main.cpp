@@ -2,6 +2,8 @@
 // tear-down.
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,25 @@
 #include "shell/CTarquilApp.h"
 #include "shell/ShellApplication.h"
 
+namespace {
+
+// Qt ends a start it cannot make (no display to connect to) with a fatal
+// message and an abort: that is no crash but a failed start, said and ended
+// with its status, without a crash report.
+void EndFailedStart(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    if (type == QtFatalMsg)
+        std::_Exit(tq::CTarquilApp::ExitStatus(tq::CTarquilApp::Outcome::kFailure));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (const auto state = tq::UserStateFolder())
         tq::InstallCrashReports(*state / "Tarquil");
+    qInstallMessageHandler(EndFailedStart);
     tq::ShellApplication application(argc, argv);
+    qInstallMessageHandler(nullptr);
     std::vector<std::u16string> parameters;
     // Qt has taken its own options out; the first is the program's name.
     const QStringList arguments = QApplication::arguments();

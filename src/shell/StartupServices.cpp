@@ -1,7 +1,9 @@
 #include "shell/StartupServices.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <cstdio>
 
 #include "platform/SystemFolders.h"
 #include "shell/CMainFrame.h"
@@ -10,8 +12,15 @@
 namespace tq {
 
 void StartupServices::ShowStopMessage(const std::u16string& text) {
-    QMessageBox::critical(nullptr, QString::fromStdU16String(kProgramName),
-                          QString::fromStdU16String(text));
+    // Also for the terminal or the session's log that started the program.
+    const QString message = QString::fromStdU16String(text);
+    std::fprintf(stderr, "tarquil: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    // On a screen no one sees, a modal box would wait for ever.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QMessageBox::critical(nullptr, QString::fromStdU16String(kProgramName), message);
 }
 
 bool StartupServices::IsTrayAvailable() const {

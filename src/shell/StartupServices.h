@@ -16,7 +16,8 @@ class CMainFrame;
 class StartupServices {
 public:
     virtual ~StartupServices() = default;
-    // A message box with the stop icon, returning when it is closed.
+    // A message box with the stop icon, returning when it is closed; the
+    // text goes to the standard error too, and alone where no screen shows.
     virtual void ShowStopMessage(const std::u16string& text);
     virtual bool IsTrayAvailable() const;
     // With the desktop's tray icon. May throw: start-up then ends with a

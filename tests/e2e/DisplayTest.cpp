@@ -8,7 +8,10 @@
 // through the open dialog; the pointer rested on the formula, which shows a
 // balloon; the formula copied and pasted into the single-formula window;
 // "si" typed in a new document, which shows the popup of names; a new
-// document with a:=3 Return a*2= typed, whose second formula shows 6; a
+// document with a:=3 Return a*2= typed, whose second formula shows 6; below
+// it units and a constant from the shipped values, 5 km/h=, c*1 s= and
+// 1 ft=, the last two changed to the Rational type through their results'
+// menus (the values checked against Debian's `units` in the offscreen run); a
 // second `tarquil doc.tqx`, which hands the file over and ends, the first
 // asking whether to save (answered No on the prompt found by its title);
 // typing once more and a close request as a window manager sends it, the
@@ -37,6 +40,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/DisplayUnitsExpected.inc"
 #include "formula/window/CSingleFormulaFrame.h"
 #include "shell/ProgramFixture.h"
 #include "support/TestSupport.h"
@@ -222,6 +227,69 @@ protected:
         // The middle of the equation's first element, in the window.
         QPoint leftSide;
     };
+    // The results of kUnitFormulas, and the last two's once made Rational.
+    struct UnitReferences {
+        Reference speed;
+        Reference light;
+        Reference foot;
+        Reference rationalLight;
+        Reference rationalFoot;
+        // Where, in the window, the constant's and then the foot's result
+        // stands when its menu is asked for (a change above moves it).
+        std::array<QPoint, 2> changedAt;
+    };
+    // Typed one a line below a:=3 and a*2=, as a new user would.
+    static constexpr const char* kUnitFormulas[] = {"5 km/h=", "c*1 s=", "1 ft="};
+    static constexpr std::int32_t kFirstUnitFormula = 2;
+
+    // A result's text split into its number and its unit: "5. unit(km/h,
+    // Travel)" (a unit of several names in its text form), "381/1250 m".
+    struct ShownValue {
+        QString whole;
+        QString number;
+        QString unit;
+    };
+    static ShownValue Split(const QString& shown) {
+        ShownValue value{shown, {}, {}};
+        if (const qsizetype at = shown.indexOf(QStringLiteral("unit(")); at >= 0) {
+            value.number = shown.left(at).trimmed();
+            value.unit = shown.mid(at + 5).section(u',', 0, 0).trimmed();
+        } else if (const qsizetype blank = shown.lastIndexOf(u' '); blank >= 0) {
+            value.number = shown.left(blank).trimmed();
+            value.unit = shown.mid(blank + 1);
+        }
+        return value;
+    }
+    // Whether a decimal or a fraction, "a/b" or the blank-joined numerator
+    // and denominator a result shows, is `decimal` exactly.
+    static bool IsExactly(const QString& shown, const QString& decimal) {
+        const auto fraction = [](QString text, QString& numerator, QString& denominator) {
+            text.remove(u'*');
+            const QStringList parts =
+                text.contains(u'/') ? text.split(u'/') : text.split(u' ', Qt::SkipEmptyParts);
+            if (parts.size() == 1) {
+                const qsizetype point = parts[0].indexOf(u'.');
+                numerator = QString(parts[0]).remove(u'.');
+                denominator = QStringLiteral("1") +
+                              QString(point < 0 ? 0 : parts[0].size() - point - 1, u'0');
+                return true;
+            }
+            if (parts.size() != 2)
+                return false;
+            numerator = parts[0].trimmed();
+            denominator = parts[1].trimmed();
+            return true;
+        };
+        QString a, b, c, d;
+        if (!fraction(shown, a, b) || !fraction(decimal, c, d))
+            return false;
+        bool ok[4] = {};
+        // Small enough here for 64 bits: a/b == c/d as a*d == c*b.
+        const qlonglong values[] = {a.toLongLong(&ok[0]), b.toLongLong(&ok[1]),
+                                    c.toLongLong(&ok[2]), d.toLongLong(&ok[3])};
+        return ok[0] && ok[1] && ok[2] && ok[3] && values[1] != 0 &&
+               values[0] * values[3] == values[2] * values[1];
+    }
 
     // The first result of a formula of `formulas`, cut from a grab of it.
     static void Cut(CFormulaWnd& formulas, QWidget& top, Reference& reference,
@@ -253,9 +321,10 @@ protected:
     // empty document saved at `document` (which the program on the screen
     // then opens, so that its Save needs no dialog), 2+3= typed in the main
     // window, and that formula copied into the single-formula window; then,
-    // in a new start, a:=3 Return a*2= typed.
+    // in a new start, a:=3 Return a*2= typed, and below it the formulas of
+    // units, the last two's results then made Rational.
     void MakeReferences(const std::filesystem::path& document, Reference& main, Reference& single,
-                        Reference& defined) {
+                        Reference& defined, UnitReferences& units) {
         Start();
         std::u16string path = document.u16string();
         ASSERT_TRUE(Window().GetDocument().SaveDocument(path));
@@ -297,7 +366,66 @@ protected:
         const std::u16string six = Shown(*product());
         ASSERT_TRUE(six == u"6" || six == u"6.") << QString::fromStdU16String(six).toStdString();
         ASSERT_NO_FATAL_FAILURE(Cut(Formulas(), Window(), defined, 1));
+        ASSERT_NO_FATAL_FAILURE(MakeUnitReferences(units));
         Stop();
+    }
+
+    // The formulas of units typed below the two of the definition, each
+    // result checked against the reference values and cut; then the
+    // constant's and the foot's results changed to Rational, as their
+    // menu's Result type > Rational does, and cut again.
+    void MakeUnitReferences(UnitReferences& units) {
+        const auto result = [&](std::int32_t index) -> CNumberTypeFormulaNode* {
+            CEquationFormulaNode* equation =
+                State().GetFormulaCount() > index ? Equation(index) : nullptr;
+            return equation ? equation->GetResult(0) : nullptr;
+        };
+        const auto shown = [&](std::int32_t index) {
+            return QString::fromStdU16String(Shown(*result(index)));
+        };
+        for (const char* keys : kUnitFormulas) {
+            QTest::keyClick(&Formulas(), Qt::Key_Return);
+            QTest::keyClicks(&Formulas(), keys);
+        }
+        for (std::int32_t i = 0; i < 3; ++i)
+            ASSERT_TRUE(WaitForTheResult([&] { return result(kFirstUnitFormula + i); }))
+                << kUnitFormulas[i];
+        // 5 km/h, in the units typed.
+        const ShownValue speed = Split(shown(kFirstUnitFormula));
+        EXPECT_EQ(speed.unit, QStringLiteral("km/h")) << speed.whole.toStdString();
+        EXPECT_EQ(speed.number.toDouble(), std::stod(kFiveKmPerHourInKmPerHour))
+            << speed.whole.toStdString();
+        EXPECT_EQ(Split(shown(kFirstUnitFormula + 1)).unit, QStringLiteral("m"));
+        EXPECT_EQ(Split(shown(kFirstUnitFormula + 2)).unit, QStringLiteral("m"));
+        ASSERT_NO_FATAL_FAILURE(Cut(Formulas(), Window(), units.speed, kFirstUnitFormula));
+        ASSERT_NO_FATAL_FAILURE(Cut(Formulas(), Window(), units.light, kFirstUnitFormula + 1));
+        ASSERT_NO_FATAL_FAILURE(Cut(Formulas(), Window(), units.foot, kFirstUnitFormula + 2));
+
+        // The caret on the result, its type changed, the caret to the end.
+        for (const std::int32_t index : {kFirstUnitFormula + 1, kFirstUnitFormula + 2}) {
+            const NodeRect rect = result(index)->GetSubtreeRect();
+            const QPoint at(rect.left + 4, (rect.top + rect.bottom) / 2);
+            units.changedAt[static_cast<std::size_t>(index - kFirstUnitFormula - 1)] =
+                Formulas().mapTo(&Window(), at);
+            QTest::mouseClick(&Formulas(), Qt::LeftButton, {}, at);
+            ASSERT_TRUE(Formulas().RunCommand(WindowCommand::ResultTypeRational));
+            QTest::keyClick(&Formulas(), Qt::Key_End, Qt::ControlModifier);
+            ASSERT_TRUE(WaitForTheResult([&] { return result(index); }));
+            ASSERT_EQ(result(index)->GetType(), NODE_TYPE_RATIONAL_NUMBER_TYPE);
+        }
+        // 299792458 m, every digit; 0.3048 m exactly.
+        const ShownValue light = Split(shown(kFirstUnitFormula + 1));
+        EXPECT_EQ(light.unit, QStringLiteral("m")) << light.whole.toStdString();
+        EXPECT_TRUE(IsExactly(light.number, QString::fromLatin1(kLightSecondInM)))
+            << light.whole.toStdString() << " is not " << kLightSecondInM;
+        const ShownValue foot = Split(shown(kFirstUnitFormula + 2));
+        EXPECT_EQ(foot.unit, QStringLiteral("m")) << foot.whole.toStdString();
+        EXPECT_TRUE(IsExactly(foot.number, QString::fromLatin1(kFootInM)))
+            << foot.whole.toStdString() << " is not " << kFootInM << " exactly";
+        ASSERT_NO_FATAL_FAILURE(
+            Cut(Formulas(), Window(), units.rationalLight, kFirstUnitFormula + 1));
+        ASSERT_NO_FATAL_FAILURE(
+            Cut(Formulas(), Window(), units.rationalFoot, kFirstUnitFormula + 2));
     }
 };
 
@@ -316,7 +444,8 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     Reference main;
     Reference single;
     Reference defined;
-    ASSERT_NO_FATAL_FAILURE(MakeReferences(document, main, single, defined));
+    UnitReferences units;
+    ASSERT_NO_FATAL_FAILURE(MakeReferences(document, main, single, defined, units));
     const auto emptySize = std::filesystem::file_size(document);
 
     // A server on a display number it chooses, which it writes to its
@@ -547,6 +676,57 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     shot("display-defined.png");
     EXPECT_TRUE(defines) << "no 6 drawn right of a*2=\n" << Output(program);
     ASSERT_EQ(program.state(), QProcess::Running) << Output(program);
+
+    // Below, units and a constant from the shipped values, one a line.
+    for (const char* keys : kUnitFormulas) {
+        ASSERT_TRUE(display.Keys(QStringLiteral("Return"))) << display.Error();
+        ASSERT_TRUE(display.Type(QString::fromLatin1(keys))) << display.Error();
+    }
+    const bool speed = shows(units.speed, inMain);
+    shot("display-units.png");
+    EXPECT_TRUE(speed) << "no 5 km/h drawn right of 5 km/h=\n" << Output(program);
+    ASSERT_TRUE(shows(units.light, inMain)) << "no metres drawn right of c*1 s=";
+    ASSERT_TRUE(shows(units.foot, inMain)) << "no metres drawn right of 1 ft=";
+    // The constant's and the foot's results made Rational by their menus:
+    // Result type, Rational.
+    const struct {
+        QPoint inWindow;
+        const Reference* rational;
+        const char* shot;
+        const char* expected;
+    } changes[] = {
+        {units.changedAt[0], &units.rationalLight, "display-rational-light.png", "299792458 m"},
+        {units.changedAt[1], &units.rationalFoot, "display-rational-foot.png", "0.3048 m"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.expected);
+        const QPoint at = *windowAt + change.inWindow;
+        const QImage beforeMenu = screen;
+        ASSERT_TRUE(display.Xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
+                                     QString::number(at.y()), QStringLiteral("click"),
+                                     QStringLiteral("3")}))
+            << display.Error();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                screen = display.Grab(grabbed);
+                return !screen.isNull() &&
+                       Differing(beforeMenu, screen, QRect(at, QSize(120, 100))) > 500;
+            },
+            static_cast<int>(kStepLimit.count())))
+            << "no menu below the right click";
+        shot("display-result-menu.png");
+        // The pointer away, so that no balloon covers the formula.
+        ASSERT_TRUE(display.Xdotool(
+            {QStringLiteral("mousemove"), QStringLiteral("795"), QStringLiteral("595")}))
+            << display.Error();
+        ASSERT_TRUE(display.Keys(QStringLiteral("t t"))) << display.Error();
+        ASSERT_TRUE(display.Focus(window)) << display.Error();
+        ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+End"))) << display.Error();
+        const bool rational = shows(*change.rational, inMain);
+        shot(change.shot);
+        EXPECT_TRUE(rational) << "no " << change.expected << " as a Rational drawn\n"
+                              << Output(program);
+    }
 
     // The save prompt: the window titled as the program that is neither the
     // single-formula frame nor the main frame (titled so too while its

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 
 #include "ProgramFixture.h"
@@ -33,6 +35,8 @@ using SaveAnswer = DocumentDialogs::SaveAnswer;
 
 // The open failure with its reason (missing, no regular file, name too long).
 constexpr std::int32_t kOpenFailed = 61204;
+// A file that reads but holds no document.
+constexpr std::int32_t kNotADocument = 61203;
 
 // Answers as the test sets it, recording what was asked.
 struct Answers {
@@ -243,6 +247,80 @@ TEST_F(FrameCommandsTest, TheHandOverAsksFirstAndListsAPathThatDoesNotOpen) {
     EXPECT_EQ(boxes_, std::vector<std::int32_t>{kOpenFailed});
     ASSERT_FALSE(Settings().RecentFiles.empty());
     EXPECT_EQ(Settings().RecentFiles.front(), missing);
+}
+
+// Files named as documents that hold none, opened over a changed document
+// whose save the user declined: each gives its message, and the document
+// stays as it was, changed, under its own name.
+TEST_F(FrameCommandsTest, AFileThatIsNoDocumentGivesItsMessageAndTheDocumentStays) {
+    StartAnswering();
+    const std::u16string kept = Document("kept.tqx");
+    ASSERT_TRUE(Window().GetDocument().OpenDocument(kept));
+    QTest::keyClicks(&Formulas(), "2+3=");
+    ASSERT_TRUE(WaitForTheResult());
+    std::u16string saved = kept;
+    ASSERT_TRUE(Window().GetDocument().SaveDocument(saved));
+    std::string whole;
+    {
+        std::ifstream in(fs::path(kept), std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(whole.size(), 16u);
+    std::string noise(4096, '\0');
+    std::uint32_t seed = 12345;
+    for (char& byte : noise) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    const fs::path folder = config_.Home() / "not documents";
+    fs::create_directories(folder);
+    const std::pair<const char*, std::string> files[] = {
+        {"a text.tqx", "This is a note, not a document.\n"},
+        {"empty.tqx", ""},
+        {"first half.tqx", whole.substr(0, whole.size() / 2)},
+        {"all but its last byte.tqx", whole.substr(0, whole.size() - 1)},
+        {"its tag alone.tqx", whole.substr(0, whole.find("TQXF") + 4)},
+        {"noise.tqx", noise},
+    };
+    QTest::keyClick(&Formulas(), Qt::Key_Return);
+    QTest::keyClicks(&Formulas(), "7");
+    const std::u16string text = Text(0);
+    const std::int32_t count = State().GetFormulaCount();
+    const QString title = Window().windowTitle();
+    ASSERT_TRUE(Window().GetDocument().IsModified());
+    answers_.save = SaveAnswer::kNo;
+    const struct {
+        const char* name;
+        std::function<void(const std::u16string&)> open;
+    } routes[] = {
+        {"File > Open",
+         [&](const std::u16string& path) {
+             answers_.openPath = path;
+             ASSERT_TRUE(Run(FrameCommand::DocOpen));
+         }},
+        {"the hand-over",
+         [&](const std::u16string& path) { Window().OpenHandedOverDocument(path); }},
+        {"a recent file",
+         [&](const std::u16string& path) {
+             Settings().RecentFiles = {path};
+             ASSERT_TRUE(Window().RunCommand(Recent(0)));
+         }},
+    };
+    for (const auto& route : routes) {
+        for (const auto& [name, bytes] : files) {
+            SCOPED_TRACE(std::string(route.name) + ": " + name);
+            const fs::path file = folder / name;
+            std::ofstream(file, std::ios::binary) << bytes;
+            boxes_.clear();
+            route.open(file.u16string());
+            EXPECT_EQ(boxes_, std::vector<std::int32_t>{kNotADocument});
+            EXPECT_EQ(Path(), kept);
+            EXPECT_EQ(Text(0), text);
+            EXPECT_EQ(State().GetFormulaCount(), count);
+            EXPECT_TRUE(Window().GetDocument().IsModified());
+            EXPECT_EQ(Window().windowTitle(), title);
+        }
+    }
 }
 
 TEST_F(FrameCommandsTest, ClosingRightAfterATaskAsksToSave) {

@@ -45,20 +45,35 @@ private:
     int& savePaths_;
 };
 
+class RecordedBoxes final : public MessageBoxes {
+public:
+    explicit RecordedBoxes(std::vector<std::int32_t>& shown) : shown_(shown) {}
+    void Show(const WindowMessageBox& box) override { shown_.push_back(box.stringId); }
+
+private:
+    std::vector<std::int32_t>& shown_;
+};
+
 // The desktop's services, with the install folder's data read from a
-// folder of the test's.
+// folder of the test's, and the message boxes of the frame recorded from
+// its start.
 class BarServices final : public StartupServices {
 public:
-    explicit BarServices(fs::path install) : install_(std::move(install)) {}
+    BarServices(fs::path install, std::vector<std::int32_t>& boxes)
+        : install_(std::move(install)), boxes_(boxes) {}
     bool IsTrayAvailable() const override { return true; }
     std::unique_ptr<CMainFrame> MakeFrame() override {
         if (!install_.empty())
             SettingsRef()->InstallDir = install_.u16string() + u"/";
-        return std::make_unique<CMainFrame>(std::make_unique<test::FakeTray>());
+        auto frame = std::make_unique<CMainFrame>(std::make_unique<test::FakeTray>());
+        frame->GetFormulaWindow().GetState().SetMessageBoxes(
+            std::make_unique<RecordedBoxes>(boxes_));
+        return frame;
     }
 
 private:
     fs::path install_;
+    std::vector<std::int32_t>& boxes_;
 };
 
 // Writes a document of definitions, each "name := value" given as its two
@@ -99,7 +114,7 @@ protected:
     // Starts the program reading its shipped data from the test's folder
     // (the real install folder when `ownInstall` is false).
     void StartOver(bool ownInstall = true) {
-        auto services = std::make_unique<BarServices>(ownInstall ? install_ : fs::path());
+        auto services = std::make_unique<BarServices>(ownInstall ? install_ : fs::path(), boxes_);
         app_ = std::make_unique<CTarquilApp>(std::move(services));
         ASSERT_EQ(app_->InitInstance({}), CTarquilApp::Outcome::kRun);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
@@ -152,6 +167,7 @@ protected:
     test::TempDir installDir_;
     fs::path install_ = installDir_.Path();
     int savePaths_ = 0;
+    std::vector<std::int32_t> boxes_;
 };
 
 class TasksBarTest : public SideBarsTest {
@@ -252,12 +268,20 @@ TEST_F(TasksBarTest, TheFocusGoesBackAfterACancelledList) {
     CloseAndStop();
 }
 
+// No values or tasks shipped: the program starts quietly, without the
+// shipped units, its bars empty.
 TEST_F(SideBarsTest, MissingFoldersGiveEmptyBoxesShowingTheirCaptions) {
     StartOver();
     EXPECT_EQ(Tasks().CategoryBox().GetCount(), 0);
     EXPECT_EQ(Tasks().CategoryBox().currentText(), QStringLiteral("Category"));
     EXPECT_EQ(Symbols().CategoryBox().GetCount(), 0);
     EXPECT_EQ(Symbols().SymbolBox().currentText(), QStringLiteral("Symbol"));
+    EXPECT_EQ(boxes_, std::vector<std::int32_t>{}) << "no message";
+    EXPECT_EQ(State().GetIncludeCount(), 0);
+    EXPECT_FALSE(State().GetEngine().IsUnitName(u"km", 0));
+    // A new document reads the include files again, as quietly.
+    Window().GetDocument().NewDocument();
+    EXPECT_EQ(boxes_, std::vector<std::int32_t>{});
     CloseAndStop();
 }
 

@@ -301,6 +301,75 @@ TEST_F(StartupTest, ASecondStartHandsItsDocumentToTheFirst) {
     EXPECT_TRUE(Window().isVisible());
 }
 
+// Paths as a desktop's file manager passes them (the entry's `%f`): whole,
+// with blanks and letters outside ASCII, in folders named so too.
+TEST_F(StartupTest, APathWithBlanksAndLettersOutsideAsciiOpensAtStartAndByTheHandOver) {
+    const fs::path folder = config_.Home() / u8"Mes calculs à faire";
+    const fs::path first = Document(folder / u8"trajet 5 km ü ß.tqx");
+    const fs::path second = Document(folder / u8"Größe × 2 ø.tqx");
+    ASSERT_EQ(Launch({first.u16string()}), Outcome::kRun);
+    EXPECT_EQ(Window().GetDocument().GetPath(), first.u16string());
+    EXPECT_EQ(Title(), u"Tarquil - trajet 5 km ü ß.tqx");
+    EXPECT_TRUE(desktop_.boxes.empty());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+
+    // A second start, from elsewhere, with the whole path; then from the
+    // folder with the name alone.
+    EXPECT_EQ(RunSecond({QString::fromStdString(second.string())}, config_.Home()), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Title() == u"Tarquil - Größe × 2 ø.tqx"; }, kPatience))
+        << QString::fromStdU16String(Title()).toStdString();
+    EXPECT_EQ(Window().GetDocument().GetPath(), second.u16string());
+    EXPECT_EQ(RunSecond({QStringLiteral("trajet 5 km ü ß.tqx")}, folder), 0);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Title() == u"Tarquil - trajet 5 km ü ß.tqx"; }, kPatience));
+    EXPECT_EQ(Window().GetDocument().GetPath(), first.u16string());
+    EXPECT_EQ(State().GetSettings()->RecentFiles.front(), first.u16string());
+    EXPECT_TRUE(desktop_.boxes.empty());
+    app_.reset();
+
+    // The real program, its argument as bytes in a session whose locale
+    // names no encoding: the document it ends with is the one it was given.
+    Profile::Application()->Flush();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TQ_TARQUIL), {QString::fromStdString(second.string())});
+    ASSERT_TRUE(program.waitForStarted(kPatience));
+    ASSERT_TRUE(Listening());
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(kPatience));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(Profile(config_.ProfileFile()).GetString(u"Profile", u"LastFileName"),
+              second.u16string());
+}
+
+// A file named as a document that holds none: its message, at start-up over
+// a new document, and handed over by a second start over the open one,
+// which stays.
+TEST_F(StartupTest, AFileThatIsNoDocumentGivesItsMessageAtStartAndWhenHandedOver) {
+    const fs::path kept = Document(config_.Home() / "kept.tqx");
+    const fs::path note = config_.Home() / u8"a note é.tqx";
+    std::ofstream(note) << "A note, not a document.\n";
+    ASSERT_EQ(Launch({note.u16string()}), Outcome::kRun);
+    EXPECT_EQ(desktop_.boxes, std::vector<std::int32_t>{61203});
+    EXPECT_EQ(Window().GetDocument().GetPath(), u"") << "a new document";
+    EXPECT_EQ(Title(), u"Tarquil");
+    EXPECT_EQ(State().GetFormulaCount(), 1);
+    app_.reset();
+
+    desktop_.boxes.clear();
+    ASSERT_EQ(Launch({kept.u16string()}), Outcome::kRun);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    EXPECT_EQ(RunSecond({QString::fromStdString(note.string())}, config_.Home()), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop_.boxes.empty(); }, kPatience));
+    EXPECT_EQ(desktop_.boxes, std::vector<std::int32_t>{61203});
+    EXPECT_EQ(Window().GetDocument().GetPath(), kept.u16string());
+    EXPECT_EQ(Title(), u"Tarquil - kept.tqx");
+}
+
 TEST_F(StartupTest, HandoversWaitForAnOpenMessageBoxAndKeepTheirOrder) {
     const fs::path other = config_.Home() / "other";
     Document(other / "one.tqx");
