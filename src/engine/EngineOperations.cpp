@@ -55,21 +55,26 @@ void CCalcEngine::Submit(const ParserExpression& expression) {
     // The worker is busy. Its key is read only now, under the table lock: a
     // key read before the try could name the evaluation before this one, and
     // an old text of this very key would then be stored over the new one.
-    bool breakIt = false;
+    // The record is filed under that same taking of the lock: let go in
+    // between, the worker could take the old text of this key, and its value
+    // would land on the new record as if the new text had been evaluated.
+    bool filed = false;
     {
         CriticalSectionGuard lock(tableLock_);
         restartDelay_.Set();
-        breakIt = !currentKey_.IsNone() &&
-                  (currentKey_ == key || table_.DefinitionAffects(currentKey_, key));
+        const bool breakIt = !currentKey_.IsNone() &&
+                             (currentKey_ == key || table_.DefinitionAffects(currentKey_, key));
+        if (!breakIt) {
+            table_.AddResultExpression(expression);
+            queueNotEmpty_.Set();
+            filed = true;
+        }
     }
-    if (breakIt) {
+    if (!filed) {
         WorkerHold hold(*this);
         CriticalSectionGuard evaluation(evaluationLock_);
         CriticalSectionGuard lock(tableLock_);
         table_.RemoveAt(key);
-    }
-    {
-        CriticalSectionGuard lock(tableLock_);
         table_.AddResultExpression(expression);
         queueNotEmpty_.Set();
     }

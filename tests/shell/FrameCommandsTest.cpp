@@ -141,6 +141,36 @@ protected:
     static std::int32_t Recent(int i) {
         return static_cast<std::int32_t>(FrameCommand::RecentFileFirst) + i;
     }
+    // A saved document whose one formula is typed with `keys`; the window
+    // holds a new document again afterwards.
+    std::u16string DocumentTyped(const std::string& name, const char* keys) {
+        const fs::path file = config_.Home() / "docs" / name;
+        fs::create_directories(file.parent_path());
+        Window().GetDocument().NewDocument();
+        QTest::keyClicks(&Formulas(), keys);
+        std::u16string path = file.u16string();
+        EXPECT_TRUE(Window().GetDocument().SaveDocument(path));
+        Window().GetDocument().NewDocument();
+        return path;
+    }
+    CFormulaWnd& SingleWindow() { return app_->GetSingleFormulaFrame()->GetFormulaWindow(); }
+    CNumberTypeFormulaNode* SingleResult() {
+        auto* equation = static_cast<CEquationFormulaNode*>(
+            SingleWindow().GetState().GetFormula(0)->FindNodeOfType(NODE_TYPE_EQUATION));
+        return equation ? equation->GetResult(0) : nullptr;
+    }
+    std::u16string SingleShows() {
+        CNumberTypeFormulaNode* result = SingleResult();
+        return result ? Shown(*result) : u"<no result>";
+    }
+    // Whether the engine holds a record of the result, done or not.
+    bool Filed(const CNumberTypeFormulaNode& result) {
+        const ExpressionKey key{result.GetFormulaKey(), result.GetNodeId()};
+        AutoExpression automatic;
+        ParserExpression fixed;
+        return State().GetEngine().GetAutoResult(key, automatic) ||
+               State().GetEngine().GetResult(key, fixed);
+    }
     void Shoot(QWidget& widget, const char* name) {
         if (const char* folder = std::getenv("TARQUIL_SHOTS"))
             widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
@@ -228,6 +258,66 @@ TEST_F(FrameCommandsTest, OpenRefreshesTheSymbolsBarEvenWhenItsDialogIsCancelled
     answers_.openPath = (config_.Home() / "none.tqx").u16string();
     ASSERT_TRUE(Run(FrameCommand::DocOpen));
     EXPECT_EQ(symbolsRefreshed_, 3);
+}
+
+TEST_F(FrameCommandsTest, OpenAndRecentFilesCalculateTheSingleFormulaAgain) {
+    StartAnswering();
+    const std::u16string seven = DocumentTyped("seven.tqx", "a:=7");
+    const std::u16string five = DocumentTyped("five.tqx", "a:=5");
+    const std::u16string gone = (config_.Home() / "docs" / "gone.tqx").u16string();
+    app_->GetSingleFormulaFrame()->ShowFrame();
+    QTest::keyClicks(&SingleWindow(), "a*6=");
+    ASSERT_TRUE(WaitForTheResult([&] { return SingleResult(); })) << "a is not defined yet";
+
+    // Each command files the single formula's expression anew, whether a
+    // document opened or not: a record the engine dropped comes back, and the
+    // single formula shows the open document's value.
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        const std::u16string& open;
+        std::u16string_view shown;
+    } cases[] = {
+        {"open from the dialog",
+         [&] {
+             answers_.openPath = seven;
+             ASSERT_TRUE(Run(FrameCommand::DocOpen));
+         },
+         seven, u"42"},
+        {"a recent file",
+         [&] {
+             Settings().RecentFiles = {five, seven};
+             ASSERT_TRUE(Window().RunCommand(Recent(0)));
+         },
+         five, u"30"},
+        {"a recent file that is gone",
+         [&] {
+             Settings().RecentFiles = {gone};
+             boxes_.clear();
+             ASSERT_TRUE(Window().RunCommand(Recent(0)));
+             EXPECT_EQ(boxes_, std::vector<std::int32_t>{kOpenFailed});
+         },
+         five, u"30"},
+        {"the open dialog cancelled",
+         [&] {
+             answers_.openPath.reset();
+             ASSERT_TRUE(Run(FrameCommand::DocOpen));
+         },
+         five, u"30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CNumberTypeFormulaNode& result = *SingleResult();
+        State().GetEngine().RemoveExpression({result.GetFormulaKey(), result.GetNodeId()});
+        ASSERT_FALSE(Filed(result));
+        ASSERT_NO_FATAL_FAILURE(c.run());
+        EXPECT_EQ(Path(), c.open);
+        ASSERT_NE(SingleResult(), nullptr);
+        EXPECT_TRUE(Filed(*SingleResult())) << "calculated again";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return SingleShows().find(c.shown) != std::u16string::npos; }, kPatience))
+            << QString::fromStdU16String(SingleShows()).toStdString();
+    }
 }
 
 TEST_F(FrameCommandsTest, TheHandOverAsksFirstAndListsAPathThatDoesNotOpen) {
@@ -593,6 +683,36 @@ TEST_F(FrameCommandsTest, AResultArrivingWhileTheSettingsDialogRunsIsShownWithou
     ASSERT_TRUE(Run(FrameCommand::Settings));
     EXPECT_TRUE(shownDuring);
     EXPECT_NE(ShownResult().find(u"42"), std::u16string::npos);
+}
+
+TEST_F(FrameCommandsTest, CancelCalculationIsEnabledWhileAResultIsPendingAndEndsIt) {
+    StartAnswering();
+    // The main toolbar's button, as a user sees and clicks it (the frame's
+    // menu has no calculation items).
+    CFullColorToolBar& bar = Window().GetMainToolBar();
+    QWidget* button = nullptr;
+    for (QAction* action : bar.actions())
+        if (CommandOf(*action) == static_cast<std::int32_t>(FrameCommand::CancelCalculation))
+            button = bar.widgetForAction(action);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled()) << "nothing pending";
+
+    // A sum no machine finishes: its result stays pending until cancelled.
+    QGuiApplication::clipboard()->setText(QStringLiteral("sum(n, 1, 1000000000000, sqrt(n)) ="));
+    QTest::keyClick(&Formulas(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_NE(Equation(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, kPatience))
+        << "the button follows the engine's notices";
+    EXPECT_GT(State().GetEngine().GetPendingCount(), 0);
+    Shoot(bar, "toolbar-cancel-enabled");
+
+    // The click ends the calculation: nothing waits, the command is
+    // disabled again, and the result shows in place of the pending mark.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(State().GetEngine().GetPendingCount(), 0);
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_TRUE(WaitForTheResult());
+    EXPECT_NE(ShownResult(), u"~");
 }
 
 TEST_F(FrameCommandsTest, TheRecentDropDownListsFileNamesOrOneDisabledItem) {

@@ -201,11 +201,6 @@ TEST_F(SettingsAppliedTest, ANewFormulaFontSizeRelaysOutBothFormulaWindows) {
 }
 
 TEST_F(SettingsAppliedTest, TurningTheRealTypeOffChangesWhatTheAutomaticResultShows) {
-#ifdef __SANITIZE_ADDRESS__
-    // Open finding: in the sanitized build the result keeps its Real value
-    // after the change; the cause is not found yet.
-    GTEST_SKIP() << "the result type's change is not seen in the sanitized build";
-#endif
     QTest::keyClicks(&Formulas(), "1/4=");
     ASSERT_TRUE(WaitForTheResult());
     const std::u16string before = ShownResult();

@@ -18,6 +18,7 @@
 #include "formula/FormulaFakes.h"
 #include "formula/ShownResult.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
+#include "formula/nodes/kinds/StructureParts.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
@@ -158,23 +159,31 @@ protected:
         return equation ? equation->GetResult(index) : nullptr;
     }
 
-    bool Done(const CNumberTypeFormulaNode& result) {
+    // The result's record is stored, and for `text`: a record of an earlier
+    // text of the formula, stored before it changed, is not this one's.
+    bool Done(const CNumberTypeFormulaNode& result, const ParserString& text) {
         const ExpressionKey key{result.GetFormulaKey(), result.GetNodeId()};
         if (result.GetType() == NODE_TYPE_AUTO_ADVANCE) {
             AutoExpression record;
-            return window_.GetEngine().GetAutoResult(key, record) && record.IsDone();
+            return window_.GetEngine().GetAutoResult(key, record) && record.IsDone() &&
+                   record.GetText() == text;
         }
         ParserExpression record;
-        return window_.GetEngine().GetResult(key, record) && record.IsDone();
+        return window_.GetEngine().GetResult(key, record) && record.IsDone() &&
+               record.GetText() == text;
     }
     bool AllDone(const CFormulaTree& tree) {
-        const CResultsUnificationFormulaNode* list = EquationOf(tree)->GetResultsList();
+        CEquationFormulaNode* equation = EquationOf(tree);
+        ParserString text;
+        RowToParserString(equation->GetLeftRow(), &text);
+        const CResultsUnificationFormulaNode* list = equation->GetResultsList();
         for (std::int32_t i = 0; list && i < list->GetElementRow()->GetCount(); ++i)
-            if (!Done(*list->GetResultAt(i)))
+            if (!Done(*list->GetResultAt(i), text))
                 return false;
         return true;
     }
-    // Until every result of the formula is stored.
+    // Until every result of the formula is stored for the text its left side
+    // holds now.
     void WaitStored(const CFormulaTree& tree) {
         for (;;) {
             messages_.Take();
