@@ -20,11 +20,13 @@
 // The second test runs the installed program: `cmake --install` into a
 // temporary prefix made read-only, started with a fresh home and XDG
 // folders and no profile, on a display without a tray or a window manager.
-// It types a travel time by a speed, changes the result's unit through the
-// result's menu and the unit-choice dialog, saves through the save dialog,
-// closes the frame as a title bar's close button does, and starts again
-// with the path as the desktop entry passes it: the same formula shows,
-// pixel for pixel.
+// It chooses Length in the units bar's quantity list, types a travel time
+// by a speed, changes the result's unit through the result's menu and the
+// unit-choice dialog, saves through the save dialog, closes the frame as a
+// title bar's close button does, and starts again with the path as the
+// desktop entry passes it: the same formula shows, pixel for pixel, and
+// pixel for pixel as tq_render_document draws the saved file offscreen,
+// whose result's digits are those of Debian's `units`.
 
 #include <gtest/gtest.h>
 
