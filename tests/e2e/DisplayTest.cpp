@@ -23,19 +23,23 @@
 // The second test runs the installed program: `cmake --install` into a
 // temporary prefix made read-only, started with a fresh home and XDG
 // folders and no profile, on a display without a tray or a window manager.
-// It types a travel time by a speed, changes the result's unit through the
-// result's menu and the unit-choice dialog, saves through the save dialog,
-// closes the frame as a title bar's close button does, and starts again
-// with the path as the desktop entry passes it: the same formula shows,
-// pixel for pixel.
+// It chooses Length in the units bar's quantity list, types a travel time
+// by a speed, changes the result's unit through the result's menu and the
+// unit-choice dialog, saves through the save dialog, closes the frame as a
+// title bar's close button does, and starts again with the path as the
+// desktop entry passes it: the same formula shows, pixel for pixel, and
+// pixel for pixel as tq_render_document draws the saved file offscreen,
+// whose result's digits are those of Debian's `units`.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -51,13 +55,17 @@
 #include <string>
 #include <vector>
 
+#include "controls/CCaptionComboBox.h"
 #include "e2e/DisplayUnitsExpected.inc"
 #include "formula/window/CSingleFormulaFrame.h"
 #include "shell/ProgramFixture.h"
 #include "support/TestSupport.h"
+#include "units_ui/CUnitConversionDialogBar.h"
 
 namespace tq {
 namespace {
+
+#include "TripExpected.inc"
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -878,6 +886,102 @@ bool Holds(const std::filesystem::path& file, std::u16string_view text) {
     return bytes.find(wanted) != std::string::npos;
 }
 
+// A fresh profile under `home`: the home and empty XDG folders, no
+// Tarquil.ini, and no display.
+QProcessEnvironment FreshProfile(const std::filesystem::path& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
+    const std::pair<const char*, const char*> folders[] = {{"XDG_CONFIG_HOME", "config"},
+                                                           {"XDG_DATA_HOME", "data"},
+                                                           {"XDG_STATE_HOME", "state"},
+                                                           {"XDG_CACHE_HOME", "cache"},
+                                                           {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& [variable, folder] : folders) {
+        QDir().mkpath(QString::fromStdString((home / folder).string()));
+        environment.insert(QString::fromUtf8(variable),
+                           QString::fromStdString((home / folder).string()));
+    }
+    QFile::setPermissions(QString::fromStdString((home / "runtime").string()),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
+
+// A saved document as tq_render_document draws it offscreen at 96 dpi, and
+// what its results show.
+struct Rendered {
+    QImage pixels;
+    std::vector<QString> results;
+};
+
+// Runs tq_render_document on `document` in a fresh profile under `scratch`:
+// what it drew and read, or nothing with the reason in `error`.
+std::optional<Rendered> RenderSaved(const std::filesystem::path& document,
+                                    const std::filesystem::path& scratch, std::string& error) {
+    const QString picture = QString::fromStdString((scratch / "rendered.png").string());
+    const auto texts =
+        RunTool(QStringLiteral(TQ_RENDER_DOCUMENT),
+                {QString::fromStdString(document.string()), picture}, FreshProfile(scratch), error);
+    if (!texts)
+        return std::nullopt;
+    Rendered rendered;
+    if (!rendered.pixels.load(picture)) {
+        error = "tq_render_document wrote no picture";
+        return std::nullopt;
+    }
+    rendered.pixels = rendered.pixels.convertToFormat(QImage::Format_RGB32);
+    // A blank picture would show anywhere.
+    int ink = 0;
+    for (int y = 0; y < rendered.pixels.height(); ++y)
+        for (int x = 0; x < rendered.pixels.width(); ++x)
+            ink += rendered.pixels.pixel(x, y) != rendered.pixels.pixel(0, 0) ? 1 : 0;
+    if (ink < 100) {
+        error = "tq_render_document drew no formula";
+        return std::nullopt;
+    }
+    for (const QString& line : QString::fromUtf8(*texts).split(u'\n'))
+        if (line.startsWith(QStringLiteral("result ")))
+            rendered.results.push_back(line.section(u' ', 2));
+    return rendered;
+}
+
+// Where `part` shows unchanged, pixel for pixel, with its top left inside
+// `origins`; nothing when it shows nowhere there.
+std::optional<QPoint> FindExactly(const QImage& screen, const QImage& part, const QRect& origins) {
+    for (int y = origins.top(); y <= origins.bottom(); ++y) {
+        for (int x = origins.left(); x <= origins.right(); ++x) {
+            if (!screen.rect().contains(QRect(QPoint(x, y), part.size())))
+                continue;
+            bool same = true;
+            for (int py = 0; py < part.height() && same; ++py)
+                for (int px = 0; px < part.width() && same; ++px)
+                    same = (screen.pixel(x + px, y + py) & 0xffffff) ==
+                           (part.pixel(px, py) & 0xffffff);
+            if (same)
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether every digit of the decimal `shown` ("37.3", "60.") is the
+// reference's, rounded at the last digit shown.
+::testing::AssertionResult DigitsOf(const QString& shown, const char* reference) {
+    static const QRegularExpression decimal(QStringLiteral("^\\d+(\\.(\\d*))?$"));
+    const QRegularExpressionMatch match = decimal.match(shown);
+    if (!match.hasMatch())
+        return ::testing::AssertionFailure() << shown.toStdString() << " is no decimal";
+    const auto places = static_cast<int>(match.capturedLength(2));
+    QString wanted = QString::number(QString::fromLatin1(reference).toDouble(), 'f', places);
+    if (places == 0 && match.hasCaptured(1))
+        wanted += u'.';
+    if (wanted != shown)
+        return ::testing::AssertionFailure() << shown.toStdString() << " shown where " << reference
+                                             << " rounds to " << wanted.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelForPixel) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
@@ -900,12 +1004,27 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
     // at the end too.
     const std::vector<std::string> shipped = Listing(prefix);
 
-    // Offscreen, the same keys in the program of the build tree: where the
-    // result "60 km" stands and how it looks, and the band of the formula.
+    // Offscreen, the same steps in the program of the build tree: the units
+    // bar's quantity with Length chosen, where the result "60 km" stands and
+    // how it looks, and the band of the formula.
+    Reference length;
     Reference trip;
     QRect band;
     {
         Start();
+        CCaptionComboBox& quantity = Window().GetUnitConversionBar().QuantityBox();
+        quantity.showPopup();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(quantity.view()->window()));
+        const int row = quantity.findText(QStringLiteral("Length"));
+        ASSERT_GE(row, 0) << "the units bar offers no Length";
+        quantity.view()->setCurrentIndex(quantity.view()->model()->index(row, 0));
+        QTest::keyClick(quantity.view(), Qt::Key_Return);
+        ASSERT_EQ(quantity.currentText(), QStringLiteral("Length"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Formulas().hasFocus(); }, kPatience))
+            << "the formulas did not take the focus back";
+        length.pixels = quantity.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        length.inWindow = quantity.mapTo(&Window(), QPoint(0, 0));
+
         QTest::keyClicks(&Formulas(), "3/4");
         QTest::keyClick(&Formulas(), Qt::Key_Right);
         QTest::keyClicks(&Formulas(), "h*80 km/h");
@@ -939,25 +1058,11 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
     }
 
     // A fresh profile: empty XDG folders, no Tarquil.ini.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = FreshProfile(home);
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number.trimmed());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
-    const std::pair<const char*, const char*> folders[] = {{"XDG_CONFIG_HOME", "config"},
-                                                           {"XDG_DATA_HOME", "data"},
-                                                           {"XDG_STATE_HOME", "state"},
-                                                           {"XDG_CACHE_HOME", "cache"},
-                                                           {"XDG_RUNTIME_DIR", "runtime"}};
-    for (const auto& [variable, folder] : folders) {
-        ASSERT_TRUE(QDir().mkpath(QString::fromStdString((home / folder).string())));
-        environment.insert(QString::fromUtf8(variable),
-                           QString::fromStdString((home / folder).string()));
-    }
     environment.insert(QStringLiteral("XDG_DATA_DIRS"),
                        QString::fromStdString((prefix / "share").string()));
-    QFile::setPermissions(QString::fromStdString((home / "runtime").string()),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ScreenSession display(environment, xdotool);
 
     const QString grabbed = QString::fromStdString((root.Path() / "screen.png").string());
@@ -990,6 +1095,37 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
             },
             static_cast<int>(2 * kStepLimit.count()));
     };
+
+    // The units bar offers Length: its quantity list opened by a click,
+    // Length typed into it and taken; the bar then shows it as its quantity.
+    const QPoint quantity =
+        *windowAt + length.inWindow + QPoint(length.pixels.width() / 2, length.pixels.height() / 2);
+    const QImage beforeList = display.Grab(grabbed);
+    ASSERT_FALSE(beforeList.isNull()) << display.Error();
+    ASSERT_TRUE(display.Xdotool({QStringLiteral("mousemove"), QString::number(quantity.x()),
+                                 QString::number(quantity.y()), QStringLiteral("click"),
+                                 QStringLiteral("1")}))
+        << display.Error();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            screen = display.Grab(grabbed);
+            return !screen.isNull() &&
+                   Differing(beforeList, screen,
+                             QRect(quantity + QPoint(-40, length.pixels.height()), QSize(80, 80))) >
+                       500;
+        },
+        static_cast<int>(kStepLimit.count())))
+        << "a click on the units bar's quantity opens no list";
+    ASSERT_TRUE(display.Type(QStringLiteral("Length"))) << display.Error();
+    screen = display.Grab(grabbed);
+    shot("installed-quantities.png");
+    ASSERT_TRUE(display.Keys(QStringLiteral("Return"))) << display.Error();
+    ASSERT_TRUE(display.Xdotool(
+        {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")}))
+        << display.Error();
+    ASSERT_TRUE(shows(length)) << "the units bar shows no Length as its quantity\n"
+                               << Output(first);
+    shot("installed-length.png");
 
     // 3/4 h at 80 km/h, the fraction typed as a fraction: 60 km.
     ASSERT_TRUE(display.Type(QStringLiteral("3/4"))) << display.Error();
@@ -1050,11 +1186,14 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
     ASSERT_FALSE(display.FindWindow(QStringLiteral("^Tarquil - trip å b\\.tqx$")).isEmpty())
         << "the title names no saved document: " << display.Error();
     // The result may still have been on its way when the file was written:
-    // saved again until the file holds it. 60 km is 37.2822715342 mi, as
-    // Debian's `units '60 km' mi` gives it; three digits show.
+    // saved again until the file holds it. A fresh profile shows three
+    // significant digits: 37.3 of the reference's 37.28227153424 (mi is the
+    // mile's symbol).
+    const QString threeDigits =
+        QString::number(QString::fromLatin1(kTripInMiles).toDouble(), 'g', 3);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            if (Holds(document, u"37.3") && Holds(document, u"mi"))
+            if (Holds(document, threeDigits.toStdU16String()) && Holds(document, u"mi"))
                 return true;
             // The save dialog took the focus with it: no window manager gives it back.
             display.Focus(window);
@@ -1062,7 +1201,7 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
             return false;
         },
         static_cast<int>(2 * kStepLimit.count())))
-        << "the saved document holds no 37.3 mi";
+        << "the saved document holds no " << threeDigits.toStdString() << " mi";
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             screen = display.Grab(grabbed);
@@ -1072,6 +1211,21 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
         static_cast<int>(kStepLimit.count())));
     const QImage before = screen.copy(band.translated(*windowAt));
     shot("installed-37mi.png");
+
+    // Our own drawing of the saved file, offscreen at 96 dpi with the caret
+    // on an empty formula below, shows on the screen pixel for pixel; every
+    // digit its result shows is the reference's.
+    std::string error;
+    const std::optional<Rendered> rendered = RenderSaved(document, root.Path() / "render", error);
+    ASSERT_TRUE(rendered) << error;
+    ASSERT_EQ(rendered->results.size(), 1u);
+    // The number, then the unit's text form: "37.3 unit(mi, Travel)".
+    const QString& shownResult = rendered->results.front();
+    EXPECT_TRUE(DigitsOf(shownResult.section(u' ', 0, 0), kTripInMiles));
+    EXPECT_EQ(shownResult.section(u' ', 1), QStringLiteral("unit(mi, Travel)"));
+    const QRect around = band.translated(*windowAt).adjusted(0, -8, 0, 8);
+    EXPECT_TRUE(FindExactly(screen, rendered->pixels, around))
+        << "the screen differs from the offscreen drawing of the saved file";
 
     // The frame closed as its title bar's button does: the program ends.
     QProcess close;
@@ -1114,6 +1268,9 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
         static_cast<int>(2 * kStepLimit.count()));
     shot("installed-reopened.png");
     EXPECT_TRUE(same) << "the reopened formula differs from the saved one\n" << Output(second);
+    EXPECT_TRUE(
+        FindExactly(screen, rendered->pixels, band.translated(*againAt).adjusted(0, -8, 0, 8)))
+        << "the reopened formula differs from the offscreen drawing of the saved file";
 
     // Nothing was written beside the program; the profile is the user's.
     EXPECT_EQ(Listing(prefix), shipped);
