@@ -18,6 +18,7 @@
 #include <fstream>
 #include <set>
 
+#include "FrameFakes.h"
 #include "ProgramFixture.h"
 #include "controls/CommandWidgets.h"
 #include "platform/AcceleratorTable.h"
@@ -34,43 +35,10 @@ using SaveAnswer = DocumentDialogs::SaveAnswer;
 // The open failure with its reason (missing, no regular file, name too long).
 constexpr std::int32_t kOpenFailed = 61204;
 
-// Answers as the test sets it, recording what was asked.
-struct Answers {
-    SaveAnswer save = SaveAnswer::kNo;
-    std::optional<std::u16string> openPath;
-    std::optional<std::u16string> savePath;
-    int asked = 0;
-    int openDialogs = 0;
-    std::vector<std::u16string> saved;
-};
-
-class ScriptedDialogs final : public DocumentDialogs {
-public:
-    explicit ScriptedDialogs(Answers& answers) : answers_(answers) {}
-    std::optional<std::u16string> AskOpenPath(const std::u16string&) override {
-        ++answers_.openDialogs;
-        return answers_.openPath;
-    }
-    std::optional<std::u16string> AskSavePath(const std::u16string&) override {
-        return answers_.savePath;
-    }
-    SaveAnswer AskSaveChanges(const std::u16string&) override {
-        ++answers_.asked;
-        return answers_.save;
-    }
-
-private:
-    Answers& answers_;
-};
-
-class RecordedBoxes final : public MessageBoxes {
-public:
-    explicit RecordedBoxes(std::vector<std::int32_t>& shown) : shown_(shown) {}
-    void Show(const WindowMessageBox& box) override { shown_.push_back(box.stringId); }
-
-private:
-    std::vector<std::int32_t>& shown_;
-};
+using test::Answers;
+using test::FakeSettingsDialog;
+using test::RecordedBoxes;
+using test::ScriptedDialogs;
 
 class CountedSymbolsBar final : public UserSymbolsBarLink {
 public:
@@ -88,20 +56,6 @@ public:
 
 private:
     int& reset_;
-};
-
-// Edits the settings as the test says, then ends with OK or Cancel.
-class FakeSettingsDialog final : public SettingsDialogService {
-public:
-    FakeSettingsDialog(std::function<bool()> run, int& runs) : run_(std::move(run)), runs_(runs) {}
-    bool Run() override {
-        ++runs_;
-        return run_();
-    }
-
-private:
-    std::function<bool()> run_;
-    int& runs_;
 };
 
 class FrameCommandsTest : public test::ProgramFixture {
