@@ -46,7 +46,7 @@ guide-pictures: build
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQUIL_TSAN=ON
 	cmake --build build-tsan -j $(JOBS) --target test_engine test_formula_tree test_formula_window \
-		test_window_stress test_update
+		test_window_stress test_shell_stress test_update
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/.ci/tsan.supp" \
 		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L '^(engine|tsan|formula_window|update)$$'
 

@@ -122,12 +122,7 @@ bool CanPlaceWindows() {
 
 CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
     : document_(std::make_unique<ScreenDocument>(GetFormulaWindow(),
-                                                 [this] {
-                                                     // New and open reset the
-                                                     // engine it shares.
-                                                     if (singleFormula_)
-                                                         singleFormula_->Recalculate();
-                                                 })),
+                                                 [this] { RecalculateSingleFormulaLater(); })),
       dialogs_(std::make_unique<QtDocumentDialogs>(*this)),
       tray_(tray ? std::move(tray) : std::make_unique<QtTrayIcon>()),
       icon_(QPixmap::fromImage(LoadResourceImage(kFrameResource))) {
@@ -574,6 +569,16 @@ LParam CMainFrame::SendToFormulaWindows(WindowMessageId message, WParam wParam, 
     if (singleFormula_)
         singleFormula_->GetFormulaWindow().SendWindowMessage({message, wParam, lParam});
     return 0;
+}
+
+void CMainFrame::RecalculateSingleFormulaLater() {
+    // New and open reset the engine it shares. They run under the main
+    // window's lock, inside which the single-formula window's is never taken
+    // (its own commands take them the other way round).
+    if (singleFormula_)
+        QMetaObject::invokeMethod(
+            singleFormula_, [frame = singleFormula_] { frame->Recalculate(); },
+            Qt::QueuedConnection);
 }
 
 void CMainFrame::RefreshSingleFormula() {

@@ -238,6 +238,9 @@ private:
 
     // The single-formula window restyled and calculated again.
     void RefreshSingleFormula();
+    // The same once the event loop turns, for a caller holding the main
+    // window's lock.
+    void RecalculateSingleFormulaLater();
     LParam SendToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam);
     void FillRecentMenu();
     void BuildMenuBar();

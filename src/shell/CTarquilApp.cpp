@@ -171,4 +171,13 @@ LParam CTarquilApp::SendToFormulaWindows(WindowMessageId message, WParam wParam,
     return 0;
 }
 
+void CTarquilApp::PostToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam) {
+    if (mainWindow_)
+        PostWindowMessage(mainWindow_->GetFormulaWindow().GetMessageHandle(), message, wParam,
+                          lParam);
+    if (singleFormula_)
+        PostWindowMessage(singleFormula_->GetFormulaWindow().GetMessageHandle(), message, wParam,
+                          lParam);
+}
+
 }  // namespace tq

@@ -65,6 +65,8 @@ public:
     // Handled at once by the main formula window, then by the single-formula
     // window when there is one; 0.
     LParam SendToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam) override;
+    // Posted to the main formula window, then to the single-formula window.
+    void PostToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam) override;
 
 private:
     // The second start's part: hands the path over, or says why it cannot.

@@ -9,11 +9,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProgramFixture.h"
@@ -27,6 +31,50 @@ namespace tq {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A window's lock held by a thread of its own until the test lets go, or
+// until a deadline only a hang of the GUI thread reaches.
+class HeldLock {
+public:
+    explicit HeldLock(CriticalSection& lock)
+        : thread_([this, &lock] {
+              CriticalSectionGuard guard(lock);
+              std::unique_lock<std::mutex> wait(mutex_);
+              held_ = true;
+              changed_.notify_all();
+              onTime_ =
+                  changed_.wait_for(wait, std::chrono::seconds(20), [this] { return released_; });
+          }) {
+        std::unique_lock<std::mutex> wait(mutex_);
+        changed_.wait(wait, [this] { return held_; });
+    }
+    ~HeldLock() {
+        if (thread_.joinable())
+            Release();
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    // False when the holder had to give up waiting: what ran meanwhile on
+    // the GUI thread waited for the lock.
+    bool Release() {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+        return onTime_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+    bool onTime_ = false;
+    std::thread thread_;
+};
 using SaveAnswer = DocumentDialogs::SaveAnswer;
 
 // What the faked dialogs answer, and what they were asked.
@@ -288,7 +336,29 @@ TEST_F(ProgramTest, ADefinitionsRestyleRequestReachesTheSingleFormulaWindow) {
         test::AppendStructure(state, NODE_TYPE_ASSIGNMENT, {u"x", u"5"})
             .Relayout(RelayoutReason::Layout);
     }
-    EXPECT_TRUE(single.GetFormula(0)->IsRestyled());
+    // Posted: the relayout held the main window's lock.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return single.GetFormula(0)->IsRestyled(); }, kPatience));
+}
+
+// Neither window takes the other's lock inside its own, so that the two
+// are never taken in both orders: a definition typed into the single
+// formula, and a new document in the main window, each run to their end
+// while the other window's lock is held elsewhere.
+TEST_F(ProgramTest, EachWindowWorksWhileTheOthersLockIsHeld) {
+    Start();
+    CSingleFormulaFrame& frame = *app_->GetSingleFormulaFrame();
+    frame.ShowFrame();
+    FormulaWindowState& single = frame.GetFormulaWindow().GetState();
+    {
+        HeldLock held(State().GetLock());
+        QTest::keyClicks(&frame.GetFormulaWindow(), "b:=2");
+        EXPECT_TRUE(held.Release()) << "the keys waited for the main window's lock";
+    }
+    {
+        HeldLock held(single.GetLock());
+        Window().GetDocument().NewDocument();
+        EXPECT_TRUE(held.Release()) << "the new document waited for the single formula's lock";
+    }
 }
 
 TEST_F(ProgramTest, TheSingleFormulaAndWhetherItShowsOutliveTheProgram) {

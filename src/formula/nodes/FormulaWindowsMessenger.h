@@ -17,6 +17,12 @@ public:
     // Sends to the main formula window, then to the single-formula window
     // when there is one; the result of the last send.
     virtual LParam SendToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam) = 0;
+    // The same, handled once the event loop turns: for a caller holding one
+    // window's lock, which must not take another window's (the windows would
+    // take each other's locks in both orders). Stand-ins send.
+    virtual void PostToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam) {
+        SendToFormulaWindows(message, wParam, lParam);
+    }
 };
 
 }  // namespace tq

@@ -161,8 +161,9 @@ void CFormulaTree::EndRelayout() {
     if (!restyleRequested_)
         return;
     restyleRequested_ = false;
+    // Under this window's lock: posted, not sent.
     if (FormulaWindowsMessenger* application = window_->GetApplication())
-        application->SendToFormulaWindows(WM_FORMULA_RESTYLE, 0, 0);
+        application->PostToFormulaWindows(WM_FORMULA_RESTYLE, 0, 0);
 }
 
 void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
