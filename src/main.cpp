@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "platform/CrashReports.h"
+#include "platform/StartupSteps.h"
 #include "platform/SystemFolders.h"
 #include "shell/CTarquilApp.h"
 #include "shell/ShellApplication.h"
 
 int main(int argc, char** argv) {
+    tq::MarkStartupStep(tq::StartupStep::kMain);
     if (const auto state = tq::UserStateFolder())
         tq::InstallCrashReports(*state / "Tarquil");
     tq::ShellApplication application(argc, argv);
+    tq::MarkStartupStep(tq::StartupStep::kApplication);
     std::vector<std::u16string> parameters;
     // Qt has taken its own options out; the first is the program's name.
     const QStringList arguments = QApplication::arguments();
