@@ -74,16 +74,23 @@ BENCHMARK_CAPTURE(FrameToFirstPaint, LastDocumentOf100, true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A frame shown once, for the measures of its bars.
+// A frame shown once, for the measures of its bars; it goes with the
+// application, before the statics, since a frame outliving it crashes.
+std::unique_ptr<CMainFrame>& ShownFrameHolder() {
+    static std::unique_ptr<CMainFrame> frame;
+    return frame;
+}
+
 CMainFrame& ShownFrame() {
-    static const std::unique_ptr<CMainFrame> frame = [] {
+    std::unique_ptr<CMainFrame>& frame = ShownFrameHolder();
+    if (!frame) {
         Profile::SelectApplicationProfile(Folder() / "bars.ini");
-        auto made = std::make_unique<CMainFrame>(std::make_unique<NoTray>());
-        made->OpenStartupDocument(u"");
-        made->show();
+        frame = std::make_unique<CMainFrame>(std::make_unique<NoTray>());
+        frame->OpenStartupDocument(u"");
+        frame->show();
         QApplication::processEvents();
-        return made;
-    }();
+        qAddPostRoutine([] { ShownFrameHolder().reset(); });
+    }
     return *frame;
 }
 
