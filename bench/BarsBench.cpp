@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "WidgetBenchMain.h"
+#include "ShellBench.h"
 #include "bars/TaskCatalogue.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/tree/CFormulaTree.h"
@@ -32,17 +32,11 @@ namespace {
 using namespace tq;
 namespace fs = std::filesystem;
 
-fs::path Folder() {
-    return fs::temp_directory_path() / ("tarquil-bench-bars-" + std::to_string(getpid()));
-}
+using bench::NoTray;
 
-class NoTray final : public TrayIcon {
-public:
-    bool IsAvailable() const override { return false; }
-    void Show(const QIcon&, const QString&, QMenu*) override {}
-    void Remove() override {}
-    bool IsShown() const override { return false; }
-};
+fs::path Folder() {
+    return bench::ShellScratch() / "bars";
+}
 
 void BM_ScanTasksOf1000Documents(benchmark::State& state) {
     const fs::path tasks = Folder() / "tasks";
@@ -121,7 +115,3 @@ void BM_ChooseValuesDocumentOf100(benchmark::State& state) {
 BENCHMARK(BM_ChooseValuesDocumentOf100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    return tq::bench::RunWidgetBenchmarks(argc, argv, Folder());
-}

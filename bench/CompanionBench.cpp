@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "WidgetBenchMain.h"
 #include "formula/window/CFormulaWnd.h"
 #include "formula/window/WindowDocument.h"
 #include "platform/RecordingMessageTarget.h"
@@ -75,15 +74,22 @@ void KeystrokeWithThePopupShown(benchmark::State& state) {
     };
     type(Qt::Key_S, QStringLiteral("s"));
     bool grow = true;
+    std::int64_t grown = 0;
+    std::int64_t shown = 0;
     for (auto _ : state) {
         if (grow)
             type(Qt::Key_I, QStringLiteral("i"));
         else
             type(Qt::Key_Backspace, QString());
-        grow = !grow;
         window.repaint();
+        if (grow) {
+            ++grown;
+            shown += window.GetState().GetSuggestionPopup().IsShown() ? 1 : 0;
+        }
+        grow = !grow;
     }
-    state.counters["shown"] = window.GetState().GetSuggestionPopup().IsShown() ? 1 : 0;
+    // The share of the "si" keystrokes after which the popup shows: 1.
+    state.counters["shown"] = grown == 0 ? 0.0 : static_cast<double>(shown) / grown;
 }
 BENCHMARK(KeystrokeWithThePopupShown)->Unit(benchmark::kMicrosecond);
 
@@ -126,7 +132,3 @@ void BalloonLayoutAndFirstPaint(benchmark::State& state) {
 BENCHMARK(BalloonLayoutAndFirstPaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    return tq::bench::RunWidgetBenchmarks(argc, argv);
-}

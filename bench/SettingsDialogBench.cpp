@@ -3,12 +3,10 @@
 // this group of pages, and the opening of a colour picker's popup.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <memory>
 
-#include "BenchEnvironment.h"
 #include "controls/CColourPicker.h"
 #include "settings_dialog/CSettingsDialog.h"
 
@@ -40,25 +38,15 @@ public:
     std::optional<tq::ColorRef> AskColour(tq::ColorRef, QWidget*) override { return std::nullopt; }
 };
 
-// The widgets' application for one benchmark; the shell's own benchmark
-// needs none, so each of these makes its own.
+// What the dialog is made with; the application is bench_shell's main's.
 class DialogBench {
 public:
-    DialogBench() : application_(argc_, argv_) { tq::bench::InstallBenchEnvironment(); }
     std::unique_ptr<CSettingsDialog> Make() {
         return std::make_unique<CSettingsDialog>(
             tq::SettingsDialogServices{boxes_, folders_, files_, colours_});
     }
 
 private:
-    static int SetPlatform() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return 1;
-    }
-    int argc_ = SetPlatform();
-    char name_[16] = "bench_shell";
-    char* argv_[2] = {name_, nullptr};
-    QApplication application_;
     NoBoxes boxes_;
     NoFolders folders_;
     NoFiles files_;

@@ -30,6 +30,7 @@
 
 #include "BenchEnvironment.h"
 #include "FormulaLoad.h"
+#include "TimeEach.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
@@ -360,24 +361,6 @@ private:
     WindowBackBuffer buffer_;
 };
 
-// Times each iteration of `timed` and reports the slowest as well; `after`
-// runs untimed.
-template <typename Timed, typename After>
-void TimeEach(benchmark::State& state, Timed timed, After after) {
-    double slowest = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        timed();
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        slowest = std::max(slowest, took.count());
-        state.PauseTiming();
-        after();
-        state.ResumeTiming();
-    }
-    state.counters["slowest_ms"] = slowest;
-}
-
 // A typed digit, the window's refresh after it and the next paint; untimed,
 // the undo that brings the document back, the results shown again and the
 // paint of that.
@@ -389,7 +372,7 @@ void KeystrokeToRepaint(benchmark::State& state, Formulas kind) {
         return;
     }
     CCommandHistory& history = env.Window().GetHistory();
-    TimeEach(
+    bench::TimeEach(
         state,
         [&] {
             env.Input().TypeCharacter(u'7');
@@ -422,7 +405,7 @@ template <typename Metrics>
 void PageScrollAndPaint(benchmark::State& state, Formulas kind) {
     ShownWindow<Metrics> env(1000, kind);
     bool down = true;
-    TimeEach(
+    bench::TimeEach(
         state,
         [&] {
             env.Placement().ScrollVertically(down ? ScrollAction::PageForward
@@ -523,7 +506,7 @@ void ResultNoticeToRepaint(benchmark::State& state) {
     if (shown.find(u'~') != std::u16string::npos)
         state.SkipWithError("the result was not shown");
     const std::int32_t key = formula.GetKey();
-    TimeEach(
+    bench::TimeEach(
         state,
         [&] {
             env.Notices().OnFormulaResult(key, {.stored = true});
@@ -640,7 +623,7 @@ BENCHMARK(ContextMenuOfResultWithUnits)->Unit(benchmark::kMillisecond);
 void PrecisionChangeToRepaint(benchmark::State& state) {
     WindowWithUnitResult env;
     std::int32_t digits = 5;
-    TimeEach(
+    bench::TimeEach(
         state,
         [&] {
             env.SetDigits(digits);

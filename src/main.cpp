@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/CrashReports.h"
+#include "platform/StartupSteps.h"
 #include "platform/SystemFolders.h"
 #include "shell/CTarquilApp.h"
 #include "shell/ShellApplication.h"
@@ -26,11 +27,13 @@ void EndFailedStart(QtMsgType type, const QMessageLogContext& context, const QSt
 }  // namespace
 
 int main(int argc, char** argv) {
+    tq::MarkStartupStep(tq::StartupStep::kMain);
     if (const auto state = tq::UserStateFolder())
         tq::InstallCrashReports(*state / "Tarquil");
     qInstallMessageHandler(EndFailedStart);
     tq::ShellApplication application(argc, argv);
     qInstallMessageHandler(nullptr);
+    tq::MarkStartupStep(tq::StartupStep::kApplication);
     std::vector<std::u16string> parameters;
     // Qt has taken its own options out; the first is the program's name.
     const QStringList arguments = QApplication::arguments();

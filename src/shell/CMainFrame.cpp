@@ -25,6 +25,7 @@
 #include "platform/OpenExternal.h"
 #include "platform/Profile.h"
 #include "platform/ResourceLibrary.h"
+#include "platform/StartupSteps.h"
 #include "platform/SystemFolders.h"
 #include "settings_dialog/SettingsDialogRun.h"
 #include "shell/ProgramTitle.h"
@@ -126,6 +127,7 @@ CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
       dialogs_(std::make_unique<QtDocumentDialogs>(*this)),
       tray_(tray ? std::move(tray) : std::make_unique<QtTrayIcon>()),
       icon_(QPixmap::fromImage(LoadResourceImage(kFrameResource))) {
+    MarkStartupStep(StartupStep::kEngine);
     setCentralWidget(&view_);
     FormulaWindowState& state = GetFormulaWindow().GetState();
     state.SetMessageBoxes(std::make_unique<QtMessageBoxes>(*this));
@@ -146,6 +148,7 @@ CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
     BuildBars();
     BuildMenuBar();
     BuildKeys();
+    MarkStartupStep(StartupStep::kBars);
     // Qt has no idle pass: the buttons follow each input, notice and
     // clipboard change of the window.
     GetFormulaWindow().SetStateListener([this] { RefreshCommandStates(); });
@@ -630,6 +633,7 @@ void CMainFrame::OpenStartupDocument(const std::u16string& path) {
     document_->OpenInitialDocument(path);
     LoadBarState();
     UpdateTitle();
+    MarkStartupStep(StartupStep::kDocument);
 }
 
 void CMainFrame::OnDocNew() {

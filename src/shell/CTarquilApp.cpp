@@ -1,11 +1,14 @@
 #include "shell/CTarquilApp.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <filesystem>
 #include <ios>
 
 #include "platform/ApplicationServices.h"
 #include "platform/Profile.h"
+#include "platform/StartupSteps.h"
 #include "platform/TerminationSignals.h"
 #include "resources/CStringTable.h"
 #include "shell/CAppCommandLineInfo.h"
@@ -27,6 +30,24 @@ std::u16string AbsolutePath(const std::u16string& path) {
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.u16string();
 }
+
+// Marks the end of the first paint of the widget it watches: the pass of the
+// event loop after that paint.
+class FirstPaintMark final : public QObject {
+public:
+    explicit FirstPaintMark(QWidget& watched) : QObject(&watched) {
+        watched.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [] { MarkStartupStep(StartupStep::kPainted); });
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -57,6 +78,7 @@ CTarquilApp::Outcome CTarquilApp::InitInstance(const std::vector<std::u16string>
     instance_->SetReceiver([this](std::u16string handed) { handover_.Arrive(std::move(handed)); });
 
     settings_.emplace();
+    MarkStartupStep(StartupStep::kResources);
     // Started with the session only to sit in the tray: without one there is
     // nothing to show.
     if (commandLine.autorun && ((*settings_)->TrayIcon == 0 || !services_->IsTrayAvailable()))
@@ -122,7 +144,10 @@ void CTarquilApp::ShowWindows(bool autorun) {
     const bool inTray = settings.TrayIcon != 0 && services_->IsTrayAvailable();
     if (settings.ShowMainWnd == 0 && inTray)
         return;
+    if (StartupStepsWanted())
+        new FirstPaintMark(mainWindow_->GetFormulaWindow());  // owned by the window
     mainWindow_->show();
+    MarkStartupStep(StartupStep::kShown);
     // After the single-formula window, so that the main window has the focus.
     mainWindow_->activateWindow();
     mainWindow_->GetFormulaWindow().setFocus();

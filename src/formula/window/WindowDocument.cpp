@@ -14,6 +14,7 @@
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "platform/Profile.h"
+#include "platform/StartupSteps.h"
 #include "platform/WaitCursor.h"
 #include "settings/ShippedValues.h"
 #include "text/StringHelpers.h"
@@ -136,6 +137,7 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
         messages.push_back(OpenFailure(failure));
         return false;
     }
+    MarkStartupStep(StartupStep::kRead);
     ForgetDocument(path, messages);
     for (auto& formula : *read)
         window_.AppendFormula(std::move(formula));
@@ -247,6 +249,7 @@ void WindowDocument::ForgetDocument(const std::u16string& documentPath, Messages
     window_.ClearDocument();
     LoadIncludes(documentPath, messages);
     window_.GetEngine().RecomputeBuiltinUnits();
+    MarkStartupStep(StartupStep::kUnits);
 }
 
 namespace {
