@@ -29,6 +29,8 @@ OUT_OF_RANGE = 157
 DIGITS_UNCONFIRMED = 608
 # 13,001 digits.
 LONG_LITERAL = "1." + "0123456789" * 1300
+# 13,001 digits before the point: its cut keeps the point where it is.
+LONG_WHOLE = "1" + "0123456789" * 1300 + ".5"
 # 1 + 10^-46 with 120 more digits; 1 + 10^-60 as 80 digits.
 NEAR_ONE = "1." + "0" * 45 + "1" + "0123456789" * 12
 ABOVE_ONE = "1." + "0" * 59 + "1" + "0" * 20
@@ -135,6 +137,7 @@ CASES = [
     (R, "ln(%s)" % LONG_LITERAL, 0, (15, 50, 100), lambda: mpmath.log(mpf(LONG_LITERAL))),
     (R, "exp(%s)" % LONG_LITERAL, 0, (15, 50, 100), lambda: mpmath.exp(mpf(LONG_LITERAL))),
     (R, "sin(%s)" % LONG_LITERAL, 0, (15, 50), lambda: mpmath.sin(mpf(LONG_LITERAL))),
+    (R, "ln(%s)" % LONG_WHOLE, 0, (15,), lambda: mpmath.log(mpf(LONG_WHOLE))),
     (C, "ln(%s)" % LONG_LITERAL, 0, (15,), lambda: mpc(mpmath.log(mpf(LONG_LITERAL)))),
     # A smooth function takes only the digits of a literal that its size and
     # the working precision ask; where the rest made the value, the check

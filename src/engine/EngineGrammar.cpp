@@ -60,15 +60,25 @@ std::u16string ShortenedLiteral(std::u16string_view text, std::size_t keep) {
     std::u16string significant;
     std::int64_t exponent = 0;  // of 0.significant
     bool point = false;
-    for (const char16_t c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
         if (c == u'.') {
             point = true;
         } else if (significant.empty() && c == u'0') {
             exponent -= point ? 1 : 0;
         } else {
             exponent += point ? 0 : 1;
-            if (significant.size() < keep)
-                significant += c;
+            significant += c;
+            if (significant.size() == keep) {
+                // The rest only moves the point: a million digits are not
+                // walked one by one.
+                if (!point) {
+                    const std::size_t dot = text.find(u'.', i + 1);
+                    exponent += static_cast<std::int64_t>(
+                        (dot == std::u16string_view::npos ? text.size() : dot) - i - 1);
+                }
+                break;
+            }
         }
     }
     if (significant.empty())
