@@ -35,6 +35,8 @@ LONG_WHOLE = "1" + "0123456789" * 1300 + ".5"
 NEAR_ONE = "1." + "0" * 45 + "1" + "0123456789" * 12
 ABOVE_ONE = "1." + "0" * 59 + "1" + "0" * 20
 BELOW_ONE = "0." + "9" * 70 + "123"
+# 1 + 10^-3001: past the check's usual last round at 15 digits.
+PAST_CEILING = "1." + "0" * 3000 + "1"
 with mpmath.workdps(200):
     PI_120 = mpmath.nstr(mp.pi, 120, strip_zeros=False)
     HALF_PI_120 = mpmath.nstr(mp.pi / 2, 120, strip_zeros=False)
@@ -150,6 +152,10 @@ CASES = [
     (R, "tan(%s)" % HALF_PI_120, 0, (15,), lambda: mpmath.tan(mpf(HALF_PI_120))),
     (R, "arccos(%s)" % ABOVE_ONE, 0, (15,), lambda: OUT_OF_RANGE),
     (R, "arcsin(%s)" % BELOW_ONE, 0, (15,), lambda: mpmath.asin(mpf(BELOW_ONE))),
+    # What the cut dropped cancels later: e times (e^(10^-3001) - 1).
+    (R, "exp(%s) - e" % PAST_CEILING, 0, (15,), lambda: mpmath.exp(mpf(PAST_CEILING)) - mp.e),
+    (C, "exp(%s) - e" % PAST_CEILING, 0, (15,),
+     lambda: mpc(mpmath.exp(mpf(PAST_CEILING)) - mp.e)),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),

@@ -590,7 +590,10 @@ Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
             const std::int32_t enough = ArgumentBitsEnough(part, workingBits_);
             if (bits > enough) {
                 reduced = true;
-                cut = cut || static_cast<std::int64_t>(mpfr_min_prec(part.Mpfr())) > enough;
+                if (static_cast<std::int64_t>(mpfr_min_prec(part.Mpfr())) > enough) {
+                    cut = true;
+                    cutLiteralBits_ = std::max(cutLiteralBits_, literalBits);
+                }
                 bits = enough;
             }
         }

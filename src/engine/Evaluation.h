@@ -501,6 +501,8 @@ private:
     // argument's digits; its value holds only where it holds at a precision
     // several times higher.
     bool absorbed_ = false;
+    // The widest literal an attempt cut for a smooth built-in; 0 for none.
+    std::int32_t cutLiteralBits_ = 0;
     // The largest binary exponent of the terms added in the computing pass,
     // per axis (real, imaginary), to tell a result that cancelled from one
     // that did not.
