@@ -2,7 +2,8 @@
 // (tools/gen_digits_table.py tsv N) by the engine, reads each Real result as
 // the result display shows it and prints the rate of each kind of wrong
 // result per digits count and per shape of expression, with the worst
-// examples of each. Built on request
+// examples of each, and the time per case with the check at a higher
+// precision against the same engine with it off. Built on request
 // (target digits_survey), never run as a test.
 //
 //     digits_survey [table.tsv] [examples per kind]
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchEnvironment.h"
@@ -119,8 +122,13 @@ public:
             const ParserExpression expression(window_.Ref(), kKey, 1, EXPRESSION_RESULT,
                                               NUMBER_TYPE_REAL, ParserString(row.text, 1),
                                               row.precision, kNotationDecimal, ANGLE_RADIANS);
-            engine_->Submit(expression);
-            engine_->EvaluateFrontOfQueue();
+            // Off first: constants and rules the check-on run finds made
+            // favour the check, never the other way.
+            engine_->SetConfirmValues(false);
+            const double off = Timed(expression);
+            engine_->SetConfirmValues(true);
+            const double on = Timed(expression);
+            times_.push_back({on, off});
             ParserExpression result;
             engine_->GetResult(expression.GetKey(), result);
             verdict = test::Judge(c, result, shown);
@@ -140,6 +148,53 @@ public:
                  (verdict == Verdict::kWrongDigit
                       ? "  (" + std::to_string(static_cast<int>(correct)) + " digits right)"
                       : "")});
+    }
+
+    // Seconds of one evaluation of `expression`.
+    double Timed(const ParserExpression& expression) {
+        const auto start = std::chrono::steady_clock::now();
+        engine_->Submit(expression);
+        engine_->EvaluateFrontOfQueue();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // The time per case with the check against without it: percentiles of
+    // each, the mean, and the cases that took more than five times their
+    // own time with the check off.
+    void PrintTimes() {
+        if (times_.empty())
+            return;
+        std::vector<double> on;
+        std::vector<double> off;
+        std::vector<double> ratio;
+        double sumOn = 0;
+        double sumOff = 0;
+        std::int64_t overFive = 0;
+        for (const auto& [a, b] : times_) {
+            on.push_back(a);
+            off.push_back(b);
+            ratio.push_back(a / b);
+            sumOn += a;
+            sumOff += b;
+            overFive += a > 5 * b ? 1 : 0;
+        }
+        std::sort(on.begin(), on.end());
+        std::sort(off.begin(), off.end());
+        std::sort(ratio.begin(), ratio.end());
+        const auto at = [](const std::vector<double>& v, double q) {
+            return v[std::min(v.size() - 1,
+                              static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+        };
+        const auto n = static_cast<double>(times_.size());
+        std::printf("\n== time per case, check on / off (%zu cases)\n", times_.size());
+        for (double q : {0.5, 0.9, 0.99, 0.999})
+            std::printf("  %5.1f%%: %10.1f us / %10.1f us  (x %.2f); ratio of a case's own: %.2f\n",
+                        q * 100, at(on, q) * 1e6, at(off, q) * 1e6, at(on, q) / at(off, q),
+                        at(ratio, q));
+        std::printf("  mean:   %10.1f us / %10.1f us  (x %.2f)\n", sumOn / n * 1e6,
+                    sumOff / n * 1e6, sumOn / sumOff);
+        std::printf("  worst ratio of a case's own: %.2f; cases over x5: %lld\n", ratio.back(),
+                    static_cast<long long>(overFive));
     }
 
     void Print(std::size_t examples) {
@@ -200,6 +255,7 @@ private:
     QuietWindow window_;
     CCalcEngine* engine_;
     std::map<std::int32_t, Tally> tallies_;
+    std::vector<std::pair<double, double>> times_;  // seconds with the check, without
 };
 
 }  // namespace
@@ -229,5 +285,6 @@ int main(int argc, char** argv) {
     }
     std::printf("%lld rows of %s", static_cast<long long>(rows), path.c_str());
     survey.Print(examples);
+    survey.PrintTimes();
     return 0;
 }

@@ -29,6 +29,17 @@ OUT_OF_RANGE = 157
 DIGITS_UNCONFIRMED = 608
 # 13,001 digits.
 LONG_LITERAL = "1." + "0123456789" * 1300
+# 13,001 digits before the point: its cut keeps the point where it is.
+LONG_WHOLE = "1" + "0123456789" * 1300 + ".5"
+# 1 + 10^-46 with 120 more digits; 1 + 10^-60 as 80 digits.
+NEAR_ONE = "1." + "0" * 45 + "1" + "0123456789" * 12
+ABOVE_ONE = "1." + "0" * 59 + "1" + "0" * 20
+BELOW_ONE = "0." + "9" * 70 + "123"
+# 1 + 10^-3001: past the check's usual last round at 15 digits.
+PAST_CEILING = "1." + "0" * 3000 + "1"
+with mpmath.workdps(200):
+    PI_120 = mpmath.nstr(mp.pi, 120, strip_zeros=False)
+    HALF_PI_120 = mpmath.nstr(mp.pi / 2, 120, strip_zeros=False)
 # The values a Complex result lists at most (the default setting).
 RESULTS = 10
 
@@ -126,7 +137,25 @@ CASES = [
      lambda: mpmath.sin(grads(200000000000000000000000 ** 6))),
     # A literal of more digits than one call may take is cut to as many.
     (R, "ln(%s)" % LONG_LITERAL, 0, (15, 50, 100), lambda: mpmath.log(mpf(LONG_LITERAL))),
-    (R, "exp(%s)" % LONG_LITERAL, 0, (15,), lambda: mpmath.exp(mpf(LONG_LITERAL))),
+    (R, "exp(%s)" % LONG_LITERAL, 0, (15, 50, 100), lambda: mpmath.exp(mpf(LONG_LITERAL))),
+    (R, "sin(%s)" % LONG_LITERAL, 0, (15, 50), lambda: mpmath.sin(mpf(LONG_LITERAL))),
+    (R, "ln(%s)" % LONG_WHOLE, 0, (15,), lambda: mpmath.log(mpf(LONG_WHOLE))),
+    (C, "ln(%s)" % LONG_LITERAL, 0, (15,), lambda: mpc(mpmath.log(mpf(LONG_LITERAL)))),
+    # A smooth function takes only the digits of a literal that its size and
+    # the working precision ask; where the rest made the value, the check
+    # takes more of them: 1 + 10^-46 and pi to 120 digits cut at the first
+    # precisions are 1 and a multiple of pi, 1 + 10^-60 is 1.
+    (R, "ln(%s)" % NEAR_ONE, 0, (15, 50), lambda: mpmath.log(mpf(NEAR_ONE))),
+    (C, "ln(%s)" % NEAR_ONE, 0, (15,), lambda: mpc(mpmath.log(mpf(NEAR_ONE)))),
+    (R, "lg(%s)" % NEAR_ONE, 0, (15,), lambda: mpmath.log10(mpf(NEAR_ONE))),
+    (R, "sin(%s)" % PI_120, 0, (15, 100), lambda: mpmath.sin(mpf(PI_120))),
+    (R, "tan(%s)" % HALF_PI_120, 0, (15,), lambda: mpmath.tan(mpf(HALF_PI_120))),
+    (R, "arccos(%s)" % ABOVE_ONE, 0, (15,), lambda: OUT_OF_RANGE),
+    (R, "arcsin(%s)" % BELOW_ONE, 0, (15,), lambda: mpmath.asin(mpf(BELOW_ONE))),
+    # What the cut dropped cancels later: e times (e^(10^-3001) - 1).
+    (R, "exp(%s) - e" % PAST_CEILING, 0, (15,), lambda: mpmath.exp(mpf(PAST_CEILING)) - mp.e),
+    (C, "exp(%s) - e" % PAST_CEILING, 0, (15,),
+     lambda: mpc(mpmath.exp(mpf(PAST_CEILING)) - mp.e)),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),

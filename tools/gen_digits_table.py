@@ -591,7 +591,8 @@ def known_cases():
 
 
 def generate(seed, count, extended=False):
-    with multiprocessing.Pool(3) as pool:
+    # GEN_JOBS processes (3 unless set): the machine may be shared.
+    with multiprocessing.Pool(int(os.environ.get("GEN_JOBS", "3"))) as pool:
         return pool.starmap(case, [(seed, i, extended) for i in range(count)], chunksize=64)
 
 

@@ -240,7 +240,11 @@ FastChange FastChangeOf(std::int32_t stringId) {
         {143, FastChange::Saturating},  {164, FastChange::Hyperbolic},
         {145, FastChange::BranchAtOne}, {146, FastChange::BranchAtOne},
         {147, FastChange::BranchAtOne}, {166, FastChange::BranchAtOne},
-        {158, FastChange::Exp},
+        {158, FastChange::Exp},         {149, FastChange::Tame},
+        {171, FastChange::Tame},        {138, FastChange::Tame},
+        {139, FastChange::Tame},        {140, FastChange::Tame},
+        {144, FastChange::Tame},        {165, FastChange::Tame},
+        {167, FastChange::Tame},
     };
     for (const Row& row : kRows) {
         if (row.stringId == stringId)

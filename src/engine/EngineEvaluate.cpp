@@ -270,11 +270,28 @@ Real Evaluation::ComputeRealOnce() {
     return value;
 }
 
+namespace {
+
+bool AllZero(const Real& value) {
+    return value.IsZero();
+}
+
+bool AllZero(const ComplexList& values) {
+    for (std::int32_t i = 0; i < values.GetCount(); ++i) {
+        if (!values.GetAt(i).RealPart().IsZero() || !values.GetAt(i).ImagPart().IsZero())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 template <typename Values>
 Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evaluation::*once)()) {
     WorkingPrecisionGuard at(*this, digits);
     Attempt<Values> attempt;
     attempt.digits = digits;
+    cutLiteralBits_ = 0;
     try {
         attempt.values = (this->*once)();
         attempt.literalBits = passLiteralBits_;
@@ -288,6 +305,14 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
                 std::any_of(branchLost_.begin(), branchLost_.end(),
                             [](const std::array<bool, 2>& l) { return l[0] || l[1]; });
         }
+        // A literal cut for a call may hold what cancelled or vanished: the
+        // check goes on past its own precision, where nothing is cut, to
+        // twice that, which a cancellation of as many digits leaves.
+        if (cutLiteralBits_ > 0 && (attempt.cancelled || AllZero(*attempt.values)))
+            attempt.resolving = WorseResolving(
+                attempt.resolving,
+                {Resolution::Saturated, std::min<std::int64_t>(2 * std::int64_t{cutLiteralBits_},
+                                                               DigitsToBits(kMaxCheckDigits - 2))});
     } catch (const MathException& e) {
         attempt.literalBits = passLiteralBits_;
         attempt.absorbed = absorbed_;

@@ -60,15 +60,25 @@ std::u16string ShortenedLiteral(std::u16string_view text, std::size_t keep) {
     std::u16string significant;
     std::int64_t exponent = 0;  // of 0.significant
     bool point = false;
-    for (const char16_t c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
         if (c == u'.') {
             point = true;
         } else if (significant.empty() && c == u'0') {
             exponent -= point ? 1 : 0;
         } else {
             exponent += point ? 0 : 1;
-            if (significant.size() < keep)
-                significant += c;
+            significant += c;
+            if (significant.size() == keep) {
+                // The rest only moves the point: a million digits are not
+                // walked one by one.
+                if (!point) {
+                    const std::size_t dot = text.find(u'.', i + 1);
+                    exponent += static_cast<std::int64_t>(
+                        (dot == std::u16string_view::npos ? text.size() : dot) - i - 1);
+                }
+                break;
+            }
         }
     }
     if (significant.empty())
@@ -97,6 +107,14 @@ bool StartsName(const std::u16string& text) {
 }
 
 }  // namespace
+
+std::int32_t Evaluation::ArgumentBitsEnough(const Real& part, std::int32_t workingBits) {
+    if (!mpfr_regular_p(part.Mpfr()))
+        return workingBits;
+    const std::int64_t size = std::max<std::int64_t>(mpfr_get_exp(part.Mpfr()), 0);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(
+        std::int64_t{workingBits} + size + kArgumentMarginBits, kPrecisionLimitBits - 1));
+}
 
 bool Evaluation::OnlyDigits(std::int32_t begin, std::int32_t end) const {
     const ParserString& text = tokens_.GetInput();
@@ -539,7 +557,8 @@ Number Evaluation::ParseLimitFactor() {
 // --- Argument lists of built-ins
 
 template <typename Number>
-Number Evaluation::ReadOneArgument() {
+Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
+    cut = false;
     WorkingPrecisionGuard precision(*this, working_ + 1);
     NextToken();
     TokenKind closer;
@@ -550,17 +569,35 @@ Number Evaluation::ReadOneArgument() {
     else
         throw SyntaxError(err::kBracketMismatch);
     const std::int32_t outerLiteralBits = std::exchange(literalBits_, 0);
+    const std::int32_t outerPassLiteralBits = passLiteralBits_;
     Number argument = ParseExpression<Number>();
     if (GetTokenKind() != closer)
         throw SyntaxError(err::kMissingOperand);
     precision.Restore();
     // Rounded to the working precision, but never below the digits of the
-    // literals it was made of: sin(1e30) needs every digit of 1e30.
+    // literals it was made of: sin(1e30) needs every digit of 1e30. A smooth
+    // function needs no more of them than its argument's size and the
+    // working precision ask: a literal of a million digits would otherwise
+    // make one call that no break can stop. Inside a loop nothing is cut.
     const std::int32_t literalBits =
         std::exchange(literalBits_, std::max(outerLiteralBits, literalBits_));
+    const bool mayCut = smooth && postingHolds_ == 0;
+    bool reduced = false;
+    std::int32_t keptBits = 0;
     auto round = [&](Real& part) {
-        const std::int32_t bits =
-            std::max(workingBits_, std::min(part.GetPrecisionBits(), literalBits));
+        std::int32_t bits = std::max(workingBits_, std::min(part.GetPrecisionBits(), literalBits));
+        if (mayCut && bits > workingBits_) {
+            const std::int32_t enough = ArgumentBitsEnough(part, workingBits_);
+            if (bits > enough) {
+                reduced = true;
+                if (static_cast<std::int64_t>(mpfr_min_prec(part.Mpfr())) > enough) {
+                    cut = true;
+                    cutLiteralBits_ = std::max(cutLiteralBits_, literalBits);
+                }
+                bits = enough;
+            }
+        }
+        keptBits = std::max(keptBits, bits);
         if (part.GetPrecisionBits() != bits)
             part.SetPrecisionBits(bits);
     };
@@ -573,6 +610,9 @@ Number Evaluation::ReadOneArgument() {
             round(argument.ImagPart());
         }
     }
+    // The literals cut here follow the working precision from now on.
+    if (reduced)
+        passLiteralBits_ = std::max(outerPassLiteralBits, std::min(passLiteralBits_, keptBits));
     return argument;
 }
 
@@ -595,13 +635,13 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments() {
     return {std::move(first), std::move(second)};
 }
 
-#define TQ_INSTANTIATE_GRAMMAR(Number)                       \
-    template Number Evaluation::Placeholder<Number>() const; \
-    template Number Evaluation::ParseExpression<Number>();   \
-    template Number Evaluation::ParseTerm<Number>();         \
-    template Number Evaluation::ParseFactor<Number>();       \
-    template Number Evaluation::ParseLimitFactor<Number>();  \
-    template Number Evaluation::ReadOneArgument<Number>();   \
+#define TQ_INSTANTIATE_GRAMMAR(Number)                                \
+    template Number Evaluation::Placeholder<Number>() const;          \
+    template Number Evaluation::ParseExpression<Number>();            \
+    template Number Evaluation::ParseTerm<Number>();                  \
+    template Number Evaluation::ParseFactor<Number>();                \
+    template Number Evaluation::ParseLimitFactor<Number>();           \
+    template Number Evaluation::ReadOneArgument<Number>(bool, bool&); \
     template std::pair<Number, Number> Evaluation::ReadTwoArguments<Number>();
 
 TQ_INSTANTIATE_GRAMMAR(Real)

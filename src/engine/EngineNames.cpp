@@ -456,6 +456,24 @@ void Evaluation::NoteResolving(FastChange f, const Complex& argument, bool exact
         NoteResolving(f, argument.RealPart(), exactArgument);
 }
 
+void Evaluation::NoteCutArgument() {
+    resolving_ = WorseResolving(resolving_, {Resolution::Saturated, 0});
+}
+
+Real Evaluation::CutChecked(bool cut, Real result) {
+    if (cut && result.IsZero())
+        NoteCutArgument();
+    return result;
+}
+
+Complex Evaluation::CutChecked(bool cut, const Complex& argument, Complex result) {
+    // A real argument gives a real value of most functions: that 0 is no cut's.
+    if (cut && (result.RealPart().IsZero() ||
+                (result.ImagPart().IsZero() && !argument.ImagPart().IsZero())))
+        NoteCutArgument();
+    return result;
+}
+
 template <typename Number>
 Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     const std::int32_t tag = function.tag;
@@ -489,9 +507,10 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     const bool markName = std::is_same_v<Number, Real> && tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
     const std::int32_t nameStart = markName ? FindNameStart(function.name) : -1;
     bool exactArgument = false;
+    bool cut = false;
     Number a = [&] {
         ArgumentExactness exactness;
-        Number read = ReadOneArgument<Number>();
+        Number read = ReadOneArgument<Number>(function.fastChange != FastChange::None, cut);
         exactArgument = exactness.Exact();
         return read;
     }();
@@ -509,19 +528,21 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     try {
         if constexpr (std::is_same_v<Number, Complex>) {
             if (tag == SIGNATURE_ONE_ARGUMENT)
-                return Absorbing(
-                    a, CallbackOf<AngleFunction<Complex>>(function)(a, GetAngleMeasure()));
+                return CutChecked(cut, a,
+                                  Absorbing(a, CallbackOf<AngleFunction<Complex>>(function)(
+                                                   a, GetAngleMeasure())));
             if (tag == SIGNATURE_ONE_ARGUMENT_BRANCHED) {
                 branched_ = true;
-                return Absorbing(
-                    a, CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(), &branch_));
+                return CutChecked(cut, a,
+                                  Absorbing(a, CallbackOf<ComplexBranchFunction>(function)(
+                                                   a, GetAngleMeasure(), &branch_)));
             }
         } else if constexpr (std::is_same_v<Number, Real>) {
             if (tag == SIGNATURE_ONE_ARGUMENT)
-                return Absorbing(a, CallbackOf<UnaryFunction<Real>>(function)(a));
+                return CutChecked(cut, Absorbing(a, CallbackOf<UnaryFunction<Real>>(function)(a)));
             if (tag == SIGNATURE_ONE_ARGUMENT_ANGLE)
-                return Absorbing(a,
-                                 CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure()));
+                return CutChecked(cut, Absorbing(a, CallbackOf<AngleFunction<Real>>(function)(
+                                                        a, GetAngleMeasure())));
         } else {
             if (tag == SIGNATURE_ONE_ARGUMENT)
                 return CallbackOf<UnaryFunction<Number>>(function)(a);
@@ -532,6 +553,8 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
             }
         }
     } catch (const ParserException&) {
+        if (cut)
+            NoteCutArgument();
         if (markName && nameStart >= 0)
             SetPosition(nameStart);
         throw;

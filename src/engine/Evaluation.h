@@ -218,9 +218,15 @@ private:
     LoopVariable* FindLoopVariable(const std::u16string& name);
     // The argument list of a built-in: "(" or "[" with its own closer, which
     // stays current. One argument is computed one digit above the working
-    // precision and rounded back, never below the digits of its literals.
+    // precision and rounded back, never below the digits of its literals;
+    // for a `smooth` function never above ArgumentBitsEnough either, with
+    // `cut` telling whether that dropped digits of a literal.
     template <typename Number>
-    Number ReadOneArgument();
+    Number ReadOneArgument(bool smooth, bool& cut);
+    // The bits of an argument of a smooth function that give its value at
+    // `workingBits`: the working bits, its size, and a margin for its slope.
+    static constexpr std::int32_t kArgumentMarginBits = 64;
+    static std::int32_t ArgumentBitsEnough(const Real& part, std::int32_t workingBits);
     template <typename Number>
     std::pair<Number, Number> ReadTwoArguments();
     // The same placeholder the grammar starts an operand from.
@@ -260,6 +266,13 @@ private:
     // that may have dropped its argument's digits.
     Real Absorbing(const Real& argument, Real result);
     Complex Absorbing(const Complex& argument, Complex result);
+    // A value a smooth function gave exactly (0) or a failure, from an
+    // argument whose literal digits were cut, may be what the cut made: the
+    // check then raises the precision until no digit is cut or the value
+    // holds, as for a saturated function.
+    void NoteCutArgument();
+    Real CutChecked(bool cut, Real result);
+    Complex CutChecked(bool cut, const Complex& argument, Complex result);
     // Records what a call of f at `argument` holds (see ResolvingBitsOf); an
     // exact argument is never unresolved.
     void NoteResolving(FastChange f, const Real& argument, bool exactArgument);
@@ -488,6 +501,8 @@ private:
     // argument's digits; its value holds only where it holds at a precision
     // several times higher.
     bool absorbed_ = false;
+    // The widest literal an attempt cut for a smooth built-in; 0 for none.
+    std::int32_t cutLiteralBits_ = 0;
     // The largest binary exponent of the terms added in the computing pass,
     // per axis (real, imaginary), to tell a result that cancelled from one
     // that did not.

@@ -100,8 +100,11 @@ TokenKind ScanToken(std::u16string_view text, std::int32_t& position, std::u16st
 
 }  // namespace
 
-void Tokenizer::SetInput(ParserString text) {
-    input_ = std::move(text);
+void Tokenizer::SetInput(const ParserString& text) {
+    // Copied into the storage of the text before: the passes of one
+    // evaluation read the same text, and a text of a million characters
+    // would otherwise take fresh pages at each, a step no break can stop.
+    input_ = text;
     scanned_.reset();
     position_ = 0;
     tokenText_.clear();

@@ -38,7 +38,7 @@ enum class TokenKind : std::int32_t {
 class Tokenizer {
 public:
     // Reading starts at the beginning: position 0, kind End, no token text.
-    void SetInput(ParserString text);
+    void SetInput(const ParserString& text);
     const ParserString& GetInput() const { return input_; }
 
     // The index of the next character; the length of the text is its end.

@@ -10,8 +10,12 @@
 
 namespace tq {
 
+// Every kind but None is also a smooth function of its argument: digits of a
+// literal argument beyond what its size and the working precision ask change
+// nothing it shows, so they need not make the call dearer.
 enum class FastChange : std::uint8_t {
     None,
+    Tame,         // ln, log10, arctan, sinh and the like: none of the below
     Exp,          // 1 + x near 0
     Circular,     // cos, sec: 1 - x^2/2 near 0, and periodic
     Periodic,     // sin, tan, cot, csc

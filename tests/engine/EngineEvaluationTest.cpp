@@ -258,6 +258,38 @@ TEST_F(EngineEvaluationTest, TheChecksEdgesShowTheTrueValueOrNone) {
     }
 }
 
+// One function call cannot be broken off: a smooth function of a literal of
+// a million digits must run at the precision its value needs, not at the
+// literal's (a break would wait for it). `widest` is such a function that
+// keeps the most bits it was called at.
+TEST_F(EngineEvaluationTest, ASmoothFunctionTakesOnlyTheLiteralDigitsItsValueNeeds) {
+    std::int32_t widest = 0;
+    {
+        CriticalSectionGuard lock(engine_->TableLock());
+        engine_->Table().RegisterFunction(window_.Ref(), u"widest", R, SIGNATURE_ONE_ARGUMENT,
+                                          UnaryFunction<Real>([&](const Real& x) {
+                                              widest = std::max(widest, x.GetPrecisionBits());
+                                              return x;
+                                          }),
+                                          FastChange::Tame);
+    }
+    std::u16string digits = u"2.";
+    for (int i = 0; i < 1000000; ++i)
+        digits += static_cast<char16_t>(u'0' + (i * 7 + 3) % 10);
+    for (std::int32_t precision : {15, 50}) {
+        SCOPED_TRACE(precision);
+        widest = 0;
+        ParserExpression r = Run(R, u"widest(" + digits + u")", precision);
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_EQ(Shown(r, R, precision),
+                  Expected(R, digits.substr(0, precision + 30).c_str(), precision));
+        EXPECT_GT(widest, 0);
+        // The check's rounds take a few times the digits shown, never the
+        // literal's 12,000.
+        EXPECT_LE(widest, 16 * 4 * precision);
+    }
+}
+
 // The Integer grammar divides as the number class does: down for every sign,
 // "10/-3" as 10 over -3.
 TEST_F(EngineEvaluationTest, IntegerQuotientsRoundDownForEverySign) {
