@@ -89,6 +89,14 @@ std::optional<QByteArray> RunTool(const QString& program, const QStringList& arg
     return process.readAllStandardOutput();
 }
 
+// Whether `process` ends within the step limit. One that ended while the
+// test was waiting on something else has been reaped already, and
+// waitForFinished() alone calls that a failure.
+bool Ends(QProcess& process) {
+    return process.state() == QProcess::NotRunning ||
+           process.waitForFinished(static_cast<int>(kStepLimit.count()));
+}
+
 // Ends a child process with the test, however the test ends.
 class EndsWithTheTest {
 public:
@@ -598,9 +606,7 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
         << "the hand-over shows no save prompt: " << display.Error() << "\n"
         << Output(program);
     ASSERT_TRUE(answerNo(handoverPrompt)) << display.Error();
-    ASSERT_TRUE(second.waitForFinished(static_cast<int>(kStepLimit.count())))
-        << "the second start did not end\n"
-        << Output(second);
+    ASSERT_TRUE(Ends(second)) << "the second start did not end\n" << Output(second);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << Output(second);
     EXPECT_TRUE(titled(QStringLiteral("Tarquil - doc.tqx")))
@@ -623,9 +629,7 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
         << "closing shows no save prompt: " << display.Error() << "\n"
         << Output(program);
     ASSERT_TRUE(answerNo(closePrompt)) << display.Error();
-    ASSERT_TRUE(program.waitForFinished(static_cast<int>(kStepLimit.count())))
-        << "No did not end the program\n"
-        << Output(program);
+    ASSERT_TRUE(Ends(program)) << "No did not end the program\n" << Output(program);
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << Output(program);
     QSettings kept(profile.fileName(), QSettings::IniFormat);
