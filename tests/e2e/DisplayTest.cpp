@@ -156,14 +156,20 @@ int Differing(const QImage& before, const QImage& after, const QRect& area) {
 class ScreenSession {
 public:
     ScreenSession(QProcessEnvironment environment, QString xdotool)
-        : environment_(std::move(environment)), xdotool_(std::move(xdotool)) {}
+        : environment_(std::move(environment)),
+          toolEnvironment_(environment_),
+          xdotool_(std::move(xdotool)) {
+        // xdotool reads typed text in the locale's encoding; ours is UTF-8
+        // whatever locale the test was started in.
+        toolEnvironment_.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    }
 
     const QProcessEnvironment& Environment() const { return environment_; }
     // Why the last call failed.
     const std::string& Error() const { return error_; }
 
     bool Xdotool(const QStringList& arguments, QByteArray* output = nullptr) {
-        const auto result = RunTool(xdotool_, arguments, environment_, error_);
+        const auto result = RunTool(xdotool_, arguments, toolEnvironment_, error_);
         if (result && output)
             *output = *result;
         return result.has_value();
@@ -216,6 +222,7 @@ public:
 
 private:
     QProcessEnvironment environment_;
+    QProcessEnvironment toolEnvironment_;
     QString xdotool_;
     std::string error_;
 };
