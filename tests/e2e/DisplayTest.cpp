@@ -102,6 +102,14 @@ std::optional<QByteArray> RunTool(const QString& program, const QStringList& arg
     return process.readAllStandardOutput();
 }
 
+// Whether `process` ends within the step limit. One that ended while the
+// test was waiting on something else has been reaped already, and
+// waitForFinished() alone calls that a failure.
+bool Ends(QProcess& process) {
+    return process.state() == QProcess::NotRunning ||
+           process.waitForFinished(static_cast<int>(kStepLimit.count()));
+}
+
 // Ends a child process with the test, however the test ends.
 class EndsWithTheTest {
 public:
@@ -161,14 +169,20 @@ int Differing(const QImage& before, const QImage& after, const QRect& area) {
 class ScreenSession {
 public:
     ScreenSession(QProcessEnvironment environment, QString xdotool)
-        : environment_(std::move(environment)), xdotool_(std::move(xdotool)) {}
+        : environment_(std::move(environment)),
+          toolEnvironment_(environment_),
+          xdotool_(std::move(xdotool)) {
+        // xdotool reads typed text in the locale's encoding; ours is UTF-8
+        // whatever locale the test was started in.
+        toolEnvironment_.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    }
 
     const QProcessEnvironment& Environment() const { return environment_; }
     // Why the last call failed.
     const std::string& Error() const { return error_; }
 
     bool Xdotool(const QStringList& arguments, QByteArray* output = nullptr) {
-        const auto result = RunTool(xdotool_, arguments, environment_, error_);
+        const auto result = RunTool(xdotool_, arguments, toolEnvironment_, error_);
         if (result && output)
             *output = *result;
         return result.has_value();
@@ -221,6 +235,7 @@ public:
 
 private:
     QProcessEnvironment environment_;
+    QProcessEnvironment toolEnvironment_;
     QString xdotool_;
     std::string error_;
 };
@@ -786,9 +801,7 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
         << "the hand-over shows no save prompt: " << display.Error() << "\n"
         << Output(program);
     ASSERT_TRUE(answerNo(handoverPrompt)) << display.Error();
-    ASSERT_TRUE(second.waitForFinished(static_cast<int>(kStepLimit.count())))
-        << "the second start did not end\n"
-        << Output(second);
+    ASSERT_TRUE(Ends(second)) << "the second start did not end\n" << Output(second);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << Output(second);
     EXPECT_TRUE(titled(QStringLiteral("Tarquil - doc.tqx")))
@@ -811,9 +824,7 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
         << "closing shows no save prompt: " << display.Error() << "\n"
         << Output(program);
     ASSERT_TRUE(answerNo(closePrompt)) << display.Error();
-    ASSERT_TRUE(program.waitForFinished(static_cast<int>(kStepLimit.count())))
-        << "No did not end the program\n"
-        << Output(program);
+    ASSERT_TRUE(Ends(program)) << "No did not end the program\n" << Output(program);
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << Output(program);
     QSettings kept(profile.fileName(), QSettings::IniFormat);
