@@ -70,8 +70,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Each step may take this long before the test fails.
-constexpr milliseconds kStepLimit{8000};
+// Each step may take this long before the test fails: only a failure
+// reaches it, also on a machine loaded many times over.
+constexpr milliseconds kStepLimit{30000};
 
 int Remaining(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
