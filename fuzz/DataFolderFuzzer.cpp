@@ -41,14 +41,30 @@ enum class EntryKind : std::uint8_t {
 constexpr std::size_t kMaxEntries = 48;
 constexpr std::size_t kMaxNameBytes = 24;
 
-// Made once per process and emptied for each input.
-const fs::path& Scratch() {
-    static const fs::path folder = [] {
+// Made once per process, emptied for each input and removed at exit: a
+// forking run starts many processes.
+class ScratchFolder {
+public:
+    ScratchFolder() {
         std::string pattern = (fs::temp_directory_path() / "tq-fuzz-folders-XXXXXX").string();
         tq::fuzz::Check(mkdtemp(pattern.data()) != nullptr);
-        return fs::path(pattern);
-    }();
-    return folder;
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+const fs::path& Scratch() {
+    static const ScratchFolder folder;
+    return folder.Path();
 }
 
 // A name of the input's bytes; '/' and NUL, which no name can hold, and the

@@ -9,6 +9,11 @@
 # Usage: run-fuzz.sh <fuzz build folder> <seconds per target> [target name]
 set -eu
 cd "$(dirname "$0")/.."
+# The folder and profile targets write and sync thousands of scratch files:
+# in memory, where the system has it, they run ten times as fast.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 build=$1
 seconds=$2
 

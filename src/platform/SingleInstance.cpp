@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/HandoverMessage.h"
+#include "platform/HandoverReader.h"
 
 namespace tq {
 
@@ -96,8 +97,8 @@ std::optional<std::filesystem::path> InstanceFolder(const UserIds& ids) {
 
 struct SingleInstance::Connection {
     QLocalSocket* socket = nullptr;
-    QByteArray bytes;
-    bool done = false;
+    HandoverReader reader;
+    bool closed = false;
 };
 
 SingleInstance::SingleInstance(std::optional<std::filesystem::path> folder,
@@ -170,13 +171,16 @@ void SingleInstance::Accept() {
         connection->socket = socket;
         auto* timer = new QTimer(socket);  // the socket owns it
         timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, socket,
-                         [this, connection] { Finish(*connection, false); });
+        QObject::connect(timer, &QTimer::timeout, socket, [this, connection] {
+            connection->reader.Expire();
+            Finish(*connection);
+        });
         QObject::connect(socket, &QLocalSocket::readyRead, socket,
                          [this, connection] { Read(*connection); });
         QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, connection] {
             Read(*connection);
-            Finish(*connection, true);
+            connection->reader.Close();
+            Finish(*connection);
         });
         timer->start(readLimit_);
         // Bytes that came before the socket was taken.
@@ -185,36 +189,27 @@ void SingleInstance::Accept() {
 }
 
 void SingleInstance::Read(Connection& connection) {
-    if (connection.done)
+    if (connection.closed)
         return;
-    const qint64 room = static_cast<qint64>(kMaxHandoverMessageBytes) + 1 - connection.bytes.size();
-    connection.bytes += connection.socket->read(room);
-    if (connection.bytes.size() > static_cast<qsizetype>(kMaxHandoverMessageBytes)) {
-        Finish(connection, false);
-        return;
-    }
-    if (!HandoverMessageNeedsMore(Bytes(connection.bytes)))
-        Finish(connection, true);
+    const QByteArray bytes = connection.socket->read(static_cast<qint64>(connection.reader.Room()));
+    connection.reader.Take(Bytes(bytes));
+    if (connection.reader.Done())
+        Finish(connection);
 }
 
-void SingleInstance::Finish(Connection& connection, bool complete) {
-    if (connection.done)
+void SingleInstance::Finish(Connection& connection) {
+    if (connection.closed)
         return;
-    connection.done = true;
+    connection.closed = true;
     --open_;
     // Disconnecting may release the connection itself: take what is needed
     // first.
-    const QByteArray bytes = std::move(connection.bytes);
+    std::optional<HandoverResult> result = connection.reader.Result();
     QLocalSocket* socket = connection.socket;
     socket->disconnect();
     socket->abort();
     socket->deleteLater();
-    if (!complete) {
-        ++refused_;
-        return;
-    }
-    HandoverResult result = ParseHandoverMessage(Bytes(bytes));
-    auto* path = std::get_if<std::u16string>(&result);
+    auto* path = result ? std::get_if<std::u16string>(&*result) : nullptr;
     if (!path) {
         ++refused_;
         return;

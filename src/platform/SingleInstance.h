@@ -87,7 +87,7 @@ private:
     struct Connection;
     void Accept();
     void Read(Connection& connection);
-    void Finish(Connection& connection, bool complete);
+    void Finish(Connection& connection);
     bool Listen();
 
     std::optional<std::filesystem::path> folder_;

@@ -1,14 +1,19 @@
 // The hand-over message read from bytes: every malformed message refused
-// for its reason, every valid one round-tripping its path.
+// for its reason, every valid one round-tripping its path, whole and as a
+// connection's reader takes it in pieces.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "platform/HandoverMessage.h"
+#include "platform/HandoverReader.h"
 
 namespace tq {
 namespace {
@@ -106,6 +111,60 @@ TEST(HandoverMessageTest, AReaderStopsWaitingAsSoonAsAMessageCannotBeValid) {
     EXPECT_FALSE(HandoverMessageNeedsMore(Header(1, 0x7FFFFFFF)));
     EXPECT_TRUE(HandoverMessageNeedsMore(Header(1, 6)));
     EXPECT_LE(kMaxHandoverMessageBytes, std::size_t{65544});
+}
+
+// What a reader gives for `bytes` sent in pieces of `piece` bytes, the peer
+// closing after `sent` of them.
+std::optional<HandoverResult> ReadInPieces(const Bytes& bytes, std::size_t piece,
+                                           std::size_t sent) {
+    HandoverReader reader;
+    for (std::size_t at = 0; at < sent && !reader.Done(); at += piece)
+        reader.Take(std::span(bytes).subspan(at, std::min(piece, sent - at)));
+    reader.Close();
+    return reader.Result();
+}
+
+TEST(HandoverMessageTest, AReaderGivesTheMessagesPathHoweverItIsCut) {
+    const std::u16string path = u"/tmp/caf\u00E9 \U0001F600.tqx";
+    const Bytes message = Message(path);
+    for (std::size_t piece = 1; piece <= message.size(); ++piece) {
+        EXPECT_EQ(ReadInPieces(message, piece, message.size()), HandoverResult(path)) << piece;
+        // Closed before its end: refused, whatever came.
+        for (const std::size_t sent : {std::size_t{0}, std::size_t{7}, message.size() - 1}) {
+            const auto result = ReadInPieces(message, piece, sent);
+            ASSERT_TRUE(result.has_value());
+            EXPECT_TRUE(std::holds_alternative<HandoverRefusal>(*result)) << piece << ' ' << sent;
+        }
+    }
+    // More in the piece that ends it can not be part of it.
+    Bytes longer = message;
+    longer.insert(longer.end(), {'x', 0});
+    EXPECT_EQ(ReadInPieces(longer, longer.size(), longer.size()),
+              HandoverResult(HandoverRefusal::kTrailingData));
+}
+
+TEST(HandoverMessageTest, AReaderStopsAtTheLongestMessageOrWhenTimeRunsOut) {
+    HandoverReader flood;
+    const Bytes header = Header(1, kMaxHandoverPathUnits);
+    flood.Take(header);
+    const Bytes junk(1 << 20, 'x');
+    while (!flood.Done())
+        flood.Take(junk);
+    EXPECT_EQ(flood.Taken().size(), kMaxHandoverMessageBytes + 1);
+    ASSERT_TRUE(flood.Result().has_value());
+    EXPECT_TRUE(std::holds_alternative<HandoverRefusal>(*flood.Result()));
+    EXPECT_EQ(flood.Room(), 0u);
+
+    HandoverReader silent;
+    EXPECT_FALSE(silent.Result().has_value());
+    silent.Take(Header(1, 3));
+    EXPECT_FALSE(silent.Done());
+    silent.Expire();
+    EXPECT_EQ(silent.Result(), HandoverResult(HandoverRefusal::kIncomplete));
+    // Nothing later changes a finished reader's mind.
+    silent.Take(Message(u"/a"));
+    silent.Close();
+    EXPECT_EQ(silent.Result(), HandoverResult(HandoverRefusal::kIncomplete));
 }
 
 }  // namespace
