@@ -247,6 +247,7 @@ void WindowDocument::ForgetDocument(const std::u16string& documentPath, Messages
     window_.ClearDocument();
     LoadIncludes(documentPath, messages);
     window_.GetEngine().RecomputeBuiltinUnits();
+    window_.GetEngine().ValueUserUnits();
 }
 
 namespace {
