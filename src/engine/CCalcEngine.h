@@ -68,6 +68,7 @@ public:
     void DefineSymbol(const ParserExpression& head, const CVariableExpression& definition) override;
     void RemoveDefinition(const ExpressionKey& key, bool recalculate) override;
     void RecomputeBuiltinUnits() override;
+    void ValueUserUnits() override;
     std::vector<UserSymbol> ListUserSymbols() override;
     bool IsFunctionName(std::u16string_view name, std::int32_t position) override;
     bool IsVariableName(std::u16string_view name, std::int32_t position) override;
@@ -197,6 +198,9 @@ private:
     // Waits until AutoCalcDelay passes without a submission.
     void Debounce();
     bool HasRunnableWork();
+    // The asked valuation of the user units, under the evaluation lock; its
+    // notice follows whether it ended or was broken.
+    void ValueUserUnitsNow();
     void StopWorker();
     // Picks the front of the queue and evaluates it, storing its failures;
     // false when none is runnable.
@@ -260,6 +264,11 @@ private:
     std::atomic<std::int32_t> cancelAll_{0};
     std::atomic<std::int32_t> stop_{0};
     std::atomic<std::int32_t> posting_{1};
+    // Set by ValueUserUnits until the worker takes it.
+    std::atomic<std::int32_t> unitsWanted_{0};
+    // While the worker values them; under the table lock, so that a cancel
+    // breaks that valuation and nothing after it.
+    bool valuingUnits_ = false;
     bool computingAlone_ = true;
 
     // The current-expression slot: written by the evaluation's thread under

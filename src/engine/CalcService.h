@@ -64,6 +64,11 @@ public:
     // Files 1 x itself for every Real built-in unit at the default
     // precisions where no value is filed yet.
     virtual void RecomputeBuiltinUnits() = 0;
+    // The worker values the user units as a Real result at the settings'
+    // precision would, so that unit lists offer them before anything is
+    // calculated, then posts WM_UNITS_VALUED to the owner's window. Never
+    // waits; CancelAll drops a request not yet taken and breaks a running one.
+    virtual void ValueUserUnits() = 0;
 
     // A name the users defined, with the suggestion group it is offered in.
     struct UserSymbol {

@@ -77,7 +77,10 @@ void Evaluation::CheckEnd() const {
 }
 
 void Evaluation::SetPassPrecision() {
-    const std::int32_t precision = Current().GetPrecision();
+    SetPassPrecision(Current().GetPrecision());
+}
+
+void Evaluation::SetPassPrecision(std::int32_t precision) {
     switch (numberType_) {
         case NUMBER_TYPE_REAL:
         case NUMBER_TYPE_COMPLEX:
@@ -245,6 +248,14 @@ void Evaluation::Evaluate(FirstPass first) {
             break;
         }
     }
+}
+
+void Evaluation::ValueUserUnits(std::int32_t precision) {
+    Begin();
+    numberType_ = NUMBER_TYPE_REAL;
+    SetPassPrecision(precision);
+    StartComputingPass();
+    RecomputeUserUnits<Real>();
 }
 
 // --- The check at a higher precision

@@ -121,6 +121,12 @@ void CCalcEngine::CancelQueued(const ExpressionKey& key) {
 }
 
 void CCalcEngine::CancelAll() {
+    unitsWanted_.store(0);
+    {
+        CriticalSectionGuard lock(tableLock_);
+        if (valuingUnits_)
+            RequestBreak();
+    }
     // Every round takes one key out of the pending list, so the loop ends.
     for (;;) {
         ExpressionKey key;

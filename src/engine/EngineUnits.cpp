@@ -43,4 +43,9 @@ void CCalcEngine::RecomputeBuiltinUnits() {
     }
 }
 
+void CCalcEngine::ValueUserUnits() {
+    unitsWanted_.store(1);
+    queueNotEmpty_.Set();
+}
+
 }  // namespace tq

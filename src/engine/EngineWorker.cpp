@@ -35,6 +35,8 @@ void CCalcEngine::StopWorker() {
 }
 
 bool CCalcEngine::HasRunnableWork() {
+    if (unitsWanted_.load() != 0)
+        return true;
     CriticalSectionGuard lock(tableLock_);
     return table_.FrontOfQueue() != nullptr;
 }
@@ -55,6 +57,10 @@ void CCalcEngine::ThreadProc() {
             Debounce();
         if (stop_.load() != 0)
             return;
+        if (unitsWanted_.exchange(0) != 0) {
+            ValueUserUnitsNow();
+            continue;
+        }
         quiet = !HasRunnableWork();
         EvaluateFrontOfQueue();
         if (stop_.load() != 0)
@@ -72,6 +78,31 @@ void CCalcEngine::Debounce() {
         if (stop_.load() != 0)
             return;
     }
+}
+
+void CCalcEngine::ValueUserUnitsNow() {
+    {
+        CriticalSectionGuard evaluation(evaluationLock_);
+        {
+            CriticalSectionGuard lock(tableLock_);
+            valuingUnits_ = true;
+        }
+        try {
+            evaluation_->ValueUserUnits(settings_->GetRealParams().Precision);
+        } catch (...) {
+            // A break, or a failure beyond a unit's own (stored on its
+            // definition): the units are left to the next calculation.
+        }
+        {
+            CriticalSectionGuard lock(tableLock_);
+            valuingUnits_ = false;
+        }
+        // A cancel asked during the valuation must not reach the next one.
+        ClearBreak();
+        SetPosting(true);
+    }
+    FinishCalcNotices();
+    PostTo(owner_, WM_UNITS_VALUED, -1, 0);
 }
 
 ParserException CCalcEngine::UnexpectedFailure() {

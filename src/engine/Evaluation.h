@@ -86,6 +86,10 @@ public:
     // so every value, precision, error and position stays theirs.
     enum class FirstPass { Checking, ComputingWhereSimple };
     void Evaluate(FirstPass first = FirstPass::Checking);
+    // Values the user units as a Real result of `precision` digits would
+    // before its computing pass, with no expression of its own.
+    // BreakException passes.
+    void ValueUserUnits(std::int32_t precision);
 
     // Whether Real loops may read their body in compact form (see
     // CCalcEngine::SetCompactLoopBodies).
@@ -302,6 +306,7 @@ private:
     // The working and storage precisions of the passes; MathException 165
     // for a precision beyond the largest.
     void SetPassPrecision();
+    void SetPassPrecision(std::int32_t precision);
     void CheckPass();
     // The computing pass alone with its stores (see Evaluate).
     enum class Alone : std::uint8_t {

@@ -25,6 +25,9 @@ enum WindowMessageId : std::uint32_t {
     // wParam the formula key, lParam the node id being evaluated.
     WM_FORMULA_CALC_STARTED = 0x472,
     WM_FORMULA_CALC_FINISHED = 0x473,
+    // The engine valued the user units it was asked to (CalcService::
+    // ValueUserUnits); wParam -1, lParam 0.
+    WM_UNITS_VALUED = 0x474,
     // An update run ended: wParam 1 when the server answered or nothing was
     // due, 0 otherwise; lParam 0. The outcome waits in the agent.
     WM_UPDATE_AGENT_DONE = 0x475,

@@ -152,6 +152,10 @@ CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
     // Qt has no idle pass: the buttons follow each input, notice and
     // clipboard change of the window.
     GetFormulaWindow().SetStateListener([this] { RefreshCommandStates(); });
+    GetFormulaWindow().SetUnitsValuedListener([this] {
+        if (unitConversionBar_)
+            unitConversionBar_->RefreshUnits();
+    });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [this] { RefreshCommandStates(); });
     tray_->SetClickHandler([this] { OnTrayClick(); });
@@ -162,6 +166,7 @@ CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
 
 CMainFrame::~CMainFrame() {
     GetFormulaWindow().SetStateListener({});
+    GetFormulaWindow().SetUnitsValuedListener({});
     GetFormulaWindow().GetState().GetHistory().SetModifiedListener({});
     qApp->removeEventFilter(this);
     // The Open button forgets its drop-down, which goes first.
@@ -518,6 +523,7 @@ void CMainFrame::CmdSettings(std::int32_t) {
         state.ResetEngine();
         document_->LoadIncludeFiles(document_->GetPath());
         state.GetEngine().RecomputeBuiltinUnits();
+        state.GetEngine().ValueUserUnits();
         unitLink_->ResetTexts();
     }
     SendToFormulaWindows(WM_FORMULA_RESTYLE, 0, 0);

@@ -143,6 +143,16 @@ std::unique_ptr<CFormulaTree> CUnitConversionDialogBar::BuildUnitTree(std::int32
 }
 
 void CUnitConversionDialogBar::OnQuantityChanged() {
+    ListChosenQuantity();
+    FocusView();
+}
+
+void CUnitConversionDialogBar::RefreshUnits() {
+    if (quantity_->GetCurSel() >= 0)
+        ListChosenQuantity();
+}
+
+void CUnitConversionDialogBar::ListChosenQuantity() {
     if (quantity_->GetCurSel() >= 0) {
         const std::u16string name = quantity_->currentText().toStdU16String();
         fromCategoryBox_->ResetContent();
@@ -169,9 +179,10 @@ void CUnitConversionDialogBar::OnQuantityChanged() {
     Relayout();
     if (const int only = OnlyItem(*fromCategoryBox_); only >= 0) {
         fromCategoryBox_->SetCurSel(only);
-        OnFromCategoryChanged();
+        fromCategory_ = fromCategoryBox_->currentText().toStdU16String();
+        FillUnits(*fromUnit_, fromCategory_);
+        Relayout();
     }
-    FocusView();
 }
 
 void CUnitConversionDialogBar::OnFromCategoryChanged() {

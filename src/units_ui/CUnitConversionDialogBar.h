@@ -60,6 +60,9 @@ public:
     // Captions from the resource strings, every choice undone, the quantity
     // list filled anew.
     void ResetTexts();
+    // The chosen quantity listed anew, its choices undone, the focus left
+    // where it is: the engine's units got values since it was listed.
+    void RefreshUnits();
 
     // Copies of the chosen units; nothing while the side has none.
     std::optional<CoeffMeasure<Real>> GetFromUnit() const;
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<CFormulaTree> BuildUnitTree(std::int32_t ctrlId, std::int32_t index) override;
 
     void OnQuantityChanged();
+    void ListChosenQuantity();
     void OnFromCategoryChanged();
     void OnFromUnitChanged();
     void OnToCategoryChanged();

@@ -183,6 +183,11 @@ void CFormulaWnd::HandleMessage(const WindowMessage& message) {
         AfterInput();
         return;
     }
+    if (message.id == WM_UNITS_VALUED) {
+        if (unitsValuedListener_)
+            unitsValuedListener_();
+        return;
+    }
     if (preview_.Handle(message)) {
         update();
         return;

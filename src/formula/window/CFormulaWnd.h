@@ -82,6 +82,11 @@ public:
     // any of which may change what commands on it can do (the caret, the
     // selection, the history, pending results).
     void SetStateListener(std::function<void()> listener) { stateListener_ = std::move(listener); }
+    // Called when the engine's user units got the values it was asked for
+    // (WM_UNITS_VALUED): unit lists may offer more now.
+    void SetUnitsValuedListener(std::function<void()> listener) {
+        unitsValuedListener_ = std::move(listener);
+    }
     // A user symbol's name at the caret, one undo step, then shown.
     void InsertSymbolName(const std::u16string& name);
 
@@ -166,6 +171,7 @@ private:
     QBasicTimer blink_;
     bool caretShown_ = true;
     std::function<void()> stateListener_;
+    std::function<void()> unitsValuedListener_;
 };
 
 }  // namespace tq

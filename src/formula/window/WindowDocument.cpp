@@ -249,6 +249,7 @@ void WindowDocument::ForgetDocument(const std::u16string& documentPath, Messages
     window_.ClearDocument();
     LoadIncludes(documentPath, messages);
     window_.GetEngine().RecomputeBuiltinUnits();
+    window_.GetEngine().ValueUserUnits();
     MarkStartupStep(StartupStep::kUnits);
 }
 
