@@ -233,6 +233,21 @@ public:
             return {};
         return screen.convertToFormat(QImage::Format_RGB32);
     }
+    // A right click at `at`, then the screen grabbed into `screen` until a
+    // menu shows below the click; false when none shows within the limit.
+    bool RightClickMenu(QPoint at, const QString& file, QImage& screen, milliseconds limit) {
+        const QImage before = screen;
+        if (!Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                      QStringLiteral("click"), QStringLiteral("3")}))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                screen = Grab(file);
+                return !screen.isNull() &&
+                       Differing(before, screen, QRect(at, QSize(120, 100))) > 500;
+            },
+            static_cast<int>(limit.count()));
+    }
 
 private:
     QProcessEnvironment environment_;
@@ -725,19 +740,8 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     for (const auto& change : changes) {
         SCOPED_TRACE(change.expected);
         const QPoint at = *windowAt + change.inWindow;
-        const QImage beforeMenu = screen;
-        ASSERT_TRUE(display.Xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
-                                     QString::number(at.y()), QStringLiteral("click"),
-                                     QStringLiteral("3")}))
-            << display.Error();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                screen = display.Grab(grabbed);
-                return !screen.isNull() &&
-                       Differing(beforeMenu, screen, QRect(at, QSize(120, 100))) > 500;
-            },
-            static_cast<int>(kStepLimit.count())))
-            << "no menu below the right click";
+        ASSERT_TRUE(display.RightClickMenu(at, grabbed, screen, kStepLimit))
+            << "no menu below the right click " << display.Error();
         shot("display-result-menu.png");
         // The pointer away, so that no balloon covers the formula.
         ASSERT_TRUE(display.Xdotool(
@@ -1151,19 +1155,8 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
     // The result's menu by a right click on it, its Unit item by its key,
     // and mi chosen in the unit-choice dialog.
     const QPoint result = *windowAt + trip.inWindow + QPoint(4, trip.pixels.height() / 2);
-    ASSERT_TRUE(display.Xdotool({QStringLiteral("mousemove"), QString::number(result.x()),
-                                 QString::number(result.y()), QStringLiteral("click"),
-                                 QStringLiteral("3")}))
-        << display.Error();
-    const QImage beforeMenu = screen;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            screen = display.Grab(grabbed);
-            return !screen.isNull() &&
-                   Differing(beforeMenu, screen, QRect(result, QSize(120, 100))) > 500;
-        },
-        static_cast<int>(kStepLimit.count())))
-        << "no menu below the right click";
+    ASSERT_TRUE(display.RightClickMenu(result, grabbed, screen, kStepLimit))
+        << "no menu below the right click " << display.Error();
     shot("installed-result-menu.png");
     // The pointer away, so that no balloon covers the formula.
     ASSERT_TRUE(display.Xdotool(
