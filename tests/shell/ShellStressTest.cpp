@@ -94,25 +94,9 @@ protected:
         return Window().RunCommand(static_cast<std::int32_t>(command));
     }
 
-    // A formula of one big operator whose parts (variable, start, upper
-    // bound, body) are texts, as text conversion makes them.
     static void BigOperator(FormulaWindowState& state, FormulaNodeType type,
                             std::initializer_list<std::u16string_view> parts) {
-        auto tree = std::make_unique<CFormulaTree>(&state, false);
-        CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
-        NodeRow& row = *root->GetRows().GetAt(0);
-        row.DeleteAll();
-        std::unique_ptr<CFormulaNode> made = tree->CreateNode(root, type, 0);
-        made->AddDefaultParts();
-        std::int32_t argument = 0;
-        for (std::u16string_view part : parts) {
-            auto text = tree->CreateNode(made.get(), NODE_TYPE_EDIT_STRING,
-                                         made->GetChildSizeLevel(argument));
-            text->SetText(part);
-            made->InsertIntoRow(argument++, std::move(text));
-        }
-        row.Append(std::move(made));
-        state.AppendFormula(std::move(tree));
+        state.AppendFormula(test::MakeBigOperator(state, type, parts));
     }
 
     // Sums of many terms, each made an equation by a click at its end and

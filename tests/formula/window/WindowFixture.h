@@ -17,6 +17,28 @@
 
 namespace tq::test {
 
+// A formula of one big operator whose parts (variable, start, upper bound,
+// body) are texts, as text conversion makes them.
+inline std::unique_ptr<CFormulaTree> MakeBigOperator(
+    FormulaWindowState& window, FormulaNodeType type,
+    std::initializer_list<std::u16string_view> parts) {
+    auto tree = std::make_unique<CFormulaTree>(&window, false);
+    CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+    NodeRow& row = *root->GetRows().GetAt(0);
+    row.DeleteAll();
+    std::unique_ptr<CFormulaNode> made = tree->CreateNode(root, type, 0);
+    made->AddDefaultParts();
+    std::int32_t argument = 0;
+    for (std::u16string_view part : parts) {
+        auto text =
+            tree->CreateNode(made.get(), NODE_TYPE_EDIT_STRING, made->GetChildSizeLevel(argument));
+        text->SetText(part);
+        made->InsertIntoRow(argument++, std::move(text));
+    }
+    row.Append(std::move(made));
+    return tree;
+}
+
 // A formula of one structure whose rows hold one text each, appended to the
 // window's document.
 inline CFormulaTree& AppendStructure(FormulaWindowState& window, FormulaNodeType type,

@@ -35,6 +35,7 @@
 #include "formula/window/FakeResultTip.h"
 #include "formula/window/ResultDialogs.h"
 #include "formula/window/WindowDocument.h"
+#include "formula/window/WindowFixture.h"
 #include "platform/AtomicFile.h"
 #include "support/TestSupport.h"
 
@@ -93,26 +94,9 @@ protected:
         single_.show();
     }
 
-    // A formula of one big operator whose parts (variable, start, upper
-    // bound, body) are texts, as text conversion makes them.
     std::unique_ptr<CFormulaTree> BigOperator(FormulaNodeType type,
                                               std::initializer_list<std::u16string_view> parts) {
-        FormulaWindowState& state = main_.GetState();
-        auto tree = std::make_unique<CFormulaTree>(&state, false);
-        CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
-        NodeRow& row = *root->GetRows().GetAt(0);
-        row.DeleteAll();
-        std::unique_ptr<CFormulaNode> made = tree->CreateNode(root, type, 0);
-        made->AddDefaultParts();
-        std::int32_t argument = 0;
-        for (std::u16string_view part : parts) {
-            auto text = tree->CreateNode(made.get(), NODE_TYPE_EDIT_STRING,
-                                         made->GetChildSizeLevel(argument));
-            text->SetText(part);
-            made->InsertIntoRow(argument++, std::move(text));
-        }
-        row.Append(std::move(made));
-        return tree;
+        return test::MakeBigOperator(main_.GetState(), type, parts);
     }
 
     // The long evaluations: a document of sums over hundreds of thousands
