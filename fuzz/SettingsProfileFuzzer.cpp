@@ -124,6 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadFromDisk(file);
     SettingsRef()->Save();
     fuzz::Check(ReadAll(file) == first);
+    // What the frame and the dialog posted (repaints, the engine's notices,
+    // deferred deletions) is handled now: left queued, each input would scan
+    // all before it.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
 
