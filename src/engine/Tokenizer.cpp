@@ -120,7 +120,7 @@ void Tokenizer::NextToken() {
         kind_ = ScanToken(input_.GetText(), position_, tokenText_);
         return;
     }
-    Scanned& at = (*scanned_)[static_cast<std::size_t>(position_)];
+    Scanned& at = (*scanned_)[position_];
     if (at.end < 0) {
         kind_ = ScanToken(input_.GetText(), position_, tokenText_);
         at = {position_, static_cast<std::int32_t>(tokenText_.size()), kind_};
@@ -134,8 +134,7 @@ void Tokenizer::NextToken() {
 
 void Tokenizer::RememberTokens() {
     if (!scanned_)
-        scanned_ = std::make_shared<std::vector<Scanned>>(
-            static_cast<std::size_t>(input_.GetLength()) + 1);
+        scanned_ = std::make_shared<std::unordered_map<std::int32_t, Scanned>>();
 }
 
 std::int32_t Tokenizer::FindNameStart(std::u16string_view name) const {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 #include "engine/ParserString.h"
 
@@ -81,7 +81,10 @@ private:
     };
 
     ParserString input_;
-    std::shared_ptr<std::vector<Scanned>> scanned_;
+    // By the position a token starts at: a table by character would cost a
+    // long literal's length in fresh pages at every pass, a step no break
+    // can stop.
+    std::shared_ptr<std::unordered_map<std::int32_t, Scanned>> scanned_;
     std::int32_t position_ = 0;
     std::u16string tokenText_;
     TokenKind kind_ = TokenKind::End;
