@@ -156,6 +156,33 @@ CASES = [
     (R, "exp(%s) - e" % PAST_CEILING, 0, (15,), lambda: mpmath.exp(mpf(PAST_CEILING)) - mp.e),
     (C, "exp(%s) - e" % PAST_CEILING, 0, (15,),
      lambda: mpc(mpmath.exp(mpf(PAST_CEILING)) - mp.e)),
+    # Functions of two arguments cut a literal as the smooth ones do, by the
+    # working precision and both arguments' sizes.
+    (R, "pow(%s, 2.5)" % LONG_LITERAL, 0, (15, 50, 100),
+     lambda: mpmath.power(mpf(LONG_LITERAL), mpf("2.5"))),
+    (R, "pow(2.5, %s)" % LONG_LITERAL, 0, (15, 100),
+     lambda: mpmath.power(mpf("2.5"), mpf(LONG_LITERAL))),
+    (R, "pow(%s, 300)" % LONG_WHOLE, 0, (15,), lambda: mpmath.power(mpf(LONG_WHOLE), 300)),
+    (R, "root(%s, 3)" % LONG_LITERAL, 0, (15, 50), lambda: mpmath.cbrt(mpf(LONG_LITERAL))),
+    # log(b, x) is the logarithm of x to the base b.
+    (R, "log(%s, 7)" % LONG_LITERAL, 0, (15, 50),
+     lambda: mpmath.log(7) / mpmath.log(mpf(LONG_LITERAL))),
+    (C, "pow(%s, 2.5)" % LONG_LITERAL, 0, (15,),
+     lambda: mpc(mpmath.power(mpf(LONG_LITERAL), mpf("2.5")))),
+    (C, "log(%s, 7)" % LONG_LITERAL, 0, (15,),
+     lambda: mpc(mpmath.log(7) / mpmath.log(mpf(LONG_LITERAL)))),
+    # Where the dropped digits made the value: 1 + 10^-46 cut to 1, then 1
+    # taken away, or a logarithm of 0; past the usual last round, a failure.
+    (R, "pow(%s, 2) - 1" % NEAR_ONE, 0, (15,), lambda: mpf(NEAR_ONE) ** 2 - 1),
+    (R, "pow(7, %s) - 7" % NEAR_ONE, 0, (15,), lambda: mpmath.power(7, mpf(NEAR_ONE)) - 7),
+    (R, "root(%s, 2) - 1" % NEAR_ONE, 0, (15,), lambda: mpmath.sqrt(mpf(NEAR_ONE)) - 1),
+    (R, "log(10, %s)" % NEAR_ONE, 0, (15,), lambda: mpmath.log10(mpf(NEAR_ONE))),
+    (R, "log(%s, 10)" % NEAR_ONE, 0, (15,), lambda: 1 / mpmath.log10(mpf(NEAR_ONE))),
+    (C, "pow(%s, 2) - 1" % NEAR_ONE, 0, (15,), lambda: mpc(mpf(NEAR_ONE) ** 2 - 1)),
+    (R, "pow(%s, 3) - 1" % PAST_CEILING, 0, (15,), lambda: mpf(PAST_CEILING) ** 3 - 1),
+    (R, "1/(pow(%s, 3) - 1)" % PAST_CEILING, 0, (15,), lambda: 1 / (mpf(PAST_CEILING) ** 3 - 1)),
+    (R, "1/(exp(%s) - e)" % PAST_CEILING, 0, (15,),
+     lambda: 1 / (mpmath.exp(mpf(PAST_CEILING)) - mp.e)),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),
