@@ -183,6 +183,18 @@ CASES = [
     (R, "1/(pow(%s, 3) - 1)" % PAST_CEILING, 0, (15,), lambda: 1 / (mpf(PAST_CEILING) ** 3 - 1)),
     (R, "1/(exp(%s) - e)" % PAST_CEILING, 0, (15,),
      lambda: 1 / (mpmath.exp(mpf(PAST_CEILING)) - mp.e)),
+    # The same inside the bodies of loops, term by term.
+    (R, "sum(n, 1, 10, sin(%s*n))" % LONG_LITERAL, 0, (15, 50),
+     lambda: mpmath.fsum(mpmath.sin(mpf(LONG_LITERAL) * n) for n in range(1, 11))),
+    (R, "prod(n, 1, 4, pow(%s, n/2))" % LONG_LITERAL, 0, (15,),
+     lambda: mpmath.fprod(mpmath.power(mpf(LONG_LITERAL), mpf(n) / 2) for n in range(1, 5))),
+    (R, "int(t, 0, 1, exp(%s*t))" % LONG_LITERAL, 0, (15,),
+     lambda: mpmath.expm1(mpf(LONG_LITERAL)) / mpf(LONG_LITERAL)),
+    (C, "sum(n, 1, 3, ln(%s*n))" % LONG_LITERAL, 0, (15,),
+     lambda: mpc(mpmath.fsum(mpmath.log(mpf(LONG_LITERAL) * n) for n in range(1, 4)))),
+    (R, "sum(n, 1, 3, n*ln(%s))" % NEAR_ONE, 0, (15,), lambda: 6 * mpmath.log(mpf(NEAR_ONE))),
+    (R, "sum(n, 1, 3, exp(%s*n) - pow(e, n))" % PAST_CEILING, 0, (15,),
+     lambda: mpmath.fsum(mpmath.exp(mpf(PAST_CEILING) * n) - mp.e ** n for n in range(1, 4))),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),

@@ -606,10 +606,10 @@ Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
     // literals it was made of: sin(1e30) needs every digit of 1e30. A smooth
     // function needs no more of them than its argument's size and the
     // working precision ask: a literal of a million digits would otherwise
-    // make one call that no break can stop. Inside a loop nothing is cut.
+    // make one call that no break can stop.
     const std::int32_t literalBits =
         std::exchange(literalBits_, std::max(outerLiteralBits, literalBits_));
-    const bool mayCut = smooth && postingHolds_ == 0;
+    const bool mayCut = smooth;
     bool reduced = false;
     std::int32_t keptBits = 0;
     auto round = [&](Real& part) {
@@ -682,7 +682,7 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut) {
     if constexpr (EngineNumber<Number>::kFloating) {
         // As for one argument; x^y needs x to the bits of y's size more, and
         // y to those of ln x, which x's size bounds.
-        if (smooth && computing_ && postingHolds_ == 0) {
+        if (smooth && computing_) {
             const auto otherSize = static_cast<std::int32_t>(
                 std::min<std::int64_t>(SizeAboveOne(first) + SizeAboveOne(second), 1 << 30));
             const std::int32_t cutBits = workingBits_ + otherSize;

@@ -259,8 +259,9 @@ TEST_F(EngineEvaluationTest, TheChecksEdgesShowTheTrueValueOrNone) {
 }
 
 // One function call cannot be broken off: a smooth function of a literal of
-// a million digits, of one argument or two, must run at the precision its
-// value needs, not at the literal's (a break would wait for it). `widest`
+// a million digits, of one argument or two, in a loop's body or not, must
+// run at the precision its value needs, not at the literal's (a break would
+// wait for it). `widest`
 // and `widest2` are such functions that keep the most bits they were called
 // at and give their first argument.
 TEST_F(EngineEvaluationTest, ASmoothFunctionTakesOnlyTheLiteralDigitsItsValueNeeds) {
@@ -284,8 +285,12 @@ TEST_F(EngineEvaluationTest, ASmoothFunctionTakesOnlyTheLiteralDigitsItsValueNee
     std::u16string digits = u"2.";
     for (int i = 0; i < 1000000; ++i)
         digits += static_cast<char16_t>(u'0' + (i * 7 + 3) % 10);
+    // Also inside a loop's body, which the grammar reads for every term.
     const std::u16string texts[] = {u"widest(" + digits + u")", u"widest2(" + digits + u", 7)",
-                                    u"widest2(" + digits + u", " + digits + u")"};
+                                    u"widest2(" + digits + u", " + digits + u")",
+                                    u"sum(n, 1, 1, widest(" + digits + u"))",
+                                    u"prod(n, 1, 3, widest2(" + digits + u", n)/widest(" + digits +
+                                        u"))*widest(" + digits + u")"};
     for (const std::u16string& text : texts) {
         for (std::int32_t precision : {15, 50}) {
             SCOPED_TRACE(NarrowString(text.substr(0, 10)) + " at " + std::to_string(precision));
