@@ -195,6 +195,10 @@ CASES = [
     (R, "sum(n, 1, 3, n*ln(%s))" % NEAR_ONE, 0, (15,), lambda: 6 * mpmath.log(mpf(NEAR_ONE))),
     (R, "sum(n, 1, 3, exp(%s*n) - pow(e, n))" % PAST_CEILING, 0, (15,),
      lambda: mpmath.fsum(mpmath.exp(mpf(PAST_CEILING) * n) - mp.e ** n for n in range(1, 4))),
+    # e^(2x - 1) - e^x, its terms alike once x is cut to 1.
+    (R, "1/sum(n, 1, 2, exp(%s*n)/pow(e, n - 1)*(2*n - 3))" % PAST_CEILING, 0, (15,),
+     lambda: 1 / mpmath.fsum(mpmath.exp(mpf(PAST_CEILING) * n) / mp.e ** (n - 1) * (2 * n - 3)
+                             for n in (1, 2))),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),

@@ -243,10 +243,20 @@ std::int64_t TopExponent(const Complex& z) {
 }  // namespace
 
 template <typename Number>
+std::int64_t Evaluation::CutSumOperands(const Number& a, const Number& b) const {
+    return cutLiteralBits_ > 0 ? std::max(TopExponent(a), TopExponent(b)) : kNoExponent;
+}
+
+template <typename Number>
 void Evaluation::NoteCutSum(const Number& sum, std::int64_t operands) {
     if (operands != kNoExponent && TopExponent(sum) + kArgumentMarginBits < operands)
         cutCancelled_ = true;
 }
+
+template std::int64_t Evaluation::CutSumOperands(const Real&, const Real&) const;
+template std::int64_t Evaluation::CutSumOperands(const Complex&, const Complex&) const;
+template void Evaluation::NoteCutSum(const Real&, std::int64_t);
+template void Evaluation::NoteCutSum(const Complex&, std::int64_t);
 
 template <typename Number>
 Number Evaluation::ParseExpression() {
@@ -265,11 +275,9 @@ Number Evaluation::ParseExpression() {
         NoteMagnitude(term);
         if constexpr (std::is_same_v<Number, Real>)
             NoteSum(value, term, kind == TokenKind::Plus);
-        std::int64_t operands = kNoExponent;
-        if constexpr (EngineNumber<Number>::kFloating) {
-            if (cutLiteralBits_ > 0)
-                operands = std::max(TopExponent(value), TopExponent(term));
-        }
+        std::int64_t operands = 0;
+        if constexpr (EngineNumber<Number>::kFloating)
+            operands = CutSumOperands(value, term);
         // The left operand goes: a type that can keeps its storage.
         value = kind == TokenKind::Plus ? std::move(value) + term : std::move(value) - term;
         if constexpr (EngineNumber<Number>::kFloating)

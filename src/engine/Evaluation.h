@@ -301,7 +301,10 @@ private:
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
     // Sets cutCancelled_ where a literal was cut and `sum` lies more than the
-    // cut's margin below `operands`, the larger operand's binary exponent.
+    // cut's margin below `operands`, what CutSumOperands gave of its operands
+    // before (the larger binary exponent; nothing where no literal was cut).
+    template <typename Number>
+    std::int64_t CutSumOperands(const Number& a, const Number& b) const;
     template <typename Number>
     void NoteCutSum(const Number& sum, std::int64_t operands);
     template <typename Number>
