@@ -232,8 +232,8 @@ private:
     static constexpr std::int32_t kArgumentMarginBits = 64;
     static std::int32_t ArgumentBitsEnough(const Real& part, std::int32_t workingBits);
     // Two arguments, each as computed; for a `smooth` function each part is
-    // cut to ArgumentBitsEnough at the working bits and the other argument's
-    // size, `cut` telling whether that dropped digits of a literal.
+    // cut to ArgumentBitsEnough at the working bits and both arguments'
+    // sizes, `cut` telling whether that dropped digits of a literal.
     template <typename Number>
     std::pair<Number, Number> ReadTwoArguments(bool smooth, bool& cut);
     // The same placeholder the grammar starts an operand from.
