@@ -174,12 +174,30 @@ void BM_BreakIntegralRule(benchmark::State& state) {
 }
 
 // Texts whose one step could outlast a break: a literal of a million digits
-// inside exp, sin and ln, and values whose check climbs to its limit.
+// inside exp, sin and ln, inside functions of two arguments and inside the
+// bodies of loops, values whose check climbs to its limit, and one call at
+// the most digits a result may ask.
 std::u16string HostileText(std::int64_t index) {
     std::u16string digits = u"1.";
     for (int i = 0; i < 1000000; ++i)
         digits += static_cast<char16_t>(u'0' + (i * 7 + 3) % 10);
     switch (index) {
+        case 6:
+            return u"mark(1) + pow(" + digits + u", 2.5)";
+        case 7:
+            return u"mark(1) + pow(2.5, " + digits + u")";
+        case 8:
+            return u"mark(1) + root(" + digits + u", 3)";
+        case 9:
+            return u"mark(1) + log(" + digits + u", 7)";
+        case 10:
+            return u"mark(1) + sum(n, 1, 10, sin(" + digits + u"*n))";
+        case 11:
+            return u"mark(1) + prod(n, 1, 10, exp(" + digits + u"/n))";
+        case 12:
+            return u"mark(1) + int(t, 0, 1, sin(" + digits + u"*t))";
+        case 13:
+            return u"mark(1) + sin(2)";
         case 0:
             return u"mark(1) + exp(" + digits + u")";
         case 1:
@@ -200,8 +218,9 @@ std::u16string HostileText(std::int64_t index) {
 void BM_BreakHostileInput(benchmark::State& state) {
     WorkerBench& bench = Bench();
     const ParserExpression quick = bench.Expression(1, u"1", NUMBER_TYPE_INTEGER);
+    const std::int32_t digits = state.range(0) == 13 ? CalcService::kMaxResultPrecision : 15;
     const ParserExpression slow =
-        bench.Expression(1, HostileText(state.range(0)), NUMBER_TYPE_REAL);
+        bench.Expression(1, HostileText(state.range(0)), NUMBER_TYPE_REAL, digits);
     double worst = 0;
     std::int64_t round = 0;
     for (auto _ : state) {
@@ -223,7 +242,7 @@ void BM_BreakHostileInput(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BreakHostileInput)
-    ->DenseRange(0, 5)
+    ->DenseRange(0, 13)
     ->UseManualTime()
     ->Iterations(6)
     ->Unit(benchmark::kMicrosecond);

@@ -156,6 +156,49 @@ CASES = [
     (R, "exp(%s) - e" % PAST_CEILING, 0, (15,), lambda: mpmath.exp(mpf(PAST_CEILING)) - mp.e),
     (C, "exp(%s) - e" % PAST_CEILING, 0, (15,),
      lambda: mpc(mpmath.exp(mpf(PAST_CEILING)) - mp.e)),
+    # Functions of two arguments cut a literal as the smooth ones do, by the
+    # working precision and both arguments' sizes.
+    (R, "pow(%s, 2.5)" % LONG_LITERAL, 0, (15, 50, 100),
+     lambda: mpmath.power(mpf(LONG_LITERAL), mpf("2.5"))),
+    (R, "pow(2.5, %s)" % LONG_LITERAL, 0, (15, 100),
+     lambda: mpmath.power(mpf("2.5"), mpf(LONG_LITERAL))),
+    (R, "pow(%s, 300)" % LONG_WHOLE, 0, (15,), lambda: mpmath.power(mpf(LONG_WHOLE), 300)),
+    (R, "root(%s, 3)" % LONG_LITERAL, 0, (15, 50), lambda: mpmath.cbrt(mpf(LONG_LITERAL))),
+    # log(b, x) is the logarithm of x to the base b.
+    (R, "log(%s, 7)" % LONG_LITERAL, 0, (15, 50),
+     lambda: mpmath.log(7) / mpmath.log(mpf(LONG_LITERAL))),
+    (C, "pow(%s, 2.5)" % LONG_LITERAL, 0, (15,),
+     lambda: mpc(mpmath.power(mpf(LONG_LITERAL), mpf("2.5")))),
+    (C, "log(%s, 7)" % LONG_LITERAL, 0, (15,),
+     lambda: mpc(mpmath.log(7) / mpmath.log(mpf(LONG_LITERAL)))),
+    # Where the dropped digits made the value: 1 + 10^-46 cut to 1, then 1
+    # taken away, or a logarithm of 0; past the usual last round, a failure.
+    (R, "pow(%s, 2) - 1" % NEAR_ONE, 0, (15,), lambda: mpf(NEAR_ONE) ** 2 - 1),
+    (R, "pow(7, %s) - 7" % NEAR_ONE, 0, (15,), lambda: mpmath.power(7, mpf(NEAR_ONE)) - 7),
+    (R, "root(%s, 2) - 1" % NEAR_ONE, 0, (15,), lambda: mpmath.sqrt(mpf(NEAR_ONE)) - 1),
+    (R, "log(10, %s)" % NEAR_ONE, 0, (15,), lambda: mpmath.log10(mpf(NEAR_ONE))),
+    (R, "log(%s, 10)" % NEAR_ONE, 0, (15,), lambda: 1 / mpmath.log10(mpf(NEAR_ONE))),
+    (C, "pow(%s, 2) - 1" % NEAR_ONE, 0, (15,), lambda: mpc(mpf(NEAR_ONE) ** 2 - 1)),
+    (R, "pow(%s, 3) - 1" % PAST_CEILING, 0, (15,), lambda: mpf(PAST_CEILING) ** 3 - 1),
+    (R, "1/(pow(%s, 3) - 1)" % PAST_CEILING, 0, (15,), lambda: 1 / (mpf(PAST_CEILING) ** 3 - 1)),
+    (R, "1/(exp(%s) - e)" % PAST_CEILING, 0, (15,),
+     lambda: 1 / (mpmath.exp(mpf(PAST_CEILING)) - mp.e)),
+    # The same inside the bodies of loops, term by term.
+    (R, "sum(n, 1, 10, sin(%s*n))" % LONG_LITERAL, 0, (15, 50),
+     lambda: mpmath.fsum(mpmath.sin(mpf(LONG_LITERAL) * n) for n in range(1, 11))),
+    (R, "prod(n, 1, 4, pow(%s, n/2))" % LONG_LITERAL, 0, (15,),
+     lambda: mpmath.fprod(mpmath.power(mpf(LONG_LITERAL), mpf(n) / 2) for n in range(1, 5))),
+    (R, "int(t, 0, 1, exp(%s*t))" % LONG_LITERAL, 0, (15,),
+     lambda: mpmath.expm1(mpf(LONG_LITERAL)) / mpf(LONG_LITERAL)),
+    (C, "sum(n, 1, 3, ln(%s*n))" % LONG_LITERAL, 0, (15,),
+     lambda: mpc(mpmath.fsum(mpmath.log(mpf(LONG_LITERAL) * n) for n in range(1, 4)))),
+    (R, "sum(n, 1, 3, n*ln(%s))" % NEAR_ONE, 0, (15,), lambda: 6 * mpmath.log(mpf(NEAR_ONE))),
+    (R, "sum(n, 1, 3, exp(%s*n) - pow(e, n))" % PAST_CEILING, 0, (15,),
+     lambda: mpmath.fsum(mpmath.exp(mpf(PAST_CEILING) * n) - mp.e ** n for n in range(1, 4))),
+    # e^(2x - 1) - e^x, its terms alike once x is cut to 1.
+    (R, "1/sum(n, 1, 2, exp(%s*n)/pow(e, n - 1)*(2*n - 3))" % PAST_CEILING, 0, (15,),
+     lambda: 1 / mpmath.fsum(mpmath.exp(mpf(PAST_CEILING) * n) / mp.e ** (n - 1) * (2 * n - 3)
+                             for n in (1, 2))),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),

@@ -244,7 +244,8 @@ FastChange FastChangeOf(std::int32_t stringId) {
         {171, FastChange::Tame},        {138, FastChange::Tame},
         {139, FastChange::Tame},        {140, FastChange::Tame},
         {144, FastChange::Tame},        {165, FastChange::Tame},
-        {167, FastChange::Tame},
+        {167, FastChange::Tame},        {168, FastChange::Tame},
+        {148, FastChange::Tame},        {240, FastChange::Tame},
     };
     for (const Row& row : kRows) {
         if (row.stringId == stringId)

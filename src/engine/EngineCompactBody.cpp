@@ -35,6 +35,7 @@ public:
 
     std::unique_ptr<CompactBody> Compile(std::int32_t start) {
         tokens_.SetPosition(start);
+        bodyBits_ = evaluation_.workingBits_;
         try {
             Expression({evaluation_.working_, evaluation_.workingBits_});
         } catch (const Unsupported&) {
@@ -152,6 +153,12 @@ private:
         try {
             WorkingPrecisionGuard precision(e, at.digits);
             Real value = e.ReadNumberToken<Real>(tokens_.GetTokenText());
+            // A literal that a call could cut, whose cut depends on each
+            // term's argument, is left to the grammar: every call inside
+            // works at the body's bits or more, and cuts nothing below them
+            // and the margin.
+            if (e.literalBits_ > bodyBits_ + kArgumentMarginBits / 2)
+                throw Unsupported{};
             literalBits_ = std::max(literalBits_, e.literalBits_);
             restore();
             return value;
@@ -262,6 +269,8 @@ private:
     std::int32_t depth_ = 0;
     // The most bits of a literal in the argument being read.
     std::int32_t literalBits_ = 0;
+    // The working bits at the body's top.
+    std::int32_t bodyBits_ = 0;
     MeasureSource last_ = MeasureSource::Unchanged;
     MeasureSource written_ = MeasureSource::Unchanged;
 };
@@ -269,8 +278,9 @@ private:
 std::unique_ptr<CompactBody> Evaluation::CompileBody(std::int32_t start,
                                                      const std::u16string& variable) {
     // Only loops of the computing pass, which hold the messages back, make
-    // one: there the built-ins never note an absorbed argument.
-    if (!compactBodies_ || !computing_ || postingHolds_ == 0)
+    // one: there the built-ins never note an absorbed argument. After a
+    // literal was cut, the grammar notes what its sums cancel.
+    if (!compactBodies_ || !computing_ || postingHolds_ == 0 || cutLiteralBits_ > 0)
         return nullptr;
     // The grammar's place in the text is left as it was.
     const std::int32_t position = tokens_.GetPosition();
@@ -352,7 +362,7 @@ const Evaluation::FunctionBody* Evaluation::FindFunctionBody(const ExpressionKey
 // failure, and where it is marked, are its own.
 bool Evaluation::CallCompactFunction(const CFunctionExpression& function, const Real& argument,
                                      Real& value) {
-    if (!computing_ || !compactBodies_ || !argument.GetMeasure().IsEmpty())
+    if (!computing_ || !compactBodies_ || !argument.GetMeasure().IsEmpty() || cutLiteralBits_ > 0)
         return false;
     FollowFunctionBodies();
     const ExpressionKey& key = function.GetKey();

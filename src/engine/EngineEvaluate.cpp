@@ -303,6 +303,17 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
     Attempt<Values> attempt;
     attempt.digits = digits;
     cutLiteralBits_ = 0;
+    cutCancelled_ = false;
+    // A literal cut for a call may hold what cancelled, vanished or failed:
+    // the check goes on past its own precision, where nothing is cut, to
+    // twice that, which a cancellation of as many digits leaves.
+    auto pastCut = [&] {
+        if (cutLiteralBits_ > 0)
+            attempt.resolving = WorseResolving(
+                attempt.resolving,
+                {Resolution::Saturated, std::min<std::int64_t>(2 * std::int64_t{cutLiteralBits_},
+                                                               DigitsToBits(kMaxCheckDigits - 2))});
+    };
     try {
         attempt.values = (this->*once)();
         attempt.literalBits = passLiteralBits_;
@@ -316,18 +327,13 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
                 std::any_of(branchLost_.begin(), branchLost_.end(),
                             [](const std::array<bool, 2>& l) { return l[0] || l[1]; });
         }
-        // A literal cut for a call may hold what cancelled or vanished: the
-        // check goes on past its own precision, where nothing is cut, to
-        // twice that, which a cancellation of as many digits leaves.
-        if (cutLiteralBits_ > 0 && (attempt.cancelled || AllZero(*attempt.values)))
-            attempt.resolving = WorseResolving(
-                attempt.resolving,
-                {Resolution::Saturated, std::min<std::int64_t>(2 * std::int64_t{cutLiteralBits_},
-                                                               DigitsToBits(kMaxCheckDigits - 2))});
+        if (attempt.cancelled || cutCancelled_ || AllZero(*attempt.values))
+            pastCut();
     } catch (const MathException& e) {
         attempt.literalBits = passLiteralBits_;
         attempt.absorbed = absorbed_;
         attempt.resolving = resolving_;
+        pastCut();
         // Only a math failure may be a matter of precision (a pole taken for
         // one, a value rounded past its domain); syntax, breaks and cancels
         // are what they are.

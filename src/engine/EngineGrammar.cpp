@@ -3,6 +3,7 @@
 // and the argument readers of built-in calls.
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -227,6 +228,36 @@ void Evaluation::NoteMagnitude(const Complex& z) {
     NoteExponent(z.ImagPart(), largest_[1], saw_[1]);
 }
 
+namespace {
+
+constexpr std::int64_t kNoExponent = std::numeric_limits<std::int64_t>::min() / 2;
+
+std::int64_t TopExponent(const Real& x) {
+    return mpfr_regular_p(x.Mpfr()) ? std::int64_t{mpfr_get_exp(x.Mpfr())} : kNoExponent;
+}
+
+std::int64_t TopExponent(const Complex& z) {
+    return std::max(TopExponent(z.RealPart()), TopExponent(z.ImagPart()));
+}
+
+}  // namespace
+
+template <typename Number>
+std::int64_t Evaluation::CutSumOperands(const Number& a, const Number& b) const {
+    return cutLiteralBits_ > 0 ? std::max(TopExponent(a), TopExponent(b)) : kNoExponent;
+}
+
+template <typename Number>
+void Evaluation::NoteCutSum(const Number& sum, std::int64_t operands) {
+    if (operands != kNoExponent && TopExponent(sum) + kArgumentMarginBits < operands)
+        cutCancelled_ = true;
+}
+
+template std::int64_t Evaluation::CutSumOperands(const Real&, const Real&) const;
+template std::int64_t Evaluation::CutSumOperands(const Complex&, const Complex&) const;
+template void Evaluation::NoteCutSum(const Real&, std::int64_t);
+template void Evaluation::NoteCutSum(const Complex&, std::int64_t);
+
 template <typename Number>
 Number Evaluation::ParseExpression() {
     Number value = ParseTerm<Number>();
@@ -244,8 +275,13 @@ Number Evaluation::ParseExpression() {
         NoteMagnitude(term);
         if constexpr (std::is_same_v<Number, Real>)
             NoteSum(value, term, kind == TokenKind::Plus);
+        std::int64_t operands = 0;
+        if constexpr (EngineNumber<Number>::kFloating)
+            operands = CutSumOperands(value, term);
         // The left operand goes: a type that can keeps its storage.
         value = kind == TokenKind::Plus ? std::move(value) + term : std::move(value) - term;
+        if constexpr (EngineNumber<Number>::kFloating)
+            NoteCutSum(value, operands);
     }
     return value;
 }
@@ -578,10 +614,10 @@ Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
     // literals it was made of: sin(1e30) needs every digit of 1e30. A smooth
     // function needs no more of them than its argument's size and the
     // working precision ask: a literal of a million digits would otherwise
-    // make one call that no break can stop. Inside a loop nothing is cut.
+    // make one call that no break can stop.
     const std::int32_t literalBits =
         std::exchange(literalBits_, std::max(outerLiteralBits, literalBits_));
-    const bool mayCut = smooth && postingHolds_ == 0;
+    const bool mayCut = smooth;
     bool reduced = false;
     std::int32_t keptBits = 0;
     auto round = [&](Real& part) {
@@ -616,8 +652,22 @@ Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
     return argument;
 }
 
+namespace {
+
+// The binary size of a number above 1, 0 for every other.
+std::int64_t SizeAboveOne(const Real& x) {
+    return mpfr_regular_p(x.Mpfr()) ? std::max<std::int64_t>(mpfr_get_exp(x.Mpfr()), 0) : 0;
+}
+
+std::int64_t SizeAboveOne(const Complex& z) {
+    return std::max(SizeAboveOne(z.RealPart()), SizeAboveOne(z.ImagPart()));
+}
+
+}  // namespace
+
 template <typename Number>
-std::pair<Number, Number> Evaluation::ReadTwoArguments() {
+std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut) {
+    cut = false;
     NextToken();
     TokenKind closer;
     if (GetTokenKind() == TokenKind::OpenBracket)
@@ -626,12 +676,52 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments() {
         closer = TokenKind::CloseParenthesis;
     else
         throw SyntaxError(err::kBracketMismatch);
+    const std::int32_t outerLiteralBits = std::exchange(literalBits_, 0);
+    const std::int32_t outerPassLiteralBits = passLiteralBits_;
     Number first = ParseExpression<Number>();
+    const std::int32_t firstLiteralBits = std::exchange(literalBits_, 0);
     if (GetTokenKind() != TokenKind::Comma)
         throw SyntaxError(err::kUnexpectedSymbol);
     Number second = ParseExpression<Number>();
+    const std::int32_t secondLiteralBits = literalBits_;
+    literalBits_ = std::max({outerLiteralBits, firstLiteralBits, secondLiteralBits});
     if (GetTokenKind() != closer)
         throw SyntaxError(err::kMissingOperand);
+    if constexpr (EngineNumber<Number>::kFloating) {
+        // As for one argument; x^y needs x to the bits of y's size more, and
+        // y to those of ln x, which x's size bounds.
+        if (smooth && computing_) {
+            const auto otherSize = static_cast<std::int32_t>(
+                std::min<std::int64_t>(SizeAboveOne(first) + SizeAboveOne(second), 1 << 30));
+            const std::int32_t cutBits = workingBits_ + otherSize;
+            std::int32_t keptBits = 0;
+            bool reduced = false;
+            auto round = [&](Real& part, std::int32_t literalBits) {
+                const std::int32_t enough = ArgumentBitsEnough(part, cutBits);
+                if (part.GetPrecisionBits() > enough) {
+                    reduced = true;
+                    if (static_cast<std::int64_t>(mpfr_min_prec(part.Mpfr())) > enough) {
+                        cut = true;
+                        cutLiteralBits_ = std::max(cutLiteralBits_, literalBits);
+                    }
+                    part.SetPrecisionBits(enough);
+                }
+                keptBits = std::max(keptBits, part.GetPrecisionBits());
+            };
+            if constexpr (std::is_same_v<Number, Real>) {
+                round(first, firstLiteralBits);
+                round(second, secondLiteralBits);
+            } else {
+                round(first.RealPart(), firstLiteralBits);
+                round(first.ImagPart(), firstLiteralBits);
+                round(second.RealPart(), secondLiteralBits);
+                round(second.ImagPart(), secondLiteralBits);
+            }
+            if (reduced)
+                passLiteralBits_ =
+                    std::max(outerPassLiteralBits, std::min(passLiteralBits_, keptBits));
+        }
+    }
     return {std::move(first), std::move(second)};
 }
 
@@ -642,7 +732,7 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments() {
     template Number Evaluation::ParseFactor<Number>();                \
     template Number Evaluation::ParseLimitFactor<Number>();           \
     template Number Evaluation::ReadOneArgument<Number>(bool, bool&); \
-    template std::pair<Number, Number> Evaluation::ReadTwoArguments<Number>();
+    template std::pair<Number, Number> Evaluation::ReadTwoArguments<Number>(bool, bool&);
 
 TQ_INSTANTIATE_GRAMMAR(Real)
 TQ_INSTANTIATE_GRAMMAR(Integer)

@@ -486,20 +486,36 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
         tag == SIGNATURE_TWO_ARGUMENTS || tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED;
     if (twoArguments) {
         Unbounded();
-        auto [a, b] = ReadTwoArguments<Number>();
+        bool cut = false;
+        auto [a, b] = ReadTwoArguments<Number>(function.fastChange != FastChange::None, cut);
         if (!computing_)
             return Placeholder<Number>();
-        if constexpr (std::is_same_v<Number, Complex>) {
-            if (tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED) {
-                branched_ = true;
-                return CallbackOf<ComplexBinaryBranchFunction>(function)(a, b, GetAngleMeasure(),
-                                                                         &branch_);
+        try {
+            if constexpr (std::is_same_v<Number, Complex>) {
+                // Either argument off the real axis makes the value's.
+                const Complex& offAxis = a.ImagPart().IsZero() ? b : a;
+                if (tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED) {
+                    branched_ = true;
+                    return CutChecked(cut, offAxis,
+                                      CallbackOf<ComplexBinaryBranchFunction>(function)(
+                                          a, b, GetAngleMeasure(), &branch_));
+                }
+                return CutChecked(
+                    cut, offAxis,
+                    CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure()));
+            } else if constexpr (std::is_same_v<Number, Real>) {
+                if (tag != SIGNATURE_TWO_ARGUMENTS)
+                    throw SyntaxError(err::kUnknownName);
+                return CutChecked(cut, CallbackOf<BinaryFunction<Real>>(function)(a, b));
+            } else {
+                if (tag != SIGNATURE_TWO_ARGUMENTS)
+                    throw SyntaxError(err::kUnknownName);
+                return CallbackOf<BinaryFunction<Number>>(function)(a, b);
             }
-            return CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
-        } else {
-            if (tag != SIGNATURE_TWO_ARGUMENTS)
-                throw SyntaxError(err::kUnknownName);
-            return CallbackOf<BinaryFunction<Number>>(function)(a, b);
+        } catch (const ParserException&) {
+            if (cut)
+                NoteCutArgument();
+            throw;
         }
     }
 

@@ -231,8 +231,11 @@ private:
     // `workingBits`: the working bits, its size, and a margin for its slope.
     static constexpr std::int32_t kArgumentMarginBits = 64;
     static std::int32_t ArgumentBitsEnough(const Real& part, std::int32_t workingBits);
+    // Two arguments, each as computed; for a `smooth` function each part is
+    // cut to ArgumentBitsEnough at the working bits and both arguments'
+    // sizes, `cut` telling whether that dropped digits of a literal.
     template <typename Number>
-    std::pair<Number, Number> ReadTwoArguments();
+    std::pair<Number, Number> ReadTwoArguments(bool smooth, bool& cut);
     // The same placeholder the grammar starts an operand from.
     template <typename Number>
     Number Placeholder() const;
@@ -297,6 +300,13 @@ private:
     [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
+    // Sets cutCancelled_ where a literal was cut and `sum` lies more than the
+    // cut's margin below `operands`, what CutSumOperands gave of its operands
+    // before (the larger binary exponent; nothing where no literal was cut).
+    template <typename Number>
+    std::int64_t CutSumOperands(const Number& a, const Number& b) const;
+    template <typename Number>
+    void NoteCutSum(const Number& sum, std::int64_t operands);
     template <typename Number>
     void NoteMagnitude(const Number&) {}
 
@@ -508,6 +518,10 @@ private:
     bool absorbed_ = false;
     // The widest literal an attempt cut for a smooth built-in; 0 for none.
     std::int32_t cutLiteralBits_ = 0;
+    // A sum after such a cut lost more bits than the cut kept beyond the
+    // working precision (1/(exp(x) - e) with x cut to 1 fails or shows a
+    // rounding's residue at every precision).
+    bool cutCancelled_ = false;
     // The largest binary exponent of the terms added in the computing pass,
     // per axis (real, imaginary), to tell a result that cancelled from one
     // that did not.

@@ -120,7 +120,7 @@ void Tokenizer::NextToken() {
         kind_ = ScanToken(input_.GetText(), position_, tokenText_);
         return;
     }
-    Scanned& at = (*scanned_)[static_cast<std::size_t>(position_)];
+    Scanned& at = ScannedAt(position_);
     if (at.end < 0) {
         kind_ = ScanToken(input_.GetText(), position_, tokenText_);
         at = {position_, static_cast<std::int32_t>(tokenText_.size()), kind_};
@@ -134,8 +134,16 @@ void Tokenizer::NextToken() {
 
 void Tokenizer::RememberTokens() {
     if (!scanned_)
-        scanned_ = std::make_shared<std::vector<Scanned>>(
-            static_cast<std::size_t>(input_.GetLength()) + 1);
+        scanned_ = std::make_shared<std::vector<std::unique_ptr<ScannedBlock>>>(
+            static_cast<std::size_t>(input_.GetLength()) / kScannedBlock + 1);
+}
+
+Tokenizer::Scanned& Tokenizer::ScannedAt(std::int32_t position) {
+    std::unique_ptr<ScannedBlock>& block =
+        (*scanned_)[static_cast<std::size_t>(position) / kScannedBlock];
+    if (!block)
+        block = std::make_unique<ScannedBlock>();
+    return (*block)[static_cast<std::size_t>(position) % kScannedBlock];
 }
 
 std::int32_t Tokenizer::FindNameStart(std::u16string_view name) const {

@@ -3,6 +3,7 @@
 // a time, in place, for the recursive-descent evaluators; and the tokenizer of
 // definition heads, which reads a plain text with a position of its own.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,8 +81,15 @@ private:
         TokenKind kind = TokenKind::End;
     };
 
+    // By the position a token starts at, in blocks made as tokens are met:
+    // a table of every character at once would cost a long literal's length
+    // in fresh pages at every pass, a step no break can stop.
+    static constexpr std::size_t kScannedBlock = 256;
+    using ScannedBlock = std::array<Scanned, kScannedBlock>;
+    Scanned& ScannedAt(std::int32_t position);
+
     ParserString input_;
-    std::shared_ptr<std::vector<Scanned>> scanned_;
+    std::shared_ptr<std::vector<std::unique_ptr<ScannedBlock>>> scanned_;
     std::int32_t position_ = 0;
     std::u16string tokenText_;
     TokenKind kind_ = TokenKind::End;

@@ -259,9 +259,11 @@ TEST_F(EngineEvaluationTest, TheChecksEdgesShowTheTrueValueOrNone) {
 }
 
 // One function call cannot be broken off: a smooth function of a literal of
-// a million digits must run at the precision its value needs, not at the
-// literal's (a break would wait for it). `widest` is such a function that
-// keeps the most bits it was called at.
+// a million digits, of one argument or two, in a loop's body or not, must
+// run at the precision its value needs, not at the literal's (a break would
+// wait for it). `widest`
+// and `widest2` are such functions that keep the most bits they were called
+// at and give their first argument.
 TEST_F(EngineEvaluationTest, ASmoothFunctionTakesOnlyTheLiteralDigitsItsValueNeeds) {
     std::int32_t widest = 0;
     {
@@ -272,21 +274,36 @@ TEST_F(EngineEvaluationTest, ASmoothFunctionTakesOnlyTheLiteralDigitsItsValueNee
                                               return x;
                                           }),
                                           FastChange::Tame);
+        engine_->Table().RegisterFunction(
+            window_.Ref(), u"widest2", R, SIGNATURE_TWO_ARGUMENTS,
+            BinaryFunction<Real>([&](const Real& x, const Real& y) {
+                widest = std::max({widest, x.GetPrecisionBits(), y.GetPrecisionBits()});
+                return x;
+            }),
+            FastChange::Tame);
     }
     std::u16string digits = u"2.";
     for (int i = 0; i < 1000000; ++i)
         digits += static_cast<char16_t>(u'0' + (i * 7 + 3) % 10);
-    for (std::int32_t precision : {15, 50}) {
-        SCOPED_TRACE(precision);
-        widest = 0;
-        ParserExpression r = Run(R, u"widest(" + digits + u")", precision);
-        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-        EXPECT_EQ(Shown(r, R, precision),
-                  Expected(R, digits.substr(0, precision + 30).c_str(), precision));
-        EXPECT_GT(widest, 0);
-        // The check's rounds take a few times the digits shown, never the
-        // literal's 12,000.
-        EXPECT_LE(widest, 16 * 4 * precision);
+    // Also inside a loop's body, which the grammar reads for every term.
+    const std::u16string texts[] = {u"widest(" + digits + u")", u"widest2(" + digits + u", 7)",
+                                    u"widest2(" + digits + u", " + digits + u")",
+                                    u"sum(n, 1, 1, widest(" + digits + u"))",
+                                    u"prod(n, 1, 3, widest2(" + digits + u", n)/widest(" + digits +
+                                        u"))*widest(" + digits + u")"};
+    for (const std::u16string& text : texts) {
+        for (std::int32_t precision : {15, 50}) {
+            SCOPED_TRACE(NarrowString(text.substr(0, 10)) + " at " + std::to_string(precision));
+            widest = 0;
+            ParserExpression r = Run(R, text, precision);
+            ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+            EXPECT_EQ(Shown(r, R, precision),
+                      Expected(R, digits.substr(0, precision + 30).c_str(), precision));
+            EXPECT_GT(widest, 0);
+            // The check's rounds take a few times the digits shown, never
+            // the literal's 12,000.
+            EXPECT_LE(widest, 16 * 4 * precision);
+        }
     }
 }
 
