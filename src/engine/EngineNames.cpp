@@ -337,8 +337,8 @@ Number Evaluation::GetBuiltinConstant(const ValueGetter& getter) {
             // A kept constant is a copy: no MPFR flag tells it was rounded.
             if constexpr (std::is_same_v<Number, Complex>)
                 unflaggedRounding_ = unflaggedRounding_ ||
-                                       !mpfr_integer_p(value.RealPart().Mpfr()) ||
-                                       !mpfr_integer_p(value.ImagPart().Mpfr());
+                                     !mpfr_integer_p(value.RealPart().Mpfr()) ||
+                                     !mpfr_integer_p(value.ImagPart().Mpfr());
             return value;
         }
     }
