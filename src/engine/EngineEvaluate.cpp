@@ -326,6 +326,7 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
             attempt.cancelled =
                 std::any_of(branchLost_.begin(), branchLost_.end(),
                             [](const std::array<bool, 2>& l) { return l[0] || l[1]; });
+            attempt.passBounds = branchBounds_;
         }
         if (attempt.cancelled || cutCancelled_ || AllZero(*attempt.values))
             pastCut();
@@ -492,8 +493,8 @@ bool Evaluation::Blocked(const Attempt<Values>& attempt, std::int32_t ceiling) c
 
 template <typename Values>
 bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precision) {
-    if constexpr (!std::is_same_v<Values, Real>) {
-        return false;
+    if constexpr (std::is_same_v<Values, ComplexList>) {
+        return ComplexListVouchedFor(attempt, precision);
     } else {
         if (attempt.roundings < 0 || !attempt.values || attempt.cancelled || attempt.absorbed ||
             attempt.resolving.resolution != Resolution::Resolved)
@@ -513,6 +514,53 @@ bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precisi
         mpfr_sub(lower.Mpfr(), value.Mpfr(), distance.Mpfr(), MPFR_RNDN);
         return digitsCheck_.RoundAlike(lower, value, precision);
     }
+}
+
+// Each part of each value errs by at most its pass's count of roundings of
+// the value's modulus: a part shows its digits where every value within that
+// distance rounds alike, and a 0 only where nothing was rounded.
+bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
+                                       std::int32_t precision) {
+    if (!attempt.values || attempt.absorbed || attempt.resolving.resolution != Resolution::Resolved)
+        return false;
+    const ComplexList& values = *attempt.values;
+    if (values.GetCount() < 1 ||
+        attempt.passBounds.size() != static_cast<std::size_t>(values.GetCount()))
+        return false;
+    // Only exact arithmetic cancels without losing digits.
+    if (attempt.cancelled && !std::all_of(attempt.passBounds.begin(), attempt.passBounds.end(),
+                                          [](const PassBound& b) { return b.exact; }))
+        return false;
+    for (std::int32_t i = 0; i < values.GetCount(); ++i) {
+        const PassBound& bound = attempt.passBounds[static_cast<std::size_t>(i)];
+        if (bound.roundings < 0)
+            return false;
+        const Complex& z = values.GetAt(i);
+        if (!mpfr_number_p(z.RealPart().Mpfr()) || !mpfr_number_p(z.ImagPart().Mpfr()))
+            return false;
+        Real distance(64);
+        mpfr_hypot(distance.Mpfr(), z.RealPart().Mpfr(), z.ImagPart().Mpfr(), MPFR_RNDU);
+        mpfr_mul_ui(distance.Mpfr(), distance.Mpfr(),
+                    2 * static_cast<unsigned long>(bound.roundings) + 2, MPFR_RNDU);
+        mpfr_div_2si(distance.Mpfr(), distance.Mpfr(), DigitsToBits(attempt.digits), MPFR_RNDU);
+        for (const Real* part : {&z.RealPart(), &z.ImagPart()}) {
+            if (part->IsZero()) {
+                if (!bound.exact)
+                    return false;
+                continue;
+            }
+            // The part's magnitude less the distance: a part the distance
+            // reaches across 0 never rounds alike.
+            Real lower(part->GetPrecisionBits() + 64);
+            if (part->IsNegative())
+                mpfr_add(lower.Mpfr(), part->Mpfr(), distance.Mpfr(), MPFR_RNDN);
+            else
+                mpfr_sub(lower.Mpfr(), part->Mpfr(), distance.Mpfr(), MPFR_RNDN);
+            if (!digitsCheck_.RoundAlike(lower, *part, precision))
+                return false;
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -573,6 +621,7 @@ ComplexList Evaluation::CollectBranches() {
     const std::int32_t wanted = settings_->GetComplexParams().ResultsCount;
     ComplexList values;
     branchLost_.clear();
+    branchBounds_.clear();
     // What every pass read and met, not only the last.
     bool absorbed = false;
     std::int32_t literalBits = 0;
@@ -594,7 +643,10 @@ ComplexList Evaluation::CollectBranches() {
             again != nullptr ? again->selector : static_cast<BranchSelector>(pass);
         branch_ = selector;
         branched_ = false;
+        unflaggedRounding_ = false;
         Complex value = ParseExpression<Complex>();
+        const PassBound bound{bounded_ ? roundings_ : -1,
+                              mpfr_inexflag_p() == 0 && !unflaggedRounding_};
         absorbed = absorbed || absorbed_;
         literalBits = std::max(literalBits, passLiteralBits_);
         resolving = WorseResolving(resolving, resolving_);
@@ -621,6 +673,7 @@ ComplexList Evaluation::CollectBranches() {
         }
         branchLost_.push_back({LostDigits(value.RealPart(), 0, precision),
                                LostDigits(value.ImagPart(), 1, precision)});
+        branchBounds_.push_back(bound);
         values.Add(std::move(value));
         taken.push_back({selector, branch_, branched_, true});
         if (!branched_)
@@ -722,16 +775,19 @@ ComplexList Evaluation::ComputeComplex() {
         }
         return result;
     };
-    // Only within this check: a list made outside it runs every pass.
+    // Only within this check: a list made outside it runs every pass. The
+    // roots kept are this check's too.
     struct ReplayScope {
         Evaluation& e;
         explicit ReplayScope(Evaluation& evaluation) : e(evaluation) {
             e.branchesToReplay_.clear();
             e.replayBranches_ = e.confirmValues_;
+            e.rootMemo_.Clear();
         }
         ~ReplayScope() {
             e.branchesToReplay_.clear();
             e.replayBranches_ = false;
+            e.rootMemo_.Clear();
         }
         ReplayScope(const ReplayScope&) = delete;
         ReplayScope& operator=(const ReplayScope&) = delete;

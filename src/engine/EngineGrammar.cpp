@@ -3,6 +3,7 @@
 // and the argument readers of built-in calls.
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -136,6 +137,52 @@ void Evaluation::NoteSum(const Real& a, const Real& b, bool plus) {
         Unbounded();
 }
 
+namespace {
+
+// |z| rounded up (down with `down`) at a few bits.
+Real RoughModulus(const Complex& z, bool down) {
+    Real m(32);
+    mpfr_hypot(m.Mpfr(), z.RealPart().Mpfr(), z.ImagPart().Mpfr(), down ? MPFR_RNDD : MPFR_RNDU);
+    return m;
+}
+
+}  // namespace
+
+Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus) {
+    // Before the sum: whether anything was rounded that it might cancel.
+    const bool rounded = mpfr_inexflag_p() != 0 || unflaggedRounding_;
+    Real terms(32);
+    if (rounded && bounded_) {
+        const Real ma = RoughModulus(a, false);
+        const Real mb = RoughModulus(b, false);
+        mpfr_add(terms.Mpfr(), ma.Mpfr(), mb.Mpfr(), MPFR_RNDU);
+    }
+    Complex sum = plus ? std::move(a) + b : std::move(a) - b;
+    // Each part of the sum is rounded once, within a rounding of the modulus.
+    ++roundings_;
+    if (!rounded || !bounded_)
+        return sum;
+    // The terms' errors, each within roundings_ of its own modulus, together
+    // within (|a| + |b|) / |a + b| times that of the sum's.
+    const Real m = RoughModulus(sum, true);
+    if (m.IsZero() || !mpfr_number_p(terms.Mpfr())) {
+        Unbounded();
+        return sum;
+    }
+    mpfr_div(terms.Mpfr(), terms.Mpfr(), m.Mpfr(), MPFR_RNDU);
+    const double growth = mpfr_get_d(terms.Mpfr(), MPFR_RNDU);
+    if (!(growth <= kMostComplexSumGrowth)) {
+        Unbounded();
+        return sum;
+    }
+    const double grown = std::ceil(growth * roundings_) + 1;
+    if (grown > kMostRoundings)
+        Unbounded();
+    else
+        roundings_ = static_cast<std::int32_t>(grown);
+    return sum;
+}
+
 void Evaluation::ThrowBadNumber(const std::u16string& text, std::size_t offending) {
     // The token ends at the position; the mark goes on the character that
     // made the text unreadable.
@@ -191,6 +238,8 @@ Number Evaluation::ReadNumberToken(const std::u16string& text) {
         ++roundings_;
         Number value = Placeholder<Number>();
         const bool shortened = text.size() > kMaxLiteralDigits;
+        if constexpr (std::is_same_v<Number, Complex>)
+            unflaggedRounding_ = unflaggedRounding_ || shortened;
         if (!value.SetFromText(shortened ? ShortenedLiteral(text, kMaxLiteralDigits) : text))
             ThrowBadNumber(text, 0);
         std::int32_t bits = 0;
@@ -279,7 +328,10 @@ Number Evaluation::ParseExpression() {
         if constexpr (EngineNumber<Number>::kFloating)
             operands = CutSumOperands(value, term);
         // The left operand goes: a type that can keeps its storage.
-        value = kind == TokenKind::Plus ? std::move(value) + term : std::move(value) - term;
+        if constexpr (std::is_same_v<Number, Complex>)
+            value = NotedSum(std::move(value), term, kind == TokenKind::Plus);
+        else
+            value = kind == TokenKind::Plus ? std::move(value) + term : std::move(value) - term;
         if constexpr (EngineNumber<Number>::kFloating)
             NoteCutSum(value, operands);
     }
@@ -308,6 +360,8 @@ Number Evaluation::ParseTerm() {
             }
             if (computing_) {
                 ++roundings_;
+                if constexpr (std::is_same_v<Number, Complex>)
+                    roundings_ += divide ? kComplexQuotientRoundings : kComplexProductRoundings;
                 value = divide ? std::move(value) / factor : std::move(value) * factor;
                 if constexpr (EngineNumber<Number>::kUnits) {
                     if (divide)
@@ -327,6 +381,8 @@ Number Evaluation::ParseTerm() {
             NextToken();
             if (computing_) {
                 ++roundings_;
+                if constexpr (std::is_same_v<Number, Complex>)
+                    roundings_ += kComplexProductRoundings;
                 value = value * named;
             }
             sign = 0;
@@ -390,6 +446,9 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
     if (computing_ && kUnits)
         lastUnitMeasure_ = CompoundNumberMeasure();
     roundings_ += 2;
+    // Up to two quotients and a product of Complex numbers.
+    if constexpr (std::is_same_v<Number, Complex>)
+        roundings_ += 2 * kComplexQuotientRoundings + kComplexProductRoundings;
     if (GetTokenKind() == TokenKind::Divide) {
         if (!computing_ && kFloating)
             SetWorkingPrecision(working_ + 1);

@@ -334,6 +334,11 @@ Number Evaluation::GetBuiltinConstant(const ValueGetter& getter) {
             Number value = Placeholder<Number>();
             (*constant)(value, workingBits_);
             ++roundings_;
+            // A kept constant is a copy: no MPFR flag tells it was rounded.
+            if constexpr (std::is_same_v<Number, Complex>)
+                unflaggedRounding_ = unflaggedRounding_ ||
+                                     !mpfr_integer_p(value.RealPart().Mpfr()) ||
+                                     !mpfr_integer_p(value.ImagPart().Mpfr());
             return value;
         }
     }
@@ -474,6 +479,55 @@ Complex Evaluation::CutChecked(bool cut, const Complex& argument, Complex result
     return result;
 }
 
+bool Evaluation::IsComplexRoot(const BuiltinCall& function) {
+    using Plain = Complex (*)(const Complex&, const Complex&, AngleMeasure, BranchSelector*);
+    const auto* callback = std::get_if<ComplexBinaryBranchFunction>(&function.callback);
+    const Plain* target = callback != nullptr ? callback->target<Plain>() : nullptr;
+    return target != nullptr && *target == &Root;
+}
+
+// An n-th root of exact arguments is a modulus and an angle: each part errs
+// by the modulus times the angle's error, and the angle's roundings (the
+// argument of z, the turns added, the division by n) stay within
+// kComplexRootRoundings of a radian however large n is. A part snapped to 0
+// at a quarter turn moved the other by up to 2^7 roundings: it carries no
+// bound.
+Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
+    bool exact = false;
+    bool cut = false;
+    const bool outerConstant = std::exchange(unflaggedRounding_, false);
+    auto [z, n] = [&] {
+        ArgumentExactness exactness;
+        auto read = ReadTwoArguments<Complex>(function.fastChange != FastChange::None, cut);
+        exact = exactness.Exact() && !unflaggedRounding_ && !cut;
+        return read;
+    }();
+    unflaggedRounding_ = unflaggedRounding_ || outerConstant;
+    if (!computing_)
+        return Placeholder<Complex>();
+    branched_ = true;
+    // The callback is Root: the memo gives its values.
+    Complex root = [&] {
+        try {
+            return rootMemo_.Root(z, n, GetAngleMeasure(), &branch_);
+        } catch (const ParserException&) {
+            if (cut)
+                NoteCutArgument();
+            throw;
+        }
+    }();
+    const bool zero = z.RealPart().IsZero() && z.ImagPart().IsZero();
+    const bool wholeIndex = n.ImagPart().IsZero() && n.RealPart().IsInteger() &&
+                            mpfr_fits_sint_p(n.RealPart().Mpfr(), MPFR_RNDN) != 0;
+    if (exact && zero)
+        return root;
+    if (exact && wholeIndex && !root.RealPart().IsZero() && !root.ImagPart().IsZero())
+        roundings_ += kComplexRootRoundings;
+    else
+        Unbounded();
+    return CutChecked(cut, z.ImagPart().IsZero() ? n : z, std::move(root));
+}
+
 template <typename Number>
 Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     const std::int32_t tag = function.tag;
@@ -485,6 +539,10 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     const bool twoArguments =
         tag == SIGNATURE_TWO_ARGUMENTS || tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED;
     if (twoArguments) {
+        if constexpr (std::is_same_v<Number, Complex>) {
+            if (IsComplexRoot(function))
+                return CallComplexRoot(function);
+        }
         Unbounded();
         bool cut = false;
         auto [a, b] = ReadTwoArguments<Number>(function.fastChange != FastChange::None, cut);
@@ -540,6 +598,9 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     if (plainFunction && exactArgument)
         roundings_ += 4;
     else
+        Unbounded();
+    // The Complex functions' bounds are not known: their parts may cancel.
+    if constexpr (std::is_same_v<Number, Complex>)
         Unbounded();
     try {
         if constexpr (std::is_same_v<Number, Complex>) {

@@ -121,6 +121,12 @@ public:
     template <typename Number>
     Number UnitOfCategory();
 
+    // The error bound of one computing pass: the roundings it counts (-1
+    // where none holds), and whether nothing in the pass was rounded.
+    struct PassBound {
+        std::int32_t roundings = -1;
+        bool exact = false;
+    };
     // One evaluation at `digits`: its values, or the math failure it ended in.
     template <typename Values>
     struct Attempt {
@@ -134,6 +140,8 @@ public:
         ResolvingBits resolving;
         // The roundings its error bound counts, -1 where none holds.
         std::int32_t roundings = -1;
+        // Per listed Complex value, the error bound of its pass.
+        std::vector<PassBound> passBounds;
     };
     // Whether two evaluations show the same digits, and, part by part (the
     // real and imaginary parts of each listed value in turn), whether the
@@ -293,10 +301,26 @@ private:
     // every digit shown, so that no second evaluation is needed.
     template <typename Values>
     bool VouchedFor(const Attempt<Values>& attempt, std::int32_t precision);
+    bool ComplexListVouchedFor(const Attempt<ComplexList>& attempt, std::int32_t precision);
     // A step the error bound does not cover.
     void Unbounded() { bounded_ = false; }
     // The error bound's note of a + b, or a - b.
     void NoteSum(const Real& a, const Real& b, bool plus);
+    // What a Complex product and quotient add to the count beside the
+    // rounding every operation counts: each part of a product errs by two
+    // roundings of the product's modulus, of a quotient by five.
+    static constexpr std::int32_t kComplexProductRoundings = 2;
+    static constexpr std::int32_t kComplexQuotientRoundings = 5;
+    static constexpr std::int32_t kComplexRootRoundings = 64;
+    // Past these a sum's growth or a count leaves nothing to vouch for.
+    static constexpr double kMostComplexSumGrowth = 64;
+    static constexpr double kMostRoundings = 1 << 20;
+    // a + b or a - b of Complex with the bound's note: the errors of the
+    // terms grow by as much as their moduli exceed the sum's.
+    Complex NotedSum(Complex a, const Complex& b, bool plus);
+    // The Complex root, noted where its bound is known; see CallBuiltin.
+    Complex CallComplexRoot(const BuiltinCall& function);
+    static bool IsComplexRoot(const BuiltinCall& function);
     [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
@@ -529,6 +553,14 @@ private:
     std::array<bool, 2> saw_{false, false};
     // Per value of the last CollectBranches, which parts lost digits.
     std::vector<std::array<bool, 2>> branchLost_;
+    // A Complex pass read a value rounded where no MPFR flag tells so: a
+    // kept constant's copy (pi, e), a literal shortened as text.
+    bool unflaggedRounding_ = false;
+    // The roots of the last arguments of the Complex root, kept for the
+    // passes of a list.
+    RootMemo rootMemo_;
+    // Per value of the last CollectBranches, its pass's error bound.
+    std::vector<PassBound> branchBounds_;
     // The passes of the first CollectBranches of a check that gave its
     // values or ended it: their counter, what they left of it, whether they
     // met a choice. Its later rounds run only these. Empty outside a check

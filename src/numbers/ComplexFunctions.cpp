@@ -1,7 +1,9 @@
 #include "numbers/ComplexFunctions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <utility>
 
 #include "numbers/ErrorCodes.h"
@@ -39,6 +41,17 @@ Complex TimesMinusJ(const Complex& z) {
 int QuarterTurnQuadrant(const Real& angle, AngleMeasure a, std::int32_t sourceBits) {
     if (angle.IsNaN() || angle.IsInf() || !IsDimensionless(angle.GetMeasure()))
         return -1;
+    // Most angles lie far from every nonzero quarter turn, farther than the
+    // largest tolerance below (a sixteenth): a double tells so within 2^-30
+    // of a quarter turn for angles of fewer than 20 bits.
+    if (mpfr_cmpabs_ui(angle.Mpfr(), 1UL << 20) < 0) {
+        const double quarter = a == ANGLE_DEGREES ? 90.0
+                               : a == ANGLE_GRADS ? 100.0
+                                                  : std::numbers::pi / 2;
+        const double q = mpfr_get_d(angle.Mpfr(), MPFR_RNDN) / quarter;
+        if (std::fabs(q) < 0.375 || std::fabs(q - std::nearbyint(q)) > 0.125)
+            return -1;
+    }
     const Real quarters = angle / QuarterTurns(1, a, angle.GetPrecisionBits());
     const Real nearest = Round(quarters);
     if (!mpfr_fits_slong_p(nearest.Mpfr(), MPFR_RNDN))
@@ -468,6 +481,14 @@ Complex FarSechOrCsch(const Complex& z, AngleMeasure a, bool cosecant) {
     return Rounded(Complex(std::move(re), std::move(im)), bits);
 }
 
+// Branch k of the n-th root whose modulus is e, of a number whose argument
+// is t; `turn` is a whole turn at t's precision.
+Complex RootBranch(const Real& e, const Real& t, const Real& turn, std::int32_t index,
+                   std::int32_t k, AngleMeasure a, std::int32_t sourceBits) {
+    const Real angle = (t + turn * k) / index;
+    return Polar(e, angle, a, sourceBits);
+}
+
 // The n-th root of z for a whole n beyond 32 bits: its modulus a power, its
 // branches the first 2^32 of the |n| (a list shows a few).
 Complex HugeIndexRoot(const Complex& z, const Real& n, AngleMeasure a, BranchSelector* selector) {
@@ -569,8 +590,61 @@ Complex Root(const Complex& z, const Complex& n, AngleMeasure a, BranchSelector*
     const Real m = Abs(z);
     const Real t = Arg(z, a);
     const Real e = ModulusRoot(m, index, n.RealPart().GetPrecisionBits());
-    const Real angle = (t + QuarterTurns(4, a, t.GetPrecisionBits()) * k) / index;
-    return Polar(e, angle, a, z.GetPrecisionBits());
+    return RootBranch(e, t, QuarterTurns(4, a, t.GetPrecisionBits()), index, k, a,
+                      z.GetPrecisionBits());
+}
+
+namespace {
+
+bool SameReal(const Real& x, const Real& y) {
+    return x.GetPrecisionBits() == y.GetPrecisionBits() && mpfr_equal_p(x.Mpfr(), y.Mpfr()) != 0 &&
+           mpfr_signbit(x.Mpfr()) == mpfr_signbit(y.Mpfr()) && x.GetMeasure() == y.GetMeasure();
+}
+
+bool SameComplex(const Complex& z, const Complex& w) {
+    return SameReal(z.RealPart(), w.RealPart()) && SameReal(z.ImagPart(), w.ImagPart());
+}
+
+}  // namespace
+
+bool RootMemo::Holds(const Complex& z, const Complex& n, AngleMeasure a) const {
+    return valid_ && a == a_ && SameComplex(z, z_) && SameComplex(n, n_);
+}
+
+void RootMemo::Clear() {
+    valid_ = false;
+    branches_.clear();
+}
+
+Complex RootMemo::Root(const Complex& z, const Complex& n, AngleMeasure a,
+                       BranchSelector* selector) {
+    // Only the path of a nonzero z and a whole index of 32 bits is kept.
+    if (IsZero(z) || !n.ImagPart().IsZero() || !n.RealPart().IsInteger() ||
+        !mpfr_fits_sint_p(n.RealPart().Mpfr(), MPFR_RNDN) || n.RealPart().IsZero())
+        return tq::Root(z, n, a, selector);
+    const auto index = static_cast<std::int32_t>(mpfr_get_si(n.RealPart().Mpfr(), MPFR_RNDN));
+    const auto k = static_cast<std::int32_t>(
+        TakeBranch(selector, static_cast<std::uint64_t>(std::llabs(index))));
+    if (!Holds(z, n, a)) {
+        valid_ = false;
+        const Real m = Abs(z);
+        argument_ = Arg(z, a);
+        turn_ = QuarterTurns(4, a, argument_.GetPrecisionBits());
+        modulusRoot_ = ModulusRoot(m, index, n.RealPart().GetPrecisionBits());
+        z_ = z;
+        n_ = n;
+        a_ = a;
+        branches_.clear();
+        valid_ = true;
+    }
+    if (static_cast<std::uint32_t>(k) >= kMostBranches)
+        return RootBranch(modulusRoot_, argument_, turn_, index, k, a, z.GetPrecisionBits());
+    if (branches_.size() <= static_cast<std::size_t>(k))
+        branches_.resize(static_cast<std::size_t>(k) + 1);
+    std::optional<Complex>& branch = branches_[static_cast<std::size_t>(k)];
+    if (!branch)
+        branch = RootBranch(modulusRoot_, argument_, turn_, index, k, a, z.GetPrecisionBits());
+    return *branch;
 }
 
 // sin(x + jy) = sin x cosh y + j cos x sinh y, x read in the measure.

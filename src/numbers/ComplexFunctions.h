@@ -15,6 +15,8 @@
 // 0, 1, 2, ... enumerate every combination of branches of a formula.
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "numbers/AngleMeasure.h"
 #include "numbers/Complex.h"
@@ -48,6 +50,31 @@ Complex Sqrt(const Complex& z, AngleMeasure a, BranchSelector* selector);
 // For a whole real n, the |n| roots (157 for n = 0, 388 beyond 32 bits); for
 // any other n the principal value of z^(1/n), the counter untouched.
 Complex Root(const Complex& z, const Complex& n, AngleMeasure a, BranchSelector* selector);
+
+// What Root computed of the last z and whole n it was given with the memo:
+// the root of the modulus, the argument and the branches by index. A list
+// of the n roots evaluates the same arguments once per branch, and once
+// more to find the branches run through.
+class RootMemo {
+public:
+    // Root(z, n, a, selector), the same to the bit, taken from the memo
+    // where it holds these arguments.
+    Complex Root(const Complex& z, const Complex& n, AngleMeasure a, BranchSelector* selector);
+    void Clear();
+
+private:
+    static constexpr std::uint32_t kMostBranches = 64;
+    bool Holds(const Complex& z, const Complex& n, AngleMeasure a) const;
+
+    bool valid_ = false;
+    Complex z_;
+    Complex n_;
+    AngleMeasure a_ = ANGLE_RADIANS;
+    Real modulusRoot_;
+    Real argument_;
+    Real turn_;
+    std::vector<std::optional<Complex>> branches_;
+};
 
 Complex Sin(const Complex& z, AngleMeasure a);
 Complex Cos(const Complex& z, AngleMeasure a);

@@ -258,6 +258,107 @@ TEST_F(EngineEvaluationTest, TheChecksEdgesShowTheTrueValueOrNone) {
     }
 }
 
+#include "ComplexBoundExpected.inc"
+
+// Every digit of every part, the values in any order.
+std::string AllDigits(const ComplexList& values, std::int32_t digits) {
+    std::vector<std::string> texts;
+    for (std::int32_t i = 0; i < values.GetCount(); ++i)
+        texts.push_back(Rounded(values.GetAt(i).RealPart(), digits) + " " +
+                        Rounded(values.GetAt(i).ImagPart(), digits));
+    std::sort(texts.begin(), texts.end());
+    std::string joined;
+    for (const std::string& t : texts)
+        joined += t + ";";
+    return joined;
+}
+
+std::string AllDigits(std::u16string_view expected, std::int32_t digits) {
+    ComplexList values;
+    std::size_t start = 0;
+    while (start < expected.size()) {
+        std::size_t end = expected.find(u';', start);
+        if (end == std::u16string_view::npos)
+            end = expected.size();
+        const std::u16string_view item = expected.substr(start, end - start);
+        const std::size_t space = item.find(u' ');
+        Real re(DigitsToBits(digits + 20));
+        Real im(DigitsToBits(digits + 20));
+        EXPECT_TRUE(re.SetFromText(item.substr(0, space)));
+        EXPECT_TRUE(im.SetFromText(item.substr(space + 1)));
+        values.Add(Complex(std::move(re), std::move(im)));
+        start = end + 1;
+    }
+    return AllDigits(values, digits);
+}
+
+// Where the error bound of one evaluation vouches for a Complex value and
+// where it must leave it to the check (roots through a modulus and an angle,
+// parts that cancel, a small part beside a large one, zero parts exact and
+// rounded), every digit of every part is mpmath's.
+TEST_F(EngineEvaluationTest, ComplexValuesShowTheirTrueDigitsWithTheBound) {
+    for (const EdgeCase& c : kComplexBoundCases) {
+        SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision) + " angle " +
+                     std::to_string(c.angle));
+        ParserExpression r = Run(Expression(c.type, c.text, c.precision, kNotationDecimal,
+                                            static_cast<AngleMeasure>(c.angle)));
+        ASSERT_FALSE(r.IsFailed())
+            << r.GetError().Code() << " " << NarrowString(MessageOf(r.GetError()));
+        const std::u16string expected = WidenString(c.expected);
+        EXPECT_EQ(AllDigits(r.GetShownComplexValues(c.precision), c.precision),
+                  AllDigits(expected, c.precision));
+    }
+}
+
+// A value the bound vouches for is the first evaluation's, to the bit: the
+// same as with the check turned off. One left to the check comes from a
+// higher precision.
+TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckOfExactRootsOnly) {
+    struct Case {
+        const char16_t* text;
+        std::int32_t precision;
+        bool once;
+    };
+    const Case cases[] = {
+        {u"root(3+4*j, 3)", 15, true},
+        {u"root(3+4*j, 3)", 50, true},
+        {u"root(3+4*j, 3)", 100, true},
+        {u"root(5-12*j, 7)", 15, true},
+        {u"(1+2*j)*(3+4*j) + 5 - 10*j", 15, true},
+        // A rounded residue, a part far below the modulus, a part that
+        // cancels in a product, a function whose bound is unknown.
+        {u"root(-8, 3)", 15, false},
+        {u"root(1 + j/1152921504606846976, 2)", 15, false},
+        {u"root(1+j, 2)*root(1-j, 2)", 15, false},
+        {u"pi*(1+j) - pi*j", 15, false},
+        {u"exp(1+j)", 15, false},
+    };
+    std::int32_t key = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
+        engine_->SetConfirmValues(false);
+        ParserExpression first =
+            Run(Expression(C, c.text, c.precision, kNotationDecimal, ANGLE_RADIANS, ++key));
+        engine_->SetConfirmValues(true);
+        ParserExpression shown =
+            Run(Expression(C, c.text, c.precision, kNotationDecimal, ANGLE_RADIANS, ++key));
+        ASSERT_FALSE(first.IsFailed()) << first.GetError().Code();
+        ASSERT_FALSE(shown.IsFailed()) << shown.GetError().Code();
+        const ComplexList a = first.GetShownComplexValues(c.precision);
+        const ComplexList b = shown.GetShownComplexValues(c.precision);
+        ASSERT_GT(a.GetCount(), 0);
+        auto identical = [](const Real& x, const Real& y) {
+            return x.GetPrecisionBits() == y.GetPrecisionBits() &&
+                   mpfr_equal_p(x.Mpfr(), y.Mpfr()) != 0;
+        };
+        bool same = a.GetCount() == b.GetCount();
+        for (std::int32_t i = 0; same && i < a.GetCount(); ++i)
+            same = identical(a.GetAt(i).RealPart(), b.GetAt(i).RealPart()) &&
+                   identical(a.GetAt(i).ImagPart(), b.GetAt(i).ImagPart());
+        EXPECT_EQ(same, c.once);
+    }
+}
+
 // One function call cannot be broken off: a smooth function of a literal of
 // a million digits, of one argument or two, in a loop's body or not, must
 // run at the precision its value needs, not at the literal's (a break would

@@ -1,0 +1,124 @@
+#!/usr/bin/python3
+"""Writes tests/engine/ComplexBoundExpected.inc: Complex expressions where the
+error bound of one evaluation may vouch for the digits shown or must leave
+them to the check at a higher precision (roots through a modulus and an angle,
+parts that cancel in sums and products, a small part beside a large one,
+exact-zero parts and zero parts that are rounded residues), each with
+mpmath's value at 300 digits as decimal texts of the precision plus 20 digits.
+
+Run once from the repository root; the output is committed."""
+
+import os
+import sys
+
+os.environ["MPMATH_NOGMPY"] = "1"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import mpmath  # noqa: E402
+from mpmath import mp, mpc, mpf  # noqa: E402
+
+from mpref import write_cases  # noqa: E402
+
+C = "C"
+DPS = 300
+J = mpc(0, 1)
+# 2^-60 written as a quotient of exact numbers: a part far below the other.
+TINY = "1152921504606846976"
+
+
+def text_of(x, digits):
+    """A decimal text of x with `digits` significant digits."""
+    if x == 0:
+        return "0"
+    return mpmath.nstr(x, digits, strip_zeros=False, min_fixed=1, max_fixed=0)
+
+
+def roots(z, n):
+    """Every n-th root of z (n a nonzero integer), k = 0 .. |n| - 1."""
+    turns = mp.arg(z) / mp.pi
+    return [abs(z) ** (mpf(1) / n) * mpmath.expjpi((turns + 2 * k) / n) for k in range(abs(n))]
+
+
+def products(xs, ys):
+    """Every product of a value of xs and one of ys, each once."""
+    out = []
+    for x in xs:
+        for y in ys:
+            v = x * y
+            if all(abs(v - w) > mpf(10) ** (-DPS + 20) for w in out):
+                out.append(v)
+    return out
+
+
+# (engine text, angle measure, precisions, values thunk): the Complex values
+# in any order.
+CASES = [
+    # Three cube roots from exact arguments: the bound holds at every
+    # precision, in every angle measure.
+    ("root(3+4*j, 3)", 0, (15, 50, 100), lambda: roots(mpc(3, 4), 3)),
+    ("root(3+4*j, 3)", 1, (15,), lambda: roots(mpc(3, 4), 3)),
+    ("root(3+4*j, 3)", 2, (50,), lambda: roots(mpc(3, 4), 3)),
+    ("root(3+4*j, -2)", 0, (15, 50), lambda: roots(mpc(3, 4), -2)),
+    ("root(-1, 4)", 0, (15,), lambda: roots(mpc(-1), 4)),
+    ("root(5-12*j, 7)", 0, (15, 100), lambda: roots(mpc(5, -12), 7)),
+    # Parts at a quarter turn: exactly 0 where the argument is, a snapped 0
+    # beside a rounded part, both checked.
+    ("root(-8, 3)", 0, (15, 50), lambda: roots(mpc(-8), 3)),
+    ("root(8, 3)", 0, (15,), lambda: roots(mpc(8), 3)),
+    ("root(j, 1)", 0, (15,), lambda: [J]),
+    ("sqrt(-4)", 0, (15,), lambda: [2 * J, -2 * J]),
+    # A part far below the modulus: its digits lie below the bound's reach.
+    ("root(1 + j/%s, 2)" % TINY, 0, (15, 50),
+     lambda: roots(1 + J / mpf(TINY), 2)),
+    # Sums whose parts cancel: exactly (a 0 of exact arithmetic), and to a
+    # residue of rounded terms.
+    ("(1+2*j)*(3+4*j) + 5 - 10*j", 0, (15,), lambda: [mpc(0)]),
+    ("pi*(1+j) - pi*j", 0, (15,), lambda: [mpc(mp.pi)]),
+    ("root(2*j, 2) - 1 - j", 0, (15, 50), lambda: [mpc(0), mpc(-2, -2)]),
+    ("root(3+4*j, 3) + root(3+4*j, 3)", 0, (15,),
+     lambda: [a + b for a in roots(mpc(3, 4), 3) for b in roots(mpc(3, 4), 3)]),
+    # A product whose imaginary part cancels: sqrt(1+j) sqrt(1-j) = sqrt 2.
+    ("root(1+j, 2)*root(1-j, 2)", 0, (15, 50),
+     lambda: products(roots(mpc(1, 1), 2), roots(mpc(1, -1), 2))),
+    ("root(3+4*j, 3)*(2-j)/(1+j)", 0, (15,),
+     lambda: [r * (2 - J) / (1 + J) for r in roots(mpc(3, 4), 3)]),
+]
+
+
+def cleaned(v):
+    """v with a part that is a residue of the reference's own roundings (far
+    below its working digits) taken for the 0 it is."""
+    def part(x):
+        return mpf(0) if abs(x) < mpf(10) ** (-DPS + 50) * abs(v) else x
+    return mpc(part(v.real), part(v.imag))
+
+
+def dedupe(values, precision):
+    """The values as the engine lists them: those alike at the digits shown
+    once."""
+    out = []
+    for v in map(cleaned, values):
+        key = (text_of(v.real, precision), text_of(v.imag, precision))
+        if key not in [k for k, _ in out]:
+            out.append((key, v))
+    return [v for _, v in out]
+
+
+def row(text, angle, precision, f):
+    mp.dps = DPS
+    values = dedupe(f(), precision)
+    expected = ";".join("%s %s" % (text_of(v.real, precision + 20), text_of(v.imag, precision + 20))
+                        for v in values)
+    return '    {%s, u"%s", %d, %d, "%s", 0},' % (C, text, angle, precision, expected)
+
+
+def main():
+    rows = [row(text, angle, precision, f)
+            for text, angle, precisions, f in CASES for precision in precisions]
+    write_cases(os.path.join("tests", "engine", "ComplexBoundExpected.inc"),
+                "tools/gen_complex_bound_expected.py", "static const EdgeCase kComplexBoundCases[]",
+                rows)
+
+
+if __name__ == "__main__":
+    main()
