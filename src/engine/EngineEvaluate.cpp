@@ -356,6 +356,7 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     Attempt<Values> last = TryAt(working, once);
     if (VouchedFor(last, precision))
         return std::move(*last.values);
+    ++confirmingEvaluations_;
     std::optional<Attempt<Values>> before;
     std::int32_t digits = working;
     // Per part: the rounds in a row at which it shrank.

@@ -3,6 +3,7 @@
 // and the argument readers of built-in calls.
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <utility>
 
@@ -127,12 +128,32 @@ bool Evaluation::OnlyDigits(std::int32_t begin, std::int32_t end) const {
 }
 
 void Evaluation::NoteSum(const Real& a, const Real& b, bool plus) {
-    ++roundings_;
-    // Terms of one direction add their relative errors; others may cancel
-    // what they hold, unless nothing was rounded yet.
+    // Terms of one direction add their relative errors; others magnify them
+    // by as much as the largest term exceeds what is left, unless nothing
+    // was rounded yet.
     const int direction = mpfr_sgn(a.Mpfr()) * mpfr_sgn(b.Mpfr()) * (plus ? 1 : -1);
     if (direction < 0 && mpfr_inexflag_p())
+        ScaleRoundings(CancellationBound(a, b, plus), 0, 1);
+    else
+        ++roundings_;
+}
+
+void Evaluation::ScaleRoundings(double factor, std::int32_t before, std::int32_t after) {
+    // The count bounds every value computed so far: scaled whole, it still
+    // bounds each and the one just made.
+    if (!bounded_)
+        return;
+    if (!(factor <= kMaxCondition)) {
         Unbounded();
+        return;
+    }
+    const std::int64_t scaled = static_cast<std::int64_t>(std::ceil(std::max(factor, 1.0))) *
+                                    (std::int64_t{roundings_} + before) +
+                                after;
+    if (scaled > kMaxRoundings)
+        Unbounded();
+    else
+        roundings_ = static_cast<std::int32_t>(scaled);
 }
 
 void Evaluation::ThrowBadNumber(const std::u16string& text, std::size_t offending) {
@@ -617,7 +638,7 @@ Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
 }
 
 template <typename Number>
-std::pair<Number, Number> Evaluation::ReadTwoArguments() {
+std::pair<Number, Number> Evaluation::ReadTwoArguments(std::array<bool, 2>& exact) {
     NextToken();
     TokenKind closer;
     if (GetTokenKind() == TokenKind::OpenBracket)
@@ -626,10 +647,20 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments() {
         closer = TokenKind::CloseParenthesis;
     else
         throw SyntaxError(err::kBracketMismatch);
-    Number first = ParseExpression<Number>();
+    Number first = [&] {
+        ArgumentExactness exactness;
+        Number read = ParseExpression<Number>();
+        exact[0] = exactness.Exact();
+        return read;
+    }();
     if (GetTokenKind() != TokenKind::Comma)
         throw SyntaxError(err::kUnexpectedSymbol);
-    Number second = ParseExpression<Number>();
+    Number second = [&] {
+        ArgumentExactness exactness;
+        Number read = ParseExpression<Number>();
+        exact[1] = exactness.Exact();
+        return read;
+    }();
     if (GetTokenKind() != closer)
         throw SyntaxError(err::kMissingOperand);
     return {std::move(first), std::move(second)};
@@ -642,7 +673,7 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments() {
     template Number Evaluation::ParseFactor<Number>();                \
     template Number Evaluation::ParseLimitFactor<Number>();           \
     template Number Evaluation::ReadOneArgument<Number>(bool, bool&); \
-    template std::pair<Number, Number> Evaluation::ReadTwoArguments<Number>();
+    template std::pair<Number, Number> Evaluation::ReadTwoArguments<Number>(std::array<bool, 2>&);
 
 TQ_INSTANTIATE_GRAMMAR(Real)
 TQ_INSTANTIATE_GRAMMAR(Integer)

@@ -26,6 +26,7 @@
 #include "engine/Tokenizer.h"
 #include "numbers/ComplexFunctions.h"
 #include "numbers/ComplexList.h"
+#include "numbers/Condition.h"
 #include "numbers/FastChange.h"
 #include "numbers/GaussKronrod.h"
 #include "numbers/Notation.h"
@@ -97,6 +98,9 @@ public:
     // Whether Real and Complex values are confirmed at a higher precision
     // (see CCalcEngine::SetConfirmValues).
     void SetConfirmValues(bool on) { confirmValues_ = on; }
+    // How many values took a second evaluation (see
+    // CCalcEngine::ConfirmingEvaluations).
+    std::int64_t ConfirmingEvaluations() const { return confirmingEvaluations_; }
 
     // --- The state of the running evaluation.
     Tokenizer& Tokens() { return tokens_; }
@@ -151,6 +155,7 @@ public:
         std::int32_t tag = SIGNATURE_USER;
         std::u16string name;
         FastChange fastChange = FastChange::None;
+        Condition condition = Condition::Unknown;
     };
     struct BuiltinValue {
         ValueGetter getter;
@@ -232,7 +237,7 @@ private:
     static constexpr std::int32_t kArgumentMarginBits = 64;
     static std::int32_t ArgumentBitsEnough(const Real& part, std::int32_t workingBits);
     template <typename Number>
-    std::pair<Number, Number> ReadTwoArguments();
+    std::pair<Number, Number> ReadTwoArguments(std::array<bool, 2>& exact);
     // The same placeholder the grammar starts an operand from.
     template <typename Number>
     Number Placeholder() const;
@@ -294,6 +299,15 @@ private:
     void Unbounded() { bounded_ = false; }
     // The error bound's note of a + b, or a - b.
     void NoteSum(const Real& a, const Real& b, bool plus);
+    // The count of roundings (plus `before`) magnified by a condition of at
+    // most `factor`, plus `after`; unbounded past kMaxCondition.
+    void ScaleRoundings(double factor, std::int32_t before, std::int32_t after);
+    // The error bound's note of a Real two-argument built-in of a and b;
+    // `exact` tells which of them held no rounding.
+    void NoteConditioned(Condition condition, const Real& a, const Real& b,
+                         const std::array<bool, 2>& exact);
+    // More roundings than any value shown could be vouched for with.
+    static constexpr std::int64_t kMaxRoundings = std::int64_t{1} << 28;
     [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
@@ -566,6 +580,7 @@ private:
     // The computing pass runs alone (see ComputeAlone).
     bool computingAlone_ = false;
     bool confirmValues_ = true;
+    std::int64_t confirmingEvaluations_ = 0;
     // Names found to mean a built-in, a user function, variable or unit or a
     // binding in this evaluation, for the number type, expression and formula
     // position they were read in: the later readings (the computing passes, a
