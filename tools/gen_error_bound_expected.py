@@ -70,6 +70,9 @@ ONCE = [
     ("exp(1.5)*sin(2) + cos(3)", lambda: mp.exp(mpf("1.5")) * mp.sin(2) + mp.cos(3)),
     ("root(10, 3) * sinh(ln(2))", lambda: mp.cbrt(10) * mp.sinh(mp.log(2))),
     ("log(2, sqrt(5))", lambda: mp.log(mp.sqrt(5)) / mp.log(2)),
+    # A cancellation of a few bits, and a large term elsewhere that vanished.
+    ("exp(1.5) - 4.4", lambda: mp.exp(mpf("1.5")) - mpf("4.4")),
+    ("sin(2) + 0*(pow(10, 40) + 1)", lambda: mp.sin(2)),
 ]
 TWICE = [
     ("ln(exp(0.0000000001))", lambda: mp.log(mp.exp(mpf("1e-10")))),

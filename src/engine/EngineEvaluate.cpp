@@ -490,7 +490,9 @@ bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precisi
     if constexpr (!std::is_same_v<Values, Real>) {
         return false;
     } else {
-        if (attempt.roundings < 0 || !attempt.values || attempt.cancelled || attempt.absorbed ||
+        // A sum that cancelled is covered by the count, which it scaled by
+        // how much it cancelled.
+        if (attempt.roundings < 0 || !attempt.values || attempt.absorbed ||
             attempt.resolving.resolution != Resolution::Resolved)
             return false;
         const Real& value = *attempt.values;
