@@ -395,6 +395,11 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
         checkDigits_ = round == 0 ? digits - working : 0;
         Attempt<Values> attempt = TryAt(digits, once);
         checkDigits_ = 0;
+        // The error bound may vouch at the higher precision what it could
+        // not at the first (a value next to a rounding boundary, a sum that
+        // cancelled some digits): no third evaluation is needed then.
+        if (VouchedFor(attempt, precision))
+            return std::move(*attempt.values);
         const bool absorbed = attempt.absorbed || last.absorbed;
         if (attempt.error) {
             // A failure is believed only well above the working precision (a

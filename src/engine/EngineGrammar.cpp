@@ -143,17 +143,18 @@ void Evaluation::ScaleRoundings(double factor, std::int32_t before, std::int32_t
     // bounds each and the one just made.
     if (!bounded_)
         return;
-    if (!(factor <= kMaxCondition)) {
+    // Each bound says how far it may be carried.
+    if (!(factor <= kMaxCancellation)) {
         Unbounded();
         return;
     }
-    const std::int64_t scaled = static_cast<std::int64_t>(std::ceil(std::max(factor, 1.0))) *
-                                    (std::int64_t{roundings_} + before) +
-                                after;
-    if (scaled > kMaxRoundings)
+    const auto magnified = static_cast<std::int64_t>(std::ceil(std::max(factor, 1.0)));
+    std::int64_t scaled = 0;
+    if (__builtin_mul_overflow(magnified, roundings_ + before, &scaled) ||
+        scaled > kMaxRoundings - after)
         Unbounded();
     else
-        roundings_ = static_cast<std::int32_t>(scaled);
+        roundings_ = scaled + after;
 }
 
 void Evaluation::ThrowBadNumber(const std::u16string& text, std::size_t offending) {

@@ -137,7 +137,7 @@ public:
         // The worst of its function calls near where they change fast.
         ResolvingBits resolving;
         // The roundings its error bound counts, -1 where none holds.
-        std::int32_t roundings = -1;
+        std::int64_t roundings = -1;
     };
     // Whether two evaluations show the same digits, and, part by part (the
     // real and imaginary parts of each listed value in turn), whether the
@@ -306,8 +306,9 @@ private:
     // `exact` tells which of them held no rounding.
     void NoteConditioned(Condition condition, const Real& a, const Real& b,
                          const std::array<bool, 2>& exact);
-    // More roundings than any value shown could be vouched for with.
-    static constexpr std::int64_t kMaxRoundings = std::int64_t{1} << 28;
+    // More roundings than any value shown could be vouched for with, even
+    // at the check's highest precision.
+    static constexpr std::int64_t kMaxRoundings = std::int64_t{1} << 60;
     [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
@@ -511,7 +512,7 @@ private:
     // arguments), the value lies within 2^-working of itself times the
     // roundings counted.
     bool bounded_ = true;
-    std::int32_t roundings_ = 0;
+    std::int64_t roundings_ = 0;
     DigitsCheck digitsCheck_;
     // How many digits the first check of a value adds to the working
     // precision; 0 otherwise.

@@ -34,9 +34,12 @@ enum class Condition : std::uint8_t {
     LogBase,    // ln a / ln b (either order): max(1 / |ln a|, 1 / |ln b|)
 };
 
-// Above this a bound is not worth carrying: the error it allows would hide
-// every digit shown.
+// Above this a function's bound is not worth carrying: the error it allows
+// would hide every digit shown.
 inline constexpr double kMaxCondition = 0x1p20;
+// A cancellation may lose more: the check's higher precision still shows
+// what is left.
+inline constexpr double kMaxCancellation = 0x1p60;
 
 // An upper bound of the function's condition at x (in radians) where it gave
 // fx, with a margin for its own low-precision computation; +infinity where
@@ -46,7 +49,7 @@ double ConditionBound(Condition c, const Real& x, const Real& fx);
 double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact);
 // How much a + b (a - b without `plus`) magnifies its terms' relative
 // errors: the larger term over the result; +infinity for a 0 or past
-// kMaxCondition.
+// kMaxCancellation.
 double CancellationBound(const Real& a, const Real& b, bool plus);
 
 }  // namespace tq

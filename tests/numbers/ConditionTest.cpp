@@ -51,7 +51,7 @@ TEST(ConditionTest, SumsFailuresAndFlags) {
     EXPECT_LE(CancellationBound(Read("1.5"), Read("1.25"), false), 6.001);
     EXPECT_GE(CancellationBound(Read("3"), Read("-1"), true), 1.5);
     EXPECT_TRUE(std::isinf(CancellationBound(Read("2"), Read("2"), false)));
-    EXPECT_TRUE(std::isinf(CancellationBound(Read("1"), Read("-0.999999999"), true)));
+    EXPECT_TRUE(std::isinf(CancellationBound(Read("1"), Read("-0.99999999999999999999"), true)));
     EXPECT_TRUE(std::isinf(ConditionBound(Condition::Unknown, Read("2"), Read("3"))));
     EXPECT_TRUE(std::isinf(ConditionBound(Condition::ArgumentOverValue, Read("1"), Real(200))));
     mpfr_clear_flags();
