@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -127,8 +128,15 @@ public:
             engine_->SetConfirmValues(false);
             const double off = Timed(expression);
             engine_->SetConfirmValues(true);
+            const std::int64_t confirming = engine_->ConfirmingEvaluations();
             const double on = Timed(expression);
+            const bool again = engine_->ConfirmingEvaluations() != confirming;
             times_.push_back({on, off});
+            confirmed_ += again ? 1 : 0;
+            if (on > 5 * off)
+                overFive_.push_back({on / off, NarrowString(row.text) + " at " +
+                                                   std::to_string(row.precision) +
+                                                   (again ? "" : " (one evaluation)")});
             ParserExpression result;
             engine_->GetResult(expression.GetKey(), result);
             verdict = test::Judge(c, result, shown);
@@ -161,7 +169,7 @@ public:
     // The time per case with the check against without it: percentiles of
     // each, the mean, and the cases that took more than five times their
     // own time with the check off.
-    void PrintTimes() {
+    void PrintTimes(std::size_t examples) {
         if (times_.empty())
             return;
         std::vector<double> on;
@@ -195,6 +203,14 @@ public:
                     sumOff / n * 1e6, sumOn / sumOff);
         std::printf("  worst ratio of a case's own: %.2f; cases over x5: %lld\n", ratio.back(),
                     static_cast<long long>(overFive));
+        std::printf("  values evaluated a second time: %lld of %zu\n",
+                    static_cast<long long>(confirmed_), times_.size());
+        // A spread of the cases over x5, from the costliest down.
+        std::sort(overFive_.begin(), overFive_.end(), std::greater<>());
+        const std::size_t step =
+            std::max<std::size_t>(1, overFive_.size() / std::max<std::size_t>(examples, 1));
+        for (std::size_t i = 0; i < overFive_.size() && examples > 0; i += step, --examples)
+            std::printf("    x %.1f  %s\n", overFive_[i].first, overFive_[i].second.c_str());
     }
 
     void Print(std::size_t examples) {
@@ -256,6 +272,9 @@ private:
     CCalcEngine* engine_;
     std::map<std::int32_t, Tally> tallies_;
     std::vector<std::pair<double, double>> times_;  // seconds with the check, without
+    std::int64_t confirmed_ = 0;
+    // The cases over x5: their ratio and text.
+    std::vector<std::pair<double, std::string>> overFive_;
 };
 
 }  // namespace
@@ -285,6 +304,6 @@ int main(int argc, char** argv) {
     }
     std::printf("%lld rows of %s", static_cast<long long>(rows), path.c_str());
     survey.Print(examples);
-    survey.PrintTimes();
+    survey.PrintTimes(examples);
     return 0;
 }

@@ -254,6 +254,55 @@ FastChange FastChangeOf(std::int32_t stringId) {
     return FastChange::None;
 }
 
+// How much each Real function magnifies its argument's relative error, by
+// its name's id; a function not listed carries no error bound.
+Condition ConditionOf(std::int32_t stringId) {
+    struct Row {
+        std::int32_t stringId;
+        Condition condition;
+    };
+    using C = Condition;
+    static constexpr Row kRows[] = {
+        {132, C::ArgumentOverValue},
+        {133, C::ArgumentOverValue},
+        {134, C::TanCot},
+        {135, C::TanCot},
+        {159, C::SecCsc},
+        {160, C::SecCsc},
+        {136, C::ArcSinCos},
+        {137, C::ArcSinCos},
+        {138, C::AtMostOne},
+        {139, C::ArcCot},
+        {162, C::ArcSecCsc},
+        {163, C::ArcSecCsc},
+        {140, C::ArgumentPlusOne},
+        {141, C::Argument},
+        {142, C::AtMostOne},
+        {143, C::AtMostOne},
+        {164, C::Argument},
+        {165, C::ArgumentPlusOne},
+        {144, C::AtMostOne},
+        {145, C::ArCosh},
+        {146, C::ArTanhCoth},
+        {147, C::ArTanhCoth},
+        {166, C::ArSech},
+        {167, C::ArCsch},
+        {158, C::Argument},
+        {149, C::Logarithm},
+        {171, C::Logarithm},
+        {169, C::Half},
+        {172, C::AtMostOne},
+        {168, C::Power},
+        {240, C::RootIndex},
+        {148, C::LogBase},
+    };
+    for (const Row& row : kRows) {
+        if (row.stringId == stringId)
+            return row.condition;
+    }
+    return Condition::Unknown;
+}
+
 }  // namespace
 
 void RegisterBuiltins(CSymbolTable& table, const FormulaWindowRef& owner, CStringTable& strings,
@@ -269,7 +318,9 @@ void RegisterBuiltins(CSymbolTable& table, const FormulaWindowRef& owner, CStrin
         switch (e.kind) {
             case EXPRESSION_BUILTIN_FUNCTION:
                 table.RegisterFunction(owner, std::move(name), e.numberType, e.tag,
-                                       std::move(e.function), FastChangeOf(e.stringId));
+                                       std::move(e.function), FastChangeOf(e.stringId),
+                                       e.numberType == NUMBER_TYPE_REAL ? ConditionOf(e.stringId)
+                                                                        : Condition::Unknown);
                 break;
             case EXPRESSION_BUILTIN_CONSTANT:
                 table.RegisterConstant(owner, std::move(name), e.numberType, std::move(e.getter));

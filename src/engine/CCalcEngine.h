@@ -99,6 +99,9 @@ public:
     // program). Off only to time the first evaluation alone: a value may then
     // keep digits it does not hold. Not while an evaluation runs.
     void SetConfirmValues(bool on);
+    // How many Real or Complex values so far were evaluated a second time,
+    // their first evaluation's error bound not vouching for them.
+    std::int64_t ConfirmingEvaluations() const;
     // Whether a simple result may take the computing pass alone (on from the
     // start; see Evaluation::Evaluate). Off, every result takes both passes:
     // the reference the shortcut is held to. Not while an evaluation runs.

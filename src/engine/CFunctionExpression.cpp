@@ -4,7 +4,8 @@ namespace tq {
 
 CFunctionExpression CFunctionExpression::Builtin(FormulaWindowRef window, NumberType numberType,
                                                  std::u16string nameText, std::int32_t signatureTag,
-                                                 FunctionCallback callback, FastChange fastChange) {
+                                                 FunctionCallback callback, FastChange fastChange,
+                                                 Condition condition) {
     CFunctionExpression f;
     static_cast<ParserExpression&>(f) =
         ParserExpression(std::move(window), -1, -1, EXPRESSION_BUILTIN_FUNCTION, numberType,
@@ -13,6 +14,7 @@ CFunctionExpression CFunctionExpression::Builtin(FormulaWindowRef window, Number
     f.signatureTag_ = signatureTag;
     f.callback_ = std::move(callback);
     f.fastChange_ = fastChange;
+    f.condition_ = condition;
     return f;
 }
 

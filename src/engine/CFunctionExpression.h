@@ -11,6 +11,7 @@
 
 #include "engine/BuiltinCallbacks.h"
 #include "engine/ParserExpression.h"
+#include "numbers/Condition.h"
 #include "numbers/FastChange.h"
 
 namespace tq {
@@ -35,7 +36,8 @@ public:
     static CFunctionExpression Builtin(FormulaWindowRef window, NumberType numberType,
                                        std::u16string nameText, std::int32_t signatureTag,
                                        FunctionCallback callback,
-                                       FastChange fastChange = FastChange::None);
+                                       FastChange fastChange = FastChange::None,
+                                       Condition condition = Condition::Unknown);
     // Kind 4, number type 0. Its names used start with its parameter names.
     static CFunctionExpression UserFunction(FormulaWindowRef window, std::int32_t formulaKey,
                                             std::int32_t nodeId, ParserString name,
@@ -55,6 +57,7 @@ public:
     std::int32_t GetSignatureTag() const { return signatureTag_; }
     const FunctionCallback& GetCallback() const { return callback_; }
     FastChange GetFastChange() const { return fastChange_; }
+    Condition GetCondition() const { return condition_; }
 
     bool HasName(std::u16string_view name) const { return nameText_ == name; }
     bool HasNameOrAlias(std::u16string_view name) const {
@@ -70,6 +73,7 @@ private:
     std::int32_t signatureTag_ = SIGNATURE_USER;
     FunctionCallback callback_;
     FastChange fastChange_ = FastChange::None;
+    Condition condition_ = Condition::Unknown;
 };
 
 }  // namespace tq

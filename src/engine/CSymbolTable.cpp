@@ -404,9 +404,11 @@ void CSymbolTable::BindComplex(const FormulaWindowRef& window, std::int32_t form
 
 void CSymbolTable::RegisterFunction(const FormulaWindowRef& window, std::u16string name,
                                     NumberType numberType, std::int32_t signatureTag,
-                                    FunctionCallback callback, FastChange fastChange) {
-    CFunctionExpression function = CFunctionExpression::Builtin(
-        window, numberType, std::move(name), signatureTag, std::move(callback), fastChange);
+                                    FunctionCallback callback, FastChange fastChange,
+                                    Condition condition) {
+    CFunctionExpression function =
+        CFunctionExpression::Builtin(window, numberType, std::move(name), signatureTag,
+                                     std::move(callback), fastChange, condition);
     if (CFunctionExpression* twin = FindBuiltinFunction(function.GetNameText(), numberType))
         *twin = std::move(function);
     else

@@ -221,7 +221,8 @@ public:
     // name and number type; units are appended to the built-in category.
     void RegisterFunction(const FormulaWindowRef& window, std::u16string name,
                           NumberType numberType, std::int32_t signatureTag,
-                          FunctionCallback callback, FastChange fastChange = FastChange::None);
+                          FunctionCallback callback, FastChange fastChange = FastChange::None,
+                          Condition condition = Condition::Unknown);
     void RegisterConstant(const FormulaWindowRef& window, std::u16string name,
                           NumberType numberType, ValueGetter getter);
     void RegisterUnit(const FormulaWindowRef& window, std::u16string name, NumberType numberType,

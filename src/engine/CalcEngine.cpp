@@ -26,6 +26,10 @@ void CCalcEngine::SetConfirmValues(bool on) {
     evaluation_->SetConfirmValues(on);
 }
 
+std::int64_t CCalcEngine::ConfirmingEvaluations() const {
+    return evaluation_->ConfirmingEvaluations();
+}
+
 void CCalcEngine::SetComputingAlone(bool on) {
     computingAlone_ = on;
 }

@@ -363,6 +363,7 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     Attempt<Values> last = TryAt(working, once);
     if (VouchedFor(last, precision))
         return std::move(*last.values);
+    ++confirmingEvaluations_;
     std::optional<Attempt<Values>> before;
     std::int32_t digits = working;
     // Per part: the rounds in a row at which it shrank.
@@ -401,6 +402,11 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
         checkDigits_ = round == 0 ? digits - working : 0;
         Attempt<Values> attempt = TryAt(digits, once);
         checkDigits_ = 0;
+        // The error bound may vouch at the higher precision what it could
+        // not at the first (a value next to a rounding boundary, a sum that
+        // cancelled some digits): no third evaluation is needed then.
+        if (VouchedFor(attempt, precision))
+            return std::move(*attempt.values);
         const bool absorbed = attempt.absorbed || last.absorbed;
         if (attempt.error) {
             // A failure is believed only well above the working precision (a
@@ -496,7 +502,9 @@ bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precisi
     if constexpr (std::is_same_v<Values, ComplexList>) {
         return ComplexListVouchedFor(attempt, precision);
     } else {
-        if (attempt.roundings < 0 || !attempt.values || attempt.cancelled || attempt.absorbed ||
+        // A sum that cancelled is covered by the count, which it scaled by
+        // how much it cancelled.
+        if (attempt.roundings < 0 || !attempt.values || attempt.absorbed ||
             attempt.resolving.resolution != Resolution::Resolved)
             return false;
         const Real& value = *attempt.values;

@@ -129,12 +129,33 @@ bool Evaluation::OnlyDigits(std::int32_t begin, std::int32_t end) const {
 }
 
 void Evaluation::NoteSum(const Real& a, const Real& b, bool plus) {
-    ++roundings_;
-    // Terms of one direction add their relative errors; others may cancel
-    // what they hold, unless nothing was rounded yet.
+    // Terms of one direction add their relative errors; others magnify them
+    // by as much as the largest term exceeds what is left, unless nothing
+    // was rounded yet.
     const int direction = mpfr_sgn(a.Mpfr()) * mpfr_sgn(b.Mpfr()) * (plus ? 1 : -1);
     if (direction < 0 && mpfr_inexflag_p())
+        ScaleRoundings(CancellationBound(a, b, plus), 0, 1);
+    else
+        ++roundings_;
+}
+
+void Evaluation::ScaleRoundings(double factor, std::int32_t before, std::int32_t after) {
+    // The count bounds every value computed so far: scaled whole, it still
+    // bounds each and the one just made.
+    if (!bounded_)
+        return;
+    // Each bound says how far it may be carried.
+    if (!(factor <= kMaxCancellation)) {
         Unbounded();
+        return;
+    }
+    const auto magnified = static_cast<std::int64_t>(std::ceil(std::max(factor, 1.0)));
+    std::int64_t scaled = 0;
+    if (__builtin_mul_overflow(magnified, roundings_ + before, &scaled) ||
+        scaled > kMaxRoundings - after)
+        Unbounded();
+    else
+        roundings_ = scaled + after;
 }
 
 namespace {
@@ -179,7 +200,7 @@ Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus) {
     if (grown > kMostRoundings)
         Unbounded();
     else
-        roundings_ = static_cast<std::int32_t>(grown);
+        roundings_ = static_cast<std::int64_t>(grown);
     return sum;
 }
 
@@ -725,7 +746,8 @@ std::int64_t SizeAboveOne(const Complex& z) {
 }  // namespace
 
 template <typename Number>
-std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut) {
+std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut,
+                                                       std::array<bool, 2>& exact) {
     cut = false;
     NextToken();
     TokenKind closer;
@@ -737,11 +759,21 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut) {
         throw SyntaxError(err::kBracketMismatch);
     const std::int32_t outerLiteralBits = std::exchange(literalBits_, 0);
     const std::int32_t outerPassLiteralBits = passLiteralBits_;
-    Number first = ParseExpression<Number>();
+    Number first = [&] {
+        ArgumentExactness exactness;
+        Number read = ParseExpression<Number>();
+        exact[0] = exactness.Exact();
+        return read;
+    }();
     const std::int32_t firstLiteralBits = std::exchange(literalBits_, 0);
     if (GetTokenKind() != TokenKind::Comma)
         throw SyntaxError(err::kUnexpectedSymbol);
-    Number second = ParseExpression<Number>();
+    Number second = [&] {
+        ArgumentExactness exactness;
+        Number read = ParseExpression<Number>();
+        exact[1] = exactness.Exact();
+        return read;
+    }();
     const std::int32_t secondLiteralBits = literalBits_;
     literalBits_ = std::max({outerLiteralBits, firstLiteralBits, secondLiteralBits});
     if (GetTokenKind() != closer)
@@ -784,14 +816,15 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut) {
     return {std::move(first), std::move(second)};
 }
 
-#define TQ_INSTANTIATE_GRAMMAR(Number)                                \
-    template Number Evaluation::Placeholder<Number>() const;          \
-    template Number Evaluation::ParseExpression<Number>();            \
-    template Number Evaluation::ParseTerm<Number>();                  \
-    template Number Evaluation::ParseFactor<Number>();                \
-    template Number Evaluation::ParseLimitFactor<Number>();           \
-    template Number Evaluation::ReadOneArgument<Number>(bool, bool&); \
-    template std::pair<Number, Number> Evaluation::ReadTwoArguments<Number>(bool, bool&);
+#define TQ_INSTANTIATE_GRAMMAR(Number)                                                   \
+    template Number Evaluation::Placeholder<Number>() const;                             \
+    template Number Evaluation::ParseExpression<Number>();                               \
+    template Number Evaluation::ParseTerm<Number>();                                     \
+    template Number Evaluation::ParseFactor<Number>();                                   \
+    template Number Evaluation::ParseLimitFactor<Number>();                              \
+    template Number Evaluation::ReadOneArgument<Number>(bool, bool&);                    \
+    template std::pair<Number, Number> Evaluation::ReadTwoArguments<Number>(bool, bool&, \
+                                                                            std::array<bool, 2>&);
 
 TQ_INSTANTIATE_GRAMMAR(Real)
 TQ_INSTANTIATE_GRAMMAR(Integer)

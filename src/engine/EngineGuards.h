@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <mpfr.h>
+
 #include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
 
@@ -25,6 +27,23 @@ public:
 
 private:
     Evaluation& evaluation_;
+};
+
+// Keeps the MPFR inexact flag of the evaluation around an argument's: the
+// flag tells in between whether the argument was rounded anywhere.
+class ArgumentExactness {
+public:
+    ArgumentExactness() : outer_(mpfr_inexflag_p() != 0) { mpfr_clear_inexflag(); }
+    ~ArgumentExactness() {
+        if (outer_)
+            mpfr_set_inexflag();
+    }
+    ArgumentExactness(const ArgumentExactness&) = delete;
+    ArgumentExactness& operator=(const ArgumentExactness&) = delete;
+    bool Exact() const { return mpfr_inexflag_p() == 0; }
+
+private:
+    bool outer_;
 };
 
 // Sets the working precision for its scope and puts the old one back on

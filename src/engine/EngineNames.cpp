@@ -10,6 +10,7 @@
 
 #include <mpfr.h>
 
+#include "engine/EngineGuards.h"
 #include "engine/EngineNumberTraits.h"
 #include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
@@ -157,7 +158,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                 LeaveIfAlone();
             if (f->GetSignatureTag() != SIGNATURE_USER)
                 found = BuiltinCall{f->GetCallback(), f->GetSignatureTag(), f->GetNameText(),
-                                    f->GetFastChange()};
+                                    f->GetFastChange(), f->GetCondition()};
             else
                 found = std::make_shared<const CFunctionExpression>(f->WithoutValues());
         } else {
@@ -422,26 +423,20 @@ Complex Evaluation::Absorbing(const Complex& argument, Complex result) {
     return result;
 }
 
-namespace {
-
-// Keeps the MPFR inexact flag of the evaluation around an argument's: the
-// flag tells in between whether the argument was rounded anywhere.
-class ArgumentExactness {
-public:
-    ArgumentExactness() : outer_(mpfr_inexflag_p() != 0) { mpfr_clear_inexflag(); }
-    ~ArgumentExactness() {
-        if (outer_)
-            mpfr_set_inexflag();
+void Evaluation::NoteConditioned(Condition condition, const Real& a, const Real& b,
+                                 const std::array<bool, 2>& exact) {
+    if (condition == Condition::Unknown) {
+        Unbounded();
+        return;
     }
-    ArgumentExactness(const ArgumentExactness&) = delete;
-    ArgumentExactness& operator=(const ArgumentExactness&) = delete;
-    bool Exact() const { return mpfr_inexflag_p() == 0; }
-
-private:
-    bool outer_;
-};
-
-}  // namespace
+    // Whole-number roots and powers of exact arguments are rounded once or
+    // twice; a root taken as a power rounds its index's reciprocal first.
+    if (exact[0] && exact[1] && condition != Condition::RootIndex) {
+        roundings_ += 4;
+        return;
+    }
+    ScaleRoundings(ConditionBound(condition, a, b, exact[1]), 1, 4);
+}
 
 void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArgument) {
     if (f == FastChange::None || postingHolds_ != 0)
@@ -498,7 +493,8 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
     const bool outerConstant = std::exchange(unflaggedRounding_, false);
     auto [z, n] = [&] {
         ArgumentExactness exactness;
-        auto read = ReadTwoArguments<Complex>(function.fastChange != FastChange::None, cut);
+        std::array<bool, 2> each{};
+        auto read = ReadTwoArguments<Complex>(function.fastChange != FastChange::None, cut, each);
         exact = exactness.Exact() && !unflaggedRounding_ && !cut;
         return read;
     }();
@@ -543,13 +539,14 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
             if (IsComplexRoot(function))
                 return CallComplexRoot(function);
         }
-        Unbounded();
         bool cut = false;
-        auto [a, b] = ReadTwoArguments<Number>(function.fastChange != FastChange::None, cut);
+        std::array<bool, 2> exact{};
+        auto [a, b] = ReadTwoArguments<Number>(function.fastChange != FastChange::None, cut, exact);
         if (!computing_)
             return Placeholder<Number>();
         try {
             if constexpr (std::is_same_v<Number, Complex>) {
+                Unbounded();
                 // Either argument off the real axis makes the value's.
                 const Complex& offAxis = a.ImagPart().IsZero() ? b : a;
                 if (tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED) {
@@ -564,10 +561,17 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
             } else if constexpr (std::is_same_v<Number, Real>) {
                 if (tag != SIGNATURE_TWO_ARGUMENTS)
                     throw SyntaxError(err::kUnknownName);
-                return CutChecked(cut, CallbackOf<BinaryFunction<Real>>(function)(a, b));
+                Real r = CutChecked(cut, CallbackOf<BinaryFunction<Real>>(function)(a, b));
+                // A cut literal's rounding is not what the count knows.
+                if (cut)
+                    Unbounded();
+                else
+                    NoteConditioned(function.condition, a, b, exact);
+                return r;
             } else {
                 if (tag != SIGNATURE_TWO_ARGUMENTS)
                     throw SyntaxError(err::kUnknownName);
+                Unbounded();
                 return CallbackOf<BinaryFunction<Number>>(function)(a, b);
             }
         } catch (const ParserException&) {
@@ -593,11 +597,15 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     if constexpr (EngineNumber<Number>::kFloating)
         NoteResolving(function.fastChange, a, exactArgument);
     // A function of an exact argument errs by a rounding or two; of a
-    // rounded one, by as much as its slope makes of the argument's error.
+    // rounded one, by as much as its condition makes of the argument's error
+    // (an angle in radians only, an argument whose literals were not cut).
     const bool plainFunction = tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
+    const bool conditioned = std::is_same_v<Number, Real> && plainFunction && !exactArgument &&
+                             !cut && function.condition != Condition::Unknown &&
+                             (tag == SIGNATURE_ONE_ARGUMENT || GetAngleMeasure() == ANGLE_RADIANS);
     if (plainFunction && exactArgument)
         roundings_ += 4;
-    else
+    else if (!conditioned)
         Unbounded();
     // The Complex functions' bounds are not known: their parts may cancel.
     if constexpr (std::is_same_v<Number, Complex>)
@@ -615,11 +623,13 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                                                    a, GetAngleMeasure(), &branch_)));
             }
         } else if constexpr (std::is_same_v<Number, Real>) {
-            if (tag == SIGNATURE_ONE_ARGUMENT)
-                return CutChecked(cut, Absorbing(a, CallbackOf<UnaryFunction<Real>>(function)(a)));
-            if (tag == SIGNATURE_ONE_ARGUMENT_ANGLE)
-                return CutChecked(cut, Absorbing(a, CallbackOf<AngleFunction<Real>>(function)(
-                                                        a, GetAngleMeasure())));
+            Real r = tag == SIGNATURE_ONE_ARGUMENT
+                         ? CallbackOf<UnaryFunction<Real>>(function)(a)
+                         : CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure());
+            // The argument was rounded once more to the working precision.
+            if (conditioned)
+                ScaleRoundings(ConditionBound(function.condition, a, r), 1, 4);
+            return CutChecked(cut, Absorbing(a, std::move(r)));
         } else {
             if (tag == SIGNATURE_ONE_ARGUMENT)
                 return CallbackOf<UnaryFunction<Number>>(function)(a);

@@ -26,6 +26,7 @@
 #include "engine/Tokenizer.h"
 #include "numbers/ComplexFunctions.h"
 #include "numbers/ComplexList.h"
+#include "numbers/Condition.h"
 #include "numbers/FastChange.h"
 #include "numbers/GaussKronrod.h"
 #include "numbers/Notation.h"
@@ -97,6 +98,9 @@ public:
     // Whether Real and Complex values are confirmed at a higher precision
     // (see CCalcEngine::SetConfirmValues).
     void SetConfirmValues(bool on) { confirmValues_ = on; }
+    // How many values took a second evaluation (see
+    // CCalcEngine::ConfirmingEvaluations).
+    std::int64_t ConfirmingEvaluations() const { return confirmingEvaluations_; }
 
     // --- The state of the running evaluation.
     Tokenizer& Tokens() { return tokens_; }
@@ -124,7 +128,7 @@ public:
     // The error bound of one computing pass: the roundings it counts (-1
     // where none holds), and whether nothing in the pass was rounded.
     struct PassBound {
-        std::int32_t roundings = -1;
+        std::int64_t roundings = -1;
         bool exact = false;
     };
     // One evaluation at `digits`: its values, or the math failure it ended in.
@@ -139,7 +143,7 @@ public:
         // The worst of its function calls near where they change fast.
         ResolvingBits resolving;
         // The roundings its error bound counts, -1 where none holds.
-        std::int32_t roundings = -1;
+        std::int64_t roundings = -1;
         // Per listed Complex value, the error bound of its pass.
         std::vector<PassBound> passBounds;
     };
@@ -159,6 +163,7 @@ public:
         std::int32_t tag = SIGNATURE_USER;
         std::u16string name;
         FastChange fastChange = FastChange::None;
+        Condition condition = Condition::Unknown;
     };
     struct BuiltinValue {
         ValueGetter getter;
@@ -241,9 +246,10 @@ private:
     static std::int32_t ArgumentBitsEnough(const Real& part, std::int32_t workingBits);
     // Two arguments, each as computed; for a `smooth` function each part is
     // cut to ArgumentBitsEnough at the working bits and both arguments'
-    // sizes, `cut` telling whether that dropped digits of a literal.
+    // sizes, `cut` telling whether that dropped digits of a literal;
+    // `exact` tells which of them held no rounding.
     template <typename Number>
-    std::pair<Number, Number> ReadTwoArguments(bool smooth, bool& cut);
+    std::pair<Number, Number> ReadTwoArguments(bool smooth, bool& cut, std::array<bool, 2>& exact);
     // The same placeholder the grammar starts an operand from.
     template <typename Number>
     Number Placeholder() const;
@@ -321,6 +327,16 @@ private:
     // The Complex root, noted where its bound is known; see CallBuiltin.
     Complex CallComplexRoot(const BuiltinCall& function);
     static bool IsComplexRoot(const BuiltinCall& function);
+    // The count of roundings (plus `before`) magnified by a condition of at
+    // most `factor`, plus `after`; unbounded past kMaxCondition.
+    void ScaleRoundings(double factor, std::int32_t before, std::int32_t after);
+    // The error bound's note of a Real two-argument built-in of a and b;
+    // `exact` tells which of them held no rounding.
+    void NoteConditioned(Condition condition, const Real& a, const Real& b,
+                         const std::array<bool, 2>& exact);
+    // More roundings than any value shown could be vouched for with, even
+    // at the check's highest precision.
+    static constexpr std::int64_t kMaxRoundings = std::int64_t{1} << 60;
     [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
@@ -531,7 +547,7 @@ private:
     // arguments), the value lies within 2^-working of itself times the
     // roundings counted.
     bool bounded_ = true;
-    std::int32_t roundings_ = 0;
+    std::int64_t roundings_ = 0;
     DigitsCheck digitsCheck_;
     // How many digits the first check of a value adds to the working
     // precision; 0 otherwise.
@@ -612,6 +628,7 @@ private:
     // The computing pass runs alone (see ComputeAlone).
     bool computingAlone_ = false;
     bool confirmValues_ = true;
+    std::int64_t confirmingEvaluations_ = 0;
     // Names found to mean a built-in, a user function, variable or unit or a
     // binding in this evaluation, for the number type, expression and formula
     // position they were read in: the later readings (the computing passes, a

@@ -359,6 +359,41 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckOfExactRootsOnly) {
     }
 }
 
+struct BoundCase {
+    const char16_t* text;
+    std::int32_t precision;
+    const char* expected;
+    // 1: the first evaluation's error bound vouches for the value; 2: it
+    // must not, a second evaluation runs; 0: either.
+    std::int32_t evaluations;
+};
+
+#include "ErrorBoundExpected.inc"
+
+// The first evaluation's error bound carried through functions of rounded
+// arguments by their condition and through sums that cancel by how much they
+// do: a value next to a rounding boundary of its digits, or too
+// ill-conditioned to bound, shows only digits that hold (mpmath); a
+// well-conditioned one is shown from its first evaluation.
+TEST_F(EngineEvaluationTest, TheErrorBoundThroughFunctionsShowsOnlyDigitsThatHold) {
+    for (const BoundCase& c : kBoundCases) {
+        SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
+        const std::int64_t before = engine_->ConfirmingEvaluations();
+        ParserExpression r = Run(R, c.text, c.precision);
+        ASSERT_FALSE(r.IsFailed())
+            << r.GetError().Code() << " " << NarrowString(MessageOf(r.GetError()));
+        const std::u16string expected = WidenString(c.expected);
+        EXPECT_EQ(Shown(r, R, c.precision), Expected(R, expected.c_str(), c.precision));
+        if (c.evaluations != 0) {
+            EXPECT_EQ(engine_->ConfirmingEvaluations() - before, c.evaluations - 1);
+        }
+    }
+}
+
+// One function call cannot be broken off: a smooth function of a literal of
+// a million digits must run at the precision its value needs, not at the
+// literal's (a break would wait for it). `widest` is such a function that
+// keeps the most bits it was called at.
 // One function call cannot be broken off: a smooth function of a literal of
 // a million digits, of one argument or two, in a loop's body or not, must
 // run at the precision its value needs, not at the literal's (a break would

@@ -1,0 +1,200 @@
+#include "numbers/Condition.h"
+
+#include <limits>
+
+namespace tq {
+
+namespace {
+
+// Enough bits that the few roundings below stay far inside the margin.
+constexpr std::int32_t kBits = 40;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Keeps the evaluation's MPFR flags (its inexact flag tells whether an
+// argument was rounded) across the bound's own arithmetic, and tells whether
+// that arithmetic left MPFR's range.
+class FlagsKept {
+public:
+    FlagsKept() : saved_(mpfr_flags_save()) { mpfr_flags_clear(MPFR_FLAGS_ALL); }
+    ~FlagsKept() { mpfr_flags_restore(saved_, MPFR_FLAGS_ALL); }
+    FlagsKept(const FlagsKept&) = delete;
+    FlagsKept& operator=(const FlagsKept&) = delete;
+    bool LeftRange() const {
+        return mpfr_flags_test(MPFR_FLAGS_OVERFLOW | MPFR_FLAGS_UNDERFLOW | MPFR_FLAGS_NAN |
+                               MPFR_FLAGS_DIVBY0) != 0;
+    }
+
+private:
+    mpfr_flags_t saved_;
+};
+
+Real Magnitude(const Real& x) {
+    Real r(kBits);
+    mpfr_abs(r.Mpfr(), x.Mpfr(), MPFR_RNDN);
+    return r;
+}
+
+Real Times(const Real& a, const Real& b) {
+    Real r(kBits);
+    mpfr_mul(r.Mpfr(), a.Mpfr(), b.Mpfr(), MPFR_RNDN);
+    return r;
+}
+
+Real Over(const Real& a, const Real& b) {
+    Real r(kBits);
+    mpfr_div(r.Mpfr(), a.Mpfr(), b.Mpfr(), MPFR_RNDN);
+    return r;
+}
+
+Real Root(const Real& a) {
+    Real r(kBits);
+    mpfr_sqrt(r.Mpfr(), a.Mpfr(), MPFR_RNDN);
+    return r;
+}
+
+// |1 - x^2| as ||x| - 1| (|x| + 1): the first factor is rounded once from
+// the whole x, so it keeps its relative accuracy right next to 1.
+Real DistanceOfSquareToOne(const Real& x) {
+    Real near(kBits);
+    if (mpfr_sgn(x.Mpfr()) < 0)
+        mpfr_add_ui(near.Mpfr(), x.Mpfr(), 1, MPFR_RNDN);
+    else
+        mpfr_sub_ui(near.Mpfr(), x.Mpfr(), 1, MPFR_RNDN);
+    mpfr_abs(near.Mpfr(), near.Mpfr(), MPFR_RNDN);
+    Real far = Magnitude(x);
+    mpfr_add_ui(far.Mpfr(), far.Mpfr(), 1, MPFR_RNDN);
+    return Times(near, far);
+}
+
+Real OnePlusSquare(const Real& x) {
+    Real r(kBits);
+    mpfr_sqr(r.Mpfr(), x.Mpfr(), MPFR_RNDN);
+    mpfr_add_ui(r.Mpfr(), r.Mpfr(), 1, MPFR_RNDN);
+    return r;
+}
+
+Real Reciprocal(const Real& x) {
+    Real r(kBits);
+    mpfr_ui_div(r.Mpfr(), 1, x.Mpfr(), MPFR_RNDN);
+    mpfr_abs(r.Mpfr(), r.Mpfr(), MPFR_RNDN);
+    return r;
+}
+
+// |ln a|, rounded once from the whole a.
+Real LnMagnitude(const Real& a) {
+    Real r(kBits);
+    mpfr_log(r.Mpfr(), a.Mpfr(), MPFR_RNDN);
+    mpfr_abs(r.Mpfr(), r.Mpfr(), MPFR_RNDN);
+    return r;
+}
+
+// The bound with a margin for the roundings that made it: each of the few
+// operations above errs by 2^-40 at most.
+double Finished(const FlagsKept& flags, Real bound, double most = kMaxCondition) {
+    if (flags.LeftRange() || !mpfr_number_p(bound.Mpfr()))
+        return kInfinity;
+    mpfr_mul_d(bound.Mpfr(), bound.Mpfr(), 1 + 0x1p-20, MPFR_RNDU);
+    const double d = mpfr_get_d(bound.Mpfr(), MPFR_RNDU);
+    return d > most ? kInfinity : d;
+}
+
+}  // namespace
+
+double ConditionBound(Condition c, const Real& x, const Real& fx) {
+    if (!mpfr_number_p(x.Mpfr()) || !mpfr_regular_p(fx.Mpfr()))
+        return kInfinity;
+    FlagsKept flags;
+    const Real ax = Magnitude(x);
+    const Real af = Magnitude(fx);
+    switch (c) {
+        case Condition::AtMostOne:
+            return 1;
+        case Condition::Half:
+            return 0.5;
+        case Condition::Argument:
+            return Finished(flags, ax);
+        case Condition::ArgumentPlusOne: {
+            Real r(kBits);
+            mpfr_add_ui(r.Mpfr(), ax.Mpfr(), 1, MPFR_RNDN);
+            return Finished(flags, std::move(r));
+        }
+        case Condition::ArgumentOverValue:
+            return Finished(flags, Over(ax, af));
+        case Condition::TanCot:
+            return Finished(flags, Over(Times(ax, OnePlusSquare(af)), af));
+        case Condition::SecCsc:
+            return Finished(flags, Times(ax, af));
+        case Condition::Logarithm:
+            return Finished(flags, Reciprocal(af));
+        case Condition::ArcSinCos:
+        case Condition::ArCosh:
+            return Finished(flags, Over(ax, Times(Root(DistanceOfSquareToOne(x)), af)));
+        case Condition::ArcCot:
+            return Finished(flags, Over(ax, Times(OnePlusSquare(ax), af)));
+        case Condition::ArcSecCsc:
+        case Condition::ArSech:
+            return Finished(flags, Reciprocal(Times(Root(DistanceOfSquareToOne(x)), af)));
+        case Condition::ArTanhCoth:
+            return Finished(flags, Over(ax, Times(DistanceOfSquareToOne(x), af)));
+        case Condition::ArCsch:
+            return Finished(flags, Reciprocal(Times(Root(OnePlusSquare(ax)), af)));
+        default:
+            return kInfinity;
+    }
+}
+
+double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact) {
+    if (!mpfr_regular_p(a.Mpfr()) || !mpfr_regular_p(b.Mpfr()))
+        return kInfinity;
+    FlagsKept flags;
+    const bool positive = mpfr_sgn(a.Mpfr()) > 0;
+    switch (c) {
+        case Condition::Power: {
+            // d ln(a^b) = b da/a + ln(a) db.
+            const Real ab = Magnitude(b);
+            if (bExact)
+                return Finished(flags, ab);
+            if (!positive)
+                return kInfinity;
+            Real r = LnMagnitude(a);
+            mpfr_add_ui(r.Mpfr(), r.Mpfr(), 1, MPFR_RNDN);
+            return Finished(flags, Times(ab, r));
+        }
+        case Condition::RootIndex: {
+            // a^(1/b): da/a and db/b magnified by 1/|b| and |ln a / b|; the
+            // rounding of 1/b, where the root is taken as a power, as much.
+            if (!positive)
+                return kInfinity;
+            Real r = LnMagnitude(a);
+            mpfr_add_ui(r.Mpfr(), r.Mpfr(), 1, MPFR_RNDN);
+            return Finished(flags, Over(r, Magnitude(b)));
+        }
+        case Condition::LogBase: {
+            if (!positive || mpfr_sgn(b.Mpfr()) <= 0)
+                return kInfinity;
+            Real r = Reciprocal(LnMagnitude(a));
+            Real s = Reciprocal(LnMagnitude(b));
+            return Finished(flags, mpfr_cmp(r.Mpfr(), s.Mpfr()) > 0 ? std::move(r) : std::move(s));
+        }
+        default:
+            return kInfinity;
+    }
+}
+
+double CancellationBound(const Real& a, const Real& b, bool plus) {
+    if (!mpfr_number_p(a.Mpfr()) || !mpfr_number_p(b.Mpfr()))
+        return kInfinity;
+    FlagsKept flags;
+    // One rounding from the whole terms: the result's relative accuracy.
+    Real result(kBits);
+    if (plus)
+        mpfr_add(result.Mpfr(), a.Mpfr(), b.Mpfr(), MPFR_RNDN);
+    else
+        mpfr_sub(result.Mpfr(), a.Mpfr(), b.Mpfr(), MPFR_RNDN);
+    if (result.IsZero())
+        return kInfinity;
+    const Real& larger = mpfr_cmpabs(a.Mpfr(), b.Mpfr()) >= 0 ? a : b;
+    return Finished(flags, Over(Magnitude(larger), Magnitude(result)), kMaxCancellation);
+}
+
+}  // namespace tq

@@ -1,0 +1,55 @@
+#pragma once
+// How much a function magnifies the relative error of its argument: an upper
+// bound of |x f'(x) / f(x)|, which carries an evaluation's error bound
+// through a function of a rounded argument.
+
+#include <cstdint>
+
+#include "numbers/Real.h"
+
+namespace tq {
+
+// One kind per shape of the bound; Unknown for a function that gets none
+// (a rounding function, a factorial, an angle conversion).
+enum class Condition : std::uint8_t {
+    Unknown,
+    AtMostOne,          // arctan, arsinh, tanh, coth, abs
+    Half,               // sqrt
+    Argument,           // exp, cosh, sech: |x|
+    ArgumentPlusOne,    // sinh, csch: |x coth x| <= |x| + 1
+    ArgumentOverValue,  // sin, cos: |x| / |f| (|f'| <= 1)
+    TanCot,             // |x| (1 + f^2) / |f|
+    SecCsc,             // |x| |f|
+    Logarithm,          // ln, log10: 1 / |ln x| <= 1 / |f|
+    ArcSinCos,          // |x| / (sqrt(1 - x^2) |f|)
+    ArcCot,             // |x| / ((1 + x^2) |f|)
+    ArcSecCsc,          // 1 / (sqrt(x^2 - 1) |f|)
+    ArCosh,             // |x| / (sqrt(x^2 - 1) |f|)
+    ArTanhCoth,         // |x| / (|1 - x^2| |f|)
+    ArSech,             // 1 / (sqrt(1 - x^2) |f|)
+    ArCsch,             // 1 / (sqrt(1 + x^2) |f|)
+    // Two arguments (a, b), each bound covering both.
+    Power,      // a^b: |b| for an exact b, else |b| (1 + |ln a|) with a > 0
+    RootIndex,  // a^(1/b): (1 + |ln a|) / |b| with a > 0, also covering 1/b rounded
+    LogBase,    // ln a / ln b (either order): max(1 / |ln a|, 1 / |ln b|)
+};
+
+// Above this a function's bound is not worth carrying: the error it allows
+// would hide every digit shown.
+inline constexpr double kMaxCondition = 0x1p20;
+// A cancellation may lose more: the check's higher precision still shows
+// what is left.
+inline constexpr double kMaxCancellation = 0x1p60;
+
+// An upper bound of the function's condition at x (in radians) where it gave
+// fx, with a margin for its own low-precision computation; +infinity where
+// none is known or it passes kMaxCondition. MPFR's flags are left as found.
+double ConditionBound(Condition c, const Real& x, const Real& fx);
+// The same for a two-argument kind; `bExact` says that b holds no error.
+double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact);
+// How much a + b (a - b without `plus`) magnifies its terms' relative
+// errors: the larger term over the result; +infinity for a 0 or past
+// kMaxCancellation.
+double CancellationBound(const Real& a, const Real& b, bool plus);
+
+}  // namespace tq
