@@ -63,9 +63,15 @@ bool ReadRow(const std::string& line, Row& row) {
         start = tab + 1;
     }
     static const std::map<std::string, Reference> kinds = {
-        {"value", Reference::kValue},  {"zero", Reference::kZero},
-        {"none", Reference::kNoValue}, {"unstable", Reference::kUnstable},
-        {"range", Reference::kRange},  {"tie", Reference::kTie}};
+        {"value", Reference::kValue},
+        {"zero", Reference::kZero},
+        {"none", Reference::kNoValue},
+        {"unstable", Reference::kUnstable},
+        {"range", Reference::kRange},
+        {"tie", Reference::kTie},
+        // Complex: a value whose cancellation needs more digits than the
+        // engine may take; left out as one past the exponent range is.
+        {"limit", Reference::kRange}};
     const auto kind = kinds.find(field[2]);
     if (kind == kinds.end())
         return false;
@@ -186,6 +192,26 @@ Verdict JudgePart(const ShownDigits& shown, const ShownDigits& expected, std::in
     return shown.IsZero() ? Verdict::kZeroForNonzero : Verdict::kWrongDigit;
 }
 
+// The reference holds a part 0 when it stays a residue at three working
+// precisions of 300 digits and more: a part shown below 10^-250 of its
+// neighbour (the real part of arctan(coth(832 + 3.1e9j)), 1e-724 beside
+// 0.785) lies past what it can tell from 0 and is counted apart.
+bool PastTheReference(const std::array<ShownDigits, 2>& shown,
+                      const std::array<ShownDigits, 2>& expected, std::size_t k) {
+    const ShownDigits& other = shown[1 - k];
+    return expected[k].IsZero() && !shown[k].IsZero() && !other.IsZero() &&
+           shown[k].exponent < other.exponent - 250;
+}
+
+// A listed value as the reference's, its parts past the reference's reach
+// taken as its zeros.
+bool Matches(const std::array<ShownDigits, 2>& shown, const std::array<ShownDigits, 2>& expected) {
+    for (std::size_t k = 0; k < 2; ++k)
+        if (!(shown[k] == expected[k]) && !PastTheReference(shown, expected, k))
+            return false;
+    return true;
+}
+
 // The worse of two verdicts: a wrong one before a shorter right one.
 Verdict Worse(Verdict a, Verdict b) {
     const auto rank = [](Verdict v) {
@@ -267,6 +293,9 @@ public:
         Verdict verdict = Verdict::kLeftOut;
         bool listDiffers = false;
         bool fewerListed = false;
+        const std::string text = NarrowString(row.text) + (c.angle == ANGLE_RADIANS   ? ""
+                                                           : c.angle == ANGLE_DEGREES ? " (degrees)"
+                                                                                      : " (grads)");
         if (row.reference == Reference::kValue || row.reference == Reference::kZero) {
             const ParserExpression expression(window_.Ref(), kKey, 1, EXPRESSION_RESULT,
                                               NUMBER_TYPE_COMPLEX, ParserString(row.text, 1),
@@ -284,14 +313,26 @@ public:
                 verdict = Verdict::kError;
             } else {
                 verdict = Verdict::kRight;
-                for (std::size_t k = 0; k < 2; ++k)
-                    verdict = Worse(verdict, JudgePart(shown[0][k], c.values[0][k], row.precision));
+                bool past = false;
+                for (std::size_t k = 0; k < 2; ++k) {
+                    if (PastTheReference(shown[0], c.values[0], k))
+                        past = true;
+                    else
+                        verdict =
+                            Worse(verdict, JudgePart(shown[0][k], c.values[0][k], row.precision));
+                }
+                if (past) {
+                    ++tally.pastReference;
+                    tally.pastExamples.push_back(text + "  shown " + ListText(shown) + "  true " +
+                                                 ListText(c.values));
+                }
                 // Every value after the first among the reference's others;
                 // fewer of them than the reference lists (every value of
                 // the reference up to the setting's count) is a shorter list.
                 for (std::size_t i = 1; i < shown.size() && !listDiffers; ++i)
-                    listDiffers =
-                        std::find(c.values.begin() + 1, c.values.end(), shown[i]) == c.values.end();
+                    listDiffers = std::none_of(
+                        c.values.begin() + 1, c.values.end(),
+                        [&](const std::array<ShownDigits, 2>& v) { return Matches(shown[i], v); });
                 listDiffers = listDiffers || shown.size() > c.values.size();
                 fewerListed = !listDiffers && shown.size() < c.values.size();
             }
@@ -299,9 +340,6 @@ public:
         const auto v = static_cast<std::size_t>(verdict);
         ++tally.counts[v];
         ++tally.byShape[row.shape][v];
-        const std::string text = NarrowString(row.text) + (c.angle == ANGLE_RADIANS   ? ""
-                                                           : c.angle == ANGLE_DEGREES ? " (degrees)"
-                                                                                      : " (grads)");
         if (listDiffers || fewerListed) {
             ++(listDiffers ? tally.listDiffers : tally.fewerListed);
             (listDiffers ? tally.listExamples : tally.fewerExamples)
@@ -398,6 +436,8 @@ public:
                             static_cast<long long>(tally.listDiffers));
                 std::printf("  %-28s %8lld\n", "fewer values listed",
                             static_cast<long long>(tally.fewerListed));
+                std::printf("  %-28s %8lld\n", "a part past the reference",
+                            static_cast<long long>(tally.pastReference));
             }
             std::printf("  %-16s %8s %8s", "shape", "compared", "wrong");
             for (std::size_t v = 1; v + 1 < test::kVerdictCount; ++v)
@@ -430,7 +470,8 @@ public:
             }
             for (const auto& [name, list] :
                  {std::pair{"other values listed differ", &tally.listExamples},
-                  std::pair{"fewer values listed", &tally.fewerExamples}}) {
+                  std::pair{"fewer values listed", &tally.fewerExamples},
+                  std::pair{"a part past the reference", &tally.pastExamples}}) {
                 if (list->empty())
                     continue;
                 std::printf("  %s:\n", name);
@@ -450,6 +491,10 @@ private:
         // Complex: true values only, fewer than the reference lists.
         std::int64_t fewerListed = 0;
         std::vector<std::string> fewerExamples;
+        // Complex: a part shown far below its neighbour where the reference
+        // holds 0 (see PastTheReference).
+        std::int64_t pastReference = 0;
+        std::vector<std::string> pastExamples;
         std::array<std::vector<Example>, test::kVerdictCount> examples;
         std::map<std::string, std::array<std::int64_t, test::kVerdictCount>> byShape;
     };

@@ -63,6 +63,12 @@ class Node:
         self.atom = atom
         self.exact = exact
         self.dps = None
+        # Zero by an identity that holds on every branch (sin(arcsin z) - z):
+        # mpmath's rounding of its large terms cannot then pass for a value.
+        self.identity = False
+        # The digits the engine would need to tell the value (a cancellation
+        # of e^(2 |Im z|)): past its limit it can only report an error.
+        self.needs = 0
 
     def value(self):
         return checked(self.f())
@@ -154,7 +160,12 @@ def arcosh(z, m):
 
 
 def arctan(z, m):
-    return J / 2 * (L(1 - J * z, m) - L(1 + J * z, m))
+    # mpmath's own off the cut: the form in logarithms loses a small part
+    # to 1 +- a tiny value.
+    if z.real == 0 and abs(z.imag) >= 1:
+        return J / 2 * (L(1 - J * z, m) - L(1 + J * z, m))
+    v = mp.atan(z)
+    return mpc(v.real / unit(m), v.imag)
 
 
 def hyperbolic_guard(z, m, fn):
@@ -400,7 +411,17 @@ def exact_zero(rng, m):
         lambda: binary("-", call("sin", call("arcsin", z, m), m), z),
         lambda: binary("-", call("cosh", call("arcosh", z, m), m), z),
     ]
-    return rng.choice(shapes)()
+    index = rng.randrange(len(shapes))
+    node = shapes[index]()
+    node.identity = index in IDENTITIES
+    if index == 3:
+        # sin^2 + cos^2 cancels e^(2 |Im z|).
+        node.needs = int(2 * abs(z.value().imag) / mp.log(10)) + 100
+    return node
+
+
+# The shapes of exact_zero that are 0 on every branch wherever defined.
+IDENTITIES = {3, 7, 9, 10, 15, 16, 17}
 
 
 def near_cancel(rng, m):
@@ -571,8 +592,7 @@ def values_at(node, dps):
             v = node.value()
             if p > 0 and BRANCH.counter != 0:
                 break
-            if not any(abs(v - w) <= max(abs(v), abs(w)) * tiny or
-                       (abs(v) <= tiny and abs(w) <= tiny) for w in listed):
+            if not any(abs(v - w) <= max(abs(v), abs(w)) * tiny for w in listed):
                 listed.append(v)
                 if len(listed) == RESULTS:
                     break
@@ -633,9 +653,15 @@ def reference_at(node, low_dps, high_dps):
     if len(low) != len(high):
         return [(p, "unstable", []) for p in real.PRECISIONS]
     # Whole values that shrink with the precision: 0 if they shrink again.
+    # A part 0 at both is 0 only if it stays 0 at a third precision too (a
+    # tiny part lost to 1 + tiny at both is no 0).
     zeros = [shrinks(a, b, low_dps, high_dps) for a, b in zip(low, high)]
-    if any(zeros):
-        third_dps = 2 * high_dps
+    mp.dps = high_dps
+    small_parts = any(
+        abs(part) <= abs(b) * mpf(10) ** -(high_dps - 30) for b in high for part in (b.real, b.imag))
+    third = None
+    third_dps = 2 * high_dps
+    if any(zeros) or small_parts:
         kind, third = values_at(node, third_dps)
         if kind != "value" or len(third) != len(high):
             return [(p, "unstable", []) for p in real.PRECISIONS]
@@ -646,12 +672,22 @@ def reference_at(node, low_dps, high_dps):
     for p in real.PRECISIONS:
         listed = []
         kind = "value"
-        for a, b, z in zip(low, high, zeros):
+        for i, (a, b, z) in enumerate(zip(low, high, zeros)):
             if z:
                 parts = [("0", 0), ("0", 0)]
             else:
                 mp.dps = high_dps
                 parts = part_rows(a, b, low_dps, high_dps, p)
+                if parts not in (None, "tie") and third is not None:
+                    # A 0 part must be a residue at the third precision too.
+                    c = third[i]
+                    for k, part in enumerate((c.real, c.imag)):
+                        if parts[k] == ("0", 0) and not (
+                                part == 0 or (abs(part) <= abs(c) * mpf(10) ** -(third_dps - 30)
+                                              and shrinks((b.real, b.imag)[k], part, high_dps,
+                                                          third_dps))):
+                            parts = None
+                            break
             if parts is None:
                 kind = "unstable"
                 break
@@ -670,7 +706,18 @@ def reference_at(node, low_dps, high_dps):
     return rows
 
 
+LIMIT_DIGITS = 12000
+
+
 def reference(node):
+    if node.needs > LIMIT_DIGITS:
+        kind, _ = values_at(node, 60)
+        return [(p, "limit" if kind == "value" else kind, []) for p in real.PRECISIONS]
+    if node.identity:
+        kind, _ = values_at(node, 60)
+        if kind != "value":
+            return [(p, kind, []) for p in real.PRECISIONS]
+        return [(p, "zero", [[("0", 0), ("0", 0)]]) for p in real.PRECISIONS]
     ladder = real.LADDER if node.dps is None else ((node.dps, node.dps + 100),
                                                    (2 * node.dps, 2 * node.dps + 200))
     for low_dps, high_dps in ladder:
