@@ -1,10 +1,11 @@
 // The digits survey: evaluates every case of a large differential table
-// (tools/gen_digits_table.py tsv N) by the engine, reads each Real result as
-// the result display shows it and prints the rate of each kind of wrong
-// result per digits count and per shape of expression, with the worst
-// examples of each, and the time per case with the check at a higher
-// precision against the same engine with it off. Built on request
-// (target digits_survey), never run as a test.
+// (tools/gen_digits_table.py tsv N, or tsv-complex N) by the engine, reads
+// each Real result, or each part of each listed Complex value, as the result
+// display shows it and prints the rate of each kind of wrong result per
+// digits count and per shape of expression, with the worst examples of each,
+// and the time per case with the check at a higher precision against the
+// same engine with it off. Built on request (target digits_survey), never run
+// as a test.
 //
 //     digits_survey [table.tsv] [examples per kind]
 
@@ -21,6 +22,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,15 +64,59 @@ bool ReadRow(const std::string& line, Row& row) {
         start = tab + 1;
     }
     static const std::map<std::string, Reference> kinds = {
-        {"value", Reference::kValue},  {"zero", Reference::kZero},
-        {"none", Reference::kNoValue}, {"unstable", Reference::kUnstable},
-        {"range", Reference::kRange},  {"tie", Reference::kTie}};
+        {"value", Reference::kValue},
+        {"zero", Reference::kZero},
+        {"none", Reference::kNoValue},
+        {"unstable", Reference::kUnstable},
+        {"range", Reference::kRange},
+        {"tie", Reference::kTie},
+        // Complex: a value whose cancellation needs more digits than the
+        // engine may take; left out as one past the exponent range is.
+        {"limit", Reference::kRange}};
     const auto kind = kinds.find(field[2]);
     if (kind == kinds.end())
         return false;
     row = {WidenString(field[0]), std::stoi(field[1]),
            kind->second,          field[3],
            std::stoi(field[4]),   field[5]};
+    return true;
+}
+
+// A row of the Complex table: the reference's values as the engine lists
+// them (the principal value first), each part's digits and exponent.
+struct ComplexRow {
+    Row row;
+    std::int32_t angle = ANGLE_RADIANS;
+    std::vector<std::array<ShownDigits, 2>> values;
+};
+
+bool ReadComplexRow(const std::string& line, ComplexRow& out) {
+    std::array<std::string, 6> field;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const std::size_t tab = i + 1 < field.size() ? line.find('\t', start) : line.size();
+        if (tab == std::string::npos)
+            return false;
+        field[i] = line.substr(start, tab - start);
+        start = tab + 1;
+    }
+    // The Real reader takes text, digits, kind, digits, exponent, shape.
+    if (!ReadRow(field[0] + "\t" + field[1] + "\t" + field[3] + "\t0\t0\t" + field[5], out.row))
+        return false;
+    out.angle = std::stoi(field[2]);
+    out.values.clear();
+    std::istringstream values(field[4]);
+    std::string value;
+    while (std::getline(values, value, ';')) {
+        std::istringstream parts(value);
+        std::string re;
+        std::string im;
+        std::int32_t reExponent = 0;
+        std::int32_t imExponent = 0;
+        if (!(parts >> re >> reExponent >> im >> imExponent))
+            return false;
+        out.values.push_back({test::Normalized(re, reExponent), test::Normalized(im, imExponent)});
+    }
     return true;
 }
 
@@ -96,6 +142,94 @@ double CorrectDigits(const ShownDigits& shown, const ShownDigits& truth) {
     const double relative = mpfr_get_d(a, MPFR_RNDN);
     mpfr_clears(a, b, static_cast<mpfr_ptr>(nullptr));
     return std::max(0.0, -std::log10(relative));
+}
+
+// What a Complex result of `precision` digits shows of each part of each
+// listed value, as ResultDisplay::BuildComplexDisplay does (an exact 0 part
+// is left out there, read as 0 here); false where it shows an error.
+bool ShownComplexOf(ParserExpression result, std::int32_t precision,
+                    std::vector<std::array<ShownDigits, 2>>& shown) {
+    shown.clear();
+    if (result.IsFailed())
+        return false;
+    try {
+        const ComplexList list =
+            result.GetShownComplexValues(precision + ResultDisplay::kGuardDigits);
+        if (list.GetCount() == 0)
+            return false;
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            std::array<ShownDigits, 2> value;
+            for (std::size_t k = 0; k < 2; ++k) {
+                const Real& part = k == 0 ? list.GetAt(i).RealPart() : list.GetAt(i).ImagPart();
+                if (part.IsZero()) {
+                    value[k] = test::Normalized("0", 0);
+                    value[k].count = precision;
+                    continue;
+                }
+                RealDisplayParts parts;
+                SplitResultDigits(part, 0, precision, parts);
+                value[k] = test::ReadParts(parts);
+                value[k].count = std::min(precision, part.GetPrecisionDigits());
+            }
+            shown.push_back(value);
+        }
+    } catch (const MathException&) {
+        return false;
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+    return true;
+}
+
+// One part judged as a Real value is.
+Verdict JudgePart(const ShownDigits& shown, const ShownDigits& expected, std::int32_t precision) {
+    if (shown == expected)
+        return Verdict::kRight;
+    if (shown.count < precision && !expected.IsZero() && !shown.IsZero() &&
+        shown == test::RoundedTo(expected.digits, expected.exponent, shown.count))
+        return Verdict::kFewerDigits;
+    if (expected.IsZero())
+        return Verdict::kNonzeroForZero;
+    return shown.IsZero() ? Verdict::kZeroForNonzero : Verdict::kWrongDigit;
+}
+
+// The reference holds a part 0 when it stays a residue at three working
+// precisions of 300 digits and more: a part shown below 10^-250 of its
+// neighbour (the real part of arctan(coth(832 + 3.1e9j)), 1e-724 beside
+// 0.785) lies past what it can tell from 0 and is counted apart.
+bool PastTheReference(const std::array<ShownDigits, 2>& shown,
+                      const std::array<ShownDigits, 2>& expected, std::size_t k) {
+    const ShownDigits& other = shown[1 - k];
+    return expected[k].IsZero() && !shown[k].IsZero() && !other.IsZero() &&
+           shown[k].exponent < other.exponent - 250;
+}
+
+// A listed value as the reference's, its parts past the reference's reach
+// taken as its zeros.
+bool Matches(const std::array<ShownDigits, 2>& shown, const std::array<ShownDigits, 2>& expected) {
+    for (std::size_t k = 0; k < 2; ++k)
+        if (!(shown[k] == expected[k]) && !PastTheReference(shown, expected, k))
+            return false;
+    return true;
+}
+
+// The worse of two verdicts: a wrong one before a shorter right one.
+Verdict Worse(Verdict a, Verdict b) {
+    const auto rank = [](Verdict v) {
+        return v == Verdict::kRight ? 0 : v == Verdict::kFewerDigits ? 1 : 2;
+    };
+    return rank(b) > rank(a) ? b : a;
+}
+
+std::string ValueText(const std::array<ShownDigits, 2>& v) {
+    return v[0].Text() + (v[1].digits[0] == '-' ? " " : " +") + v[1].Text() + "j";
+}
+
+std::string ListText(const std::vector<std::array<ShownDigits, 2>>& values) {
+    std::string text;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        text += (i ? "; " : "") + ValueText(values[i]);
+    return text;
 }
 
 struct Example {
@@ -158,6 +292,88 @@ public:
                       : "")});
     }
 
+    // The principal value's parts are judged as Real values are; the other
+    // values listed must be the reference's others, in any order.
+    void AddComplex(const ComplexRow& c) {
+        const Row& row = c.row;
+        Tally& tally = tallies_[row.precision];
+        std::vector<std::array<ShownDigits, 2>> shown;
+        Verdict verdict = Verdict::kLeftOut;
+        bool listDiffers = false;
+        bool fewerListed = false;
+        const std::string text = NarrowString(row.text) + (c.angle == ANGLE_RADIANS   ? ""
+                                                           : c.angle == ANGLE_DEGREES ? " (degrees)"
+                                                                                      : " (grads)");
+        if (row.reference == Reference::kValue || row.reference == Reference::kZero) {
+            const ParserExpression expression(window_.Ref(), kKey, 1, EXPRESSION_RESULT,
+                                              NUMBER_TYPE_COMPLEX, ParserString(row.text, 1),
+                                              row.precision, kNotationDecimal,
+                                              static_cast<AngleMeasure>(c.angle));
+            engine_->SetConfirmValues(false);
+            const double off = Timed(expression);
+            engine_->SetConfirmValues(true);
+            const double on = Timed(expression);
+            times_.push_back({on, off});
+            ParserExpression result;
+            engine_->GetResult(expression.GetKey(), result);
+            result_code_ = result.IsFailed() ? result.GetError().Code() : 0;
+            if (!ShownComplexOf(result, row.precision, shown) || c.values.empty()) {
+                verdict = Verdict::kError;
+            } else {
+                verdict = Verdict::kRight;
+                bool past = false;
+                for (std::size_t k = 0; k < 2; ++k) {
+                    if (PastTheReference(shown[0], c.values[0], k))
+                        past = true;
+                    else
+                        verdict =
+                            Worse(verdict, JudgePart(shown[0][k], c.values[0][k], row.precision));
+                }
+                if (past) {
+                    ++tally.pastReference;
+                    tally.pastExamples.push_back(text + "  shown " + ListText(shown) + "  true " +
+                                                 ListText(c.values));
+                }
+                // Every value after the first among the reference's others;
+                // fewer of them than the reference lists (every value of
+                // the reference up to the setting's count) is a shorter list.
+                for (std::size_t i = 1; i < shown.size() && !listDiffers; ++i)
+                    listDiffers = std::none_of(
+                        c.values.begin() + 1, c.values.end(),
+                        [&](const std::array<ShownDigits, 2>& v) { return Matches(shown[i], v); });
+                listDiffers = listDiffers || shown.size() > c.values.size();
+                fewerListed = !listDiffers && shown.size() < c.values.size();
+            }
+        }
+        const auto v = static_cast<std::size_t>(verdict);
+        ++tally.counts[v];
+        ++tally.byShape[row.shape][v];
+        if (listDiffers || fewerListed) {
+            ++(listDiffers ? tally.listDiffers : tally.fewerListed);
+            (listDiffers ? tally.listExamples : tally.fewerExamples)
+                .push_back(text + "  shown " + ListText(shown) + "  true " + ListText(c.values));
+        }
+        if (verdict == Verdict::kRight || verdict == Verdict::kLeftOut)
+            return;
+        double correct = 0;
+        if (verdict == Verdict::kWrongDigit) {
+            correct = 1e9;
+            for (std::size_t k = 0; k < 2; ++k)
+                if (!(shown[0][k] == c.values[0][k]))
+                    correct = std::min(correct, CorrectDigits(shown[0][k], c.values[0][k]));
+        }
+        tally.examples[v].push_back(
+            {correct,
+             text + "  shown " +
+                 (verdict == Verdict::kError
+                      ? std::string("an error (") + std::to_string(result_code_) + ")"
+                      : ListText(shown)) +
+                 "  true " + ListText(c.values) +
+                 (verdict == Verdict::kWrongDigit
+                      ? "  (" + std::to_string(static_cast<int>(correct)) + " digits right)"
+                      : "")});
+    }
+
     // Seconds of one evaluation of `expression`.
     double Timed(const ParserExpression& expression) {
         const auto start = std::chrono::steady_clock::now();
@@ -213,6 +429,8 @@ public:
             std::printf("    x %.1f  %s\n", overFive_[i].first, overFive_[i].second.c_str());
     }
 
+    void SetComplex() { complex_ = true; }
+
     void Print(std::size_t examples) {
         for (auto& [precision, tally] : tallies_) {
             std::int64_t compared = 0;
@@ -229,6 +447,14 @@ public:
                             compared ? 100.0 * static_cast<double>(tally.counts[v]) /
                                            static_cast<double>(compared)
                                      : 0.0);
+            if (complex_) {
+                std::printf("  %-28s %8lld\n", "other values listed differ",
+                            static_cast<long long>(tally.listDiffers));
+                std::printf("  %-28s %8lld\n", "fewer values listed",
+                            static_cast<long long>(tally.fewerListed));
+                std::printf("  %-28s %8lld\n", "a part past the reference",
+                            static_cast<long long>(tally.pastReference));
+            }
             std::printf("  %-16s %8s %8s", "shape", "compared", "wrong");
             for (std::size_t v = 1; v + 1 < test::kVerdictCount; ++v)
                 std::printf("  %s", std::string(test::kVerdictNames[v]).c_str());
@@ -258,6 +484,16 @@ public:
                 for (std::size_t i = 0; i < std::min(examples, list.size()); ++i)
                     std::printf("    %s\n", list[i].text.c_str());
             }
+            for (const auto& [name, list] :
+                 {std::pair{"other values listed differ", &tally.listExamples},
+                  std::pair{"fewer values listed", &tally.fewerExamples},
+                  std::pair{"a part past the reference", &tally.pastExamples}}) {
+                if (list->empty())
+                    continue;
+                std::printf("  %s:\n", name);
+                for (std::size_t i = 0; i < std::min(examples, list->size()); ++i)
+                    std::printf("    %s\n", (*list)[i].c_str());
+            }
         }
     }
 
@@ -265,6 +501,16 @@ private:
     static constexpr std::int32_t kKey = 10;
     struct Tally {
         std::array<std::int64_t, test::kVerdictCount> counts{};
+        // Complex: the values after the principal one are not the reference's.
+        std::int64_t listDiffers = 0;
+        std::vector<std::string> listExamples;
+        // Complex: true values only, fewer than the reference lists.
+        std::int64_t fewerListed = 0;
+        std::vector<std::string> fewerExamples;
+        // Complex: a part shown far below its neighbour where the reference
+        // holds 0 (see PastTheReference).
+        std::int64_t pastReference = 0;
+        std::vector<std::string> pastExamples;
         std::array<std::vector<Example>, test::kVerdictCount> examples;
         std::map<std::string, std::array<std::int64_t, test::kVerdictCount>> byShape;
     };
@@ -275,6 +521,8 @@ private:
     std::int64_t confirmed_ = 0;
     // The cases over x5: their ratio and text.
     std::vector<std::pair<double, std::string>> overFive_;
+    std::int32_t result_code_ = 0;                  // the last Complex result's error
+    bool complex_ = false;
 };
 
 }  // namespace
@@ -291,18 +539,28 @@ int main(int argc, char** argv) {
     std::string line;
     std::int64_t rows = 0;
     Row row;
+    ComplexRow complexRow;
+    bool complex = false;
     while (std::getline(in, line)) {
+        if (line.rfind("# complex", 0) == 0) {
+            complex = true;
+            survey.SetComplex();
+        }
         if (line.empty() || line[0] == '#')
             continue;
-        if (!ReadRow(line, row)) {
+        if (complex ? !ReadComplexRow(line, complexRow) : !ReadRow(line, row)) {
             std::cerr << "unreadable row: " << line << "\n";
             return 1;
         }
-        survey.Add(row);
+        if (complex)
+            survey.AddComplex(complexRow);
+        else
+            survey.Add(row);
         if (++rows % 30000 == 0)
             std::cerr << rows << " rows\n";
     }
-    std::printf("%lld rows of %s", static_cast<long long>(rows), path.c_str());
+    std::printf("%lld %s rows of %s", static_cast<long long>(rows), complex ? "Complex" : "Real",
+                path.c_str());
     survey.Print(examples);
     survey.PrintTimes(examples);
     return 0;

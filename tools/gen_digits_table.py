@@ -14,6 +14,10 @@ out.
     tools/gen_digits_table.py inc            -> tests/formula/tree/DisplayedDigitsExpected.inc
     tools/gen_digits_table.py tsv N [SEED]   -> build/digits_table.tsv (N expressions,
                                                 with the fast-change shapes too)
+    tools/gen_digits_table.py tsv-complex N [SEED]
+                                             -> build/digits_table_complex.tsv (N Complex
+                                                expressions in every angle measure; see
+                                                digits_table_complex.py)
 
 Run from the repository root. The .inc is committed; the large table is not
 (about 25 MB for 100,000 expressions): the seed makes it again."""
@@ -629,6 +633,15 @@ def write_tsv(count, seed):
 def main():
     if len(sys.argv) >= 2 and sys.argv[1] == "inc":
         write_inc()
+    elif len(sys.argv) >= 3 and sys.argv[1] == "tsv-complex":
+        import digits_table_complex
+
+        os.makedirs("build", exist_ok=True)
+        path = os.path.join("build", "digits_table_complex.tsv")
+        digits_table_complex.write_tsv(path, int(sys.argv[2]),
+                                       sys.argv[3] if len(sys.argv) > 3 else "survey",
+                                       int(os.environ.get("GEN_JOBS", "3")))
+        print("wrote", path)
     elif len(sys.argv) >= 3 and sys.argv[1] == "tsv":
         write_tsv(int(sys.argv[2]), sys.argv[3] if len(sys.argv) > 3 else "survey")
     else:
