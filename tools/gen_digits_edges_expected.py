@@ -56,6 +56,11 @@ def grads(x):
     return mpf(x % 400) * mp.pi / 200
 
 
+def degrees(x):
+    """A whole number of degrees, reduced by whole turns in integers first."""
+    return mpf(x % 360) * mp.pi / 180
+
+
 def root_branches(x, n, count):
     """The first `count` n-th roots of the positive x, k = 0, 1, ...: the
     modulus x^(1/n), the angles 2 pi k / n."""
@@ -199,6 +204,23 @@ CASES = [
     (R, "1/sum(n, 1, 2, exp(%s*n)/pow(e, n - 1)*(2*n - 3))" % PAST_CEILING, 0, (15,),
      lambda: 1 / mpmath.fsum(mpmath.exp(mpf(PAST_CEILING) * n) / mp.e ** (n - 1) * (2 * n - 3)
                              for n in (1, 2))),
+    # The part a Complex function turns by is an angle in the measure: a huge
+    # one rounded at the first precision holds no value, a tiny one leaves a
+    # cosine at 1.
+    (C, "exp(j * pow(7, 45))", 2, (15, 50), lambda: mpmath.expj(grads(7 ** 45))),
+    (C, "exp(j * pow(13, 42))", 1, (15,), lambda: mpmath.expj(degrees(13 ** 42))),
+    (C, "sinh(j * pow(7, 40))", 2, (15,), lambda: mpc(0, mpmath.sin(grads(7 ** 40)))),
+    (C, "cosh(j * pow(13, 31))", 1, (15,), lambda: mpc(mpmath.cos(degrees(13 ** 31)))),
+    (C, "exp(pow(10, -1124) * j) - 1", 0, (15,),
+     lambda: mpmath.expj(mpf(10) ** -1124) - 1),
+    (C, "exp(pow(10, -892) * j) - 1", 1, (15, 50),
+     lambda: mpmath.expj(mpf(10) ** -892 * mp.pi / 180) - 1),
+    # A stored constant's copy is rounded though it sets no flag: a dyadic
+    # literal near it cancels its digits.
+    (R, "e - 2.718281828458202653564512729644775390625", 0, (15, 50),
+     lambda: mp.e - mpf("2.718281828458202653564512729644775390625")),
+    (R, "pi - 3.141592653589793115997963468544185161590576171875", 0, (15,),
+     lambda: mp.pi - mpf("3.141592653589793115997963468544185161590576171875")),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),

@@ -242,8 +242,8 @@ FastChange FastChangeOf(std::int32_t stringId) {
         {147, FastChange::BranchAtOne}, {166, FastChange::BranchAtOne},
         {158, FastChange::Exp},         {149, FastChange::Tame},
         {171, FastChange::Tame},        {138, FastChange::Tame},
-        {139, FastChange::Tame},        {140, FastChange::Tame},
-        {144, FastChange::Tame},        {165, FastChange::Tame},
+        {139, FastChange::Tame},        {140, FastChange::OddHyperbolic},
+        {144, FastChange::Tame},        {165, FastChange::OddHyperbolic},
         {167, FastChange::Tame},        {168, FastChange::Tame},
         {148, FastChange::Tame},        {240, FastChange::Tame},
     };

@@ -336,7 +336,10 @@ Number Evaluation::GetBuiltinConstant(const ValueGetter& getter) {
             (*constant)(value, workingBits_);
             ++roundings_;
             // A kept constant is a copy: no MPFR flag tells it was rounded.
-            if constexpr (std::is_same_v<Number, Complex>)
+            if constexpr (std::is_same_v<Number, Real>) {
+                if (!mpfr_integer_p(value.Mpfr()))
+                    mpfr_set_inexflag();
+            } else
                 unflaggedRounding_ = unflaggedRounding_ ||
                                      !mpfr_integer_p(value.RealPart().Mpfr()) ||
                                      !mpfr_integer_p(value.ImagPart().Mpfr());
@@ -451,9 +454,31 @@ void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArg
 }
 
 void Evaluation::NoteResolving(FastChange f, const Complex& argument, bool exactArgument) {
-    // Only along the real axis, where the Real function's points lie.
-    if (argument.ImagPart().IsZero())
+    // Along the real axis, where the Real function's points lie.
+    if (argument.ImagPart().IsZero()) {
         NoteResolving(f, argument.RealPart(), exactArgument);
+        return;
+    }
+    // Off it, the part a function turns by (the imaginary part of exp and
+    // the hyperbolic functions, the real part of the circular ones, read in
+    // the angle measure) is an angle: a huge one rounded by more than a turn
+    // holds no value, and a tiny one leaves a cosine at 1 (exp(jt) - 1).
+    switch (f) {
+        case FastChange::Exp:
+        case FastChange::Hyperbolic:
+            NoteResolving(FastChange::Circular, argument.ImagPart(), exactArgument);
+            break;
+        case FastChange::Saturating:
+        case FastChange::OddHyperbolic:
+            NoteResolving(FastChange::Periodic, argument.ImagPart(), exactArgument);
+            break;
+        case FastChange::Circular:
+        case FastChange::Periodic:
+            NoteResolving(f, argument.RealPart(), exactArgument);
+            break;
+        default:
+            break;
+    }
 }
 
 void Evaluation::NoteCutArgument() {

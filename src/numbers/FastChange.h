@@ -15,7 +15,8 @@ namespace tq {
 // nothing it shows, so they need not make the call dearer.
 enum class FastChange : std::uint8_t {
     None,
-    Tame,         // ln, log10, arctan, sinh and the like: none of the below
+    Tame,         // ln, log10, arctan, arsinh and the like: none of the below
+    OddHyperbolic,  // sinh, csch: tame along the real axis, periodic along the imaginary
     Exp,          // 1 + x near 0
     Circular,     // cos, sec: 1 - x^2/2 near 0, and periodic
     Periodic,     // sin, tan, cot, csc
