@@ -215,6 +215,15 @@ CASES = [
      lambda: mpmath.expj(mpf(10) ** -1124) - 1),
     (C, "exp(pow(10, -892) * j) - 1", 1, (15, 50),
      lambda: mpmath.expj(mpf(10) ** -892 * mp.pi / 180) - 1),
+    # A tiny argument absorbed into pi/2, or a tiny exponent into 1.
+    (R, "cot(arccos(pow(0.000000000000000000000000000052624284990586, 9)))", 0, (15,),
+     lambda: mpmath.cot(mpmath.acos(mpf("0.000000000000000000000000000052624284990586") ** 9))),
+    (R, "arccot(pow(0.0000000000000000000000000001, 9)) - pi/2", 0, (15,),
+     lambda: mpmath.acot(mpf("1e-28") ** 9) - mp.pi / 2),
+    (R, "log(log(e, pow(945328500000000000000000000, 9)), "
+        "pow(pow(2, 8), pow(0.0000000000000000000000000016, 7)))", 0, (15,),
+     lambda: mpmath.log(mpmath.power(256, mpf("0.0000000000000000000000000016") ** 7))
+     / mpmath.log(mpmath.log(mpf(945328500000000000000000000) ** 9))),
     # A stored constant's copy is rounded though it sets no flag: a dyadic
     # literal near it cancels its digits.
     (R, "e - 2.718281828458202653564512729644775390625", 0, (15, 50),

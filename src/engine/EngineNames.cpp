@@ -481,6 +481,24 @@ void Evaluation::NoteResolving(FastChange f, const Complex& argument, bool exact
     }
 }
 
+void Evaluation::NoteDeviation(const Real& small, const Real& other, bool timesLn) {
+    if (postingHolds_ != 0 || !mpfr_regular_p(small.Mpfr()) || !mpfr_regular_p(other.Mpfr()))
+        return;
+    // The value is v (1 + d), d = small / other, or small ln other: v holds d
+    // as exp(d) holds it.
+    Real d(workingBits_);
+    Real rough(32);
+    if (timesLn) {
+        mpfr_log(rough.Mpfr(), other.Mpfr(), MPFR_RNDN);
+        if (!mpfr_regular_p(rough.Mpfr()))
+            return;
+        mpfr_mul(d.Mpfr(), small.Mpfr(), rough.Mpfr(), MPFR_RNDN);
+    } else {
+        mpfr_div(d.Mpfr(), small.Mpfr(), other.Mpfr(), MPFR_RNDN);
+    }
+    NoteResolving(FastChange::Exp, d, false);
+}
+
 void Evaluation::NoteCutArgument() {
     resolving_ = WorseResolving(resolving_, {Resolution::Saturated, 0});
 }
@@ -587,6 +605,10 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                 if (tag != SIGNATURE_TWO_ARGUMENTS)
                     throw SyntaxError(err::kUnknownName);
                 Real r = CutChecked(cut, CallbackOf<BinaryFunction<Real>>(function)(a, b));
+                // A power of a tiny exponent is 1 and b ln a.
+                if (function.condition == Condition::Power && mpfr_regular_p(a.Mpfr()) &&
+                    mpfr_sgn(a.Mpfr()) > 0)
+                    NoteDeviation(b, a, true);
                 // A cut literal's rounding is not what the count knows.
                 if (cut)
                     Unbounded();
@@ -654,6 +676,11 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
             // The argument was rounded once more to the working precision.
             if (conditioned)
                 ScaleRoundings(ConditionBound(function.condition, a, r), 1, 4);
+            // arccos and arccot of a tiny argument are pi/2 less it: pi/2 holds
+            // it only at the precision its size asks.
+            if (function.condition == Condition::ArcSinCos ||
+                function.condition == Condition::ArcCot)
+                NoteDeviation(a, r, false);
             return CutChecked(cut, Absorbing(a, std::move(r)));
         } else {
             if (tag == SIGNATURE_ONE_ARGUMENT)
