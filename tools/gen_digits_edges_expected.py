@@ -224,6 +224,10 @@ CASES = [
         "pow(pow(2, 8), pow(0.0000000000000000000000000016, 7)))", 0, (15,),
      lambda: mpmath.log(mpmath.power(256, mpf("0.0000000000000000000000000016") ** 7))
      / mpmath.log(mpmath.log(mpf(945328500000000000000000000) ** 9))),
+    # Squares of e^300 that cancel to an exact 0.
+    (R, "pow(cosh(300), 2) - pow(sinh(300), 2) - 1", 0, (15,), lambda: mpf(0)),
+    (C, "pow(sin(0.000162 + 300*j), 2) + pow(cos(0.000162 + 300*j), 2) - 1", 0, (15,),
+     lambda: mpc(0)),
     # A stored constant's copy is rounded though it sets no flag: a dyadic
     # literal near it cancels its digits.
     (R, "e - 2.718281828458202653564512729644775390625", 0, (15, 50),
