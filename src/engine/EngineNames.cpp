@@ -534,13 +534,15 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
     bool exact = false;
     bool cut = false;
     const bool outerConstant = std::exchange(unflaggedRounding_, false);
-    auto [z, n] = [&] {
+    const std::pair<Complex, Complex> read = [&] {
         ArgumentExactness exactness;
         std::array<bool, 2> each{};
-        auto read = ReadTwoArguments<Complex>(function.fastChange != FastChange::None, cut, each);
+        auto both = ReadTwoArguments<Complex>(function.fastChange != FastChange::None, cut, each);
         exact = exactness.Exact() && !unflaggedRounding_ && !cut;
-        return read;
+        return both;
     }();
+    const Complex& z = read.first;
+    const Complex& n = read.second;
     unflaggedRounding_ = unflaggedRounding_ || outerConstant;
     if (!computing_)
         return Placeholder<Complex>();
