@@ -107,9 +107,7 @@ def complex_literal(rng, lo=-10, hi=10):
     return Node(text, lambda: mpc(mpf(a), sign * mpf(b)), atom=True)
 
 
-def in_domain(ok):
-    if not ok:
-        raise real.NoValue
+in_domain = real.in_domain
 
 
 # --- The engine's Complex functions, measure m
@@ -292,15 +290,7 @@ def log_node(b, x):
 
 def binary(op, a, b):
     def f():
-        x, y = a.value(), b.value()
-        if op == "+":
-            return x + y
-        if op == "-":
-            return x - y
-        if op == "*":
-            return x * y
-        in_domain(y != 0)
-        return x / y
+        return real.arithmetic(op, a.value(), b.value())
 
     return Node("%s %s %s" % (bracket(a), op, bracket(b)), lambda: checked(f()))
 

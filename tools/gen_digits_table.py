@@ -255,17 +255,21 @@ def log_node(b, x):
     return Node("log(%s, %s)" % (b.text, x.text), f, atom=True)
 
 
+def arithmetic(op, x, y):
+    """x op y for the four operators, real or complex."""
+    if op == "+":
+        return x + y
+    if op == "-":
+        return x - y
+    if op == "*":
+        return x * y
+    in_domain(y != 0)
+    return x / y
+
+
 def binary(op, a, b):
     def f():
-        x, y = a.value(), b.value()
-        if op == "+":
-            return x + y
-        if op == "-":
-            return x - y
-        if op == "*":
-            return x * y
-        in_domain(y != 0)
-        return x / y
+        return arithmetic(op, a.value(), b.value())
 
     # Brackets wherever precedence or the sign of a literal could bind
     # otherwise: every operand that is not an atom is bracketed.
