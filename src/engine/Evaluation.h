@@ -287,13 +287,13 @@ private:
     // that may have dropped its argument's digits.
     Real Absorbing(const Real& argument, Real result);
     Complex Absorbing(const Complex& argument, Complex result);
+    // Records that a value is another, v, times 1 + d with d = small / other
+    // (or small ln other): v holds d only at the precision d's size asks.
+    void NoteDeviation(const Real& small, const Real& other, bool timesLn);
     // A value a smooth function gave exactly (0) or a failure, from an
     // argument whose literal digits were cut, may be what the cut made: the
     // check then raises the precision until no digit is cut or the value
     // holds, as for a saturated function.
-    // Records that a value is another, v, times 1 + d with d = small / other
-    // (or small ln other): v holds d only at the precision d's size asks.
-    void NoteDeviation(const Real& small, const Real& other, bool timesLn);
     void NoteCutArgument();
     Real CutChecked(bool cut, Real result);
     Complex CutChecked(bool cut, const Complex& argument, Complex result);
