@@ -74,6 +74,32 @@ def sine_of_huge(power):
         return +mpmath.sin(mpf(10) ** power)
 
 
+def coth_of_huge_power_roots():
+    """The fourth roots of coth(z^w) in degrees: z^w lies near 10^-259061582,
+    and the imaginary part of coth's argument is read in degrees."""
+    with mpmath.workdps(200):
+        z = mpc("-0.00007543120502", "0.00000000057508303018908167641")
+        v = mpmath.exp(mpc(60000000, 8586100) * mpmath.log(z))
+        c = 1 / mpmath.tanh(mpc(v.real, v.imag * mp.pi / 180))
+        r = mpmath.root(c, 4)
+        return [r * mpmath.expjpi(mpf(k) / 2) for k in range(4)]
+
+
+def signed_sums():
+    """The first RESULTS distinct values of the sum of s1 s2 n over n = 1 to
+    5, the branches' signs counted up with the first root's as the lowest
+    bit."""
+    values = []
+    for counter in range(1 << 10):
+        total = sum(n * (-1) ** (((counter >> (2 * n - 2)) & 1) + ((counter >> (2 * n - 1)) & 1))
+                    for n in range(1, 6))
+        if total not in values:
+            values.append(total)
+        if len(values) == RESULTS:
+            break
+    return [mpc(v) for v in values]
+
+
 # (number type, engine text, angle measure, precisions, value thunk or an
 # error code, variables defined above the text). A thunk gives one value or a
 # list (the Complex values, in any order).
@@ -228,12 +254,33 @@ CASES = [
     (R, "pow(cosh(300), 2) - pow(sinh(300), 2) - 1", 0, (15,), lambda: mpf(0)),
     (C, "pow(sin(0.000162 + 300*j), 2) + pow(cos(0.000162 + 300*j), 2) - 1", 0, (15,),
      lambda: mpc(0)),
+    # The same past the check's usual last round: the squares hold the
+    # difference only at thousands of digits, below which the result is -1.
+    (R, "pow(cosh(8000), 2) - pow(sinh(8000), 2) - 1", 0, (15, 50), lambda: mpf(0)),
+    (R, "pow(cosh(3000), 2) - pow(sinh(3000), 2) - 1", 0, (15,), lambda: mpf(0)),
+    (R, "pow(cosh(1000), 2) - pow(sinh(1000), 2) - 1", 0, (15,), lambda: mpf(0)),
+    (R, "pow(cosh(8000), 2) - pow(sinh(8000), 2) - 1 + pow(10, -40)", 0, (15,),
+     lambda: mpf(10) ** -40),
+    (C, "pow(sin(1 + 8000*j), 2) + pow(cos(1 + 8000*j), 2) - 1", 0, (15,), lambda: mpc(0)),
+    # Exact zeros through a function and its inverse, each value of the
+    # inverse giving the same residue of a rounding.
+    (C, "cosh(arcosh(2+3*j)) - (2+3*j)", 0, (15, 50), lambda: mpc(0)),
+    (C, "sin(arcsin(2+3*j)) - (2+3*j)", 0, (15,), lambda: mpc(0)),
+    (C, "pow(sqrt(2+3*j), 2) - (2+3*j)", 0, (15,), lambda: mpc(0)),
     # A stored constant's copy is rounded though it sets no flag: a dyadic
     # literal near it cancels its digits.
     (R, "e - 2.718281828458202653564512729644775390625", 0, (15, 50),
      lambda: mp.e - mpf("2.718281828458202653564512729644775390625")),
     (R, "pi - 3.141592653589793115997963468544185161590576171875", 0, (15,),
      lambda: mp.pi - mpf("3.141592653589793115997963468544185161590576171875")),
+    # coth of a number whose square leaves the exponent range: its value is
+    # in range.
+    (C, "coth(pow(10, -200000000))", 1, (15,), lambda: mpc(mpmath.coth(mpf(10) ** -200000000))),
+    (C, "root(coth(pow(-0.00007543120502 + 0.00000000057508303018908167641*j, "
+        "60000000 + 8586100*j)), 4)", 1, (15,), coth_of_huge_power_roots),
+    # Values that differ only in their roundings count once toward the ten
+    # a list shows.
+    (C, "sum(n, 0, 5, sqrt(n) * sqrt(n))", 0, (15,), signed_sums),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),

@@ -12,6 +12,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <variant>
@@ -56,6 +57,8 @@ public:
         std::u16string unitNameText;
         bool operator==(const UnitState&) const = default;
     };
+    // A noiseTop where no sum cancelled.
+    static constexpr std::int64_t kNoNoise = std::numeric_limits<std::int64_t>::min() / 4;
     // What one evaluation of a definition gave and did.
     struct Outcome {
         UnitState entry;
@@ -65,7 +68,8 @@ public:
         BranchSelector branch = 0;
         // Added to the evaluation's notes: the widest literals, whether a
         // function may have absorbed digits, whether a branch was taken and
-        // the largest exponents of the terms added.
+        // the largest exponents of the terms added, and of those that
+        // cancelled past the digits shown.
         std::int32_t literalBits = 0;
         std::int32_t passLiteralBits = 0;
         bool absorbed = false;
@@ -73,6 +77,7 @@ public:
         bool branched = false;
         std::array<std::int64_t, 2> largest{0, 0};
         std::array<bool, 2> saw{false, false};
+        std::int64_t noiseTop = kNoNoise;
         // How much deeper than where it started the evaluation nested
         // brackets and definitions, so that a use nearer a bound still fails.
         std::int32_t depth = 0;

@@ -61,6 +61,7 @@ void Evaluation::StartComputingPass() {
     lastUnitMeasure_ = CompoundNumberMeasure();
     writtenMeasure_ = CompoundNumberMeasure();
     saw_ = {false, false};
+    noiseTop_ = kNoNoise;
     literalBits_ = 0;
     passLiteralBits_ = 0;
     absorbed_ = false;
@@ -283,6 +284,12 @@ Real Evaluation::ComputeRealOnce() {
 
 namespace {
 
+// Whether part k of an attempt lay at the roundings of a cancelled sum.
+template <typename Attempt>
+bool AtFloorIn(const Attempt& attempt, std::size_t k) {
+    return k < attempt.atFloor.size() && attempt.atFloor[k];
+}
+
 bool AllZero(const Real& value) {
     return value.IsZero();
 }
@@ -322,11 +329,15 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
         attempt.roundings = bounded_ ? roundings_ : -1;
         if constexpr (std::is_same_v<Values, Real>) {
             attempt.cancelled = LostDigits(*attempt.values, 0, Current().GetPrecision());
+            attempt.resolving = WorseResolving(attempt.resolving, NoiseResolving(*attempt.values));
+            attempt.atFloor = {AtNoiseFloor(*attempt.values)};
         } else {
             attempt.cancelled =
                 std::any_of(branchLost_.begin(), branchLost_.end(),
                             [](const std::array<bool, 2>& l) { return l[0] || l[1]; });
             attempt.passBounds = branchBounds_;
+            for (const std::array<bool, 2>& parts : branchAtFloor_)
+                attempt.atFloor.insert(attempt.atFloor.end(), parts.begin(), parts.end());
         }
         if (attempt.cancelled || cutCancelled_ || AllZero(*attempt.values))
             pastCut();
@@ -447,10 +458,24 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
         throw MathException(err::kDigitsUnconfirmed);
     if (last.error)
         throw *last.error;
+    // A value that rose out of a cancellation's roundings only at the last
+    // round (a tiny term added after the squares of cosh 8000 cancelled) is
+    // confirmed by one more round between the two.
+    if (before && before->values && last.values && !last.cancelled &&
+        std::any_of(before->atFloor.begin(), before->atFloor.end(), [](bool b) { return b; }) &&
+        std::none_of(last.atFloor.begin(), last.atFloor.end(), [](bool b) { return b; })) {
+        const Attempt<Values> between = TryAt((before->digits + last.digits) / 2, once);
+        if (between.values && !between.cancelled && !Blocked(between, ceiling) &&
+            alike(*between.values, *last.values, precision, false).alike)
+            return std::move(*last.values);
+    }
     const Values* previous = before && before->values ? &*before->values : nullptr;
+    // A part at the roundings of a cancelled sum at both last rounds that
+    // shrank between them is such a residue: its floor fell as far.
     std::vector<bool> settled(shrinks.size());
     for (std::size_t k = 0; k < shrinks.size(); ++k)
-        settled[k] = shrinks[k] >= kShrinkingRounds;
+        settled[k] = shrinks[k] >= kShrinkingRounds ||
+                     (shrinks[k] >= 1 && AtFloorIn(last, k) && before && AtFloorIn(*before, k));
     return unconfirmed(std::move(*last.values), previous, settled, precision);
 }
 
@@ -624,78 +649,6 @@ Real Evaluation::ComputeReal() {
         });
 }
 
-ComplexList Evaluation::CollectBranches() {
-    const std::int32_t precision = Current().GetPrecision();
-    const std::int32_t wanted = settings_->GetComplexParams().ResultsCount;
-    ComplexList values;
-    branchLost_.clear();
-    branchBounds_.clear();
-    // What every pass read and met, not only the last.
-    bool absorbed = false;
-    std::int32_t literalBits = 0;
-    ResolvingBits resolving;
-    // A check's later rounds confirm the digits of the values listed first:
-    // the passes that gave none (a product's 2^26 choices of sign that meet
-    // two values) are not run again at each precision. The pass that found
-    // the counter run through is, to tell that no choice was added.
-    const bool replay = !branchesToReplay_.empty();
-    std::vector<ReplayedPass> taken;
-    bool doubtful = false;
-    const auto passes =
-        replay ? static_cast<std::int32_t>(branchesToReplay_.size()) : kMaxBranchPasses;
-    for (std::int32_t pass = 0; pass < passes && values.GetCount() < wanted; ++pass) {
-        StartComputingPass();
-        const ReplayedPass* again =
-            replay ? &branchesToReplay_[static_cast<std::size_t>(pass)] : nullptr;
-        const BranchSelector selector =
-            again != nullptr ? again->selector : static_cast<BranchSelector>(pass);
-        branch_ = selector;
-        branched_ = false;
-        unflaggedRounding_ = false;
-        Complex value = ParseExpression<Complex>();
-        const PassBound bound{bounded_ ? roundings_ : -1,
-                              mpfr_inexflag_p() == 0 && !unflaggedRounding_};
-        absorbed = absorbed || absorbed_;
-        literalBits = std::max(literalBits, passLiteralBits_);
-        resolving = WorseResolving(resolving, resolving_);
-        if (!EngineNumber<Complex>::IsFinite(value))
-            throw MathException(err::kOutOfRange);
-        if (again != nullptr && (again->left != branch_ || again->branched != branched_)) {
-            // The choices are others at this precision (a root of 0 here, of
-            // -5e-61 higher up): every pass runs.
-            branchesToReplay_.clear();
-            return CollectBranches();
-        }
-        // What is left of the counter after every choice was taken: once it
-        // is not 0, every combination of branches has been met.
-        if (again != nullptr ? !again->listed : pass > 0 && branch_ != 0) {
-            taken.push_back({selector, branch_, branched_, false});
-            break;
-        }
-        if (values.Find(value) >= 0) {
-            // Values alike only through what a rounding took may part at a
-            // higher precision: then every pass runs again.
-            doubtful = doubtful || absorbed_ || LostDigits(value.RealPart(), 0, precision) ||
-                       LostDigits(value.ImagPart(), 1, precision);
-            continue;
-        }
-        branchLost_.push_back({LostDigits(value.RealPart(), 0, precision),
-                               LostDigits(value.ImagPart(), 1, precision)});
-        branchBounds_.push_back(bound);
-        values.Add(std::move(value));
-        taken.push_back({selector, branch_, branched_, true});
-        if (!branched_)
-            break;  // one value only
-    }
-    if (!replay && replayBranches_ && !doubtful)
-        branchesToReplay_ = std::move(taken);
-    absorbed_ = absorbed;
-    passLiteralBits_ = literalBits;
-    resolving_ = resolving;
-    CheckEnd();
-    return values;
-}
-
 namespace {
 
 // Whether two parts show the same digits at `digits`.
@@ -721,23 +674,114 @@ bool ShowAlike(const Real& a, const Real& b, std::int32_t digits) {
     return a.RoundedDigits(count, ea) == b.RoundedDigits(count, eb) && ea == eb;
 }
 
+// Whether the list holds a value that shows the digits of z.
+bool HoldsLookalike(const ComplexList& values, const Complex& z, std::int32_t digits) {
+    for (std::int32_t k = 0; k < values.GetCount(); ++k) {
+        if (ShowAlike(values.GetAt(k).RealPart(), z.RealPart(), digits) &&
+            ShowAlike(values.GetAt(k).ImagPart(), z.ImagPart(), digits))
+            return true;
+    }
+    return false;
+}
+
 // The values without those that show the digits of one before them: the
 // same value reached by other branches differs only in its roundings.
 ComplexList WithoutLookalikes(ComplexList values, std::int32_t digits) {
     ComplexList kept;
     for (std::int32_t i = 0; i < values.GetCount(); ++i) {
         const Complex& z = values.GetAt(i);
-        bool seen = false;
-        for (std::int32_t k = 0; k < kept.GetCount() && !seen; ++k)
-            seen = ShowAlike(kept.GetAt(k).RealPart(), z.RealPart(), digits) &&
-                   ShowAlike(kept.GetAt(k).ImagPart(), z.ImagPart(), digits);
-        if (!seen)
+        if (!HoldsLookalike(kept, z, digits))
             kept.Add(z);
     }
     return kept;
 }
 
 }  // namespace
+
+ComplexList Evaluation::CollectBranches() {
+    const std::int32_t precision = Current().GetPrecision();
+    const std::int32_t wanted = settings_->GetComplexParams().ResultsCount;
+    ComplexList values;
+    branchLost_.clear();
+    branchBounds_.clear();
+    branchAtFloor_.clear();
+    // What every pass read and met, not only the last.
+    bool absorbed = false;
+    std::int32_t literalBits = 0;
+    ResolvingBits resolving;
+    // A check's later rounds confirm the digits of the values listed first:
+    // the passes that gave none (a product's 2^26 choices of sign that meet
+    // two values) are not run again at each precision. The pass that found
+    // the counter run through is, to tell that no choice was added.
+    const bool replay = !branchesToReplay_.empty();
+    std::vector<ReplayedPass> taken;
+    bool doubtful = false;
+    bool residueListed = false;
+    const auto passes =
+        replay ? static_cast<std::int32_t>(branchesToReplay_.size()) : kMaxBranchPasses;
+    for (std::int32_t pass = 0; pass < passes && values.GetCount() < wanted; ++pass) {
+        StartComputingPass();
+        const ReplayedPass* again =
+            replay ? &branchesToReplay_[static_cast<std::size_t>(pass)] : nullptr;
+        const BranchSelector selector =
+            again != nullptr ? again->selector : static_cast<BranchSelector>(pass);
+        branch_ = selector;
+        branched_ = false;
+        unflaggedRounding_ = false;
+        Complex value = ParseExpression<Complex>();
+        const PassBound bound{bounded_ ? roundings_ : -1,
+                              mpfr_inexflag_p() == 0 && !unflaggedRounding_};
+        absorbed = absorbed || absorbed_;
+        literalBits = std::max(literalBits, passLiteralBits_);
+        resolving = WorseResolving(resolving, WorseResolving(resolving_, NoiseResolving(value)));
+        if (!EngineNumber<Complex>::IsFinite(value))
+            throw MathException(err::kOutOfRange);
+        if (again != nullptr && (again->left != branch_ || again->branched != branched_)) {
+            // The choices are others at this precision (a root of 0 here, of
+            // -5e-61 higher up): every pass runs.
+            branchesToReplay_.clear();
+            return CollectBranches();
+        }
+        // What is left of the counter after every choice was taken: once it
+        // is not 0, every combination of branches has been met.
+        if (again != nullptr ? !again->listed : pass > 0 && branch_ != 0) {
+            taken.push_back({selector, branch_, branched_, false});
+            break;
+        }
+        // Residues of cancelled sums are one value, whichever roundings made
+        // them: their count would otherwise change from one round to the next.
+        const bool residue = AtNoiseFloor(value.RealPart()) && AtNoiseFloor(value.ImagPart());
+        if (residue && residueListed) {
+            doubtful = true;
+            continue;
+        }
+        // A value that shows the digits of one listed is listed once in the
+        // end: it must not take the place of another.
+        if (values.Find(value) >= 0 || HoldsLookalike(values, value, std::max(precision, 1))) {
+            // Values alike only through what a rounding took may part at a
+            // higher precision: then every pass runs again.
+            doubtful = doubtful || absorbed_ || LostDigits(value.RealPart(), 0, precision) ||
+                       LostDigits(value.ImagPart(), 1, precision);
+            continue;
+        }
+        residueListed = residueListed || residue;
+        branchLost_.push_back({LostDigits(value.RealPart(), 0, precision),
+                               LostDigits(value.ImagPart(), 1, precision)});
+        branchBounds_.push_back(bound);
+        branchAtFloor_.push_back({AtNoiseFloor(value.RealPart()), AtNoiseFloor(value.ImagPart())});
+        values.Add(std::move(value));
+        taken.push_back({selector, branch_, branched_, true});
+        if (!branched_)
+            break;  // one value only
+    }
+    if (!replay && replayBranches_ && !doubtful)
+        branchesToReplay_ = std::move(taken);
+    absorbed_ = absorbed;
+    passLiteralBits_ = literalBits;
+    resolving_ = resolving;
+    CheckEnd();
+    return values;
+}
 
 ComplexList Evaluation::ComputeComplex() {
     auto alike = [this](const ComplexList& a, const ComplexList& b, std::int32_t precision,

@@ -313,20 +313,62 @@ std::int64_t TopExponent(const Complex& z) {
 }  // namespace
 
 template <typename Number>
-std::int64_t Evaluation::CutSumOperands(const Number& a, const Number& b) const {
-    return cutLiteralBits_ > 0 ? std::max(TopExponent(a), TopExponent(b)) : kNoExponent;
+Evaluation::SumOperands Evaluation::SumOperandsOf(const Number& a, const Number& b) const {
+    return {std::max(TopExponent(a), TopExponent(b)), mpfr_inexflag_p() != 0 || unflaggedRounding_};
 }
 
 template <typename Number>
-void Evaluation::NoteCutSum(const Number& sum, std::int64_t operands) {
-    if (operands != kNoExponent && TopExponent(sum) + kArgumentMarginBits < operands)
+void Evaluation::NoteSumResult(const Number& sum, const SumOperands& operands) {
+    if (operands.top == kNoExponent)
+        return;
+    const std::int64_t top = TopExponent(sum);
+    if (cutLiteralBits_ > 0 && top + kArgumentMarginBits < operands.top)
         cutCancelled_ = true;
+    // As LostDigits tells a result that cancelled, but of this sum alone.
+    const std::int64_t guard =
+        std::int64_t{workingBits_} -
+        DigitsToBits(std::clamp(Current().GetPrecision(), 1, CCalcEngine::kMaxResultPrecision));
+    if (operands.rounded && (top == kNoExponent || operands.top - top + 4 > guard))
+        noiseTop_ = std::max(noiseTop_, operands.top);
 }
 
-template std::int64_t Evaluation::CutSumOperands(const Real&, const Real&) const;
-template std::int64_t Evaluation::CutSumOperands(const Complex&, const Complex&) const;
-template void Evaluation::NoteCutSum(const Real&, std::int64_t);
-template void Evaluation::NoteCutSum(const Complex&, std::int64_t);
+template <typename Number>
+ResolvingBits Evaluation::NoiseResolving(const Number& value) const {
+    const std::int64_t valueTop = TopExponent(value);
+    // Below the floor by more than this, a value is not a residue of it.
+    constexpr std::int64_t kBelowFloorBits = 64;
+    if (noiseTop_ == kNoNoise || valueTop == kNoExponent ||
+        valueTop + kBelowFloorBits >= noiseTop_ - workingBits_)
+        return {};
+    const std::int64_t shown =
+        DigitsToBits(std::clamp(Current().GetPrecision(), 1, CCalcEngine::kMaxResultPrecision));
+    return {Resolution::Unresolved,
+            std::min<std::int64_t>(noiseTop_ - valueTop + shown + kArgumentMarginBits,
+                                   kPrecisionLimitBits)};
+}
+
+bool Evaluation::AtNoiseFloor(const Real& part) const {
+    if (!saw_[0] && !saw_[1])
+        return false;
+    if (part.IsZero())
+        return true;
+    // A residue is a few roundings of the largest terms added (on either
+    // axis: a Complex product turns one into the other), their count's bits
+    // at most above their last bit.
+    constexpr std::int64_t kResidueBits = 32;
+    const std::int64_t largest = !saw_[1]   ? largest_[0]
+                                 : !saw_[0] ? largest_[1]
+                                            : std::max(largest_[0], largest_[1]);
+    return mpfr_regular_p(part.Mpfr()) &&
+           mpfr_get_exp(part.Mpfr()) <= largest - workingBits_ + kResidueBits;
+}
+
+template Evaluation::SumOperands Evaluation::SumOperandsOf(const Real&, const Real&) const;
+template Evaluation::SumOperands Evaluation::SumOperandsOf(const Complex&, const Complex&) const;
+template void Evaluation::NoteSumResult(const Real&, const SumOperands&);
+template void Evaluation::NoteSumResult(const Complex&, const SumOperands&);
+template ResolvingBits Evaluation::NoiseResolving(const Real&) const;
+template ResolvingBits Evaluation::NoiseResolving(const Complex&) const;
 
 template <typename Number>
 Number Evaluation::ParseExpression() {
@@ -345,16 +387,16 @@ Number Evaluation::ParseExpression() {
         NoteMagnitude(term);
         if constexpr (std::is_same_v<Number, Real>)
             NoteSum(value, term, kind == TokenKind::Plus);
-        std::int64_t operands = 0;
+        SumOperands operands;
         if constexpr (EngineNumber<Number>::kFloating)
-            operands = CutSumOperands(value, term);
+            operands = SumOperandsOf(value, term);
         // The left operand goes: a type that can keeps its storage.
         if constexpr (std::is_same_v<Number, Complex>)
             value = NotedSum(std::move(value), term, kind == TokenKind::Plus);
         else
             value = kind == TokenKind::Plus ? std::move(value) + term : std::move(value) - term;
         if constexpr (EngineNumber<Number>::kFloating)
-            NoteCutSum(value, operands);
+            NoteSumResult(value, operands);
     }
     return value;
 }

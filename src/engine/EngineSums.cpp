@@ -198,15 +198,15 @@ Number Evaluation::SumOrProduct(bool product) {
             while (WithinLimit(v, upper)) {
                 BreakTest();
                 const Real& term = LoopBodyValue(body, binding, v);
-                std::int64_t operands = 0;
+                SumOperands operands;
                 if (!product) {
                     NoteMagnitude(term);
                     NoteMagnitude(acc);
-                    operands = CutSumOperands(acc, term);
+                    operands = SumOperandsOf(acc, term);
                 }
                 AccumulateTerm(acc, term, product, wide);
                 if (!product)
-                    NoteCutSum(acc, operands);
+                    NoteSumResult(acc, operands);
                 StepByOne(v, one, whole);
             }
         } else {
@@ -214,18 +214,18 @@ Number Evaluation::SumOrProduct(bool product) {
                 BreakTest();
                 tokens_.SetPosition(bodyStart);
                 const Number term = ParseExpression<Number>();
-                std::int64_t operands = 0;
+                SumOperands operands;
                 if constexpr (kFloating) {
                     if (!product) {
                         NoteMagnitude(term);
                         NoteMagnitude(acc);
-                        operands = CutSumOperands(acc, term);
+                        operands = SumOperandsOf(acc, term);
                     }
                 }
                 Accumulate(acc, term, product);
                 if constexpr (kFloating) {
                     if (!product)
-                        NoteCutSum(acc, operands);
+                        NoteSumResult(acc, operands);
                 }
                 v = v + 1;
                 binding.Bind(variable, v);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -146,6 +147,9 @@ public:
         std::int64_t roundings = -1;
         // Per listed Complex value, the error bound of its pass.
         std::vector<PassBound> passBounds;
+        // Part by part as PartsVerdict's shrinking: which lay at the
+        // roundings of a sum that cancelled.
+        std::vector<bool> atFloor;
     };
     // Whether two evaluations show the same digits, and, part by part (the
     // real and imaginary parts of each listed value in turn), whether the
@@ -343,13 +347,29 @@ private:
     [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
-    // Sets cutCancelled_ where a literal was cut and `sum` lies more than the
-    // cut's margin below `operands`, what CutSumOperands gave of its operands
-    // before (the larger binary exponent; nothing where no literal was cut).
+    // What a sum's note needs of its operands, taken before it: their larger
+    // binary exponent and whether anything was rounded yet.
+    struct SumOperands {
+        std::int64_t top = 0;
+        bool rounded = false;
+    };
     template <typename Number>
-    std::int64_t CutSumOperands(const Number& a, const Number& b) const;
+    SumOperands SumOperandsOf(const Number& a, const Number& b) const;
+    // After the sum: sets cutCancelled_ where a literal was cut and `sum`
+    // lies more than the cut's margin below the operands, and raises
+    // noiseTop_ where a rounded sum cancelled past the digits shown.
     template <typename Number>
-    void NoteCutSum(const Number& sum, std::int64_t operands);
+    void NoteSumResult(const Number& sum, const SumOperands& operands);
+    // A value far below the roundings of a sum that cancelled (cosh(x)^2 -
+    // sinh(x)^2 - 1 with the squares rounded alike) is whatever was added
+    // after it, at every precision that cannot hold those terms: Unresolved
+    // up to the bits that can, else Resolved.
+    template <typename Number>
+    ResolvingBits NoiseResolving(const Number& value) const;
+    // Whether a part lies at the roundings of the largest terms added (or is
+    // 0): a residue there at the check's last two rounds that shrank
+    // between them is 0.
+    bool AtNoiseFloor(const Real& part) const;
     template <typename Number>
     void NoteMagnitude(const Number&) {}
 
@@ -570,6 +590,13 @@ private:
     // that did not.
     std::array<std::int64_t, 2> largest_{0, 0};
     std::array<bool, 2> saw_{false, false};
+    // The largest binary exponent of the operands of a rounded sum in the
+    // computing pass that cancelled past the digits shown; its roundings
+    // lie near it less the working bits. kNoNoise where none did.
+    static constexpr std::int64_t kNoNoise = DefinitionMemo::kNoNoise;
+    std::int64_t noiseTop_ = kNoNoise;
+    // Per value of the last CollectBranches, which parts lay at that floor.
+    std::vector<std::array<bool, 2>> branchAtFloor_;
     // Per value of the last CollectBranches, which parts lost digits.
     std::vector<std::array<bool, 2>> branchLost_;
     // A Complex pass read a value rounded where no MPFR flag tells so: a

@@ -741,6 +741,15 @@ Complex Coth(const Complex& z, AngleMeasure a) {
     if (FarFromImaginaryAxis(x, z.GetPrecisionBits()))
         return FarTanhOrCoth(z, a, true);
     const Real sh = Sinh(x, a), ch = Cosh(x, a), s = Sin(y, a), c = Cos(y, a);
+    // Near 0, where both squares would leave the exponent range (and the
+    // quotient fail as a division by 0), tanh is z to the last bit and
+    // its reciprocal scales.
+    const auto belowSquares = [&](const Real& v) {
+        return !mpfr_regular_p(v.Mpfr()) ||
+               mpfr_get_exp(v.Mpfr()) < mpfr_get_emin() / 2 + z.GetPrecisionBits() + 2;
+    };
+    if (belowSquares(sh) && belowSquares(s))
+        return Rounded(Reciprocal(Tanh(z, a)), z.GetPrecisionBits());
     const Complex numerator(sh * ch, -(s * c));
     return Rounded(DividedBy(numerator, Square(sh) + Square(s)), z.GetPrecisionBits());
 }
