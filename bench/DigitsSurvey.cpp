@@ -265,7 +265,7 @@ public:
             const std::int64_t confirming = engine_->ConfirmingEvaluations();
             const double on = Timed(expression);
             const bool again = engine_->ConfirmingEvaluations() != confirming;
-            times_.push_back({on, off});
+            times_.push_back({on, off, row.shape});
             confirmed_ += again ? 1 : 0;
             if (on > 5 * off)
                 overFive_.push_back({on / off, NarrowString(row.text) + " at " +
@@ -313,7 +313,7 @@ public:
             const double off = Timed(expression);
             engine_->SetConfirmValues(true);
             const double on = Timed(expression);
-            times_.push_back({on, off});
+            times_.push_back({on, off, row.shape});
             ParserExpression result;
             engine_->GetResult(expression.GetKey(), result);
             result_code_ = result.IsFailed() ? result.GetError().Code() : 0;
@@ -394,13 +394,22 @@ public:
         double sumOn = 0;
         double sumOff = 0;
         std::int64_t overFive = 0;
-        for (const auto& [a, b] : times_) {
+        // Per shape: seconds on, off, cases, cases over x5.
+        std::map<std::string, std::array<double, 4>> byShape;
+        for (const Times& t : times_) {
+            const double a = t.on;
+            const double b = t.off;
             on.push_back(a);
             off.push_back(b);
             ratio.push_back(a / b);
             sumOn += a;
             sumOff += b;
             overFive += a > 5 * b ? 1 : 0;
+            std::array<double, 4>& shape = byShape[t.shape];
+            shape[0] += a;
+            shape[1] += b;
+            shape[2] += 1;
+            shape[3] += a > 5 * b ? 1 : 0;
         }
         std::sort(on.begin(), on.end());
         std::sort(off.begin(), off.end());
@@ -419,6 +428,11 @@ public:
                     sumOff / n * 1e6, sumOn / sumOff);
         std::printf("  worst ratio of a case's own: %.2f; cases over x5: %lld\n", ratio.back(),
                     static_cast<long long>(overFive));
+        std::printf("  %-16s %8s %12s %12s %8s %10s\n", "shape", "cases", "mean on us",
+                    "mean off us", "x", "over x5");
+        for (const auto& [shape, t] : byShape)
+            std::printf("  %-16s %8.0f %12.1f %12.1f %8.2f %10.0f\n", shape.c_str(), t[2],
+                        t[0] / t[2] * 1e6, t[1] / t[2] * 1e6, t[0] / t[1], t[3]);
         std::printf("  values evaluated a second time: %lld of %zu\n",
                     static_cast<long long>(confirmed_), times_.size());
         // A spread of the cases over x5, from the costliest down.
@@ -517,11 +531,16 @@ private:
     QuietWindow window_;
     CCalcEngine* engine_;
     std::map<std::int32_t, Tally> tallies_;
-    std::vector<std::pair<double, double>> times_;  // seconds with the check, without
+    struct Times {
+        double on = 0;   // seconds with the check
+        double off = 0;  // and without
+        std::string shape;
+    };
+    std::vector<Times> times_;
     std::int64_t confirmed_ = 0;
     // The cases over x5: their ratio and text.
     std::vector<std::pair<double, std::string>> overFive_;
-    std::int32_t result_code_ = 0;                  // the last Complex result's error
+    std::int32_t result_code_ = 0;  // the last Complex result's error
     bool complex_ = false;
 };
 

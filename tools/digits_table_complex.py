@@ -141,6 +141,10 @@ def root_branch(z, n):
 
 def arcsin(z, m):
     s = sqrt_branch(1 - z * z)
+    if z != 0 and abs(z) < mpf(10) ** -(mp.dps - 10):
+        # 1 + jz holds no digit of a z this tiny at the working precision.
+        with mp.workdps(mp.dps + int(-mp.log10(abs(z))) + 20):
+            return -J * L(J * z + mp.sqrt(1 - z * z) * mp.sign(s.real), m)
     return -J * L(J * z + s, m)
 
 
@@ -162,6 +166,10 @@ def arctan(z, m):
     # to 1 +- a tiny value.
     if z.real == 0 and abs(z.imag) >= 1:
         return J / 2 * (L(1 - J * z, m) - L(1 + J * z, m))
+    # mpmath's loses a tiny argument whole (atan of 1e-42643375 comes out
+    # near 1e-51); there z - z^3/3 is z to every digit held.
+    if z != 0 and abs(z) < mpf(10) ** -mp.dps:
+        return mpc(z.real / unit(m), z.imag)
     v = mp.atan(z)
     return mpc(v.real / unit(m), v.imag)
 
@@ -421,7 +429,17 @@ def near_cancel(rng, m):
     k = rng.randint(1, 40)
     z = Node("(%s + %s*j)" % (a_text, b_text), lambda: mpc(mpf(a_text), mpf(b_text)), atom=True)
     w = binary("*", z, Node("(1 + pow(10, -%d))" % k, lambda: 1 + mpc(10) ** -k, atom=True))
-    return binary("-", call(name, z, m), call(name, w, m))
+    node = binary("-", call(name, z, m), call(name, w, m))
+    # tanh and coth lie within e^-2|Re z| of +-1, tan and cot within
+    # e^-2|Im z| of -+j: a part of the difference holds only past as many
+    # digits.
+    saturating = {"tanh": a_text, "coth": a_text, "tan": b_text, "cot": b_text}.get(name)
+    if saturating is not None:
+        lost = int(2 * abs(mpf(saturating)) / mp.log(10)) + k
+        if lost > 100:
+            node.dps = lost + 200
+            node.needs = lost + 50
+    return node
 
 
 def huge_argument(rng, m):
