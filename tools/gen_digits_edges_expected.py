@@ -85,6 +85,23 @@ def coth_of_huge_power_roots():
         return [r * mpmath.expjpi(mpf(k) / 2) for k in range(4)]
 
 
+def listed_by_the_table(kind, first, last):
+    """The values the Complex table's model of the engine lists for a sum or
+    product of cube roots of n, in its branch counter's order."""
+    import digits_table_complex
+
+    with mpmath.workdps(200):
+        node = digits_table_complex.loop(kind, first, last,
+                                         lambda n: digits_table_complex.root_node(n, 3))
+        listed = digits_table_complex.values_at(node, 200)[1]
+        # Its residues of rounding (1e-201 beside 1.26) are 0.
+        tiny = mpf(10) ** -150
+        listed = [mpc(0 if abs(v.real) < abs(v) * tiny else v.real,
+                      0 if abs(v.imag) < abs(v) * tiny else v.imag) for v in listed]
+    mp.dps = DPS
+    return listed
+
+
 def signed_sums():
     """The first RESULTS distinct values of the sum of s1 s2 n over n = 1 to
     5, the branches' signs counted up with the first root's as the lowest
@@ -281,6 +298,19 @@ CASES = [
     # Values that differ only in their roundings count once toward the ten
     # a list shows.
     (C, "sum(n, 0, 5, sqrt(n) * sqrt(n))", 0, (15,), signed_sums),
+    (C, "sum(n, -1, 2, root(n, 3))", 0, (15,), lambda: listed_by_the_table("sum", -1, 2)),
+    # Roots of a value on an axis lie at quarter turns, whatever digits a
+    # cut took; a value that saturated past the limit beside values on the
+    # imaginary axis.
+    (C, "root(e * 0.00000000000000000000056, 4)", 0, (15,),
+     lambda: root_branches(mp.e * mpf("0.00000000000000000000056"), 4, 4)),
+    (C, "root(lg(4), 4)", 0, (15, 50), lambda: root_branches(mpmath.log10(4), 4, 4)),
+    (C, "arccot(pow(lg(0.00249792), 0.5))", 1, (15,),
+     lambda: [mpc(0, s * mpmath.atanh(1 / mpmath.sqrt(-mpmath.log10(mpf("0.00249792")))))
+              for s in (-1, 1)]),
+    (C, "prod(n, 1, 2, root(n, 3))", 0, (15, 100), lambda: listed_by_the_table("prod", 1, 2)),
+    (C, "coth(root(87247860000000000000000000, 4))", 0, (15,),
+     lambda: [mpmath.coth(r) for r in root_branches(mpf(87247860000000000000000000), 4, 4)]),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),

@@ -57,7 +57,7 @@ public:
         std::u16string unitNameText;
         bool operator==(const UnitState&) const = default;
     };
-    // A noiseTop where no sum cancelled.
+    // A noiseTop or cancelTop where no sum cancelled.
     static constexpr std::int64_t kNoNoise = std::numeric_limits<std::int64_t>::min() / 4;
     // What one evaluation of a definition gave and did.
     struct Outcome {
@@ -78,6 +78,7 @@ public:
         std::array<std::int64_t, 2> largest{0, 0};
         std::array<bool, 2> saw{false, false};
         std::int64_t noiseTop = kNoNoise;
+        std::int64_t cancelTop = kNoNoise;
         // How much deeper than where it started the evaluation nested
         // brackets and definitions, so that a use nearer a bound still fails.
         std::int32_t depth = 0;

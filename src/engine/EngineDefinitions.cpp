@@ -169,6 +169,7 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
     const std::array<std::int64_t, 2> largest = largest_;
     const std::array<bool, 2> saw = std::exchange(saw_, {false, false});
     const std::int64_t noiseTop = std::exchange(noiseTop_, kNoNoise);
+    const std::int64_t cancelTop = std::exchange(cancelTop_, kNoNoise);
     const std::int32_t peakDepth = std::exchange(peakDepth_, depth_);
     const std::int32_t peakDefinitionDepth = std::exchange(peakDefinitionDepth_, definitionDepth_);
     const std::int32_t depth = depth_;
@@ -183,6 +184,7 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
         outcome.largest = largest_;
         outcome.saw = saw_;
         outcome.noiseTop = std::exchange(noiseTop_, std::max(noiseTop, noiseTop_));
+        outcome.cancelTop = std::exchange(cancelTop_, std::max(cancelTop, cancelTop_));
         for (std::size_t axis = 0; axis < 2; ++axis) {
             if (!saw_[axis] || (saw[axis] && largest[axis] > largest_[axis]))
                 largest_[axis] = largest[axis];
@@ -222,6 +224,7 @@ Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindo
     resolving_ = WorseResolving(resolving_, outcome.resolving);
     branched_ = branched_ || outcome.branched;
     noiseTop_ = std::max(noiseTop_, outcome.noiseTop);
+    cancelTop_ = std::max(cancelTop_, outcome.cancelTop);
     for (std::size_t axis = 0; axis < 2; ++axis) {
         if (outcome.saw[axis] && (!saw_[axis] || outcome.largest[axis] > largest_[axis]))
             largest_[axis] = outcome.largest[axis];

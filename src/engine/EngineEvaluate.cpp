@@ -62,6 +62,7 @@ void Evaluation::StartComputingPass() {
     writtenMeasure_ = CompoundNumberMeasure();
     saw_ = {false, false};
     noiseTop_ = kNoNoise;
+    cancelTop_ = kNoNoise;
     literalBits_ = 0;
     passLiteralBits_ = 0;
     absorbed_ = false;
@@ -130,6 +131,7 @@ void Evaluation::Begin() {
     depth_ = 0;
     guardDigits_ = 0;
     checkDigits_ = 0;
+    checkRound_ = false;
     definitionDepth_ = 0;
     postingHolds_ = 0;
     resolved_.clear();
@@ -411,6 +413,7 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
             break;
         digits = next;
         checkDigits_ = round == 0 ? digits - working : 0;
+        checkRound_ = true;
         Attempt<Values> attempt = TryAt(digits, once);
         checkDigits_ = 0;
         // The error bound may vouch at the higher precision what it could
@@ -487,12 +490,29 @@ bool RealPartVanished(const Real& value) {
     return value.IsZero() || !mpfr_number_p(value.Mpfr());
 }
 
-bool RealPartVanished(const ComplexList& values) {
-    for (std::int32_t i = 0; i < values.GetCount(); ++i) {
-        if (RealPartVanished(values.GetAt(i).RealPart()))
-            return true;
+// Whether a value whose pass saturated past `limitBits` vanished: of a list,
+// only those values count (coth of the fourth roots of 10^26 lists 1 beside
+// values on the imaginary axis).
+template <typename Attempt>
+bool SaturatedValueVanished(const Attempt& attempt, std::int64_t limitBits) {
+    if (!attempt.values)
+        return false;
+    if constexpr (std::is_same_v<std::decay_t<decltype(*attempt.values)>, Real>) {
+        return RealPartVanished(*attempt.values);
+    } else {
+        const ComplexList& values = *attempt.values;
+        const bool perPass =
+            attempt.passBounds.size() == static_cast<std::size_t>(values.GetCount());
+        for (std::int32_t i = 0; i < values.GetCount(); ++i) {
+            const ResolvingBits& r = perPass
+                                         ? attempt.passBounds[static_cast<std::size_t>(i)].resolving
+                                         : attempt.resolving;
+            if (r.resolution == Resolution::Saturated && r.bits > limitBits &&
+                RealPartVanished(values.GetAt(i).RealPart()))
+                return true;
+        }
+        return false;
     }
-    return false;
 }
 
 }  // namespace
@@ -516,7 +536,7 @@ bool Evaluation::Blocked(const Attempt<Values>& attempt, std::int32_t ceiling) c
                 return false;
             if (r.bits <= DigitsToBits(kMaxCheckDigits))
                 return true;
-            return attempt.error || (attempt.values && RealPartVanished(*attempt.values));
+            return attempt.error || SaturatedValueVanished(attempt, DigitsToBits(kMaxCheckDigits));
         default:
             return false;
     }
@@ -684,6 +704,26 @@ bool HoldsLookalike(const ComplexList& values, const Complex& z, std::int32_t di
     return false;
 }
 
+// z with a part within a few roundings of the other's last working bit
+// taken as 0: the same value reached by another branch (7 + 0j and 7 -
+// 4e-30j from the fifth roots of 7 to the fifth). A part above may be a
+// value's own (the roots of 0.00247 to the index 3.5e22 differ by 1.8e-21j).
+Complex WithoutResidueParts(const Complex& z, std::int32_t workingBits) {
+    constexpr std::int64_t kRoundingsBits = 8;
+    const Real& x = z.RealPart();
+    const Real& y = z.ImagPart();
+    if (!mpfr_regular_p(x.Mpfr()) || !mpfr_regular_p(y.Mpfr()))
+        return z;
+    const std::int64_t ex = mpfr_get_exp(x.Mpfr());
+    const std::int64_t ey = mpfr_get_exp(y.Mpfr());
+    const std::int64_t below = std::int64_t{workingBits} - kRoundingsBits;
+    if (ey < ex - below)
+        return Complex(x, Real(y.GetPrecisionBits()));
+    if (ex < ey - below)
+        return Complex(Real(x.GetPrecisionBits()), y);
+    return z;
+}
+
 // The values without those that show the digits of one before them: the
 // same value reached by other branches differs only in its roundings.
 ComplexList WithoutLookalikes(ComplexList values, std::int32_t digits) {
@@ -730,10 +770,11 @@ ComplexList Evaluation::CollectBranches() {
         unflaggedRounding_ = false;
         Complex value = ParseExpression<Complex>();
         const PassBound bound{bounded_ ? roundings_ : -1,
-                              mpfr_inexflag_p() == 0 && !unflaggedRounding_};
+                              mpfr_inexflag_p() == 0 && !unflaggedRounding_,
+                              WorseResolving(resolving_, NoiseResolving(value))};
         absorbed = absorbed || absorbed_;
         literalBits = std::max(literalBits, passLiteralBits_);
-        resolving = WorseResolving(resolving, WorseResolving(resolving_, NoiseResolving(value)));
+        resolving = WorseResolving(resolving, bound.resolving);
         if (!EngineNumber<Complex>::IsFinite(value))
             throw MathException(err::kOutOfRange);
         if (again != nullptr && (again->left != branch_ || again->branched != branched_)) {
@@ -757,7 +798,15 @@ ComplexList Evaluation::CollectBranches() {
         }
         // A value that shows the digits of one listed is listed once in the
         // end: it must not take the place of another.
-        if (values.Find(value) >= 0 || HoldsLookalike(values, value, std::max(precision, 1))) {
+        const bool lookalike =
+            values.Find(value) >= 0 || HoldsLookalike(values, value, std::max(precision, 1));
+        const bool residueLookalike =
+            !lookalike && HoldsLookalike(values, WithoutResidueParts(value, workingBits_),
+                                         std::max(precision, 1));
+        // The first list keeps it, but its check runs every pass again: the
+        // places it took may be others' once it counts once.
+        doubtful = doubtful || residueLookalike;
+        if (lookalike || (checkRound_ && residueLookalike)) {
             // Values alike only through what a rounding took may part at a
             // higher precision: then every pass runs again.
             doubtful = doubtful || absorbed_ || LostDigits(value.RealPart(), 0, precision) ||

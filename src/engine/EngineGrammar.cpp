@@ -328,8 +328,15 @@ void Evaluation::NoteSumResult(const Number& sum, const SumOperands& operands) {
     const std::int64_t guard =
         std::int64_t{workingBits_} -
         DigitsToBits(std::clamp(Current().GetPrecision(), 1, CCalcEngine::kMaxResultPrecision));
-    if (operands.rounded && (top == kNoExponent || operands.top - top + 4 > guard))
+    if (!operands.rounded)
+        return;
+    // A sum of 0 lost every bit.
+    const std::int64_t lost =
+        top == kNoExponent ? std::numeric_limits<std::int64_t>::max() / 4 : operands.top - top;
+    if (lost + 4 > guard)
         noiseTop_ = std::max(noiseTop_, operands.top);
+    if (lost >= kCancelledBits)
+        cancelTop_ = std::max(cancelTop_, operands.top);
 }
 
 template <typename Number>
@@ -348,19 +355,15 @@ ResolvingBits Evaluation::NoiseResolving(const Number& value) const {
 }
 
 bool Evaluation::AtNoiseFloor(const Real& part) const {
-    if (!saw_[0] && !saw_[1])
+    if (cancelTop_ == kNoNoise)
         return false;
     if (part.IsZero())
         return true;
-    // A residue is a few roundings of the largest terms added (on either
-    // axis: a Complex product turns one into the other), their count's bits
-    // at most above their last bit.
+    // A residue is a few roundings of the terms that cancelled, their
+    // count's bits at most above their last bit.
     constexpr std::int64_t kResidueBits = 32;
-    const std::int64_t largest = !saw_[1]   ? largest_[0]
-                                 : !saw_[0] ? largest_[1]
-                                            : std::max(largest_[0], largest_[1]);
     return mpfr_regular_p(part.Mpfr()) &&
-           mpfr_get_exp(part.Mpfr()) <= largest - workingBits_ + kResidueBits;
+           mpfr_get_exp(part.Mpfr()) <= cancelTop_ - workingBits_ + kResidueBits;
 }
 
 template Evaluation::SumOperands Evaluation::SumOperandsOf(const Real&, const Real&) const;

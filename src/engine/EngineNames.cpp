@@ -510,9 +510,12 @@ Real Evaluation::CutChecked(bool cut, Real result) {
 }
 
 Complex Evaluation::CutChecked(bool cut, const Complex& argument, Complex result) {
-    // A real argument gives a real value of most functions: that 0 is no cut's.
-    if (cut && (result.RealPart().IsZero() ||
-                (result.ImagPart().IsZero() && !argument.ImagPart().IsZero())))
+    // An argument on an axis gives a value on one (arccot of 1.6j, the
+    // fourth roots of 2.6): that part's 0 is no cut's, the whole value's is.
+    const bool onAxis = argument.RealPart().IsZero() || argument.ImagPart().IsZero();
+    const bool reZero = result.RealPart().IsZero();
+    const bool imZero = result.ImagPart().IsZero();
+    if (cut && ((reZero && imZero) || (!onAxis && (reZero || imZero))))
         NoteCutArgument();
     return result;
 }

@@ -127,10 +127,12 @@ public:
     Number UnitOfCategory();
 
     // The error bound of one computing pass: the roundings it counts (-1
-    // where none holds), and whether nothing in the pass was rounded.
+    // where none holds), and whether nothing in the pass was rounded; and
+    // what its own calls left unresolved.
     struct PassBound {
         std::int64_t roundings = -1;
         bool exact = false;
+        ResolvingBits resolving;
     };
     // One evaluation at `digits`: its values, or the math failure it ended in.
     template <typename Values>
@@ -366,8 +368,8 @@ private:
     // up to the bits that can, else Resolved.
     template <typename Number>
     ResolvingBits NoiseResolving(const Number& value) const;
-    // Whether a part lies at the roundings of the largest terms added (or is
-    // 0): a residue there at the check's last two rounds that shrank
+    // Whether a part lies at the roundings of a rounded sum that cancelled
+    // (or is 0): a residue there at the check's last two rounds that shrank
     // between them is 0.
     bool AtNoiseFloor(const Real& part) const;
     template <typename Number>
@@ -575,6 +577,10 @@ private:
     // How many digits the first check of a value adds to the working
     // precision; 0 otherwise.
     std::int32_t checkDigits_ = 0;
+    // The attempt under way is one of the check's later ones: values alike
+    // but for a part below the other's last bit count once there. At the
+    // first such a part may be a value's own, vouched for.
+    bool checkRound_ = false;
     // A built-in in this pass gave a result that may have absorbed its
     // argument's digits; its value holds only where it holds at a precision
     // several times higher.
@@ -595,6 +601,10 @@ private:
     // lie near it less the working bits. kNoNoise where none did.
     static constexpr std::int64_t kNoNoise = DefinitionMemo::kNoNoise;
     std::int64_t noiseTop_ = kNoNoise;
+    // The same of a rounded sum that lost any bits worth telling
+    // (kCancelledBits): a residue lies at its roundings.
+    std::int64_t cancelTop_ = kNoNoise;
+    static constexpr std::int64_t kCancelledBits = 8;
     // Per value of the last CollectBranches, which parts lay at that floor.
     std::vector<std::array<bool, 2>> branchAtFloor_;
     // Per value of the last CollectBranches, which parts lost digits.
