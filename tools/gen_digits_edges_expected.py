@@ -311,6 +311,10 @@ CASES = [
     (C, "prod(n, 1, 2, root(n, 3))", 0, (15, 100), lambda: listed_by_the_table("prod", 1, 2)),
     (C, "coth(root(87247860000000000000000000, 4))", 0, (15,),
      lambda: [mpmath.coth(r) for r in root_branches(mpf(87247860000000000000000000), 4, 4)]),
+    # An argument exactly on a branch point: it lies there at every
+    # precision up to the check's last round, past twice the 100 digits'.
+    (R, "arccos(pi / pi)", 0, (15, 100), lambda: mpf(0)),
+    (C, "arccos(pi / pi)", 1, (100,), lambda: mpc(0)),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),

@@ -397,12 +397,14 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
                        : static_cast<std::int32_t>(std::min<std::int64_t>(
                              std::int64_t{digits} * 2, std::max(ceiling, confirmTo)));
         if (Blocked(last, ceiling)) {
+            // Where the precision needed is unknown (an argument on a branch
+            // point), up to the ceiling, where it is taken to lie there.
             const std::int64_t needed =
                 last.resolving.bits > 0
                     ? std::int64_t{BitsToDigits(static_cast<std::int32_t>(std::min<std::int64_t>(
                                        last.resolving.bits, kPrecisionLimitBits))) +
                                    2}
-                    : std::int64_t{digits} * 2;
+                    : std::min<std::int64_t>(std::int64_t{digits} * 2, ceiling);
             if (needed > kMaxCheckDigits)
                 throw MathException(err::kDigitsUnconfirmed);
             next = std::max(next, static_cast<std::int32_t>(needed));
