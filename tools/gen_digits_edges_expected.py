@@ -311,6 +311,20 @@ CASES = [
     (C, "prod(n, 1, 2, root(n, 3))", 0, (15, 100), lambda: listed_by_the_table("prod", 1, 2)),
     (C, "coth(root(87247860000000000000000000, 4))", 0, (15,),
      lambda: [mpmath.coth(r) for r in root_branches(mpf(87247860000000000000000000), 4, 4)]),
+    # A saturation beyond the check's reach (coth of 3.47e23 is 1 to every
+    # digit it may take) beside one within it (tanh(arcosh(8.9e54)) is 1 -
+    # 1.25e-110): the one within is taken, the one beyond kept.
+    (R, "log(tanh(arcosh(8936016200000000000000000000000000000000000000000000000)), "
+        "root(0.00000000000000007705, 3) + coth(347000000000000000000000))", 0, (15, 50),
+     lambda: mpmath.log(mpmath.cbrt(mpf("0.00000000000000007705"))
+                        + mpmath.coth(mpf(347000000000000000000000)))
+     / mpmath.log(mpmath.tanh(mpmath.acosh(mpf(8936016200000000000000000000000000000000000000000000000))))),
+    # A cut argument's logarithm of a 1 saturated beyond reach: 0 beside a
+    # term of 5.8e46.
+    (R, "(exp(0.00000000000000002892154433218) - 58420510347050600000000000000000000000000000000)"
+        " - log(918202495.96238 * 1.797838341662796, coth(7838728467930869990))", 0, (15,),
+     lambda: mpmath.exp(mpf("0.00000000000000002892154433218"))
+     - mpf(58420510347050600000000000000000000000000000000)),
     # An argument exactly on a branch point: it lies there at every
     # precision up to the check's last round, past twice the 100 digits'.
     (R, "arccos(pi / pi)", 0, (15, 100), lambda: mpf(0)),

@@ -286,6 +286,44 @@ Real Evaluation::ComputeRealOnce() {
 
 namespace {
 
+// Whether a value's part along the real axis, where the functions' points
+// lie, is 0 or beyond every number.
+bool RealPartVanished(const Real& value) {
+    return value.IsZero() || !mpfr_number_p(value.Mpfr());
+}
+
+// Whether a value whose pass saturated beyond the check's reach vanished:
+// of a list, only those values count (coth of the fourth roots of 10^26
+// lists 1 beside values on the imaginary axis).
+template <typename Attempt>
+bool SaturatedValueVanished(const Attempt& attempt) {
+    if (!attempt.values)
+        return false;
+    if constexpr (std::is_same_v<std::decay_t<decltype(*attempt.values)>, Real>) {
+        return attempt.resolving.saturatedBeyondReach && RealPartVanished(*attempt.values);
+    } else {
+        const ComplexList& values = *attempt.values;
+        const bool perPass =
+            attempt.passBounds.size() == static_cast<std::size_t>(values.GetCount());
+        for (std::int32_t i = 0; i < values.GetCount(); ++i) {
+            const ResolvingBits& r = perPass
+                                         ? attempt.passBounds[static_cast<std::size_t>(i)].resolving
+                                         : attempt.resolving;
+            if (r.saturatedBeyondReach && RealPartVanished(values.GetAt(i).RealPart()))
+                return true;
+        }
+        return false;
+    }
+}
+
+// Beyond the check's reach, a value that kept its saturated 1 is right as
+// it is unless it vanished or failed.
+template <typename Attempt>
+bool BlockedBeyondReach(const Attempt& attempt) {
+    return attempt.resolving.saturatedBeyondReach &&
+           (attempt.error || SaturatedValueVanished(attempt));
+}
+
 // Whether part k of an attempt lay at the roundings of a cancelled sum.
 template <typename Attempt>
 bool AtFloorIn(const Attempt& attempt, std::size_t k) {
@@ -306,6 +344,11 @@ bool AllZero(const ComplexList& values) {
 
 }  // namespace
 
+ResolvingBits Evaluation::PastCutResolving() const {
+    return {Resolution::Saturated, std::min<std::int64_t>(2 * std::int64_t{cutLiteralBits_},
+                                                          DigitsToBits(kMaxCheckDigits - 2))};
+}
+
 template <typename Values>
 Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evaluation::*once)()) {
     WorkingPrecisionGuard at(*this, digits);
@@ -318,10 +361,7 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
     // twice that, which a cancellation of as many digits leaves.
     auto pastCut = [&] {
         if (cutLiteralBits_ > 0)
-            attempt.resolving = WorseResolving(
-                attempt.resolving,
-                {Resolution::Saturated, std::min<std::int64_t>(2 * std::int64_t{cutLiteralBits_},
-                                                               DigitsToBits(kMaxCheckDigits - 2))});
+            attempt.resolving = WorseResolving(attempt.resolving, PastCutResolving());
     };
     try {
         attempt.values = (this->*once)();
@@ -396,6 +436,10 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
             round == 0 ? std::max(working, BitsToDigits(last.literalBits) + 1) + kFirstCheckDigits
                        : static_cast<std::int32_t>(std::min<std::int64_t>(
                              std::int64_t{digits} * 2, std::max(ceiling, confirmTo)));
+        // What lies beyond reach is taken first only where nothing within
+        // it is left to take.
+        if (!BlockedWithinReach(last, ceiling) && BlockedBeyondReach(last))
+            throw MathException(err::kDigitsUnconfirmed);
         if (Blocked(last, ceiling)) {
             // Where the precision needed is unknown (an argument on a branch
             // point), up to the ceiling, where it is taken to lie there.
@@ -484,43 +528,13 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     return unconfirmed(std::move(*last.values), previous, settled, precision);
 }
 
-namespace {
-
-// Whether a value's part along the real axis, where the functions' points
-// lie, is 0 or beyond every number.
-bool RealPartVanished(const Real& value) {
-    return value.IsZero() || !mpfr_number_p(value.Mpfr());
-}
-
-// Whether a value whose pass saturated past `limitBits` vanished: of a list,
-// only those values count (coth of the fourth roots of 10^26 lists 1 beside
-// values on the imaginary axis).
-template <typename Attempt>
-bool SaturatedValueVanished(const Attempt& attempt, std::int64_t limitBits) {
-    if (!attempt.values)
-        return false;
-    if constexpr (std::is_same_v<std::decay_t<decltype(*attempt.values)>, Real>) {
-        return RealPartVanished(*attempt.values);
-    } else {
-        const ComplexList& values = *attempt.values;
-        const bool perPass =
-            attempt.passBounds.size() == static_cast<std::size_t>(values.GetCount());
-        for (std::int32_t i = 0; i < values.GetCount(); ++i) {
-            const ResolvingBits& r = perPass
-                                         ? attempt.passBounds[static_cast<std::size_t>(i)].resolving
-                                         : attempt.resolving;
-            if (r.resolution == Resolution::Saturated && r.bits > limitBits &&
-                RealPartVanished(values.GetAt(i).RealPart()))
-                return true;
-        }
-        return false;
-    }
-}
-
-}  // namespace
-
 template <typename Values>
 bool Evaluation::Blocked(const Attempt<Values>& attempt, std::int32_t ceiling) const {
+    return BlockedWithinReach(attempt, ceiling) || BlockedBeyondReach(attempt);
+}
+
+template <typename Values>
+bool Evaluation::BlockedWithinReach(const Attempt<Values>& attempt, std::int32_t ceiling) const {
     const ResolvingBits& r = attempt.resolving;
     const bool short_ = r.bits == 0 || r.bits > DigitsToBits(attempt.digits);
     switch (r.resolution) {
@@ -529,16 +543,10 @@ bool Evaluation::Blocked(const Attempt<Values>& attempt, std::int32_t ceiling) c
             // ceiling is taken to lie there.
             return r.bits == 0 ? attempt.digits < ceiling : short_;
         case Resolution::Saturated:
-            // Within the limit the precision that resolves it is taken: a
-            // function grown past the rounding holds a few bits of what it
-            // absorbed, alike at every precision below. Beyond, a value that
-            // kept its saturated 1 is right as it is unless it vanished or
-            // failed.
-            if (!short_)
-                return false;
-            if (r.bits <= DigitsToBits(kMaxCheckDigits))
-                return true;
-            return attempt.error || SaturatedValueVanished(attempt, DigitsToBits(kMaxCheckDigits));
+            // The precision that resolves it is taken: a function grown past
+            // the rounding holds a few bits of what it absorbed, alike at
+            // every precision below.
+            return short_;
         default:
             return false;
     }

@@ -449,7 +449,9 @@ void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArg
     const ResolvingBits r = ResolvingBitsOf(f, argument, GetAngleMeasure(), wanted);
     if (r.resolution == Resolution::Unresolved && exactArgument)
         return;
-    if (r.resolution != Resolution::Resolved)
+    if (r.resolution == Resolution::Saturated && r.bits > DigitsToBits(kMaxCheckDigits))
+        resolving_.saturatedBeyondReach = true;
+    else if (r.resolution != Resolution::Resolved)
         resolving_ = WorseResolving(resolving_, r);
 }
 
@@ -500,7 +502,9 @@ void Evaluation::NoteDeviation(const Real& small, const Real& other, bool timesL
 }
 
 void Evaluation::NoteCutArgument() {
-    resolving_ = WorseResolving(resolving_, {Resolution::Saturated, 0});
+    resolving_ =
+        WorseResolving(resolving_, cutLiteralBits_ > 0 ? PastCutResolving()
+                                                       : ResolvingBits{Resolution::Saturated, 0});
 }
 
 Real Evaluation::CutChecked(bool cut, Real result) {

@@ -301,6 +301,9 @@ private:
     // check then raises the precision until no digit is cut or the value
     // holds, as for a saturated function.
     void NoteCutArgument();
+    // Past the widest literal cut in this attempt: twice its precision,
+    // where nothing is cut and a cancellation of as many digits still holds.
+    ResolvingBits PastCutResolving() const;
     Real CutChecked(bool cut, Real result);
     Complex CutChecked(bool cut, const Complex& argument, Complex result);
     // Records what a call of f at `argument` holds (see ResolvingBitsOf); an
@@ -312,6 +315,9 @@ private:
     // cancelled, vanished or failed.
     template <typename Values>
     bool Blocked(const Attempt<Values>& attempt, std::int32_t ceiling) const;
+    // Blocked by what a precision within the check's reach resolves.
+    template <typename Values>
+    bool BlockedWithinReach(const Attempt<Values>& attempt, std::int32_t ceiling) const;
     // Whether the error bound of the first evaluation already vouches for
     // every digit shown, so that no second evaluation is needed.
     template <typename Values>

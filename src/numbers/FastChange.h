@@ -41,14 +41,21 @@ struct ResolvingBits {
     // The precision of x at which `wanted` bits of the value hold; 0 when
     // unknown (a branch point), at most the 32-bit limit.
     std::int64_t bits = 0;
+    // A saturation whose precision no check reaches was met too, kept apart
+    // so that it hides no need within reach.
+    bool saturatedBeyondReach = false;
 };
 
 // The worse of two resolutions with its precision, the higher of two alike:
 // a saturation's needs do not make an unresolved argument's.
 inline ResolvingBits WorseResolving(const ResolvingBits& a, const ResolvingBits& b) {
-    if (a.resolution != b.resolution)
-        return a.resolution > b.resolution ? a : b;
-    return {a.resolution, a.bits > b.bits ? a.bits : b.bits};
+    const bool beyond = a.saturatedBeyondReach || b.saturatedBeyondReach;
+    if (a.resolution != b.resolution) {
+        ResolvingBits worse = a.resolution > b.resolution ? a : b;
+        worse.saturatedBeyondReach = beyond;
+        return worse;
+    }
+    return {a.resolution, a.bits > b.bits ? a.bits : b.bits, beyond};
 }
 
 // Whether f of x (in the measure m for the circular functions) keeps `wanted`
