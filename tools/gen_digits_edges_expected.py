@@ -279,6 +279,12 @@ CASES = [
     (R, "pow(cosh(8000), 2) - pow(sinh(8000), 2) - 1 + pow(10, -40)", 0, (15,),
      lambda: mpf(10) ** -40),
     (C, "pow(sin(1 + 8000*j), 2) + pow(cos(1 + 8000*j), 2) - 1", 0, (15,), lambda: mpc(0)),
+    # The real part of tanh lies within e^-14359 of 1: the difference's
+    # real part holds only past 6,236 digits.
+    (C, "tanh((7179.600565942 + 4823190209.787592*j)) - "
+        "tanh((7179.600565942 + 4823190209.787592*j) * (1 + pow(10, -39)))", 0, (15,),
+     lambda: mpmath.tanh(mpc("7179.600565942", "4823190209.787592"))
+     - mpmath.tanh(mpc("7179.600565942", "4823190209.787592") * (1 + mpf(10) ** -39))),
     # Exact zeros through a function and its inverse, each value of the
     # inverse giving the same residue of a rounding.
     (C, "cosh(arcosh(2+3*j)) - (2+3*j)", 0, (15, 50), lambda: mpc(0)),
