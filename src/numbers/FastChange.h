@@ -15,14 +15,14 @@ namespace tq {
 // nothing it shows, so they need not make the call dearer.
 enum class FastChange : std::uint8_t {
     None,
-    Tame,         // ln, log10, arctan, arsinh and the like: none of the below
+    Tame,           // ln, log10, arctan, arsinh and the like: none of the below
     OddHyperbolic,  // sinh, csch: tame along the real axis, periodic along the imaginary
-    Exp,          // 1 + x near 0
-    Circular,     // cos, sec: 1 - x^2/2 near 0, and periodic
-    Periodic,     // sin, tan, cot, csc
-    Hyperbolic,   // cosh, sech: 1 + x^2/2 near 0
-    Saturating,   // tanh, coth: 1 - 2e^-2|x| far from 0
-    BranchAtOne,  // the inverse functions with a branch point at 1 or -1
+    Exp,            // 1 + x near 0
+    Circular,       // cos, sec: 1 - x^2/2 near 0, and periodic
+    Periodic,       // sin, tan, cot, csc
+    Hyperbolic,     // cosh, sech: 1 + x^2/2 near 0
+    Saturating,     // tanh, coth: 1 - 2e^-2|x| far from 0
+    BranchAtOne,    // the inverse functions with a branch point at 1 or -1
 };
 
 // What a result computed from x at x's precision holds.
