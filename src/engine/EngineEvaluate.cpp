@@ -801,7 +801,9 @@ ComplexList Evaluation::CollectBranches() {
         }
         // Residues of cancelled sums are one value, whichever roundings made
         // them: their count would otherwise change from one round to the next.
-        const bool residue = AtNoiseFloor(value.RealPart()) && AtNoiseFloor(value.ImagPart());
+        const std::array<bool, 2> atFloor{AtNoiseFloor(value.RealPart()),
+                                          AtNoiseFloor(value.ImagPart())};
+        const bool residue = atFloor[0] && atFloor[1];
         if (residue && residueListed) {
             doubtful = true;
             continue;
@@ -827,7 +829,7 @@ ComplexList Evaluation::CollectBranches() {
         branchLost_.push_back({LostDigits(value.RealPart(), 0, precision),
                                LostDigits(value.ImagPart(), 1, precision)});
         branchBounds_.push_back(bound);
-        branchAtFloor_.push_back({AtNoiseFloor(value.RealPart()), AtNoiseFloor(value.ImagPart())});
+        branchAtFloor_.push_back(atFloor);
         values.Add(std::move(value));
         taken.push_back({selector, branch_, branched_, true});
         if (!branched_)

@@ -324,12 +324,10 @@ void Evaluation::NoteSumResult(const Number& sum, const SumOperands& operands) {
     const std::int64_t top = TopExponent(sum);
     if (cutLiteralBits_ > 0 && top + kArgumentMarginBits < operands.top)
         cutCancelled_ = true;
-    // As LostDigits tells a result that cancelled, but of this sum alone.
-    const std::int64_t guard =
-        std::int64_t{workingBits_} -
-        DigitsToBits(std::clamp(Current().GetPrecision(), 1, CCalcEngine::kMaxResultPrecision));
     if (!operands.rounded)
         return;
+    // As LostDigits tells a result that cancelled, but of this sum alone.
+    const std::int64_t guard = std::int64_t{workingBits_} - ShownBits();
     // A sum of 0 lost every bit.
     const std::int64_t lost =
         top == kNoExponent ? std::numeric_limits<std::int64_t>::max() / 4 : operands.top - top;
@@ -347,11 +345,13 @@ ResolvingBits Evaluation::NoiseResolving(const Number& value) const {
     if (noiseTop_ == kNoNoise || valueTop == kNoExponent ||
         valueTop + kBelowFloorBits >= noiseTop_ - workingBits_)
         return {};
-    const std::int64_t shown =
-        DigitsToBits(std::clamp(Current().GetPrecision(), 1, CCalcEngine::kMaxResultPrecision));
     return {Resolution::Unresolved,
-            std::min<std::int64_t>(noiseTop_ - valueTop + shown + kArgumentMarginBits,
+            std::min<std::int64_t>(noiseTop_ - valueTop + ShownBits() + kArgumentMarginBits,
                                    kPrecisionLimitBits)};
+}
+
+std::int32_t Evaluation::ShownBits() const {
+    return DigitsToBits(std::clamp(Current().GetPrecision(), 1, CCalcEngine::kMaxResultPrecision));
 }
 
 bool Evaluation::AtNoiseFloor(const Real& part) const {

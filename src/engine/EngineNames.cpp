@@ -444,9 +444,7 @@ void Evaluation::NoteConditioned(Condition condition, const Real& a, const Real&
 void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArgument) {
     if (f == FastChange::None || postingHolds_ != 0)
         return;
-    const std::int64_t wanted =
-        DigitsToBits(std::clamp(Current().GetPrecision(), 1, CCalcEngine::kMaxResultPrecision));
-    const ResolvingBits r = ResolvingBitsOf(f, argument, GetAngleMeasure(), wanted);
+    const ResolvingBits r = ResolvingBitsOf(f, argument, GetAngleMeasure(), ShownBits());
     if (r.resolution == Resolution::Unresolved && exactArgument)
         return;
     if (r.resolution == Resolution::Saturated && r.bits > DigitsToBits(kMaxCheckDigits))

@@ -378,6 +378,8 @@ private:
     // (or is 0): a residue there at the check's last two rounds that shrank
     // between them is 0.
     bool AtNoiseFloor(const Real& part) const;
+    // The bits of the digits a result shows.
+    std::int32_t ShownBits() const;
     template <typename Number>
     void NoteMagnitude(const Number&) {}
 
