@@ -7,7 +7,7 @@
 // same engine with it off. Built on request (target digits_survey), never run
 // as a test.
 //
-//     digits_survey [table.tsv] [examples per kind]
+//     digits_survey [table.tsv] [examples per kind] [cases.tsv]
 
 #include <mpfr.h>
 
@@ -221,6 +221,23 @@ Verdict Worse(Verdict a, Verdict b) {
     return rank(b) > rank(a) ? b : a;
 }
 
+// The verdict on the principal value's parts, as a Real value's; `past`
+// tells a part left out as past the reference.
+Verdict PrincipalVerdict(const ParserExpression& result, const ComplexRow& c,
+                         std::vector<std::array<ShownDigits, 2>>& shown, bool& past) {
+    past = false;
+    if (!ShownComplexOf(result, c.row.precision, shown) || c.values.empty())
+        return Verdict::kError;
+    Verdict verdict = Verdict::kRight;
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (PastTheReference(shown[0], c.values[0], k))
+            past = true;
+        else
+            verdict = Worse(verdict, JudgePart(shown[0][k], c.values[0][k], c.row.precision));
+    }
+    return verdict;
+}
+
 std::string ValueText(const std::array<ShownDigits, 2>& v) {
     return v[0].Text() + (v[1].digits[0] == '-' ? " " : " +") + v[1].Text() + "j";
 }
@@ -261,11 +278,15 @@ public:
             // favour the check, never the other way.
             engine_->SetConfirmValues(false);
             const double off = Timed(expression);
+            ParserExpression first;
+            engine_->GetResult(expression.GetKey(), first);
+            ShownDigits firstShown;
+            const bool offRight = test::Judge(c, first, firstShown) == Verdict::kRight;
             engine_->SetConfirmValues(true);
             const std::int64_t confirming = engine_->ConfirmingEvaluations();
             const double on = Timed(expression);
             const bool again = engine_->ConfirmingEvaluations() != confirming;
-            times_.push_back({on, off, row.shape});
+            Record(row, on, off, offRight);
             confirmed_ += again ? 1 : 0;
             if (on > 5 * off)
                 overFive_.push_back({on / off, NarrowString(row.text) + " at " +
@@ -311,24 +332,19 @@ public:
                                               static_cast<AngleMeasure>(c.angle));
             engine_->SetConfirmValues(false);
             const double off = Timed(expression);
+            ParserExpression first;
+            engine_->GetResult(expression.GetKey(), first);
+            bool firstPast = false;
+            const bool offRight = PrincipalVerdict(first, c, shown, firstPast) == Verdict::kRight;
             engine_->SetConfirmValues(true);
             const double on = Timed(expression);
-            times_.push_back({on, off, row.shape});
+            Record(row, on, off, offRight);
             ParserExpression result;
             engine_->GetResult(expression.GetKey(), result);
             result_code_ = result.IsFailed() ? result.GetError().Code() : 0;
-            if (!ShownComplexOf(result, row.precision, shown) || c.values.empty()) {
-                verdict = Verdict::kError;
-            } else {
-                verdict = Verdict::kRight;
-                bool past = false;
-                for (std::size_t k = 0; k < 2; ++k) {
-                    if (PastTheReference(shown[0], c.values[0], k))
-                        past = true;
-                    else
-                        verdict =
-                            Worse(verdict, JudgePart(shown[0][k], c.values[0][k], row.precision));
-                }
+            bool past = false;
+            verdict = PrincipalVerdict(result, c, shown, past);
+            if (verdict != Verdict::kError) {
                 if (past) {
                     ++tally.pastReference;
                     tally.pastExamples.push_back(text + "  shown " + ListText(shown) + "  true " +
@@ -372,6 +388,13 @@ public:
                  (verdict == Verdict::kWrongDigit
                       ? "  (" + std::to_string(static_cast<int>(correct)) + " digits right)"
                       : "")});
+    }
+
+    void Record(const Row& row, double on, double off, bool offRight) {
+        times_.push_back({on, off, row.shape, offRight});
+        if (cases_.is_open())
+            cases_ << NarrowString(row.text) << '\t' << row.precision << '\t' << row.shape << '\t'
+                   << on * 1e6 << '\t' << off * 1e6 << '\t' << (offRight ? 1 : 0) << '\n';
     }
 
     // Seconds of one evaluation of `expression`.
@@ -428,6 +451,27 @@ public:
                     sumOff / n * 1e6, sumOn / sumOff);
         std::printf("  worst ratio of a case's own: %.2f; cases over x5: %lld\n", ratio.back(),
                     static_cast<long long>(overFive));
+        // Where the value without the check is already right, all the check
+        // adds is its cost; elsewhere that value was wrong, and faster.
+        std::vector<double> rightRatio;
+        double rightOn = 0;
+        double rightOff = 0;
+        for (const Times& t : times_) {
+            if (!t.offRight)
+                continue;
+            rightRatio.push_back(t.on / t.off);
+            rightOn += t.on;
+            rightOff += t.off;
+        }
+        std::sort(rightRatio.begin(), rightRatio.end());
+        if (!rightRatio.empty())
+            std::printf(
+                "  right without the check (%zu cases): mean x %.2f; a case's own ratio median "
+                "%.2f, 90%% %.2f, 99%% %.2f; over x5: %lld\n",
+                rightRatio.size(), rightOn / rightOff, at(rightRatio, 0.5), at(rightRatio, 0.9),
+                at(rightRatio, 0.99),
+                static_cast<long long>(std::count_if(rightRatio.begin(), rightRatio.end(),
+                                                     [](double r) { return r > 5; })));
         std::printf("  %-16s %8s %12s %12s %8s %10s\n", "shape", "cases", "mean on us",
                     "mean off us", "x", "over x5");
         for (const auto& [shape, t] : byShape)
@@ -444,6 +488,14 @@ public:
     }
 
     void SetComplex() { complex_ = true; }
+
+    // Each case's times and whether the value without the check was right,
+    // one line each, for a closer look at where the time goes.
+    bool WriteCasesTo(const std::string& path) {
+        cases_.open(path);
+        cases_ << "# text\tdigits\tshape\ton us\toff us\tright without the check\n";
+        return static_cast<bool>(cases_);
+    }
 
     void Print(std::size_t examples) {
         for (auto& [precision, tally] : tallies_) {
@@ -535,7 +587,9 @@ private:
         double on = 0;   // seconds with the check
         double off = 0;  // and without
         std::string shape;
+        bool offRight = false;  // the value without the check was already right
     };
+    std::ofstream cases_;
     std::vector<Times> times_;
     std::int64_t confirmed_ = 0;
     // The cases over x5: their ratio and text.
@@ -555,6 +609,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     Survey survey;
+    if (argc > 3 && !survey.WriteCasesTo(argv[3])) {
+        std::cerr << "cannot write " << argv[3] << "\n";
+        return 1;
+    }
     std::string line;
     std::int64_t rows = 0;
     Row row;

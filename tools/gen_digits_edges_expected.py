@@ -279,6 +279,13 @@ CASES = [
     (R, "pow(cosh(8000), 2) - pow(sinh(8000), 2) - 1 + pow(10, -40)", 0, (15,),
      lambda: mpf(10) ** -40),
     (C, "pow(sin(1 + 8000*j), 2) + pow(cos(1 + 8000*j), 2) - 1", 0, (15,), lambda: mpc(0)),
+    # A term below a residue's rounding, added after the cancellation or
+    # before it: the residue falls with the precision down to the term.
+    (R, "sqrt(2)*sqrt(2) - 2 + pow(10, -300)", 0, (15, 50), lambda: mpf(10) ** -300),
+    (R, "(sqrt(2)*sqrt(2) + pow(10, -300)) - 2", 0, (15,), lambda: mpf(10) ** -300),
+    (C, "pow(e, j*pi) + 1 + pow(10, -300)*j", 0, (15,), lambda: mpc(0, mpf(10) ** -300)),
+    (C, "pow(sin(2), 2) + pow(cos(2), 2) - 1 + pow(10, -250)", 0, (15, 100),
+     lambda: mpc(mpf(10) ** -250)),
     # The real part of tanh lies within e^-14359 of 1: the difference's
     # real part holds only past 6,236 digits.
     (C, "tanh((7179.600565942 + 4823190209.787592*j)) - "

@@ -31,6 +31,15 @@ std::int32_t AgreedDigits(const Real& last, const Real& previous) {
     return static_cast<std::int32_t>(std::floor(static_cast<double>(bits) * std::log10(2.0)));
 }
 
+// Whether a residue fell by at least half the bits the precision gained, as
+// the roundings that make it do.
+bool ShrankWithPrecision(const Real& last, const Real& previous, std::int64_t gainedBits) {
+    if (previous.IsZero())
+        return false;
+    return last.IsZero() ||
+           std::int64_t{mpfr_get_exp(last.Mpfr())} + gainedBits / 2 <= mpfr_get_exp(previous.Mpfr());
+}
+
 // Whether a residue became clearly smaller as the precision grew.
 bool Shrank(const Real& last, const Real& previous) {
     if (last.IsZero())
@@ -344,6 +353,29 @@ bool AllZero(const ComplexList& values) {
 
 }  // namespace
 
+template <typename Values>
+bool Evaluation::ResiduesSettle(const PartsVerdict& verdict,
+                                const std::vector<std::int32_t>& falling,
+                                const Attempt<Values>& attempt, const Attempt<Values>& last) {
+    const std::size_t parts = falling.size();
+    if (parts == 0 || verdict.partAlike.size() != parts || attempt.lostParts.size() != parts ||
+        last.lostParts.size() != parts)
+        return false;
+    // A 0 beside the residue holds as one at every round does, unless a
+    // function may have absorbed what it would show.
+    const bool absorbed = attempt.absorbed || last.absorbed;
+    bool residue = false;
+    for (std::size_t k = 0; k < parts; ++k) {
+        if (falling[k] >= kShrinkingRounds && !verdict.partZero[k])
+            residue = true;
+        else if (falling[k] >= kShrinkingRounds && !absorbed)
+            continue;
+        else if (!verdict.partAlike[k] || attempt.lostParts[k] || last.lostParts[k])
+            return false;
+    }
+    return residue;
+}
+
 ResolvingBits Evaluation::PastCutResolving() const {
     return {Resolution::Saturated, std::min<std::int64_t>(2 * std::int64_t{cutLiteralBits_},
                                                           DigitsToBits(kMaxCheckDigits - 2))};
@@ -356,6 +388,7 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
     attempt.digits = digits;
     cutLiteralBits_ = 0;
     cutCancelled_ = false;
+    termAbsorbed_ = false;
     // A literal cut for a call may hold what cancelled, vanished or failed:
     // the check goes on past its own precision, where nothing is cut, to
     // twice that, which a cancellation of as many digits leaves.
@@ -371,6 +404,7 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
         attempt.roundings = bounded_ ? roundings_ : -1;
         if constexpr (std::is_same_v<Values, Real>) {
             attempt.cancelled = LostDigits(*attempt.values, 0, Current().GetPrecision());
+            attempt.lostParts = {attempt.cancelled};
             attempt.resolving = WorseResolving(attempt.resolving, NoiseResolving(*attempt.values));
             attempt.atFloor = {AtNoiseFloor(*attempt.values)};
         } else {
@@ -380,13 +414,17 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
             attempt.passBounds = branchBounds_;
             for (const std::array<bool, 2>& parts : branchAtFloor_)
                 attempt.atFloor.insert(attempt.atFloor.end(), parts.begin(), parts.end());
+            for (const std::array<bool, 2>& parts : branchLost_)
+                attempt.lostParts.insert(attempt.lostParts.end(), parts.begin(), parts.end());
         }
+        attempt.termAbsorbed = termAbsorbed_;
         if (attempt.cancelled || cutCancelled_ || AllZero(*attempt.values))
             pastCut();
     } catch (const MathException& e) {
         attempt.literalBits = passLiteralBits_;
         attempt.absorbed = absorbed_;
         attempt.resolving = resolving_;
+        attempt.termAbsorbed = termAbsorbed_;
         pastCut();
         // Only a math failure may be a matter of precision (a pole taken for
         // one, a value rounded past its domain); syntax, breaks and cancels
@@ -419,8 +457,10 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     ++confirmingEvaluations_;
     std::optional<Attempt<Values>> before;
     std::int32_t digits = working;
-    // Per part: the rounds in a row at which it shrank.
+    // Per part: the rounds in a row at which it shrank, and at which it fell
+    // with the precision while no sum took a term below its rounding.
     std::vector<std::int32_t> shrinks;
+    std::vector<std::int32_t> falling;
     // Past the last round only while the last attempt is blocked, and then
     // straight to the precision it needs, up to the engine's limit, with a
     // round at twice that to confirm it.
@@ -481,12 +521,14 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
             const bool zeroBelieved =
                 digits >= (attempt.cancelled || last.cancelled ? ceiling : zeroFloor);
             const PartsVerdict verdict =
-                alike(*last.values, *attempt.values, precision, zeroBelieved);
+                alike(*last.values, *attempt.values, precision, zeroBelieved,
+                      std::int64_t{DigitsToBits(digits)} - DigitsToBits(last.digits));
             // A value far below the terms that made it errs alike at nearby
             // precisions (a function grown just past 1, then 1 taken away): it
-            // holds only once it no longer cancels.
+            // holds only once it no longer cancels. The later evaluation
+            // alone must not: its guard digits hold what the earlier's lost.
             if (verdict.alike && (!absorbed || digits >= zeroFloor) &&
-                (verdict.bothZero || !(attempt.cancelled || last.cancelled)) &&
+                (verdict.bothZero || !attempt.cancelled) &&
                 !Blocked(attempt, ceiling) && !Blocked(last, ceiling))
                 return std::move(*attempt.values);
             // A residue that shrinks as the precision grows is 0, once it has
@@ -497,8 +539,29 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
                 shrinks.assign(verdict.shrinking.size(), 0);
             for (std::size_t k = 0; k < shrinks.size(); ++k)
                 shrinks[k] = verdict.shrinking[k] ? shrinks[k] + 1 : 0;
+            if (falling.size() != verdict.withPrecision.size())
+                falling.assign(verdict.withPrecision.size(), 0);
+            const bool termAbsorbed = attempt.termAbsorbed || last.termAbsorbed;
+            // The floor of a sum that cancelled falls with the precision,
+            // whichever roundings lie on it (0 at one round, 2^-90 at the next).
+            for (std::size_t k = 0; k < falling.size(); ++k)
+                falling[k] = (verdict.withPrecision[k] || (AtFloorIn(attempt, k) && AtFloorIn(last, k))) &&
+                                     !termAbsorbed
+                                 ? falling[k] + 1
+                                 : 0;
+            // A residue that fell with the precision at the last rounds is
+            // 0 once the precision is well above the first, where the other
+            // parts agree and lost nothing: it would only go on falling.
+            if (digits >= zeroFloor && !Blocked(attempt, ceiling) && !Blocked(last, ceiling) &&
+                ResiduesSettle(verdict, falling, attempt, last)) {
+                std::vector<bool> settled(falling.size());
+                for (std::size_t k = 0; k < falling.size(); ++k)
+                    settled[k] = falling[k] >= kShrinkingRounds;
+                return unconfirmed(std::move(*attempt.values), &*last.values, settled, precision);
+            }
         } else {
             shrinks.clear();
+            falling.clear();
         }
         before = std::exchange(last, std::move(attempt));
     }
@@ -515,7 +578,7 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
         std::none_of(last.atFloor.begin(), last.atFloor.end(), [](bool b) { return b; })) {
         const Attempt<Values> between = TryAt((before->digits + last.digits) / 2, once);
         if (between.values && !between.cancelled && !Blocked(between, ceiling) &&
-            alike(*between.values, *last.values, precision, false).alike)
+            alike(*between.values, *last.values, precision, false, 0).alike)
             return std::move(*last.values);
     }
     const Values* previous = before && before->values ? &*before->values : nullptr;
@@ -628,19 +691,31 @@ bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
 
 namespace {
 
-// Of one part: alike, shrinking, both zero.
+// Of one part: alike, shrinking, both zero, shrunk with the precision.
 struct PartVerdict {
     bool alike = false;
     bool shrinking = false;
     bool bothZero = false;
+    bool withPrecision = false;
 };
 
 PartVerdict PartAlike(DigitsCheck& check, const Real& a, const Real& b, std::int32_t precision,
-                      bool zeroBelieved) {
+                      bool zeroBelieved, std::int64_t gainedBits = 0) {
     if (a.IsZero() && b.IsZero())
-        return {zeroBelieved, true, true};
+        return {zeroBelieved, true, true, true};
     // A residue may come out exactly 0 at one precision and tiny at the next.
-    return {check.RoundAlike(a, b, precision), a.IsZero() || Shrank(b, a), false};
+    return {check.RoundAlike(a, b, precision), a.IsZero() || Shrank(b, a), false,
+            ShrankWithPrecision(b, a, gainedBits)};
+}
+
+// Adds one part's verdict to the verdict of all.
+void AddPart(Evaluation::PartsVerdict& all, const PartVerdict& v) {
+    all.alike = all.alike && v.alike;
+    all.bothZero = all.bothZero && v.bothZero;
+    all.shrinking.push_back(v.shrinking);
+    all.partAlike.push_back(v.alike);
+    all.partZero.push_back(v.bothZero);
+    all.withPrecision.push_back(v.withPrecision);
 }
 
 // A part the evaluations never agreed on: 0 for a residue that kept
@@ -668,9 +743,11 @@ std::int32_t Evaluation::CheckCeilingDigits(std::int32_t working) {
 Real Evaluation::ComputeReal() {
     return Confirm<Real>(
         &Evaluation::ComputeRealOnce,
-        [this](const Real& a, const Real& b, std::int32_t precision, bool zeroBelieved) {
-            const PartVerdict v = PartAlike(digitsCheck_, a, b, precision, zeroBelieved);
-            return PartsVerdict{v.alike, v.bothZero, {v.shrinking}};
+        [this](const Real& a, const Real& b, std::int32_t precision, bool zeroBelieved,
+               std::int64_t gainedBits) {
+            PartsVerdict all{true, true, {}, {}, {}, {}};
+            AddPart(all, PartAlike(digitsCheck_, a, b, precision, zeroBelieved, gainedBits));
+            return all;
         },
         [](Real last, const Real* before, const std::vector<bool>& shrinking,
            std::int32_t precision) {
@@ -846,21 +923,17 @@ ComplexList Evaluation::CollectBranches() {
 
 ComplexList Evaluation::ComputeComplex() {
     auto alike = [this](const ComplexList& a, const ComplexList& b, std::int32_t precision,
-                        bool zeroBelieved) {
+                        bool zeroBelieved, std::int64_t gainedBits) {
         if (a.GetCount() != b.GetCount())
             return Evaluation::PartsVerdict{};
-        Evaluation::PartsVerdict all{true, true, {}};
-        all.shrinking.reserve(2 * static_cast<std::size_t>(a.GetCount()));
+        Evaluation::PartsVerdict all{true, true, {}, {}, {}, {}};
         for (std::int32_t i = 0; i < a.GetCount(); ++i) {
             const Complex& x = a.GetAt(i);
             const Complex& y = b.GetAt(i);
-            for (const PartVerdict& v :
-                 {PartAlike(digitsCheck_, x.RealPart(), y.RealPart(), precision, zeroBelieved),
-                  PartAlike(digitsCheck_, x.ImagPart(), y.ImagPart(), precision, zeroBelieved)}) {
-                all.alike = all.alike && v.alike;
-                all.bothZero = all.bothZero && v.bothZero;
-                all.shrinking.push_back(v.shrinking);
-            }
+            AddPart(all, PartAlike(digitsCheck_, x.RealPart(), y.RealPart(), precision,
+                                   zeroBelieved, gainedBits));
+            AddPart(all, PartAlike(digitsCheck_, x.ImagPart(), y.ImagPart(), precision,
+                                   zeroBelieved, gainedBits));
         }
         return all;
     };

@@ -314,7 +314,9 @@ std::int64_t TopExponent(const Complex& z) {
 
 template <typename Number>
 Evaluation::SumOperands Evaluation::SumOperandsOf(const Number& a, const Number& b) const {
-    return {std::max(TopExponent(a), TopExponent(b)), mpfr_inexflag_p() != 0 || unflaggedRounding_};
+    const std::int64_t ta = TopExponent(a);
+    const std::int64_t tb = TopExponent(b);
+    return {std::max(ta, tb), std::min(ta, tb), mpfr_inexflag_p() != 0 || unflaggedRounding_};
 }
 
 template <typename Number>
@@ -324,6 +326,9 @@ void Evaluation::NoteSumResult(const Number& sum, const SumOperands& operands) {
     const std::int64_t top = TopExponent(sum);
     if (cutLiteralBits_ > 0 && top + kArgumentMarginBits < operands.top)
         cutCancelled_ = true;
+    if (operands.bottom != kNoExponent && top != kNoExponent &&
+        operands.bottom < top - std::int64_t{workingBits_})
+        termAbsorbed_ = true;
     if (!operands.rounded)
         return;
     // As LostDigits tells a result that cancelled, but of this sum alone.

@@ -420,9 +420,16 @@ Complex Evaluation::Absorbing(const Complex& argument, Complex result) {
     const Real& x = argument.RealPart();
     const Real& y = argument.ImagPart();
     const Real& larger = x.IsZero() || (!y.IsZero() && mpfr_cmpabs(y.Mpfr(), x.Mpfr()) > 0) ? y : x;
+    // An argument on an axis gives a value on one (the square root of 2, the
+    // arcoth of j): the other part's 0 is the symmetry's, not a rounding's.
+    const bool onAxis = x.IsZero() || y.IsZero();
+    const auto absorbedPart = [&](const Real& part, const Real& other) {
+        return !(onAxis && part.IsZero() && !other.IsZero()) &&
+               MayHaveAbsorbed(larger, part, workingBits_);
+    };
     absorbed_ = absorbed_ ||
-                (postingHolds_ == 0 && (MayHaveAbsorbed(larger, result.RealPart(), workingBits_) ||
-                                        MayHaveAbsorbed(larger, result.ImagPart(), workingBits_)));
+                (postingHolds_ == 0 && (absorbedPart(result.RealPart(), result.ImagPart()) ||
+                                        absorbedPart(result.ImagPart(), result.RealPart())));
     return result;
 }
 

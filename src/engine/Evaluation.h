@@ -150,8 +150,11 @@ public:
         // Per listed Complex value, the error bound of its pass.
         std::vector<PassBound> passBounds;
         // Part by part as PartsVerdict's shrinking: which lay at the
-        // roundings of a sum that cancelled.
+        // roundings of a sum that cancelled, and which lost digits to one.
         std::vector<bool> atFloor;
+        std::vector<bool> lostParts;
+        // A sum took a term wholly below its rounding: a residue may hide it.
+        bool termAbsorbed = false;
     };
     // Whether two evaluations show the same digits, and, part by part (the
     // real and imaginary parts of each listed value in turn), whether the
@@ -160,6 +163,11 @@ public:
         bool alike = false;
         bool bothZero = false;
         std::vector<bool> shrinking;
+        // Part by part: alike on its own, and shrunk by at least half the
+        // bits the precision gained (a residue falls with the precision).
+        std::vector<bool> partAlike;
+        std::vector<bool> withPrecision;  // or 0 at both
+        std::vector<bool> partZero;       // 0 at both
     };
     // What a call of a built-in function needs of its record, and what a
     // built-in constant or unit needs: copied under the table lock, in place
@@ -359,6 +367,7 @@ private:
     // binary exponent and whether anything was rounded yet.
     struct SumOperands {
         std::int64_t top = 0;
+        std::int64_t bottom = 0;  // the smaller operand's, if neither is 0
         bool rounded = false;
     };
     template <typename Number>
@@ -425,8 +434,9 @@ private:
     ComplexList CollectBranches();
 
     template <typename Values>
-    using PartsAlike = std::function<PartsVerdict(const Values& earlier, const Values& later,
-                                                  std::int32_t precision, bool zeroBelieved)>;
+    using PartsAlike =
+        std::function<PartsVerdict(const Values& earlier, const Values& later,
+                                   std::int32_t precision, bool zeroBelieved, std::int64_t gainedBits)>;
     // `shrinking` tells, part by part as the verdicts do, which shrank at
     // the last rounds; it is empty when the last rounds did not compare.
     template <typename Values>
@@ -441,6 +451,12 @@ private:
     Values Confirm(Values (Evaluation::*once)(), const PartsAlike<Values>& alike,
                    const SettleUnconfirmed<Values>& unconfirmed);
     static std::int32_t CheckCeilingDigits(std::int32_t working);
+    // Whether every part is a residue that fell with the precision at the
+    // last kShrinkingRounds rounds (`falling`) or alike without a loss, and
+    // one at least the former.
+    template <typename Values>
+    static bool ResiduesSettle(const PartsVerdict& verdict, const std::vector<std::int32_t>& falling,
+                               const Attempt<Values>& attempt, const Attempt<Values>& last);
     // Whether a result part (axis 0 real, 1 imaginary) is so far below the
     // terms added on its axis that fewer than `precision` digits are sure.
     bool LostDigits(const Real& part, std::size_t axis, std::int32_t precision) const;
@@ -599,6 +615,8 @@ private:
     // working precision (1/(exp(x) - e) with x cut to 1 fails or shows a
     // rounding's residue at every precision).
     bool cutCancelled_ = false;
+    // A sum of this attempt took a term wholly below its rounding.
+    bool termAbsorbed_ = false;
     // The largest binary exponent of the terms added in the computing pass,
     // per axis (real, imaginary), to tell a result that cancelled from one
     // that did not.

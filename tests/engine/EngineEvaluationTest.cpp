@@ -391,10 +391,6 @@ TEST_F(EngineEvaluationTest, TheErrorBoundThroughFunctionsShowsOnlyDigitsThatHol
 }
 
 // One function call cannot be broken off: a smooth function of a literal of
-// a million digits must run at the precision its value needs, not at the
-// literal's (a break would wait for it). `widest` is such a function that
-// keeps the most bits it was called at.
-// One function call cannot be broken off: a smooth function of a literal of
 // a million digits, of one argument or two, in a loop's body or not, must
 // run at the precision its value needs, not at the literal's (a break would
 // wait for it). `widest`
@@ -439,6 +435,34 @@ TEST_F(EngineEvaluationTest, ASmoothFunctionTakesOnlyTheLiteralDigitsItsValueNee
             // The check's rounds take a few times the digits shown, never
             // the literal's 12,000.
             EXPECT_LE(widest, 16 * 4 * precision);
+        }
+    }
+}
+
+// An exact 0 of rounded arithmetic is shown once its residue has fallen with
+// the precision at a few rounds, well below the check's last round (which
+// takes a hundred times the digits); a term below that residue keeps it
+// from settling (the rows of TheChecksEdgesShowTheTrueValueOrNone).
+TEST_F(EngineEvaluationTest, AnExactZeroSettlesWithoutTheLastRounds) {
+    std::int32_t widest = 0;
+    {
+        CriticalSectionGuard lock(engine_->TableLock());
+        engine_->Table().RegisterFunction(window_.Ref(), u"widest", R, SIGNATURE_ONE_ARGUMENT,
+                                          UnaryFunction<Real>([&](const Real& x) {
+                                              widest = std::max(widest, x.GetPrecisionBits());
+                                              return x;
+                                          }),
+                                          FastChange::Tame);
+    }
+    for (const char16_t* text : {u"pow(sin(widest(3)), 2) + pow(cos(widest(3)), 2) - 1",
+                                 u"widest(sqrt(2)) * sqrt(2) - 2"}) {
+        for (std::int32_t precision : {15, 50}) {
+            SCOPED_TRACE(NarrowString(text) + " at " + std::to_string(precision));
+            widest = 0;
+            ParserExpression r = Run(R, text, precision);
+            ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+            EXPECT_EQ(Shown(r, R, precision), "0");
+            EXPECT_LE(widest, 8 * 4 * precision);
         }
     }
 }
