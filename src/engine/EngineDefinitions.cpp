@@ -144,7 +144,7 @@ const DefinitionMemo::Outcome* Evaluation::FiledOutcome(const ExpressionKey& def
 
 template <typename Number>
 Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
-    Unbounded();
+    OpaqueValue();
     if (!computing_)
         return EvaluateDefinitionText<Number>(definition);
     std::uint64_t generation = 0;
@@ -216,7 +216,7 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
 template <typename Number>
 Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
                                     const DefinitionMemo::Outcome& outcome) {
-    Unbounded();
+    OpaqueValue();
     engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, window);
     literalBits_ = std::max(literalBits_, outcome.literalBits);
     passLiteralBits_ = std::max(passLiteralBits_, outcome.passLiteralBits);
@@ -335,7 +335,7 @@ void Evaluation::AddGuardDigit() {
 // function inside an argument cannot disturb the outer call's bindings.
 template <typename Number>
 Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
-    Unbounded();
+    OpaqueValue();
     const std::int32_t entry = GetPosition();
     BreakTest();
     const ExpressionKey functionKey = function.GetKey();

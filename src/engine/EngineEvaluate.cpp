@@ -36,8 +36,8 @@ std::int32_t AgreedDigits(const Real& last, const Real& previous) {
 bool ShrankWithPrecision(const Real& last, const Real& previous, std::int64_t gainedBits) {
     if (previous.IsZero())
         return false;
-    return last.IsZero() ||
-           std::int64_t{mpfr_get_exp(last.Mpfr())} + gainedBits / 2 <= mpfr_get_exp(previous.Mpfr());
+    return last.IsZero() || std::int64_t{mpfr_get_exp(last.Mpfr())} + gainedBits / 2 <=
+                                mpfr_get_exp(previous.Mpfr());
 }
 
 // Whether a residue became clearly smaller as the precision grew.
@@ -65,6 +65,7 @@ void Evaluation::StartComputingPass() {
     tokens_.SetKind(TokenKind::End);
     computing_ = true;
     depth_ = 0;
+    zerosHeld_ = true;
     unitCategoryText_.clear();
     unitNameText_.clear();
     lastUnitMeasure_ = CompoundNumberMeasure();
@@ -416,6 +417,8 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
                 attempt.atFloor.insert(attempt.atFloor.end(), parts.begin(), parts.end());
             for (const std::array<bool, 2>& parts : branchLost_)
                 attempt.lostParts.insert(attempt.lostParts.end(), parts.begin(), parts.end());
+            for (const std::array<bool, 2>& parts : branchHeldZeros_)
+                attempt.heldZeros.insert(attempt.heldZeros.end(), parts.begin(), parts.end());
         }
         attempt.termAbsorbed = termAbsorbed_;
         if (attempt.cancelled || cutCancelled_ || AllZero(*attempt.values))
@@ -520,16 +523,25 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
         } else if (last.values) {
             const bool zeroBelieved =
                 digits >= (attempt.cancelled || last.cancelled ? ceiling : zeroFloor);
-            const PartsVerdict verdict =
+            PartsVerdict verdict =
                 alike(*last.values, *attempt.values, precision, zeroBelieved,
                       std::int64_t{DigitsToBits(digits)} - DigitsToBits(last.digits));
+            // A 0 part by symmetry or exact arithmetic at both holds at once.
+            for (std::size_t k = 0; k < verdict.partZero.size(); ++k) {
+                if (verdict.partZero[k] && k < attempt.heldZeros.size() &&
+                    k < last.heldZeros.size() && attempt.heldZeros[k] && last.heldZeros[k])
+                    verdict.partAlike[k] = true;
+            }
+            verdict.alike = !verdict.partAlike.empty() &&
+                            std::all_of(verdict.partAlike.begin(), verdict.partAlike.end(),
+                                        [](bool b) { return b; });
             // A value far below the terms that made it errs alike at nearby
             // precisions (a function grown just past 1, then 1 taken away): it
             // holds only once it no longer cancels. The later evaluation
             // alone must not: its guard digits hold what the earlier's lost.
             if (verdict.alike && (!absorbed || digits >= zeroFloor) &&
-                (verdict.bothZero || !attempt.cancelled) &&
-                !Blocked(attempt, ceiling) && !Blocked(last, ceiling))
+                (verdict.bothZero || !attempt.cancelled) && !Blocked(attempt, ceiling) &&
+                !Blocked(last, ceiling))
                 return std::move(*attempt.values);
             // A residue that shrinks as the precision grows is 0, once it has
             // shrunk at the last rounds (below some precision it may be what a
@@ -545,10 +557,11 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
             // The floor of a sum that cancelled falls with the precision,
             // whichever roundings lie on it (0 at one round, 2^-90 at the next).
             for (std::size_t k = 0; k < falling.size(); ++k)
-                falling[k] = (verdict.withPrecision[k] || (AtFloorIn(attempt, k) && AtFloorIn(last, k))) &&
-                                     !termAbsorbed
-                                 ? falling[k] + 1
-                                 : 0;
+                falling[k] =
+                    (verdict.withPrecision[k] || (AtFloorIn(attempt, k) && AtFloorIn(last, k))) &&
+                            !termAbsorbed
+                        ? falling[k] + 1
+                        : 0;
             // A residue that fell with the precision at the last rounds is
             // 0 once the precision is well above the first, where the other
             // parts agree and lost nothing: it would only go on falling.
@@ -832,6 +845,7 @@ ComplexList Evaluation::CollectBranches() {
     branchLost_.clear();
     branchBounds_.clear();
     branchAtFloor_.clear();
+    branchHeldZeros_.clear();
     // What every pass read and met, not only the last.
     bool absorbed = false;
     std::int32_t literalBits = 0;
@@ -903,8 +917,12 @@ ComplexList Evaluation::CollectBranches() {
             continue;
         }
         residueListed = residueListed || residue;
-        branchLost_.push_back({LostDigits(value.RealPart(), 0, precision),
-                               LostDigits(value.ImagPart(), 1, precision)});
+        // A 0 part no rounding made lost nothing.
+        const std::array<bool, 2> held{zerosHeld_ && value.RealPart().IsZero(),
+                                       zerosHeld_ && value.ImagPart().IsZero()};
+        branchLost_.push_back({!held[0] && LostDigits(value.RealPart(), 0, precision),
+                               !held[1] && LostDigits(value.ImagPart(), 1, precision)});
+        branchHeldZeros_.push_back(held);
         branchBounds_.push_back(bound);
         branchAtFloor_.push_back(atFloor);
         values.Add(std::move(value));

@@ -178,7 +178,10 @@ Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus) {
         const Real mb = RoughModulus(b, false);
         mpfr_add(terms.Mpfr(), ma.Mpfr(), mb.Mpfr(), MPFR_RNDU);
     }
+    const std::array<bool, 2> made{!a.RealPart().IsZero() || !b.RealPart().IsZero(),
+                                   !a.ImagPart().IsZero() || !b.ImagPart().IsZero()};
     Complex sum = plus ? std::move(a) + b : std::move(a) - b;
+    NoteVanishedParts(sum, made);
     // Each part of the sum is rounded once, within a rounding of the modulus.
     ++roundings_;
     if (!rounded || !bounded_)
@@ -203,6 +206,38 @@ Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus) {
         roundings_ = static_cast<std::int64_t>(grown);
     return sum;
 }
+
+template <typename Number>
+Number Evaluation::Multiplied(Number a, const Number& b, bool divide) {
+    if constexpr (std::is_same_v<Number, Complex>) {
+        // Which parts of the result sum products of nonzero parts (a
+        // quotient's as a product's by the conjugate).
+        const auto nonzero = [](const Real& x) { return !x.IsZero(); };
+        const bool ar = nonzero(a.RealPart()), ai = nonzero(a.ImagPart());
+        const bool br = nonzero(b.RealPart()), bi = nonzero(b.ImagPart());
+        const std::array<bool, 2> products{(ar && br) || (ai && bi), (ar && bi) || (ai && br)};
+        Complex result = divide ? std::move(a) / b : std::move(a) * b;
+        NoteVanishedParts(result, products);
+        return result;
+    } else {
+        return divide ? std::move(a) / b : std::move(a) * b;
+    }
+}
+
+void Evaluation::NoteVanishedParts(const Complex& value, const std::array<bool, 2>& made) {
+    if ((made[0] && value.RealPart().IsZero()) || (made[1] && value.ImagPart().IsZero()))
+        zerosHeld_ = false;
+}
+
+void Evaluation::NoteZeroParts(const Complex& value, bool onAxes) {
+    if (!onAxes && (value.RealPart().IsZero() || value.ImagPart().IsZero()))
+        zerosHeld_ = false;
+}
+
+template Real Evaluation::Multiplied(Real, const Real&, bool);
+template Complex Evaluation::Multiplied(Complex, const Complex&, bool);
+template Rational Evaluation::Multiplied(Rational, const Rational&, bool);
+template Integer Evaluation::Multiplied(Integer, const Integer&, bool);
 
 void Evaluation::ThrowBadNumber(const std::u16string& text, std::size_t offending) {
     // The token ends at the position; the mark goes on the character that
@@ -433,7 +468,7 @@ Number Evaluation::ParseTerm() {
                 ++roundings_;
                 if constexpr (std::is_same_v<Number, Complex>)
                     roundings_ += divide ? kComplexQuotientRoundings : kComplexProductRoundings;
-                value = divide ? std::move(value) / factor : std::move(value) * factor;
+                value = Multiplied(std::move(value), factor, divide);
                 if constexpr (EngineNumber<Number>::kUnits) {
                     if (divide)
                         writtenMeasure_ = lastUnitMeasure_;
@@ -454,7 +489,7 @@ Number Evaluation::ParseTerm() {
                 ++roundings_;
                 if constexpr (std::is_same_v<Number, Complex>)
                     roundings_ += kComplexProductRoundings;
-                value = value * named;
+                value = Multiplied(std::move(value), named, false);
             }
             sign = 0;
         } else if (kind == TokenKind::OpenParenthesis) {
@@ -500,7 +535,7 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
     constexpr bool kUnits = EngineNumber<Number>::kUnits;
     auto applyLiteral = [&] {
         if (literal != nullptr) {
-            value = divide ? value / *literal : value * *literal;
+            value = Multiplied(std::move(value), *literal, divide);
             if constexpr (kUnits) {
                 if (divide)
                     writtenMeasure_ = lastUnitMeasure_;
@@ -532,7 +567,7 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
                 writtenMeasure_ = lastUnitMeasure_;
                 lastUnitMeasure_ = CompoundNumberMeasure();
             }
-            Number z = x / y;
+            Number z = Multiplied(x, y, true);
             if (mixed) {
                 Number& whole = literal != nullptr ? *literal : value;
                 NoteMagnitude(whole);
@@ -548,13 +583,13 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
                         throw MathException(err::kUnitsMismatch);
                 }
                 applyLiteral();
-                value = value * z;
+                value = Multiplied(std::move(value), z, false);
             }
         }
     } else if (GetTokenKind() == TokenKind::CloseParenthesis) {
         if (computing_) {
             applyLiteral();
-            value = value * x;
+            value = Multiplied(std::move(value), x, false);
         }
     }
     if (GetTokenKind() != TokenKind::CloseParenthesis)

@@ -295,7 +295,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
 
 template <typename Number>
 Number Evaluation::BindingValue(CVariableExpression& binding) {
-    Unbounded();
+    OpaqueValue();
     return binding.ReadValue<Number>(working_);
 }
 
@@ -348,7 +348,7 @@ Number Evaluation::GetBuiltinConstant(const ValueGetter& getter) {
     }
     if constexpr (!std::is_same_v<Number, Integer>) {
         if (const auto* unit = std::get_if<UnitGetter<Number>>(&getter); unit != nullptr && *unit) {
-            Unbounded();
+            OpaqueValue();
             return (*unit)(*this);
         }
     }
@@ -422,14 +422,14 @@ Complex Evaluation::Absorbing(const Complex& argument, Complex result) {
     const Real& larger = x.IsZero() || (!y.IsZero() && mpfr_cmpabs(y.Mpfr(), x.Mpfr()) > 0) ? y : x;
     // An argument on an axis gives a value on one (the square root of 2, the
     // arcoth of j): the other part's 0 is the symmetry's, not a rounding's.
-    const bool onAxis = x.IsZero() || y.IsZero();
+    const bool onAxis = OnAxis(argument);
     const auto absorbedPart = [&](const Real& part, const Real& other) {
         return !(onAxis && part.IsZero() && !other.IsZero()) &&
                MayHaveAbsorbed(larger, part, workingBits_);
     };
-    absorbed_ = absorbed_ ||
-                (postingHolds_ == 0 && (absorbedPart(result.RealPart(), result.ImagPart()) ||
-                                        absorbedPart(result.ImagPart(), result.RealPart())));
+    absorbed_ =
+        absorbed_ || (postingHolds_ == 0 && (absorbedPart(result.RealPart(), result.ImagPart()) ||
+                                             absorbedPart(result.ImagPart(), result.RealPart())));
     return result;
 }
 
@@ -521,12 +521,16 @@ Real Evaluation::CutChecked(bool cut, Real result) {
 Complex Evaluation::CutChecked(bool cut, const Complex& argument, Complex result) {
     // An argument on an axis gives a value on one (arccot of 1.6j, the
     // fourth roots of 2.6): that part's 0 is no cut's, the whole value's is.
-    const bool onAxis = argument.RealPart().IsZero() || argument.ImagPart().IsZero();
+    const bool onAxis = OnAxis(argument);
     const bool reZero = result.RealPart().IsZero();
     const bool imZero = result.ImagPart().IsZero();
     if (cut && ((reZero && imZero) || (!onAxis && (reZero || imZero))))
         NoteCutArgument();
     return result;
+}
+
+bool Evaluation::OnAxis(const Complex& z) {
+    return z.RealPart().IsZero() || z.ImagPart().IsZero();
 }
 
 bool Evaluation::IsComplexRoot(const BuiltinCall& function) {
@@ -578,6 +582,7 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
         roundings_ += kComplexRootRoundings;
     else
         Unbounded();
+    NoteZeroParts(root, OnAxis(z) && OnAxis(n));
     return CutChecked(cut, z.ImagPart().IsZero() ? n : z, std::move(root));
 }
 
@@ -585,7 +590,7 @@ template <typename Number>
 Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     const std::int32_t tag = function.tag;
     if (tag == SIGNATURE_READS_OWN_ARGUMENTS) {
-        Unbounded();
+        OpaqueValue();
         return CallbackOf<ArgumentReader<Number>>(function)(*this);
     }
 
@@ -606,15 +611,15 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                 Unbounded();
                 // Either argument off the real axis makes the value's.
                 const Complex& offAxis = a.ImagPart().IsZero() ? b : a;
-                if (tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED) {
+                Complex value = [&] {
+                    if (tag != SIGNATURE_TWO_ARGUMENTS_BRANCHED)
+                        return CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
                     branched_ = true;
-                    return CutChecked(cut, offAxis,
-                                      CallbackOf<ComplexBinaryBranchFunction>(function)(
-                                          a, b, GetAngleMeasure(), &branch_));
-                }
-                return CutChecked(
-                    cut, offAxis,
-                    CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure()));
+                    return CallbackOf<ComplexBinaryBranchFunction>(function)(
+                        a, b, GetAngleMeasure(), &branch_);
+                }();
+                NoteZeroParts(value, OnAxis(a) && OnAxis(b));
+                return CutChecked(cut, offAxis, std::move(value));
             } else if constexpr (std::is_same_v<Number, Real>) {
                 if (tag != SIGNATURE_TWO_ARGUMENTS)
                     throw SyntaxError(err::kUnknownName);
@@ -673,15 +678,16 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
         Unbounded();
     try {
         if constexpr (std::is_same_v<Number, Complex>) {
-            if (tag == SIGNATURE_ONE_ARGUMENT)
-                return CutChecked(cut, a,
-                                  Absorbing(a, CallbackOf<AngleFunction<Complex>>(function)(
-                                                   a, GetAngleMeasure())));
-            if (tag == SIGNATURE_ONE_ARGUMENT_BRANCHED) {
-                branched_ = true;
-                return CutChecked(cut, a,
-                                  Absorbing(a, CallbackOf<ComplexBranchFunction>(function)(
-                                                   a, GetAngleMeasure(), &branch_)));
+            if (tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_BRANCHED) {
+                Complex value = [&] {
+                    if (tag == SIGNATURE_ONE_ARGUMENT)
+                        return CallbackOf<AngleFunction<Complex>>(function)(a, GetAngleMeasure());
+                    branched_ = true;
+                    return CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(),
+                                                                       &branch_);
+                }();
+                NoteZeroParts(value, OnAxis(a));
+                return CutChecked(cut, a, Absorbing(a, std::move(value)));
             }
         } else if constexpr (std::is_same_v<Number, Real>) {
             Real r = tag == SIGNATURE_ONE_ARGUMENT

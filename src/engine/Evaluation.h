@@ -153,6 +153,8 @@ public:
         // roundings of a sum that cancelled, and which lost digits to one.
         std::vector<bool> atFloor;
         std::vector<bool> lostParts;
+        // Which were 0 by symmetry or exact arithmetic (zerosHeld_).
+        std::vector<bool> heldZeros;
         // A sum took a term wholly below its rounding: a residue may hide it.
         bool termAbsorbed = false;
     };
@@ -333,6 +335,12 @@ private:
     bool ComplexListVouchedFor(const Attempt<ComplexList>& attempt, std::int32_t precision);
     // A step the error bound does not cover.
     void Unbounded() { bounded_ = false; }
+    // A value made elsewhere (a definition, a binding, a unit, a loop): no
+    // bound, and its 0 parts may be any rounding's.
+    void OpaqueValue() {
+        bounded_ = false;
+        zerosHeld_ = false;
+    }
     // The error bound's note of a + b, or a - b.
     void NoteSum(const Real& a, const Real& b, bool plus);
     // What a Complex product and quotient add to the count beside the
@@ -372,6 +380,16 @@ private:
     };
     template <typename Number>
     SumOperands SumOperandsOf(const Number& a, const Number& b) const;
+    // a times b, or a over b; of Complex numbers, noting a part that came
+    // out 0 from products of nonzero parts (their roundings may cancel).
+    template <typename Number>
+    Number Multiplied(Number a, const Number& b, bool divide);
+    // zerosHeld_ is lost where a part `made` of nonzero terms is 0, or where
+    // a value not made from arguments on the axes has a 0 part.
+    void NoteVanishedParts(const Complex& value, const std::array<bool, 2>& made);
+    void NoteZeroParts(const Complex& value, bool onAxes);
+    // Whether z lies on the real or the imaginary axis.
+    static bool OnAxis(const Complex& z);
     // After the sum: sets cutCancelled_ where a literal was cut and `sum`
     // lies more than the cut's margin below the operands, and raises
     // noiseTop_ where a rounded sum cancelled past the digits shown.
@@ -434,9 +452,9 @@ private:
     ComplexList CollectBranches();
 
     template <typename Values>
-    using PartsAlike =
-        std::function<PartsVerdict(const Values& earlier, const Values& later,
-                                   std::int32_t precision, bool zeroBelieved, std::int64_t gainedBits)>;
+    using PartsAlike = std::function<PartsVerdict(const Values& earlier, const Values& later,
+                                                  std::int32_t precision, bool zeroBelieved,
+                                                  std::int64_t gainedBits)>;
     // `shrinking` tells, part by part as the verdicts do, which shrank at
     // the last rounds; it is empty when the last rounds did not compare.
     template <typename Values>
@@ -455,7 +473,8 @@ private:
     // last kShrinkingRounds rounds (`falling`) or alike without a loss, and
     // one at least the former.
     template <typename Values>
-    static bool ResiduesSettle(const PartsVerdict& verdict, const std::vector<std::int32_t>& falling,
+    static bool ResiduesSettle(const PartsVerdict& verdict,
+                               const std::vector<std::int32_t>& falling,
                                const Attempt<Values>& attempt, const Attempt<Values>& last);
     // Whether a result part (axis 0 real, 1 imaginary) is so far below the
     // terms added on its axis that fewer than `precision` digits are sure.
@@ -617,6 +636,9 @@ private:
     bool cutCancelled_ = false;
     // A sum of this attempt took a term wholly below its rounding.
     bool termAbsorbed_ = false;
+    // No part of this pass's values came out 0 but by symmetry or exact
+    // arithmetic: a 0 part of its result holds at every precision.
+    bool zerosHeld_ = true;
     // The largest binary exponent of the terms added in the computing pass,
     // per axis (real, imaginary), to tell a result that cancelled from one
     // that did not.
@@ -633,6 +655,8 @@ private:
     static constexpr std::int64_t kCancelledBits = 8;
     // Per value of the last CollectBranches, which parts lay at that floor.
     std::vector<std::array<bool, 2>> branchAtFloor_;
+    // Per listed value, which parts were 0 while zerosHeld_ held.
+    std::vector<std::array<bool, 2>> branchHeldZeros_;
     // Per value of the last CollectBranches, which parts lost digits.
     std::vector<std::array<bool, 2>> branchLost_;
     // A Complex pass read a value rounded where no MPFR flag tells so: a

@@ -467,6 +467,40 @@ TEST_F(EngineEvaluationTest, AnExactZeroSettlesWithoutTheLastRounds) {
     }
 }
 
+// A Complex value on an axis (a function of arguments on the axes) holds its
+// 0 part at the check's first round, as any part that agrees does; only a 0
+// that products or sums of nonzero parts made waits for the rounds above.
+TEST_F(EngineEvaluationTest, AComplexZeroPartBySymmetryHoldsAtTheFirstRound) {
+    std::int32_t widest = 0;
+    {
+        CriticalSectionGuard lock(engine_->TableLock());
+        engine_->Table().RegisterFunction(
+            window_.Ref(), u"widest", C, SIGNATURE_ONE_ARGUMENT,
+            AngleFunction<Complex>([&](const Complex& z, AngleMeasure) {
+                widest = std::max(widest, z.RealPart().GetPrecisionBits());
+                return z;
+            }),
+            FastChange::Tame);
+    }
+    for (const char16_t* text :
+         {u"sqrt(widest(143805151000000000000000000000))", u"arsinh(widest(54810288.011))",
+          u"ln(arcoth(widest(1.5) * j))", u"arccos(widest(0.3)) * 2"}) {
+        for (std::int32_t precision : {15, 50}) {
+            SCOPED_TRACE(NarrowString(text) + " at " + std::to_string(precision));
+            engine_->SetConfirmValues(false);
+            ParserExpression first = Run(C, text, precision);
+            engine_->SetConfirmValues(true);
+            widest = 0;
+            ParserExpression r = Run(C, text, precision);
+            ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+            EXPECT_EQ(Shown(r, C, precision), Shown(first, C, precision));
+            // The first round: eight digits and the literal's above the
+            // first evaluation; the next would double them.
+            EXPECT_LE(widest, DigitsToBits(precision + 40));
+        }
+    }
+}
+
 // The Integer grammar divides as the number class does: down for every sign,
 // "10/-3" as 10 over -3.
 TEST_F(EngineEvaluationTest, IntegerQuotientsRoundDownForEverySign) {
