@@ -611,13 +611,15 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                 Unbounded();
                 // Either argument off the real axis makes the value's.
                 const Complex& offAxis = a.ImagPart().IsZero() ? b : a;
-                Complex value = [&] {
-                    if (tag != SIGNATURE_TWO_ARGUMENTS_BRANCHED)
-                        return CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
+                // No lambda: a structured binding cannot be captured everywhere.
+                Complex value = Placeholder<Complex>();
+                if (tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED) {
                     branched_ = true;
-                    return CallbackOf<ComplexBinaryBranchFunction>(function)(
+                    value = CallbackOf<ComplexBinaryBranchFunction>(function)(
                         a, b, GetAngleMeasure(), &branch_);
-                }();
+                } else {
+                    value = CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
+                }
                 NoteZeroParts(value, OnAxis(a) && OnAxis(b));
                 return CutChecked(cut, offAxis, std::move(value));
             } else if constexpr (std::is_same_v<Number, Real>) {
