@@ -286,6 +286,14 @@ CASES = [
     (C, "pow(e, j*pi) + 1 + pow(10, -300)*j", 0, (15,), lambda: mpc(0, mpf(10) ** -300)),
     (C, "pow(sin(2), 2) + pow(cos(2), 2) - 1 + pow(10, -250)", 0, (15, 100),
      lambda: mpc(mpf(10) ** -250)),
+    # Exactly 0 at every precision, each term correctly rounded alike; and
+    # the same beside a term a sum or a function took below its rounding.
+    (C, "(cos(14.03105796315804) + (j * sin(14.03105796315804))) - exp(j * 14.03105796315804)",
+     0, (15, 100), lambda: mpc(0)),
+    (R, "(1 + pow(10, -300)) - 1", 0, (15,), lambda: mpf(10) ** -300),
+    (C, "(1 + pow(10, -300)*j) - 1", 0, (15,), lambda: mpc(0, mpf(10) ** -300)),
+    (R, "cos(pow(10, -200)) - 1", 0, (15,), lambda: mpmath.cos(mpf(10) ** -200) - 1),
+    (C, "cos(pow(10, -200)) - 1", 0, (15,), lambda: mpc(mpmath.cos(mpf(10) ** -200) - 1)),
     # The real part of tanh lies within e^-14359 of 1: the difference's
     # real part holds only past 6,236 digits.
     (C, "tanh((7179.600565942 + 4823190209.787592*j)) - "

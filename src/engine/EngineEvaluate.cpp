@@ -362,19 +362,18 @@ bool Evaluation::ResiduesSettle(const PartsVerdict& verdict,
     if (parts == 0 || verdict.partAlike.size() != parts || attempt.lostParts.size() != parts ||
         last.lostParts.size() != parts)
         return false;
-    // A 0 beside the residue holds as one at every round does, unless a
+    // A cancellation's exact 0 at each of those rounds is a residue too
+    // (exp(jx) and cos x + j sin x, each correctly rounded), unless a
     // function may have absorbed what it would show.
     const bool absorbed = attempt.absorbed || last.absorbed;
-    bool residue = false;
+    bool settling = false;
     for (std::size_t k = 0; k < parts; ++k) {
-        if (falling[k] >= kShrinkingRounds && !verdict.partZero[k])
-            residue = true;
-        else if (falling[k] >= kShrinkingRounds && !absorbed)
-            continue;
+        if (falling[k] >= kShrinkingRounds && (!verdict.partZero[k] || !absorbed))
+            settling = true;
         else if (!verdict.partAlike[k] || attempt.lostParts[k] || last.lostParts[k])
             return false;
     }
-    return residue;
+    return settling;
 }
 
 ResolvingBits Evaluation::PastCutResolving() const {

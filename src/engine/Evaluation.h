@@ -469,9 +469,9 @@ private:
     Values Confirm(Values (Evaluation::*once)(), const PartsAlike<Values>& alike,
                    const SettleUnconfirmed<Values>& unconfirmed);
     static std::int32_t CheckCeilingDigits(std::int32_t working);
-    // Whether every part is a residue that fell with the precision at the
-    // last kShrinkingRounds rounds (`falling`) or alike without a loss, and
-    // one at least the former.
+    // Whether every part is a residue that fell with the precision, or a 0,
+    // at the last kShrinkingRounds rounds (`falling`) or alike without a
+    // loss, and one at least the former.
     template <typename Values>
     static bool ResiduesSettle(const PartsVerdict& verdict,
                                const std::vector<std::int32_t>& falling,
