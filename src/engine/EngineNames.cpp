@@ -415,16 +415,15 @@ Real Evaluation::Absorbing(const Real& argument, Real result) {
     return result;
 }
 
-Complex Evaluation::Absorbing(const Complex& argument, Complex result) {
+Complex Evaluation::Absorbing(const Complex& argument, Complex result, bool exactZeros) {
     // Each part of the result against the larger part of the argument.
     const Real& x = argument.RealPart();
     const Real& y = argument.ImagPart();
     const Real& larger = x.IsZero() || (!y.IsZero() && mpfr_cmpabs(y.Mpfr(), x.Mpfr()) > 0) ? y : x;
-    // An argument on an axis gives a value on one (the square root of 2, the
-    // arcoth of j): the other part's 0 is the symmetry's, not a rounding's.
-    const bool onAxis = OnAxis(argument);
+    // A 0 part beside another is exact's (the square root of 2, the arcoth
+    // of j, a cosine at a right angle of grads), not a rounding's.
     const auto absorbedPart = [&](const Real& part, const Real& other) {
-        return !(onAxis && part.IsZero() && !other.IsZero()) &&
+        return !(exactZeros && part.IsZero() && !other.IsZero()) &&
                MayHaveAbsorbed(larger, part, workingBits_);
     };
     absorbed_ =
@@ -527,6 +526,23 @@ Complex Evaluation::CutChecked(bool cut, const Complex& argument, Complex result
     if (cut && ((reZero && imZero) || (!onAxis && (reZero || imZero))))
         NoteCutArgument();
     return result;
+}
+
+bool Evaluation::PartsOfRealFunctions(FastChange f) {
+    // exp and the circular and hyperbolic functions: each part a product or
+    // quotient of Real functions of the argument's parts, 0 only where one
+    // of them is exactly (a right angle in degrees or grads).
+    switch (f) {
+        case FastChange::Exp:
+        case FastChange::Circular:
+        case FastChange::Periodic:
+        case FastChange::Hyperbolic:
+        case FastChange::OddHyperbolic:
+        case FastChange::Saturating:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool Evaluation::OnAxis(const Complex& z) {
@@ -688,8 +704,10 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                     return CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(),
                                                                        &branch_);
                 }();
-                NoteZeroParts(value, OnAxis(a));
-                return CutChecked(cut, a, Absorbing(a, std::move(value)));
+                const bool exactZeros =
+                    OnAxis(a) || (exactArgument && PartsOfRealFunctions(function.fastChange));
+                NoteZeroParts(value, exactZeros);
+                return CutChecked(cut, a, Absorbing(a, std::move(value), exactZeros));
             }
         } else if constexpr (std::is_same_v<Number, Real>) {
             Real r = tag == SIGNATURE_ONE_ARGUMENT

@@ -302,7 +302,8 @@ private:
     // The result of a one-argument built-in, noting in absorbed_ a result
     // that may have dropped its argument's digits.
     Real Absorbing(const Real& argument, Real result);
-    Complex Absorbing(const Complex& argument, Complex result);
+    // `exactZeros`: a 0 part of the result is exact, not what it absorbed.
+    Complex Absorbing(const Complex& argument, Complex result, bool exactZeros);
     // Records that a value is another, v, times 1 + d with d = small / other
     // (or small ln other): v holds d only at the precision d's size asks.
     void NoteDeviation(const Real& small, const Real& other, bool timesLn);
@@ -390,6 +391,10 @@ private:
     void NoteZeroParts(const Complex& value, bool onAxes);
     // Whether z lies on the real or the imaginary axis.
     static bool OnAxis(const Complex& z);
+    // Whether the Complex function of that kind makes each part of Real
+    // functions of the argument's parts: of an exact argument, a 0 part is
+    // exact.
+    static bool PartsOfRealFunctions(FastChange f);
     // After the sum: sets cutCancelled_ where a literal was cut and `sum`
     // lies more than the cut's margin below the operands, and raises
     // noiseTop_ where a rounded sum cancelled past the digits shown.

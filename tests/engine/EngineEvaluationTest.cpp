@@ -482,16 +482,21 @@ TEST_F(EngineEvaluationTest, AComplexZeroPartBySymmetryHoldsAtTheFirstRound) {
             }),
             FastChange::Tame);
     }
-    for (const char16_t* text :
-         {u"sqrt(widest(143805151000000000000000000000))", u"arsinh(widest(54810288.011))",
-          u"ln(arcoth(widest(1.5) * j))", u"arccos(widest(0.3)) * 2"}) {
+    // The cosine of an exact argument at a right angle of grads is 0 too.
+    const std::pair<const char16_t*, AngleMeasure> cases[] = {
+        {u"sqrt(widest(143805151000000000000000000000))", ANGLE_RADIANS},
+        {u"arsinh(widest(54810288.011))", ANGLE_RADIANS},
+        {u"ln(arcoth(widest(1.5) * j))", ANGLE_RADIANS},
+        {u"arccos(widest(0.3)) * 2", ANGLE_RADIANS},
+        {u"cos(widest(300 + 3*j))", ANGLE_GRADS}};
+    for (const auto& [text, angle] : cases) {
         for (std::int32_t precision : {15, 50}) {
             SCOPED_TRACE(NarrowString(text) + " at " + std::to_string(precision));
             engine_->SetConfirmValues(false);
-            ParserExpression first = Run(C, text, precision);
+            ParserExpression first = Run(C, text, precision, kNotationDecimal, angle);
             engine_->SetConfirmValues(true);
             widest = 0;
-            ParserExpression r = Run(C, text, precision);
+            ParserExpression r = Run(C, text, precision, kNotationDecimal, angle);
             ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
             EXPECT_EQ(Shown(r, C, precision), Shown(first, C, precision));
             // The first round: eight digits and the literal's above the
