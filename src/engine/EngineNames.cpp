@@ -496,7 +496,12 @@ void Evaluation::NoteDeviation(const Real& small, const Real& other, bool timesL
     Real rough(32);
     if (timesLn) {
         mpfr_log(rough.Mpfr(), other.Mpfr(), MPFR_RNDN);
-        if (!mpfr_regular_p(rough.Mpfr()))
+        // A base within a few roundings of 1 (ln of a rounded e) holds no
+        // deviation of its own: the precision it asked for would only move
+        // it closer, round after round. A sum that cancels it climbs itself.
+        constexpr std::int64_t kRoundingsOfOneBits = 16;
+        if (!mpfr_regular_p(rough.Mpfr()) ||
+            mpfr_get_exp(rough.Mpfr()) <= kRoundingsOfOneBits - std::int64_t{workingBits_})
             return;
         mpfr_mul(d.Mpfr(), small.Mpfr(), rough.Mpfr(), MPFR_RNDN);
     } else {

@@ -442,7 +442,8 @@ TEST_F(EngineEvaluationTest, ASmoothFunctionTakesOnlyTheLiteralDigitsItsValueNee
 // An exact 0 of rounded arithmetic is shown once its residue has fallen with
 // the precision at a few rounds, well below the check's last round (which
 // takes a hundred times the digits); a term below that residue keeps it
-// from settling (the rows of TheChecksEdgesShowTheTrueValueOrNone).
+// from settling (the rows of TheChecksEdgesShowTheTrueValueOrNone). A power
+// of a base 1 but for its rounding does not chase that rounding either.
 TEST_F(EngineEvaluationTest, AnExactZeroSettlesWithoutTheLastRounds) {
     std::int32_t widest = 0;
     {
@@ -454,14 +455,17 @@ TEST_F(EngineEvaluationTest, AnExactZeroSettlesWithoutTheLastRounds) {
                                           }),
                                           FastChange::Tame);
     }
-    for (const char16_t* text : {u"pow(sin(widest(3)), 2) + pow(cos(widest(3)), 2) - 1",
-                                 u"widest(sqrt(2)) * sqrt(2) - 2"}) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"pow(sin(widest(3)), 2) + pow(cos(widest(3)), 2) - 1", u"0"},
+        {u"widest(sqrt(2)) * sqrt(2) - 2", u"0"},
+        {u"pow(ln(widest(e)), 9)", u"1"}};
+    for (const auto& [text, expected] : cases) {
         for (std::int32_t precision : {15, 50}) {
             SCOPED_TRACE(NarrowString(text) + " at " + std::to_string(precision));
             widest = 0;
             ParserExpression r = Run(R, text, precision);
             ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-            EXPECT_EQ(Shown(r, R, precision), "0");
+            EXPECT_EQ(Shown(r, R, precision), Expected(R, expected, precision));
             EXPECT_LE(widest, 8 * 4 * precision);
         }
     }
