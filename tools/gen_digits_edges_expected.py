@@ -293,6 +293,17 @@ CASES = [
     (R, "(1 + pow(10, -300)) - 1", 0, (15,), lambda: mpf(10) ** -300),
     (C, "(1 + pow(10, -300)*j) - 1", 0, (15,), lambda: mpc(0, mpf(10) ** -300)),
     (R, "cos(pow(10, -200)) - 1", 0, (15,), lambda: mpmath.cos(mpf(10) ** -200) - 1),
+    # A Complex cosine's part is 0 only where the argument's part lies
+    # exactly on a right angle: not a rounded one there at every precision
+    # below what it lost, nor one a sum moved there by a term below its
+    # rounding (the engine's Complex cosine in grads: cos of the real part
+    # in grads times cosh of the other).
+    (C, "sec(arccot(0.0000000000000000000000000223936 / (0.0000000001704 + 29935793256.69*j)))",
+     0, (15,), lambda: mpmath.sec(mpmath.acot(mpf("0.0000000000000000000000000223936")
+                                              / mpc("0.0000000001704", "29935793256.69")))),
+    (C, "cos(300 + pow(10, -300) + 0.5*j)", 2, (15,),
+     lambda: mpc(mpmath.cos((300 + mpf(10) ** -300) * mp.pi / 200) * mpmath.cosh(mpf("0.5")),
+                 -mpmath.sin((300 + mpf(10) ** -300) * mp.pi / 200) * mpmath.sinh(mpf("0.5")))),
     (C, "cos(pow(10, -200)) - 1", 0, (15,), lambda: mpc(mpmath.cos(mpf(10) ** -200) - 1)),
     # The real part of tanh lies within e^-14359 of 1: the difference's
     # real part holds only past 6,236 digits.

@@ -361,9 +361,12 @@ void Evaluation::NoteSumResult(const Number& sum, const SumOperands& operands) {
     const std::int64_t top = TopExponent(sum);
     if (cutLiteralBits_ > 0 && top + kArgumentMarginBits < operands.top)
         cutCancelled_ = true;
+    // A 0 made after it (the cosine of 270 + 10^-300 degrees) may hide it.
     if (operands.bottom != kNoExponent && top != kNoExponent &&
-        operands.bottom < top - std::int64_t{workingBits_})
+        operands.bottom < top - std::int64_t{workingBits_}) {
         termAbsorbed_ = true;
+        zerosHeld_ = false;
+    }
     if (!operands.rounded)
         return;
     // As LostDigits tells a result that cancelled, but of this sum alone.

@@ -709,6 +709,8 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                     return CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(),
                                                                        &branch_);
                 }();
+                // A rounded part may sit on a right angle at every precision
+                // below what it lost (arccot of a tiny value, 90 degrees).
                 const bool exactZeros =
                     OnAxis(a) || (exactArgument && PartsOfRealFunctions(function.fastChange));
                 NoteZeroParts(value, exactZeros);
