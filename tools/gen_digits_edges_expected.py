@@ -298,6 +298,7 @@ CASES = [
     # below what it lost, nor one a sum moved there by a term below its
     # rounding (the engine's Complex cosine in grads: cos of the real part
     # in grads times cosh of the other).
+    (C, "cos(arccot(pow(10, -300)))", 1, (15,), lambda: mpc(mpmath.sin(mpf(10) ** -300))),
     (C, "sec(arccot(0.0000000000000000000000000223936 / (0.0000000001704 + 29935793256.69*j)))",
      0, (15,), lambda: mpmath.sec(mpmath.acot(mpf("0.0000000000000000000000000223936")
                                               / mpc("0.0000000001704", "29935793256.69")))),

@@ -317,10 +317,13 @@ void RegisterBuiltins(CSymbolTable& table, const FormulaWindowRef& owner, CStrin
         std::u16string name = strings.GetString(e.stringId);
         switch (e.kind) {
             case EXPRESSION_BUILTIN_FUNCTION:
-                table.RegisterFunction(owner, std::move(name), e.numberType, e.tag,
-                                       std::move(e.function), FastChangeOf(e.stringId),
-                                       e.numberType == NUMBER_TYPE_REAL ? ConditionOf(e.stringId)
-                                                                        : Condition::Unknown);
+                table.RegisterFunction(
+                    owner, std::move(name), e.numberType, e.tag, std::move(e.function),
+                    FastChangeOf(e.stringId),
+                    // Complex calls read it only to name the function.
+                    e.numberType == NUMBER_TYPE_REAL || e.numberType == NUMBER_TYPE_COMPLEX
+                        ? ConditionOf(e.stringId)
+                        : Condition::Unknown);
                 break;
             case EXPRESSION_BUILTIN_CONSTANT:
                 table.RegisterConstant(owner, std::move(name), e.numberType, std::move(e.getter));

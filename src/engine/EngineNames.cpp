@@ -710,10 +710,19 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                                                                        &branch_);
                 }();
                 // A rounded part may sit on a right angle at every precision
-                // below what it lost (arccot of a tiny value, 90 degrees).
-                const bool exactZeros =
-                    OnAxis(a) || (exactArgument && PartsOfRealFunctions(function.fastChange));
+                // below what it lost (arccot of a tiny value, 90 degrees):
+                // only an exact one there makes a 0 part exact.
+                const bool snaps =
+                    GetAngleMeasure() != ANGLE_RADIANS && PartsOfRealFunctions(function.fastChange);
+                const bool exactZeros = exactArgument
+                                            ? OnAxis(a) || PartsOfRealFunctions(function.fastChange)
+                                            : OnAxis(a) && !snaps;
                 NoteZeroParts(value, exactZeros);
+                // Along the real axis, arccos and arccot of a tiny argument
+                // are pi/2 less it, as Real ones are.
+                if (a.ImagPart().IsZero() && (function.condition == Condition::ArcSinCos ||
+                                              function.condition == Condition::ArcCot))
+                    NoteDeviation(a.RealPart(), value.RealPart(), false);
                 return CutChecked(cut, a, Absorbing(a, std::move(value), exactZeros));
             }
         } else if constexpr (std::is_same_v<Number, Real>) {
