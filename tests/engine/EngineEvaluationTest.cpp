@@ -48,6 +48,17 @@ std::string Rounded(std::u16string_view decimal, std::int32_t digits) {
 
 class EngineEvaluationTest : public EngineFixture {
 protected:
+    // Registers `widest`, a Real function that gives its argument and keeps
+    // in `widest` the most bits it was called at.
+    void RegisterWidest(std::int32_t& widest) {
+        CriticalSectionGuard lock(engine_->TableLock());
+        engine_->Table().RegisterFunction(window_.Ref(), u"widest", R, SIGNATURE_ONE_ARGUMENT,
+                                          UnaryFunction<Real>([&widest](const Real& x) {
+                                              widest = std::max(widest, x.GetPrecisionBits());
+                                              return x;
+                                          }),
+                                          FastChange::Tame);
+    }
     // What a result node of `digits` digits would show, for the cases: the
     // most precise value rounded once, as a display reads it (a copy cut to
     // the key's bits may round a value near a tie the other way).
@@ -398,14 +409,9 @@ TEST_F(EngineEvaluationTest, TheErrorBoundThroughFunctionsShowsOnlyDigitsThatHol
 // at and give their first argument.
 TEST_F(EngineEvaluationTest, ASmoothFunctionTakesOnlyTheLiteralDigitsItsValueNeeds) {
     std::int32_t widest = 0;
+    RegisterWidest(widest);
     {
         CriticalSectionGuard lock(engine_->TableLock());
-        engine_->Table().RegisterFunction(window_.Ref(), u"widest", R, SIGNATURE_ONE_ARGUMENT,
-                                          UnaryFunction<Real>([&](const Real& x) {
-                                              widest = std::max(widest, x.GetPrecisionBits());
-                                              return x;
-                                          }),
-                                          FastChange::Tame);
         engine_->Table().RegisterFunction(
             window_.Ref(), u"widest2", R, SIGNATURE_TWO_ARGUMENTS,
             BinaryFunction<Real>([&](const Real& x, const Real& y) {
@@ -446,15 +452,7 @@ TEST_F(EngineEvaluationTest, ASmoothFunctionTakesOnlyTheLiteralDigitsItsValueNee
 // of a base 1 but for its rounding does not chase that rounding either.
 TEST_F(EngineEvaluationTest, AnExactZeroSettlesWithoutTheLastRounds) {
     std::int32_t widest = 0;
-    {
-        CriticalSectionGuard lock(engine_->TableLock());
-        engine_->Table().RegisterFunction(window_.Ref(), u"widest", R, SIGNATURE_ONE_ARGUMENT,
-                                          UnaryFunction<Real>([&](const Real& x) {
-                                              widest = std::max(widest, x.GetPrecisionBits());
-                                              return x;
-                                          }),
-                                          FastChange::Tame);
-    }
+    RegisterWidest(widest);
     const std::pair<const char16_t*, const char16_t*> cases[] = {
         {u"pow(sin(widest(3)), 2) + pow(cos(widest(3)), 2) - 1", u"0"},
         {u"widest(sqrt(2)) * sqrt(2) - 2", u"0"},
