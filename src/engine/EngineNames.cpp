@@ -550,6 +550,10 @@ bool Evaluation::PartsOfRealFunctions(FastChange f) {
     }
 }
 
+bool Evaluation::HalfPiLessTiny(Condition c) {
+    return c == Condition::ArcSinCos || c == Condition::ArcCot;
+}
+
 bool Evaluation::OnAxis(const Complex& z) {
     return z.RealPart().IsZero() || z.ImagPart().IsZero();
 }
@@ -720,8 +724,7 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                 NoteZeroParts(value, exactZeros);
                 // Along the real axis, arccos and arccot of a tiny argument
                 // are pi/2 less it, as Real ones are.
-                if (a.ImagPart().IsZero() && (function.condition == Condition::ArcSinCos ||
-                                              function.condition == Condition::ArcCot))
+                if (a.ImagPart().IsZero() && HalfPiLessTiny(function.condition))
                     NoteDeviation(a.RealPart(), value.RealPart(), false);
                 return CutChecked(cut, a, Absorbing(a, std::move(value), exactZeros));
             }
@@ -732,10 +735,7 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
             // The argument was rounded once more to the working precision.
             if (conditioned)
                 ScaleRoundings(ConditionBound(function.condition, a, r), 1, 4);
-            // arccos and arccot of a tiny argument are pi/2 less it: pi/2 holds
-            // it only at the precision its size asks.
-            if (function.condition == Condition::ArcSinCos ||
-                function.condition == Condition::ArcCot)
+            if (HalfPiLessTiny(function.condition))
                 NoteDeviation(a, r, false);
             return CutChecked(cut, Absorbing(a, std::move(r)));
         } else {

@@ -391,6 +391,9 @@ private:
     void NoteZeroParts(const Complex& value, bool onAxes);
     // Whether z lies on the real or the imaginary axis.
     static bool OnAxis(const Complex& z);
+    // Whether the function of that condition (arccos, arccot) is pi/2 less a
+    // tiny argument, which pi/2 holds only at the precision its size asks.
+    static bool HalfPiLessTiny(Condition c);
     // Whether the Complex function of that kind makes each part of Real
     // functions of the argument's parts: of an exact argument, a 0 part is
     // exact.
