@@ -312,6 +312,12 @@ CASES = [
         "tanh((7179.600565942 + 4823190209.787592*j) * (1 + pow(10, -39)))", 0, (15,),
      lambda: mpmath.tanh(mpc("7179.600565942", "4823190209.787592"))
      - mpmath.tanh(mpc("7179.600565942", "4823190209.787592") * (1 + mpf(10) ** -39))),
+    # A power of j to an exponent of more digits than the check's first
+    # round: the logarithm's rounding grows with the exponent, and a part
+    # below the other's last bit follows the exponent's precision, not the
+    # working one.
+    (C, "sinh(pow(j, 1%s))" % ("03" + "0" * 50), 0, (15, 100), lambda: mpc(mpmath.sinh(1))),
+    (C, "sinh(pow(j, 1%s))" % ("03" + "0" * 49 + "1"), 0, (15,), lambda: mpc(0, mpmath.sin(1))),
     # Exact zeros through a function and its inverse, each value of the
     # inverse giving the same residue of a rounding.
     (C, "cosh(arcosh(2+3*j)) - (2+3*j)", 0, (15, 50), lambda: mpc(0)),

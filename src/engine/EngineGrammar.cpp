@@ -760,6 +760,27 @@ Number Evaluation::ParseLimitFactor() {
 
 // --- Argument lists of built-ins
 
+namespace {
+
+// A part of z lies below the other's last bit: it is made of roundings at the
+// precision z was computed at (a literal's, say), which a cut of the
+// argument to the working precision does not make follow that precision.
+bool HoldsResidue(const Real&) { return false; }
+
+bool HoldsResidue(const Complex& z) {
+    const Real& re = z.RealPart();
+    const Real& im = z.ImagPart();
+    if (!mpfr_regular_p(re.Mpfr()) || !mpfr_regular_p(im.Mpfr()))
+        return false;
+    const auto below = [](const Real& small, const Real& large) {
+        return mpfr_get_exp(small.Mpfr()) <=
+               mpfr_get_exp(large.Mpfr()) - static_cast<mpfr_exp_t>(large.GetPrecisionBits());
+    };
+    return below(re, im) || below(im, re);
+}
+
+}  // namespace
+
 template <typename Number>
 Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
     cut = false;
@@ -787,6 +808,9 @@ Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
         std::exchange(literalBits_, std::max(outerLiteralBits, literalBits_));
     const bool mayCut = smooth;
     bool reduced = false;
+    bool residue = false;
+    if constexpr (EngineNumber<Number>::kFloating)
+        residue = computing_ && HoldsResidue(argument);
     std::int32_t keptBits = 0;
     auto round = [&](Real& part) {
         std::int32_t bits = std::max(workingBits_, std::min(part.GetPrecisionBits(), literalBits));
@@ -815,7 +839,7 @@ Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
         }
     }
     // The literals cut here follow the working precision from now on.
-    if (reduced)
+    if (reduced && !residue)
         passLiteralBits_ = std::max(outerPassLiteralBits, std::min(passLiteralBits_, keptBits));
     return argument;
 }
@@ -870,6 +894,7 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut,
         // As for one argument; x^y needs x to the bits of y's size more, and
         // y to those of ln x, which x's size bounds.
         if (smooth && computing_) {
+            const bool residue = HoldsResidue(first) || HoldsResidue(second);
             const auto otherSize = static_cast<std::int32_t>(
                 std::min<std::int64_t>(SizeAboveOne(first) + SizeAboveOne(second), 1 << 30));
             const std::int32_t cutBits = workingBits_ + otherSize;
@@ -896,7 +921,7 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut,
                 round(second.RealPart(), secondLiteralBits);
                 round(second.ImagPart(), secondLiteralBits);
             }
-            if (reduced)
+            if (reduced && !residue)
                 passLiteralBits_ =
                     std::max(outerPassLiteralBits, std::min(passLiteralBits_, keptBits));
         }

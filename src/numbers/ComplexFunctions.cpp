@@ -1,8 +1,10 @@
 #include "numbers/ComplexFunctions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -189,6 +191,25 @@ Complex Widened(const Complex& z, std::int32_t bits) {
 
 // Guard bits of the evaluations that round a few times on the way.
 constexpr std::int32_t kGuardBits = 32;
+
+// The binary exponent of z's larger part, within +-2^30; 0 for 0.
+std::int32_t ExponentOfSize(const Complex& z) {
+    constexpr mpfr_exp_t kBound = mpfr_exp_t{1} << 30;
+    mpfr_exp_t e = std::numeric_limits<mpfr_exp_t>::min();
+    for (const Real* part : {&z.RealPart(), &z.ImagPart()})
+        if (mpfr_regular_p(part->Mpfr()))
+            e = std::max(e, mpfr_get_exp(part->Mpfr()));
+    if (e == std::numeric_limits<mpfr_exp_t>::min())
+        return 0;
+    return static_cast<std::int32_t>(std::clamp(e, -kBound, kBound));
+}
+
+// Bits of an upper bound of |ln z| for a nonzero z: |ln|z|| + pi, where
+// |z| lies within a factor 2 of 2^e.
+std::int32_t LnSizeBits(const Complex& z) {
+    const auto e = static_cast<std::uint32_t>(std::abs(ExponentOfSize(z)));
+    return static_cast<std::int32_t>(std::bit_width(e + 5U));
+}
 
 // ln|z| = ln m + log1p((n / m)^2) / 2 at `bits`, m the larger part in size and
 // n the smaller: no square leaves the range (one that vanishes adds nothing).
@@ -548,10 +569,12 @@ Complex Pow(const Complex& z, const Complex& w, AngleMeasure a, BranchSelector* 
         im.SetMeasure(re.GetMeasure());
         return Complex(std::move(re), std::move(im));
     }
-    // exp(w ln z), with ln z to guard bits: its error times |w ln z| becomes
-    // the relative error of the power.
+    // exp(w ln z): ln z's error times |w ln z| becomes the relative error of
+    // the power, so ln z takes guard bits beyond that size (j to a power of
+    // 52 digits otherwise kept a residue no wider working precision changed).
     const std::int32_t p = std::max(z.GetPrecisionBits(), w.GetPrecisionBits());
-    const Complex lnZ = Ln(Widened(z, p + kGuardBits), ANGLE_RADIANS);
+    const std::int32_t grows = std::clamp(ExponentOfSize(w) + LnSizeBits(z), 0, kMaxRadianExponent);
+    const Complex lnZ = Ln(Widened(z, p + kGuardBits + grows), ANGLE_RADIANS);
     return Rounded(Exp(w * lnZ, ANGLE_RADIANS), p);
 }
 
