@@ -85,6 +85,65 @@ CASES = [
 ]
 
 
+def exp_in(w, u):
+    """exp of w with its imaginary part read in a measure of u radians."""
+    return mpmath.exp(mpc(w.real, w.imag * u))
+
+
+# Functions of exact and of rounded arguments in each angle measure (a
+# circular function reads the real part in it, exp and the hyperbolic ones
+# the imaginary part): (engine text, angle measure, values thunk taking the
+# measure's radians per unit).
+FUNCTION_CHAINS = [
+    ("exp(1.3+0.7*j)", 0, lambda u: [mpmath.exp(mpc("1.3", mpf("0.7") * u))]),
+    ("sin(ln(2) + j)", 0, lambda u: [mpmath.sin(mpc(mp.log(2) * u, 1))]),
+    ("cos(2 - exp(0.3)*j)", 1, lambda u: [mpmath.cos(mpc(2 * u, -mp.exp(mpf("0.3"))))]),
+    ("tan(0.4 + ln(2)*j)", 0, lambda u: [mpmath.tan(mpc(mpf("0.4") * u, mp.log(2)))]),
+    ("cot(1+j)*sinh(0.5-j)", 2,
+     lambda u: [mpmath.cot(mpc(u, 1)) * mpmath.sinh(mpc("0.5", -u))]),
+    ("sec(ln(5)*j + 1)", 0, lambda u: [mpmath.sec(mpc(u, mp.log(5)))]),
+    ("csch(ln(3) + j)", 1, lambda u: [mpmath.csch(mpc(mp.log(3), u))]),
+    ("tanh(exp(0.8) - j)", 0, lambda u: [mpmath.tanh(mpc(mp.exp(mpf("0.8")), -u))]),
+    ("coth(0.3 + ln(4)*j)", 2, lambda u: [mpmath.coth(mpc("0.3", mp.log(4) * u))]),
+    ("sech(1 - 2*j)*cosh(exp(0.5*j))", 0,
+     lambda u: [mpmath.sech(mpc(1, -2)) * mpmath.cosh(mpmath.exp(mpc(0, mpf("0.5"))))]),
+    ("ln(ln(3) + 4*j) - lg(2*j + exp(1))", 0,
+     lambda u: [mpmath.log(mpc(mp.log(3), 4)) - mpmath.log10(mpc(mp.e, 2))]),
+    ("sqrt(ln(3) - j)", 0, lambda u: roots(mpc(mp.log(3), -1), 2)),
+    ("root(ln(2) + j, 3)", 1, lambda u: roots(mpc(mp.log(2), 1), 3)),
+    ("exp(sin(1+j))", 1, lambda u: [exp_in(mpmath.sin(mpc(u, 1)), u)]),
+]
+
+RADIANS_PER_UNIT = {0: lambda: mpf(1), 1: lambda: mp.pi / 180, 2: lambda: mp.pi / 200}
+
+
+def literal(x):
+    return mpmath.nstr(x, 60, strip_zeros=False, min_fixed=-10**6, max_fixed=10**6)
+
+
+def near_half(x, precision, offset):
+    """The value next to x, relatively `offset` of a unit of its p-th digit
+    away from a half of that unit."""
+    e = int(mpmath.floor(mpmath.log10(abs(x))))
+    unit = mpf(10) ** (e - precision + 1)
+    return (mpmath.floor(x / unit) + mpf(1) / 2 + offset) * unit
+
+
+def function_cases():
+    """Each chain times a literal of 60 digits that moves its first value's
+    real part, then its imaginary part, next to a rounding boundary of the
+    digits shown: a bound too small shows a wrong digit there."""
+    for text, angle, f in FUNCTION_CHAINS:
+        for precision in (15, 50):
+            mp.dps = DPS
+            values = f(RADIANS_PER_UNIT[angle]())
+            for k, offset in ((0, mpf(10) ** -(3 + precision % 4)), (1, -mpf(10) ** -5)):
+                part = values[0].real if k == 0 else values[0].imag
+                c = mpf(literal(near_half(part, precision, offset) / part))
+                yield ("(%s) * %s" % (text, literal(c)), angle, precision,
+                       lambda vs=values, c=c: [v * c for v in vs])
+
+
 def cleaned(v):
     """v with a part that is a residue of the reference's own roundings (far
     below its working digits) taken for the 0 it is."""
@@ -115,6 +174,7 @@ def row(text, angle, precision, f):
 def main():
     rows = [row(text, angle, precision, f)
             for text, angle, precisions, f in CASES for precision in precisions]
+    rows += [row(text, angle, precision, f) for text, angle, precision, f in function_cases()]
     write_cases(os.path.join("tests", "engine", "ComplexBoundExpected.inc"),
                 "tools/gen_complex_bound_expected.py", "static const EdgeCase kComplexBoundCases[]",
                 rows)

@@ -254,51 +254,54 @@ FastChange FastChangeOf(std::int32_t stringId) {
     return FastChange::None;
 }
 
-// How much each Real function magnifies its argument's relative error, by
-// its name's id; a function not listed carries no error bound.
-Condition ConditionOf(std::int32_t stringId) {
+// How much each function magnifies its argument's relative error, by its
+// name's id, as a Real function and as a Complex one (normwise); a function
+// not listed, or Unknown, carries no error bound. The Complex column names
+// arcsin, arccos and arccot by their Real kind though they carry none.
+Condition ConditionOf(std::int32_t stringId, NumberType type) {
     struct Row {
         std::int32_t stringId;
-        Condition condition;
+        Condition real;
+        Condition complex;
     };
     using C = Condition;
     static constexpr Row kRows[] = {
-        {132, C::ArgumentOverValue},
-        {133, C::ArgumentOverValue},
-        {134, C::TanCot},
-        {135, C::TanCot},
-        {159, C::SecCsc},
-        {160, C::SecCsc},
-        {136, C::ArcSinCos},
-        {137, C::ArcSinCos},
-        {138, C::AtMostOne},
-        {139, C::ArcCot},
-        {162, C::ArcSecCsc},
-        {163, C::ArcSecCsc},
-        {140, C::ArgumentPlusOne},
-        {141, C::Argument},
-        {142, C::AtMostOne},
-        {143, C::AtMostOne},
-        {164, C::Argument},
-        {165, C::ArgumentPlusOne},
-        {144, C::AtMostOne},
-        {145, C::ArCosh},
-        {146, C::ArTanhCoth},
-        {147, C::ArTanhCoth},
-        {166, C::ArSech},
-        {167, C::ArCsch},
-        {158, C::Argument},
-        {149, C::Logarithm},
-        {171, C::Logarithm},
-        {169, C::Half},
-        {172, C::AtMostOne},
-        {168, C::Power},
-        {240, C::RootIndex},
-        {148, C::LogBase},
+        {132, C::ArgumentOverValue, C::ArgumentRootOverValue},
+        {133, C::ArgumentOverValue, C::ArgumentRootOverValue},
+        {134, C::TanCot, C::TanCot},
+        {135, C::TanCot, C::TanCot},
+        {159, C::SecCsc, C::ArgumentRoot},
+        {160, C::SecCsc, C::ArgumentRoot},
+        {136, C::ArcSinCos, C::ArcSinCos},
+        {137, C::ArcSinCos, C::ArcSinCos},
+        {138, C::AtMostOne, C::Unknown},
+        {139, C::ArcCot, C::ArcCot},
+        {162, C::ArcSecCsc, C::Unknown},
+        {163, C::ArcSecCsc, C::Unknown},
+        {140, C::ArgumentPlusOne, C::ArgumentRootOverValue},
+        {141, C::Argument, C::ArgumentRootOverValue},
+        {142, C::AtMostOne, C::TanCot},
+        {143, C::AtMostOne, C::TanCot},
+        {164, C::Argument, C::ArgumentRoot},
+        {165, C::ArgumentPlusOne, C::ArgumentRoot},
+        {144, C::AtMostOne, C::Unknown},
+        {145, C::ArCosh, C::Unknown},
+        {146, C::ArTanhCoth, C::Unknown},
+        {147, C::ArTanhCoth, C::Unknown},
+        {166, C::ArSech, C::Unknown},
+        {167, C::ArCsch, C::Unknown},
+        {158, C::Argument, C::Argument},
+        {149, C::Logarithm, C::Logarithm},
+        {171, C::Logarithm, C::Logarithm},
+        {169, C::Half, C::Half},
+        {172, C::AtMostOne, C::AtMostOne},
+        {168, C::Power, C::Unknown},
+        {240, C::RootIndex, C::Unknown},
+        {148, C::LogBase, C::Unknown},
     };
     for (const Row& row : kRows) {
         if (row.stringId == stringId)
-            return row.condition;
+            return type == NUMBER_TYPE_COMPLEX ? row.complex : row.real;
     }
     return Condition::Unknown;
 }
@@ -320,9 +323,8 @@ void RegisterBuiltins(CSymbolTable& table, const FormulaWindowRef& owner, CStrin
                 table.RegisterFunction(
                     owner, std::move(name), e.numberType, e.tag, std::move(e.function),
                     FastChangeOf(e.stringId),
-                    // Complex calls read it only to name the function.
                     e.numberType == NUMBER_TYPE_REAL || e.numberType == NUMBER_TYPE_COMPLEX
-                        ? ConditionOf(e.stringId)
+                        ? ConditionOf(e.stringId, e.numberType)
                         : Condition::Unknown);
                 break;
             case EXPRESSION_BUILTIN_CONSTANT:

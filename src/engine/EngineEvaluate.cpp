@@ -656,7 +656,9 @@ bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precisi
 
 // Each part of each value errs by at most its pass's count of roundings of
 // the value's modulus: a part shows its digits where every value within that
-// distance rounds alike, and a 0 only where nothing was rounded.
+// distance rounds alike, and a 0 only where nothing was rounded or the 0
+// came of symmetry or exact arithmetic alone (a real quotient's imaginary
+// part).
 bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
                                        std::int32_t precision) {
     if (!attempt.values || attempt.absorbed || attempt.resolving.resolution != Resolution::Resolved)
@@ -681,9 +683,11 @@ bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
         mpfr_mul_ui(distance.Mpfr(), distance.Mpfr(),
                     2 * static_cast<unsigned long>(bound.roundings) + 2, MPFR_RNDU);
         mpfr_div_2si(distance.Mpfr(), distance.Mpfr(), DigitsToBits(attempt.digits), MPFR_RNDU);
-        for (const Real* part : {&z.RealPart(), &z.ImagPart()}) {
+        for (std::size_t k = 0; k < 2; ++k) {
+            const Real* part = k == 0 ? &z.RealPart() : &z.ImagPart();
             if (part->IsZero()) {
-                if (!bound.exact)
+                const std::size_t at = 2 * static_cast<std::size_t>(i) + k;
+                if (!bound.exact && !(at < attempt.heldZeros.size() && attempt.heldZeros[at]))
                     return false;
                 continue;
             }

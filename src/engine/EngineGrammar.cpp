@@ -765,7 +765,9 @@ namespace {
 // A part of z lies below the other's last bit: it is made of roundings at the
 // precision z was computed at (a literal's, say), which a cut of the
 // argument to the working precision does not make follow that precision.
-bool HoldsResidue(const Real&) { return false; }
+bool HoldsResidue(const Real&) {
+    return false;
+}
 
 bool HoldsResidue(const Complex& z) {
     const Real& re = z.RealPart();

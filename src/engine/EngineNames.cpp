@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include <mpfr.h>
@@ -13,6 +14,7 @@
 #include "engine/EngineGuards.h"
 #include "engine/EngineNumberTraits.h"
 #include "engine/Evaluation.h"
+#include "numbers/ComplexFunctions.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
 
@@ -447,6 +449,29 @@ void Evaluation::NoteConditioned(Condition condition, const Real& a, const Real&
     ScaleRoundings(ConditionBound(condition, a, b, exact[1]), 1, 4);
 }
 
+void Evaluation::NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
+                                     bool exact) {
+    // sqrt, abs and the logarithms read no turn; the others' parts are sines
+    // and cosines of the argument's parts, which may have snapped.
+    const bool turns = condition != Condition::Half && condition != Condition::AtMostOne &&
+                       condition != Condition::Logarithm;
+    if (!HasComplexBound(condition) || (turns && MaySnapToTurn(a, GetAngleMeasure()))) {
+        Unbounded();
+        return;
+    }
+    if (exact) {
+        roundings_ += kComplexFunctionRoundings;
+        return;
+    }
+    // A part read in degrees or grads is scaled down on the way, which only
+    // shrinks its error; the logarithm's angle in them is scaled up.
+    if (condition == Condition::Logarithm && GetAngleMeasure() != ANGLE_RADIANS) {
+        Unbounded();
+        return;
+    }
+    ScaleRoundings(ConditionBound(condition, a, value), 1, kComplexFunctionRoundings);
+}
+
 void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArgument) {
     if (f == FastChange::None || postingHolds_ != 0)
         return;
@@ -568,16 +593,17 @@ bool Evaluation::IsComplexRoot(const BuiltinCall& function) {
 // An n-th root of exact arguments is a modulus and an angle: each part errs
 // by the modulus times the angle's error, and the angle's roundings (the
 // argument of z, the turns added, the division by n) stay within
-// kComplexRootRoundings of a radian however large n is. A part snapped to 0
-// at a quarter turn moved the other by up to 2^7 roundings: it carries no
-// bound.
+// kComplexRootRoundings of a radian however large n is. Of a rounded z and
+// an exact index, z's relative error comes through divided by |n|. A part
+// snapped to 0 at a quarter turn moved the other by up to 2^7 roundings: it
+// carries no bound.
 Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
     bool exact = false;
     bool cut = false;
+    std::array<bool, 2> each{};
     const bool outerConstant = std::exchange(unflaggedRounding_, false);
     const std::pair<Complex, Complex> read = [&] {
         ArgumentExactness exactness;
-        std::array<bool, 2> each{};
         auto both = ReadTwoArguments<Complex>(function.fastChange != FastChange::None, cut, each);
         exact = exactness.Exact() && !unflaggedRounding_ && !cut;
         return both;
@@ -603,8 +629,12 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
                             mpfr_fits_sint_p(n.RealPart().Mpfr(), MPFR_RNDN) != 0;
     if (exact && zero)
         return root;
-    if (exact && wholeIndex && !root.RealPart().IsZero() && !root.ImagPart().IsZero())
+    const bool bothParts = !root.RealPart().IsZero() && !root.ImagPart().IsZero();
+    if (exact && wholeIndex && bothParts)
         roundings_ += kComplexRootRoundings;
+    else if (each[1] && !cut && wholeIndex && bothParts)
+        // Of a rounded z and an exact index: z's relative error over |n|.
+        ScaleRoundings(1, 1, kComplexRootRoundings);
     else
         Unbounded();
     NoteZeroParts(root, OnAxis(z) && OnAxis(n));
@@ -679,30 +709,40 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     const std::int32_t nameStart = markName ? FindNameStart(function.name) : -1;
     bool exactArgument = false;
     bool cut = false;
+    // A kept constant's copy sets no flag: a Complex argument made of one is
+    // exact only for the zero parts it keeps, not for the error bound.
+    const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
     Number a = [&] {
         ArgumentExactness exactness;
         Number read = ReadOneArgument<Number>(function.fastChange != FastChange::None, cut);
         exactArgument = exactness.Exact();
         return read;
     }();
+    const bool boundExact = exactArgument && !unflaggedRounding_ && !cut;
+    unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
     if (!computing_)
         return Placeholder<Number>();
     if constexpr (EngineNumber<Number>::kFloating)
         NoteResolving(function.fastChange, a, exactArgument);
     // A function of an exact argument errs by a rounding or two; of a
     // rounded one, by as much as its condition makes of the argument's error
-    // (an angle in radians only, an argument whose literals were not cut).
+    // (an argument whose literals were not cut; an angle a function gives
+    // in radians only: degrees and grads scale its error up, while one it
+    // reads in them is scaled down).
     const bool plainFunction = tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
-    const bool conditioned = std::is_same_v<Number, Real> && plainFunction && !exactArgument &&
-                             !cut && function.condition != Condition::Unknown &&
-                             (tag == SIGNATURE_ONE_ARGUMENT || GetAngleMeasure() == ANGLE_RADIANS);
-    if (plainFunction && exactArgument)
-        roundings_ += 4;
-    else if (!conditioned)
-        Unbounded();
-    // The Complex functions' bounds are not known: their parts may cancel.
-    if constexpr (std::is_same_v<Number, Complex>)
-        Unbounded();
+    const bool readsAngle = function.condition == Condition::ArgumentOverValue ||
+                            function.condition == Condition::TanCot ||
+                            function.condition == Condition::SecCsc;
+    const bool conditioned =
+        std::is_same_v<Number, Real> && plainFunction && !exactArgument && !cut &&
+        function.condition != Condition::Unknown &&
+        (tag == SIGNATURE_ONE_ARGUMENT || readsAngle || GetAngleMeasure() == ANGLE_RADIANS);
+    if constexpr (!std::is_same_v<Number, Complex>) {
+        if (plainFunction && exactArgument)
+            roundings_ += 4;
+        else if (!conditioned)
+            Unbounded();
+    }
     try {
         if constexpr (std::is_same_v<Number, Complex>) {
             if (tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_BRANCHED) {
@@ -713,6 +753,10 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                     return CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(),
                                                                        &branch_);
                 }();
+                if (cut)
+                    Unbounded();
+                else
+                    NoteComplexFunction(function.condition, a, value, boundExact);
                 // A rounded part may sit on a right angle at every precision
                 // below what it lost (arccot of a tiny value, 90 degrees):
                 // only an exact one there makes a 0 part exact.

@@ -350,6 +350,11 @@ private:
     static constexpr std::int32_t kComplexProductRoundings = 2;
     static constexpr std::int32_t kComplexQuotientRoundings = 5;
     static constexpr std::int32_t kComplexRootRoundings = 64;
+    // A Complex function with a bound: each part is a product or quotient of
+    // a few correctly rounded Real functions of the argument's parts, with
+    // sums only of squares or of exact terms, within ten roundings of
+    // itself.
+    static constexpr std::int32_t kComplexFunctionRoundings = 16;
     // Past these a sum's growth or a count leaves nothing to vouch for.
     static constexpr double kMostComplexSumGrowth = 64;
     static constexpr double kMostRoundings = 1 << 20;
@@ -362,6 +367,12 @@ private:
     // The count of roundings (plus `before`) magnified by a condition of at
     // most `factor`, plus `after`; unbounded past kMaxCondition.
     void ScaleRoundings(double factor, std::int32_t before, std::int32_t after);
+    // The error bound's note of a Complex function of `a` that gave
+    // `value`: its own roundings, and its condition's scaling of an inexact
+    // argument's (a logarithm's in radians only); none for a kind without a
+    // Complex bound or a part snapped to a quarter turn.
+    void NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
+                             bool exact);
     // The error bound's note of a Real two-argument built-in of a and b;
     // `exact` tells which of them held no rounding.
     void NoteConditioned(Condition condition, const Real& a, const Real& b,

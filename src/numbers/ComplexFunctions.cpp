@@ -525,6 +525,17 @@ Complex HugeIndexRoot(const Complex& z, const Real& n, AngleMeasure a, BranchSel
 
 }  // namespace
 
+bool MaySnapToTurn(const Complex& z, AngleMeasure a) {
+    for (const Real* part : {&z.RealPart(), &z.ImagPart()}) {
+        if (!mpfr_regular_p(part->Mpfr()))
+            continue;
+        if (QuarterTurnQuadrant(*part, a, z.GetPrecisionBits()) >= 0 || SnapsToTurn(*part, a) ||
+            SnapsToTurn(*part * 2, a))
+            return true;
+    }
+    return false;
+}
+
 Complex Exp(const Complex& z, AngleMeasure a) {
     RequireDimensionless(z);
     const std::int32_t p = z.GetPrecisionBits();

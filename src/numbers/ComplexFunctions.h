@@ -31,6 +31,10 @@ using BranchSelector = std::uint32_t;
 
 // e^Re(z) (cos Im(z) + j sin Im(z)), Im(z) read in the measure.
 Complex Exp(const Complex& z, AngleMeasure a);
+// Whether a function of z may have set a sine or cosine of a part, or of
+// twice a part, to its value at a quarter turn that the part only lies
+// within a tolerance of: its value then errs by more than its roundings.
+bool MaySnapToTurn(const Complex& z, AngleMeasure a);
 // ln|z| + j Arg(z, a); 157 for 0.
 Complex Ln(const Complex& z, AngleMeasure a);
 // ln(z) / ln(10) and ln(x) / ln(base); the measure plays no part.

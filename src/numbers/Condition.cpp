@@ -181,6 +181,60 @@ double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact) {
     }
 }
 
+namespace {
+
+Real Modulus(const Complex& z) {
+    Real r(kBits);
+    mpfr_hypot(r.Mpfr(), z.RealPart().Mpfr(), z.ImagPart().Mpfr(), MPFR_RNDN);
+    return r;
+}
+
+}  // namespace
+
+bool HasComplexBound(Condition c) {
+    switch (c) {
+        case Condition::AtMostOne:
+        case Condition::Half:
+        case Condition::Argument:
+        case Condition::ArgumentRootOverValue:
+        case Condition::TanCot:
+        case Condition::ArgumentRoot:
+        case Condition::Logarithm:
+            return true;
+        default:
+            return false;
+    }
+}
+
+double ConditionBound(Condition c, const Complex& z, const Complex& fz) {
+    if (!HasComplexBound(c))
+        return kInfinity;
+    for (const Real* part : {&z.RealPart(), &z.ImagPart(), &fz.RealPart(), &fz.ImagPart()})
+        if (!mpfr_number_p(part->Mpfr()))
+            return kInfinity;
+    FlagsKept flags;
+    const Real az = Modulus(z);
+    const Real af = Modulus(fz);
+    if (af.IsZero())
+        return kInfinity;
+    switch (c) {
+        case Condition::AtMostOne:
+            return 1;
+        case Condition::Half:
+            return 0.5;
+        case Condition::Argument:
+            return Finished(flags, az);
+        case Condition::ArgumentRootOverValue:
+            return Finished(flags, Over(Times(az, Root(OnePlusSquare(af))), af));
+        case Condition::TanCot:
+            return Finished(flags, Over(Times(az, OnePlusSquare(af)), af));
+        case Condition::ArgumentRoot:
+            return Finished(flags, Times(az, Root(OnePlusSquare(af))));
+        default:  // Logarithm
+            return Finished(flags, Reciprocal(af));
+    }
+}
+
 double CancellationBound(const Real& a, const Real& b, bool plus) {
     if (!mpfr_number_p(a.Mpfr()) || !mpfr_number_p(b.Mpfr()))
         return kInfinity;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "numbers/Complex.h"
 #include "numbers/Real.h"
 
 namespace tq {
@@ -28,6 +29,12 @@ enum class Condition : std::uint8_t {
     ArTanhCoth,         // |x| / (|1 - x^2| |f|)
     ArSech,             // 1 / (sqrt(1 - x^2) |f|)
     ArCsch,             // 1 / (sqrt(1 + x^2) |f|)
+    // Complex only, of moduli: |f'| bounded by |f| as for sin, cos, sinh and
+    // cosh, whose derivative's square is at most 1 + |f|^2; and as for sec,
+    // csc, sech and csch, whose derivative is f times a tan of at most
+    // sqrt(1 + |f|^2).
+    ArgumentRootOverValue,  // |z| sqrt(1 + |f|^2) / |f|
+    ArgumentRoot,           // |z| sqrt(1 + |f|^2)
     // Two arguments (a, b), each bound covering both.
     Power,      // a^b: |b| for an exact b, else |b| (1 + |ln a|) with a > 0
     RootIndex,  // a^(1/b): (1 + |ln a|) / |b| with a > 0, also covering 1/b rounded
@@ -47,6 +54,14 @@ inline constexpr double kMaxCancellation = 0x1p60;
 double ConditionBound(Condition c, const Real& x, const Real& fx);
 // The same for a two-argument kind; `bExact` says that b holds no error.
 double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact);
+// The same of moduli for a Complex function in radians (a normwise bound:
+// |z f'(z)| / |f(z)|), where the kind has one for Complex arguments:
+// AtMostOne (abs), Half (sqrt), Argument (exp), ArgumentRootOverValue,
+// TanCot (tan, cot, tanh, coth: |f'| <= 1 + |f|^2), ArgumentRoot and
+// Logarithm (ln, lg); +infinity for every other.
+double ConditionBound(Condition c, const Complex& z, const Complex& fz);
+// Whether the kind has that Complex bound.
+bool HasComplexBound(Condition c);
 // How much a + b (a - b without `plus`) magnifies its terms' relative
 // errors: the larger term over the result; +infinity for a 0 or past
 // kMaxCancellation.

@@ -515,6 +515,13 @@ Real AngleFromGrads(const Real& x, AngleMeasure m) {
 
 // --- trigonometric functions ---
 
+bool SnapsToTurn(const Real& x, AngleMeasure m) {
+    if (!IsRadians(m) || !mpfr_regular_p(x.Mpfr()))
+        return false;
+    const TurnPoint point = LocateInRadians(x);
+    return point != TurnPoint::None && point != TurnPoint::Origin;
+}
+
 Real Sin(const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
     if (!IsRadians(m))

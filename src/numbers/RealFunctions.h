@@ -90,6 +90,9 @@ Real AngleFromGrads(const Real& x, AngleMeasure m);
 // sec 90 degrees, csc 200 grads), as do Tan and Cot of NaN in radians.
 Real Sin(const Real& x, AngleMeasure m);
 Real Cos(const Real& x, AngleMeasure m);
+// Whether Sin and Cos of x in m give a value of such a multiple in place of
+// their own (a nonzero x in radians within their tolerance of one).
+bool SnapsToTurn(const Real& x, AngleMeasure m);
 // {Cos(x, m), Sin(x, m)}, the two computed together where they can be.
 std::pair<Real, Real> CosAndSin(const Real& x, AngleMeasure m);
 Real Tan(const Real& x, AngleMeasure m);

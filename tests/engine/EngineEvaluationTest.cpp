@@ -324,11 +324,12 @@ TEST_F(EngineEvaluationTest, ComplexValuesShowTheirTrueDigitsWithTheBound) {
 // A value the bound vouches for is the first evaluation's, to the bit: the
 // same as with the check turned off. One left to the check comes from a
 // higher precision.
-TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckOfExactRootsOnly) {
+TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
     struct Case {
         const char16_t* text;
         std::int32_t precision;
         bool once;
+        AngleMeasure angle = ANGLE_RADIANS;
     };
     const Case cases[] = {
         {u"root(3+4*j, 3)", 15, true},
@@ -336,23 +337,41 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckOfExactRootsOnly) {
         {u"root(3+4*j, 3)", 100, true},
         {u"root(5-12*j, 7)", 15, true},
         {u"(1+2*j)*(3+4*j) + 5 - 10*j", 15, true},
+        // Functions of exact arguments in every measure, and of rounded ones
+        // in radians, their condition carrying the argument's error.
+        {u"exp(1+j)", 15, true},
+        {u"exp(1+j)", 100, true},
+        {u"sin(2-j)*cosh(0.5*j) + tan(1+2*j)", 15, true},
+        {u"sec(2-j) - csch(0.5+j)", 50, true, ANGLE_DEGREES},
+        {u"exp(pi*j/5)", 15, true},
+        {u"sin(sqrt(2) + j)", 15, true},
+        {u"sin(sqrt(2) + j) - exp(sqrt(3)*j)", 15, true, ANGLE_GRADS},
+        {u"ln(sqrt(3) + 4*j) + lg(2*j)", 15, true},
+        {u"root(sqrt(2) + j, 3)", 15, true},
+        {u"sqrt(sqrt(3) - j)", 15, true},
         // A rounded residue, a part far below the modulus, a part that
-        // cancels in a product, a function whose bound is unknown.
+        // cancels in a product, a function whose bound is unknown, the
+        // condition of a logarithm's angle in degrees, a sine snapped to 0 at a
+        // turn the argument only lies near, and a power as large as its
+        // exponent's size.
         {u"root(-8, 3)", 15, false},
         {u"root(1 + j/1152921504606846976, 2)", 15, false},
         {u"root(1+j, 2)*root(1-j, 2)", 15, false},
         {u"pi*(1+j) - pi*j", 15, false},
-        {u"exp(1+j)", 15, false},
+        {u"arcsin(2+j)", 15, false},
+        {u"ln(sqrt(2) + j)", 15, false, ANGLE_DEGREES},
+        {u"sin(pi + j)", 15, false},
+        {u"exp(pow(10, 30)*j + 1)", 15, false},
     };
     std::int32_t key = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
         engine_->SetConfirmValues(false);
         ParserExpression first =
-            Run(Expression(C, c.text, c.precision, kNotationDecimal, ANGLE_RADIANS, ++key));
+            Run(Expression(C, c.text, c.precision, kNotationDecimal, c.angle, ++key));
         engine_->SetConfirmValues(true);
         ParserExpression shown =
-            Run(Expression(C, c.text, c.precision, kNotationDecimal, ANGLE_RADIANS, ++key));
+            Run(Expression(C, c.text, c.precision, kNotationDecimal, c.angle, ++key));
         ASSERT_FALSE(first.IsFailed()) << first.GetError().Code();
         ASSERT_FALSE(shown.IsFailed()) << shown.GetError().Code();
         const ComplexList a = first.GetShownComplexValues(c.precision);
@@ -398,6 +417,31 @@ TEST_F(EngineEvaluationTest, TheErrorBoundThroughFunctionsShowsOnlyDigitsThatHol
         if (c.evaluations != 0) {
             EXPECT_EQ(engine_->ConfirmingEvaluations() - before, c.evaluations - 1);
         }
+    }
+}
+
+// A Real circular function reads an angle in degrees or grads scaled down,
+// which shrinks its error: its condition carries a rounded one as in
+// radians, and the value takes one evaluation (mpmath's digits).
+TEST_F(EngineEvaluationTest, TheBoundCarriesRoundedAnglesInDegreesAndGrads) {
+    struct Case {
+        const char16_t* text;
+        AngleMeasure angle;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"sin(ln(2)*50)*tan(exp(1)) + sec(ln(3))", ANGLE_DEGREES,
+         u"1.027183391418217817179247370296277998695"},
+        {u"cot(exp(2)) - cos(ln(7))", ANGLE_GRADS, u"7.577455034624808953993675725663048098392"},
+    };
+    std::int32_t key = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NarrowString(c.text));
+        const std::int64_t before = engine_->ConfirmingEvaluations();
+        ParserExpression r = Run(Expression(R, c.text, 15, kNotationDecimal, c.angle, ++key));
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_EQ(Shown(r, R, 15), Expected(R, c.expected, 15));
+        EXPECT_EQ(engine_->ConfirmingEvaluations(), before);
     }
 }
 
