@@ -257,7 +257,8 @@ FastChange FastChangeOf(std::int32_t stringId) {
 // How much each function magnifies its argument's relative error, by its
 // name's id, as a Real function and as a Complex one (normwise); a function
 // not listed, or Unknown, carries no error bound. The Complex column names
-// arcsin, arccos and arccot by their Real kind though they carry none.
+// arcsin, arccos and arccot by their Real kind though they carry none, and
+// pow and log by theirs, which bounds them on the real axis.
 Condition ConditionOf(std::int32_t stringId, NumberType type) {
     struct Row {
         std::int32_t stringId;
@@ -295,9 +296,9 @@ Condition ConditionOf(std::int32_t stringId, NumberType type) {
         {171, C::Logarithm, C::Logarithm},
         {169, C::Half, C::Half},
         {172, C::AtMostOne, C::AtMostOne},
-        {168, C::Power, C::Unknown},
+        {168, C::Power, C::Power},
         {240, C::RootIndex, C::Unknown},
-        {148, C::LogBase, C::Unknown},
+        {148, C::LogBase, C::LogBase},
     };
     for (const Row& row : kRows) {
         if (row.stringId == stringId)

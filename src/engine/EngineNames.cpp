@@ -472,6 +472,27 @@ void Evaluation::NoteComplexFunction(Condition condition, const Complex& a, cons
     ScaleRoundings(ConditionBound(condition, a, value), 1, kComplexFunctionRoundings);
 }
 
+void Evaluation::NoteComplexOnAxis(Condition condition, const Complex& a, const Complex& b,
+                                   const Complex& value, const std::array<bool, 2>& exact,
+                                   bool cut) {
+    // A power of real arguments that is the Real one (a base of no sign or
+    // a whole exponent; of a negative base, a quarter turn may have snapped),
+    // or a logarithm of positive ones, is bounded as the Real one.
+    const bool real = a.ImagPart().IsZero() && b.ImagPart().IsZero() && value.ImagPart().IsZero();
+    const bool realPower =
+        condition == Condition::Power && (!a.RealPart().IsNegative() || b.RealPart().IsInteger());
+    if (cut || !real || (!realPower && condition != Condition::LogBase)) {
+        Unbounded();
+        return;
+    }
+    if (exact[0] && exact[1]) {
+        roundings_ += kComplexFunctionRoundings;
+        return;
+    }
+    ScaleRoundings(ConditionBound(condition, a.RealPart(), b.RealPart(), exact[1]), 1,
+                   kComplexFunctionRoundings);
+}
+
 void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArgument) {
     if (f == FastChange::None || postingHolds_ != 0)
         return;
@@ -629,7 +650,10 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
                             mpfr_fits_sint_p(n.RealPart().Mpfr(), MPFR_RNDN) != 0;
     if (exact && zero)
         return root;
-    const bool bothParts = !root.RealPart().IsZero() && !root.ImagPart().IsZero();
+    // The principal root of a positive z turns by exactly 0.
+    const bool bothParts = !root.RealPart().IsZero() &&
+                           (!root.ImagPart().IsZero() ||
+                            (z.ImagPart().IsZero() && z.RealPart() > 0 && root.RealPart() > 0));
     if (exact && wholeIndex && bothParts)
         roundings_ += kComplexRootRoundings;
     else if (each[1] && !cut && wholeIndex && bothParts)
@@ -658,12 +682,16 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
         }
         bool cut = false;
         std::array<bool, 2> exact{};
+        const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
         auto [a, b] = ReadTwoArguments<Number>(function.fastChange != FastChange::None, cut, exact);
+        // A kept constant's copy sets no flag: neither argument is exact then.
+        if (unflaggedRounding_)
+            exact = {false, false};
+        unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
         if (!computing_)
             return Placeholder<Number>();
         try {
             if constexpr (std::is_same_v<Number, Complex>) {
-                Unbounded();
                 // Either argument off the real axis makes the value's.
                 const Complex& offAxis = a.ImagPart().IsZero() ? b : a;
                 // No lambda: a structured binding cannot be captured everywhere.
@@ -675,6 +703,7 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                 } else {
                     value = CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
                 }
+                NoteComplexOnAxis(function.condition, a, b, value, exact, cut);
                 NoteZeroParts(value, OnAxis(a) && OnAxis(b));
                 return CutChecked(cut, offAxis, std::move(value));
             } else if constexpr (std::is_same_v<Number, Real>) {

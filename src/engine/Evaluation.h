@@ -373,6 +373,10 @@ private:
     // Complex bound or a part snapped to a quarter turn.
     void NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
                              bool exact);
+    // The same of a Complex two-argument built-in of a and b that gave
+    // `value`: a bound only where a power or logarithm is the Real one.
+    void NoteComplexOnAxis(Condition condition, const Complex& a, const Complex& b,
+                           const Complex& value, const std::array<bool, 2>& exact, bool cut);
     // The error bound's note of a Real two-argument built-in of a and b;
     // `exact` tells which of them held no rounding.
     void NoteConditioned(Condition condition, const Real& a, const Real& b,

@@ -349,11 +349,16 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"ln(sqrt(3) + 4*j) + lg(2*j)", 15, true},
         {u"root(sqrt(2) + j, 3)", 15, true},
         {u"sqrt(sqrt(3) - j)", 15, true},
+        {u"root(0.0000000076618, 5)", 15, true},
+        {u"pow(9, 2.5)", 15, true},
+        {u"log(7, exp(0.3))", 15, true},
+        {u"pow(2.5, ln(3))", 15, true},
         // A rounded residue, a part far below the modulus, a part that
         // cancels in a product, a function whose bound is unknown, the
         // condition of a logarithm's angle in degrees, a sine snapped to 0 at a
-        // turn the argument only lies near, and a power as large as its
-        // exponent's size.
+        // turn the argument only lies near, a power as large as its
+        // exponent's size, and a power of a negative base whose imaginary
+        // part snapped to 0.
         {u"root(-8, 3)", 15, false},
         {u"root(1 + j/1152921504606846976, 2)", 15, false},
         {u"root(1+j, 2)*root(1-j, 2)", 15, false},
@@ -362,6 +367,7 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"ln(sqrt(2) + j)", 15, false, ANGLE_DEGREES},
         {u"sin(pi + j)", 15, false},
         {u"exp(pow(10, 30)*j + 1)", 15, false},
+        {u"pow(-2, 4 + pow(2, -80))", 15, false},
     };
     std::int32_t key = 20;
     for (const Case& c : cases) {
