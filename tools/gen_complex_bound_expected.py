@@ -112,6 +112,9 @@ FUNCTION_CHAINS = [
     ("sqrt(ln(3) - j)", 0, lambda u: roots(mpc(mp.log(3), -1), 2)),
     ("root(ln(2) + j, 3)", 1, lambda u: roots(mpc(mp.log(2), 1), 3)),
     ("exp(sin(1+j))", 1, lambda u: [exp_in(mpmath.sin(mpc(u, 1)), u)]),
+    ("pow(ln(2) + j, exp(0.5) - j)", 0,
+     lambda u: [mpmath.power(mpc(mp.log(2), 1), mpc(mp.exp(mpf("0.5")), -1))]),
+    ("log(3+j, ln(5) - 2*j)", 2, lambda u: [mpmath.log(mpc(mp.log(5), -2)) / mpmath.log(mpc(3, 1))]),
 ]
 
 RADIANS_PER_UNIT = {0: lambda: mpf(1), 1: lambda: mp.pi / 180, 2: lambda: mp.pi / 200}

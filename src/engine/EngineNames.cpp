@@ -472,25 +472,41 @@ void Evaluation::NoteComplexFunction(Condition condition, const Complex& a, cons
     ScaleRoundings(ConditionBound(condition, a, value), 1, kComplexFunctionRoundings);
 }
 
-void Evaluation::NoteComplexOnAxis(Condition condition, const Complex& a, const Complex& b,
-                                   const Complex& value, const std::array<bool, 2>& exact,
-                                   bool cut) {
-    // A power of real arguments that is the Real one (a base of no sign or
-    // a whole exponent; of a negative base, a quarter turn may have snapped),
-    // or a logarithm of positive ones, is bounded as the Real one.
-    const bool real = a.ImagPart().IsZero() && b.ImagPart().IsZero() && value.ImagPart().IsZero();
-    const bool realPower =
-        condition == Condition::Power && (!a.RealPart().IsNegative() || b.RealPart().IsInteger());
-    if (cut || !real || (!realPower && condition != Condition::LogBase)) {
+void Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex& a, const Complex& b,
+                                       const Complex& value, const std::array<bool, 2>& exact,
+                                       bool cut) {
+    const bool power = condition == Condition::Power;
+    if (cut || (!power && condition != Condition::LogBase)) {
         Unbounded();
         return;
     }
-    if (exact[0] && exact[1]) {
-        roundings_ += kComplexFunctionRoundings;
+    const bool realArguments = a.ImagPart().IsZero() && b.ImagPart().IsZero();
+    // The Real power (a base of no sign or a whole exponent), the principal
+    // root of a positive base, and a logarithm of positive arguments are
+    // bounded as the Real ones.
+    const bool positive = realArguments && a.RealPart() > 0 && b.RealPart() > 0;
+    const bool realValue =
+        realArguments && value.ImagPart().IsZero() &&
+        (power ? !a.RealPart().IsNegative() || b.RealPart().IsInteger() : positive);
+    if (realValue) {
+        if (exact[0] && exact[1])
+            roundings_ += kComplexFunctionRoundings;
+        else
+            ScaleRoundings(ConditionBound(condition, a.RealPart(), b.RealPart(), exact[1]), 1,
+                           kComplexFunctionRoundings);
         return;
     }
-    ScaleRoundings(ConditionBound(condition, a.RealPart(), b.RealPart(), exact[1]), 1,
-                   kComplexFunctionRoundings);
+    // Otherwise exp(b ln a) at guard bits or a quotient of logarithms; a
+    // root lists branches of its own, and a 0 part there may be a quarter
+    // turn's snap.
+    if ((power && PowTakesRoot(b)) || value.RealPart().IsZero() || value.ImagPart().IsZero()) {
+        Unbounded();
+        return;
+    }
+    if (exact[0] && exact[1])
+        roundings_ += kComplexFunctionRoundings;
+    else
+        ScaleRoundings(ConditionBound(condition, a, b, exact[1]), 1, kComplexFunctionRoundings);
 }
 
 void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArgument) {
@@ -703,7 +719,7 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                 } else {
                     value = CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
                 }
-                NoteComplexOnAxis(function.condition, a, b, value, exact, cut);
+                NoteComplexPowerOrLog(function.condition, a, b, value, exact, cut);
                 NoteZeroParts(value, OnAxis(a) && OnAxis(b));
                 return CutChecked(cut, offAxis, std::move(value));
             } else if constexpr (std::is_same_v<Number, Real>) {

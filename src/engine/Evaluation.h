@@ -374,9 +374,10 @@ private:
     void NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
                              bool exact);
     // The same of a Complex two-argument built-in of a and b that gave
-    // `value`: a bound only where a power or logarithm is the Real one.
-    void NoteComplexOnAxis(Condition condition, const Complex& a, const Complex& b,
-                           const Complex& value, const std::array<bool, 2>& exact, bool cut);
+    // `value`: a power or logarithm is bounded as the Real one where it is
+    // that, and by the Complex condition elsewhere but at a root's branches.
+    void NoteComplexPowerOrLog(Condition condition, const Complex& a, const Complex& b,
+                               const Complex& value, const std::array<bool, 2>& exact, bool cut);
     // The error bound's note of a Real two-argument built-in of a and b;
     // `exact` tells which of them held no rounding.
     void NoteConditioned(Condition condition, const Real& a, const Real& b,

@@ -525,6 +525,10 @@ Complex HugeIndexRoot(const Complex& z, const Real& n, AngleMeasure a, BranchSel
 
 }  // namespace
 
+bool PowTakesRoot(const Complex& w) {
+    return IsPlainReal(w) && ReciprocalWholeNumber(w.RealPart()) != 0;
+}
+
 bool MaySnapToTurn(const Complex& z, AngleMeasure a) {
     for (const Real* part : {&z.RealPart(), &z.ImagPart()}) {
         if (!mpfr_regular_p(part->Mpfr()))

@@ -31,6 +31,9 @@ using BranchSelector = std::uint32_t;
 
 // e^Re(z) (cos Im(z) + j sin Im(z)), Im(z) read in the measure.
 Complex Exp(const Complex& z, AngleMeasure a);
+// Whether Pow(z, w) takes the n-th root of z (w real and within its
+// tolerance of 1/n, |n| >= 2), which lists the root's branches.
+bool PowTakesRoot(const Complex& w);
 // Whether a function of z may have set a sine or cosine of a part, or of
 // twice a part, to its value at a quarter turn that the part only lies
 // within a tolerance of: its value then errs by more than its roundings.

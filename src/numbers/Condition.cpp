@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "numbers/ComplexFunctions.h"
+
 namespace tq {
 
 namespace {
@@ -232,6 +234,54 @@ double ConditionBound(Condition c, const Complex& z, const Complex& fz) {
             return Finished(flags, Times(az, Root(OnePlusSquare(af))));
         default:  // Logarithm
             return Finished(flags, Reciprocal(af));
+    }
+}
+
+namespace {
+
+// An upper bound of |ln z| for a nonzero z: |ln |z|| + pi, with a margin for
+// the modulus rounded at a few bits.
+Real LnBound(const Complex& z) {
+    Real r = LnMagnitude(Modulus(z));
+    mpfr_add_d(r.Mpfr(), r.Mpfr(), 4.2, MPFR_RNDU);
+    return r;
+}
+
+// 1 / |ln z| from the whole z (a modulus close to 1 keeps its distance).
+Real ReciprocalLn(const Complex& z) {
+    const Complex l = Ln(z, ANGLE_RADIANS);
+    return Reciprocal(Modulus(l));
+}
+
+}  // namespace
+
+double ConditionBound(Condition c, const Complex& a, const Complex& b, bool bExact) {
+    for (const Real* part : {&a.RealPart(), &a.ImagPart(), &b.RealPart(), &b.ImagPart()})
+        if (!mpfr_number_p(part->Mpfr()))
+            return kInfinity;
+    const bool aZero = a.RealPart().IsZero() && a.ImagPart().IsZero();
+    const bool bZero = b.RealPart().IsZero() && b.ImagPart().IsZero();
+    if (aZero || bZero)
+        return kInfinity;
+    switch (c) {
+        case Condition::Power: {
+            FlagsKept flags;
+            const Real ab = Modulus(b);
+            if (bExact)
+                return Finished(flags, ab);
+            Real r = LnBound(a);
+            mpfr_add_ui(r.Mpfr(), r.Mpfr(), 1, MPFR_RNDU);
+            return Finished(flags, Times(ab, r));
+        }
+        case Condition::LogBase: {
+            FlagsKept flags;
+            Real r = ReciprocalLn(a);
+            const Real s = ReciprocalLn(b);
+            mpfr_add(r.Mpfr(), r.Mpfr(), s.Mpfr(), MPFR_RNDU);
+            return Finished(flags, std::move(r));
+        }
+        default:
+            return kInfinity;
     }
 }
 

@@ -62,6 +62,10 @@ double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact);
 double ConditionBound(Condition c, const Complex& z, const Complex& fz);
 // Whether the kind has that Complex bound.
 bool HasComplexBound(Condition c);
+// The same of moduli for a Complex power a^b through exp(b ln a) (Power:
+// |b| for an exact b, else |b| (1 + |ln a|)) and for a logarithm ln b / ln a
+// (LogBase: 1 / |ln a| + 1 / |ln b|); +infinity for every other kind.
+double ConditionBound(Condition c, const Complex& a, const Complex& b, bool bExact);
 // How much a + b (a - b without `plus`) magnifies its terms' relative
 // errors: the larger term over the result; +infinity for a 0 or past
 // kMaxCancellation.

@@ -353,6 +353,9 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"pow(9, 2.5)", 15, true},
         {u"log(7, exp(0.3))", 15, true},
         {u"pow(2.5, ln(3))", 15, true},
+        {u"pow(ln(2) + j, exp(0.5) - j)", 15, true},
+        {u"pow(3 - 2*j, 7)", 50, true},
+        {u"log(3+j, ln(5) - 2*j)", 15, true},
         // A rounded residue, a part far below the modulus, a part that
         // cancels in a product, a function whose bound is unknown, the
         // condition of a logarithm's angle in degrees, a sine snapped to 0 at a
@@ -368,6 +371,7 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"sin(pi + j)", 15, false},
         {u"exp(pow(10, 30)*j + 1)", 15, false},
         {u"pow(-2, 4 + pow(2, -80))", 15, false},
+        {u"pow(2*j - 1, 1/3)", 15, false},
     };
     std::int32_t key = 20;
     for (const Case& c : cases) {
