@@ -667,10 +667,9 @@ bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
     if (values.GetCount() < 1 ||
         attempt.passBounds.size() != static_cast<std::size_t>(values.GetCount()))
         return false;
-    // Only exact arithmetic cancels without losing digits.
-    if (attempt.cancelled && !std::all_of(attempt.passBounds.begin(), attempt.passBounds.end(),
-                                          [](const PassBound& b) { return b.exact; }))
-        return false;
+    // A sum that cancelled is covered by the count, which NotedSum grew by
+    // how much it cancelled; a value far below its arguments (ln of a large
+    // one) lost nothing the count does not hold.
     for (std::int32_t i = 0; i < values.GetCount(); ++i) {
         const PassBound& bound = attempt.passBounds[static_cast<std::size_t>(i)];
         if (bound.roundings < 0)

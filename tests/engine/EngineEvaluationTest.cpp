@@ -355,6 +355,8 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"pow(2.5, ln(3))", 15, true},
         {u"pow(ln(2) + j, exp(0.5) - j)", 15, true},
         {u"pow(3 - 2*j, 7)", 50, true},
+        {u"ln(3000 - 6517*j)", 15, true},
+        {u"(1 + 2*j)*(3 - 4*j) - (9.5 + 1.5*j)", 15, true},
         {u"log(3+j, ln(5) - 2*j)", 15, true},
         // A rounded residue, a part far below the modulus, a part that
         // cancels in a product, a function whose bound is unknown, the
