@@ -112,6 +112,14 @@ FUNCTION_CHAINS = [
     ("sqrt(ln(3) - j)", 0, lambda u: roots(mpc(mp.log(3), -1), 2)),
     ("root(ln(2) + j, 3)", 1, lambda u: roots(mpc(mp.log(2), 1), 3)),
     ("exp(sin(1+j))", 1, lambda u: [exp_in(mpmath.sin(mpc(u, 1)), u)]),
+    ("arctan(0.5 + ln(3)*j)", 0, lambda u: [mpmath.atan(mpc("0.5", mp.log(3)))]),
+    ("arccot(ln(2) - 2*j)", 0, lambda u: [mpmath.atan(1 / mpc(mp.log(2), -2))]),
+    ("artanh(0.3 + ln(2)*j) - arcoth(2 + ln(3)*j)", 0,
+     lambda u: [mpmath.atanh(mpc("0.3", mp.log(2))) - mpmath.atanh(1 / mpc(2, mp.log(3)))]),
+    ("arccos(2 - exp(0.3)*j)", 0, lambda u: [s * mpmath.acos(mpc(2, -mp.exp(mpf("0.3"))))
+                                              for s in (1, -1)]),
+    ("arcosh(ln(5) + 0.5*j)", 0, lambda u: [s * mpmath.acosh(mpc(mp.log(5), "0.5"))
+                                             for s in (1, -1)]),
     ("pow(ln(2) + j, exp(0.5) - j)", 0,
      lambda u: [mpmath.power(mpc(mp.log(2), 1), mpc(mp.exp(mpf("0.5")), -1))]),
     ("log(3+j, ln(5) - 2*j)", 2, lambda u: [mpmath.log(mpc(mp.log(5), -2)) / mpmath.log(mpc(3, 1))]),

@@ -256,9 +256,8 @@ FastChange FastChangeOf(std::int32_t stringId) {
 
 // How much each function magnifies its argument's relative error, by its
 // name's id, as a Real function and as a Complex one (normwise); a function
-// not listed, or Unknown, carries no error bound. The Complex column names
-// arcsin, arccos and arccot by their Real kind though they carry none, and
-// pow and log by theirs, which bounds them on the real axis.
+// not listed, or Unknown, carries no error bound; pow and log carry their
+// Real kind, which bounds them as Complex ones too.
 Condition ConditionOf(std::int32_t stringId, NumberType type) {
     struct Row {
         std::int32_t stringId;
@@ -275,22 +274,22 @@ Condition ConditionOf(std::int32_t stringId, NumberType type) {
         {160, C::SecCsc, C::ArgumentRoot},
         {136, C::ArcSinCos, C::ArcSinCos},
         {137, C::ArcSinCos, C::ArcSinCos},
-        {138, C::AtMostOne, C::Unknown},
+        {138, C::AtMostOne, C::ArcTanOfComplex},
         {139, C::ArcCot, C::ArcCot},
-        {162, C::ArcSecCsc, C::Unknown},
-        {163, C::ArcSecCsc, C::Unknown},
+        {162, C::ArcSecCsc, C::ArcSecCsc},
+        {163, C::ArcSecCsc, C::ArcSecCsc},
         {140, C::ArgumentPlusOne, C::ArgumentRootOverValue},
         {141, C::Argument, C::ArgumentRootOverValue},
         {142, C::AtMostOne, C::TanCot},
         {143, C::AtMostOne, C::TanCot},
         {164, C::Argument, C::ArgumentRoot},
         {165, C::ArgumentPlusOne, C::ArgumentRoot},
-        {144, C::AtMostOne, C::Unknown},
-        {145, C::ArCosh, C::Unknown},
-        {146, C::ArTanhCoth, C::Unknown},
-        {147, C::ArTanhCoth, C::Unknown},
-        {166, C::ArSech, C::Unknown},
-        {167, C::ArCsch, C::Unknown},
+        {144, C::AtMostOne, C::ArSinhOfComplex},
+        {145, C::ArCosh, C::ArCosh},
+        {146, C::ArTanhCoth, C::ArTanhCoth},
+        {147, C::ArTanhCoth, C::ArTanhCoth},
+        {166, C::ArSech, C::ArSech},
+        {167, C::ArCsch, C::ArCsch},
         {158, C::Argument, C::Argument},
         {149, C::Logarithm, C::Logarithm},
         {171, C::Logarithm, C::Logarithm},

@@ -451,25 +451,32 @@ void Evaluation::NoteConditioned(Condition condition, const Real& a, const Real&
 
 void Evaluation::NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
                                      bool exact) {
-    // sqrt, abs and the logarithms read no turn; the others' parts are sines
-    // and cosines of the argument's parts, which may have snapped.
-    const bool turns = condition != Condition::Half && condition != Condition::AtMostOne &&
-                       condition != Condition::Logarithm;
+    // exp, the circular and hyperbolic functions' parts are sines and
+    // cosines of the argument's parts, which may have snapped.
+    const bool turns = condition == Condition::Argument ||
+                       condition == Condition::ArgumentRootOverValue ||
+                       condition == Condition::TanCot || condition == Condition::ArgumentRoot;
     if (!HasComplexBound(condition) || (turns && MaySnapToTurn(a, GetAngleMeasure()))) {
         Unbounded();
         return;
     }
-    if (exact) {
+    // An inverse of another function taken of 1/z carries the reciprocal's
+    // roundings through its condition.
+    const bool ofReciprocal = OfReciprocal(condition);
+    if (exact && !ofReciprocal) {
         roundings_ += kComplexFunctionRoundings;
         return;
     }
     // A part read in degrees or grads is scaled down on the way, which only
-    // shrinks its error; the logarithm's angle in them is scaled up.
-    if (condition == Condition::Logarithm && GetAngleMeasure() != ANGLE_RADIANS) {
+    // shrinks its error; an angle a logarithm or an inverse gives in them is
+    // scaled up.
+    if (!turns && condition != Condition::Half && condition != Condition::AtMostOne &&
+        GetAngleMeasure() != ANGLE_RADIANS) {
         Unbounded();
         return;
     }
-    ScaleRoundings(ConditionBound(condition, a, value), 1, kComplexFunctionRoundings);
+    ScaleRoundings(ConditionBound(condition, a, value),
+                   ofReciprocal ? kComplexReciprocalRoundings : 1, kComplexFunctionRoundings);
 }
 
 void Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex& a, const Complex& b,

@@ -355,6 +355,8 @@ private:
     // sums only of squares or of exact terms, within ten roundings of
     // itself.
     static constexpr std::int32_t kComplexFunctionRoundings = 16;
+    // The reciprocal an inverse function takes first: 1/z = conj z / |z|^2.
+    static constexpr std::int32_t kComplexReciprocalRoundings = 4;
     // Past these a sum's growth or a count leaves nothing to vouch for.
     static constexpr double kMostComplexSumGrowth = 64;
     static constexpr double kMostRoundings = 1 << 20;
@@ -369,8 +371,8 @@ private:
     void ScaleRoundings(double factor, std::int32_t before, std::int32_t after);
     // The error bound's note of a Complex function of `a` that gave
     // `value`: its own roundings, and its condition's scaling of an inexact
-    // argument's (a logarithm's in radians only); none for a kind without a
-    // Complex bound or a part snapped to a quarter turn.
+    // argument's (of a logarithm or an inverse in radians only); none for a
+    // kind without a Complex bound or a part snapped to a quarter turn.
     void NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
                              bool exact);
     // The same of a Complex two-argument built-in of a and b that gave

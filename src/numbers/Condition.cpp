@@ -191,6 +191,18 @@ Real Modulus(const Complex& z) {
     return r;
 }
 
+// |1 - z^2| as |1 - z| |1 + z|, each difference rounded once from the whole
+// z (its relative accuracy kept next to 1 and -1); with `plus`, |1 + z^2| as
+// |z - j| |z + j|.
+Real SquareFromOne(const Complex& z, bool plus) {
+    const std::int32_t bits = z.GetPrecisionBits() + 8;
+    const Complex one = plus ? Complex(Real(bits, 0), Real(bits, 1)) : Complex(bits, 1);
+    Complex w = z;
+    w.RealPart().SetPrecisionBits(bits);
+    w.ImagPart().SetPrecisionBits(bits);
+    return Times(Modulus(w - one), Modulus(w + one));
+}
+
 }  // namespace
 
 bool HasComplexBound(Condition c) {
@@ -202,10 +214,24 @@ bool HasComplexBound(Condition c) {
         case Condition::TanCot:
         case Condition::ArgumentRoot:
         case Condition::Logarithm:
+        case Condition::ArcSinCos:
+        case Condition::ArCosh:
+        case Condition::ArTanhCoth:
+        case Condition::ArcSecCsc:
+        case Condition::ArSech:
+        case Condition::ArCsch:
+        case Condition::ArcCot:
+        case Condition::ArcTanOfComplex:
+        case Condition::ArSinhOfComplex:
             return true;
         default:
             return false;
     }
+}
+
+bool OfReciprocal(Condition c) {
+    return c == Condition::ArcCot || c == Condition::ArcSecCsc || c == Condition::ArSech ||
+           c == Condition::ArCsch || c == Condition::ArTanhCoth;
 }
 
 double ConditionBound(Condition c, const Complex& z, const Complex& fz) {
@@ -232,8 +258,23 @@ double ConditionBound(Condition c, const Complex& z, const Complex& fz) {
             return Finished(flags, Over(Times(az, OnePlusSquare(af)), af));
         case Condition::ArgumentRoot:
             return Finished(flags, Times(az, Root(OnePlusSquare(af))));
-        default:  // Logarithm
+        case Condition::Logarithm:
             return Finished(flags, Reciprocal(af));
+        case Condition::ArcSinCos:
+        case Condition::ArCosh:
+            return Finished(flags, Over(az, Times(Root(SquareFromOne(z, false)), af)));
+        case Condition::ArTanhCoth:
+            return Finished(flags, Over(az, Times(SquareFromOne(z, false), af)));
+        case Condition::ArcSecCsc:
+        case Condition::ArSech:
+            return Finished(flags, Reciprocal(Times(Root(SquareFromOne(z, false)), af)));
+        case Condition::ArCsch:
+            return Finished(flags, Reciprocal(Times(Root(SquareFromOne(z, true)), af)));
+        case Condition::ArcCot:
+        case Condition::ArcTanOfComplex:
+            return Finished(flags, Over(az, Times(SquareFromOne(z, true), af)));
+        default:  // ArSinhOfComplex
+            return Finished(flags, Over(az, Times(Root(SquareFromOne(z, true)), af)));
     }
 }
 

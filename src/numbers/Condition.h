@@ -35,6 +35,9 @@ enum class Condition : std::uint8_t {
     // sqrt(1 + |f|^2).
     ArgumentRootOverValue,  // |z| sqrt(1 + |f|^2) / |f|
     ArgumentRoot,           // |z| sqrt(1 + |f|^2)
+    // Complex only: arctan and arsinh, |f'| = 1 / |1 + z^2| and its root.
+    ArcTanOfComplex,  // |z| / (|1 + z^2| |f|)
+    ArSinhOfComplex,  // |z| / (sqrt|1 + z^2| |f|)
     // Two arguments (a, b), each bound covering both.
     Power,      // a^b: |b| for an exact b, else |b| (1 + |ln a|) with a > 0
     RootIndex,  // a^(1/b): (1 + |ln a|) / |b| with a > 0, also covering 1/b rounded
@@ -57,11 +60,18 @@ double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact);
 // The same of moduli for a Complex function in radians (a normwise bound:
 // |z f'(z)| / |f(z)|), where the kind has one for Complex arguments:
 // AtMostOne (abs), Half (sqrt), Argument (exp), ArgumentRootOverValue,
-// TanCot (tan, cot, tanh, coth: |f'| <= 1 + |f|^2), ArgumentRoot and
-// Logarithm (ln, lg); +infinity for every other.
+// TanCot (tan, cot, tanh, coth: |f'| <= 1 + |f|^2), ArgumentRoot,
+// Logarithm (ln, lg) and the inverse functions in radians, their Real kinds'
+// forms with |1 - x^2| as |1 - z| |1 + z| and 1 + x^2 as |z - j| |z + j|;
+// +infinity for every other.
 double ConditionBound(Condition c, const Complex& z, const Complex& fz);
 // Whether the kind has that Complex bound.
 bool HasComplexBound(Condition c);
+// Whether a Complex function of that kind may be an inverse of another taken
+// of 1/z (arccot, arcsec, arccsc, arcoth, arsech, arcsch; artanh shares
+// arcoth's kind): the rounding of the reciprocal is magnified by the
+// condition too.
+bool OfReciprocal(Condition c);
 // The same of moduli for a Complex power a^b through exp(b ln a) (Power:
 // |b| for an exact b, else |b| (1 + |ln a|)) and for a logarithm ln b / ln a
 // (LogBase: 1 / |ln a| + 1 / |ln b|); +infinity for every other kind.

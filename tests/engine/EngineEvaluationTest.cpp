@@ -356,11 +356,14 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"pow(ln(2) + j, exp(0.5) - j)", 15, true},
         {u"pow(3 - 2*j, 7)", 50, true},
         {u"ln(3000 - 6517*j)", 15, true},
+        {u"arcsin(2+j)", 15, true},
+        {u"arcsin(2+j) + arctan(1 - 3*j)", 50, true, ANGLE_GRADS},
+        {u"arcosh(ln(5) + 0.5*j) * artanh(0.3 + ln(2)*j)", 15, true},
         {u"(1 + 2*j)*(3 - 4*j) - (9.5 + 1.5*j)", 15, true},
         {u"log(3+j, ln(5) - 2*j)", 15, true},
         // A rounded residue, a part far below the modulus, a part that
-        // cancels in a product, a function whose bound is unknown, the
-        // condition of a logarithm's angle in degrees, a sine snapped to 0 at a
+        // cancels in a product, the condition of an angle an inverse gives
+        // in degrees, a sine snapped to 0 at a
         // turn the argument only lies near, a power as large as its
         // exponent's size, and a power of a negative base whose imaginary
         // part snapped to 0.
@@ -368,7 +371,7 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"root(1 + j/1152921504606846976, 2)", 15, false},
         {u"root(1+j, 2)*root(1-j, 2)", 15, false},
         {u"pi*(1+j) - pi*j", 15, false},
-        {u"arcsin(2+j)", 15, false},
+        {u"arccos(ln(2) + j)", 15, false, ANGLE_DEGREES},
         {u"ln(sqrt(2) + j)", 15, false, ANGLE_DEGREES},
         {u"sin(pi + j)", 15, false},
         {u"exp(pow(10, 30)*j + 1)", 15, false},
