@@ -102,12 +102,14 @@ double Finished(const FlagsKept& flags, Real bound, double most = kMaxCondition)
 
 }  // namespace
 
-double ConditionBound(Condition c, const Real& x, const Real& fx) {
-    if (!mpfr_number_p(x.Mpfr()) || !mpfr_regular_p(fx.Mpfr()))
-        return kInfinity;
-    FlagsKept flags;
-    const Real ax = Magnitude(x);
-    const Real af = Magnitude(fx);
+namespace {
+
+// The bound of kind c from |x| and |f|, and for the inverse functions
+// |1 - x^2| and 1 + |x^2| (`fromOne(false)`, `fromOne(true)`, made only when
+// asked); +infinity for a kind without one.
+template <typename FromOne>
+double BoundOf(Condition c, const FlagsKept& flags, const Real& ax, const Real& af,
+               FromOne fromOne) {
     switch (c) {
         case Condition::AtMostOne:
             return 1;
@@ -126,23 +128,45 @@ double ConditionBound(Condition c, const Real& x, const Real& fx) {
             return Finished(flags, Over(Times(ax, OnePlusSquare(af)), af));
         case Condition::SecCsc:
             return Finished(flags, Times(ax, af));
+        case Condition::ArgumentRootOverValue:
+            return Finished(flags, Over(Times(ax, Root(OnePlusSquare(af))), af));
+        case Condition::ArgumentRoot:
+            return Finished(flags, Times(ax, Root(OnePlusSquare(af))));
         case Condition::Logarithm:
             return Finished(flags, Reciprocal(af));
         case Condition::ArcSinCos:
         case Condition::ArCosh:
-            return Finished(flags, Over(ax, Times(Root(DistanceOfSquareToOne(x)), af)));
-        case Condition::ArcCot:
-            return Finished(flags, Over(ax, Times(OnePlusSquare(ax), af)));
+            return Finished(flags, Over(ax, Times(Root(fromOne(false)), af)));
+        case Condition::ArTanhCoth:
+            return Finished(flags, Over(ax, Times(fromOne(false), af)));
         case Condition::ArcSecCsc:
         case Condition::ArSech:
-            return Finished(flags, Reciprocal(Times(Root(DistanceOfSquareToOne(x)), af)));
-        case Condition::ArTanhCoth:
-            return Finished(flags, Over(ax, Times(DistanceOfSquareToOne(x), af)));
+            return Finished(flags, Reciprocal(Times(Root(fromOne(false)), af)));
         case Condition::ArCsch:
-            return Finished(flags, Reciprocal(Times(Root(OnePlusSquare(ax)), af)));
+            return Finished(flags, Reciprocal(Times(Root(fromOne(true)), af)));
+        case Condition::ArcCot:
+        case Condition::ArcTanOfComplex:
+            return Finished(flags, Over(ax, Times(fromOne(true), af)));
+        case Condition::ArSinhOfComplex:
+            return Finished(flags, Over(ax, Times(Root(fromOne(true)), af)));
         default:
             return kInfinity;
     }
+}
+
+}  // namespace
+
+double ConditionBound(Condition c, const Real& x, const Real& fx) {
+    if (!mpfr_number_p(x.Mpfr()) || !mpfr_regular_p(fx.Mpfr()))
+        return kInfinity;
+    // The Complex forms hold no Real function.
+    if (c == Condition::ArgumentRootOverValue || c == Condition::ArgumentRoot ||
+        c == Condition::ArcTanOfComplex || c == Condition::ArSinhOfComplex)
+        return kInfinity;
+    FlagsKept flags;
+    const Real ax = Magnitude(x);
+    return BoundOf(c, flags, ax, Magnitude(fx),
+                   [&](bool plus) { return plus ? OnePlusSquare(ax) : DistanceOfSquareToOne(x); });
 }
 
 double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact) {
@@ -241,41 +265,10 @@ double ConditionBound(Condition c, const Complex& z, const Complex& fz) {
         if (!mpfr_number_p(part->Mpfr()))
             return kInfinity;
     FlagsKept flags;
-    const Real az = Modulus(z);
     const Real af = Modulus(fz);
     if (af.IsZero())
         return kInfinity;
-    switch (c) {
-        case Condition::AtMostOne:
-            return 1;
-        case Condition::Half:
-            return 0.5;
-        case Condition::Argument:
-            return Finished(flags, az);
-        case Condition::ArgumentRootOverValue:
-            return Finished(flags, Over(Times(az, Root(OnePlusSquare(af))), af));
-        case Condition::TanCot:
-            return Finished(flags, Over(Times(az, OnePlusSquare(af)), af));
-        case Condition::ArgumentRoot:
-            return Finished(flags, Times(az, Root(OnePlusSquare(af))));
-        case Condition::Logarithm:
-            return Finished(flags, Reciprocal(af));
-        case Condition::ArcSinCos:
-        case Condition::ArCosh:
-            return Finished(flags, Over(az, Times(Root(SquareFromOne(z, false)), af)));
-        case Condition::ArTanhCoth:
-            return Finished(flags, Over(az, Times(SquareFromOne(z, false), af)));
-        case Condition::ArcSecCsc:
-        case Condition::ArSech:
-            return Finished(flags, Reciprocal(Times(Root(SquareFromOne(z, false)), af)));
-        case Condition::ArCsch:
-            return Finished(flags, Reciprocal(Times(Root(SquareFromOne(z, true)), af)));
-        case Condition::ArcCot:
-        case Condition::ArcTanOfComplex:
-            return Finished(flags, Over(az, Times(SquareFromOne(z, true), af)));
-        default:  // ArSinhOfComplex
-            return Finished(flags, Over(az, Times(Root(SquareFromOne(z, true)), af)));
-    }
+    return BoundOf(c, flags, Modulus(z), af, [&](bool plus) { return SquareFromOne(z, plus); });
 }
 
 namespace {
