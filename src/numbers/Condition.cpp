@@ -100,12 +100,8 @@ double Finished(const FlagsKept& flags, Real bound, double most = kMaxCondition)
     return d > most ? kInfinity : d;
 }
 
-}  // namespace
-
-namespace {
-
 // The bound of kind c from |x| and |f|, and for the inverse functions
-// |1 - x^2| and 1 + |x^2| (`fromOne(false)`, `fromOne(true)`, made only when
+// |1 - x^2| and |1 + x^2| (`fromOne(false)`, `fromOne(true)`, made only when
 // asked); +infinity for a kind without one.
 template <typename FromOne>
 double BoundOf(Condition c, const FlagsKept& flags, const Real& ax, const Real& af,
@@ -152,6 +148,38 @@ double BoundOf(Condition c, const FlagsKept& flags, const Real& ax, const Real& 
         default:
             return kInfinity;
     }
+}
+
+Real Modulus(const Complex& z) {
+    Real r(kBits);
+    mpfr_hypot(r.Mpfr(), z.RealPart().Mpfr(), z.ImagPart().Mpfr(), MPFR_RNDN);
+    return r;
+}
+
+// |1 - z^2| as |1 - z| |1 + z|, each difference rounded once from the whole
+// z (its relative accuracy kept next to 1 and -1); with `plus`, |1 + z^2| as
+// |z - j| |z + j|.
+Real SquareFromOne(const Complex& z, bool plus) {
+    const std::int32_t bits = z.GetPrecisionBits() + 8;
+    const Complex one = plus ? Complex(Real(bits, 0), Real(bits, 1)) : Complex(bits, 1);
+    Complex w = z;
+    w.RealPart().SetPrecisionBits(bits);
+    w.ImagPart().SetPrecisionBits(bits);
+    return Times(Modulus(w - one), Modulus(w + one));
+}
+
+// An upper bound of |ln z| for a nonzero z: |ln |z|| + pi, with a margin for
+// the modulus rounded at a few bits.
+Real LnBound(const Complex& z) {
+    Real r = LnMagnitude(Modulus(z));
+    mpfr_add_d(r.Mpfr(), r.Mpfr(), 4.2, MPFR_RNDU);
+    return r;
+}
+
+// 1 / |ln z| from the whole z (a modulus close to 1 keeps its distance).
+Real ReciprocalLn(const Complex& z) {
+    const Complex l = Ln(z, ANGLE_RADIANS);
+    return Reciprocal(Modulus(l));
 }
 
 }  // namespace
@@ -207,28 +235,6 @@ double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact) {
     }
 }
 
-namespace {
-
-Real Modulus(const Complex& z) {
-    Real r(kBits);
-    mpfr_hypot(r.Mpfr(), z.RealPart().Mpfr(), z.ImagPart().Mpfr(), MPFR_RNDN);
-    return r;
-}
-
-// |1 - z^2| as |1 - z| |1 + z|, each difference rounded once from the whole
-// z (its relative accuracy kept next to 1 and -1); with `plus`, |1 + z^2| as
-// |z - j| |z + j|.
-Real SquareFromOne(const Complex& z, bool plus) {
-    const std::int32_t bits = z.GetPrecisionBits() + 8;
-    const Complex one = plus ? Complex(Real(bits, 0), Real(bits, 1)) : Complex(bits, 1);
-    Complex w = z;
-    w.RealPart().SetPrecisionBits(bits);
-    w.ImagPart().SetPrecisionBits(bits);
-    return Times(Modulus(w - one), Modulus(w + one));
-}
-
-}  // namespace
-
 bool HasComplexBound(Condition c) {
     switch (c) {
         case Condition::AtMostOne:
@@ -270,24 +276,6 @@ double ConditionBound(Condition c, const Complex& z, const Complex& fz) {
         return kInfinity;
     return BoundOf(c, flags, Modulus(z), af, [&](bool plus) { return SquareFromOne(z, plus); });
 }
-
-namespace {
-
-// An upper bound of |ln z| for a nonzero z: |ln |z|| + pi, with a margin for
-// the modulus rounded at a few bits.
-Real LnBound(const Complex& z) {
-    Real r = LnMagnitude(Modulus(z));
-    mpfr_add_d(r.Mpfr(), r.Mpfr(), 4.2, MPFR_RNDU);
-    return r;
-}
-
-// 1 / |ln z| from the whole z (a modulus close to 1 keeps its distance).
-Real ReciprocalLn(const Complex& z) {
-    const Complex l = Ln(z, ANGLE_RADIANS);
-    return Reciprocal(Modulus(l));
-}
-
-}  // namespace
 
 double ConditionBound(Condition c, const Complex& a, const Complex& b, bool bExact) {
     for (const Real* part : {&a.RealPart(), &a.ImagPart(), &b.RealPart(), &b.ImagPart()})
