@@ -145,7 +145,7 @@ void Evaluation::ScaleRoundings(double factor, std::int32_t before, std::int32_t
     if (!bounded_)
         return;
     // Each bound says how far it may be carried.
-    if (!(factor <= kMaxCancellation)) {
+    if (!(factor <= kMaxCondition)) {
         Unbounded();
         return;
     }
@@ -195,12 +195,12 @@ Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus) {
     }
     mpfr_div(terms.Mpfr(), terms.Mpfr(), m.Mpfr(), MPFR_RNDU);
     const double growth = mpfr_get_d(terms.Mpfr(), MPFR_RNDU);
-    if (!(growth <= kMostComplexSumGrowth)) {
+    if (!(growth <= kMaxCondition)) {
         Unbounded();
         return sum;
     }
-    const double grown = std::ceil(growth * roundings_) + 1;
-    if (grown > kMostRoundings)
+    const double grown = std::ceil(growth * static_cast<double>(roundings_)) + 1;
+    if (!(grown <= static_cast<double>(kMaxRoundings)))
         Unbounded();
     else
         roundings_ = static_cast<std::int64_t>(grown);

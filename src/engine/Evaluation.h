@@ -357,9 +357,6 @@ private:
     static constexpr std::int32_t kComplexFunctionRoundings = 16;
     // The reciprocal an inverse function takes first: 1/z = conj z / |z|^2.
     static constexpr std::int32_t kComplexReciprocalRoundings = 4;
-    // Past these a sum's growth or a count leaves nothing to vouch for.
-    static constexpr double kMostComplexSumGrowth = 64;
-    static constexpr double kMostRoundings = 1 << 20;
     // a + b or a - b of Complex with the bound's note: the errors of the
     // terms grow by as much as their moduli exceed the sum's.
     Complex NotedSum(Complex a, const Complex& b, bool plus);

@@ -92,12 +92,12 @@ Real LnMagnitude(const Real& a) {
 
 // The bound with a margin for the roundings that made it: each of the few
 // operations above errs by 2^-40 at most.
-double Finished(const FlagsKept& flags, Real bound, double most = kMaxCondition) {
+double Finished(const FlagsKept& flags, Real bound) {
     if (flags.LeftRange() || !mpfr_number_p(bound.Mpfr()))
         return kInfinity;
     mpfr_mul_d(bound.Mpfr(), bound.Mpfr(), 1 + 0x1p-20, MPFR_RNDU);
     const double d = mpfr_get_d(bound.Mpfr(), MPFR_RNDU);
-    return d > most ? kInfinity : d;
+    return d > kMaxCondition ? kInfinity : d;
 }
 
 // The bound of kind c from |x| and |f|, and for the inverse functions
@@ -320,7 +320,7 @@ double CancellationBound(const Real& a, const Real& b, bool plus) {
     if (result.IsZero())
         return kInfinity;
     const Real& larger = mpfr_cmpabs(a.Mpfr(), b.Mpfr()) >= 0 ? a : b;
-    return Finished(flags, Over(Magnitude(larger), Magnitude(result)), kMaxCancellation);
+    return Finished(flags, Over(Magnitude(larger), Magnitude(result)));
 }
 
 }  // namespace tq

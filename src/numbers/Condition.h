@@ -44,12 +44,10 @@ enum class Condition : std::uint8_t {
     LogBase,    // ln a / ln b (either order): max(1 / |ln a|, 1 / |ln b|)
 };
 
-// Above this a function's bound is not worth carrying: the error it allows
-// would hide every digit shown.
-inline constexpr double kMaxCondition = 0x1p20;
-// A cancellation may lose more: the check's higher precision still shows
-// what is left.
-inline constexpr double kMaxCancellation = 0x1p60;
+// Above this a bound is not worth carrying. A condition far past the
+// working precision's guard bits still vouches for the digits at the
+// check's higher precisions, where the same count of roundings is smaller.
+inline constexpr double kMaxCondition = 0x1p60;
 
 // An upper bound of the function's condition at x (in radians) where it gave
 // fx, with a margin for its own low-precision computation; +infinity where
@@ -78,7 +76,7 @@ bool OfReciprocal(Condition c);
 double ConditionBound(Condition c, const Complex& a, const Complex& b, bool bExact);
 // How much a + b (a - b without `plus`) magnifies its terms' relative
 // errors: the larger term over the result; +infinity for a 0 or past
-// kMaxCancellation.
+// kMaxCondition.
 double CancellationBound(const Real& a, const Real& b, bool plus);
 
 }  // namespace tq

@@ -55,7 +55,7 @@ TEST(ConditionTest, SumsFailuresAndFlags) {
     EXPECT_TRUE(std::isinf(ConditionBound(Condition::Unknown, Read("2"), Read("3"))));
     EXPECT_TRUE(std::isinf(ConditionBound(Condition::ArgumentOverValue, Read("1"), Real(200))));
     mpfr_clear_flags();
-    EXPECT_TRUE(std::isinf(ConditionBound(Condition::Argument, Read("1e9"), Read("1"))));
+    EXPECT_TRUE(std::isinf(ConditionBound(Condition::Argument, Read("1e19"), Read("1"))));
     EXPECT_EQ(mpfr_inexflag_p(), 0);
     mpfr_set_inexflag();
     ConditionBound(Condition::TanCot, Read("1.3"), Read("3.6"));
