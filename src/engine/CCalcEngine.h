@@ -102,6 +102,9 @@ public:
     // How many Real or Complex values so far were evaluated a second time,
     // their first evaluation's error bound not vouching for them.
     std::int64_t ConfirmingEvaluations() const;
+    // How many evaluations at a higher precision the check ran so far, the
+    // first evaluations not counted.
+    std::int64_t CheckEvaluations() const;
     // Whether a simple result may take the computing pass alone (on from the
     // start; see Evaluation::Evaluate). Off, every result takes both passes:
     // the reference the shortcut is held to. Not while an evaluation runs.

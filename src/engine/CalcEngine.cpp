@@ -30,6 +30,10 @@ std::int64_t CCalcEngine::ConfirmingEvaluations() const {
     return evaluation_->ConfirmingEvaluations();
 }
 
+std::int64_t CCalcEngine::CheckEvaluations() const {
+    return evaluation_->CheckEvaluations();
+}
+
 void CCalcEngine::SetComputingAlone(bool on) {
     computingAlone_ = on;
 }

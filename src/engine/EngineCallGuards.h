@@ -1,7 +1,7 @@
 #pragma once
-// Scoped state of the calls of definitions and of the built-ins that bind a
-// variable: the count of those that hold the messages back, and the depth of
-// definitions evaluated inside one another.
+// Scoped state of the calls of definitions and built-ins: the count of those
+// that hold the messages back, the depth of definitions evaluated inside one
+// another, and the terms' magnitudes a built-in's arguments leave.
 
 #include <algorithm>
 
@@ -48,6 +48,40 @@ public:
 
 private:
     Evaluation& evaluation_;
+};
+
+// The magnitudes of the terms added inside a built-in's arguments, kept
+// apart from the caller's while they are read. A call that knows its
+// condition passes on only what its value may have lost to them: the terms
+// of a large argument did not cancel into the tiny csc of it. Otherwise, or
+// on a failure, they pass on as they are.
+class Evaluation::ArgumentMagnitudes {
+public:
+    explicit ArgumentMagnitudes(Evaluation& evaluation)
+        : evaluation_(evaluation), largest_(evaluation.largest_), saw_(evaluation.saw_) {
+        evaluation_.saw_ = {false, false};
+    }
+    ~ArgumentMagnitudes() {
+        if (!carried_)
+            CarryTops(0, 0, false, 0);
+    }
+    ArgumentMagnitudes(const ArgumentMagnitudes&) = delete;
+    ArgumentMagnitudes& operator=(const ArgumentMagnitudes&) = delete;
+    // The value of arguments whose largest part is `argument` (of two, the
+    // smaller one's); `condition` bounds how far their relative error
+    // reaches the value's, +infinity where none is known.
+    template <typename Number>
+    void Carry(const Number& argument, const Number& value, double condition);
+    template <typename Number>
+    void Carry(const Number& a, const Number& b, const Number& value, double condition);
+
+private:
+    void CarryTops(std::int64_t argumentTop, std::int64_t valueTop, bool known, double condition);
+
+    Evaluation& evaluation_;
+    std::array<std::int64_t, 2> largest_;
+    std::array<bool, 2> saw_;
+    bool carried_ = false;
 };
 
 // The variable of one sum, product or integral for the reading of its body.

@@ -503,6 +503,7 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
         checkDigits_ = round == 0 ? digits - working : 0;
         checkRound_ = true;
         Attempt<Values> attempt = TryAt(digits, once);
+        ++checkEvaluations_;
         checkDigits_ = 0;
         // The error bound may vouch at the higher precision what it could
         // not at the first (a value next to a rounding boundary, a sum that
@@ -589,6 +590,7 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
         std::any_of(before->atFloor.begin(), before->atFloor.end(), [](bool b) { return b; }) &&
         std::none_of(last.atFloor.begin(), last.atFloor.end(), [](bool b) { return b; })) {
         const Attempt<Values> between = TryAt((before->digits + last.digits) / 2, once);
+        ++checkEvaluations_;
         if (between.values && !between.cancelled && !Blocked(between, ceiling) &&
             alike(*between.values, *last.values, precision, false, 0).alike)
             return std::move(*last.values);

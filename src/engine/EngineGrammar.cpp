@@ -10,6 +10,7 @@
 
 #include "numbers/Precision.h"
 
+#include "engine/EngineCallGuards.h"
 #include "engine/EngineGuards.h"
 #include "engine/EngineNumberTraits.h"
 #include "engine/Evaluation.h"
@@ -346,6 +347,59 @@ std::int64_t TopExponent(const Complex& z) {
 }
 
 }  // namespace
+
+void Evaluation::ArgumentMagnitudes::CarryTops(std::int64_t argumentTop, std::int64_t valueTop,
+                                               bool known, double condition) {
+    carried_ = true;
+    std::array<std::int64_t, 2> inner = evaluation_.largest_;
+    const std::array<bool, 2> innerSaw = evaluation_.saw_;
+    if (known && condition <= kMaxCondition && argumentTop != kNoExponent &&
+        valueTop != kNoExponent) {
+        // The arguments err relatively by as much as their terms exceed
+        // them; the value by that times the condition: a term lies at most
+        // that far above it. Never above what the terms themselves say.
+        std::int64_t top = kNoExponent;
+        for (std::size_t axis = 0; axis < 2; ++axis) {
+            if (innerSaw[axis])
+                top = std::max(top, inner[axis]);
+        }
+        const std::int64_t lost = std::max<std::int64_t>(top - argumentTop, 0);
+        const auto conditionBits =
+            static_cast<std::int64_t>(std::ceil(std::log2(std::max(condition, 1.0))));
+        for (std::size_t axis = 0; axis < 2; ++axis)
+            inner[axis] = std::min(inner[axis], valueTop + lost + conditionBits);
+    }
+    evaluation_.largest_ = largest_;
+    evaluation_.saw_ = saw_;
+    for (std::size_t axis = 0; axis < 2; ++axis) {
+        if (innerSaw[axis] && (!saw_[axis] || inner[axis] > largest_[axis])) {
+            evaluation_.largest_[axis] = inner[axis];
+            evaluation_.saw_[axis] = true;
+        }
+    }
+}
+
+template <typename Number>
+void Evaluation::ArgumentMagnitudes::Carry(const Number& argument, const Number& value,
+                                           double condition) {
+    CarryTops(TopExponent(argument), TopExponent(value), true, condition);
+}
+
+template <typename Number>
+void Evaluation::ArgumentMagnitudes::Carry(const Number& a, const Number& b, const Number& value,
+                                           double condition) {
+    const std::int64_t ta = TopExponent(a);
+    const std::int64_t tb = TopExponent(b);
+    // A 0 argument has no size to lose against.
+    const std::int64_t smaller = ta == kNoExponent ? tb : tb == kNoExponent ? ta : std::min(ta, tb);
+    CarryTops(smaller, TopExponent(value), true, condition);
+}
+
+template void Evaluation::ArgumentMagnitudes::Carry(const Real&, const Real&, double);
+template void Evaluation::ArgumentMagnitudes::Carry(const Complex&, const Complex&, double);
+template void Evaluation::ArgumentMagnitudes::Carry(const Real&, const Real&, const Real&, double);
+template void Evaluation::ArgumentMagnitudes::Carry(const Complex&, const Complex&, const Complex&,
+                                                    double);
 
 template <typename Number>
 Evaluation::SumOperands Evaluation::SumOperandsOf(const Number& a, const Number& b) const {

@@ -11,6 +11,7 @@
 
 #include <mpfr.h>
 
+#include "engine/EngineCallGuards.h"
 #include "engine/EngineGuards.h"
 #include "engine/EngineNumberTraits.h"
 #include "engine/Evaluation.h"
@@ -434,23 +435,25 @@ Complex Evaluation::Absorbing(const Complex& argument, Complex result, bool exac
     return result;
 }
 
-void Evaluation::NoteConditioned(Condition condition, const Real& a, const Real& b,
-                                 const std::array<bool, 2>& exact) {
+double Evaluation::NoteConditioned(Condition condition, const Real& a, const Real& b,
+                                   const std::array<bool, 2>& exact) {
     if (condition == Condition::Unknown) {
         Unbounded();
-        return;
+        return kNoCondition;
     }
     // Whole-number roots and powers of exact arguments are rounded once or
     // twice; a root taken as a power rounds its index's reciprocal first.
     if (exact[0] && exact[1] && condition != Condition::RootIndex) {
         roundings_ += 4;
-        return;
+        return 1;
     }
-    ScaleRoundings(ConditionBound(condition, a, b, exact[1]), 1, 4);
+    const double bound = ConditionBound(condition, a, b, exact[1]);
+    ScaleRoundings(bound, 1, 4);
+    return bound;
 }
 
-void Evaluation::NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
-                                     bool exact) {
+double Evaluation::NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
+                                       bool exact) {
     // exp, the circular and hyperbolic functions' parts are sines and
     // cosines of the argument's parts, which may have snapped.
     const bool turns = condition == Condition::Argument ||
@@ -458,14 +461,14 @@ void Evaluation::NoteComplexFunction(Condition condition, const Complex& a, cons
                        condition == Condition::TanCot || condition == Condition::ArgumentRoot;
     if (!HasComplexBound(condition) || (turns && MaySnapToTurn(a, GetAngleMeasure()))) {
         Unbounded();
-        return;
+        return kNoCondition;
     }
     // An inverse of another function taken of 1/z carries the reciprocal's
     // roundings through its condition.
     const bool ofReciprocal = OfReciprocal(condition);
     if (exact && !ofReciprocal) {
         roundings_ += kComplexFunctionRoundings;
-        return;
+        return 1;
     }
     // A part read in degrees or grads is scaled down on the way, which only
     // shrinks its error; an angle a logarithm or an inverse gives in them is
@@ -473,19 +476,21 @@ void Evaluation::NoteComplexFunction(Condition condition, const Complex& a, cons
     if (!turns && condition != Condition::Half && condition != Condition::AtMostOne &&
         GetAngleMeasure() != ANGLE_RADIANS) {
         Unbounded();
-        return;
+        return kNoCondition;
     }
-    ScaleRoundings(ConditionBound(condition, a, value),
-                   ofReciprocal ? kComplexReciprocalRoundings : 1, kComplexFunctionRoundings);
+    const double bound = ConditionBound(condition, a, value);
+    ScaleRoundings(bound, ofReciprocal ? kComplexReciprocalRoundings : 1,
+                   kComplexFunctionRoundings);
+    return bound;
 }
 
-void Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex& a, const Complex& b,
-                                       const Complex& value, const std::array<bool, 2>& exact,
-                                       bool cut) {
+double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex& a, const Complex& b,
+                                         const Complex& value, const std::array<bool, 2>& exact,
+                                         bool cut) {
     const bool power = condition == Condition::Power;
     if (cut || (!power && condition != Condition::LogBase)) {
         Unbounded();
-        return;
+        return kNoCondition;
     }
     const bool realArguments = a.ImagPart().IsZero() && b.ImagPart().IsZero();
     // The Real power (a base of no sign or a whole exponent), the principal
@@ -496,24 +501,28 @@ void Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex& a, co
         realArguments && value.ImagPart().IsZero() &&
         (power ? !a.RealPart().IsNegative() || b.RealPart().IsInteger() : positive);
     if (realValue) {
-        if (exact[0] && exact[1])
+        if (exact[0] && exact[1]) {
             roundings_ += kComplexFunctionRoundings;
-        else
-            ScaleRoundings(ConditionBound(condition, a.RealPart(), b.RealPart(), exact[1]), 1,
-                           kComplexFunctionRoundings);
-        return;
+            return 1;
+        }
+        const double bound = ConditionBound(condition, a.RealPart(), b.RealPart(), exact[1]);
+        ScaleRoundings(bound, 1, kComplexFunctionRoundings);
+        return bound;
     }
     // Otherwise exp(b ln a) at guard bits or a quotient of logarithms; a
     // root lists branches of its own, and a 0 part there may be a quarter
     // turn's snap.
     if ((power && PowTakesRoot(b)) || value.RealPart().IsZero() || value.ImagPart().IsZero()) {
         Unbounded();
-        return;
+        return kNoCondition;
     }
-    if (exact[0] && exact[1])
+    if (exact[0] && exact[1]) {
         roundings_ += kComplexFunctionRoundings;
-    else
-        ScaleRoundings(ConditionBound(condition, a, b, exact[1]), 1, kComplexFunctionRoundings);
+        return 1;
+    }
+    const double bound = ConditionBound(condition, a, b, exact[1]);
+    ScaleRoundings(bound, 1, kComplexFunctionRoundings);
+    return bound;
 }
 
 void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArgument) {
@@ -646,6 +655,7 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
     bool cut = false;
     std::array<bool, 2> each{};
     const bool outerConstant = std::exchange(unflaggedRounding_, false);
+    ArgumentMagnitudes magnitudes(*this);
     const std::pair<Complex, Complex> read = [&] {
         ArgumentExactness exactness;
         auto both = ReadTwoArguments<Complex>(function.fastChange != FastChange::None, cut, each);
@@ -677,13 +687,16 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
     const bool bothParts = !root.RealPart().IsZero() &&
                            (!root.ImagPart().IsZero() ||
                             (z.ImagPart().IsZero() && z.RealPart() > 0 && root.RealPart() > 0));
-    if (exact && wholeIndex && bothParts)
+    if (exact && wholeIndex && bothParts) {
         roundings_ += kComplexRootRoundings;
-    else if (each[1] && !cut && wholeIndex && bothParts)
+        magnitudes.Carry(z, n, root, 1);
+    } else if (each[1] && !cut && wholeIndex && bothParts) {
         // Of a rounded z and an exact index: z's relative error over |n|.
         ScaleRoundings(1, 1, kComplexRootRoundings);
-    else
+        magnitudes.Carry(z, n, root, 1);
+    } else {
         Unbounded();
+    }
     NoteZeroParts(root, OnAxis(z) && OnAxis(n));
     return CutChecked(cut, z.ImagPart().IsZero() ? n : z, std::move(root));
 }
@@ -706,6 +719,7 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
         bool cut = false;
         std::array<bool, 2> exact{};
         const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
+        ArgumentMagnitudes magnitudes(*this);
         auto [a, b] = ReadTwoArguments<Number>(function.fastChange != FastChange::None, cut, exact);
         // A kept constant's copy sets no flag: neither argument is exact then.
         if (unflaggedRounding_)
@@ -726,7 +740,9 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                 } else {
                     value = CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
                 }
-                NoteComplexPowerOrLog(function.condition, a, b, value, exact, cut);
+                magnitudes.Carry(
+                    a, b, value,
+                    NoteComplexPowerOrLog(function.condition, a, b, value, exact, cut));
                 NoteZeroParts(value, OnAxis(a) && OnAxis(b));
                 return CutChecked(cut, offAxis, std::move(value));
             } else if constexpr (std::is_same_v<Number, Real>) {
@@ -741,7 +757,7 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                 if (cut)
                     Unbounded();
                 else
-                    NoteConditioned(function.condition, a, b, exact);
+                    magnitudes.Carry(a, b, r, NoteConditioned(function.condition, a, b, exact));
                 return r;
             } else {
                 if (tag != SIGNATURE_TWO_ARGUMENTS)
@@ -764,6 +780,7 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     // A kept constant's copy sets no flag: a Complex argument made of one is
     // exact only for the zero parts it keeps, not for the error bound.
     const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
+    ArgumentMagnitudes magnitudes(*this);
     Number a = [&] {
         ArgumentExactness exactness;
         Number read = ReadOneArgument<Number>(function.fastChange != FastChange::None, cut);
@@ -808,7 +825,8 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                 if (cut)
                     Unbounded();
                 else
-                    NoteComplexFunction(function.condition, a, value, boundExact);
+                    magnitudes.Carry(a, value,
+                                     NoteComplexFunction(function.condition, a, value, boundExact));
                 // A rounded part may sit on a right angle at every precision
                 // below what it lost (arccot of a tiny value, 90 degrees):
                 // only an exact one there makes a 0 part exact.
@@ -829,8 +847,13 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                          ? CallbackOf<UnaryFunction<Real>>(function)(a)
                          : CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure());
             // The argument was rounded once more to the working precision.
-            if (conditioned)
-                ScaleRoundings(ConditionBound(function.condition, a, r), 1, 4);
+            if (conditioned) {
+                const double bound = ConditionBound(function.condition, a, r);
+                ScaleRoundings(bound, 1, 4);
+                magnitudes.Carry(a, r, bound);
+            } else if (plainFunction && exactArgument && !cut) {
+                magnitudes.Carry(a, r, 1);
+            }
             if (HalfPiLessTiny(function.condition))
                 NoteDeviation(a, r, false);
             return CutChecked(cut, Absorbing(a, std::move(r)));

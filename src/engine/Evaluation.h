@@ -102,6 +102,7 @@ public:
     // How many values took a second evaluation (see
     // CCalcEngine::ConfirmingEvaluations).
     std::int64_t ConfirmingEvaluations() const { return confirmingEvaluations_; }
+    std::int64_t CheckEvaluations() const { return checkEvaluations_; }
 
     // --- The state of the running evaluation.
     Tokenizer& Tokens() { return tokens_; }
@@ -208,6 +209,7 @@ private:
     class DefinitionDepthGuard;
     class LoopVariableScope;
     class BodyCompiler;
+    class ArgumentMagnitudes;
 
     void NextToken() { tokens_.NextToken(); }
     TokenKind GetTokenKind() const { return tokens_.GetKind(); }
@@ -370,20 +372,23 @@ private:
     // `value`: its own roundings, and its condition's scaling of an inexact
     // argument's (of a logarithm or an inverse in radians only); none for a
     // kind without a Complex bound or a part snapped to a quarter turn.
-    void NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
-                             bool exact);
+    // Each returns the condition it carried (see ArgumentMagnitudes).
+    double NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
+                               bool exact);
     // The same of a Complex two-argument built-in of a and b that gave
     // `value`: a power or logarithm is bounded as the Real one where it is
     // that, and by the Complex condition elsewhere but at a root's branches.
-    void NoteComplexPowerOrLog(Condition condition, const Complex& a, const Complex& b,
-                               const Complex& value, const std::array<bool, 2>& exact, bool cut);
+    double NoteComplexPowerOrLog(Condition condition, const Complex& a, const Complex& b,
+                                 const Complex& value, const std::array<bool, 2>& exact, bool cut);
     // The error bound's note of a Real two-argument built-in of a and b;
     // `exact` tells which of them held no rounding.
-    void NoteConditioned(Condition condition, const Real& a, const Real& b,
-                         const std::array<bool, 2>& exact);
+    double NoteConditioned(Condition condition, const Real& a, const Real& b,
+                           const std::array<bool, 2>& exact);
     // More roundings than any value shown could be vouched for with, even
     // at the check's highest precision.
     static constexpr std::int64_t kMaxRoundings = std::int64_t{1} << 60;
+    // The condition of a step whose error bound is not known.
+    static constexpr double kNoCondition = std::numeric_limits<double>::infinity();
     [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
@@ -742,6 +747,7 @@ private:
     bool computingAlone_ = false;
     bool confirmValues_ = true;
     std::int64_t confirmingEvaluations_ = 0;
+    std::int64_t checkEvaluations_ = 0;
     // Names found to mean a built-in, a user function, variable or unit or a
     // binding in this evaluation, for the number type, expression and formula
     // position they were read in: the later readings (the computing passes, a

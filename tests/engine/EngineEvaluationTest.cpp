@@ -435,6 +435,46 @@ TEST_F(EngineEvaluationTest, TheErrorBoundThroughFunctionsShowsOnlyDigitsThatHol
     }
 }
 
+// A function that carries its condition passes on only what its value may
+// have lost, not the size of its argument's terms: the tiny csc of a large
+// argument did not cancel. A condition past the first evaluation's guard
+// bits vouches for the value at the check's first round. The principal
+// value is mpmath's.
+TEST_F(EngineEvaluationTest, TheCheckStopsWhereAFunctionsConditionVouches) {
+    struct Case {
+        NumberType type;
+        const char16_t* text;
+        std::int64_t checks;  // evaluations past the first, at most
+        const char* re;
+        const char* im;
+    };
+    const Case cases[] = {
+        {C, u"csc(33660518.063884 - 226898.364032524863*j)", 1,
+         "-3.352283250132440057780124e-98541", "2.036972010413035109834487e-98541"},
+        {C, u"root(root(csc(33660518.063884 - 226898.364032524863*j), 4), 3)", 2,
+         "1.946369982764240999177215e-8212", "4.276866593896558630424998e-8213"},
+        {R, u"tan(1.57079632679)", 1, "204222536562.247822724177", nullptr},
+        {R, u"sin(1234567890.12)", 1, "0.960065667908435680851242", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NarrowString(c.text));
+        const std::int64_t before = engine_->CheckEvaluations();
+        ParserExpression r = Run(c.type, c.text, 15);
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_LE(engine_->CheckEvaluations() - before, c.checks);
+        const std::u16string re = WidenString(c.re);
+        if (c.type == R) {
+            EXPECT_EQ(Shown(r, R, 15), Expected(R, re.c_str(), 15));
+            continue;
+        }
+        const ComplexList values = r.GetShownComplexValues(15);
+        ASSERT_GT(values.GetCount(), 0);
+        const std::u16string im = WidenString(c.im);
+        EXPECT_EQ(Rounded(values.GetAt(0).RealPart(), 15), Expected(R, re.c_str(), 15));
+        EXPECT_EQ(Rounded(values.GetAt(0).ImagPart(), 15), Expected(R, im.c_str(), 15));
+    }
+}
+
 // A Real circular function reads an angle in degrees or grads scaled down,
 // which shrinks its error: its condition carries a rounded one as in
 // radians, and the value takes one evaluation (mpmath's digits).
