@@ -129,12 +129,12 @@ bool Evaluation::OnlyDigits(std::int32_t begin, std::int32_t end) const {
     return true;
 }
 
-void Evaluation::NoteSum(const Real& a, const Real& b, bool plus) {
+void Evaluation::NoteSum(const Real& a, const Real& b, bool plus, bool rounded) {
     // Terms of one direction add their relative errors; others magnify them
     // by as much as the largest term exceeds what is left, unless nothing
     // was rounded yet.
     const int direction = mpfr_sgn(a.Mpfr()) * mpfr_sgn(b.Mpfr()) * (plus ? 1 : -1);
-    if (direction < 0 && mpfr_inexflag_p())
+    if (direction < 0 && rounded)
         ScaleRoundings(CancellationBound(a, b, plus), 0, 1);
     else
         ++roundings_;
@@ -170,9 +170,7 @@ Real RoughModulus(const Complex& z, bool down) {
 
 }  // namespace
 
-Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus) {
-    // Before the sum: whether anything was rounded that it might cancel.
-    const bool rounded = mpfr_inexflag_p() != 0 || unflaggedRounding_;
+Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus, bool rounded) {
     Real terms(32);
     if (rounded && bounded_) {
         const Real ma = RoughModulus(a, false);
@@ -182,7 +180,8 @@ Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus) {
     const std::array<bool, 2> made{!a.RealPart().IsZero() || !b.RealPart().IsZero(),
                                    !a.ImagPart().IsZero() || !b.ImagPart().IsZero()};
     Complex sum = plus ? std::move(a) + b : std::move(a) - b;
-    NoteVanishedParts(sum, made);
+    if (rounded)
+        NoteVanishedParts(sum, made);
     // Each part of the sum is rounded once, within a rounding of the modulus.
     ++roundings_;
     if (!rounded || !bounded_)
@@ -402,10 +401,11 @@ template void Evaluation::ArgumentMagnitudes::Carry(const Complex&, const Comple
                                                     double);
 
 template <typename Number>
-Evaluation::SumOperands Evaluation::SumOperandsOf(const Number& a, const Number& b) const {
+Evaluation::SumOperands Evaluation::SumOperandsOf(const Number& a, const Number& b,
+                                                  bool rounded) const {
     const std::int64_t ta = TopExponent(a);
     const std::int64_t tb = TopExponent(b);
-    return {std::max(ta, tb), std::min(ta, tb), mpfr_inexflag_p() != 0 || unflaggedRounding_};
+    return {std::max(ta, tb), std::min(ta, tb), rounded};
 }
 
 template <typename Number>
@@ -463,15 +463,34 @@ bool Evaluation::AtNoiseFloor(const Real& part) const {
            mpfr_get_exp(part.Mpfr()) <= cancelTop_ - workingBits_ + kResidueBits;
 }
 
-template Evaluation::SumOperands Evaluation::SumOperandsOf(const Real&, const Real&) const;
-template Evaluation::SumOperands Evaluation::SumOperandsOf(const Complex&, const Complex&) const;
+template Evaluation::SumOperands Evaluation::SumOperandsOf(const Real&, const Real&, bool) const;
+template Evaluation::SumOperands Evaluation::SumOperandsOf(const Complex&, const Complex&,
+                                                           bool) const;
 template void Evaluation::NoteSumResult(const Real&, const SumOperands&);
 template void Evaluation::NoteSumResult(const Complex&, const SumOperands&);
 template ResolvingBits Evaluation::NoiseResolving(const Real&) const;
 template ResolvingBits Evaluation::NoiseResolving(const Complex&) const;
 
 template <typename Number>
+Number Evaluation::ParseTermNotingRounding(bool& rounded) {
+    const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
+    Number term = [&] {
+        ArgumentExactness exactness;
+        Number read = ParseTerm<Number>();
+        rounded = !exactness.Exact();
+        return read;
+    }();
+    rounded = rounded || unflaggedRounding_;
+    unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
+    return term;
+}
+
+template <typename Number>
 Number Evaluation::ParseExpression() {
+    if constexpr (EngineNumber<Number>::kFloating) {
+        if (computing_)
+            return ParseNotedSum<Number>();
+    }
     Number value = ParseTerm<Number>();
     BreakTest();
     for (TokenKind kind = GetTokenKind(); kind == TokenKind::Plus || kind == TokenKind::Minus;
@@ -483,20 +502,42 @@ Number Evaluation::ParseExpression() {
         }
         lastUnitMeasure_ = CompoundNumberMeasure();
         Number term = ParseTerm<Number>();
-        NoteMagnitude(value);
-        NoteMagnitude(term);
+        value = kind == TokenKind::Plus ? std::move(value) + term : std::move(value) - term;
+    }
+    return value;
+}
+
+template <typename Number>
+Number Evaluation::ParseNotedSum() {
+    bool valueRounded = false;
+    Number value = ParseTermNotingRounding<Number>(valueRounded);
+    BreakTest();
+    for (TokenKind kind = GetTokenKind(); kind == TokenKind::Plus || kind == TokenKind::Minus;
+         kind = GetTokenKind()) {
+        BreakTest();
+        lastUnitMeasure_ = CompoundNumberMeasure();
+        bool termRounded = false;
+        Number term = ParseTermNotingRounding<Number>(termRounded);
+        const bool rounded = valueRounded || termRounded;
+        const bool plus = kind == TokenKind::Plus;
+        // Exact terms that cancel leave an exact value, not a residue. A
+        // loop's compact body notes every sum's terms, and so does its
+        // grammar, so that both give the same bits.
+        if (rounded || postingHolds_ != 0) {
+            NoteMagnitude(value);
+            NoteMagnitude(term);
+        }
         if constexpr (std::is_same_v<Number, Real>)
-            NoteSum(value, term, kind == TokenKind::Plus);
-        SumOperands operands;
-        if constexpr (EngineNumber<Number>::kFloating)
-            operands = SumOperandsOf(value, term);
+            NoteSum(value, term, plus, rounded);
+        const SumOperands operands = SumOperandsOf(value, term, rounded);
+        ArgumentExactness sumExactness;
         // The left operand goes: a type that can keeps its storage.
         if constexpr (std::is_same_v<Number, Complex>)
-            value = NotedSum(std::move(value), term, kind == TokenKind::Plus);
+            value = NotedSum(std::move(value), term, plus, rounded);
         else
-            value = kind == TokenKind::Plus ? std::move(value) + term : std::move(value) - term;
-        if constexpr (EngineNumber<Number>::kFloating)
-            NoteSumResult(value, operands);
+            value = plus ? std::move(value) + term : std::move(value) - term;
+        valueRounded = rounded || !sumExactness.Exact();
+        NoteSumResult(value, operands);
     }
     return value;
 }

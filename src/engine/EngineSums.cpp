@@ -202,7 +202,7 @@ Number Evaluation::SumOrProduct(bool product) {
                 if (!product) {
                     NoteMagnitude(term);
                     NoteMagnitude(acc);
-                    operands = SumOperandsOf(acc, term);
+                    operands = SumOperandsOf(acc, term, RoundedSoFar());
                 }
                 AccumulateTerm(acc, term, product, wide);
                 if (!product)
@@ -219,7 +219,7 @@ Number Evaluation::SumOrProduct(bool product) {
                     if (!product) {
                         NoteMagnitude(term);
                         NoteMagnitude(acc);
-                        operands = SumOperandsOf(acc, term);
+                        operands = SumOperandsOf(acc, term, RoundedSoFar());
                     }
                 }
                 Accumulate(acc, term, product);

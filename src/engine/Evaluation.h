@@ -344,8 +344,19 @@ private:
         bounded_ = false;
         zerosHeld_ = false;
     }
-    // The error bound's note of a + b, or a - b.
-    void NoteSum(const Real& a, const Real& b, bool plus);
+    // The error bound's note of a + b, or a - b; `rounded`: either operand
+    // holds a rounding.
+    void NoteSum(const Real& a, const Real& b, bool plus, bool rounded);
+    // Whether anything in the pass was rounded so far.
+    bool RoundedSoFar() const { return mpfr_inexflag_p() != 0 || unflaggedRounding_; }
+    // A term of a sum, and whether it holds a rounding: a sum of exact
+    // terms that cancels is exact, whatever was rounded beside it.
+    template <typename Number>
+    Number ParseTermNotingRounding(bool& rounded);
+    // The computing pass's sum of Real or Complex terms with the error
+    // bound's notes.
+    template <typename Number>
+    Number ParseNotedSum();
     // What a Complex product and quotient add to the count beside the
     // rounding every operation counts: each part of a product errs by two
     // roundings of the product's modulus, of a quotient by five.
@@ -361,7 +372,7 @@ private:
     static constexpr std::int32_t kComplexReciprocalRoundings = 4;
     // a + b or a - b of Complex with the bound's note: the errors of the
     // terms grow by as much as their moduli exceed the sum's.
-    Complex NotedSum(Complex a, const Complex& b, bool plus);
+    Complex NotedSum(Complex a, const Complex& b, bool plus, bool rounded);
     // The Complex root, noted where its bound is known; see CallBuiltin.
     Complex CallComplexRoot(const BuiltinCall& function);
     static bool IsComplexRoot(const BuiltinCall& function);
@@ -400,7 +411,7 @@ private:
         bool rounded = false;
     };
     template <typename Number>
-    SumOperands SumOperandsOf(const Number& a, const Number& b) const;
+    SumOperands SumOperandsOf(const Number& a, const Number& b, bool rounded) const;
     // a times b, or a over b; of Complex numbers, noting a part that came
     // out 0 from products of nonzero parts (their roundings may cancel).
     template <typename Number>

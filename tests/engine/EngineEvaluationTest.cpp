@@ -475,6 +475,41 @@ TEST_F(EngineEvaluationTest, TheCheckStopsWhereAFunctionsConditionVouches) {
     }
 }
 
+// A sum of exact terms that cancels is exact, whatever was rounded beside
+// it: a bound through it holds at the first evaluation, and a 0 it leaves
+// is exact arithmetic's, not a residue to chase to the check's last round.
+TEST_F(EngineEvaluationTest, ExactTermsThatCancelLeaveAnExactValue) {
+    struct Case {
+        NumberType type;
+        const char16_t* text;
+        AngleMeasure angle;
+        std::int64_t checks;  // evaluations past the first, at most
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {R, u"sin(2) * (1000000 + 0.5 - 1000000)", ANGLE_RADIANS, 0,
+         u"0.454648713412840847698009932956"},
+        {C, u"exp(j*360) - 1", ANGLE_DEGREES, 3, u"0"},
+        {C, u"(0.0200917 - 0.0535601479869861618*j) * (exp(j*360) - 1)", ANGLE_DEGREES, 3, u"0"},
+    };
+    std::int32_t key = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NarrowString(c.text));
+        const std::int64_t before = engine_->CheckEvaluations();
+        ParserExpression r = Run(Expression(c.type, c.text, 15, kNotationDecimal, c.angle, ++key));
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_LE(engine_->CheckEvaluations() - before, c.checks);
+        if (c.type == R) {
+            EXPECT_EQ(Shown(r, R, 15), Expected(R, c.expected, 15));
+            continue;
+        }
+        const ComplexList values = r.GetShownComplexValues(15);
+        ASSERT_EQ(values.GetCount(), 1);
+        EXPECT_TRUE(values.GetAt(0).RealPart().IsZero());
+        EXPECT_TRUE(values.GetAt(0).ImagPart().IsZero());
+    }
+}
+
 // A Real circular function reads an angle in degrees or grads scaled down,
 // which shrinks its error: its condition carries a rounded one as in
 // radians, and the value takes one evaluation (mpmath's digits).
