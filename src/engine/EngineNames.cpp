@@ -628,6 +628,21 @@ bool Evaluation::PartsOfRealFunctions(FastChange f) {
     }
 }
 
+bool Evaluation::SnapsExactly(FastChange f, const Complex& a, AngleMeasure measure) {
+    // A right angle is exact only in degrees and grads, and only the part a
+    // function turns by snaps: the real part of a circular function's, the
+    // imaginary part of exp's and a hyperbolic one's. With the other part
+    // 0, the value is 0 or a unit exactly (tanh of a real right angle is a
+    // saturation, not a snap).
+    if (measure == ANGLE_RADIANS)
+        return false;
+    const bool circular = f == FastChange::Circular || f == FastChange::Periodic;
+    const bool turnsByImaginary = PartsOfRealFunctions(f) && !circular;
+    const bool onItsAxis =
+        (circular && a.ImagPart().IsZero()) || (turnsByImaginary && a.RealPart().IsZero());
+    return onItsAxis && MaySnapToTurn(a, measure);
+}
+
 bool Evaluation::HalfPiLessTiny(Condition c) {
     return c == Condition::ArcSinCos || c == Condition::ArcCot;
 }
@@ -832,14 +847,22 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                 // only an exact one there makes a 0 part exact.
                 const bool snaps =
                     GetAngleMeasure() != ANGLE_RADIANS && PartsOfRealFunctions(function.fastChange);
-                const bool exactZeros = exactArgument
-                                            ? OnAxis(a) || PartsOfRealFunctions(function.fastChange)
-                                            : OnAxis(a) && !snaps;
+                // Of a real argument they give a real value: where its real
+                // part is not 0, its 0 is symmetry's, snapped or not.
+                const bool realOfReal = a.ImagPart().IsZero() && !value.RealPart().IsZero() &&
+                                        PartsOfRealFunctions(function.fastChange);
+                const bool exactZeros =
+                    realOfReal ||
+                    (exactArgument ? OnAxis(a) || PartsOfRealFunctions(function.fastChange)
+                                   : OnAxis(a) && !snaps);
                 NoteZeroParts(value, exactZeros);
                 // Along the real axis, arccos and arccot of a tiny argument
                 // are pi/2 less it, as Real ones are.
                 if (a.ImagPart().IsZero() && HalfPiLessTiny(function.condition))
                     NoteDeviation(a.RealPart(), value.RealPart(), false);
+                // A snap of an exact right angle absorbed nothing.
+                if (exactArgument && SnapsExactly(function.fastChange, a, GetAngleMeasure()))
+                    return CutChecked(cut, a, std::move(value));
                 return CutChecked(cut, a, Absorbing(a, std::move(value), exactZeros));
             }
         } else if constexpr (std::is_same_v<Number, Real>) {

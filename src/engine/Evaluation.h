@@ -429,6 +429,10 @@ private:
     // functions of the argument's parts: of an exact argument, a 0 part is
     // exact.
     static bool PartsOfRealFunctions(FastChange f);
+    // Whether such a function of an exact argument on the axis of the part
+    // it turns by snapped to a right angle of degrees or grads, which gives
+    // an exact value.
+    static bool SnapsExactly(FastChange f, const Complex& a, AngleMeasure measure);
     // After the sum: sets cutCancelled_ where a literal was cut and `sum`
     // lies more than the cut's margin below the operands, and raises
     // noiseTop_ where a rounded sum cancelled past the digits shown.

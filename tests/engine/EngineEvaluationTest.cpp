@@ -510,6 +510,40 @@ TEST_F(EngineEvaluationTest, ExactTermsThatCancelLeaveAnExactValue) {
     }
 }
 
+// A function of an exact right angle of degrees or grads snaps to an exact
+// value, and the 0 imaginary part of a circular or hyperbolic function of a
+// real argument is symmetry's: neither is a residue to chase to the check's
+// last round. A saturation at a real right angle still climbs (mpmath).
+TEST_F(EngineEvaluationTest, ExactSnapsAndSymmetricZerosHoldEarly) {
+    struct Case {
+        const char16_t* text;
+        AngleMeasure angle;
+        std::int64_t checks;  // evaluations past the first, at most
+        const char16_t* re;
+        const char16_t* im;
+    };
+    const Case cases[] = {
+        {u"exp(j*180)", ANGLE_DEGREES, 1, u"-1", u"0"},
+        {u"tan(180)", ANGLE_DEGREES, 1, u"0", u"0"},
+        {u"(cos(300) + (j * sin(300))) - exp(j * 300)", ANGLE_GRADS, 3, u"0", u"0"},
+        {u"(cos(19.6608431621) + (j * sin(19.6608431621))) - exp(j * 19.6608431621)", ANGLE_DEGREES,
+         3, u"0", u"0"},
+        {u"tanh(300) - 1", ANGLE_GRADS, 9, u"-5.30079310600862163267735889454e-261", u"0"},
+    };
+    std::int32_t key = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NarrowString(c.text));
+        const std::int64_t before = engine_->CheckEvaluations();
+        ParserExpression r = Run(Expression(C, c.text, 15, kNotationDecimal, c.angle, ++key));
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_LE(engine_->CheckEvaluations() - before, c.checks);
+        const ComplexList values = r.GetShownComplexValues(15);
+        ASSERT_EQ(values.GetCount(), 1);
+        EXPECT_EQ(Rounded(values.GetAt(0).RealPart(), 15), Expected(R, c.re, 15));
+        EXPECT_EQ(Rounded(values.GetAt(0).ImagPart(), 15), Expected(R, c.im, 15));
+    }
+}
+
 // A Real circular function reads an angle in degrees or grads scaled down,
 // which shrinks its error: its condition carries a rounded one as in
 // radians, and the value takes one evaluation (mpmath's digits).
