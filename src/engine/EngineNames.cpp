@@ -30,7 +30,7 @@ Number Evaluation::ResolveName(const std::u16string& name) {
         CriticalSectionGuard lock(engine_.TableLock());
         if (CVariableExpression* v = engine_.Table().FindBinding(loop->key, name)) {
             literalSign_ = 0;
-            return BindingValue<Number>(*v);
+            return LoopVariableValue<Number>(*v);
         }
     }
     Number value = Placeholder<Number>();
@@ -72,7 +72,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
     if (loop != nullptr && loop->resolved) {
         CriticalSectionGuard lock(engine_.TableLock());
         if (CVariableExpression* v = engine_.Table().FindBinding(key, name)) {
-            value = BindingValue<Number>(*v);
+            value = LoopVariableValue<Number>(*v);
             return true;
         }
     }
@@ -94,7 +94,8 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             if (std::holds_alternative<Bound>(known->meaning)) {
                 if (v != nullptr) {
                     if (computing_)
-                        value = BindingValue<Number>(*v);
+                        value = loop != nullptr ? LoopVariableValue<Number>(*v)
+                                                : BindingValue<Number>(*v);
                     if (loop != nullptr)
                         loop->resolved = true;
                     return true;
@@ -299,6 +300,12 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
 template <typename Number>
 Number Evaluation::BindingValue(CVariableExpression& binding) {
     OpaqueValue();
+    return binding.ReadValue<Number>(working_);
+}
+
+template <typename Number>
+Number Evaluation::LoopVariableValue(CVariableExpression& binding) {
+    Unbounded();
     return binding.ReadValue<Number>(working_);
 }
 
@@ -720,7 +727,9 @@ template <typename Number>
 Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     const std::int32_t tag = function.tag;
     if (tag == SIGNATURE_READS_OWN_ARGUMENTS) {
-        OpaqueValue();
+        // A sum or product notes the 0 parts it makes itself; the other
+        // readers' values are opaque.
+        Unbounded();
         return CallbackOf<ArgumentReader<Number>>(function)(*this);
     }
 
@@ -904,6 +913,7 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     template bool Evaluation::LookUpName<Number>(const std::u16string&, Number&); \
     template Number Evaluation::ValueOf<Number>(const CVariableExpression&);      \
     template Number Evaluation::BindingValue<Number>(CVariableExpression&);       \
+    template Number Evaluation::LoopVariableValue<Number>(CVariableExpression&);  \
     template Number Evaluation::GetBuiltinConstant<Number>(const ValueGetter&);   \
     template Number Evaluation::CallBuiltin<Number>(const BuiltinCall&);
 

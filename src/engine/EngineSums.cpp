@@ -4,6 +4,7 @@
 // with the integral and the derivative.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <type_traits>
 
@@ -109,6 +110,15 @@ void Accumulate(Complex& acc, const Complex& term, bool product) {
     mpfr_add(b.Mpfr(), ad.Mpfr(), bc.Mpfr(), MPFR_RNDN);
     a.SetMeasure(measure);
     b.SetMeasure(std::move(measure));
+}
+
+// Which parts of acc + term (acc times term) are made of nonzero parts.
+std::array<bool, 2> PartsMade(const Complex& acc, const Complex& term, bool product) {
+    const bool a = !acc.RealPart().IsZero(), b = !acc.ImagPart().IsZero();
+    const bool c = !term.RealPart().IsZero(), d = !term.ImagPart().IsZero();
+    if (!product)
+        return {a || c, b || d};
+    return {(a && c) || (b && d), (a && d) || (b && c)};
 }
 
 // Exact types are combined exactly.
@@ -222,7 +232,14 @@ Number Evaluation::SumOrProduct(bool product) {
                         operands = SumOperandsOf(acc, term, RoundedSoFar());
                     }
                 }
+                // A part that comes out 0 of nonzero ones may be what their
+                // roundings left.
+                std::array<bool, 2> made{};
+                if constexpr (std::is_same_v<Number, Complex>)
+                    made = PartsMade(acc, term, product);
                 Accumulate(acc, term, product);
+                if constexpr (std::is_same_v<Number, Complex>)
+                    NoteVanishedParts(acc, made);
                 if constexpr (kFloating) {
                     if (!product)
                         NoteSumResult(acc, operands);

@@ -11,6 +11,7 @@ namespace tq {
 
 template <typename Number>
 Number Evaluation::UnitOfCategory() {
+    OpaqueValue();
     NextToken();
     if (GetTokenKind() != TokenKind::OpenParenthesis)
         throw SyntaxError(err::kUnexpectedSymbol);

@@ -298,6 +298,10 @@ private:
     // table lock.
     template <typename Number>
     Number BindingValue(CVariableExpression& binding);
+    // The same of a sum's or product's variable, whose 0 parts are those of
+    // its limits, which the pass computed: they hold as the limits' do.
+    template <typename Number>
+    Number LoopVariableValue(CVariableExpression& binding);
     // The value of a built-in constant or unit through its getter.
     template <typename Number>
     Number GetBuiltinConstant(const ValueGetter& getter);
