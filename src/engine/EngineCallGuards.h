@@ -4,6 +4,8 @@
 // another, and the terms' magnitudes a built-in's arguments leave.
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
@@ -62,9 +64,15 @@ public:
         evaluation_.saw_ = {false, false};
     }
     ~ArgumentMagnitudes() {
-        if (!carried_)
+        if (carried_)
+            return;
+        if (NoneAdded())
+            PutBack();
+        else
             CarryTops(0, 0, false, 0);
     }
+    // Whether the arguments added no terms: most do not.
+    bool NoneAdded() const { return !evaluation_.saw_[0] && !evaluation_.saw_[1]; }
     ArgumentMagnitudes(const ArgumentMagnitudes&) = delete;
     ArgumentMagnitudes& operator=(const ArgumentMagnitudes&) = delete;
     // The value of arguments whose largest part is `argument` (of two, the
@@ -76,6 +84,11 @@ public:
     void Carry(const Number& a, const Number& b, const Number& value, double condition);
 
 private:
+    // Where nothing was added the caller's magnitudes are as they were.
+    void PutBack() {
+        evaluation_.saw_ = saw_;
+        carried_ = true;
+    }
     void CarryTops(std::int64_t argumentTop, std::int64_t valueTop, bool known, double condition);
 
     Evaluation& evaluation_;

@@ -177,8 +177,7 @@ Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus, bool rounde
         const Real mb = RoughModulus(b, false);
         mpfr_add(terms.Mpfr(), ma.Mpfr(), mb.Mpfr(), MPFR_RNDU);
     }
-    const std::array<bool, 2> made{!a.RealPart().IsZero() || !b.RealPart().IsZero(),
-                                   !a.ImagPart().IsZero() || !b.ImagPart().IsZero()};
+    const std::array<bool, 2> made = PartsMade(a, b, false);
     Complex sum = plus ? std::move(a) + b : std::move(a) - b;
     if (rounded)
         NoteVanishedParts(sum, made);
@@ -210,18 +209,21 @@ Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus, bool rounde
 template <typename Number>
 Number Evaluation::Multiplied(Number a, const Number& b, bool divide) {
     if constexpr (std::is_same_v<Number, Complex>) {
-        // Which parts of the result sum products of nonzero parts (a
-        // quotient's as a product's by the conjugate).
-        const auto nonzero = [](const Real& x) { return !x.IsZero(); };
-        const bool ar = nonzero(a.RealPart()), ai = nonzero(a.ImagPart());
-        const bool br = nonzero(b.RealPart()), bi = nonzero(b.ImagPart());
-        const std::array<bool, 2> products{(ar && br) || (ai && bi), (ar && bi) || (ai && br)};
+        const std::array<bool, 2> products = PartsMade(a, b, true);
         Complex result = divide ? std::move(a) / b : std::move(a) * b;
         NoteVanishedParts(result, products);
         return result;
     } else {
         return divide ? std::move(a) / b : std::move(a) * b;
     }
+}
+
+std::array<bool, 2> Evaluation::PartsMade(const Complex& a, const Complex& b, bool product) {
+    const bool ar = !a.RealPart().IsZero(), ai = !a.ImagPart().IsZero();
+    const bool br = !b.RealPart().IsZero(), bi = !b.ImagPart().IsZero();
+    if (!product)
+        return {ar || br, ai || bi};
+    return {(ar && br) || (ai && bi), (ar && bi) || (ai && br)};
 }
 
 void Evaluation::NoteVanishedParts(const Complex& value, const std::array<bool, 2>& made) {
@@ -381,12 +383,19 @@ void Evaluation::ArgumentMagnitudes::CarryTops(std::int64_t argumentTop, std::in
 template <typename Number>
 void Evaluation::ArgumentMagnitudes::Carry(const Number& argument, const Number& value,
                                            double condition) {
-    CarryTops(TopExponent(argument), TopExponent(value), true, condition);
+    if (NoneAdded())
+        PutBack();
+    else
+        CarryTops(TopExponent(argument), TopExponent(value), true, condition);
 }
 
 template <typename Number>
 void Evaluation::ArgumentMagnitudes::Carry(const Number& a, const Number& b, const Number& value,
                                            double condition) {
+    if (NoneAdded()) {
+        PutBack();
+        return;
+    }
     const std::int64_t ta = TopExponent(a);
     const std::int64_t tb = TopExponent(b);
     // A 0 argument has no size to lose against.
@@ -474,13 +483,9 @@ template ResolvingBits Evaluation::NoiseResolving(const Complex&) const;
 template <typename Number>
 Number Evaluation::ParseTermNotingRounding(bool& rounded) {
     const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
-    Number term = [&] {
-        ArgumentExactness exactness;
-        Number read = ParseTerm<Number>();
-        rounded = !exactness.Exact();
-        return read;
-    }();
-    rounded = rounded || unflaggedRounding_;
+    ArgumentExactness exactness;
+    Number term = ParseTerm<Number>();
+    rounded = !exactness.Exact() || unflaggedRounding_;
     unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
     return term;
 }

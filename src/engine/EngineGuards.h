@@ -33,7 +33,10 @@ private:
 // flag tells in between whether the argument was rounded anywhere.
 class ArgumentExactness {
 public:
-    ArgumentExactness() : outer_(mpfr_inexflag_p() != 0) { mpfr_clear_inexflag(); }
+    ArgumentExactness() : outer_(mpfr_inexflag_p() != 0) {
+        if (outer_)
+            mpfr_clear_inexflag();
+    }
     ~ArgumentExactness() {
         if (outer_)
             mpfr_set_inexflag();

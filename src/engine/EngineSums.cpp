@@ -4,7 +4,6 @@
 // with the integral and the derivative.
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <type_traits>
 
@@ -110,15 +109,6 @@ void Accumulate(Complex& acc, const Complex& term, bool product) {
     mpfr_add(b.Mpfr(), ad.Mpfr(), bc.Mpfr(), MPFR_RNDN);
     a.SetMeasure(measure);
     b.SetMeasure(std::move(measure));
-}
-
-// Which parts of acc + term (acc times term) are made of nonzero parts.
-std::array<bool, 2> PartsMade(const Complex& acc, const Complex& term, bool product) {
-    const bool a = !acc.RealPart().IsZero(), b = !acc.ImagPart().IsZero();
-    const bool c = !term.RealPart().IsZero(), d = !term.ImagPart().IsZero();
-    if (!product)
-        return {a || c, b || d};
-    return {(a && c) || (b && d), (a && d) || (b && c)};
 }
 
 // Exact types are combined exactly.

@@ -423,6 +423,9 @@ private:
     // zerosHeld_ is lost where a part `made` of nonzero terms is 0, or where
     // a value not made from arguments on the axes has a 0 part.
     void NoteVanishedParts(const Complex& value, const std::array<bool, 2>& made);
+    // Which parts of a + b (a times b, or over it: a quotient's as a
+    // product's by the conjugate) are made of nonzero parts.
+    static std::array<bool, 2> PartsMade(const Complex& a, const Complex& b, bool product);
     void NoteZeroParts(const Complex& value, bool onAxes);
     // Whether z lies on the real or the imaginary axis.
     static bool OnAxis(const Complex& z);
