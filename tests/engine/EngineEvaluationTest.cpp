@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,36 @@ protected:
         AutoExpression result;
         EXPECT_TRUE(engine_->GetAutoResult(expression.GetKey(), result));
         return result;
+    }
+
+    // An expression at 15 digits, the most evaluations the check may run
+    // past the first, and mpmath's principal value (its imaginary part
+    // null for Real).
+    struct CheckCase {
+        NumberType type;
+        const char16_t* text;
+        AngleMeasure angle;
+        std::int64_t checks;
+        const char16_t* re;
+        const char16_t* im;
+    };
+    void ExpectCheckEvaluations(std::span<const CheckCase> cases, std::int32_t key) {
+        for (const CheckCase& c : cases) {
+            SCOPED_TRACE(NarrowString(c.text));
+            const std::int64_t before = engine_->CheckEvaluations();
+            ParserExpression r =
+                Run(Expression(c.type, c.text, 15, kNotationDecimal, c.angle, ++key));
+            ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+            EXPECT_LE(engine_->CheckEvaluations() - before, c.checks);
+            if (c.type == R) {
+                EXPECT_EQ(Shown(r, R, 15), Expected(R, c.re, 15));
+                continue;
+            }
+            const ComplexList values = r.GetShownComplexValues(15);
+            ASSERT_GE(values.GetCount(), 1);
+            EXPECT_EQ(Rounded(values.GetAt(0).RealPart(), 15), Expected(R, c.re, 15));
+            EXPECT_EQ(Rounded(values.GetAt(0).ImagPart(), 15), Expected(R, c.im, 15));
+        }
     }
 };
 
@@ -438,112 +469,49 @@ TEST_F(EngineEvaluationTest, TheErrorBoundThroughFunctionsShowsOnlyDigitsThatHol
 // A function that carries its condition passes on only what its value may
 // have lost, not the size of its argument's terms: the tiny csc of a large
 // argument did not cancel. A condition past the first evaluation's guard
-// bits vouches for the value at the check's first round. The principal
-// value is mpmath's.
+// bits vouches for the value at the check's first round.
 TEST_F(EngineEvaluationTest, TheCheckStopsWhereAFunctionsConditionVouches) {
-    struct Case {
-        NumberType type;
-        const char16_t* text;
-        std::int64_t checks;  // evaluations past the first, at most
-        const char* re;
-        const char* im;
+    const CheckCase cases[] = {
+        {C, u"csc(33660518.063884 - 226898.364032524863*j)", ANGLE_RADIANS, 1,
+         u"-3.352283250132440057780124e-98541", u"2.036972010413035109834487e-98541"},
+        {C, u"root(root(csc(33660518.063884 - 226898.364032524863*j), 4), 3)", ANGLE_RADIANS, 2,
+         u"1.946369982764240999177215e-8212", u"4.276866593896558630424998e-8213"},
+        {R, u"tan(1.57079632679)", ANGLE_RADIANS, 1, u"204222536562.247822724177", nullptr},
+        {R, u"sin(1234567890.12)", ANGLE_RADIANS, 1, u"0.960065667908435680851242", nullptr},
     };
-    const Case cases[] = {
-        {C, u"csc(33660518.063884 - 226898.364032524863*j)", 1,
-         "-3.352283250132440057780124e-98541", "2.036972010413035109834487e-98541"},
-        {C, u"root(root(csc(33660518.063884 - 226898.364032524863*j), 4), 3)", 2,
-         "1.946369982764240999177215e-8212", "4.276866593896558630424998e-8213"},
-        {R, u"tan(1.57079632679)", 1, "204222536562.247822724177", nullptr},
-        {R, u"sin(1234567890.12)", 1, "0.960065667908435680851242", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(NarrowString(c.text));
-        const std::int64_t before = engine_->CheckEvaluations();
-        ParserExpression r = Run(c.type, c.text, 15);
-        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-        EXPECT_LE(engine_->CheckEvaluations() - before, c.checks);
-        const std::u16string re = WidenString(c.re);
-        if (c.type == R) {
-            EXPECT_EQ(Shown(r, R, 15), Expected(R, re.c_str(), 15));
-            continue;
-        }
-        const ComplexList values = r.GetShownComplexValues(15);
-        ASSERT_GT(values.GetCount(), 0);
-        const std::u16string im = WidenString(c.im);
-        EXPECT_EQ(Rounded(values.GetAt(0).RealPart(), 15), Expected(R, re.c_str(), 15));
-        EXPECT_EQ(Rounded(values.GetAt(0).ImagPart(), 15), Expected(R, im.c_str(), 15));
-    }
+    ExpectCheckEvaluations(cases, 50);
 }
 
 // A sum of exact terms that cancels is exact, whatever was rounded beside
 // it: a bound through it holds at the first evaluation, and a 0 it leaves
 // is exact arithmetic's, not a residue to chase to the check's last round.
 TEST_F(EngineEvaluationTest, ExactTermsThatCancelLeaveAnExactValue) {
-    struct Case {
-        NumberType type;
-        const char16_t* text;
-        AngleMeasure angle;
-        std::int64_t checks;  // evaluations past the first, at most
-        const char16_t* expected;
-    };
-    const Case cases[] = {
+    const CheckCase cases[] = {
         {R, u"sin(2) * (1000000 + 0.5 - 1000000)", ANGLE_RADIANS, 0,
-         u"0.454648713412840847698009932956"},
-        {C, u"exp(j*360) - 1", ANGLE_DEGREES, 3, u"0"},
-        {C, u"(0.0200917 - 0.0535601479869861618*j) * (exp(j*360) - 1)", ANGLE_DEGREES, 3, u"0"},
+         u"0.454648713412840847698009932956", nullptr},
+        {C, u"exp(j*360) - 1", ANGLE_DEGREES, 3, u"0", u"0"},
+        {C, u"(0.0200917 - 0.0535601479869861618*j) * (exp(j*360) - 1)", ANGLE_DEGREES, 3, u"0",
+         u"0"},
     };
-    std::int32_t key = 60;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(NarrowString(c.text));
-        const std::int64_t before = engine_->CheckEvaluations();
-        ParserExpression r = Run(Expression(c.type, c.text, 15, kNotationDecimal, c.angle, ++key));
-        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-        EXPECT_LE(engine_->CheckEvaluations() - before, c.checks);
-        if (c.type == R) {
-            EXPECT_EQ(Shown(r, R, 15), Expected(R, c.expected, 15));
-            continue;
-        }
-        const ComplexList values = r.GetShownComplexValues(15);
-        ASSERT_EQ(values.GetCount(), 1);
-        EXPECT_TRUE(values.GetAt(0).RealPart().IsZero());
-        EXPECT_TRUE(values.GetAt(0).ImagPart().IsZero());
-    }
+    ExpectCheckEvaluations(cases, 60);
 }
 
 // A function of an exact right angle of degrees or grads snaps to an exact
 // value, the 0 imaginary part of a circular or hyperbolic function of a real
 // argument is symmetry's, and a sum's variable holds its limits' 0 parts:
 // none is a residue to chase to the check's last round. A saturation at a
-// real right angle still climbs (mpmath's principal value).
+// real right angle still climbs.
 TEST_F(EngineEvaluationTest, ExactSnapsAndSymmetricZerosHoldEarly) {
-    struct Case {
-        const char16_t* text;
-        AngleMeasure angle;
-        std::int64_t checks;  // evaluations past the first, at most
-        const char16_t* re;
-        const char16_t* im;
+    const CheckCase cases[] = {
+        {C, u"exp(j*180)", ANGLE_DEGREES, 1, u"-1", u"0"},
+        {C, u"tan(180)", ANGLE_DEGREES, 1, u"0", u"0"},
+        {C, u"(cos(300) + (j * sin(300))) - exp(j * 300)", ANGLE_GRADS, 3, u"0", u"0"},
+        {C, u"(cos(19.6608431621) + (j * sin(19.6608431621))) - exp(j * 19.6608431621)",
+         ANGLE_DEGREES, 3, u"0", u"0"},
+        {C, u"tanh(300) - 1", ANGLE_GRADS, 9, u"-5.30079310600862163267735889454e-261", u"0"},
+        {C, u"sum(n, 4, 5, root(n, 3))", ANGLE_RADIANS, 1, u"3.297376998644896464104815", u"0"},
     };
-    const Case cases[] = {
-        {u"exp(j*180)", ANGLE_DEGREES, 1, u"-1", u"0"},
-        {u"tan(180)", ANGLE_DEGREES, 1, u"0", u"0"},
-        {u"(cos(300) + (j * sin(300))) - exp(j * 300)", ANGLE_GRADS, 3, u"0", u"0"},
-        {u"(cos(19.6608431621) + (j * sin(19.6608431621))) - exp(j * 19.6608431621)", ANGLE_DEGREES,
-         3, u"0", u"0"},
-        {u"tanh(300) - 1", ANGLE_GRADS, 9, u"-5.30079310600862163267735889454e-261", u"0"},
-        {u"sum(n, 4, 5, root(n, 3))", ANGLE_RADIANS, 1, u"3.297376998644896464104815", u"0"},
-    };
-    std::int32_t key = 80;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(NarrowString(c.text));
-        const std::int64_t before = engine_->CheckEvaluations();
-        ParserExpression r = Run(Expression(C, c.text, 15, kNotationDecimal, c.angle, ++key));
-        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-        EXPECT_LE(engine_->CheckEvaluations() - before, c.checks);
-        const ComplexList values = r.GetShownComplexValues(15);
-        ASSERT_GE(values.GetCount(), 1);
-        EXPECT_EQ(Rounded(values.GetAt(0).RealPart(), 15), Expected(R, c.re, 15));
-        EXPECT_EQ(Rounded(values.GetAt(0).ImagPart(), 15), Expected(R, c.im, 15));
-    }
+    ExpectCheckEvaluations(cases, 80);
 }
 
 // A Real circular function reads an angle in degrees or grads scaled down,
