@@ -71,8 +71,6 @@ public:
         else
             CarryTops(0, 0, false, 0);
     }
-    // Whether the arguments added no terms: most do not.
-    bool NoneAdded() const { return !evaluation_.saw_[0] && !evaluation_.saw_[1]; }
     ArgumentMagnitudes(const ArgumentMagnitudes&) = delete;
     ArgumentMagnitudes& operator=(const ArgumentMagnitudes&) = delete;
     // The value of arguments whose largest part is `argument` (of two, the
@@ -84,6 +82,8 @@ public:
     void Carry(const Number& a, const Number& b, const Number& value, double condition);
 
 private:
+    // Whether the arguments added no terms: most do not.
+    bool NoneAdded() const { return !evaluation_.saw_[0] && !evaluation_.saw_[1]; }
     // Where nothing was added the caller's magnitudes are as they were.
     void PutBack() {
         evaluation_.saw_ = saw_;

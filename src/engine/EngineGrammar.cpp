@@ -383,10 +383,11 @@ void Evaluation::ArgumentMagnitudes::CarryTops(std::int64_t argumentTop, std::in
 template <typename Number>
 void Evaluation::ArgumentMagnitudes::Carry(const Number& argument, const Number& value,
                                            double condition) {
-    if (NoneAdded())
+    if (NoneAdded()) {
         PutBack();
-    else
-        CarryTops(TopExponent(argument), TopExponent(value), true, condition);
+        return;
+    }
+    CarryTops(TopExponent(argument), TopExponent(value), true, condition);
 }
 
 template <typename Number>
