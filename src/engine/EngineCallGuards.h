@@ -77,9 +77,9 @@ public:
     // smaller one's); `condition` bounds how far their relative error
     // reaches the value's, +infinity where none is known.
     template <typename Number>
-    void Carry(const Number& argument, const Number& value, double condition);
+    void Carry(const Number& argument, const Number& value, long double condition);
     template <typename Number>
-    void Carry(const Number& a, const Number& b, const Number& value, double condition);
+    void Carry(const Number& a, const Number& b, const Number& value, long double condition);
 
 private:
     // Whether the arguments added no terms: most do not.
@@ -89,7 +89,8 @@ private:
         evaluation_.saw_ = saw_;
         carried_ = true;
     }
-    void CarryTops(std::int64_t argumentTop, std::int64_t valueTop, bool known, double condition);
+    void CarryTops(std::int64_t argumentTop, std::int64_t valueTop, bool known,
+                   long double condition);
 
     Evaluation& evaluation_;
     std::array<std::int64_t, 2> largest_;

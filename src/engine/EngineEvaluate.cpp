@@ -79,6 +79,7 @@ void Evaluation::StartComputingPass() {
     resolving_ = {};
     bounded_ = true;
     roundings_ = 0;
+    roundingsShift_ = 0;
     mpfr_clear_inexflag();
 }
 
@@ -389,6 +390,7 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
     cutLiteralBits_ = 0;
     cutCancelled_ = false;
     termAbsorbed_ = false;
+    absorbedTermBits_ = 0;
     // A literal cut for a call may hold what cancelled, vanished or failed:
     // the check goes on past its own precision, where nothing is cut, to
     // twice that, which a cancellation of as many digits leaves.
@@ -402,6 +404,7 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
         attempt.absorbed = absorbed_;
         attempt.resolving = resolving_;
         attempt.roundings = bounded_ ? roundings_ : -1;
+        attempt.roundingsShift = roundingsShift_;
         if constexpr (std::is_same_v<Values, Real>) {
             attempt.cancelled = LostDigits(*attempt.values, 0, Current().GetPrecision());
             attempt.lostParts = {attempt.cancelled};
@@ -420,6 +423,7 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
                 attempt.heldZeros.insert(attempt.heldZeros.end(), parts.begin(), parts.end());
         }
         attempt.termAbsorbed = termAbsorbed_;
+        attempt.absorbedTermBits = absorbedTermBits_;
         if (attempt.cancelled || cutCancelled_ || AllZero(*attempt.values))
             pastCut();
     } catch (const MathException& e) {
@@ -427,6 +431,7 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
         attempt.absorbed = absorbed_;
         attempt.resolving = resolving_;
         attempt.termAbsorbed = termAbsorbed_;
+        attempt.absorbedTermBits = absorbedTermBits_;
         pastCut();
         // Only a math failure may be a matter of precision (a pole taken for
         // one, a value rounded past its domain); syntax, breaks and cancels
@@ -465,7 +470,8 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     std::vector<std::int32_t> falling;
     // Past the last round only while the last attempt is blocked, and then
     // straight to the precision it needs, up to the engine's limit, with a
-    // round at twice that to confirm it.
+    // round at twice that to confirm it; past the ceiling a quarter more
+    // is as far from the estimate's margin and costs far less.
     std::int32_t confirmTo = 0;
     for (std::int32_t round = 0;
          round <= kMaxCheckRounds ||
@@ -484,18 +490,25 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
             throw MathException(err::kDigitsUnconfirmed);
         if (Blocked(last, ceiling)) {
             // Where the precision needed is unknown (an argument on a branch
-            // point), up to the ceiling, where it is taken to lie there.
+            // point), up to the ceiling, where it is taken to lie there; at
+            // once as far as a term a sum absorbed asks, which is likely
+            // what the argument lacks (arcosh(1 + 10^-300)).
             const std::int64_t needed =
                 last.resolving.bits > 0
                     ? std::int64_t{BitsToDigits(static_cast<std::int32_t>(std::min<std::int64_t>(
                                        last.resolving.bits, kPrecisionLimitBits))) +
                                    2}
-                    : std::min<std::int64_t>(std::int64_t{digits} * 2, ceiling);
+                    : std::min<std::int64_t>(std::max(std::int64_t{digits} * 2,
+                                                      AbsorbedTermDigits(last.absorbedTermBits)),
+                                             ceiling);
             if (needed > kMaxCheckDigits)
                 throw MathException(err::kDigitsUnconfirmed);
             next = std::max(next, static_cast<std::int32_t>(needed));
+            const std::int64_t confirming = std::min<std::int64_t>(
+                2 * std::int64_t{next},
+                std::max<std::int64_t>(ceiling, next + next / 4 + kFirstCheckDigits));
             confirmTo = static_cast<std::int32_t>(std::min<std::int64_t>(
-                std::max<std::int64_t>(confirmTo, 2 * std::int64_t{next}), kMaxCheckDigits));
+                std::max<std::int64_t>(confirmTo, confirming), kMaxCheckDigits));
         }
         if (next <= digits)
             break;
@@ -605,6 +618,14 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     return unconfirmed(std::move(*last.values), previous, settled, precision);
 }
 
+std::int64_t Evaluation::AbsorbedTermDigits(std::int64_t absorbedTermBits) const {
+    if (absorbedTermBits <= 0)
+        return 0;
+    return BitsToDigits(static_cast<std::int32_t>(std::min<std::int64_t>(
+               absorbedTermBits + ShownBits() + kArgumentMarginBits, kPrecisionLimitBits))) +
+           2;
+}
+
 template <typename Values>
 bool Evaluation::Blocked(const Attempt<Values>& attempt, std::int32_t ceiling) const {
     return BlockedWithinReach(attempt, ceiling) || BlockedBeyondReach(attempt);
@@ -649,7 +670,8 @@ bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precisi
         mpfr_mul_ui(distance.Mpfr(), value.Mpfr(),
                     2 * static_cast<unsigned long>(attempt.roundings) + 2, MPFR_RNDU);
         mpfr_abs(distance.Mpfr(), distance.Mpfr(), MPFR_RNDU);
-        mpfr_div_2si(distance.Mpfr(), distance.Mpfr(), DigitsToBits(attempt.digits), MPFR_RNDU);
+        mpfr_div_2si(distance.Mpfr(), distance.Mpfr(),
+                     DigitsToBits(attempt.digits) - attempt.roundingsShift, MPFR_RNDU);
         Real lower(value.GetPrecisionBits() + 64);
         mpfr_sub(lower.Mpfr(), value.Mpfr(), distance.Mpfr(), MPFR_RNDN);
         return digitsCheck_.RoundAlike(lower, value, precision);
@@ -683,7 +705,8 @@ bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
         mpfr_hypot(distance.Mpfr(), z.RealPart().Mpfr(), z.ImagPart().Mpfr(), MPFR_RNDU);
         mpfr_mul_ui(distance.Mpfr(), distance.Mpfr(),
                     2 * static_cast<unsigned long>(bound.roundings) + 2, MPFR_RNDU);
-        mpfr_div_2si(distance.Mpfr(), distance.Mpfr(), DigitsToBits(attempt.digits), MPFR_RNDU);
+        mpfr_div_2si(distance.Mpfr(), distance.Mpfr(),
+                     DigitsToBits(attempt.digits) - bound.roundingsShift, MPFR_RNDU);
         for (std::size_t k = 0; k < 2; ++k) {
             const Real* part = k == 0 ? &z.RealPart() : &z.ImagPart();
             if (part->IsZero()) {
@@ -874,7 +897,7 @@ ComplexList Evaluation::CollectBranches() {
         branched_ = false;
         unflaggedRounding_ = false;
         Complex value = ParseExpression<Complex>();
-        const PassBound bound{bounded_ ? roundings_ : -1,
+        const PassBound bound{bounded_ ? roundings_ : -1, roundingsShift_,
                               mpfr_inexflag_p() == 0 && !unflaggedRounding_,
                               WorseResolving(resolving_, NoiseResolving(value))};
         absorbed = absorbed || absorbed_;

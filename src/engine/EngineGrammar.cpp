@@ -140,7 +140,7 @@ void Evaluation::NoteSum(const Real& a, const Real& b, bool plus, bool rounded) 
         ++roundings_;
 }
 
-void Evaluation::ScaleRoundings(double factor, std::int32_t before, std::int32_t after) {
+void Evaluation::ScaleRoundings(long double factor, std::int32_t before, std::int32_t after) {
     // The count bounds every value computed so far: scaled whole, it still
     // bounds each and the one just made.
     if (!bounded_)
@@ -150,13 +150,25 @@ void Evaluation::ScaleRoundings(double factor, std::int32_t before, std::int32_t
         Unbounded();
         return;
     }
-    const auto magnified = static_cast<std::int64_t>(std::ceil(std::max(factor, 1.0)));
-    std::int64_t scaled = 0;
-    if (__builtin_mul_overflow(magnified, roundings_ + before, &scaled) ||
-        scaled > kMaxRoundings - after)
-        Unbounded();
-    else
-        roundings_ = scaled + after;
+    // The product rounded up: a whole one rounded to nearest may lie just
+    // below the true one, which its rounding error tells.
+    const long double magnified = std::max(factor, 1.0L);
+    const auto count = static_cast<long double>(roundings_ + before);
+    const long double product = magnified * count;
+    const long double up = std::ceil(product);
+    const long double scaled =
+        up == product && std::fma(magnified, count, -product) > 0 ? up + 1 : up;
+    if (scaled <= static_cast<long double>(kMaxRoundings - after)) {
+        roundings_ = static_cast<std::int64_t>(scaled) + after;
+        return;
+    }
+    // Past what the count holds it keeps its leading bits and counts in
+    // units of a power of two, of which `after` is at most one.
+    constexpr int kKeptBits = 40;
+    int exponent = 0;
+    const long double leading = std::frexp(scaled, &exponent);
+    roundings_ = static_cast<std::int64_t>(std::ceil(std::ldexp(leading, kKeptBits))) + 1;
+    roundingsShift_ += exponent - kKeptBits;
 }
 
 namespace {
@@ -193,16 +205,7 @@ Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus, bool rounde
         return sum;
     }
     mpfr_div(terms.Mpfr(), terms.Mpfr(), m.Mpfr(), MPFR_RNDU);
-    const double growth = mpfr_get_d(terms.Mpfr(), MPFR_RNDU);
-    if (!(growth <= kMaxCondition)) {
-        Unbounded();
-        return sum;
-    }
-    const double grown = std::ceil(growth * static_cast<double>(roundings_)) + 1;
-    if (!(grown <= static_cast<double>(kMaxRoundings)))
-        Unbounded();
-    else
-        roundings_ = static_cast<std::int64_t>(grown);
+    ScaleRoundings(mpfr_get_ld(terms.Mpfr(), MPFR_RNDU), 0, 1);
     return sum;
 }
 
@@ -350,7 +353,7 @@ std::int64_t TopExponent(const Complex& z) {
 }  // namespace
 
 void Evaluation::ArgumentMagnitudes::CarryTops(std::int64_t argumentTop, std::int64_t valueTop,
-                                               bool known, double condition) {
+                                               bool known, long double condition) {
     carried_ = true;
     std::array<std::int64_t, 2> inner = evaluation_.largest_;
     const std::array<bool, 2> innerSaw = evaluation_.saw_;
@@ -366,7 +369,7 @@ void Evaluation::ArgumentMagnitudes::CarryTops(std::int64_t argumentTop, std::in
         }
         const std::int64_t lost = std::max<std::int64_t>(top - argumentTop, 0);
         const auto conditionBits =
-            static_cast<std::int64_t>(std::ceil(std::log2(std::max(condition, 1.0))));
+            static_cast<std::int64_t>(std::ceil(std::log2(std::max(condition, 1.0L))));
         for (std::size_t axis = 0; axis < 2; ++axis)
             inner[axis] = std::min(inner[axis], valueTop + lost + conditionBits);
     }
@@ -382,7 +385,7 @@ void Evaluation::ArgumentMagnitudes::CarryTops(std::int64_t argumentTop, std::in
 
 template <typename Number>
 void Evaluation::ArgumentMagnitudes::Carry(const Number& argument, const Number& value,
-                                           double condition) {
+                                           long double condition) {
     if (NoneAdded()) {
         PutBack();
         return;
@@ -392,7 +395,7 @@ void Evaluation::ArgumentMagnitudes::Carry(const Number& argument, const Number&
 
 template <typename Number>
 void Evaluation::ArgumentMagnitudes::Carry(const Number& a, const Number& b, const Number& value,
-                                           double condition) {
+                                           long double condition) {
     if (NoneAdded()) {
         PutBack();
         return;
@@ -404,11 +407,12 @@ void Evaluation::ArgumentMagnitudes::Carry(const Number& a, const Number& b, con
     CarryTops(smaller, TopExponent(value), true, condition);
 }
 
-template void Evaluation::ArgumentMagnitudes::Carry(const Real&, const Real&, double);
-template void Evaluation::ArgumentMagnitudes::Carry(const Complex&, const Complex&, double);
-template void Evaluation::ArgumentMagnitudes::Carry(const Real&, const Real&, const Real&, double);
+template void Evaluation::ArgumentMagnitudes::Carry(const Real&, const Real&, long double);
+template void Evaluation::ArgumentMagnitudes::Carry(const Complex&, const Complex&, long double);
+template void Evaluation::ArgumentMagnitudes::Carry(const Real&, const Real&, const Real&,
+                                                    long double);
 template void Evaluation::ArgumentMagnitudes::Carry(const Complex&, const Complex&, const Complex&,
-                                                    double);
+                                                    long double);
 
 template <typename Number>
 Evaluation::SumOperands Evaluation::SumOperandsOf(const Number& a, const Number& b,
@@ -429,6 +433,7 @@ void Evaluation::NoteSumResult(const Number& sum, const SumOperands& operands) {
     if (operands.bottom != kNoExponent && top != kNoExponent &&
         operands.bottom < top - std::int64_t{workingBits_}) {
         termAbsorbed_ = true;
+        absorbedTermBits_ = std::max(absorbedTermBits_, top - operands.bottom);
         zerosHeld_ = false;
     }
     if (!operands.rounded)

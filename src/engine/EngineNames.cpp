@@ -442,8 +442,8 @@ Complex Evaluation::Absorbing(const Complex& argument, Complex result, bool exac
     return result;
 }
 
-double Evaluation::NoteConditioned(Condition condition, const Real& a, const Real& b,
-                                   const std::array<bool, 2>& exact) {
+long double Evaluation::NoteConditioned(Condition condition, const Real& a, const Real& b,
+                                        const std::array<bool, 2>& exact) {
     if (condition == Condition::Unknown) {
         Unbounded();
         return kNoCondition;
@@ -454,13 +454,13 @@ double Evaluation::NoteConditioned(Condition condition, const Real& a, const Rea
         roundings_ += 4;
         return 1;
     }
-    const double bound = ConditionBound(condition, a, b, exact[1]);
+    const long double bound = ConditionBound(condition, a, b, exact[1]);
     ScaleRoundings(bound, 1, 4);
     return bound;
 }
 
-double Evaluation::NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
-                                       bool exact) {
+long double Evaluation::NoteComplexFunction(Condition condition, const Complex& a,
+                                            const Complex& value, bool exact) {
     // exp, the circular and hyperbolic functions' parts are sines and
     // cosines of the argument's parts, which may have snapped.
     const bool turns = condition == Condition::Argument ||
@@ -485,15 +485,15 @@ double Evaluation::NoteComplexFunction(Condition condition, const Complex& a, co
         Unbounded();
         return kNoCondition;
     }
-    const double bound = ConditionBound(condition, a, value);
+    const long double bound = ConditionBound(condition, a, value);
     ScaleRoundings(bound, ofReciprocal ? kComplexReciprocalRoundings : 1,
                    kComplexFunctionRoundings);
     return bound;
 }
 
-double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex& a, const Complex& b,
-                                         const Complex& value, const std::array<bool, 2>& exact,
-                                         bool cut) {
+long double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex& a,
+                                              const Complex& b, const Complex& value,
+                                              const std::array<bool, 2>& exact, bool cut) {
     const bool power = condition == Condition::Power;
     if (cut || (!power && condition != Condition::LogBase)) {
         Unbounded();
@@ -512,7 +512,7 @@ double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex& a, 
             roundings_ += kComplexFunctionRoundings;
             return 1;
         }
-        const double bound = ConditionBound(condition, a.RealPart(), b.RealPart(), exact[1]);
+        const long double bound = ConditionBound(condition, a.RealPart(), b.RealPart(), exact[1]);
         ScaleRoundings(bound, 1, kComplexFunctionRoundings);
         return bound;
     }
@@ -527,7 +527,7 @@ double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex& a, 
         roundings_ += kComplexFunctionRoundings;
         return 1;
     }
-    const double bound = ConditionBound(condition, a, b, exact[1]);
+    const long double bound = ConditionBound(condition, a, b, exact[1]);
     ScaleRoundings(bound, 1, kComplexFunctionRoundings);
     return bound;
 }
@@ -880,7 +880,7 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                          : CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure());
             // The argument was rounded once more to the working precision.
             if (conditioned) {
-                const double bound = ConditionBound(function.condition, a, r);
+                const long double bound = ConditionBound(function.condition, a, r);
                 ScaleRoundings(bound, 1, 4);
                 magnitudes.Carry(a, r, bound);
             } else if (plainFunction && exactArgument && !cut) {

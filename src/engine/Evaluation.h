@@ -132,6 +132,7 @@ public:
     // what its own calls left unresolved.
     struct PassBound {
         std::int64_t roundings = -1;
+        std::int64_t roundingsShift = 0;  // the count is of 2^shift roundings
         bool exact = false;
         ResolvingBits resolving;
     };
@@ -146,8 +147,10 @@ public:
         std::int32_t digits = 0;       // the working precision it ran at
         // The worst of its function calls near where they change fast.
         ResolvingBits resolving;
-        // The roundings its error bound counts, -1 where none holds.
+        // The roundings its error bound counts, -1 where none holds, in
+        // units of 2^roundingsShift.
         std::int64_t roundings = -1;
+        std::int64_t roundingsShift = 0;
         // Per listed Complex value, the error bound of its pass.
         std::vector<PassBound> passBounds;
         // Part by part as PartsVerdict's shrinking: which lay at the
@@ -158,6 +161,8 @@ public:
         std::vector<bool> heldZeros;
         // A sum took a term wholly below its rounding: a residue may hide it.
         bool termAbsorbed = false;
+        // How far below its sum the deepest such term lay, in bits.
+        std::int64_t absorbedTermBits = 0;
     };
     // Whether two evaluations show the same digits, and, part by part (the
     // real and imaginary parts of each listed value in turn), whether the
@@ -335,6 +340,9 @@ private:
     // Blocked by what a precision within the check's reach resolves.
     template <typename Values>
     bool BlockedWithinReach(const Attempt<Values>& attempt, std::int32_t ceiling) const;
+    // The digits that resolve a term a sum absorbed `absorbedTermBits` below
+    // itself, with the digits shown; 0 for none.
+    std::int64_t AbsorbedTermDigits(std::int64_t absorbedTermBits) const;
     // Whether the error bound of the first evaluation already vouches for
     // every digit shown, so that no second evaluation is needed.
     template <typename Values>
@@ -382,28 +390,28 @@ private:
     static bool IsComplexRoot(const BuiltinCall& function);
     // The count of roundings (plus `before`) magnified by a condition of at
     // most `factor`, plus `after`; unbounded past kMaxCondition.
-    void ScaleRoundings(double factor, std::int32_t before, std::int32_t after);
+    void ScaleRoundings(long double factor, std::int32_t before, std::int32_t after);
     // The error bound's note of a Complex function of `a` that gave
     // `value`: its own roundings, and its condition's scaling of an inexact
     // argument's (of a logarithm or an inverse in radians only); none for a
     // kind without a Complex bound or a part snapped to a quarter turn.
     // Each returns the condition it carried (see ArgumentMagnitudes).
-    double NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
-                               bool exact);
+    long double NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
+                                    bool exact);
     // The same of a Complex two-argument built-in of a and b that gave
     // `value`: a power or logarithm is bounded as the Real one where it is
     // that, and by the Complex condition elsewhere but at a root's branches.
-    double NoteComplexPowerOrLog(Condition condition, const Complex& a, const Complex& b,
-                                 const Complex& value, const std::array<bool, 2>& exact, bool cut);
+    long double NoteComplexPowerOrLog(Condition condition, const Complex& a, const Complex& b,
+                                      const Complex& value, const std::array<bool, 2>& exact,
+                                      bool cut);
     // The error bound's note of a Real two-argument built-in of a and b;
     // `exact` tells which of them held no rounding.
-    double NoteConditioned(Condition condition, const Real& a, const Real& b,
-                           const std::array<bool, 2>& exact);
-    // More roundings than any value shown could be vouched for with, even
-    // at the check's highest precision.
+    long double NoteConditioned(Condition condition, const Real& a, const Real& b,
+                                const std::array<bool, 2>& exact);
+    // The most the count holds before it counts in larger units.
     static constexpr std::int64_t kMaxRoundings = std::int64_t{1} << 60;
     // The condition of a step whose error bound is not known.
-    static constexpr double kNoCondition = std::numeric_limits<double>::infinity();
+    static constexpr long double kNoCondition = std::numeric_limits<long double>::infinity();
     [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
@@ -666,6 +674,9 @@ private:
     // roundings counted.
     bool bounded_ = true;
     std::int64_t roundings_ = 0;
+    // The count is of 2^roundingsShift_ roundings: past what 64 bits count,
+    // a condition's scaling keeps its leading bits only, rounded up.
+    std::int64_t roundingsShift_ = 0;
     DigitsCheck digitsCheck_;
     // How many digits the first check of a value adds to the working
     // precision; 0 otherwise.
@@ -684,8 +695,10 @@ private:
     // working precision (1/(exp(x) - e) with x cut to 1 fails or shows a
     // rounding's residue at every precision).
     bool cutCancelled_ = false;
-    // A sum of this attempt took a term wholly below its rounding.
+    // A sum of this attempt took a term wholly below its rounding, and how
+    // far below the sum the deepest lay.
     bool termAbsorbed_ = false;
+    std::int64_t absorbedTermBits_ = 0;
     // No part of this pass's values came out 0 but by symmetry or exact
     // arithmetic: a 0 part of its result holds at every precision.
     bool zerosHeld_ = true;

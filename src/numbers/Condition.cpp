@@ -10,7 +10,7 @@ namespace {
 
 // Enough bits that the few roundings below stay far inside the margin.
 constexpr std::int32_t kBits = 40;
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
 
 // Keeps the evaluation's MPFR flags (its inexact flag tells whether an
 // argument was rounded) across the bound's own arithmetic, and tells whether
@@ -92,11 +92,11 @@ Real LnMagnitude(const Real& a) {
 
 // The bound with a margin for the roundings that made it: each of the few
 // operations above errs by 2^-40 at most.
-double Finished(const FlagsKept& flags, Real bound) {
+long double Finished(const FlagsKept& flags, Real bound) {
     if (flags.LeftRange() || !mpfr_number_p(bound.Mpfr()))
         return kInfinity;
     mpfr_mul_d(bound.Mpfr(), bound.Mpfr(), 1 + 0x1p-20, MPFR_RNDU);
-    const double d = mpfr_get_d(bound.Mpfr(), MPFR_RNDU);
+    const long double d = mpfr_get_ld(bound.Mpfr(), MPFR_RNDU);
     return d > kMaxCondition ? kInfinity : d;
 }
 
@@ -104,8 +104,8 @@ double Finished(const FlagsKept& flags, Real bound) {
 // |1 - x^2| and |1 + x^2| (`fromOne(false)`, `fromOne(true)`, made only when
 // asked); +infinity for a kind without one.
 template <typename FromOne>
-double BoundOf(Condition c, const FlagsKept& flags, const Real& ax, const Real& af,
-               FromOne fromOne) {
+long double BoundOf(Condition c, const FlagsKept& flags, const Real& ax, const Real& af,
+                    FromOne fromOne) {
     switch (c) {
         case Condition::AtMostOne:
             return 1;
@@ -184,7 +184,7 @@ Real ReciprocalLn(const Complex& z) {
 
 }  // namespace
 
-double ConditionBound(Condition c, const Real& x, const Real& fx) {
+long double ConditionBound(Condition c, const Real& x, const Real& fx) {
     if (!mpfr_number_p(x.Mpfr()) || !mpfr_regular_p(fx.Mpfr()))
         return kInfinity;
     // The Complex forms hold no Real function.
@@ -197,7 +197,7 @@ double ConditionBound(Condition c, const Real& x, const Real& fx) {
                    [&](bool plus) { return plus ? OnePlusSquare(ax) : DistanceOfSquareToOne(x); });
 }
 
-double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact) {
+long double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact) {
     if (!mpfr_regular_p(a.Mpfr()) || !mpfr_regular_p(b.Mpfr()))
         return kInfinity;
     FlagsKept flags;
@@ -264,7 +264,7 @@ bool OfReciprocal(Condition c) {
            c == Condition::ArCsch || c == Condition::ArTanhCoth;
 }
 
-double ConditionBound(Condition c, const Complex& z, const Complex& fz) {
+long double ConditionBound(Condition c, const Complex& z, const Complex& fz) {
     if (!HasComplexBound(c))
         return kInfinity;
     for (const Real* part : {&z.RealPart(), &z.ImagPart(), &fz.RealPart(), &fz.ImagPart()})
@@ -277,7 +277,7 @@ double ConditionBound(Condition c, const Complex& z, const Complex& fz) {
     return BoundOf(c, flags, Modulus(z), af, [&](bool plus) { return SquareFromOne(z, plus); });
 }
 
-double ConditionBound(Condition c, const Complex& a, const Complex& b, bool bExact) {
+long double ConditionBound(Condition c, const Complex& a, const Complex& b, bool bExact) {
     for (const Real* part : {&a.RealPart(), &a.ImagPart(), &b.RealPart(), &b.ImagPart()})
         if (!mpfr_number_p(part->Mpfr()))
             return kInfinity;
@@ -307,7 +307,7 @@ double ConditionBound(Condition c, const Complex& a, const Complex& b, bool bExa
     }
 }
 
-double CancellationBound(const Real& a, const Real& b, bool plus) {
+long double CancellationBound(const Real& a, const Real& b, bool plus) {
     if (!mpfr_number_p(a.Mpfr()) || !mpfr_number_p(b.Mpfr()))
         return kInfinity;
     FlagsKept flags;

@@ -44,17 +44,19 @@ enum class Condition : std::uint8_t {
     LogBase,    // ln a / ln b (either order): max(1 / |ln a|, 1 / |ln b|)
 };
 
-// Above this a bound is not worth carrying. A condition far past the
-// working precision's guard bits still vouches for the digits at the
-// check's higher precisions, where the same count of roundings is smaller.
-inline constexpr double kMaxCondition = 0x1p60;
+// Bounds are long doubles: a condition far past a double's range (a
+// function next to its branch point, a sum that cancelled hundreds of
+// digits) still vouches for the digits at the check's higher precisions,
+// where the same count of roundings is that much smaller. Above this limit
+// none of those precisions would hold a digit.
+inline constexpr long double kMaxCondition = 0x1p16000L;
 
 // An upper bound of the function's condition at x (in radians) where it gave
 // fx, with a margin for its own low-precision computation; +infinity where
 // none is known or it passes kMaxCondition. MPFR's flags are left as found.
-double ConditionBound(Condition c, const Real& x, const Real& fx);
+long double ConditionBound(Condition c, const Real& x, const Real& fx);
 // The same for a two-argument kind; `bExact` says that b holds no error.
-double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact);
+long double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact);
 // The same of moduli for a Complex function in radians (a normwise bound:
 // |z f'(z)| / |f(z)|), where the kind has one for Complex arguments:
 // AtMostOne (abs), Half (sqrt), Argument (exp), ArgumentRootOverValue,
@@ -62,7 +64,7 @@ double ConditionBound(Condition c, const Real& a, const Real& b, bool bExact);
 // Logarithm (ln, lg) and the inverse functions in radians, their Real kinds'
 // forms with |1 - x^2| as |1 - z| |1 + z| and 1 + x^2 as |z - j| |z + j|;
 // +infinity for every other.
-double ConditionBound(Condition c, const Complex& z, const Complex& fz);
+long double ConditionBound(Condition c, const Complex& z, const Complex& fz);
 // Whether the kind has that Complex bound.
 bool HasComplexBound(Condition c);
 // Whether a Complex function of that kind may be an inverse of another taken
@@ -73,10 +75,10 @@ bool OfReciprocal(Condition c);
 // The same of moduli for a Complex power a^b through exp(b ln a) (Power:
 // |b| for an exact b, else |b| (1 + |ln a|)) and for a logarithm ln b / ln a
 // (LogBase: 1 / |ln a| + 1 / |ln b|); +infinity for every other kind.
-double ConditionBound(Condition c, const Complex& a, const Complex& b, bool bExact);
+long double ConditionBound(Condition c, const Complex& a, const Complex& b, bool bExact);
 // How much a + b (a - b without `plus`) magnifies its terms' relative
 // errors: the larger term over the result; +infinity for a 0 or past
 // kMaxCondition.
-double CancellationBound(const Real& a, const Real& b, bool plus);
+long double CancellationBound(const Real& a, const Real& b, bool plus);
 
 }  // namespace tq

@@ -482,6 +482,29 @@ TEST_F(EngineEvaluationTest, TheCheckStopsWhereAFunctionsConditionVouches) {
     ExpectCheckEvaluations(cases, 50);
 }
 
+// A condition far past what 64 bits count (a function next to its branch
+// point, a sum that cancelled hundreds of digits) still vouches for the
+// value at the precision that resolves it, and an argument a sum rounded
+// onto a branch point goes at once as far as the term it absorbed: one
+// evaluation past the first, where two to six ran.
+TEST_F(EngineEvaluationTest, AResolvedValueIsVouchedForByItsConditionAtOnce) {
+    const CheckCase cases[] = {
+        {R, u"arcosh(1 + pow(10, -336))", ANGLE_RADIANS, 1, u"1.414213562373095048801689e-168",
+         nullptr},
+        {R, u"arccos(1 - pow(10, -900))", ANGLE_RADIANS, 1, u"1.414213562373095048801689e-450",
+         nullptr},
+        {R, u"ln(cos(pow(10, -336)))", ANGLE_RADIANS, 1, u"-5e-673", nullptr},
+        {R, u"cosh(pow(10, -50)) - 1", ANGLE_RADIANS, 1, u"5e-101", nullptr},
+        {R, u"coth(2000) - 1", ANGLE_RADIANS, 1, u"1.32770742093113469987606e-1737", nullptr},
+        {R, u"exp(pow(10, -2000)) - 1", ANGLE_RADIANS, 1, u"1e-2000", nullptr},
+        {C, u"arcosh(1 + pow(10, -336))", ANGLE_RADIANS, 1, u"1.414213562373095048801689e-168",
+         u"0"},
+        {C, u"ln(cos(pow(10, -336)))", ANGLE_RADIANS, 1, u"-5e-673", u"0"},
+        {C, u"coth(2000) - 1", ANGLE_RADIANS, 1, u"1.32770742093113469987606e-1737", u"0"},
+    };
+    ExpectCheckEvaluations(cases, 100);
+}
+
 // A sum of exact terms that cancels is exact, whatever was rounded beside
 // it: a bound through it holds at the first evaluation, and a 0 it leaves
 // is exact arithmetic's, not a residue to chase to the check's last round.
