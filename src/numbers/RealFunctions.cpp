@@ -69,6 +69,22 @@ Real Grow(std::int64_t start, const Compute& compute) {
             return r;
         }
         for (; candidate <= working; candidate += 5) {
+            // A `fine` below the exact value that every step holds whole
+            // (1 for coth of a huge argument) falls below it at each: only
+            // the last step below the ceiling takes it, and it alone need
+            // be made.
+            if (fineTernary < 0 && mpfr_min_prec(fine.Mpfr()) <= candidate) {
+                const std::int64_t last = candidate + 5 >= ceiling
+                                              ? candidate
+                                              : candidate + (ceiling - 5 - candidate + 4) / 5 * 5;
+                if (last <= working) {
+                    Real r(static_cast<std::int32_t>(last));
+                    mpfr_set(r.Mpfr(), fine.Mpfr(), MPFR_RNDN);
+                    return r;
+                }
+                candidate += ((working - candidate) / 5 + 1) * 5;
+                break;
+            }
             Real r(static_cast<std::int32_t>(candidate));
             if (RoundTowardExact(r, fine, fineTernary) >= 0 || candidate + 5 >= ceiling)
                 return r;
@@ -654,6 +670,18 @@ Real Tanh(const Real& x, AngleMeasure) {
 }
 
 Real Coth(const Real& x, AngleMeasure) {
+    // 1 + 2/(e^2x - 1) of an x this large lies within half a unit of 1 at
+    // every step below the growth ceiling: Grow would take 1 at the last,
+    // computing ever finer values of 1 on the way.
+    RequireDimensionless(x);
+    const std::int64_t start = Bits(x);
+    const std::int64_t ceiling = GrowthCeiling(start);
+    if (mpfr_number_p(x.Mpfr()) &&
+        mpfr_cmp_d(x.Mpfr(), 0.35 * static_cast<double>(ceiling + 2)) > 0) {
+        Real one(CheckedPrecisionBits(start + (ceiling - 1 - start) / 5 * 5));
+        mpfr_set_ui(one.Mpfr(), 1, MPFR_RNDN);
+        return one;
+    }
     return Hyperbolic(mpfr_coth, x);
 }
 

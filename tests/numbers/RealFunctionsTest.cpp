@@ -450,6 +450,17 @@ TEST(RealFunctionsTest, GrowthStopsAtTheCeilingInsteadOfHanging) {
     EXPECT_TRUE(beyond == -1);
     // Rounded upward at once: no growth at all.
     EXPECT_EQ(Tanh(Read("50", 53), ANGLE_RADIANS).GetPrecisionBits(), 53);
+    // coth(x) = 1 + 2e^-2x lies just above 1: it grows while that shows
+    // below the ceiling, and is 1 at the last step before it where it never
+    // does, however large x is.
+    const Real shows = Coth(Read("22000", 53), ANGLE_RADIANS);
+    EXPECT_GT(shows.GetPrecisionBits(), 63400);
+    EXPECT_TRUE(shows > 1);
+    for (const char* x : {"25000", "1e9", "7.8953910338187e48"}) {
+        const Real one = Coth(Read(x, 53), ANGLE_RADIANS);
+        EXPECT_EQ(one.GetPrecisionBits(), 53 + 65535) << x;
+        EXPECT_TRUE(one == 1) << x;
+    }
 }
 
 // Arguments that kept a single MPFR call busy for seconds (huge radian angles,
