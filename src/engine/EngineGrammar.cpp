@@ -151,13 +151,14 @@ void Evaluation::ScaleRoundings(long double factor, std::int32_t before, std::in
         return;
     }
     // The product rounded up: a whole one rounded to nearest may lie just
-    // below the true one, which its rounding error tells.
+    // below the true one, which its rounding error tells (fmal is slow, so
+    // only then).
     const long double magnified = std::max(factor, 1.0L);
     const auto count = static_cast<long double>(roundings_ + before);
     const long double product = magnified * count;
-    const long double up = std::ceil(product);
-    const long double scaled =
-        up == product && std::fma(magnified, count, -product) > 0 ? up + 1 : up;
+    long double scaled = std::ceil(product);
+    if (scaled == product && magnified != 1 && std::fma(magnified, count, -product) > 0)
+        scaled += 1;
     if (scaled <= static_cast<long double>(kMaxRoundings - after)) {
         roundings_ = static_cast<std::int64_t>(scaled) + after;
         return;
@@ -1008,12 +1009,14 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut,
             const std::int32_t cutBits = workingBits_ + otherSize;
             std::int32_t keptBits = 0;
             bool reduced = false;
-            auto round = [&](Real& part, std::int32_t literalBits) {
+            // A cut rounds its argument: the error bound must know it.
+            auto round = [&](Real& part, std::int32_t literalBits, bool& partExact) {
                 const std::int32_t enough = ArgumentBitsEnough(part, cutBits);
                 if (part.GetPrecisionBits() > enough) {
                     reduced = true;
                     if (static_cast<std::int64_t>(mpfr_min_prec(part.Mpfr())) > enough) {
                         cut = true;
+                        partExact = false;
                         cutLiteralBits_ = std::max(cutLiteralBits_, literalBits);
                     }
                     part.SetPrecisionBits(enough);
@@ -1021,13 +1024,13 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut,
                 keptBits = std::max(keptBits, part.GetPrecisionBits());
             };
             if constexpr (std::is_same_v<Number, Real>) {
-                round(first, firstLiteralBits);
-                round(second, secondLiteralBits);
+                round(first, firstLiteralBits, exact[0]);
+                round(second, secondLiteralBits, exact[1]);
             } else {
-                round(first.RealPart(), firstLiteralBits);
-                round(first.ImagPart(), firstLiteralBits);
-                round(second.RealPart(), secondLiteralBits);
-                round(second.ImagPart(), secondLiteralBits);
+                round(first.RealPart(), firstLiteralBits, exact[0]);
+                round(first.ImagPart(), firstLiteralBits, exact[0]);
+                round(second.RealPart(), secondLiteralBits, exact[1]);
+                round(second.ImagPart(), secondLiteralBits, exact[1]);
             }
             if (reduced && !residue)
                 passLiteralBits_ =

@@ -777,11 +777,7 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                 if (function.condition == Condition::Power && mpfr_regular_p(a.Mpfr()) &&
                     mpfr_sgn(a.Mpfr()) > 0)
                     NoteDeviation(b, a, true);
-                // A cut literal's rounding is not what the count knows.
-                if (cut)
-                    Unbounded();
-                else
-                    magnitudes.Carry(a, b, r, NoteConditioned(function.condition, a, b, exact));
+                magnitudes.Carry(a, b, r, NoteConditioned(function.condition, a, b, exact));
                 return r;
             } else {
                 if (tag != SIGNATURE_TWO_ARGUMENTS)
@@ -819,15 +815,16 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
         NoteResolving(function.fastChange, a, exactArgument);
     // A function of an exact argument errs by a rounding or two; of a
     // rounded one, by as much as its condition makes of the argument's error
-    // (an argument whose literals were not cut; an angle a function gives
-    // in radians only: degrees and grads scale its error up, while one it
-    // reads in them is scaled down).
+    // (a literal cut to what the call needs is rounded once more, within
+    // 2^-working as every argument is; an angle a function gives in radians
+    // only: degrees and grads scale its error up, while one it reads in
+    // them is scaled down).
     const bool plainFunction = tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
     const bool readsAngle = function.condition == Condition::ArgumentOverValue ||
                             function.condition == Condition::TanCot ||
                             function.condition == Condition::SecCsc;
     const bool conditioned =
-        std::is_same_v<Number, Real> && plainFunction && !exactArgument && !cut &&
+        std::is_same_v<Number, Real> && plainFunction && !exactArgument &&
         function.condition != Condition::Unknown &&
         (tag == SIGNATURE_ONE_ARGUMENT || readsAngle || GetAngleMeasure() == ANGLE_RADIANS);
     if constexpr (!std::is_same_v<Number, Complex>) {
@@ -846,11 +843,8 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
                     return CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(),
                                                                        &branch_);
                 }();
-                if (cut)
-                    Unbounded();
-                else
-                    magnitudes.Carry(a, value,
-                                     NoteComplexFunction(function.condition, a, value, boundExact));
+                magnitudes.Carry(a, value,
+                                 NoteComplexFunction(function.condition, a, value, boundExact));
                 // A rounded part may sit on a right angle at every precision
                 // below what it lost (arccot of a tiny value, 90 degrees):
                 // only an exact one there makes a 0 part exact.

@@ -505,6 +505,26 @@ TEST_F(EngineEvaluationTest, AResolvedValueIsVouchedForByItsConditionAtOnce) {
     ExpectCheckEvaluations(cases, 100);
 }
 
+// A literal of more digits than a call needs is cut to what it needs, one
+// rounding within the working precision as any argument's: its condition
+// carries it, and the first evaluation vouches for the value.
+TEST_F(EngineEvaluationTest, ACutLiteralIsARoundedArgument) {
+    const CheckCase cases[] = {
+        {R,
+         u"sin(1.6452019222054177504623209267910736122677121662603037441126500062778476223904"
+         u"067621805828974929373948791626)",
+         ANGLE_RADIANS, 0, u"0.9972331805096920745397936", nullptr},
+        {R,
+         u"pow(2.00000000000000000000000000000000000000000000000000000000000000000000000001, 0.5)",
+         ANGLE_RADIANS, 0, u"1.414213562373095048801689", nullptr},
+        {C,
+         u"exp(1.35264942329218393154204378647030021502513406496437946923633142872614083501050521"
+         u"32507646256697512750966)",
+         ANGLE_RADIANS, 0, u"3.867659034201015480817454", u"0"},
+    };
+    ExpectCheckEvaluations(cases, 120);
+}
+
 // A sum of exact terms that cancels is exact, whatever was rounded beside
 // it: a bound through it holds at the first evaluation, and a 0 it leaves
 // is exact arithmetic's, not a residue to chase to the check's last round.
