@@ -406,6 +406,7 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
         attempt.roundings = bounded_ ? roundings_ : -1;
         attempt.roundingsShift = roundingsShift_;
         if constexpr (std::is_same_v<Values, Real>) {
+            attempt.exact = !RoundedSoFar();
             attempt.cancelled = LostDigits(*attempt.values, 0, Current().GetPrecision());
             attempt.lostParts = {attempt.cancelled};
             attempt.resolving = WorseResolving(attempt.resolving, NoiseResolving(*attempt.values));
@@ -661,6 +662,9 @@ bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precisi
             attempt.resolving.resolution != Resolution::Resolved)
             return false;
         const Real& value = *attempt.values;
+        // A 0 of a pass that rounded nothing is exact arithmetic's.
+        if (value.IsZero())
+            return attempt.exact;
         if (!mpfr_regular_p(value.Mpfr()))
             return false;
         // Each rounding errs by at most 2^-working relatively, and the

@@ -151,6 +151,8 @@ public:
         // units of 2^roundingsShift.
         std::int64_t roundings = -1;
         std::int64_t roundingsShift = 0;
+        // A Real pass in which nothing was rounded.
+        bool exact = false;
         // Per listed Complex value, the error bound of its pass.
         std::vector<PassBound> passBounds;
         // Part by part as PartsVerdict's shrinking: which lay at the

@@ -505,6 +505,23 @@ TEST_F(EngineEvaluationTest, AResolvedValueIsVouchedForByItsConditionAtOnce) {
     ExpectCheckEvaluations(cases, 100);
 }
 
+// A Real 0 of a pass that rounded nothing is exact arithmetic's and holds at
+// once; one of values made elsewhere (two definitions rounded alike) is no
+// such 0, and the check finds their difference (mpmath).
+TEST_F(EngineEvaluationTest, AnExactRealZeroHoldsAtOnce) {
+    const CheckCase cases[] = {
+        {R, u"2 - 2", ANGLE_RADIANS, 0, u"0", nullptr},
+        {R, u"0 * 2.5", ANGLE_RADIANS, 0, u"0", nullptr},
+        {R, u"3 * 0.5 - 1.5", ANGLE_RADIANS, 0, u"0", nullptr},
+    };
+    ExpectCheckEvaluations(cases, 140);
+    Define(0, u"x", u"0.1");
+    Define(1, u"y", u"0.1000000000000000000001");
+    ParserExpression r = Run(R, u"x - y", 15);
+    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+    EXPECT_EQ(Shown(r, R, 15), Expected(R, u"-1e-22", 15));
+}
+
 // A literal of more digits than a call needs is cut to what it needs, one
 // rounding within the working precision as any argument's: its condition
 // carries it, and the first evaluation vouches for the value.
