@@ -657,9 +657,11 @@ bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precisi
         return ComplexListVouchedFor(attempt, precision);
     } else {
         // A sum that cancelled is covered by the count, which it scaled by
-        // how much it cancelled.
-        if (attempt.roundings < 0 || !attempt.values || attempt.absorbed ||
-            attempt.resolving.resolution != Resolution::Resolved)
+        // how much it cancelled; so is a value rounded onto 1 (tanh of a
+        // large argument), which only a later cancellation would expose. An
+        // argument of unknown position (a huge angle, a branch point) is not.
+        if (attempt.roundings < 0 || !attempt.values ||
+            attempt.resolving.resolution == Resolution::Unresolved)
             return false;
         const Real& value = *attempt.values;
         // A 0 of a pass that rounded nothing is exact arithmetic's.
@@ -689,7 +691,7 @@ bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precisi
 // part).
 bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
                                        std::int32_t precision) {
-    if (!attempt.values || attempt.absorbed || attempt.resolving.resolution != Resolution::Resolved)
+    if (!attempt.values || attempt.resolving.resolution == Resolution::Unresolved)
         return false;
     const ComplexList& values = *attempt.values;
     if (values.GetCount() < 1 ||

@@ -18,6 +18,7 @@
 #include "numbers/ComplexFunctions.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
+#include "numbers/RealFunctions.h"
 
 namespace tq {
 
@@ -662,7 +663,7 @@ bool Evaluation::IsComplexRoot(const BuiltinCall& function) {
     using Plain = Complex (*)(const Complex&, const Complex&, AngleMeasure, BranchSelector*);
     const auto* callback = std::get_if<ComplexBinaryBranchFunction>(&function.callback);
     const Plain* target = callback != nullptr ? callback->target<Plain>() : nullptr;
-    return target != nullptr && *target == &Root;
+    return target != nullptr && *target == static_cast<Plain>(&Root);
 }
 
 // An n-th root of exact arguments is a modulus and an angle: each part errs
@@ -832,6 +833,13 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
             roundings_ += 4;
         else if (!conditioned)
             Unbounded();
+        // A circular function snapped to its value at a multiple of a
+        // quarter turn gives that value, not a rounding of its own (cos of
+        // the exact 10^52 is no -1).
+        if constexpr (std::is_same_v<Number, Real>) {
+            if (readsAngle && SnapsToTurn(a, GetAngleMeasure()))
+                Unbounded();
+        }
     }
     try {
         if constexpr (std::is_same_v<Number, Complex>) {

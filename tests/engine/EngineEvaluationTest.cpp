@@ -522,6 +522,23 @@ TEST_F(EngineEvaluationTest, AnExactRealZeroHoldsAtOnce) {
     EXPECT_EQ(Shown(r, R, 15), Expected(R, u"-1e-22", 15));
 }
 
+// A value rounded onto 1 (tanh of a large argument) is a rounding the bound
+// counts: only a later cancellation would expose it, and that scales the
+// count. A cosine snapped to -1 at a multiple of a half turn is not: the
+// exact 10^52 lies within the snap's tolerance at 50 digits, and the check
+// finds its true cosine (mpmath).
+TEST_F(EngineEvaluationTest, ARoundingOntoOneIsVouchedForButASnapIsNot) {
+    const CheckCase cases[] = {
+        {R, u"cosh(tanh(12859.24075))", ANGLE_RADIANS, 0, u"1.54308063481524377847790562076",
+         nullptr},
+    };
+    ExpectCheckEvaluations(cases, 160);
+    ParserExpression r = Run(R, u"cos(10000000000000000000000000000000000000000000000000000)", 50);
+    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+    EXPECT_EQ(Shown(r, R, 50),
+              Expected(R, u"-0.9969058236607683690446363855910342201751339098386693792", 50));
+}
+
 // A literal of more digits than a call needs is cut to what it needs, one
 // rounding within the working precision as any argument's: its condition
 // carries it, and the first evaluation vouches for the value.
