@@ -833,13 +833,6 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
             roundings_ += 4;
         else if (!conditioned)
             Unbounded();
-        // A circular function snapped to its value at a multiple of a
-        // quarter turn gives that value, not a rounding of its own (cos of
-        // the exact 10^52 is no -1).
-        if constexpr (std::is_same_v<Number, Real>) {
-            if (readsAngle && SnapsToTurn(a, GetAngleMeasure()))
-                Unbounded();
-        }
     }
     try {
         if constexpr (std::is_same_v<Number, Complex>) {
@@ -880,6 +873,12 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
             Real r = tag == SIGNATURE_ONE_ARGUMENT
                          ? CallbackOf<UnaryFunction<Real>>(function)(a)
                          : CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure());
+            // A circular function snapped to its value at a multiple of a
+            // quarter turn, 0 or 1 in size, gives that value, not a rounding
+            // of its own (cos of the exact 10^52 is no -1).
+            if (readsAngle && (r.IsZero() || mpfr_cmpabs_ui(r.Mpfr(), 1) == 0) &&
+                SnapsToTurn(a, GetAngleMeasure()))
+                Unbounded();
             // The argument was rounded once more to the working precision.
             if (conditioned) {
                 const long double bound = ConditionBound(function.condition, a, r);
