@@ -471,8 +471,9 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     std::vector<std::int32_t> falling;
     // Past the last round only while the last attempt is blocked, and then
     // straight to the precision it needs, up to the engine's limit, with a
-    // round at twice that to confirm it; past the ceiling a quarter more
-    // is as far from the estimate's margin and costs far less.
+    // round at twice that to confirm it; past the ceiling, where the
+    // precision needed is known, a quarter more is as far from the
+    // estimate's margin and costs far less.
     std::int32_t confirmTo = 0;
     for (std::int32_t round = 0;
          round <= kMaxCheckRounds ||
@@ -505,9 +506,15 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
             if (needed > kMaxCheckDigits)
                 throw MathException(err::kDigitsUnconfirmed);
             next = std::max(next, static_cast<std::int32_t>(needed));
-            const std::int64_t confirming = std::min<std::int64_t>(
-                2 * std::int64_t{next},
-                std::max<std::int64_t>(ceiling, next + next / 4 + kFirstCheckDigits));
+            // An argument taken to lie on a branch point at the ceiling is
+            // confirmed at twice that: one just off it (arcsin of coth 3864)
+            // may show there.
+            const std::int64_t confirming =
+                last.resolving.bits > 0
+                    ? std::min<std::int64_t>(
+                          2 * std::int64_t{next},
+                          std::max<std::int64_t>(ceiling, next + next / 4 + kFirstCheckDigits))
+                    : 2 * std::int64_t{next};
             confirmTo = static_cast<std::int32_t>(std::min<std::int64_t>(
                 std::max<std::int64_t>(confirmTo, confirming), kMaxCheckDigits));
         }

@@ -810,8 +810,11 @@ TEST_F(EngineEvaluationTest, FaultyTextsFailWithTheirCodeMarkedWhereTheyArose) {
         // Evaluations at rising precisions that never agree on a digit (the
         // reciprocal of a residue that is 0): no digit is shown.
         {R, u"1/(sqrt(2)*sqrt(2)-2)", err::kDigitsUnconfirmed, kEnd},
-        // A domain failure of an angle function is marked on its name.
+        // A domain failure of an angle function is marked on its name; so
+        // is one just past its branch point, which only a precision past
+        // the check's ceiling shows (coth 3864.5 exceeds 1 by 10^-3357).
         {R, u"1 + arcsin(2)", err::kOutOfRange, 4},
+        {R, u"1 + arcsin(coth(3864.50728))", err::kOutOfRange, 4},
         // A number text its type cannot read whole is marked where it stops.
         {R, u"1.2.3", err::kBadNumberText, 3},
         {R, u".", err::kBadNumberText, 0},
