@@ -47,6 +47,10 @@ std::int32_t GrowthCeiling(std::int64_t startBits) {
         std::min<std::int64_t>(startBits + kGrowthHeadroomBits, kPrecisionLimitBits));
 }
 
+std::int64_t LastGrowthStep(std::int64_t startBits) {
+    return startBits + (GrowthCeiling(startBits) - 1 - startBits) / 5 * 5;
+}
+
 std::int32_t CheckedPrecisionBits(std::int64_t bits) {
     if (bits < 1 || bits >= kPrecisionLimitBits)
         throw MathException(err::kOutOfRange);

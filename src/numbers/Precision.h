@@ -29,6 +29,9 @@ std::int32_t BitsToDigits(std::int32_t bits);
 
 // The first precision an operation starting at startBits may not reach.
 std::int32_t GrowthCeiling(std::int64_t startBits);
+// The last of the steps startBits + 5k below that ceiling, where growth
+// stops and rounds to nearest.
+std::int64_t LastGrowthStep(std::int64_t startBits);
 // MathException 157 unless 1 <= bits < kPrecisionLimitBits.
 std::int32_t CheckedPrecisionBits(std::int64_t bits);
 

@@ -376,7 +376,7 @@ public:
         const std::int64_t start = mpfr_get_prec(r.value_);
         const std::int64_t ceiling = GrowthCeiling(start);
         const auto roundAtCeiling = [&] {
-            r.Reshape(static_cast<mpfr_prec_t>(start + (ceiling - 1 - start) / 5 * 5));
+            r.Reshape(static_cast<mpfr_prec_t>(LastGrowthStep(start)));
             op(r.value_, x, y, MPFR_RNDN);
         };
         // Where need exceeds the start, the exact result has at least need - 2 bits.

@@ -74,9 +74,7 @@ Real Grow(std::int64_t start, const Compute& compute) {
             // the last step below the ceiling takes it, and it alone need
             // be made.
             if (fineTernary < 0 && mpfr_min_prec(fine.Mpfr()) <= candidate) {
-                const std::int64_t last = candidate + 5 >= ceiling
-                                              ? candidate
-                                              : candidate + (ceiling - 5 - candidate + 4) / 5 * 5;
+                const std::int64_t last = LastGrowthStep(start);
                 if (last <= working) {
                     Real r(static_cast<std::int32_t>(last));
                     mpfr_set(r.Mpfr(), fine.Mpfr(), MPFR_RNDN);
@@ -675,10 +673,9 @@ Real Coth(const Real& x, AngleMeasure) {
     // computing ever finer values of 1 on the way.
     RequireDimensionless(x);
     const std::int64_t start = Bits(x);
-    const std::int64_t ceiling = GrowthCeiling(start);
     if (mpfr_number_p(x.Mpfr()) &&
-        mpfr_cmp_d(x.Mpfr(), 0.35 * static_cast<double>(ceiling + 2)) > 0) {
-        Real one(CheckedPrecisionBits(start + (ceiling - 1 - start) / 5 * 5));
+        mpfr_cmp_d(x.Mpfr(), 0.35 * static_cast<double>(GrowthCeiling(start) + 2)) > 0) {
+        Real one(CheckedPrecisionBits(LastGrowthStep(start)));
         mpfr_set_ui(one.Mpfr(), 1, MPFR_RNDN);
         return one;
     }

@@ -52,6 +52,9 @@ TEST(PrecisionTest, DigitCountsOutsideTheRangeFail) {
 TEST(PrecisionTest, GrowthCeilingStaysBelowTheLimit) {
     EXPECT_EQ(GrowthCeiling(53), 53 + kGrowthHeadroomBits);
     EXPECT_EQ(GrowthCeiling(kPrecisionLimitBits - 10), kPrecisionLimitBits);
+    // Growth's last step lies on its five-bit grid, below the ceiling.
+    EXPECT_EQ(LastGrowthStep(53), 53 + 65535);
+    EXPECT_EQ(LastGrowthStep(kPrecisionLimitBits - 10), kPrecisionLimitBits - 5);
 }
 
 }  // namespace
