@@ -80,6 +80,7 @@ void Evaluation::StartComputingPass() {
     bounded_ = true;
     roundings_ = 0;
     roundingsShift_ = 0;
+    partBounds_.Reset();
     mpfr_clear_inexflag();
 }
 
@@ -692,10 +693,10 @@ bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precisi
 }
 
 // Each part of each value errs by at most its pass's count of roundings of
-// the value's modulus: a part shows its digits where every value within that
-// distance rounds alike, and a 0 only where nothing was rounded or the 0
-// came of symmetry or exact arithmetic alone (a real quotient's imaginary
-// part).
+// the value's modulus, or of its own count of itself where that holds: a
+// part shows its digits where every value within that distance rounds
+// alike, and a 0 only where nothing was rounded or the 0 came of symmetry or
+// exact arithmetic alone (a real quotient's imaginary part).
 bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
                                        std::int32_t precision) {
     if (!attempt.values || attempt.resolving.resolution == Resolution::Unresolved)
@@ -724,17 +725,30 @@ bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
             const Real* part = k == 0 ? &z.RealPart() : &z.ImagPart();
             if (part->IsZero()) {
                 const std::size_t at = 2 * static_cast<std::size_t>(i) + k;
-                if (!bound.exact && !(at < attempt.heldZeros.size() && attempt.heldZeros[at]))
+                // Where the parts' own counts hold, every 0 part is exact.
+                if (!bound.exact && bound.partRoundings[k] < 0 &&
+                    !(at < attempt.heldZeros.size() && attempt.heldZeros[at]))
                     return false;
                 continue;
+            }
+            // A part's own count may bound it closer than the modulus's.
+            const Real* reach = &distance;
+            Real own(64);
+            if (const long double count = bound.partRoundings[k]; count >= 0) {
+                mpfr_set_ld(own.Mpfr(), 2 * count + 2, MPFR_RNDU);
+                mpfr_mul(own.Mpfr(), own.Mpfr(), part->Mpfr(), MPFR_RNDU);
+                mpfr_abs(own.Mpfr(), own.Mpfr(), MPFR_RNDU);
+                mpfr_div_2si(own.Mpfr(), own.Mpfr(), DigitsToBits(attempt.digits), MPFR_RNDU);
+                if (mpfr_less_p(own.Mpfr(), distance.Mpfr()))
+                    reach = &own;
             }
             // The part's magnitude less the distance: a part the distance
             // reaches across 0 never rounds alike.
             Real lower(part->GetPrecisionBits() + 64);
             if (part->IsNegative())
-                mpfr_add(lower.Mpfr(), part->Mpfr(), distance.Mpfr(), MPFR_RNDN);
+                mpfr_add(lower.Mpfr(), part->Mpfr(), reach->Mpfr(), MPFR_RNDN);
             else
-                mpfr_sub(lower.Mpfr(), part->Mpfr(), distance.Mpfr(), MPFR_RNDN);
+                mpfr_sub(lower.Mpfr(), part->Mpfr(), reach->Mpfr(), MPFR_RNDN);
             if (!digitsCheck_.RoundAlike(lower, *part, precision))
                 return false;
         }
@@ -912,7 +926,9 @@ ComplexList Evaluation::CollectBranches() {
         Complex value = ParseExpression<Complex>();
         const PassBound bound{bounded_ ? roundings_ : -1, roundingsShift_,
                               mpfr_inexflag_p() == 0 && !unflaggedRounding_,
-                              WorseResolving(resolving_, NoiseResolving(value))};
+                              WorseResolving(resolving_, NoiseResolving(value)),
+                              bounded_ ? partBounds_.Counts()
+                                       : std::array<long double, 2>{-1, -1}};
         absorbed = absorbed || absorbed_;
         literalBits = std::max(literalBits, passLiteralBits_);
         resolving = WorseResolving(resolving, bound.resolving);

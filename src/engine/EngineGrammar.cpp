@@ -191,7 +191,8 @@ Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus, bool rounde
         mpfr_add(terms.Mpfr(), ma.Mpfr(), mb.Mpfr(), MPFR_RNDU);
     }
     const std::array<bool, 2> made = PartsMade(a, b, false);
-    Complex sum = plus ? std::move(a) + b : std::move(a) - b;
+    Complex sum = plus ? a + b : a - b;
+    partBounds_.Sum(a, b, sum, plus, rounded);
     if (rounded)
         NoteVanishedParts(sum, made);
     // Each part of the sum is rounded once, within a rounding of the modulus.
@@ -214,7 +215,8 @@ template <typename Number>
 Number Evaluation::Multiplied(Number a, const Number& b, bool divide) {
     if constexpr (std::is_same_v<Number, Complex>) {
         const std::array<bool, 2> products = PartsMade(a, b, true);
-        Complex result = divide ? std::move(a) / b : std::move(a) * b;
+        Complex result = divide ? a / b : a * b;
+        partBounds_.Product(a, b, result, divide);
         NoteVanishedParts(result, products);
         return result;
     } else {
@@ -300,8 +302,10 @@ Number Evaluation::ReadNumberToken(const std::u16string& text) {
         ++roundings_;
         Number value = Placeholder<Number>();
         const bool shortened = text.size() > kMaxLiteralDigits;
-        if constexpr (std::is_same_v<Number, Complex>)
+        if constexpr (std::is_same_v<Number, Complex>) {
             unflaggedRounding_ = unflaggedRounding_ || shortened;
+            partBounds_.Rounded(true, false);
+        }
         if (!value.SetFromText(shortened ? ShortenedLiteral(text, kMaxLiteralDigits) : text))
             ThrowBadNumber(text, 0);
         std::int32_t bits = 0;
@@ -680,6 +684,8 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
             Number z = Multiplied(x, y, true);
             if (mixed) {
                 Number& whole = literal != nullptr ? *literal : value;
+                if constexpr (std::is_same_v<Number, Complex>)
+                    partBounds_.Lose();
                 NoteMagnitude(whole);
                 NoteMagnitude(z);
                 whole = sign > 0 ? whole + z : whole - z;

@@ -346,6 +346,8 @@ Number Evaluation::GetBuiltinConstant(const ValueGetter& getter) {
             Number value = Placeholder<Number>();
             (*constant)(value, workingBits_);
             ++roundings_;
+            if constexpr (std::is_same_v<Number, Complex>)
+                partBounds_.Rounded(true, true);
             // A kept constant is a copy: no MPFR flag tells it was rounded.
             if constexpr (std::is_same_v<Number, Real>) {
                 if (!mpfr_integer_p(value.Mpfr()))
@@ -726,6 +728,24 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
 
 template <typename Number>
 Number Evaluation::CallBuiltin(const BuiltinCall& function) {
+    Number value = ApplyBuiltin<Number>(function);
+    // A function's value has only the modulus's bound: each part's is as
+    // much larger as the part is smaller.
+    if constexpr (std::is_same_v<Number, Complex>) {
+        if (computing_) {
+            if (bounded_)
+                partBounds_.Bounded(value, std::ldexp(static_cast<long double>(roundings_),
+                                                      static_cast<int>(roundingsShift_)),
+                                    zerosHeld_);
+            else
+                partBounds_.Lose();
+        }
+    }
+    return value;
+}
+
+template <typename Number>
+Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
     const std::int32_t tag = function.tag;
     if (tag == SIGNATURE_READS_OWN_ARGUMENTS) {
         // A sum or product notes the 0 parts it makes itself; the other
@@ -916,7 +936,8 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     template Number Evaluation::BindingValue<Number>(CVariableExpression&);       \
     template Number Evaluation::LoopVariableValue<Number>(CVariableExpression&);  \
     template Number Evaluation::GetBuiltinConstant<Number>(const ValueGetter&);   \
-    template Number Evaluation::CallBuiltin<Number>(const BuiltinCall&);
+    template Number Evaluation::CallBuiltin<Number>(const BuiltinCall&);          \
+    template Number Evaluation::ApplyBuiltin<Number>(const BuiltinCall&);
 
 TQ_INSTANTIATE_NAMES(Real)
 TQ_INSTANTIATE_NAMES(Integer)

@@ -24,6 +24,7 @@
 #include "engine/CCalcEngine.h"
 #include "engine/DefinitionMemo.h"
 #include "engine/DigitsCheck.h"
+#include "engine/PartBounds.h"
 #include "engine/Tokenizer.h"
 #include "numbers/ComplexFunctions.h"
 #include "numbers/ComplexList.h"
@@ -135,6 +136,8 @@ public:
         std::int64_t roundingsShift = 0;  // the count is of 2^shift roundings
         bool exact = false;
         ResolvingBits resolving;
+        // Each part's own count (PartBounds), -1 where none holds.
+        std::array<long double, 2> partRoundings{-1, -1};
     };
     // One evaluation at `digits`: its values, or the math failure it ended in.
     template <typename Values>
@@ -297,6 +300,8 @@ private:
     bool NamesUnitQuotient(const Number& x, const Number& y, const Number& z);
     template <typename Number>
     Number CallBuiltin(const BuiltinCall& function);
+    template <typename Number>
+    Number ApplyBuiltin(const BuiltinCall& function);
     template <typename Number>
     Number CallUserFunction(const CFunctionExpression& function);
     template <typename Number>
@@ -679,6 +684,8 @@ private:
     // The count is of 2^roundingsShift_ roundings: past what 64 bits count,
     // a condition's scaling keeps its leading bits only, rounded up.
     std::int64_t roundingsShift_ = 0;
+    // A Complex pass's counts of each part's own roundings.
+    PartBounds partBounds_;
     DigitsCheck digitsCheck_;
     // How many digits the first check of a value adds to the working
     // precision; 0 otherwise.

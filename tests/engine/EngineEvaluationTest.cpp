@@ -401,6 +401,7 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"root(-8, 3)", 15, false},
         {u"root(1 + j/1152921504606846976, 2)", 15, false},
         {u"root(1+j, 2)*root(1-j, 2)", 15, false},
+        {u"(1.1 + 0.3*j)*(0.3 + 1.1000000000001*j)", 15, false},
         {u"pi*(1+j) - pi*j", 15, false},
         {u"arccos(ln(2) + j)", 15, false, ANGLE_DEGREES},
         {u"ln(sqrt(2) + j)", 15, false, ANGLE_DEGREES},
@@ -503,6 +504,28 @@ TEST_F(EngineEvaluationTest, AResolvedValueIsVouchedForByItsConditionAtOnce) {
         {C, u"coth(2000) - 1", ANGLE_RADIANS, 1, u"1.32770742093113469987606e-1737", u"0"},
     };
     ExpectCheckEvaluations(cases, 100);
+}
+
+// A part far below the other keeps through arithmetic the digits its own
+// roundings leave it, a function's value the digits of its modulus, and a 0
+// part of arithmetic on real terms is exact: the first evaluation vouches
+// for each (mpmath).
+TEST_F(EngineEvaluationTest, APartFarBelowTheOtherIsVouchedForByItsOwnCount) {
+    const CheckCase cases[] = {
+        {C, u"pi + (28740 - 0.62591035785456*j)", ANGLE_RADIANS, 0,
+         u"28743.14159265358979323846", u"-0.62591035785456"},
+        {C,
+         u"675506968283190000000000000000000000000000000000000000000 * (320000000 + "
+         u"0.0060128266511049923*j)",
+         ANGLE_RADIANS, 0, u"2.161622298506208e65", u"4.06170630190029957756276916944e54"},
+        {C, u"0.00000000000000000164 / (7316486110.353 + 0.000032729036*j)", ANGLE_RADIANS, 0,
+         u"2.241513173488242411186461e-28", u"-1.002702174828995783814891e-42"},
+        {C, u"(45983482663000000000000000 - 0.00000053656) + 7002091644913000000000000000000000",
+         ANGLE_RADIANS, 0, u"7.00209169089648266299999999e33", u"0"},
+        {C, u"sin(2)*1000000 + 0.001*j", ANGLE_RADIANS, 0, u"909297.4268256816953960199",
+         u"0.001"},
+    };
+    ExpectCheckEvaluations(cases, 180);
 }
 
 // A Real 0 of a pass that rounded nothing is exact arithmetic's and holds at
