@@ -222,7 +222,8 @@ Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindo
     passLiteralBits_ = std::max(passLiteralBits_, outcome.passLiteralBits);
     absorbed_ = absorbed_ || outcome.absorbed;
     resolving_ = WorseResolving(resolving_, outcome.resolving);
-    branched_ = branched_ || outcome.branched;
+    if (outcome.branched)
+        NoteBranchCall(0);
     noiseTop_ = std::max(noiseTop_, outcome.noiseTop);
     cancelTop_ = std::max(cancelTop_, outcome.cancelTop);
     for (std::size_t axis = 0; axis < 2; ++axis) {

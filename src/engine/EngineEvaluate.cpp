@@ -731,25 +731,28 @@ bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
                     return false;
                 continue;
             }
-            // A part's own count may bound it closer than the modulus's.
-            const Real* reach = &distance;
-            Real own(64);
-            if (const long double count = bound.partRoundings[k]; count >= 0) {
-                mpfr_set_ld(own.Mpfr(), 2 * count + 2, MPFR_RNDU);
-                mpfr_mul(own.Mpfr(), own.Mpfr(), part->Mpfr(), MPFR_RNDU);
-                mpfr_abs(own.Mpfr(), own.Mpfr(), MPFR_RNDU);
-                mpfr_div_2si(own.Mpfr(), own.Mpfr(), DigitsToBits(attempt.digits), MPFR_RNDU);
-                if (mpfr_less_p(own.Mpfr(), distance.Mpfr()))
-                    reach = &own;
-            }
             // The part's magnitude less the distance: a part the distance
             // reaches across 0 never rounds alike.
-            Real lower(part->GetPrecisionBits() + 64);
-            if (part->IsNegative())
-                mpfr_add(lower.Mpfr(), part->Mpfr(), reach->Mpfr(), MPFR_RNDN);
-            else
-                mpfr_sub(lower.Mpfr(), part->Mpfr(), reach->Mpfr(), MPFR_RNDN);
-            if (!digitsCheck_.RoundAlike(lower, *part, precision))
+            const auto holds = [&](const Real& reach) {
+                Real lower(part->GetPrecisionBits() + 64);
+                if (part->IsNegative())
+                    mpfr_add(lower.Mpfr(), part->Mpfr(), reach.Mpfr(), MPFR_RNDN);
+                else
+                    mpfr_sub(lower.Mpfr(), part->Mpfr(), reach.Mpfr(), MPFR_RNDN);
+                return digitsCheck_.RoundAlike(lower, *part, precision);
+            };
+            if (holds(distance))
+                continue;
+            // A part's own count may bound it closer than the modulus's.
+            const long double count = bound.partRoundings[k];
+            if (count < 0)
+                return false;
+            Real own(64);
+            mpfr_set_ld(own.Mpfr(), 2 * count + 2, MPFR_RNDU);
+            mpfr_mul(own.Mpfr(), own.Mpfr(), part->Mpfr(), MPFR_RNDU);
+            mpfr_abs(own.Mpfr(), own.Mpfr(), MPFR_RNDU);
+            mpfr_div_2si(own.Mpfr(), own.Mpfr(), DigitsToBits(attempt.digits), MPFR_RNDU);
+            if (!mpfr_less_p(own.Mpfr(), distance.Mpfr()) || !holds(own))
                 return false;
         }
     }
@@ -912,9 +915,15 @@ ComplexList Evaluation::CollectBranches() {
     std::vector<ReplayedPass> taken;
     bool doubtful = false;
     bool residueListed = false;
+    // The branched operations of the first pass; whether the last choice
+    // was taken.
+    std::int32_t firstCalls = 0;
+    std::uint64_t firstCount = 0;
+    bool allTaken = false;
     const auto passes =
         replay ? static_cast<std::int32_t>(branchesToReplay_.size()) : kMaxBranchPasses;
-    for (std::int32_t pass = 0; pass < passes && values.GetCount() < wanted; ++pass) {
+    for (std::int32_t pass = 0; pass < passes && values.GetCount() < wanted && !allTaken;
+         ++pass) {
         StartComputingPass();
         const ReplayedPass* again =
             replay ? &branchesToReplay_[static_cast<std::size_t>(pass)] : nullptr;
@@ -922,6 +931,8 @@ ComplexList Evaluation::CollectBranches() {
             again != nullptr ? again->selector : static_cast<BranchSelector>(pass);
         branch_ = selector;
         branched_ = false;
+        branchCalls_ = 0;
+        branchCount_ = 0;
         unflaggedRounding_ = false;
         Complex value = ParseExpression<Complex>();
         const PassBound bound{bounded_ ? roundings_ : -1, roundingsShift_,
@@ -940,10 +951,24 @@ ComplexList Evaluation::CollectBranches() {
             branchesToReplay_.clear();
             return CollectBranches();
         }
+        // The last branch of the only operation with several values, met as
+        // in the first pass, is the last choice: the pass after it would
+        // make the first pass's choices again, only to find the counter run
+        // through.
+        if (selector == 0) {
+            firstCalls = branchCalls_;
+            firstCount = branchCount_;
+        }
+        allTaken = branchCalls_ == 1 && firstCalls == 1 && branchCount_ > 0 &&
+                   branchCount_ == firstCount && std::uint64_t{selector} + 1 == branchCount_;
+        if (again != nullptr && again->lastChoice != allTaken) {
+            branchesToReplay_.clear();
+            return CollectBranches();
+        }
         // What is left of the counter after every choice was taken: once it
         // is not 0, every combination of branches has been met.
         if (again != nullptr ? !again->listed : pass > 0 && branch_ != 0) {
-            taken.push_back({selector, branch_, branched_, false});
+            taken.push_back({selector, branch_, branched_, false, false});
             break;
         }
         // Residues of cancelled sums are one value, whichever roundings made
@@ -970,6 +995,9 @@ ComplexList Evaluation::CollectBranches() {
             // higher precision: then every pass runs again.
             doubtful = doubtful || absorbed_ || LostDigits(value.RealPart(), 0, precision) ||
                        LostDigits(value.ImagPart(), 1, precision);
+            // The pass that took the last choice runs again, to tell it.
+            if (allTaken)
+                taken.push_back({selector, branch_, branched_, false, true});
             continue;
         }
         residueListed = residueListed || residue;
@@ -982,7 +1010,7 @@ ComplexList Evaluation::CollectBranches() {
         branchBounds_.push_back(bound);
         branchAtFloor_.push_back(atFloor);
         values.Add(std::move(value));
-        taken.push_back({selector, branch_, branched_, true});
+        taken.push_back({selector, branch_, branched_, true, allTaken});
         if (!branched_)
             break;  // one value only
     }

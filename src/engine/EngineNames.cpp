@@ -692,7 +692,15 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
     unflaggedRounding_ = unflaggedRounding_ || outerConstant;
     if (!computing_)
         return Placeholder<Complex>();
-    branched_ = true;
+    // A whole index of a nonzero z takes one of |n| branches; otherwise the
+    // root is taken without a choice, or with one of many.
+    const bool countable = !(z.RealPart().IsZero() && z.ImagPart().IsZero()) &&
+                           n.ImagPart().IsZero() && n.RealPart().IsInteger() &&
+                           mpfr_fits_sint_p(n.RealPart().Mpfr(), MPFR_RNDN) != 0 &&
+                           !n.RealPart().IsZero();
+    NoteBranchCall(countable ? static_cast<std::uint64_t>(
+                                   std::llabs(mpfr_get_si(n.RealPart().Mpfr(), MPFR_RNDN)))
+                             : 0);
     // The callback is Root: the memo gives its values.
     Complex root = [&] {
         try {
@@ -779,7 +787,7 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                 // No lambda: a structured binding cannot be captured everywhere.
                 Complex value = Placeholder<Complex>();
                 if (tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED) {
-                    branched_ = true;
+                    NoteBranchCall(0);
                     value = CallbackOf<ComplexBinaryBranchFunction>(function)(
                         a, b, GetAngleMeasure(), &branch_);
                 } else {
@@ -860,7 +868,7 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                 Complex value = [&] {
                     if (tag == SIGNATURE_ONE_ARGUMENT)
                         return CallbackOf<AngleFunction<Complex>>(function)(a, GetAngleMeasure());
-                    branched_ = true;
+                    NoteBranchCall(0);
                     return CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(),
                                                                        &branch_);
                 }();

@@ -357,6 +357,13 @@ private:
     bool ComplexListVouchedFor(const Attempt<ComplexList>& attempt, std::int32_t precision);
     // A step the error bound does not cover.
     void Unbounded() { bounded_ = false; }
+    // An operation with several values took its branch: `count` of them, 0
+    // where that is not known.
+    void NoteBranchCall(std::uint64_t count) {
+        branched_ = true;
+        ++branchCalls_;
+        branchCount_ = count;
+    }
     // A value made elsewhere (a definition, a binding, a unit, a loop): no
     // bound, and its 0 parts may be any rounding's.
     void OpaqueValue() {
@@ -652,6 +659,10 @@ private:
     BranchSelector branch_ = 0;
     // Whether an operation with several values took its branch in this pass.
     bool branched_ = false;
+    // How many operations with several values took a branch in this pass,
+    // and how many branches the last has where that is known (else 0).
+    std::int32_t branchCalls_ = 0;
+    std::uint64_t branchCount_ = 0;
     std::u16string unitCategoryText_;
     std::u16string unitNameText_;
     CompoundNumberMeasure lastUnitMeasure_;
@@ -748,6 +759,7 @@ private:
         BranchSelector left = 0;
         bool branched = false;
         bool listed = false;  // gave a value, else ended the passes
+        bool lastChoice = false;  // took the last choice: no pass after it
     };
     std::vector<ReplayedPass> branchesToReplay_;
     bool replayBranches_ = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "numbers/Condition.h"
 
@@ -16,8 +18,11 @@ const Real& PartOf(const Complex& z, std::size_t k) {
 // Beyond a quarter of MPFR's exponent range a product of parts, or the
 // square of a divisor's, may leave it (a quotient then scales its divisor,
 // which may round a part away).
-bool WithinRange(const Complex& z) {
-    const mpfr_exp_t limit = std::min(mpfr_get_emax(), -mpfr_get_emin()) / 4;
+mpfr_exp_t RangeLimit() {
+    return std::min(mpfr_get_emax(), -mpfr_get_emin()) / 4;
+}
+
+bool WithinRange(const Complex& z, mpfr_exp_t limit) {
     for (std::size_t k = 0; k < 2; ++k) {
         const Real& part = PartOf(z, k);
         if (!mpfr_number_p(part.Mpfr()))
@@ -26,6 +31,77 @@ bool WithinRange(const Complex& z) {
             return false;
     }
     return true;
+}
+
+// A magnitude m 2^e of a few bits, for the counts' factors: MPFR's own
+// arithmetic, with its flags to keep, would cost more than the operation
+// noted.
+struct Rough {
+    long double m = 0;
+    std::int64_t e = 0;
+};
+
+// |x| rounded up, or down with `down`.
+Rough RoughOf(const Real& x, bool down) {
+    if (x.IsZero())
+        return {};
+    long e = 0;
+    const double m = std::fabs(mpfr_get_d_2exp(&e, x.Mpfr(), down ? MPFR_RNDZ : MPFR_RNDA));
+    return {m, e};
+}
+
+Rough Times(Rough a, Rough b) {
+    return {a.m * b.m, a.e + b.e};
+}
+
+Rough Plus(Rough a, Rough b) {
+    if (a.m == 0)
+        return b;
+    if (b.m == 0)
+        return a;
+    if (a.e < b.e)
+        std::swap(a, b);
+    const std::int64_t shift = std::max<std::int64_t>(b.e - a.e, -20000);
+    return {a.m + std::ldexp(b.m, static_cast<int>(shift)), a.e};
+}
+
+// a / b rounded up, with a margin for the roundings above; +infinity past
+// what a condition may carry.
+long double Over(Rough a, Rough b) {
+    if (b.m == 0)
+        return std::numeric_limits<long double>::infinity();
+    const std::int64_t e = a.e - b.e;
+    if (e > 16100)
+        return std::numeric_limits<long double>::infinity();
+    if (e < -16100)
+        return 0;
+    return std::ldexp(a.m / b.m, static_cast<int>(e)) * (1 + 0x1p-40L);
+}
+
+// How much a part of a product or quotient magnifies its terms' relative
+// errors: (|x1 y1| + |x2 y2|) / |part|, the quotient's part over |divisor|^2.
+long double TermsBound(const Real& x1, const Real& y1, const Real& x2, const Real& y2,
+                       const Real& part, const Complex* divisor) {
+    const Rough terms = Plus(Times(RoughOf(x1, false), RoughOf(y1, false)),
+                             Times(RoughOf(x2, false), RoughOf(y2, false)));
+    Rough whole = RoughOf(part, true);
+    if (divisor != nullptr) {
+        const Rough c = RoughOf(divisor->RealPart(), true);
+        const Rough d = RoughOf(divisor->ImagPart(), true);
+        whole = Times(whole, Plus(Times(c, c), Times(d, d)));
+    }
+    return Over(terms, whole);
+}
+
+// |z| / |part|, within 1 + |other part| / |part|: the exponents alone tell
+// it within twice, as often as every function's value asks.
+long double ModulusOverPart(const Real& part, const Real& other) {
+    if (other.IsZero())
+        return 1;
+    const std::int64_t e = std::int64_t{mpfr_get_exp(other.Mpfr())} - mpfr_get_exp(part.Mpfr()) + 1;
+    if (e > 16100)
+        return std::numeric_limits<long double>::infinity();
+    return 1 + std::ldexp(1.0L, static_cast<int>(std::max<std::int64_t>(e, -16100)));
 }
 
 }  // namespace
@@ -53,7 +129,7 @@ void PartBounds::Sum(const Complex& a, const Complex& b, const Complex& sum, boo
                      bool rounded) {
     if (!held_)
         return;
-    if (!WithinRange(sum)) {
+    if (!WithinRange(sum, RangeLimit())) {
         held_ = false;
         return;
     }
@@ -81,7 +157,8 @@ void PartBounds::Sum(const Complex& a, const Complex& b, const Complex& sum, boo
 void PartBounds::Product(const Complex& a, const Complex& b, const Complex& result, bool divide) {
     if (!held_)
         return;
-    if (!WithinRange(a) || !WithinRange(b) || !WithinRange(result)) {
+    const mpfr_exp_t limit = RangeLimit();
+    if (!WithinRange(a, limit) || !WithinRange(b, limit) || !WithinRange(result, limit)) {
         held_ = false;
         return;
     }
@@ -132,7 +209,7 @@ void PartBounds::Bounded(const Complex& value, long double roundings, bool zeros
                 held_ = false;
             continue;
         }
-        Set(k, counts_[k] + roundings * ModulusOverPart(value, part));
+        Set(k, counts_[k] + roundings * ModulusOverPart(part, PartOf(value, 1 - k)));
     }
 }
 

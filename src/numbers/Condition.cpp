@@ -323,30 +323,4 @@ long double CancellationBound(const Real& a, const Real& b, bool plus) {
     return Finished(flags, Over(Magnitude(larger), Magnitude(result)));
 }
 
-long double TermsBound(const Real& x1, const Real& y1, const Real& x2, const Real& y2,
-                       const Real& part, const Complex* divisor) {
-    if (!mpfr_regular_p(part.Mpfr()))
-        return kInfinity;
-    FlagsKept flags;
-    Real terms = Times(Magnitude(x1), Magnitude(y1));
-    mpfr_add(terms.Mpfr(), terms.Mpfr(), Times(Magnitude(x2), Magnitude(y2)).Mpfr(), MPFR_RNDN);
-    Real whole = Magnitude(part);
-    if (divisor != nullptr) {
-        Real squared = Times(divisor->RealPart(), divisor->RealPart());
-        mpfr_add(squared.Mpfr(), squared.Mpfr(),
-                 Times(divisor->ImagPart(), divisor->ImagPart()).Mpfr(), MPFR_RNDN);
-        whole = Times(whole, squared);
-    }
-    return Finished(flags, Over(terms, whole));
-}
-
-long double ModulusOverPart(const Complex& z, const Real& part) {
-    if (!mpfr_regular_p(part.Mpfr()))
-        return kInfinity;
-    FlagsKept flags;
-    Real modulus(kBits);
-    mpfr_hypot(modulus.Mpfr(), z.RealPart().Mpfr(), z.ImagPart().Mpfr(), MPFR_RNDN);
-    return Finished(flags, Over(modulus, Magnitude(part)));
-}
-
 }  // namespace tq

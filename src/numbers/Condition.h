@@ -80,13 +80,5 @@ long double ConditionBound(Condition c, const Complex& a, const Complex& b, bool
 // errors: the larger term over the result; +infinity for a 0 or past
 // kMaxCondition.
 long double CancellationBound(const Real& a, const Real& b, bool plus);
-// How much a part of a Complex product or quotient magnifies its terms'
-// relative errors: (|x1 y1| + |x2 y2|) / |part| (the quotient's part over
-// |divisor|^2 with `divisor`); +infinity for a 0 part or past kMaxCondition.
-long double TermsBound(const Real& x1, const Real& y1, const Real& x2, const Real& y2,
-                       const Real& part, const Complex* divisor);
-// |z| / |the part|: how much larger an error of the modulus is beside the
-// part's own size; +infinity for a 0 part or past kMaxCondition.
-long double ModulusOverPart(const Complex& z, const Real& part);
 
 }  // namespace tq

@@ -1067,6 +1067,40 @@ TEST_F(EngineEvaluationTest, BuiltinUnitsCarryThemselvesAndFileTheirValue) {
     EXPECT_EQ(Run(I, u"2 m").GetError().Code(), err::kUnknownName);
 }
 
+// The passes over a text end at the last branch of its only root, or once
+// every combination of several roots' branches was met, also where the
+// check replays them at higher precisions (a cube root of a cancellation)
+// and where a definition takes the branch.
+TEST_F(EngineEvaluationTest, EveryBranchIsListedOnce) {
+    Define(0, u"w", u"root(8, 3)");
+    const struct {
+        const char16_t* text;
+        std::int32_t count;
+    } cases[] = {
+        {u"root(8, 3)", 3},
+        {u"root(-16, 4)", 4},
+        {u"root(8, 1)", 1},
+        {u"root(0, 3)", 1},
+        {u"root(exp(pow(10, -30)) - 1, 3)", 3},
+        {u"root(8, 3) + sqrt(4)", 6},
+        {u"root(root(64, 2), 3)", 6},
+        {u"w", 3},
+        {u"w + 1", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(NarrowString(c.text));
+        ParserExpression r = Run(C, c.text);
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        const ComplexList values = r.GetComplexValues(15);
+        EXPECT_EQ(values.GetCount(), c.count);
+        for (std::int32_t i = 0; i < values.GetCount(); ++i)
+            for (std::int32_t k = i + 1; k < values.GetCount(); ++k)
+                EXPECT_FALSE(values.GetAt(i).RealPart() == values.GetAt(k).RealPart() &&
+                             values.GetAt(i).ImagPart() == values.GetAt(k).ImagPart())
+                    << i << " " << k;
+    }
+}
+
 TEST_F(EngineEvaluationTest, ComplexValuesStopAtResultsCount) {
     SettingsRef settings;
     SettingsValues values = settings->GetValues();
