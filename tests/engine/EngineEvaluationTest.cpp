@@ -524,6 +524,8 @@ TEST_F(EngineEvaluationTest, APartFarBelowTheOtherIsVouchedForByItsOwnCount) {
          ANGLE_RADIANS, 0, u"7.00209169089648266299999999e33", u"0"},
         {C, u"sin(2)*1000000 + 0.001*j", ANGLE_RADIANS, 0, u"909297.4268256816953960199",
          u"0.001"},
+        // A part that cancels scales its own count: the check finds it.
+        {C, u"(2.5 + 0.3*j) - (1.25 + 0.2999999999999*j)", ANGLE_RADIANS, 3, u"1.25", u"1e-13"},
     };
     ExpectCheckEvaluations(cases, 180);
 }
