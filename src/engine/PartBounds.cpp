@@ -202,6 +202,10 @@ void PartBounds::Product(const Complex& a, const Complex& b, const Complex& resu
 void PartBounds::Bounded(const Complex& value, long double roundings, bool zerosHeld) {
     if (!held_)
         return;
+    if (!mpfr_number_p(value.RealPart().Mpfr()) || !mpfr_number_p(value.ImagPart().Mpfr())) {
+        held_ = false;
+        return;
+    }
     for (std::size_t k = 0; k < 2; ++k) {
         const Real& part = PartOf(value, k);
         if (part.IsZero()) {
