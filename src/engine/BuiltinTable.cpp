@@ -306,6 +306,27 @@ Condition ConditionOf(std::int32_t stringId, NumberType type) {
     return Condition::Unknown;
 }
 
+// How a Complex function's parts carry its argument's parts' errors, by its
+// name's id; a function not listed carries only the modulus's count.
+PartsRule PartsRuleOf(std::int32_t stringId, NumberType type) {
+    struct Row {
+        std::int32_t stringId;
+        PartsRule rule;
+    };
+    static constexpr Row kRows[] = {
+        {158, PartsRule::Exp},  {132, PartsRule::Sin}, {133, PartsRule::Cos},
+        {140, PartsRule::Sinh}, {141, PartsRule::Cosh}, {149, PartsRule::Ln},
+        {171, PartsRule::Ln},
+    };
+    if (type != NUMBER_TYPE_COMPLEX)
+        return PartsRule::None;
+    for (const Row& row : kRows) {
+        if (row.stringId == stringId)
+            return row.rule;
+    }
+    return PartsRule::None;
+}
+
 }  // namespace
 
 void RegisterBuiltins(CSymbolTable& table, const FormulaWindowRef& owner, CStringTable& strings,
@@ -325,7 +346,8 @@ void RegisterBuiltins(CSymbolTable& table, const FormulaWindowRef& owner, CStrin
                     FastChangeOf(e.stringId),
                     e.numberType == NUMBER_TYPE_REAL || e.numberType == NUMBER_TYPE_COMPLEX
                         ? ConditionOf(e.stringId, e.numberType)
-                        : Condition::Unknown);
+                        : Condition::Unknown,
+                    PartsRuleOf(e.stringId, e.numberType));
                 break;
             case EXPRESSION_BUILTIN_CONSTANT:
                 table.RegisterConstant(owner, std::move(name), e.numberType, std::move(e.getter));

@@ -5,7 +5,7 @@ namespace tq {
 CFunctionExpression CFunctionExpression::Builtin(FormulaWindowRef window, NumberType numberType,
                                                  std::u16string nameText, std::int32_t signatureTag,
                                                  FunctionCallback callback, FastChange fastChange,
-                                                 Condition condition) {
+                                                 Condition condition, PartsRule partsRule) {
     CFunctionExpression f;
     static_cast<ParserExpression&>(f) =
         ParserExpression(std::move(window), -1, -1, EXPRESSION_BUILTIN_FUNCTION, numberType,
@@ -15,6 +15,7 @@ CFunctionExpression CFunctionExpression::Builtin(FormulaWindowRef window, Number
     f.callback_ = std::move(callback);
     f.fastChange_ = fastChange;
     f.condition_ = condition;
+    f.partsRule_ = partsRule;
     return f;
 }
 

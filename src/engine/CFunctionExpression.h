@@ -11,6 +11,7 @@
 
 #include "engine/BuiltinCallbacks.h"
 #include "engine/ParserExpression.h"
+#include "engine/PartBounds.h"
 #include "numbers/Condition.h"
 #include "numbers/FastChange.h"
 
@@ -37,7 +38,8 @@ public:
                                        std::u16string nameText, std::int32_t signatureTag,
                                        FunctionCallback callback,
                                        FastChange fastChange = FastChange::None,
-                                       Condition condition = Condition::Unknown);
+                                       Condition condition = Condition::Unknown,
+                                       PartsRule partsRule = PartsRule::None);
     // Kind 4, number type 0. Its names used start with its parameter names.
     static CFunctionExpression UserFunction(FormulaWindowRef window, std::int32_t formulaKey,
                                             std::int32_t nodeId, ParserString name,
@@ -58,6 +60,7 @@ public:
     const FunctionCallback& GetCallback() const { return callback_; }
     FastChange GetFastChange() const { return fastChange_; }
     Condition GetCondition() const { return condition_; }
+    PartsRule GetPartsRule() const { return partsRule_; }
 
     bool HasName(std::u16string_view name) const { return nameText_ == name; }
     bool HasNameOrAlias(std::u16string_view name) const {
@@ -74,6 +77,7 @@ private:
     FunctionCallback callback_;
     FastChange fastChange_ = FastChange::None;
     Condition condition_ = Condition::Unknown;
+    PartsRule partsRule_ = PartsRule::None;
 };
 
 }  // namespace tq

@@ -405,10 +405,10 @@ void CSymbolTable::BindComplex(const FormulaWindowRef& window, std::int32_t form
 void CSymbolTable::RegisterFunction(const FormulaWindowRef& window, std::u16string name,
                                     NumberType numberType, std::int32_t signatureTag,
                                     FunctionCallback callback, FastChange fastChange,
-                                    Condition condition) {
+                                    Condition condition, PartsRule partsRule) {
     CFunctionExpression function =
         CFunctionExpression::Builtin(window, numberType, std::move(name), signatureTag,
-                                     std::move(callback), fastChange, condition);
+                                     std::move(callback), fastChange, condition, partsRule);
     if (CFunctionExpression* twin = FindBuiltinFunction(function.GetNameText(), numberType))
         *twin = std::move(function);
     else

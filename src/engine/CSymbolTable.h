@@ -222,7 +222,8 @@ public:
     void RegisterFunction(const FormulaWindowRef& window, std::u16string name,
                           NumberType numberType, std::int32_t signatureTag,
                           FunctionCallback callback, FastChange fastChange = FastChange::None,
-                          Condition condition = Condition::Unknown);
+                          Condition condition = Condition::Unknown,
+                          PartsRule partsRule = PartsRule::None);
     void RegisterConstant(const FormulaWindowRef& window, std::u16string name,
                           NumberType numberType, ValueGetter getter);
     void RegisterUnit(const FormulaWindowRef& window, std::u16string name, NumberType numberType,

@@ -163,7 +163,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                 LeaveIfAlone();
             if (f->GetSignatureTag() != SIGNATURE_USER)
                 found = BuiltinCall{f->GetCallback(), f->GetSignatureTag(), f->GetNameText(),
-                                    f->GetFastChange(), f->GetCondition()};
+                                    f->GetFastChange(), f->GetCondition(), f->GetPartsRule()};
             else
                 found = std::make_shared<const CFunctionExpression>(f->WithoutValues());
         } else {
@@ -736,6 +736,8 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
 
 template <typename Number>
 Number Evaluation::CallBuiltin(const BuiltinCall& function) {
+    if constexpr (std::is_same_v<Number, Complex>)
+        partBounds_.ClearProposal();
     Number value = ApplyBuiltin<Number>(function);
     // A function's value has only the modulus's bound: each part's is as
     // much larger as the part is smaller.
@@ -874,6 +876,8 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                 }();
                 magnitudes.Carry(a, value,
                                  NoteComplexFunction(function.condition, a, value, boundExact));
+                partBounds_.Propose(function.partsRule, a, value, GetAngleMeasure(), boundExact,
+                                    cut, kComplexFunctionRoundings);
                 // A rounded part may sit on a right angle at every precision
                 // below what it lost (arccot of a tiny value, 90 degrees):
                 // only an exact one there makes a 0 part exact.

@@ -191,6 +191,7 @@ public:
         std::u16string name;
         FastChange fastChange = FastChange::None;
         Condition condition = Condition::Unknown;
+        PartsRule partsRule = PartsRule::None;
     };
     struct BuiltinValue {
         ValueGetter getter;

@@ -104,7 +104,119 @@ long double ModulusOverPart(const Real& part, const Real& other) {
     return 1 + std::ldexp(1.0L, static_cast<int>(std::max<std::int64_t>(e, -16100)));
 }
 
+// A part as a long double, where it lies well inside a long double's range.
+bool AsLong(const Real& x, long double& v) {
+    v = 0;
+    if (x.IsZero())
+        return true;
+    if (!mpfr_regular_p(x.Mpfr()) || std::abs(mpfr_get_exp(x.Mpfr())) > 16000)
+        return false;
+    v = std::fabs(mpfr_get_ld(x.Mpfr(), MPFR_RNDN));
+    return true;
+}
+
+// Radians per unit of the measure, a little above.
+long double RadiansPer(AngleMeasure measure) {
+    const long double pi = 3.14159265358979323847L;
+    switch (measure) {
+        case ANGLE_DEGREES:
+            return pi / 180;
+        case ANGLE_GRADS:
+            return pi / 200;
+        default:
+            return 1;
+    }
+}
+
+// Where the hyperbolic functions of a part stay inside a long double.
+constexpr long double kHyperbolicLimit = 11000;
+
 }  // namespace
+
+void PartBounds::Propose(PartsRule rule, const Complex& argument, const Complex& value,
+                         AngleMeasure measure, bool exactArgument, bool cut, long double own) {
+    proposal_.reset();
+    if (!held_ || rule == PartsRule::None)
+        return;
+    long double x = 0, y = 0, u = 0, v = 0;
+    if (!AsLong(argument.RealPart(), x) || !AsLong(argument.ImagPart(), y) ||
+        !AsLong(value.RealPart(), u) || !AsLong(value.ImagPart(), v))
+        return;
+    // Each argument part's relative error in roundings: none for an exact
+    // argument or part; an angle read in degrees or grads is converted
+    // once more.
+    const long double cutRounding = cut ? 1 : 0;
+    const long double ex = exactArgument || x == 0 ? 0 : counts_[0] + cutRounding;
+    const long double ey = exactArgument || y == 0 ? 0 : counts_[1] + cutRounding;
+    const long double conversion = measure == ANGLE_RADIANS ? 0 : 2;
+    const long double scale = RadiansPer(measure);
+    // The conditions below are of sin, cos, sinh and cosh of one part,
+    // their factors' sizes read off the value's parts (sin x = u / cosh y,
+    // of sin(x + jy)).
+    const long double inf = std::numeric_limits<long double>::infinity();
+    std::array<long double, 2> c{inf, inf};
+    switch (rule) {
+        case PartsRule::Exp: {
+            // e^x (cos y + j sin y), y read in the measure.
+            const long double m = std::hypot(u, v);
+            const long double ya = y * scale;
+            const long double eya = y == 0 ? 0 : ey + conversion;
+            if (u != 0)
+                c[0] = x * ex + ya * m / u * eya;
+            if (v != 0)
+                c[1] = x * ex + ya * m / v * eya;
+            break;
+        }
+        case PartsRule::Sin:
+        case PartsRule::Cos: {
+            // sin x cosh y + j cos x sinh y; cos x cosh y - j sin x sinh y.
+            if (y > kHyperbolicLimit)
+                return;
+            const long double xa = x * scale;
+            const long double exa = x == 0 ? 0 : ex + conversion;
+            const long double ch = std::cosh(y), sh = std::sinh(y), th = std::tanh(y);
+            if (u != 0)
+                c[0] = xa * ch / u * exa + y * th * ey;
+            if (v != 0 && y != 0)
+                c[1] = xa * sh / v * exa + y / th * ey;
+            break;
+        }
+        case PartsRule::Sinh:
+        case PartsRule::Cosh: {
+            // sinh x cos y + j cosh x sin y; cosh x cos y + j sinh x sin y.
+            if (x > kHyperbolicLimit)
+                return;
+            const long double ya = y * scale;
+            const long double eya = y == 0 ? 0 : ey + conversion;
+            const long double ch = std::cosh(x), sh = std::sinh(x), th = std::tanh(x);
+            const long double ofSinh = x == 0 ? 0 : x / th * ex;
+            const long double ofCosh = x * th * ex;
+            const bool sinhReal = rule == PartsRule::Sinh;
+            if (u != 0)
+                c[0] = (sinhReal ? ofSinh : ofCosh) + ya * (sinhReal ? sh : ch) / u * eya;
+            if (v != 0)
+                c[1] = (sinhReal ? ofCosh : ofSinh) + ya * (sinhReal ? ch : sh) / v * eya;
+            break;
+        }
+        case PartsRule::Ln: {
+            // ln |z| + j arg z: |z| errs as its parts do at most; the angle
+            // by |x y| / |z|^2 of theirs together.
+            if (measure != ANGLE_RADIANS)
+                return;
+            const long double r = std::hypot(x, y);
+            if (u != 0)
+                c[0] = std::max(ex, ey) / u;
+            if (v != 0 && r != 0)
+                c[1] = (x / r) * (y / r) * (ex + ey) / v;
+            break;
+        }
+        case PartsRule::None:
+            return;
+    }
+    for (long double& count : c)
+        count = count * (1 + 0x1p-40L) + own;
+    proposal_ = c;
+}
 
 void PartBounds::Reset() {
     counts_ = {0, 0};
@@ -200,6 +312,7 @@ void PartBounds::Product(const Complex& a, const Complex& b, const Complex& resu
 }
 
 void PartBounds::Bounded(const Complex& value, long double roundings, bool zerosHeld) {
+    std::optional<std::array<long double, 2>> proposal = std::exchange(proposal_, std::nullopt);
     if (!held_)
         return;
     if (!mpfr_number_p(value.RealPart().Mpfr()) || !mpfr_number_p(value.ImagPart().Mpfr())) {
@@ -213,7 +326,10 @@ void PartBounds::Bounded(const Complex& value, long double roundings, bool zeros
                 held_ = false;
             continue;
         }
-        Set(k, counts_[k] + roundings * ModulusOverPart(part, PartOf(value, 1 - k)));
+        long double count = roundings * ModulusOverPart(part, PartOf(value, 1 - k));
+        if (proposal && (*proposal)[k] < count)
+            count = (*proposal)[k];
+        Set(k, counts_[k] + count);
     }
 }
 

@@ -5,10 +5,19 @@
 // its own roundings leave it, where the modulus's count takes them.
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
 #include "numbers/Complex.h"
+#include "numbers/AngleMeasure.h"
 
 namespace tq {
+
+// How a Complex built-in's parts carry its argument's parts' errors, where
+// each part is a product of Real functions of one part each (the value's
+// parts tell their factors' sizes); None where only the modulus's count
+// holds.
+enum class PartsRule : std::uint8_t { None, Exp, Sin, Cos, Sinh, Cosh, Ln };
 
 class PartBounds {
 public:
@@ -23,8 +32,16 @@ public:
     void Sum(const Complex& a, const Complex& b, const Complex& sum, bool plus, bool rounded);
     // a * b or a / b, which gave `result`.
     void Product(const Complex& a, const Complex& b, const Complex& result, bool divide);
+    // A function's value, proposed its parts' own counts where its rule
+    // gives them: each part's error is its factors' conditions times the
+    // argument's parts' counts (none of an exact argument, one more of a
+    // cut one), and its `own` roundings.
+    void Propose(PartsRule rule, const Complex& argument, const Complex& value,
+                 AngleMeasure measure, bool exactArgument, bool cut, long double own);
+    void ClearProposal() { proposal_.reset(); }
     // A value only the modulus's count bounds (a function's), with that
-    // count; `zerosHeld`: its 0 parts are exact.
+    // count, or the part's proposed count where smaller; `zerosHeld`: its 0
+    // parts are exact.
     void Bounded(const Complex& value, long double roundings, bool zerosHeld);
     // A value no part count bounds.
     void Lose() { held_ = false; }
@@ -37,6 +54,7 @@ private:
 
     std::array<long double, 2> counts_{};
     bool held_ = true;
+    std::optional<std::array<long double, 2>> proposal_;
 };
 
 }  // namespace tq

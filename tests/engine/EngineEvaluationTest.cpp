@@ -530,6 +530,31 @@ TEST_F(EngineEvaluationTest, APartFarBelowTheOtherIsVouchedForByItsOwnCount) {
     ExpectCheckEvaluations(cases, 180);
 }
 
+// exp, the circular and hyperbolic functions and ln carry each part's own
+// count through the conditions of the Real functions whose products make
+// their parts: a part far below the other of their value is vouched for at
+// the first evaluation (mpmath).
+TEST_F(EngineEvaluationTest, AFunctionsSmallPartIsVouchedForByItsOwnCount) {
+    const CheckCase cases[] = {
+        {C, u"sin(2 + 0.000001*j)", ANGLE_RADIANS, 0, u"0.9092974268261363441094327",
+         u"-0.0000004161468365472117448036594"},
+        {C, u"cos(1 + 0.00001*j)", ANGLE_RADIANS, 0, u"0.5403023058951548326945687",
+         u"-0.000008414709848219210230660374"},
+        {C, u"exp(0.5 + 0.000001*j)", ANGLE_RADIANS, 0, u"1.648721270699303786213301",
+         u"0.000001648721270699853359970201"},
+        {C, u"sinh(0.000001 + 2*j)", ANGLE_RADIANS, 0, u"-0.0000004161468365472117448036594",
+         u"0.9092974268261363441094327"},
+        {C, u"cosh(0.3 + 0.00002*j)", ANGLE_RADIANS, 0, u"1.045338513919792782206506",
+         u"0.000006090405868536825321247302"},
+        {C, u"ln(2 + 0.00001*j)", ANGLE_RADIANS, 0, u"0.6931471805724453094170759",
+         u"0.000004999999999958333333333958"},
+        // The real part is read in degrees, the imaginary one as it is.
+        {C, u"sin(30 + 0.000001*j)", ANGLE_DEGREES, 0, u"0.50000000000025",
+         u"0.0000008660254037845829843310206"},
+    };
+    ExpectCheckEvaluations(cases, 200);
+}
+
 // A Real 0 of a pass that rounded nothing is exact arithmetic's and holds at
 // once; one of values made elsewhere (two definitions rounded alike) is no
 // such 0, and the check finds their difference (mpmath).
