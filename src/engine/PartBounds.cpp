@@ -131,6 +131,17 @@ long double RadiansPer(AngleMeasure measure) {
 // Where the hyperbolic functions of a part stay inside a long double.
 constexpr long double kHyperbolicLimit = 11000;
 
+// The count of a part c(a) h(b) of size `part` (nonzero): a circular
+// function of the angle a times cosh b or sinh b, the arguments' parts
+// erring by ea and eb roundings. c(a)'s condition is at most |a| / |c(a)|,
+// with |c(a)| = |part| / |h(b)|; cosh's is |b tanh b|, sinh's |b / tanh b|.
+long double CircularTimesHyperbolic(long double part, long double a, long double ea, long double b,
+                                    long double eb, bool cosh) {
+    const long double h = cosh ? std::cosh(b) : std::sinh(b);
+    const long double t = std::tanh(b);
+    return a * h / part * ea + (cosh ? b * t : b / t) * eb;
+}
+
 }  // namespace
 
 void PartBounds::Propose(PartsRule rule, const Complex& argument, const Complex& value,
@@ -169,33 +180,31 @@ void PartBounds::Propose(PartsRule rule, const Complex& argument, const Complex&
         }
         case PartsRule::Sin:
         case PartsRule::Cos: {
-            // sin x cosh y + j cos x sinh y; cos x cosh y - j sin x sinh y.
+            // sin x cosh y + j cos x sinh y; cos x cosh y - j sin x sinh y:
+            // x read in the measure.
             if (y > kHyperbolicLimit)
                 return;
             const long double xa = x * scale;
             const long double exa = x == 0 ? 0 : ex + conversion;
-            const long double ch = std::cosh(y), sh = std::sinh(y), th = std::tanh(y);
             if (u != 0)
-                c[0] = xa * ch / u * exa + y * th * ey;
-            if (v != 0 && y != 0)
-                c[1] = xa * sh / v * exa + y / th * ey;
+                c[0] = CircularTimesHyperbolic(u, xa, exa, y, ey, true);
+            if (v != 0)
+                c[1] = CircularTimesHyperbolic(v, xa, exa, y, ey, false);
             break;
         }
         case PartsRule::Sinh:
         case PartsRule::Cosh: {
-            // sinh x cos y + j cosh x sin y; cosh x cos y + j sinh x sin y.
+            // sinh x cos y + j cosh x sin y; cosh x cos y + j sinh x sin y:
+            // y read in the measure.
             if (x > kHyperbolicLimit)
                 return;
             const long double ya = y * scale;
             const long double eya = y == 0 ? 0 : ey + conversion;
-            const long double ch = std::cosh(x), sh = std::sinh(x), th = std::tanh(x);
-            const long double ofSinh = x == 0 ? 0 : x / th * ex;
-            const long double ofCosh = x * th * ex;
-            const bool sinhReal = rule == PartsRule::Sinh;
+            const bool cosh = rule == PartsRule::Cosh;
             if (u != 0)
-                c[0] = (sinhReal ? ofSinh : ofCosh) + ya * (sinhReal ? sh : ch) / u * eya;
+                c[0] = CircularTimesHyperbolic(u, ya, eya, x, ex, cosh);
             if (v != 0)
-                c[1] = (sinhReal ? ofCosh : ofSinh) + ya * (sinhReal ? ch : sh) / v * eya;
+                c[1] = CircularTimesHyperbolic(v, ya, eya, x, ex, !cosh);
             break;
         }
         case PartsRule::Ln: {
