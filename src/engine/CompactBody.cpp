@@ -12,6 +12,7 @@ namespace tq {
 CompactBody::Node CompactBody::Append(Step step, Real initial) {
     nodes_.push_back(step);
     values_.push_back(std::move(initial));
+    rounded_.push_back(0);
     wideX_.emplace_back();
     wideY_.emplace_back();
     // The values never move once the body is made: see Evaluate.
@@ -21,8 +22,11 @@ CompactBody::Node CompactBody::Append(Step step, Real initial) {
     return static_cast<Node>(nodes_.size() - 1);
 }
 
-CompactBody::Node CompactBody::Constant(Real value) {
-    return Append(Step{}, std::move(value));
+CompactBody::Node CompactBody::Constant(Real value, bool rounded) {
+    const Node node = Append(Step{}, std::move(value));
+    rounded_[static_cast<std::size_t>(node)] = rounded ? 1 : 0;
+    roundedConstant_ = roundedConstant_ || rounded;
+    return node;
 }
 
 CompactBody::Node CompactBody::Variable(std::int32_t digits) {
@@ -57,6 +61,7 @@ CompactBody::Node CompactBody::Arithmetic(Operation operation, Node x, Node y) {
     }
     step.x = x;
     step.y = y;
+    hasSums_ = hasSums_ || step.kind == Kind::Add || step.kind == Kind::Subtract;
     return Append(step, Real());
 }
 
@@ -222,14 +227,15 @@ bool CompactBody::AddInPlace(const Real& x, const Real& y, Real& value, Real& wi
 // x - y as Real's operator makes it: rounded once at the larger precision
 // plus one.
 bool CompactBody::SubtractInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
-                                  Real& wideY) {
+                                  Real& wideY, bool& rounded) {
     if (!PlainRegular(x) || !PlainRegular(y))
         return false;
     const mpfr_prec_t bits = std::max(mpfr_get_prec(x.Mpfr()), mpfr_get_prec(y.Mpfr())) + 1;
     if (bits > kShortBits)
         return false;
     Prepare(value, bits);
-    mpfr_sub(value.Mpfr(), Widened(x, bits, wideX), Widened(y, bits, wideY), MPFR_RNDN);
+    rounded =
+        mpfr_sub(value.Mpfr(), Widened(x, bits, wideX), Widened(y, bits, wideY), MPFR_RNDN) != 0;
     if (!mpfr_number_p(value.Mpfr()))
         throw MathException(err::kOutOfRange);
     return true;
@@ -257,15 +263,16 @@ bool CompactBody::MultiplyInPlace(const Real& x, const Real& y, Real& value, Rea
 
 // x / y as Real's operator makes it (rounded once at the larger precision
 // plus two), in place; false where the operator must make it.
-bool CompactBody::DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
-                                Real& wideY) {
+bool CompactBody::DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY,
+                                bool& rounded) {
     if (!PlainRegular(x) || !PlainRegular(y))
         return false;
     const mpfr_prec_t bits = std::max(mpfr_get_prec(x.Mpfr()), mpfr_get_prec(y.Mpfr())) + 2;
     if (bits > kShortBits)
         return false;
     Prepare(value, bits);
-    mpfr_div(value.Mpfr(), Widened(x, bits, wideX), Widened(y, bits, wideY), MPFR_RNDN);
+    rounded =
+        mpfr_div(value.Mpfr(), Widened(x, bits, wideX), Widened(y, bits, wideY), MPFR_RNDN) != 0;
     if (!mpfr_number_p(value.Mpfr()))
         throw MathException(err::kOutOfRange);
     return true;
@@ -320,6 +327,7 @@ bool CompactBody::ProductInPlace(Real& acc, mpfr_srcptr y) {
     for (mp_size_t i = 0; !sticky && i + m + (spare > 0 ? 0 : 1) < n; ++i)
         sticky = exact[i] != 0;
     const mp_limb_t unit = mp_limb_t{1} << spare;
+    const bool inexact = roundBit || sticky;
     if (roundBit && (sticky || (kept[0] & unit) != 0)) {
         if (mpn_add_1(kept, kept, m, unit) != 0) {
             // All ones rounded up: a power of two.
@@ -329,6 +337,9 @@ bool CompactBody::ProductInPlace(Real& acc, mpfr_srcptr y) {
     }
     if (exponent < mpfr_get_emin() || exponent > mpfr_get_emax())
         return false;
+    // As mpfr_mul tells a rounding, so that a pass knows it was not exact.
+    if (inexact)
+        mpfr_set_inexflag();
     const bool negative = (mpfr_signbit(x) != 0) != (mpfr_signbit(y) != 0);
     auto* target = static_cast<mp_limb_t*>(mpfr_custom_get_significand(acc.Mpfr()));
     for (mp_size_t i = 0; i < m; ++i)
@@ -349,21 +360,71 @@ const Real& CompactBody::RoundedArgument(const Step& step) {
     return argument_;
 }
 
-const Real& CompactBody::Evaluate(const Real& variable) {
+namespace {
+
+// Whether `compute` rounded, by MPFR's inexact flag, which is left raised
+// where it was or where `compute` raised it, on every way out.
+template <typename Compute>
+bool Rounds(Compute&& compute) {
+    struct Outer {
+        bool raised = mpfr_inexflag_p() != 0;
+        Outer() { mpfr_clear_inexflag(); }
+        ~Outer() {
+            if (raised)
+                mpfr_set_inexflag();
+        }
+        Outer(const Outer&) = delete;
+        Outer& operator=(const Outer&) = delete;
+    } outer;
+    compute();
+    return mpfr_inexflag_p() != 0;
+}
+
+std::int64_t TopExponent(const Real& x) {
+    return mpfr_regular_p(x.Mpfr()) ? std::int64_t{mpfr_get_exp(x.Mpfr())}
+                                    : CompactBody::kNoExponent;
+}
+
+}  // namespace
+
+const Real& CompactBody::Evaluate(const Real& variable, bool noteEverySum) {
     largest_.reset();
+    sums_.clear();
+    // The grammar reads a rounded literal or constant again at every term.
+    if (roundedConstant_)
+        mpfr_set_inexflag();
     // A binding keeps its value under the value's own digits and is read at
     // the working digits as a value cache derives it.
     if (variable.GetPrecisionBits() != filedBits_) {
         filedBits_ = variable.GetPrecisionBits();
         filedDigits_ = variable.GetPrecisionDigits();
     }
+    // Only a sum noted as the grammar notes it outside loops asks which
+    // values hold a rounding.
+    if (!noteEverySum && hasSums_)
+        Run<true>(variable);
+    else
+        Run<false>(variable);
+    return *operands_.back();
+}
+
+template <bool kTrackRounding>
+void CompactBody::Run(const Real& variable) {
     const std::int32_t filed = filedDigits_;
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         const Step& step = nodes_[i];
         Real& value = values_[i];
+        bool rounded = false;
+        // The operation's own rounding, told where it is tracked.
+        auto made = [&](auto compute) {
+            if constexpr (kTrackRounding)
+                rounded = Rounds(compute);
+            else
+                compute();
+        };
         switch (step.kind) {
             case Kind::Constant:
-                break;
+                continue;
             case Kind::Variable:
                 // Read at its own digits the variable is itself: no copy.
                 if (filed == step.digits) {
@@ -373,7 +434,7 @@ const Real& CompactBody::Evaluate(const Real& variable) {
                 operands_[i] = &value;
                 value = variable;
                 if (filed > step.digits)
-                    value.LimitPrecisionDigits(step.digits);
+                    made([&] { value.LimitPrecisionDigits(step.digits); });
                 else
                     value.SetPrecisionDigits(step.digits);
                 break;
@@ -381,41 +442,59 @@ const Real& CompactBody::Evaluate(const Real& variable) {
                 value = -*operands_[step.x];
                 break;
             case Kind::Add:
-                NoteExponent(*operands_[step.x]);
-                NoteExponent(*operands_[step.y]);
-                if (!AddInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
-                                wideY_[i]))
-                    value = *operands_[step.x] + *operands_[step.y];
+            case Kind::Subtract: {
+                const Real& x = *operands_[step.x];
+                const Real& y = *operands_[step.y];
+                // A sum of exact operands that cancels is exact: outside
+                // loops the grammar notes it only where an operand holds a
+                // rounding.
+                const bool operandRounded =
+                    kTrackRounding && (rounded_[step.x] != 0 || rounded_[step.y] != 0);
+                if (!kTrackRounding || operandRounded) {
+                    NoteExponent(x);
+                    NoteExponent(y);
+                }
+                if (step.kind == Kind::Add) {
+                    if (!AddInPlace(x, y, value, wideX_[i], wideY_[i]))
+                        made([&] { value = x + y; });
+                } else if (!SubtractInPlace(x, y, value, wideX_[i], wideY_[i], rounded)) {
+                    made([&] { value = x - y; });
+                }
+                if constexpr (kTrackRounding)
+                    sums_.push_back(
+                        {TopExponent(x), TopExponent(y), TopExponent(value), operandRounded});
                 break;
-            case Kind::Subtract:
-                NoteExponent(*operands_[step.x]);
-                NoteExponent(*operands_[step.y]);
-                if (!SubtractInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
-                                     wideY_[i]))
-                    value = *operands_[step.x] - *operands_[step.y];
-                break;
+            }
             case Kind::Multiply:
                 if (!MultiplyInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
                                      wideY_[i]))
-                    value = *operands_[step.x] * *operands_[step.y];
+                    made([&] { value = *operands_[step.x] * *operands_[step.y]; });
                 break;
             case Kind::Divide:
                 if (!DivideInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
-                                   wideY_[i]))
-                    value = *operands_[step.x] / *operands_[step.y];
+                                   wideY_[i], rounded))
+                    made([&] { value = *operands_[step.x] / *operands_[step.y]; });
                 break;
             case Kind::CallUnary:
-                value = unary_[step.function](RoundedArgument(step));
+                made([&] { value = unary_[step.function](RoundedArgument(step)); });
                 break;
             case Kind::CallAngle:
-                value = angle_[step.function](RoundedArgument(step), step.angle);
+                made([&] { value = angle_[step.function](RoundedArgument(step), step.angle); });
                 break;
             case Kind::CallBinary:
-                value = binary_[step.function](*operands_[step.x], *operands_[step.y]);
+                made([&] {
+                    value = binary_[step.function](*operands_[step.x], *operands_[step.y]);
+                });
                 break;
         }
+        if constexpr (kTrackRounding) {
+            if (step.x >= 0)
+                rounded = rounded || rounded_[step.x] != 0;
+            if (step.y >= 0)
+                rounded = rounded || rounded_[step.y] != 0;
+            rounded_[i] = rounded ? 1 : 0;
+        }
     }
-    return *operands_.back();
 }
 
 }  // namespace tq

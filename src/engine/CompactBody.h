@@ -7,6 +7,7 @@
 // into one (see Evaluation::CompileBody).
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,9 +29,21 @@ public:
     // they held before the term.
     enum class MeasureSource : std::uint8_t { Unchanged, LastBefore, Empty };
 
+    // A sum or difference of the last evaluation as the grammar notes it:
+    // its operands' and its value's binary exponents (kNoExponent for 0, an
+    // infinity or NaN), and whether an operand held a rounding.
+    static constexpr std::int64_t kNoExponent = std::numeric_limits<std::int64_t>::min() / 2;
+    struct SumNote {
+        std::int64_t x = kNoExponent;
+        std::int64_t y = kNoExponent;
+        std::int64_t value = kNoExponent;
+        bool rounded = false;
+    };
+
     // Each maker appends a node whose operands are earlier nodes and gives
-    // its index; the last node made is the body's value.
-    Node Constant(Real value);
+    // its index; the last node made is the body's value. A constant is
+    // `rounded` where the grammar's reading of it rounds at every read.
+    Node Constant(Real value, bool rounded);
     // The variable as a binding filed at the variable's own precision reads
     // at a working precision of `digits`.
     Node Variable(std::int32_t digits);
@@ -57,17 +70,23 @@ public:
     static mpfr_srcptr Widened(const Real& x, mpfr_prec_t bits, Real& wide);
 
     // acc * y rounded once to acc's precision, to nearest with ties to even,
-    // as mpfr_mul(acc, acc, y) rounds it, for regular numbers of up to three
-    // limbs; false, acc unchanged, where mpfr_mul must make it.
+    // as mpfr_mul(acc, acc, y) rounds it (raising MPFR's inexact flag where
+    // it rounds), for regular numbers of up to three limbs; false, acc
+    // unchanged, where mpfr_mul must make it.
     static bool ProductInPlace(Real& acc, mpfr_srcptr y);
 
     // The body's value with the variable at `variable`, valid until the next
     // evaluation (or the variable's next change); the operations' exceptions
-    // where one fails.
-    const Real& Evaluate(const Real& variable);
+    // where one fails. MPFR's inexact flag is raised as the grammar's reading
+    // raises it. The grammar notes the magnitudes of a sum's operands only
+    // where one holds a rounding, unless `noteEverySum`.
+    const Real& Evaluate(const Real& variable, bool noteEverySum);
     // The largest binary exponent of a regular operand of a sum or
     // difference in the last evaluation, as the grammar notes magnitudes.
     std::optional<std::int64_t> LargestExponent() const { return largest_; }
+    // Every sum and difference of the last evaluation where they were noted
+    // as outside loops; none otherwise.
+    const std::vector<SumNote>& Sums() const { return sums_; }
 
 private:
     enum class Kind : std::uint8_t {
@@ -96,13 +115,22 @@ private:
     };
 
     Node Append(Step step, Real initial);
+    // Each computes in place where it can (false where Real's operator must)
+    // and tells whether it rounded; a sum and a product there are exact.
     static bool AddInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY);
-    static bool SubtractInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
-                                Real& wideY);
+    static bool SubtractInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY,
+                                bool& rounded);
     static bool MultiplyInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
                                 Real& wideY);
-    static bool DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY);
+    static bool DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY,
+                              bool& rounded);
     void NoteExponent(const Real& x);
+    // Evaluate's steps. Tracking what each value holds of a rounding, they
+    // note the sums as the grammar outside loops does: the magnitudes only
+    // of those with a rounded operand, and each sum in Sums(). Otherwise
+    // they note every sum's magnitudes, as inside loops.
+    template <bool kTrackRounding>
+    void Run(const Real& variable);
     // The argument as the argument reader hands it to the callback.
     const Real& RoundedArgument(const Step& step);
 
@@ -118,6 +146,12 @@ private:
     std::vector<BinaryFunction<Real>> binary_;
     Real argument_;
     std::optional<std::int64_t> largest_;
+    // Per node, whether its value holds a rounding of the last evaluation
+    // (or, for a constant, of every read); whether a constant does.
+    std::vector<std::uint8_t> rounded_;
+    bool roundedConstant_ = false;
+    bool hasSums_ = false;
+    std::vector<SumNote> sums_;
     // The digits of the variable's last precision.
     std::int32_t filedBits_ = 0;
     std::int32_t filedDigits_ = 0;

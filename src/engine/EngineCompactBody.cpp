@@ -102,10 +102,13 @@ private:
         Next();
         Node node = -1;
         switch (Kind()) {
-            case TokenKind::Number:
-                node = body_->Constant(Literal(at));
+            case TokenKind::Number: {
+                bool rounded = false;
+                Real value = Literal(at, rounded);
+                node = body_->Constant(std::move(value), rounded);
                 Next();
                 break;
+            }
             case TokenKind::Name:
                 node = Name(at);
                 Next();
@@ -140,9 +143,9 @@ private:
         return value;
     }
 
-    // The literal as the grammar reads it at this precision; the bits it
-    // notes count for the argument being read.
-    Real Literal(Precision at) {
+    // The literal as the grammar reads it at this precision, and whether that
+    // rounds it; the bits it notes count for the argument being read.
+    Real Literal(Precision at, bool& rounded) {
         Evaluation& e = evaluation_;
         const std::int32_t savedLiteral = std::exchange(e.literalBits_, 0);
         const std::int32_t savedPass = e.passLiteralBits_;
@@ -152,7 +155,9 @@ private:
         };
         try {
             WorkingPrecisionGuard precision(e, at.digits);
+            ArgumentExactness exactness;
             Real value = e.ReadNumberToken<Real>(tokens_.GetTokenText());
+            rounded = !exactness.Exact();
             // A literal that a call could cut, whose cut depends on each
             // term's argument, is left to the grammar: every call inside
             // works at the body's bits or more, and cuts nothing below them
@@ -213,7 +218,9 @@ private:
                     throw Unsupported{};
                 // Another loop's variable, or a derivative's: it holds still
                 // while this body runs.
-                return body_->Constant(binding->ReadValue<Real>(at.digits));
+                ArgumentExactness exactness;
+                Real value = binding->ReadValue<Real>(at.digits);
+                return body_->Constant(std::move(value), !exactness.Exact());
             } else {
                 const CVariableExpression* v =
                     table.FindVariableOrUnit(name, NUMBER_TYPE_REAL, position);
@@ -228,7 +235,10 @@ private:
         if (auto* getter = std::get_if<ConstantGetter<Real>>(&callback)) {
             Real value(at.bits);
             (*getter)(value, at.bits);
-            return body_->Constant(std::move(value));
+            // As the grammar reads it: a kept constant's copy is rounded
+            // unless whole.
+            const bool rounded = !mpfr_integer_p(value.Mpfr());
+            return body_->Constant(std::move(value), rounded);
         }
         Next();
         const TokenKind opener = Kind();
@@ -299,6 +309,8 @@ void Evaluation::NoteCompactEvaluation(const CompactBody& body) {
             largest_[0] = *largest;
         saw_[0] = true;
     }
+    for (const CompactBody::SumNote& sum : body.Sums())
+        NoteSumTops(sum.value, {std::max(sum.x, sum.y), std::min(sum.x, sum.y), sum.rounded});
     using Source = CompactBody::MeasureSource;
     if (body.WrittenMeasureEffect() == Source::LastBefore)
         writtenMeasure_ = lastUnitMeasure_;
@@ -311,7 +323,7 @@ void Evaluation::NoteCompactEvaluation(const CompactBody& body) {
 const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value) {
     if (body.compact && value.GetMeasure().IsEmpty()) {
         try {
-            const Real& result = body.compact->Evaluate(value);
+            const Real& result = body.compact->Evaluate(value, postingHolds_ != 0);
             NoteCompactEvaluation(*body.compact);
             return result;
         } catch (const ParserException&) {
@@ -372,7 +384,7 @@ bool Evaluation::CallCompactFunction(const CFunctionExpression& function, const 
         return false;
     BreakTest();
     try {
-        value = body->compact->Evaluate(argument);
+        value = body->compact->Evaluate(argument, postingHolds_ != 0);
     } catch (const ParserException&) {
         return false;
     }

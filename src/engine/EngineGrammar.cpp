@@ -10,6 +10,7 @@
 
 #include "numbers/Precision.h"
 
+#include "engine/CompactBody.h"
 #include "engine/EngineCallGuards.h"
 #include "engine/EngineGuards.h"
 #include "engine/EngineNumberTraits.h"
@@ -345,7 +346,7 @@ void Evaluation::NoteMagnitude(const Complex& z) {
 
 namespace {
 
-constexpr std::int64_t kNoExponent = std::numeric_limits<std::int64_t>::min() / 2;
+constexpr std::int64_t kNoExponent = CompactBody::kNoExponent;
 
 std::int64_t TopExponent(const Real& x) {
     return mpfr_regular_p(x.Mpfr()) ? std::int64_t{mpfr_get_exp(x.Mpfr())} : kNoExponent;
@@ -429,9 +430,12 @@ Evaluation::SumOperands Evaluation::SumOperandsOf(const Number& a, const Number&
 
 template <typename Number>
 void Evaluation::NoteSumResult(const Number& sum, const SumOperands& operands) {
+    NoteSumTops(TopExponent(sum), operands);
+}
+
+void Evaluation::NoteSumTops(std::int64_t top, const SumOperands& operands) {
     if (operands.top == kNoExponent)
         return;
-    const std::int64_t top = TopExponent(sum);
     if (cutLiteralBits_ > 0 && top + kArgumentMarginBits < operands.top)
         cutCancelled_ = true;
     // A 0 made after it (the cosine of 270 + 10^-300 degrees) may hide it.

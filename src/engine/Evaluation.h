@@ -468,6 +468,8 @@ private:
     // noiseTop_ where a rounded sum cancelled past the digits shown.
     template <typename Number>
     void NoteSumResult(const Number& sum, const SumOperands& operands);
+    // The same of a sum whose binary exponent is `top` (kNoExponent for 0).
+    void NoteSumTops(std::int64_t top, const SumOperands& operands);
     // A value far below the roundings of a sum that cancelled (cosh(x)^2 -
     // sinh(x)^2 - 1 with the squares rounded alike) is whatever was added
     // after it, at every precision that cannot hold those terms: Unresolved
@@ -759,7 +761,7 @@ private:
         BranchSelector selector = 0;
         BranchSelector left = 0;
         bool branched = false;
-        bool listed = false;  // gave a value, else ended the passes
+        bool listed = false;      // gave a value, else ended the passes
         bool lastChoice = false;  // took the last choice: no pass after it
     };
     std::vector<ReplayedPass> branchesToReplay_;

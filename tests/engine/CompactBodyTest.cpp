@@ -161,6 +161,12 @@ TEST_F(CompactBodyTest, UserFunctionCallsAsTheGrammarComputesThem) {
         {u"-(pi*y) + [y] - {e/y}", {u"f[3]", u"f[0.001]"}},
         {u"y", {u"f[3]", u"f[2.5]"}},
         {u"2", {u"f[3]"}},
+        // Exact sums that cancel to 0 (no residue: no magnitude noted),
+        // beside calls that learn the body; a rounded literal, which every
+        // read of the body rounds again, in an exact sum.
+        {u"(y-+.5)", {u"f[0.5+0] - f[0.5]", u"f[0.5]*f[2]"}},
+        {u"y + 0.1", {u"f[1] - f[1]", u"f[2] - (2 + 0.1)"}},
+        {u"y + pi - y", {u"f[1] - f[2]"}},
         // What only the grammar reads.
         {u"y*m", {u"f[3]"}},
         {u"y*a", {u"f[3]"}},
@@ -171,7 +177,7 @@ TEST_F(CompactBodyTest, UserFunctionCallsAsTheGrammarComputesThem) {
     for (const Case& c : cases) {
         Define(1, u"f[y]", c.body);
         for (const char16_t* text : c.texts) {
-            for (const std::int32_t precision : {15, 100}) {
+            for (const std::int32_t precision : {1, 15, 100}) {
                 SCOPED_TRACE(NarrowString(c.body) + ": " + NarrowString(text) + " at " +
                              std::to_string(precision));
                 const std::string grammar = run(text, precision, false);
@@ -263,9 +269,12 @@ TEST(CompactBodyArithmetic, ProductsRoundAsMpfrDoes) {
         Real expected(bitsX);
         const int rounded = mpfr_mul(expected.Mpfr(), x.Mpfr(), y.Mpfr(), MPFR_RNDN);
         Real actual = x;
+        mpfr_clear_inexflag();
         if (!CompactBody::ProductInPlace(actual, y.Mpfr()))
             continue;
         ++made;
+        // A pass that rounded must not read as exact.
+        EXPECT_EQ(mpfr_inexflag_p() != 0, rounded != 0) << bitsX << " x " << bitsY << " at " << i;
         if (rounded != 0 && i % 2 == 1 && mpfr_min_prec(x.Mpfr()) == bitsX)
             ++ties;
         EXPECT_EQ(actual.GetPrecisionBits(), bitsX);
