@@ -281,8 +281,11 @@ TEST_F(EngineWorkerTest, WithoutAutomaticCalculationThereIsNoDelay) {
 }
 
 TEST_F(EngineWorkerTest, CancelAllWhileIdleCancelsEveryPendingExpression) {
-    // The worker waits in the debounce and holds no evaluation: it is idle.
-    settings_->AutoCalcDelay = kWaitForever;
+    // No evaluation is held: the engine is idle. Its worker would wait in
+    // the debounce only once scheduled; woken after the cancel began, it
+    // skips the debounce and may take an expression, as a cancel allows.
+    engine_->Release();
+    engine_ = CCalcEngine::AcquireWithoutWorker(window_.Ref());
     engine_->AnnounceFormulas({1, 2});
     const std::int32_t keys[] = {1, 2, 3};  // 3 was never announced
     for (const std::int32_t key : keys)
