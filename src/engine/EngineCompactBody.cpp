@@ -310,7 +310,7 @@ void Evaluation::NoteCompactEvaluation(const CompactBody& body) {
         saw_[0] = true;
     }
     for (const CompactBody::SumNote& sum : body.Sums())
-        NoteSumTops(sum.value, {std::max(sum.x, sum.y), std::min(sum.x, sum.y), sum.rounded});
+        NoteSumTops(sum.value, {std::max(sum.x, sum.y), std::min(sum.x, sum.y), {}, sum.rounded});
     using Source = CompactBody::MeasureSource;
     if (body.WrittenMeasureEffect() == Source::LastBefore)
         writtenMeasure_ = lastUnitMeasure_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -238,6 +239,40 @@ void Evaluation::NoteVanishedParts(const Complex& value, const std::array<bool, 
         zerosHeld_ = false;
 }
 
+Evaluation::PartsExactness Evaluation::ExactnessOf(const Complex& z,
+                                                   const std::array<bool, 2>& exact) {
+    return {exact, {exact[0] && z.RealPart().IsZero(), exact[1] && z.ImagPart().IsZero()}};
+}
+
+std::array<bool, 2> Evaluation::ExactSumParts(const PartsExactness& a, const PartsExactness& b,
+                                              bool flagFree) {
+    // An exact 0 added keeps the other exactly (a sum grows its precision).
+    std::array<bool, 2> parts{};
+    for (std::size_t k = 0; k < 2; ++k)
+        parts[k] = a.exact[k] && b.exact[k] && (a.zero[k] || b.zero[k] || flagFree);
+    return parts;
+}
+
+std::array<bool, 2> Evaluation::ExactProductParts(const PartsExactness& a, const PartsExactness& b,
+                                                  bool divide, bool flagFree) {
+    // The real part's terms pair a's real part with b's and a's imaginary
+    // part with b's; the imaginary part's pair them crosswise (a quotient's
+    // numerator too). A term with an exact 0 factor is an exact 0.
+    const bool all = a.exact[0] && a.exact[1] && b.exact[0] && b.exact[1];
+    const auto part = [&](std::size_t x1, std::size_t y1, std::size_t x2, std::size_t y2) {
+        const bool zero1 = a.zero[x1] || b.zero[y1];
+        const bool zero2 = a.zero[x2] || b.zero[y2];
+        if (zero1 && zero2)
+            return true;
+        if (!flagFree)
+            return false;
+        if (divide)
+            return all;
+        return (zero1 || (a.exact[x1] && b.exact[y1])) && (zero2 || (a.exact[x2] && b.exact[y2]));
+    };
+    return {part(0, 0, 1, 1), part(0, 1, 1, 0)};
+}
+
 void Evaluation::NoteZeroParts(const Complex& value, bool onAxes) {
     if (!onAxes && (value.RealPart().IsZero() || value.ImagPart().IsZero()))
         zerosHeld_ = false;
@@ -257,7 +292,7 @@ void Evaluation::ThrowBadNumber(const std::u16string& text, std::size_t offendin
 }
 
 template <typename Number>
-Number Evaluation::ReadNumberToken(const std::u16string& text) {
+Number Evaluation::ReadNumberToken(const std::u16string& text, bool* exact) {
     if (!computing_) {
         // The checking pass only needs to know that the text is a number.
         std::size_t end = 0;
@@ -279,6 +314,8 @@ Number Evaluation::ReadNumberToken(const std::u16string& text) {
         std::int32_t n = 0;
         for (char16_t c : text)
             n = n * 10 + (c - u'0');
+        if (exact != nullptr)
+            *exact = true;
         if constexpr (std::is_same_v<Number, Real> || std::is_same_v<Number, Complex>) {
             // As the text reader does: never fewer digits than the text has.
             const auto digits = static_cast<std::int32_t>(text.size()) + 1;
@@ -307,8 +344,15 @@ Number Evaluation::ReadNumberToken(const std::u16string& text) {
             unflaggedRounding_ = unflaggedRounding_ || shortened;
             partBounds_.Rounded(true, false);
         }
-        if (!value.SetFromText(shortened ? ShortenedLiteral(text, kMaxLiteralDigits) : text))
-            ThrowBadNumber(text, 0);
+        {
+            std::optional<ArgumentExactness> exactness;
+            if (exact != nullptr)
+                exactness.emplace();
+            if (!value.SetFromText(shortened ? ShortenedLiteral(text, kMaxLiteralDigits) : text))
+                ThrowBadNumber(text, 0);
+            if (exact != nullptr)
+                *exact = exactness->Exact() && !shortened;
+        }
         std::int32_t bits = 0;
         if constexpr (std::is_same_v<Number, Real>)
             bits = value.GetPrecisionBits();
@@ -425,26 +469,44 @@ Evaluation::SumOperands Evaluation::SumOperandsOf(const Number& a, const Number&
                                                   bool rounded) const {
     const std::int64_t ta = TopExponent(a);
     const std::int64_t tb = TopExponent(b);
-    return {std::max(ta, tb), std::min(ta, tb), rounded};
+    SumOperands operands{std::max(ta, tb), std::min(ta, tb), {}, rounded};
+    if constexpr (std::is_same_v<Number, Complex>) {
+        operands.partBottoms = {std::min(TopExponent(a.RealPart()), TopExponent(b.RealPart())),
+                                std::min(TopExponent(a.ImagPart()), TopExponent(b.ImagPart()))};
+    }
+    return operands;
 }
 
 template <typename Number>
 void Evaluation::NoteSumResult(const Number& sum, const SumOperands& operands) {
-    NoteSumTops(TopExponent(sum), operands);
+    if constexpr (std::is_same_v<Number, Complex>) {
+        // A part far below the other (200 + 0.3e-20j) is no term absorbed.
+        if (operands.top != kNoExponent) {
+            NoteAbsorbedTerm(operands.partBottoms[0], TopExponent(sum.RealPart()));
+            NoteAbsorbedTerm(operands.partBottoms[1], TopExponent(sum.ImagPart()));
+        }
+        NoteSumTops(TopExponent(sum), operands, false);
+    } else {
+        NoteSumTops(TopExponent(sum), operands);
+    }
 }
 
-void Evaluation::NoteSumTops(std::int64_t top, const SumOperands& operands) {
+void Evaluation::NoteAbsorbedTerm(std::int64_t bottom, std::int64_t top) {
+    // A 0 made after it (the cosine of 270 + 10^-300 degrees) may hide it.
+    if (bottom != kNoExponent && top != kNoExponent && bottom < top - std::int64_t{workingBits_}) {
+        termAbsorbed_ = true;
+        absorbedTermBits_ = std::max(absorbedTermBits_, top - bottom);
+        zerosHeld_ = false;
+    }
+}
+
+void Evaluation::NoteSumTops(std::int64_t top, const SumOperands& operands, bool absorbed) {
     if (operands.top == kNoExponent)
         return;
     if (cutLiteralBits_ > 0 && top + kArgumentMarginBits < operands.top)
         cutCancelled_ = true;
-    // A 0 made after it (the cosine of 270 + 10^-300 degrees) may hide it.
-    if (operands.bottom != kNoExponent && top != kNoExponent &&
-        operands.bottom < top - std::int64_t{workingBits_}) {
-        termAbsorbed_ = true;
-        absorbedTermBits_ = std::max(absorbedTermBits_, top - operands.bottom);
-        zerosHeld_ = false;
-    }
+    if (absorbed)
+        NoteAbsorbedTerm(operands.bottom, top);
     if (!operands.rounded)
         return;
     // As LostDigits tells a result that cancelled, but of this sum alone.
@@ -531,6 +593,7 @@ template <typename Number>
 Number Evaluation::ParseNotedSum() {
     bool valueRounded = false;
     Number value = ParseTermNotingRounding<Number>(valueRounded);
+    std::array<bool, 2> parts = exactParts_;
     BreakTest();
     for (TokenKind kind = GetTokenKind(); kind == TokenKind::Plus || kind == TokenKind::Minus;
          kind = GetTokenKind()) {
@@ -552,13 +615,18 @@ Number Evaluation::ParseNotedSum() {
         const SumOperands operands = SumOperandsOf(value, term, rounded);
         ArgumentExactness sumExactness;
         // The left operand goes: a type that can keeps its storage.
-        if constexpr (std::is_same_v<Number, Complex>)
+        if constexpr (std::is_same_v<Number, Complex>) {
+            const PartsExactness a = ExactnessOf(value, parts);
+            const PartsExactness b = ExactnessOf(term, exactParts_);
             value = NotedSum(std::move(value), term, plus, rounded);
-        else
+            parts = ExactSumParts(a, b, sumExactness.Exact());
+        } else {
             value = plus ? std::move(value) + term : std::move(value) - term;
+        }
         valueRounded = rounded || !sumExactness.Exact();
         NoteSumResult(value, operands);
     }
+    exactParts_ = parts;
     return value;
 }
 
@@ -567,6 +635,9 @@ Number Evaluation::ParseNotedSum() {
 template <typename Number>
 Number Evaluation::ParseTerm() {
     Number value = ParseFactor<Number>();
+    // Which parts of the Complex value are exact; the steps below that do
+    // not tell make none.
+    std::array<bool, 2> parts = exactParts_;
     // A number literal right before "(" may start a mixed number.
     std::int32_t sign = literalSign_;
     BreakTest();
@@ -579,14 +650,27 @@ Number Evaluation::ParseTerm() {
             sign = literalSign_;
             if (sign != 0 && GetTokenKind() == TokenKind::OpenParenthesis) {
                 ParseBracketedQuotient<Number>(value, &factor, divide, sign);
+                parts = {false, false};
                 sign = 0;
                 continue;
             }
             if (computing_) {
                 ++roundings_;
-                if constexpr (std::is_same_v<Number, Complex>)
+                if constexpr (std::is_same_v<Number, Complex>) {
                     roundings_ += divide ? kComplexQuotientRoundings : kComplexProductRoundings;
-                value = Multiplied(std::move(value), factor, divide);
+                    const PartsExactness a = ExactnessOf(value, parts);
+                    const PartsExactness b = ExactnessOf(factor, exactParts_);
+                    // The flag is asked only where the exact factors leave
+                    // a part undecided.
+                    std::optional<ArgumentExactness> exactness;
+                    if (ExactProductParts(a, b, divide, true) !=
+                        ExactProductParts(a, b, divide, false))
+                        exactness.emplace();
+                    value = Multiplied(std::move(value), factor, divide);
+                    parts = ExactProductParts(a, b, divide, exactness && exactness->Exact());
+                } else {
+                    value = Multiplied(std::move(value), factor, divide);
+                }
                 if constexpr (EngineNumber<Number>::kUnits) {
                     if (divide)
                         writtenMeasure_ = lastUnitMeasure_;
@@ -609,15 +693,18 @@ Number Evaluation::ParseTerm() {
                     roundings_ += kComplexProductRoundings;
                 value = Multiplied(std::move(value), named, false);
             }
+            parts = {false, false};
             sign = 0;
         } else if (kind == TokenKind::OpenParenthesis) {
             BreakTest();
             ParseBracketedQuotient<Number>(value, nullptr, false, sign);
+            parts = {false, false};
             sign = 0;
         } else {
             break;
         }
     }
+    exactParts_ = parts;
     if constexpr (std::is_same_v<Number, Integer>) {
         // Operator names: "a and b" is the callback of "and" on both sides.
         while (GetTokenKind() == TokenKind::Name) {
@@ -774,15 +861,28 @@ Number Evaluation::ParseFactor() {
                 literalSign_ = 1;
                 return value;
             } else {
+                constexpr bool kComplex = std::is_same_v<Number, Complex>;
+                exactParts_ = {false, false};
                 if (GetTokenKind() == TokenKind::Name) {
+                    // A built-in constant read here and nothing else read
+                    // on the way tells its exact parts (j's both); a call's
+                    // arguments leave theirs, which are not its value's.
+                    const std::int64_t constants = constantsRead_;
                     Number named = ResolveName<Number>(GetTokenText());
+                    exactParts_ = {false, false};
+                    if (kComplex && constantsRead_ == constants + 1 && constantDepth_ == depth_)
+                        exactParts_ = constantParts_;
                     NextToken();
                     return named;
                 }
                 if (GetTokenKind() == TokenKind::NumberWithLetters)
                     return Placeholder<Number>();
                 const bool whole = GetTokenText().find(u'.') == std::u16string::npos;
-                Number value = ReadNumberToken<Number>(GetTokenText());
+                bool exact = false;
+                Number value = ReadNumberToken<Number>(GetTokenText(),
+                                                       kComplex && computing_ ? &exact : nullptr);
+                if (kComplex && computing_)
+                    exactParts_ = {exact, true};
                 NextToken();
                 literalSign_ = whole ? 1 : 0;
                 return value;
@@ -953,8 +1053,14 @@ Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
             round(argument);
     } else if constexpr (std::is_same_v<Number, Complex>) {
         if (computing_) {
-            round(argument.RealPart());
-            round(argument.ImagPart());
+            // A part rounded here is exact no more.
+            std::array<bool, 2> parts = exactParts_;
+            for (std::size_t k = 0; k < 2; ++k) {
+                ArgumentExactness exactness;
+                round(k == 0 ? argument.RealPart() : argument.ImagPart());
+                parts[k] = parts[k] && exactness.Exact();
+            }
+            exactParts_ = parts;
         }
     }
     // The literals cut here follow the working precision from now on.
@@ -1066,6 +1172,6 @@ TQ_INSTANTIATE_GRAMMAR(Rational)
 TQ_INSTANTIATE_GRAMMAR(Complex)
 
 // The compact form of a loop's body reads its literals as the grammar does.
-template Real Evaluation::ReadNumberToken<Real>(const std::u16string&);
+template Real Evaluation::ReadNumberToken<Real>(const std::u16string&, bool*);
 
 }  // namespace tq

@@ -162,8 +162,8 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                 f->GetSignatureTag() == SIGNATURE_READS_OWN_ARGUMENTS)
                 LeaveIfAlone();
             if (f->GetSignatureTag() != SIGNATURE_USER)
-                found = BuiltinCall{f->GetCallback(), f->GetSignatureTag(), f->GetNameText(),
-                                    f->GetFastChange(), f->GetCondition(), f->GetPartsRule()};
+                found = BuiltinCall{f->GetCallback(),   f->GetSignatureTag(), f->GetNameText(),
+                                    f->GetFastChange(), f->GetCondition(),    f->GetPartsRule()};
             else
                 found = std::make_shared<const CFunctionExpression>(f->WithoutValues());
         } else {
@@ -352,10 +352,14 @@ Number Evaluation::GetBuiltinConstant(const ValueGetter& getter) {
             if constexpr (std::is_same_v<Number, Real>) {
                 if (!mpfr_integer_p(value.Mpfr()))
                     mpfr_set_inexflag();
-            } else
-                unflaggedRounding_ = unflaggedRounding_ ||
-                                     !mpfr_integer_p(value.RealPart().Mpfr()) ||
-                                     !mpfr_integer_p(value.ImagPart().Mpfr());
+            } else {
+                const std::array<bool, 2> exact{mpfr_integer_p(value.RealPart().Mpfr()) != 0,
+                                                mpfr_integer_p(value.ImagPart().Mpfr()) != 0};
+                unflaggedRounding_ = unflaggedRounding_ || !exact[0] || !exact[1];
+                ++constantsRead_;
+                constantDepth_ = depth_;
+                constantParts_ = exact;
+            }
             return value;
         }
     }
@@ -744,8 +748,9 @@ Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     if constexpr (std::is_same_v<Number, Complex>) {
         if (computing_) {
             if (bounded_)
-                partBounds_.Bounded(value, std::ldexp(static_cast<long double>(roundings_),
-                                                      static_cast<int>(roundingsShift_)),
+                partBounds_.Bounded(value,
+                                    std::ldexp(static_cast<long double>(roundings_),
+                                               static_cast<int>(roundingsShift_)),
                                     zerosHeld_);
             else
                 partBounds_.Lose();
@@ -838,6 +843,7 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
         exactArgument = exactness.Exact();
         return read;
     }();
+    const std::array<bool, 2> exactParts = exactParts_;
     const bool boundExact = exactArgument && !unflaggedRounding_ && !cut;
     unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
     if (!computing_)
@@ -887,8 +893,14 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                 // part is not 0, its 0 is symmetry's, snapped or not.
                 const bool realOfReal = a.ImagPart().IsZero() && !value.RealPart().IsZero() &&
                                         PartsOfRealFunctions(function.fastChange);
+                // Of an argument whose part they turn by is exact, a 0 part
+                // is that part's exact snap, whatever rounded the other
+                // (tan of 200 + 0.3j in grads).
+                const bool circular = function.fastChange == FastChange::Circular ||
+                                      function.fastChange == FastChange::Periodic;
+                const bool exactTurn = snaps && exactParts[circular ? 0 : 1];
                 const bool exactZeros =
-                    realOfReal ||
+                    realOfReal || exactTurn ||
                     (exactArgument ? OnAxis(a) || PartsOfRealFunctions(function.fastChange)
                                    : OnAxis(a) && !snaps);
                 NoteZeroParts(value, exactZeros);

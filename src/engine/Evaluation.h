@@ -285,7 +285,7 @@ private:
 
     // Steps of the grammar.
     template <typename Number>
-    Number ReadNumberToken(const std::u16string& text);
+    Number ReadNumberToken(const std::u16string& text, bool* exact = nullptr);
     template <typename Number>
     Number ParseBracketed(TokenKind closer);
     // Whether the factor just read was a whole-number literal, bare or alone
@@ -435,6 +435,9 @@ private:
     struct SumOperands {
         std::int64_t top = 0;
         std::int64_t bottom = 0;  // the smaller operand's, if neither is 0
+        // Of Complex operands, the same part by part: a term is absorbed
+        // only below the same part of the sum.
+        std::array<std::int64_t, 2> partBottoms{0, 0};
         bool rounded = false;
     };
     template <typename Number>
@@ -449,6 +452,19 @@ private:
     // Which parts of a + b (a times b, or over it: a quotient's as a
     // product's by the conjugate) are made of nonzero parts.
     static std::array<bool, 2> PartsMade(const Complex& a, const Complex& b, bool product);
+    // Of a Complex operand, taken before the step: which parts are exact,
+    // and which are an exact 0.
+    struct PartsExactness {
+        std::array<bool, 2> exact{false, false};
+        std::array<bool, 2> zero{false, false};
+    };
+    static PartsExactness ExactnessOf(const Complex& z, const std::array<bool, 2>& exact);
+    // Which parts of a + b, or of a times or over b, are exact; `flagFree`:
+    // the step raised no inexact flag.
+    static std::array<bool, 2> ExactSumParts(const PartsExactness& a, const PartsExactness& b,
+                                             bool flagFree);
+    static std::array<bool, 2> ExactProductParts(const PartsExactness& a, const PartsExactness& b,
+                                                 bool divide, bool flagFree);
     void NoteZeroParts(const Complex& value, bool onAxes);
     // Whether z lies on the real or the imaginary axis.
     static bool OnAxis(const Complex& z);
@@ -468,8 +484,12 @@ private:
     // noiseTop_ where a rounded sum cancelled past the digits shown.
     template <typename Number>
     void NoteSumResult(const Number& sum, const SumOperands& operands);
-    // The same of a sum whose binary exponent is `top` (kNoExponent for 0).
-    void NoteSumTops(std::int64_t top, const SumOperands& operands);
+    // The same of a sum whose binary exponent is `top` (kNoExponent for 0);
+    // `absorbed`: of the whole sum, not part by part.
+    void NoteSumTops(std::int64_t top, const SumOperands& operands, bool absorbed = true);
+    // A term whose binary exponent is `bottom` absorbed into a sum whose
+    // exponent is `top` (either kNoExponent for 0).
+    void NoteAbsorbedTerm(std::int64_t bottom, std::int64_t top);
     // A value far below the roundings of a sum that cancelled (cosh(x)^2 -
     // sinh(x)^2 - 1 with the squares rounded alike) is whatever was added
     // after it, at every precision that cannot hold those terms: Unresolved
@@ -681,6 +701,16 @@ private:
     std::int32_t literalSign_ = 0;
     // Set by each factor: it was a bracket round one whole-number literal.
     bool bracketedWhole_ = false;
+    // Set by each Complex factor, term and sum of the computing pass: which
+    // parts of its value nothing rounded (the 200 of 200 + 0.3j, made of
+    // exact literals by exact steps or times an exact 0). A function of an
+    // argument whose part it turns by is exact has that part's snaps exact.
+    std::array<bool, 2> exactParts_{false, false};
+    // The last built-in constant read: how many were read so far, at which
+    // nesting depth, and which of its parts are exact.
+    std::int64_t constantsRead_ = 0;
+    std::int32_t constantDepth_ = -1;
+    std::array<bool, 2> constantParts_{false, false};
     // The most bits a number literal was read with in the function argument
     // being read, which keeps them (literals read whole carry all their
     // digits).

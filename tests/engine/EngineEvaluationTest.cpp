@@ -512,8 +512,8 @@ TEST_F(EngineEvaluationTest, AResolvedValueIsVouchedForByItsConditionAtOnce) {
 // for each (mpmath).
 TEST_F(EngineEvaluationTest, APartFarBelowTheOtherIsVouchedForByItsOwnCount) {
     const CheckCase cases[] = {
-        {C, u"pi + (28740 - 0.62591035785456*j)", ANGLE_RADIANS, 0,
-         u"28743.14159265358979323846", u"-0.62591035785456"},
+        {C, u"pi + (28740 - 0.62591035785456*j)", ANGLE_RADIANS, 0, u"28743.14159265358979323846",
+         u"-0.62591035785456"},
         {C,
          u"675506968283190000000000000000000000000000000000000000000 * (320000000 + "
          u"0.0060128266511049923*j)",
@@ -522,8 +522,7 @@ TEST_F(EngineEvaluationTest, APartFarBelowTheOtherIsVouchedForByItsOwnCount) {
          u"2.241513173488242411186461e-28", u"-1.002702174828995783814891e-42"},
         {C, u"(45983482663000000000000000 - 0.00000053656) + 7002091644913000000000000000000000",
          ANGLE_RADIANS, 0, u"7.00209169089648266299999999e33", u"0"},
-        {C, u"sin(2)*1000000 + 0.001*j", ANGLE_RADIANS, 0, u"909297.4268256816953960199",
-         u"0.001"},
+        {C, u"sin(2)*1000000 + 0.001*j", ANGLE_RADIANS, 0, u"909297.4268256816953960199", u"0.001"},
         // A part that cancels scales its own count: the check finds it.
         {C, u"(2.5 + 0.3*j) - (1.25 + 0.2999999999999*j)", ANGLE_RADIANS, 3, u"1.25", u"1e-13"},
     };
@@ -639,6 +638,34 @@ TEST_F(EngineEvaluationTest, ExactSnapsAndSymmetricZerosHoldEarly) {
         {C, u"sum(n, 4, 5, root(n, 3))", ANGLE_RADIANS, 1, u"3.297376998644896464104815", u"0"},
     };
     ExpectCheckEvaluations(cases, 80);
+}
+
+// The part a function turns by, exact beside a rounded other part (a literal
+// plus a rounded one times j), snaps to an exact right angle: the 0 part it
+// makes holds at once, and the other takes one check round. Rounded, the
+// same part near a right angle is no snap's: the check finds its value
+// (mpmath).
+TEST_F(EngineEvaluationTest, AnExactPartsSnapHoldsBesideARoundedPart) {
+    const CheckCase cases[] = {
+        {C, u"tan(200 + (0.000000000000000000035 * j))", ANGLE_GRADS, 1, u"0", u"3.5e-20"},
+        {C, u"tan(90 + 0.000000000000072169*j)", ANGLE_DEGREES, 1, u"0",
+         u"13856364921226.5654228269755953"},
+        {C, u"sin(180 + 0.1*j)", ANGLE_DEGREES, 1, u"0", u"-0.100166750019844025823729383522"},
+        {C, u"-cos(90 + j*2.5)", ANGLE_DEGREES, 1, u"0", u"6.05020448103978732145032363835"},
+        {C, u"exp(0.7 + 90*j)", ANGLE_DEGREES, 1, u"0", u"2.01375270747047652162454938858"},
+        {C, u"sinh(0.3 + (180*j - 0*j))", ANGLE_DEGREES, 1, u"-0.304520293447142618958435267005",
+         u"0"},
+    };
+    ExpectCheckEvaluations(cases, 90);
+    ParserExpression r = Run(Expression(C, u"tan(200.00000000000000000000000000001 + 0.3*j)", 15,
+                                        kNotationDecimal, ANGLE_GRADS, 99));
+    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+    const ComplexList values = r.GetShownComplexValues(15);
+    ASSERT_EQ(values.GetCount(), 1);
+    EXPECT_EQ(Rounded(values.GetAt(0).RealPart(), 15),
+              Expected(R, u"1.43749377815151067834208589326e-31", 15));
+    EXPECT_EQ(Rounded(values.GetAt(0).ImagPart(), 15),
+              Expected(R, u"0.291312612451590905818221272824", 15));
 }
 
 // A Real circular function reads an angle in degrees or grads scaled down,
