@@ -882,8 +882,9 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                 }();
                 magnitudes.Carry(a, value,
                                  NoteComplexFunction(function.condition, a, value, boundExact));
-                partBounds_.Propose(function.partsRule, a, value, GetAngleMeasure(), boundExact,
-                                    cut, kComplexFunctionRoundings);
+                partBounds_.Propose(function.partsRule, a, value, GetAngleMeasure(),
+                                    {boundExact || exactParts[0], boundExact || exactParts[1]}, cut,
+                                    kComplexFunctionRoundings);
                 // A rounded part may sit on a right angle at every precision
                 // below what it lost (arccot of a tiny value, 90 degrees):
                 // only an exact one there makes a 0 part exact.

@@ -145,7 +145,8 @@ long double CircularTimesHyperbolic(long double part, long double a, long double
 }  // namespace
 
 void PartBounds::Propose(PartsRule rule, const Complex& argument, const Complex& value,
-                         AngleMeasure measure, bool exactArgument, bool cut, long double own) {
+                         AngleMeasure measure, const std::array<bool, 2>& exactParts, bool cut,
+                         long double own) {
     proposal_.reset();
     if (!held_ || rule == PartsRule::None)
         return;
@@ -154,11 +155,10 @@ void PartBounds::Propose(PartsRule rule, const Complex& argument, const Complex&
         !AsLong(value.RealPart(), u) || !AsLong(value.ImagPart(), v))
         return;
     // Each argument part's relative error in roundings: none for an exact
-    // argument or part; an angle read in degrees or grads is converted
-    // once more.
+    // part; an angle read in degrees or grads is converted once more.
     const long double cutRounding = cut ? 1 : 0;
-    const long double ex = exactArgument || x == 0 ? 0 : counts_[0] + cutRounding;
-    const long double ey = exactArgument || y == 0 ? 0 : counts_[1] + cutRounding;
+    const long double ex = exactParts[0] || x == 0 ? 0 : counts_[0] + cutRounding;
+    const long double ey = exactParts[1] || y == 0 ? 0 : counts_[1] + cutRounding;
     const long double conversion = measure == ANGLE_RADIANS ? 0 : 2;
     const long double scale = RadiansPer(measure);
     // The conditions below are of sin, cos, sinh and cosh of one part,
@@ -208,15 +208,19 @@ void PartBounds::Propose(PartsRule rule, const Complex& argument, const Complex&
             break;
         }
         case PartsRule::Ln: {
-            // ln |z| + j arg z: |z| errs as its parts do at most; the angle
-            // by |x y| / |z|^2 of theirs together.
+            // ln |z| + j arg z: ln |z| errs by (x^2 ex + y^2 ey) / |z|^2
+            // (near 1, of ln(1 + 0.0004j), by the small part's share
+            // alone); the angle by |x y| / |z|^2 of theirs together.
             if (measure != ANGLE_RADIANS)
                 return;
             const long double r = std::hypot(x, y);
+            if (r == 0)
+                return;
+            const long double xr = x / r, yr = y / r;
             if (u != 0)
-                c[0] = std::max(ex, ey) / u;
-            if (v != 0 && r != 0)
-                c[1] = (x / r) * (y / r) * (ex + ey) / v;
+                c[0] = (xr * xr * ex + yr * yr * ey) / u;
+            if (v != 0)
+                c[1] = xr * yr * (ex + ey) / v;
             break;
         }
         case PartsRule::None:

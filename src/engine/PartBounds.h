@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "numbers/Complex.h"
 #include "numbers/AngleMeasure.h"
+#include "numbers/Complex.h"
 
 namespace tq {
 
@@ -34,10 +34,11 @@ public:
     void Product(const Complex& a, const Complex& b, const Complex& result, bool divide);
     // A function's value, proposed its parts' own counts where its rule
     // gives them: each part's error is its factors' conditions times the
-    // argument's parts' counts (none of an exact argument, one more of a
-    // cut one), and its `own` roundings.
+    // argument's parts' counts (none of an exact part, one more of a cut
+    // argument), and its `own` roundings.
     void Propose(PartsRule rule, const Complex& argument, const Complex& value,
-                 AngleMeasure measure, bool exactArgument, bool cut, long double own);
+                 AngleMeasure measure, const std::array<bool, 2>& exactParts, bool cut,
+                 long double own);
     void ClearProposal() { proposal_.reset(); }
     // A value only the modulus's count bounds (a function's), with that
     // count, or the part's proposed count where smaller; `zerosHeld`: its 0

@@ -547,6 +547,13 @@ TEST_F(EngineEvaluationTest, AFunctionsSmallPartIsVouchedForByItsOwnCount) {
          u"0.000006090405868536825321247302"},
         {C, u"ln(2 + 0.00001*j)", ANGLE_RADIANS, 0, u"0.6931471805724453094170759",
          u"0.000004999999999958333333333958"},
+        // Near 1 ln |z| errs by the small part's share alone, an exact part
+        // by nothing.
+        {C, u"ln(1 + (0.000405 * j))", ANGLE_RADIANS, 0, u"0.000000082012493273950579243494106448",
+         u"0.000404999977856627179239995303688"},
+        {C, u"ln(-1 + 0.0003*j)", ANGLE_RADIANS, 0, u"0.0000000449999979750001214999917987506",
+         u"3.14129265359879323797664341452"},
+        {C, u"ln(1 + 0.0000000000000000088*j)", ANGLE_RADIANS, 0, u"3.872e-35", u"8.8e-18"},
         // The real part is read in degrees, the imaginary one as it is.
         {C, u"sin(30 + 0.000001*j)", ANGLE_DEGREES, 0, u"0.50000000000025",
          u"0.0000008660254037845829843310206"},
