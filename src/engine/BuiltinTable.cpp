@@ -314,9 +314,10 @@ PartsRule PartsRuleOf(std::int32_t stringId, NumberType type) {
         PartsRule rule;
     };
     static constexpr Row kRows[] = {
-        {158, PartsRule::Exp},  {132, PartsRule::Sin}, {133, PartsRule::Cos},
-        {140, PartsRule::Sinh}, {141, PartsRule::Cosh}, {149, PartsRule::Ln},
-        {171, PartsRule::Ln},
+        {158, PartsRule::Exp},      {132, PartsRule::Sin},      {133, PartsRule::Cos},
+        {140, PartsRule::Sinh},     {141, PartsRule::Cosh},     {149, PartsRule::Ln},
+        {171, PartsRule::Ln},       {134, PartsRule::TanCot},   {135, PartsRule::TanCot},
+        {142, PartsRule::TanhCoth}, {143, PartsRule::TanhCoth},
     };
     if (type != NUMBER_TYPE_COMPLEX)
         return PartsRule::None;

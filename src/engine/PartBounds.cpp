@@ -142,7 +142,77 @@ long double CircularTimesHyperbolic(long double part, long double a, long double
     return a * h / part * ea + (cosh ? b * t : b / t) * eb;
 }
 
+// |x| as a long double: 0 far below a long double's range (a rounding's
+// count then outweighs what it adds), false far above it.
+bool MagnitudeOf(const Real& x, long double& m) {
+    m = 0;
+    if (x.IsZero())
+        return true;
+    if (!mpfr_regular_p(x.Mpfr()) || mpfr_get_exp(x.Mpfr()) > 16000)
+        return false;
+    if (mpfr_get_exp(x.Mpfr()) >= -16000)
+        m = std::fabs(mpfr_get_ld(x.Mpfr(), MPFR_RNDA));
+    return true;
+}
+
+// |2a cot 2a|, the condition of sin 2a over itself at an angle a in
+// radians; +infinity where a long double's reduction of 2a by pi cannot
+// tell it (near a multiple of pi, or past 2^30).
+long double TwiceCot(long double a) {
+    const long double t = 2 * a;
+    if (t == 0)
+        return 1;
+    if (std::fabs(t) > 0x1p30L)
+        return std::numeric_limits<long double>::infinity();
+    const long double pi = 3.14159265358979323846264338327950288L;
+    const long double r = std::remainder(t, pi);
+    const long double error = std::fabs(t) * 0x1p-60L + 0x1p-62L;
+    const long double s = std::sin(r);
+    if (std::fabs(s) <= 64 * error)
+        return std::numeric_limits<long double>::infinity();
+    return std::fabs(t * std::cos(r) / s) * (1 + 0x1p-20L);
+}
+
+// |2h coth 2h|, the same of sinh 2h.
+long double TwiceCoth(long double h) {
+    const long double t = 2 * h;
+    if (t == 0)
+        return 1;
+    return std::fabs(t / std::tanh(t)) * (1 + 0x1p-40L);
+}
+
 }  // namespace
+
+void PartBounds::ProposeQuotient(PartsRule rule, const Complex& argument, const Complex& value,
+                                 AngleMeasure measure, const std::array<bool, 2>& exactParts,
+                                 bool cut, long double own) {
+    // tanh(h + ja) = (sinh 2h + j sin 2a) / (cosh 2h + cos 2a), coth with
+    // the divisor's cos 2a subtracted, a read in the measure; tan and cot
+    // of x + jy are these of (-y) + jx turned by a right angle: their real
+    // part is the angle's. Each part's factor over its divisor is the part
+    // itself, so the divisor's condition is |2h u| and |2a v| (u the
+    // hyperbolic part's size, v the angle's): no cancellation is hidden.
+    const bool circular = rule == PartsRule::TanCot;
+    const std::size_t hyperbolic = circular ? 1 : 0;
+    const std::size_t angle = 1 - hyperbolic;
+    long double h = 0, a = 0, mh = 0, ma = 0;
+    if (!AsLong(PartOf(argument, hyperbolic), h) || !AsLong(PartOf(argument, angle), a) ||
+        !MagnitudeOf(PartOf(value, hyperbolic), mh) || !MagnitudeOf(PartOf(value, angle), ma))
+        return;
+    const long double cutRounding = cut ? 1 : 0;
+    const long double eh = exactParts[hyperbolic] || h == 0 ? 0 : counts_[hyperbolic] + cutRounding;
+    const long double conversion = measure == ANGLE_RADIANS ? 0 : 2;
+    const long double ea =
+        exactParts[angle] || a == 0 ? 0 : counts_[angle] + cutRounding + conversion;
+    a *= RadiansPer(measure);
+    const long double divisor = 2 * h * mh * eh + 2 * a * ma * ea;
+    std::array<long double, 2> c{};
+    c[hyperbolic] = TwiceCoth(h) * eh + divisor;
+    c[angle] = TwiceCot(a) * ea + divisor;
+    for (long double& count : c)
+        count = count * (1 + 0x1p-40L) + own;
+    proposal_ = c;
+}
 
 void PartBounds::Propose(PartsRule rule, const Complex& argument, const Complex& value,
                          AngleMeasure measure, const std::array<bool, 2>& exactParts, bool cut,
@@ -150,6 +220,10 @@ void PartBounds::Propose(PartsRule rule, const Complex& argument, const Complex&
     proposal_.reset();
     if (!held_ || rule == PartsRule::None)
         return;
+    if (rule == PartsRule::TanhCoth || rule == PartsRule::TanCot) {
+        ProposeQuotient(rule, argument, value, measure, exactParts, cut, own);
+        return;
+    }
     long double x = 0, y = 0, u = 0, v = 0;
     if (!AsLong(argument.RealPart(), x) || !AsLong(argument.ImagPart(), y) ||
         !AsLong(value.RealPart(), u) || !AsLong(value.ImagPart(), v))
@@ -224,6 +298,8 @@ void PartBounds::Propose(PartsRule rule, const Complex& argument, const Complex&
             break;
         }
         case PartsRule::None:
+        case PartsRule::TanhCoth:
+        case PartsRule::TanCot:
             return;
     }
     for (long double& count : c)

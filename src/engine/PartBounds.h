@@ -17,7 +17,9 @@ namespace tq {
 // each part is a product of Real functions of one part each (the value's
 // parts tell their factors' sizes); None where only the modulus's count
 // holds.
-enum class PartsRule : std::uint8_t { None, Exp, Sin, Cos, Sinh, Cosh, Ln };
+// tanh and coth (TanhCoth), tan and cot (TanCot): each part a quotient of
+// a circular or hyperbolic function of twice one part by a sum of squares.
+enum class PartsRule : std::uint8_t { None, Exp, Sin, Cos, Sinh, Cosh, Ln, TanhCoth, TanCot };
 
 class PartBounds {
 public:
@@ -50,6 +52,10 @@ public:
     std::array<long double, 2> Counts() const;
 
 private:
+    // Propose's rules for tanh, coth, tan and cot.
+    void ProposeQuotient(PartsRule rule, const Complex& argument, const Complex& value,
+                         AngleMeasure measure, const std::array<bool, 2>& exactParts, bool cut,
+                         long double own);
     // Adds to a count, losing the bound past what a condition may carry.
     void Set(std::size_t part, long double count);
 

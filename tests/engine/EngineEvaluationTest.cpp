@@ -530,9 +530,9 @@ TEST_F(EngineEvaluationTest, APartFarBelowTheOtherIsVouchedForByItsOwnCount) {
 }
 
 // exp, the circular and hyperbolic functions and ln carry each part's own
-// count through the conditions of the Real functions whose products make
-// their parts: a part far below the other of their value is vouched for at
-// the first evaluation (mpmath).
+// count through the conditions of the Real functions whose products and
+// quotients make their parts: a part far below the other of their value is
+// vouched for at the first evaluation (mpmath).
 TEST_F(EngineEvaluationTest, AFunctionsSmallPartIsVouchedForByItsOwnCount) {
     const CheckCase cases[] = {
         {C, u"sin(2 + 0.000001*j)", ANGLE_RADIANS, 0, u"0.9092974268261363441094327",
@@ -554,6 +554,18 @@ TEST_F(EngineEvaluationTest, AFunctionsSmallPartIsVouchedForByItsOwnCount) {
         {C, u"ln(-1 + 0.0003*j)", ANGLE_RADIANS, 0, u"0.0000000449999979750001214999917987506",
          u"3.14129265359879323797664341452"},
         {C, u"ln(1 + 0.0000000000000000088*j)", ANGLE_RADIANS, 0, u"3.872e-35", u"8.8e-18"},
+        // tan, cot, tanh and coth: quotients by a sum of squares, whose
+        // parts' sizes tell its condition; a part e^-13652000 of the other
+        // is vouched for by its own count, at once or at the first round
+        // where its argument's rounding allows the digits.
+        {C, u"tan(0.97309 - 0.0000306*j)", ANGLE_RADIANS, 0, u"1.46891438859189010996200727712",
+         u"-0.0000966259102840393816819846897853"},
+        {C, u"tanh(0.5 + 0.00001*j)", ANGLE_RADIANS, 0, u"0.462117157296352857573144605572",
+         u"0.00000786447732975347564953756216485"},
+        {C, u"cot(85.1 + 6826000*j)", ANGLE_RADIANS, 0, u"5.69045672834837226681678818228e-5928989",
+         u"-1"},
+        {C, u"coth(7892986.63 + 3710.188012*j)", ANGLE_RADIANS, 1, u"1",
+         u"1.0985222537952269282304176201e-6855762"},
         // The real part is read in degrees, the imaginary one as it is.
         {C, u"sin(30 + 0.000001*j)", ANGLE_DEGREES, 0, u"0.50000000000025",
          u"0.0000008660254037845829843310206"},
