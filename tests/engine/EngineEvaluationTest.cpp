@@ -670,7 +670,7 @@ TEST_F(EngineEvaluationTest, AnExactPartsSnapHoldsBesideARoundedPart) {
         {C, u"tan(90 + 0.000000000000072169*j)", ANGLE_DEGREES, 1, u"0",
          u"13856364921226.5654228269755953"},
         {C, u"sin(180 + 0.1*j)", ANGLE_DEGREES, 1, u"0", u"-0.100166750019844025823729383522"},
-        {C, u"-cos(90 + j*2.5)", ANGLE_DEGREES, 1, u"0", u"6.05020448103978732145032363835"},
+        {C, u"-cos(90 + j*2.3)", ANGLE_DEGREES, 1, u"0", u"4.93696180554595850311383723156"},
         {C, u"exp(0.7 + 90*j)", ANGLE_DEGREES, 1, u"0", u"2.01375270747047652162454938858"},
         {C, u"sinh(0.3 + (180*j - 0*j))", ANGLE_DEGREES, 1, u"-0.304520293447142618958435267005",
          u"0"},
