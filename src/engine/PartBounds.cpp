@@ -181,7 +181,19 @@ long double TwiceCoth(long double h) {
     return std::fabs(t / std::tanh(t)) * (1 + 0x1p-40L);
 }
 
+// An angle read in degrees or grads is converted once more.
+long double ConversionRoundings(AngleMeasure measure) {
+    return measure == ANGLE_RADIANS ? 0 : 2;
+}
+
 }  // namespace
+
+long double PartBounds::ArgumentError(std::size_t part, long double size,
+                                      const std::array<bool, 2>& exactParts, bool cut) const {
+    if (exactParts[part] || size == 0)
+        return 0;
+    return counts_[part] + (cut ? 1 : 0);
+}
 
 void PartBounds::ProposeQuotient(PartsRule rule, const Complex& argument, const Complex& value,
                                  AngleMeasure measure, const std::array<bool, 2>& exactParts,
@@ -199,11 +211,9 @@ void PartBounds::ProposeQuotient(PartsRule rule, const Complex& argument, const 
     if (!AsLong(PartOf(argument, hyperbolic), h) || !AsLong(PartOf(argument, angle), a) ||
         !MagnitudeOf(PartOf(value, hyperbolic), mh) || !MagnitudeOf(PartOf(value, angle), ma))
         return;
-    const long double cutRounding = cut ? 1 : 0;
-    const long double eh = exactParts[hyperbolic] || h == 0 ? 0 : counts_[hyperbolic] + cutRounding;
-    const long double conversion = measure == ANGLE_RADIANS ? 0 : 2;
+    const long double eh = ArgumentError(hyperbolic, h, exactParts, cut);
     const long double ea =
-        exactParts[angle] || a == 0 ? 0 : counts_[angle] + cutRounding + conversion;
+        a == 0 ? 0 : ArgumentError(angle, a, exactParts, cut) + ConversionRoundings(measure);
     a *= RadiansPer(measure);
     const long double divisor = 2 * h * mh * eh + 2 * a * ma * ea;
     std::array<long double, 2> c{};
@@ -228,12 +238,9 @@ void PartBounds::Propose(PartsRule rule, const Complex& argument, const Complex&
     if (!AsLong(argument.RealPart(), x) || !AsLong(argument.ImagPart(), y) ||
         !AsLong(value.RealPart(), u) || !AsLong(value.ImagPart(), v))
         return;
-    // Each argument part's relative error in roundings: none for an exact
-    // part; an angle read in degrees or grads is converted once more.
-    const long double cutRounding = cut ? 1 : 0;
-    const long double ex = exactParts[0] || x == 0 ? 0 : counts_[0] + cutRounding;
-    const long double ey = exactParts[1] || y == 0 ? 0 : counts_[1] + cutRounding;
-    const long double conversion = measure == ANGLE_RADIANS ? 0 : 2;
+    const long double ex = ArgumentError(0, x, exactParts, cut);
+    const long double ey = ArgumentError(1, y, exactParts, cut);
+    const long double conversion = ConversionRoundings(measure);
     const long double scale = RadiansPer(measure);
     // The conditions below are of sin, cos, sinh and cosh of one part,
     // their factors' sizes read off the value's parts (sin x = u / cosh y,

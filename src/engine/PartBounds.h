@@ -56,6 +56,10 @@ private:
     void ProposeQuotient(PartsRule rule, const Complex& argument, const Complex& value,
                          AngleMeasure measure, const std::array<bool, 2>& exactParts, bool cut,
                          long double own);
+    // An argument part's relative error in roundings: none for an exact or
+    // 0 part, one more for a cut argument.
+    long double ArgumentError(std::size_t part, long double size,
+                              const std::array<bool, 2>& exactParts, bool cut) const;
     // Adds to a count, losing the bound past what a condition may carry.
     void Set(std::size_t part, long double count);
 
