@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/ArgumentExactness.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 #include "numbers/Precision.h"
@@ -366,18 +367,9 @@ namespace {
 // where it was or where `compute` raised it, on every way out.
 template <typename Compute>
 bool Rounds(Compute&& compute) {
-    struct Outer {
-        bool raised = mpfr_inexflag_p() != 0;
-        Outer() { mpfr_clear_inexflag(); }
-        ~Outer() {
-            if (raised)
-                mpfr_set_inexflag();
-        }
-        Outer(const Outer&) = delete;
-        Outer& operator=(const Outer&) = delete;
-    } outer;
+    const ArgumentExactness exactness;
     compute();
-    return mpfr_inexflag_p() != 0;
+    return !exactness.Exact();
 }
 
 std::int64_t TopExponent(const Real& x) {

@@ -7,6 +7,7 @@
 
 #include <mpfr.h>
 
+#include "engine/ArgumentExactness.h"
 #include "engine/Evaluation.h"
 #include "numbers/ErrorCodes.h"
 
@@ -27,26 +28,6 @@ public:
 
 private:
     Evaluation& evaluation_;
-};
-
-// Keeps the MPFR inexact flag of the evaluation around an argument's: the
-// flag tells in between whether the argument was rounded anywhere.
-class ArgumentExactness {
-public:
-    ArgumentExactness() : outer_(mpfr_inexflag_p() != 0) {
-        if (outer_)
-            mpfr_clear_inexflag();
-    }
-    ~ArgumentExactness() {
-        if (outer_)
-            mpfr_set_inexflag();
-    }
-    ArgumentExactness(const ArgumentExactness&) = delete;
-    ArgumentExactness& operator=(const ArgumentExactness&) = delete;
-    bool Exact() const { return mpfr_inexflag_p() == 0; }
-
-private:
-    bool outer_;
 };
 
 // Sets the working precision for its scope and puts the old one back on

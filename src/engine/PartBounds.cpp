@@ -247,12 +247,29 @@ void PartBounds::Propose(PartsRule rule, const Complex& argument, const Complex&
     // of sin(x + jy)).
     const long double inf = std::numeric_limits<long double>::infinity();
     std::array<long double, 2> c{inf, inf};
+    // An angle part in radians, and its error with the conversion's.
+    const auto radians = [&](long double a, long double ea) {
+        return std::pair<long double, long double>{a * scale, a == 0 ? 0 : ea + conversion};
+    };
+    // Each part a circular function of the angle `a` times a hyperbolic one
+    // of `h`, the real part's cosh where `coshReal` (sinh otherwise), the
+    // imaginary part's the other; false past a long double's hyperbolics.
+    const auto circularTimesHyperbolic = [&](long double a, long double ea, long double h,
+                                             long double eh, bool coshReal) {
+        if (h > kHyperbolicLimit)
+            return false;
+        const auto [ar, ear] = radians(a, ea);
+        if (u != 0)
+            c[0] = CircularTimesHyperbolic(u, ar, ear, h, eh, coshReal);
+        if (v != 0)
+            c[1] = CircularTimesHyperbolic(v, ar, ear, h, eh, !coshReal);
+        return true;
+    };
     switch (rule) {
         case PartsRule::Exp: {
             // e^x (cos y + j sin y), y read in the measure.
             const long double m = std::hypot(u, v);
-            const long double ya = y * scale;
-            const long double eya = y == 0 ? 0 : ey + conversion;
+            const auto [ya, eya] = radians(y, ey);
             if (u != 0)
                 c[0] = x * ex + ya * m / u * eya;
             if (v != 0)
@@ -260,34 +277,19 @@ void PartBounds::Propose(PartsRule rule, const Complex& argument, const Complex&
             break;
         }
         case PartsRule::Sin:
-        case PartsRule::Cos: {
+        case PartsRule::Cos:
             // sin x cosh y + j cos x sinh y; cos x cosh y - j sin x sinh y:
             // x read in the measure.
-            if (y > kHyperbolicLimit)
+            if (!circularTimesHyperbolic(x, ex, y, ey, true))
                 return;
-            const long double xa = x * scale;
-            const long double exa = x == 0 ? 0 : ex + conversion;
-            if (u != 0)
-                c[0] = CircularTimesHyperbolic(u, xa, exa, y, ey, true);
-            if (v != 0)
-                c[1] = CircularTimesHyperbolic(v, xa, exa, y, ey, false);
             break;
-        }
         case PartsRule::Sinh:
-        case PartsRule::Cosh: {
+        case PartsRule::Cosh:
             // sinh x cos y + j cosh x sin y; cosh x cos y + j sinh x sin y:
             // y read in the measure.
-            if (x > kHyperbolicLimit)
+            if (!circularTimesHyperbolic(y, ey, x, ex, rule == PartsRule::Cosh))
                 return;
-            const long double ya = y * scale;
-            const long double eya = y == 0 ? 0 : ey + conversion;
-            const bool cosh = rule == PartsRule::Cosh;
-            if (u != 0)
-                c[0] = CircularTimesHyperbolic(u, ya, eya, x, ex, cosh);
-            if (v != 0)
-                c[1] = CircularTimesHyperbolic(v, ya, eya, x, ex, !cosh);
             break;
-        }
         case PartsRule::Ln: {
             // ln |z| + j arg z: ln |z| errs by (x^2 ex + y^2 ey) / |z|^2
             // (near 1, of ln(1 + 0.0004j), by the small part's share
