@@ -77,19 +77,31 @@ bool DigitsCheck::SurelyAlikeScaled(const Real& distance, const Real& b, std::si
 // does, at the digits b shows (its precision may vouch for fewer than the
 // result's). b is the later, more precise evaluation.
 bool DigitsCheck::RoundAlike(const Real& a, const Real& b, std::int32_t precision) {
-    // Dropped only here, so that no reference into them outlives a check.
-    if (powers_.size() > kMostPowersKept)
-        powers_.clear();
     if (a.IsZero() || b.IsZero() || a.IsNegative() != b.IsNegative())
         return false;
-    const auto digits = static_cast<std::size_t>(
-        std::clamp(std::min(precision, b.GetPrecisionDigits()), 1, Real::kMaxDisplayCount));
     const mpfr_prec_t bits = std::max(mpfr_get_prec(a.Mpfr()), mpfr_get_prec(b.Mpfr())) + 8;
     Real distance(static_cast<std::int32_t>(bits));
     mpfr_sub(distance.Mpfr(), b.Mpfr(), a.Mpfr(), MPFR_RNDU);
     mpfr_abs(distance.Mpfr(), distance.Mpfr(), MPFR_RNDU);
+    return WithinRoundsAlike(distance, b, precision);
+}
+
+bool DigitsCheck::HoldsWithin(const Real& b, const Real& reach, std::int32_t precision) {
+    // A reach across 0 leaves a value of the other sign, or 0, within it.
+    if (b.IsZero() || mpfr_cmpabs(reach.Mpfr(), b.Mpfr()) >= 0)
+        return false;
+    return WithinRoundsAlike(reach, b, precision);
+}
+
+bool DigitsCheck::WithinRoundsAlike(const Real& distance, const Real& b, std::int32_t precision) {
+    // Dropped only here, so that no reference into them outlives a check.
+    if (powers_.size() > kMostPowersKept)
+        powers_.clear();
+    const auto digits = static_cast<std::size_t>(
+        std::clamp(std::min(precision, b.GetPrecisionDigits()), 1, Real::kMaxDisplayCount));
     if (SurelyAlikeScaled(distance, b, digits))
         return true;
+    const mpfr_prec_t bits = std::max(mpfr_get_prec(distance.Mpfr()), mpfr_get_prec(b.Mpfr())) + 8;
     Real low(static_cast<std::int32_t>(bits));
     Real high(static_cast<std::int32_t>(bits));
     mpfr_sub(low.Mpfr(), b.Mpfr(), distance.Mpfr(), MPFR_RNDD);

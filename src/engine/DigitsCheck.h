@@ -18,8 +18,12 @@ public:
     // at `precision` (its own precision may vouch for fewer). Zeros and
     // differing signs never round alike.
     bool RoundAlike(const Real& a, const Real& b, std::int32_t precision);
+    // Whether every value within `reach` of b rounds to the digits b shows,
+    // as RoundAlike of a value that far from b: an error bound's test.
+    bool HoldsWithin(const Real& b, const Real& reach, std::int32_t precision);
 
 private:
+    bool WithinRoundsAlike(const Real& distance, const Real& b, std::int32_t precision);
     // True when no value within `distance` of b rounds otherwise at
     // `digits`, told by scaling b with an exact power of ten; false leaves it
     // to the two conversions of RoundAlike.

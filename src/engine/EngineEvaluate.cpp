@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -672,25 +673,50 @@ bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precisi
             attempt.resolving.resolution == Resolution::Unresolved)
             return false;
         const Real& value = *attempt.values;
-        // A 0 of a pass that rounded nothing is exact arithmetic's.
-        if (value.IsZero())
-            return attempt.exact;
+        // A value of a pass that rounded nothing is exact arithmetic's.
+        if (attempt.exact && mpfr_number_p(value.Mpfr()))
+            return true;
         if (!mpfr_regular_p(value.Mpfr()))
             return false;
         // Each rounding errs by at most 2^-working relatively, and the
         // errors before it grow by as little again: twice their count bounds
         // them all.
-        Real distance(value.GetPrecisionBits());
+        Real distance(64);
         mpfr_mul_ui(distance.Mpfr(), value.Mpfr(),
-                    2 * static_cast<unsigned long>(attempt.roundings) + 2, MPFR_RNDU);
+                    2 * static_cast<unsigned long>(attempt.roundings) + 2, MPFR_RNDA);
         mpfr_abs(distance.Mpfr(), distance.Mpfr(), MPFR_RNDU);
         mpfr_div_2si(distance.Mpfr(), distance.Mpfr(),
                      DigitsToBits(attempt.digits) - attempt.roundingsShift, MPFR_RNDU);
-        Real lower(value.GetPrecisionBits() + 64);
-        mpfr_sub(lower.Mpfr(), value.Mpfr(), distance.Mpfr(), MPFR_RNDN);
-        return digitsCheck_.RoundAlike(lower, value, precision);
+        return digitsCheck_.HoldsWithin(value, distance, precision);
     }
 }
+
+namespace {
+
+// An upper bound of |z| a few units of 2^-40 above it, without MPFR's
+// correctly rounded hypot: only the error bound's reach is taken from it.
+void ModulusBound(const Complex& z, Real& bound) {
+    long realExponent = 0;
+    long imagExponent = 0;
+    const double x = mpfr_get_d_2exp(&realExponent, z.RealPart().Mpfr(), MPFR_RNDA);
+    const double y = mpfr_get_d_2exp(&imagExponent, z.ImagPart().Mpfr(), MPFR_RNDA);
+    const long exponent =
+        std::max(x == 0 ? LONG_MIN : realExponent, y == 0 ? LONG_MIN : imagExponent);
+    if (exponent == LONG_MIN) {
+        mpfr_set_zero(bound.Mpfr(), 1);
+        return;
+    }
+    // Each mantissa lies in [0.5, 1) or is 0; a part 2^1000 below the other
+    // vanishes into the margin.
+    const auto scaled = [exponent](double m, long e) {
+        return m == 0 || exponent - e > 1000 ? 0.0 : std::ldexp(m, static_cast<int>(e - exponent));
+    };
+    const double modulus = std::hypot(scaled(x, realExponent), scaled(y, imagExponent));
+    mpfr_set_d(bound.Mpfr(), modulus * (1 + 0x1p-40), MPFR_RNDU);
+    mpfr_mul_2si(bound.Mpfr(), bound.Mpfr(), exponent, MPFR_RNDU);
+}
+
+}  // namespace
 
 // Each part of each value errs by at most its pass's count of roundings of
 // the value's modulus, or of its own count of itself where that holds: a
@@ -715,8 +741,11 @@ bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
         const Complex& z = values.GetAt(i);
         if (!mpfr_number_p(z.RealPart().Mpfr()) || !mpfr_number_p(z.ImagPart().Mpfr()))
             return false;
+        // A pass that rounded nothing shows exact arithmetic's digits.
+        if (bound.exact)
+            continue;
         Real distance(64);
-        mpfr_hypot(distance.Mpfr(), z.RealPart().Mpfr(), z.ImagPart().Mpfr(), MPFR_RNDU);
+        ModulusBound(z, distance);
         mpfr_mul_ui(distance.Mpfr(), distance.Mpfr(),
                     2 * static_cast<unsigned long>(bound.roundings) + 2, MPFR_RNDU);
         mpfr_div_2si(distance.Mpfr(), distance.Mpfr(),
@@ -731,15 +760,9 @@ bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
                     return false;
                 continue;
             }
-            // The part's magnitude less the distance: a part the distance
-            // reaches across 0 never rounds alike.
+            // A part the distance reaches across 0 never rounds alike.
             const auto holds = [&](const Real& reach) {
-                Real lower(part->GetPrecisionBits() + 64);
-                if (part->IsNegative())
-                    mpfr_add(lower.Mpfr(), part->Mpfr(), reach.Mpfr(), MPFR_RNDN);
-                else
-                    mpfr_sub(lower.Mpfr(), part->Mpfr(), reach.Mpfr(), MPFR_RNDN);
-                return digitsCheck_.RoundAlike(lower, *part, precision);
+                return digitsCheck_.HoldsWithin(*part, reach, precision);
             };
             if (holds(distance))
                 continue;
@@ -922,8 +945,7 @@ ComplexList Evaluation::CollectBranches() {
     bool allTaken = false;
     const auto passes =
         replay ? static_cast<std::int32_t>(branchesToReplay_.size()) : kMaxBranchPasses;
-    for (std::int32_t pass = 0; pass < passes && values.GetCount() < wanted && !allTaken;
-         ++pass) {
+    for (std::int32_t pass = 0; pass < passes && values.GetCount() < wanted && !allTaken; ++pass) {
         StartComputingPass();
         const ReplayedPass* again =
             replay ? &branchesToReplay_[static_cast<std::size_t>(pass)] : nullptr;
@@ -938,8 +960,7 @@ ComplexList Evaluation::CollectBranches() {
         const PassBound bound{bounded_ ? roundings_ : -1, roundingsShift_,
                               mpfr_inexflag_p() == 0 && !unflaggedRounding_,
                               WorseResolving(resolving_, NoiseResolving(value)),
-                              bounded_ ? partBounds_.Counts()
-                                       : std::array<long double, 2>{-1, -1}};
+                              bounded_ ? partBounds_.Counts() : std::array<long double, 2>{-1, -1}};
         absorbed = absorbed || absorbed_;
         literalBits = std::max(literalBits, passLiteralBits_);
         resolving = WorseResolving(resolving, bound.resolving);

@@ -466,14 +466,19 @@ long double Evaluation::NoteConditioned(Condition condition, const Real& a, cons
     return bound;
 }
 
-long double Evaluation::NoteComplexFunction(Condition condition, const Complex& a,
+long double Evaluation::NoteComplexFunction(Condition condition, FastChange f, const Complex& a,
                                             const Complex& value, bool exact) {
     // exp, the circular and hyperbolic functions' parts are sines and
-    // cosines of the argument's parts, which may have snapped.
+    // cosines of the part of the argument they turn by (the real part of a
+    // circular function's, the imaginary part of exp's and a hyperbolic
+    // one's), which may have snapped.
     const bool turns = condition == Condition::Argument ||
                        condition == Condition::ArgumentRootOverValue ||
                        condition == Condition::TanCot || condition == Condition::ArgumentRoot;
-    if (!HasComplexBound(condition) || (turns && MaySnapToTurn(a, GetAngleMeasure()))) {
+    const bool circular = f == FastChange::Circular || f == FastChange::Periodic;
+    if (!HasComplexBound(condition) ||
+        (turns && MaySnapToTurn(circular ? a.RealPart() : a.ImagPart(), GetAngleMeasure(),
+                                a.GetPrecisionBits()))) {
         Unbounded();
         return kNoCondition;
     }
@@ -881,7 +886,8 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                                                                        &branch_);
                 }();
                 magnitudes.Carry(a, value,
-                                 NoteComplexFunction(function.condition, a, value, boundExact));
+                                 NoteComplexFunction(function.condition, function.fastChange, a,
+                                                     value, boundExact));
                 partBounds_.Propose(function.partsRule, a, value, GetAngleMeasure(),
                                     {boundExact || exactParts[0], boundExact || exactParts[1]}, cut,
                                     kComplexFunctionRoundings);

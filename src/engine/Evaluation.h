@@ -411,8 +411,8 @@ private:
     // argument's (of a logarithm or an inverse in radians only); none for a
     // kind without a Complex bound or a part snapped to a quarter turn.
     // Each returns the condition it carried (see ArgumentMagnitudes).
-    long double NoteComplexFunction(Condition condition, const Complex& a, const Complex& value,
-                                    bool exact);
+    long double NoteComplexFunction(Condition condition, FastChange f, const Complex& a,
+                                    const Complex& value, bool exact);
     // The same of a Complex two-argument built-in of a and b that gave
     // `value`: a power or logarithm is bounded as the Real one where it is
     // that, and by the Complex condition elsewhere but at a root's branches.

@@ -530,14 +530,13 @@ bool PowTakesRoot(const Complex& w) {
 }
 
 bool MaySnapToTurn(const Complex& z, AngleMeasure a) {
-    for (const Real* part : {&z.RealPart(), &z.ImagPart()}) {
-        if (!mpfr_regular_p(part->Mpfr()))
-            continue;
-        if (QuarterTurnQuadrant(*part, a, z.GetPrecisionBits()) >= 0 || SnapsToTurn(*part, a) ||
-            SnapsToTurn(*part * 2, a))
-            return true;
-    }
-    return false;
+    return MaySnapToTurn(z.RealPart(), a, z.GetPrecisionBits()) ||
+           MaySnapToTurn(z.ImagPart(), a, z.GetPrecisionBits());
+}
+
+bool MaySnapToTurn(const Real& part, AngleMeasure a, std::int32_t bits) {
+    return mpfr_regular_p(part.Mpfr()) && (QuarterTurnQuadrant(part, a, bits) >= 0 ||
+                                           SnapsToTurn(part, a) || SnapsToTurn(part * 2, a));
 }
 
 Complex Exp(const Complex& z, AngleMeasure a) {

@@ -38,6 +38,8 @@ bool PowTakesRoot(const Complex& w);
 // twice a part, to its value at a quarter turn that the part only lies
 // within a tolerance of: its value then errs by more than its roundings.
 bool MaySnapToTurn(const Complex& z, AngleMeasure a);
+// The same of one part, read at `bits`.
+bool MaySnapToTurn(const Real& part, AngleMeasure a, std::int32_t bits);
 // ln|z| + j Arg(z, a); 157 for 0.
 Complex Ln(const Complex& z, AngleMeasure a);
 // ln(z) / ln(10) and ln(x) / ln(base); the measure plays no part.

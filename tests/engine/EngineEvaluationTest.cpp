@@ -687,6 +687,27 @@ TEST_F(EngineEvaluationTest, AnExactPartsSnapHoldsBesideARoundedPart) {
               Expected(R, u"0.291312612451590905818221272824", 15));
 }
 
+// Only the part a function turns by may snap to a right angle: a part at
+// one that the function takes a hyperbolic function or an exponential of
+// is a rounded argument like any other, and a pass that rounded nothing
+// needs no test of its digits, even at a tie (mpmath).
+TEST_F(EngineEvaluationTest, ThePartAFunctionDoesNotTurnByNeverSnaps) {
+    const CheckCase cases[] = {
+        {C, u"exp(pi)", ANGLE_RADIANS, 0, u"23.14069263277926900572908637", u"0"},
+        {C, u"cosh(pi + 0.7*j)", ANGLE_RADIANS, 0, u"8.866014898149469947079841717",
+         u"7.439902159243485349305545288"},
+        {C, u"sin(0.7 + pi*j)", ANGLE_RADIANS, 0, u"7.467741329723851325715445214",
+         u"8.832963070383473277093255865"},
+        {C, u"tan(1.1 + pi/2*j)", ANGLE_RADIANS, 0, u"0.07347661372001509933606362228",
+         u"1.049556011254334831766608913"},
+        {C, u"cosh(90 + 30*j)", ANGLE_DEGREES, 0, u"5.284501278707335996724584856e38",
+         u"3.051008235794602005006775088e38"},
+        {C, u"123456789012345 + 0.5 + 0.25*j", ANGLE_RADIANS, 0, u"123456789012345.5", u"0.25"},
+        {R, u"123456789012345 + 0.5", ANGLE_RADIANS, 0, u"123456789012345.5", nullptr},
+    };
+    ExpectCheckEvaluations(cases, 230);
+}
+
 // A Real circular function reads an angle in degrees or grads scaled down,
 // which shrinks its error: its condition carries a rounded one as in
 // radians, and the value takes one evaluation (mpmath's digits).
