@@ -682,8 +682,8 @@ bool Evaluation::IsComplexRoot(const BuiltinCall& function) {
 // argument of z, the turns added, the division by n) stay within
 // kComplexRootRoundings of a radian however large n is. Of a rounded z and
 // an exact index, z's relative error comes through divided by |n|. A part
-// snapped to 0 at a quarter turn moved the other by up to 2^7 roundings: it
-// carries no bound.
+// snapped to 0 at a quarter turn of a rounded angle moved the other by up to
+// 2^7 roundings: it carries no bound.
 Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
     bool exact = false;
     bool cut = false;
@@ -725,10 +725,12 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
                             mpfr_fits_sint_p(n.RealPart().Mpfr(), MPFR_RNDN) != 0;
     if (exact && zero)
         return root;
-    // The principal root of a positive z turns by exactly 0.
-    const bool bothParts = !root.RealPart().IsZero() &&
-                           (!root.ImagPart().IsZero() ||
-                            (z.ImagPart().IsZero() && z.RealPart() > 0 && root.RealPart() > 0));
+    // A nonzero z on an axis turns by an exact multiple of a quarter turn:
+    // each root turns by an exact fraction of a half turn, and snaps to a
+    // quarter turn only where it lies on one (the roots of 16 are 2, 2j, -2
+    // and -2j exactly).
+    const bool bothParts =
+        (!root.RealPart().IsZero() && !root.ImagPart().IsZero()) || (!zero && OnAxis(z));
     if (exact && wholeIndex && bothParts) {
         roundings_ += kComplexRootRoundings;
         magnitudes.Carry(z, n, root, 1);

@@ -381,6 +381,10 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"root(sqrt(2) + j, 3)", 15, true},
         {u"sqrt(sqrt(3) - j)", 15, true},
         {u"root(0.0000000076618, 5)", 15, true},
+        // Roots of a z on an axis turn by exact fractions of a half turn.
+        {u"root(-8, 3)", 15, true},
+        {u"root(16, 4)", 50, true},
+        {u"root(-4, 2) + root(998.9226, 2)", 100, true},
         {u"pow(9, 2.5)", 15, true},
         {u"log(7, exp(0.3))", 15, true},
         {u"pow(2.5, ln(3))", 15, true},
@@ -392,13 +396,11 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"arcosh(ln(5) + 0.5*j) * artanh(0.3 + ln(2)*j)", 15, true},
         {u"(1 + 2*j)*(3 - 4*j) - (9.5 + 1.5*j)", 15, true},
         {u"log(3+j, ln(5) - 2*j)", 15, true},
-        // A rounded residue, a part far below the modulus, a part that
-        // cancels in a product, the condition of an angle an inverse gives
-        // in degrees, a sine snapped to 0 at a
-        // turn the argument only lies near, a power as large as its
-        // exponent's size, and a power of a negative base whose imaginary
-        // part snapped to 0.
-        {u"root(-8, 3)", 15, false},
+        // A part far below the modulus, a part that cancels in a product,
+        // the condition of an angle an inverse gives in degrees, a sine
+        // snapped to 0 at a turn the argument only lies near, a power as
+        // large as its exponent's size, and a power of a negative base whose
+        // imaginary part snapped to 0.
         {u"root(1 + j/1152921504606846976, 2)", 15, false},
         {u"root(1+j, 2)*root(1-j, 2)", 15, false},
         {u"(1.1 + 0.3*j)*(0.3 + 1.1000000000001*j)", 15, false},
