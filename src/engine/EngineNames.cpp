@@ -505,9 +505,12 @@ long double Evaluation::NoteComplexFunction(Condition condition, FastChange f, c
 
 long double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex& a,
                                               const Complex& b, const Complex& value,
-                                              const std::array<bool, 2>& exact, bool cut) {
+                                              const std::array<bool, 2>& exact) {
     const bool power = condition == Condition::Power;
-    if (cut || (!power && condition != Condition::LogBase)) {
+    // An argument cut to what the call needs was rounded once more, as the
+    // count's first rounding below holds: the exact flags of its parts are
+    // down.
+    if (!power && condition != Condition::LogBase) {
         Unbounded();
         return kNoCondition;
     }
@@ -528,10 +531,30 @@ long double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex
         ScaleRoundings(bound, 1, kComplexFunctionRoundings);
         return bound;
     }
+    // A power by the exact reciprocal of a whole number is that root, and
+    // carries the bound as a root does.
+    if (power && exact[1] && PowTakesRoot(b)) {
+        const bool zero = a.RealPart().IsZero() && a.ImagPart().IsZero();
+        const bool bothParts =
+            (!value.RealPart().IsZero() && !value.ImagPart().IsZero()) || (!zero && OnAxis(a));
+        if (zero || !bothParts) {
+            Unbounded();
+            return kNoCondition;
+        }
+        if (exact[0])
+            roundings_ += kComplexRootRoundings;
+        else
+            ScaleRoundings(1, 1, kComplexRootRoundings);
+        return 1;
+    }
     // Otherwise exp(b ln a) at guard bits or a quotient of logarithms; a
     // root lists branches of its own, and a 0 part there may be a quarter
-    // turn's snap.
-    if ((power && PowTakesRoot(b)) || value.RealPart().IsZero() || value.ImagPart().IsZero()) {
+    // turn's snap, but for an exact whole power of a value on an axis,
+    // which turns by whole quarter turns (j^2 is -1).
+    const bool axisPower = power && exact[1] && b.ImagPart().IsZero() && b.RealPart().IsInteger() &&
+                           OnAxis(a) && !(a.RealPart().IsZero() && a.ImagPart().IsZero());
+    if ((power && PowTakesRoot(b)) ||
+        (!axisPower && (value.RealPart().IsZero() || value.ImagPart().IsZero()))) {
         Unbounded();
         return kNoCondition;
     }
@@ -807,9 +830,8 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                 } else {
                     value = CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
                 }
-                magnitudes.Carry(
-                    a, b, value,
-                    NoteComplexPowerOrLog(function.condition, a, b, value, exact, cut));
+                magnitudes.Carry(a, b, value,
+                                 NoteComplexPowerOrLog(function.condition, a, b, value, exact));
                 NoteZeroParts(value, OnAxis(a) && OnAxis(b));
                 return CutChecked(cut, offAxis, std::move(value));
             } else if constexpr (std::is_same_v<Number, Real>) {

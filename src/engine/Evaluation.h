@@ -417,8 +417,7 @@ private:
     // `value`: a power or logarithm is bounded as the Real one where it is
     // that, and by the Complex condition elsewhere but at a root's branches.
     long double NoteComplexPowerOrLog(Condition condition, const Complex& a, const Complex& b,
-                                      const Complex& value, const std::array<bool, 2>& exact,
-                                      bool cut);
+                                      const Complex& value, const std::array<bool, 2>& exact);
     // The error bound's note of a Real two-argument built-in of a and b;
     // `exact` tells which of them held no rounding.
     long double NoteConditioned(Condition condition, const Real& a, const Real& b,

@@ -385,6 +385,13 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"root(-8, 3)", 15, true},
         {u"root(16, 4)", 50, true},
         {u"root(-4, 2) + root(998.9226, 2)", 100, true},
+        // So does an exact whole power of one; an argument cut to what a
+        // power or logarithm needs is one more rounding of it.
+        {u"pow(j, 2) - pow(lg(3)*j, 5)", 15, true},
+        {u"pow(lg(30), 2) + log(2, lg(3))", 50, true},
+        // A power by the reciprocal of a whole number is that root.
+        {u"pow(j, 0.5) + pow(lg(3) + j, 0.25)", 15, true},
+        {u"pow(9, 0.25) * pow(lg(3)*j, -0.5)", 100, true},
         {u"pow(9, 2.5)", 15, true},
         {u"log(7, exp(0.3))", 15, true},
         {u"pow(2.5, ln(3))", 15, true},
