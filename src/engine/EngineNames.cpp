@@ -467,18 +467,30 @@ long double Evaluation::NoteConditioned(Condition condition, const Real& a, cons
 }
 
 long double Evaluation::NoteComplexFunction(Condition condition, FastChange f, const Complex& a,
-                                            const Complex& value, bool exact) {
+                                            const Complex& value, bool exact,
+                                            const std::array<bool, 2>& exactParts) {
     // exp, the circular and hyperbolic functions' parts are sines and
     // cosines of the part of the argument they turn by (the real part of a
     // circular function's, the imaginary part of exp's and a hyperbolic
-    // one's), which may have snapped.
+    // one's), which may have snapped; not an exact part on a multiple of
+    // half a right angle in degrees or grads, whose sines and cosines (and
+    // those of twice it) are exact where they are 0 or 1.
     const bool turns = condition == Condition::Argument ||
                        condition == Condition::ArgumentRootOverValue ||
                        condition == Condition::TanCot || condition == Condition::ArgumentRoot;
     const bool circular = f == FastChange::Circular || f == FastChange::Periodic;
+    const Real& turning = circular ? a.RealPart() : a.ImagPart();
+    const auto onRightAngle = [&] {
+        if (GetAngleMeasure() == ANGLE_RADIANS || !(exact || exactParts[circular ? 0 : 1]))
+            return false;
+        Real rest(turning.GetPrecisionBits());
+        mpfr_fmod_ui(rest.Mpfr(), turning.Mpfr(), GetAngleMeasure() == ANGLE_DEGREES ? 45 : 50,
+                     MPFR_RNDN);
+        return rest.IsZero();
+    };
     if (!HasComplexBound(condition) ||
-        (turns && MaySnapToTurn(circular ? a.RealPart() : a.ImagPart(), GetAngleMeasure(),
-                                a.GetPrecisionBits()))) {
+        (turns && MaySnapToTurn(turning, GetAngleMeasure(), a.GetPrecisionBits()) &&
+         !onRightAngle())) {
         Unbounded();
         return kNoCondition;
     }
@@ -911,7 +923,7 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                 }();
                 magnitudes.Carry(a, value,
                                  NoteComplexFunction(function.condition, function.fastChange, a,
-                                                     value, boundExact));
+                                                     value, boundExact, exactParts));
                 partBounds_.Propose(function.partsRule, a, value, GetAngleMeasure(),
                                     {boundExact || exactParts[0], boundExact || exactParts[1]}, cut,
                                     kComplexFunctionRoundings);

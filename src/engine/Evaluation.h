@@ -412,7 +412,8 @@ private:
     // kind without a Complex bound or a part snapped to a quarter turn.
     // Each returns the condition it carried (see ArgumentMagnitudes).
     long double NoteComplexFunction(Condition condition, FastChange f, const Complex& a,
-                                    const Complex& value, bool exact);
+                                    const Complex& value, bool exact,
+                                    const std::array<bool, 2>& exactParts);
     // The same of a Complex two-argument built-in of a and b that gave
     // `value`: a power or logarithm is bounded as the Real one where it is
     // that, and by the Complex condition elsewhere but at a root's branches.

@@ -696,10 +696,11 @@ TEST_F(EngineEvaluationTest, AnExactPartsSnapHoldsBesideARoundedPart) {
               Expected(R, u"0.291312612451590905818221272824", 15));
 }
 
-// Only the part a function turns by may snap to a right angle: a part at
-// one that the function takes a hyperbolic function or an exponential of
-// is a rounded argument like any other, and a pass that rounded nothing
-// needs no test of its digits, even at a tie (mpmath).
+// Only the part a function turns by may snap to a right angle, and an exact
+// one in degrees or grads only where it lies on one: a part at one that the
+// function takes a hyperbolic function or an exponential of is a rounded
+// argument like any other, and a pass that rounded nothing needs no test of
+// its digits, even at a tie (mpmath).
 TEST_F(EngineEvaluationTest, ThePartAFunctionDoesNotTurnByNeverSnaps) {
     const CheckCase cases[] = {
         {C, u"exp(pi)", ANGLE_RADIANS, 0, u"23.14069263277926900572908637", u"0"},
@@ -711,6 +712,10 @@ TEST_F(EngineEvaluationTest, ThePartAFunctionDoesNotTurnByNeverSnaps) {
          u"1.049556011254334831766608913"},
         {C, u"cosh(90 + 30*j)", ANGLE_DEGREES, 0, u"5.284501278707335996724584856e38",
          u"3.051008235794602005006775088e38"},
+        // An exact part on a right angle of degrees or grads snaps exactly.
+        {C, u"tan(360) + cos(90 + 2*j)", ANGLE_DEGREES, 0, u"0",
+         u"-3.626860407847018767668213982801"},
+        {C, u"exp(200*j)", ANGLE_GRADS, 0, u"-1", u"0"},
         {C, u"123456789012345 + 0.5 + 0.25*j", ANGLE_RADIANS, 0, u"123456789012345.5", u"0.25"},
         {R, u"123456789012345 + 0.5", ANGLE_RADIANS, 0, u"123456789012345.5", nullptr},
     };
