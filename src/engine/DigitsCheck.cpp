@@ -35,20 +35,20 @@ const Real& DigitsCheck::PowerOfTen(unsigned long k) {
 }
 
 // The usual case without a decimal conversion: b scaled by an exact power
-// of ten to a whole number of `digits` + 3 digits and a fraction. False
-// leaves it undecided.
+// of ten to a whole number of `digits` digits and a fraction, the last
+// three digits beyond them. False leaves it undecided.
 bool DigitsCheck::SurelyAlikeScaled(const Real& distance, const Real& b, std::size_t digits) {
     long binaryExponent = 0;
     const double mantissa = std::fabs(mpfr_get_d_2exp(&binaryExponent, b.Mpfr(), MPFR_RNDN));
     const double log10Value =
         std::log10(mantissa) + static_cast<double>(binaryExponent) * std::log10(2.0);
-    const double power = static_cast<double>(digits) + 2 - std::floor(log10Value);
+    const double power = static_cast<double>(digits) - 1 - std::floor(log10Value);
     if (!(std::fabs(power) < kMostScalePower))
         return false;
     const auto magnitude = static_cast<unsigned long>(std::fabs(power));
     const Real& scale = PowerOfTen(magnitude);
-    // Rounded at 64 bits more than the whole number's digits need: the error
-    // stays below 2^-64 of a unit.
+    // Rounded at 64 bits more than the whole number and three more digits
+    // need: the error stays below 2^-64 of a thousandth.
     const auto bits = static_cast<std::int32_t>((digits + 3) * 10 / 3 + 1 + 64);
     Real scaled(bits);
     if (power >= 0)
@@ -57,12 +57,11 @@ bool DigitsCheck::SurelyAlikeScaled(const Real& distance, const Real& b, std::si
         mpfr_div(scaled.Mpfr(), b.Mpfr(), scale.Mpfr(), MPFR_RNDN);
     mpfr_abs(scaled.Mpfr(), scaled.Mpfr(), MPFR_RNDN);
     // The estimate of the decade may be one off: the whole number must have
-    // exactly digits + 3 digits.
-    if (mpfr_cmp(scaled.Mpfr(), PowerOfTen(digits + 2).Mpfr()) < 0 ||
-        mpfr_cmp(scaled.Mpfr(), PowerOfTen(digits + 3).Mpfr()) >= 0)
+    // exactly `digits` digits.
+    if (mpfr_cmp(scaled.Mpfr(), PowerOfTen(digits - 1).Mpfr()) < 0 ||
+        mpfr_cmp(scaled.Mpfr(), PowerOfTen(digits).Mpfr()) >= 0)
         return false;
-    // The last three digits and the fraction: what is left of a thousandth.
-    mpfr_div_ui(scaled.Mpfr(), scaled.Mpfr(), 1000, MPFR_RNDN);
+    // The fraction in thousandths of the last digit shown.
     mpfr_frac(scaled.Mpfr(), scaled.Mpfr(), MPFR_RNDN);
     const double tail = mpfr_get_d(scaled.Mpfr(), MPFR_RNDN) * 1000;
     Real units(64);
@@ -70,7 +69,7 @@ bool DigitsCheck::SurelyAlikeScaled(const Real& distance, const Real& b, std::si
         mpfr_mul(units.Mpfr(), distance.Mpfr(), scale.Mpfr(), MPFR_RNDU);
     else
         mpfr_div(units.Mpfr(), distance.Mpfr(), scale.Mpfr(), MPFR_RNDU);
-    return TailRoundsAlike(tail, mpfr_get_d(units.Mpfr(), MPFR_RNDU) * 1.01 + 1e-6);
+    return TailRoundsAlike(tail, mpfr_get_d(units.Mpfr(), MPFR_RNDU) * 1000 * 1.01 + 1e-6);
 }
 
 // Whether every value within |a - b| of b rounds to the same digits as b
