@@ -1096,21 +1096,26 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut,
         throw SyntaxError(err::kBracketMismatch);
     const std::int32_t outerLiteralBits = std::exchange(literalBits_, 0);
     const std::int32_t outerPassLiteralBits = passLiteralBits_;
+    // Each argument is exact where nothing rounded it, a kept constant's
+    // copy (which sets no flag) included.
+    const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
     Number first = [&] {
         ArgumentExactness exactness;
         Number read = ParseExpression<Number>();
-        exact[0] = exactness.Exact();
+        exact[0] = exactness.Exact() && !unflaggedRounding_;
         return read;
     }();
+    const bool firstUnflagged = std::exchange(unflaggedRounding_, false);
     const std::int32_t firstLiteralBits = std::exchange(literalBits_, 0);
     if (GetTokenKind() != TokenKind::Comma)
         throw SyntaxError(err::kUnexpectedSymbol);
     Number second = [&] {
         ArgumentExactness exactness;
         Number read = ParseExpression<Number>();
-        exact[1] = exactness.Exact();
+        exact[1] = exactness.Exact() && !unflaggedRounding_;
         return read;
     }();
+    unflaggedRounding_ = unflaggedRounding_ || firstUnflagged || outerUnflagged;
     const std::int32_t secondLiteralBits = literalBits_;
     literalBits_ = std::max({outerLiteralBits, firstLiteralBits, secondLiteralBits});
     if (GetTokenKind() != closer)

@@ -823,9 +823,6 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
         const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
         ArgumentMagnitudes magnitudes(*this);
         auto [a, b] = ReadTwoArguments<Number>(function.fastChange != FastChange::None, cut, exact);
-        // A kept constant's copy sets no flag: neither argument is exact then.
-        if (unflaggedRounding_)
-            exact = {false, false};
         unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
         if (!computing_)
             return Placeholder<Number>();

@@ -392,6 +392,8 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         // A power by the reciprocal of a whole number is that root.
         {u"pow(j, 0.5) + pow(lg(3) + j, 0.25)", 15, true},
         {u"pow(9, 0.25) * pow(lg(3)*j, -0.5)", 100, true},
+        // A kept constant rounds only the argument it is read in.
+        {u"pow(e, 0.25) / 0.0084211377", 15, true},
         {u"pow(9, 2.5)", 15, true},
         {u"log(7, exp(0.3))", 15, true},
         {u"pow(2.5, ln(3))", 15, true},
