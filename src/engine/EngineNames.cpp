@@ -545,20 +545,8 @@ long double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex
     }
     // A power by the exact reciprocal of a whole number is that root, and
     // carries the bound as a root does.
-    if (power && exact[1] && PowTakesRoot(b)) {
-        const bool zero = a.RealPart().IsZero() && a.ImagPart().IsZero();
-        const bool bothParts =
-            (!value.RealPart().IsZero() && !value.ImagPart().IsZero()) || (!zero && OnAxis(a));
-        if (zero || !bothParts) {
-            Unbounded();
-            return kNoCondition;
-        }
-        if (exact[0])
-            roundings_ += kComplexRootRoundings;
-        else
-            ScaleRoundings(1, 1, kComplexRootRoundings);
-        return 1;
-    }
+    if (power && exact[1] && PowTakesRoot(b))
+        return NoteRootRoundings(a, value, exact[0]) ? 1 : kNoCondition;
     // Otherwise exp(b ln a) at guard bits or a quotient of logarithms; a
     // root lists branches of its own, and a 0 part there may be a quarter
     // turn's snap, but for an exact whole power of a value on an axis,
@@ -712,6 +700,26 @@ bool Evaluation::IsComplexRoot(const BuiltinCall& function) {
     return target != nullptr && *target == static_cast<Plain>(&Root);
 }
 
+// A nonzero z on an axis turns by an exact multiple of a quarter turn: each
+// root turns by an exact fraction of a half turn, and snaps to a quarter
+// turn only where it lies on one (the roots of 16 are 2, 2j, -2 and -2j
+// exactly); elsewhere a 0 part is a snap of a rounded angle. Of a rounded z
+// and an exact whole index, z's relative error comes through over |n|.
+bool Evaluation::NoteRootRoundings(const Complex& z, const Complex& root, bool exactZ) {
+    const bool zero = z.RealPart().IsZero() && z.ImagPart().IsZero();
+    const bool bothParts =
+        (!root.RealPart().IsZero() && !root.ImagPart().IsZero()) || (!zero && OnAxis(z));
+    if (zero || !bothParts) {
+        Unbounded();
+        return false;
+    }
+    if (exactZ)
+        roundings_ += kComplexRootRoundings;
+    else
+        ScaleRoundings(1, 1, kComplexRootRoundings);
+    return true;
+}
+
 // An n-th root of exact arguments is a modulus and an angle: each part errs
 // by the modulus times the angle's error, and the angle's roundings (the
 // argument of z, the turns added, the division by n) stay within
@@ -760,22 +768,10 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
                             mpfr_fits_sint_p(n.RealPart().Mpfr(), MPFR_RNDN) != 0;
     if (exact && zero)
         return root;
-    // A nonzero z on an axis turns by an exact multiple of a quarter turn:
-    // each root turns by an exact fraction of a half turn, and snaps to a
-    // quarter turn only where it lies on one (the roots of 16 are 2, 2j, -2
-    // and -2j exactly).
-    const bool bothParts =
-        (!root.RealPart().IsZero() && !root.ImagPart().IsZero()) || (!zero && OnAxis(z));
-    if (exact && wholeIndex && bothParts) {
-        roundings_ += kComplexRootRoundings;
+    if (wholeIndex && (exact || (each[1] && !cut)) && NoteRootRoundings(z, root, exact))
         magnitudes.Carry(z, n, root, 1);
-    } else if (each[1] && !cut && wholeIndex && bothParts) {
-        // Of a rounded z and an exact index: z's relative error over |n|.
-        ScaleRoundings(1, 1, kComplexRootRoundings);
-        magnitudes.Carry(z, n, root, 1);
-    } else {
+    else
         Unbounded();
-    }
     NoteZeroParts(root, OnAxis(z) && OnAxis(n));
     return CutChecked(cut, z.ImagPart().IsZero() ? n : z, std::move(root));
 }

@@ -414,6 +414,10 @@ private:
     long double NoteComplexFunction(Condition condition, FastChange f, const Complex& a,
                                     const Complex& value, bool exact,
                                     const std::array<bool, 2>& exactParts);
+    // The roundings of an exact whole index's root of z (exact or not) that
+    // gave `root`, false (and the pass unbounded) where a 0 part may be a
+    // snap of a rounded angle.
+    bool NoteRootRoundings(const Complex& z, const Complex& root, bool exactZ);
     // The same of a Complex two-argument built-in of a and b that gave
     // `value`: a power or logarithm is bounded as the Real one where it is
     // that, and by the Complex condition elsewhere but at a root's branches.
