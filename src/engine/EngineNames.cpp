@@ -478,10 +478,10 @@ long double Evaluation::NoteComplexFunction(Condition condition, FastChange f, c
     const bool turns = condition == Condition::Argument ||
                        condition == Condition::ArgumentRootOverValue ||
                        condition == Condition::TanCot || condition == Condition::ArgumentRoot;
-    const bool circular = f == FastChange::Circular || f == FastChange::Periodic;
-    const Real& turning = circular ? a.RealPart() : a.ImagPart();
+    const std::size_t turningPart = TurningPart(f);
+    const Real& turning = turningPart == 0 ? a.RealPart() : a.ImagPart();
     const auto onRightAngle = [&] {
-        if (GetAngleMeasure() == ANGLE_RADIANS || !(exact || exactParts[circular ? 0 : 1]))
+        if (GetAngleMeasure() == ANGLE_RADIANS || !(exact || exactParts[turningPart]))
             return false;
         Real rest(turning.GetPrecisionBits());
         mpfr_fmod_ui(rest.Mpfr(), turning.Mpfr(), GetAngleMeasure() == ANGLE_DEGREES ? 45 : 50,
@@ -670,6 +670,10 @@ bool Evaluation::PartsOfRealFunctions(FastChange f) {
     }
 }
 
+std::size_t Evaluation::TurningPart(FastChange f) {
+    return f == FastChange::Circular || f == FastChange::Periodic ? 0 : 1;
+}
+
 bool Evaluation::SnapsExactly(FastChange f, const Complex& a, AngleMeasure measure) {
     // A right angle is exact only in degrees and grads, and only the part a
     // function turns by snaps: the real part of a circular function's, the
@@ -678,7 +682,7 @@ bool Evaluation::SnapsExactly(FastChange f, const Complex& a, AngleMeasure measu
     // saturation, not a snap).
     if (measure == ANGLE_RADIANS)
         return false;
-    const bool circular = f == FastChange::Circular || f == FastChange::Periodic;
+    const bool circular = TurningPart(f) == 0;
     const bool turnsByImaginary = PartsOfRealFunctions(f) && !circular;
     const bool onItsAxis =
         (circular && a.ImagPart().IsZero()) || (turnsByImaginary && a.RealPart().IsZero());
@@ -932,9 +936,7 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                 // Of an argument whose part they turn by is exact, a 0 part
                 // is that part's exact snap, whatever rounded the other
                 // (tan of 200 + 0.3j in grads).
-                const bool circular = function.fastChange == FastChange::Circular ||
-                                      function.fastChange == FastChange::Periodic;
-                const bool exactTurn = snaps && exactParts[circular ? 0 : 1];
+                const bool exactTurn = snaps && exactParts[TurningPart(function.fastChange)];
                 const bool exactZeros =
                     realOfReal || exactTurn ||
                     (exactArgument ? OnAxis(a) || PartsOfRealFunctions(function.fastChange)

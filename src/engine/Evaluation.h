@@ -420,7 +420,8 @@ private:
     bool NoteRootRoundings(const Complex& z, const Complex& root, bool exactZ);
     // The same of a Complex two-argument built-in of a and b that gave
     // `value`: a power or logarithm is bounded as the Real one where it is
-    // that, and by the Complex condition elsewhere but at a root's branches.
+    // that, a power by the exact reciprocal of a whole number as that root,
+    // and by the Complex condition elsewhere unless a 0 part may be a snap.
     long double NoteComplexPowerOrLog(Condition condition, const Complex& a, const Complex& b,
                                       const Complex& value, const std::array<bool, 2>& exact);
     // The error bound's note of a Real two-argument built-in of a and b;
@@ -479,6 +480,10 @@ private:
     // functions of the argument's parts: of an exact argument, a 0 part is
     // exact.
     static bool PartsOfRealFunctions(FastChange f);
+    // Which part of its argument such a function turns by, its sines and
+    // cosines taken of it: 0 (real) for a circular one, 1 (imaginary) for
+    // exp and a hyperbolic one.
+    static std::size_t TurningPart(FastChange f);
     // Whether such a function of an exact argument on the axis of the part
     // it turns by snapped to a right angle of degrees or grads, which gives
     // an exact value.
