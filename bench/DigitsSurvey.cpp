@@ -285,13 +285,7 @@ public:
             engine_->SetConfirmValues(true);
             const std::int64_t confirming = engine_->ConfirmingEvaluations();
             const double on = Timed(expression);
-            const bool again = engine_->ConfirmingEvaluations() != confirming;
-            Record(row, on, off, offRight);
-            confirmed_ += again ? 1 : 0;
-            if (on > 5 * off)
-                overFive_.push_back({on / off, NarrowString(row.text) + " at " +
-                                                   std::to_string(row.precision) +
-                                                   (again ? "" : " (one evaluation)")});
+            Record(row, on, off, offRight, engine_->ConfirmingEvaluations() != confirming);
             ParserExpression result;
             engine_->GetResult(expression.GetKey(), result);
             verdict = test::Judge(c, result, shown);
@@ -337,8 +331,9 @@ public:
             bool firstPast = false;
             const bool offRight = PrincipalVerdict(first, c, shown, firstPast) == Verdict::kRight;
             engine_->SetConfirmValues(true);
+            const std::int64_t confirming = engine_->ConfirmingEvaluations();
             const double on = Timed(expression);
-            Record(row, on, off, offRight);
+            Record(row, on, off, offRight, engine_->ConfirmingEvaluations() != confirming, text);
             ParserExpression result;
             engine_->GetResult(expression.GetKey(), result);
             result_code_ = result.IsFailed() ? result.GetError().Code() : 0;
@@ -390,11 +385,20 @@ public:
                       : "")});
     }
 
-    void Record(const Row& row, double on, double off, bool offRight) {
+    // `again`: the check took a second evaluation.
+    void Record(const Row& row, double on, double off, bool offRight, bool again,
+                std::string text = {}) {
+        if (text.empty())
+            text = NarrowString(row.text);
         times_.push_back({on, off, row.shape, offRight});
+        confirmed_ += again ? 1 : 0;
+        if (on > 5 * off)
+            overFive_.push_back({on / off, text + " at " + std::to_string(row.precision) +
+                                               (again ? "" : " (one evaluation)")});
         if (cases_.is_open())
-            cases_ << NarrowString(row.text) << '\t' << row.precision << '\t' << row.shape << '\t'
-                   << on * 1e6 << '\t' << off * 1e6 << '\t' << (offRight ? 1 : 0) << '\n';
+            cases_ << text << '\t' << row.precision << '\t' << row.shape << '\t' << on * 1e6
+                   << '\t' << off * 1e6 << '\t' << (offRight ? 1 : 0) << '\t' << (again ? 1 : 0)
+                   << '\n';
     }
 
     // Seconds of one evaluation of `expression`.
@@ -493,7 +497,8 @@ public:
     // one line each, for a closer look at where the time goes.
     bool WriteCasesTo(const std::string& path) {
         cases_.open(path);
-        cases_ << "# text\tdigits\tshape\ton us\toff us\tright without the check\n";
+        cases_ << "# text\tdigits\tshape\ton us\toff us\tright without the check\tevaluated "
+                  "again\n";
         return static_cast<bool>(cases_);
     }
 

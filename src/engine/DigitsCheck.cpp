@@ -36,15 +36,16 @@ const Real& DigitsCheck::PowerOfTen(unsigned long k) {
 
 // The usual case without a decimal conversion: b scaled by an exact power
 // of ten to a whole number of `digits` digits and a fraction, the last
-// three digits beyond them. False leaves it undecided.
-bool DigitsCheck::SurelyAlikeScaled(const Real& distance, const Real& b, std::size_t digits) {
+// three digits beyond them.
+DigitsCheck::Scaled DigitsCheck::ScaledVerdict(const Real& distance, const Real& b,
+                                               std::size_t digits) {
     long binaryExponent = 0;
     const double mantissa = std::fabs(mpfr_get_d_2exp(&binaryExponent, b.Mpfr(), MPFR_RNDN));
     const double log10Value =
         std::log10(mantissa) + static_cast<double>(binaryExponent) * std::log10(2.0);
     const double power = static_cast<double>(digits) - 1 - std::floor(log10Value);
     if (!(std::fabs(power) < kMostScalePower))
-        return false;
+        return Scaled::kUndecided;
     const auto magnitude = static_cast<unsigned long>(std::fabs(power));
     const Real& scale = PowerOfTen(magnitude);
     // Rounded at 64 bits more than the whole number and three more digits
@@ -60,16 +61,23 @@ bool DigitsCheck::SurelyAlikeScaled(const Real& distance, const Real& b, std::si
     // exactly `digits` digits.
     if (mpfr_cmp(scaled.Mpfr(), PowerOfTen(digits - 1).Mpfr()) < 0 ||
         mpfr_cmp(scaled.Mpfr(), PowerOfTen(digits).Mpfr()) >= 0)
-        return false;
-    // The fraction in thousandths of the last digit shown.
-    mpfr_frac(scaled.Mpfr(), scaled.Mpfr(), MPFR_RNDN);
-    const double tail = mpfr_get_d(scaled.Mpfr(), MPFR_RNDN) * 1000;
+        return Scaled::kUndecided;
     Real units(64);
     if (power >= 0)
         mpfr_mul(units.Mpfr(), distance.Mpfr(), scale.Mpfr(), MPFR_RNDU);
     else
         mpfr_div(units.Mpfr(), distance.Mpfr(), scale.Mpfr(), MPFR_RNDU);
-    return TailRoundsAlike(tail, mpfr_get_d(units.Mpfr(), MPFR_RNDU) * 1000 * 1.01 + 1e-6);
+    const double reach = mpfr_get_d(units.Mpfr(), MPFR_RNDU);
+    // No digit's step is wider than ten of the last digit of b's decade
+    // (the reach stays below b, so within the next decade): a span wider
+    // than that holds two roundings.
+    if (reach > 10)
+        return Scaled::kApart;
+    // The fraction in thousandths of the last digit shown.
+    mpfr_frac(scaled.Mpfr(), scaled.Mpfr(), MPFR_RNDN);
+    const double tail = mpfr_get_d(scaled.Mpfr(), MPFR_RNDN) * 1000;
+    return TailRoundsAlike(tail, reach * 1000 * 1.01 + 1e-6) ? Scaled::kAlike
+                                                              : Scaled::kUndecided;
 }
 
 // Whether every value within |a - b| of b rounds to the same digits as b
@@ -98,8 +106,8 @@ bool DigitsCheck::WithinRoundsAlike(const Real& distance, const Real& b, std::in
         powers_.clear();
     const auto digits = static_cast<std::size_t>(
         std::clamp(std::min(precision, b.GetPrecisionDigits()), 1, Real::kMaxDisplayCount));
-    if (SurelyAlikeScaled(distance, b, digits))
-        return true;
+    if (const Scaled verdict = ScaledVerdict(distance, b, digits); verdict != Scaled::kUndecided)
+        return verdict == Scaled::kAlike;
     const mpfr_prec_t bits = std::max(mpfr_get_prec(distance.Mpfr()), mpfr_get_prec(b.Mpfr())) + 8;
     Real low(static_cast<std::int32_t>(bits));
     Real high(static_cast<std::int32_t>(bits));

@@ -23,11 +23,13 @@ public:
     bool HoldsWithin(const Real& b, const Real& reach, std::int32_t precision);
 
 private:
+    enum class Scaled { kAlike, kApart, kUndecided };
+
     bool WithinRoundsAlike(const Real& distance, const Real& b, std::int32_t precision);
-    // True when no value within `distance` of b rounds otherwise at
-    // `digits`, told by scaling b with an exact power of ten; false leaves it
-    // to the two conversions of RoundAlike.
-    bool SurelyAlikeScaled(const Real& distance, const Real& b, std::size_t digits);
+    // Whether every value within `distance` of b rounds alike at `digits`,
+    // told by scaling b with an exact power of ten where it can; undecided
+    // leaves it to two decimal conversions.
+    Scaled ScaledVerdict(const Real& distance, const Real& b, std::size_t digits);
     const Real& PowerOfTen(unsigned long k);
 
     std::map<unsigned long, Real> powers_;

@@ -760,22 +760,21 @@ bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
                     return false;
                 continue;
             }
-            // A part the distance reaches across 0 never rounds alike.
-            const auto holds = [&](const Real& reach) {
-                return digitsCheck_.HoldsWithin(*part, reach, precision);
-            };
-            if (holds(distance))
-                continue;
-            // A part's own count may bound it closer than the modulus's.
-            const long double count = bound.partRoundings[k];
-            if (count < 0)
-                return false;
+            // A part's own count may bound it closer than the modulus's; a
+            // reach that holds, holds every shorter one, so the shorter of
+            // the two alone is tried.
+            const Real* reach = &distance;
             Real own(64);
-            mpfr_set_ld(own.Mpfr(), 2 * count + 2, MPFR_RNDU);
-            mpfr_mul(own.Mpfr(), own.Mpfr(), part->Mpfr(), MPFR_RNDU);
-            mpfr_abs(own.Mpfr(), own.Mpfr(), MPFR_RNDU);
-            mpfr_div_2si(own.Mpfr(), own.Mpfr(), DigitsToBits(attempt.digits), MPFR_RNDU);
-            if (!mpfr_less_p(own.Mpfr(), distance.Mpfr()) || !holds(own))
+            if (const long double count = bound.partRoundings[k]; count >= 0) {
+                mpfr_set_ld(own.Mpfr(), 2 * count + 2, MPFR_RNDU);
+                mpfr_mul(own.Mpfr(), own.Mpfr(), part->Mpfr(), MPFR_RNDU);
+                mpfr_abs(own.Mpfr(), own.Mpfr(), MPFR_RNDU);
+                mpfr_div_2si(own.Mpfr(), own.Mpfr(), DigitsToBits(attempt.digits), MPFR_RNDU);
+                if (mpfr_less_p(own.Mpfr(), distance.Mpfr()))
+                    reach = &own;
+            }
+            // A part the reach spans 0 across never rounds alike.
+            if (!digitsCheck_.HoldsWithin(*part, *reach, precision))
                 return false;
         }
     }
