@@ -396,9 +396,8 @@ public:
             overFive_.push_back({on / off, text + " at " + std::to_string(row.precision) +
                                                (again ? "" : " (one evaluation)")});
         if (cases_.is_open())
-            cases_ << text << '\t' << row.precision << '\t' << row.shape << '\t' << on * 1e6
-                   << '\t' << off * 1e6 << '\t' << (offRight ? 1 : 0) << '\t' << (again ? 1 : 0)
-                   << '\n';
+            cases_ << text << '\t' << row.precision << '\t' << row.shape << '\t' << on * 1e6 << '\t'
+                   << off * 1e6 << '\t' << (offRight ? 1 : 0) << '\t' << (again ? 1 : 0) << '\n';
     }
 
     // Seconds of one evaluation of `expression`.

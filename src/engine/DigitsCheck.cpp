@@ -76,8 +76,7 @@ DigitsCheck::Scaled DigitsCheck::ScaledVerdict(const Real& distance, const Real&
     // The fraction in thousandths of the last digit shown.
     mpfr_frac(scaled.Mpfr(), scaled.Mpfr(), MPFR_RNDN);
     const double tail = mpfr_get_d(scaled.Mpfr(), MPFR_RNDN) * 1000;
-    return TailRoundsAlike(tail, reach * 1000 * 1.01 + 1e-6) ? Scaled::kAlike
-                                                              : Scaled::kUndecided;
+    return TailRoundsAlike(tail, reach * 1000 * 1.01 + 1e-6) ? Scaled::kAlike : Scaled::kUndecided;
 }
 
 // Whether every value within |a - b| of b rounds to the same digits as b
