@@ -82,7 +82,30 @@ CASES = [
      lambda: products(roots(mpc(1, 1), 2), roots(mpc(1, -1), 2))),
     ("root(3+4*j, 3)*(2-j)/(1+j)", 0, (15,),
      lambda: [r * (2 - J) / (1 + J) for r in roots(mpc(3, 4), 3)]),
+    # Two values only a tiny real part tells apart, beside a modulus of 1:
+    # neither may be taken for the other's residue.
+    ("cot(artanh(root(j, 5)))", 2, (15,),
+     lambda: [mpmath.cot(mpc(w.real * mp.pi / 200, w.imag))
+              for w in (angle_im(mpmath.atanh(r), mp.pi / 200) for r in roots(J, 5))]),
 ]
+
+
+def angle_re(w, u):
+    """w with its real part an angle in a measure of u radians."""
+    return mpc(w.real / u, w.imag)
+
+
+def angle_im(w, u):
+    """w with its imaginary part an angle in a measure of u radians."""
+    return mpc(w.real, w.imag / u)
+
+
+def arcsin_values(z, u):
+    """Both values of arcsin z in a measure of u radians: the principal one
+    and half a turn, on the side of its real part, less it."""
+    w = mpmath.asin(z)
+    half = mp.pi if w.real >= 0 else -mp.pi
+    return [angle_re(w, u), angle_re(half - w, u)]
 
 
 def exp_in(w, u):
@@ -123,6 +146,14 @@ FUNCTION_CHAINS = [
     ("pow(ln(2) + j, exp(0.5) - j)", 0,
      lambda u: [mpmath.power(mpc(mp.log(2), 1), mpc(mp.exp(mpf("0.5")), -1))]),
     ("log(3+j, ln(5) - 2*j)", 2, lambda u: [mpmath.log(mpc(mp.log(5), -2)) / mpmath.log(mpc(3, 1))]),
+    # Angles an inverse or a logarithm gives in degrees or grads.
+    ("arcsin(0.4 + ln(2)*j)", 1, lambda u: arcsin_values(mpc("0.4", mp.log(2)), u)),
+    ("ln(exp(0.3) - 2*j) + arctan(0.5 + ln(3)*j)", 2,
+     lambda u: [angle_im(mpmath.log(mpc(mp.exp(mpf("0.3")), -2)), u) +
+                angle_re(mpmath.atan(mpc("0.5", mp.log(3))), u)]),
+    ("arcosh(ln(5) + 0.5*j) * artanh(0.3 + ln(2)*j)", 1,
+     lambda u: [s * angle_im(mpmath.acosh(mpc(mp.log(5), "0.5")), u) *
+                angle_im(mpmath.atanh(mpc("0.3", mp.log(2))), u) for s in (1, -1)]),
 ]
 
 RADIANS_PER_UNIT = {0: lambda: mpf(1), 1: lambda: mp.pi / 180, 2: lambda: mp.pi / 200}

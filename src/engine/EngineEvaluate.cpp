@@ -389,6 +389,7 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
     WorkingPrecisionGuard at(*this, digits);
     Attempt<Values> attempt;
     attempt.digits = digits;
+    attempt.bits = workingBits_;
     cutLiteralBits_ = 0;
     cutCancelled_ = false;
     termAbsorbed_ = false;
@@ -418,6 +419,7 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
                 std::any_of(branchLost_.begin(), branchLost_.end(),
                             [](const std::array<bool, 2>& l) { return l[0] || l[1]; });
             attempt.passBounds = branchBounds_;
+            attempt.dropped = branchDropped_;
             for (const std::array<bool, 2>& parts : branchAtFloor_)
                 attempt.atFloor.insert(attempt.atFloor.end(), parts.begin(), parts.end());
             for (const std::array<bool, 2>& parts : branchLost_)
@@ -685,8 +687,8 @@ bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precisi
         mpfr_mul_ui(distance.Mpfr(), value.Mpfr(),
                     2 * static_cast<unsigned long>(attempt.roundings) + 2, MPFR_RNDA);
         mpfr_abs(distance.Mpfr(), distance.Mpfr(), MPFR_RNDU);
-        mpfr_div_2si(distance.Mpfr(), distance.Mpfr(),
-                     DigitsToBits(attempt.digits) - attempt.roundingsShift, MPFR_RNDU);
+        mpfr_div_2si(distance.Mpfr(), distance.Mpfr(), attempt.bits - attempt.roundingsShift,
+                     MPFR_RNDU);
         return digitsCheck_.HoldsWithin(value, distance, precision);
     }
 }
@@ -731,52 +733,66 @@ bool Evaluation::ComplexListVouchedFor(const Attempt<ComplexList>& attempt,
     if (values.GetCount() < 1 ||
         attempt.passBounds.size() != static_cast<std::size_t>(values.GetCount()))
         return false;
-    // A sum that cancelled is covered by the count, which NotedSum grew by
-    // how much it cancelled; a value far below its arguments (ln of a large
-    // one) lost nothing the count does not hold.
     for (std::int32_t i = 0; i < values.GetCount(); ++i) {
-        const PassBound& bound = attempt.passBounds[static_cast<std::size_t>(i)];
-        if (bound.roundings < 0)
+        const auto at = 2 * static_cast<std::size_t>(i);
+        const std::array<bool, 2> held{
+            at < attempt.heldZeros.size() && attempt.heldZeros[at],
+            at + 1 < attempt.heldZeros.size() && attempt.heldZeros[at + 1]};
+        if (!ComplexVouchedFor(values.GetAt(i), attempt.passBounds[static_cast<std::size_t>(i)],
+                               held, attempt.bits, precision))
             return false;
-        const Complex& z = values.GetAt(i);
-        if (!mpfr_number_p(z.RealPart().Mpfr()) || !mpfr_number_p(z.ImagPart().Mpfr()))
-            return false;
-        // A pass that rounded nothing shows exact arithmetic's digits.
-        if (bound.exact)
-            continue;
-        Real distance(64);
-        ModulusBound(z, distance);
-        mpfr_mul_ui(distance.Mpfr(), distance.Mpfr(),
-                    2 * static_cast<unsigned long>(bound.roundings) + 2, MPFR_RNDU);
-        mpfr_div_2si(distance.Mpfr(), distance.Mpfr(),
-                     DigitsToBits(attempt.digits) - bound.roundingsShift, MPFR_RNDU);
-        for (std::size_t k = 0; k < 2; ++k) {
-            const Real* part = k == 0 ? &z.RealPart() : &z.ImagPart();
-            if (part->IsZero()) {
-                const std::size_t at = 2 * static_cast<std::size_t>(i) + k;
-                // Where the parts' own counts hold, every 0 part is exact.
-                if (!bound.exact && bound.partRoundings[k] < 0 &&
-                    !(at < attempt.heldZeros.size() && attempt.heldZeros[at]))
-                    return false;
-                continue;
-            }
-            // A part's own count may bound it closer than the modulus's; a
-            // reach that holds, holds every shorter one, so the shorter of
-            // the two alone is tried.
-            const Real* reach = &distance;
-            Real own(64);
-            if (const long double count = bound.partRoundings[k]; count >= 0) {
-                mpfr_set_ld(own.Mpfr(), 2 * count + 2, MPFR_RNDU);
-                mpfr_mul(own.Mpfr(), own.Mpfr(), part->Mpfr(), MPFR_RNDU);
-                mpfr_abs(own.Mpfr(), own.Mpfr(), MPFR_RNDU);
-                mpfr_div_2si(own.Mpfr(), own.Mpfr(), DigitsToBits(attempt.digits), MPFR_RNDU);
-                if (mpfr_less_p(own.Mpfr(), distance.Mpfr()))
-                    reach = &own;
-            }
-            // A part the reach spans 0 across never rounds alike.
-            if (!digitsCheck_.HoldsWithin(*part, *reach, precision))
+    }
+    // A value left out as another's lookalike may be a value of its own that
+    // only its roundings made look so (a part far below the other, taken for
+    // a residue, may be its own).
+    return std::all_of(attempt.dropped.begin(), attempt.dropped.end(), [&](const DroppedValue& d) {
+        return !d.residue &&
+               ComplexVouchedFor(d.value, d.bound, d.heldZeros, attempt.bits, precision);
+    });
+}
+
+// A sum that cancelled is covered by the count, which NotedSum grew by how
+// much it cancelled; a value far below its arguments (ln of a large one)
+// lost nothing the count does not hold.
+bool Evaluation::ComplexVouchedFor(const Complex& z, const PassBound& bound,
+                                   const std::array<bool, 2>& heldZeros, std::int32_t bits,
+                                   std::int32_t precision) {
+    if (bound.roundings < 0)
+        return false;
+    if (!mpfr_number_p(z.RealPart().Mpfr()) || !mpfr_number_p(z.ImagPart().Mpfr()))
+        return false;
+    // A pass that rounded nothing shows exact arithmetic's digits.
+    if (bound.exact)
+        return true;
+    Real distance(64);
+    ModulusBound(z, distance);
+    mpfr_mul_ui(distance.Mpfr(), distance.Mpfr(),
+                2 * static_cast<unsigned long>(bound.roundings) + 2, MPFR_RNDU);
+    mpfr_div_2si(distance.Mpfr(), distance.Mpfr(), bits - bound.roundingsShift, MPFR_RNDU);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const Real* part = k == 0 ? &z.RealPart() : &z.ImagPart();
+        if (part->IsZero()) {
+            // Where the parts' own counts hold, every 0 part is exact.
+            if (bound.partRoundings[k] < 0 && !heldZeros[k])
                 return false;
+            continue;
         }
+        // A part's own count may bound it closer than the modulus's; a
+        // reach that holds, holds every shorter one, so the shorter of the
+        // two alone is tried.
+        const Real* reach = &distance;
+        Real own(64);
+        if (const long double count = bound.partRoundings[k]; count >= 0) {
+            mpfr_set_ld(own.Mpfr(), 2 * count + 2, MPFR_RNDU);
+            mpfr_mul(own.Mpfr(), own.Mpfr(), part->Mpfr(), MPFR_RNDU);
+            mpfr_abs(own.Mpfr(), own.Mpfr(), MPFR_RNDU);
+            mpfr_div_2si(own.Mpfr(), own.Mpfr(), bits, MPFR_RNDU);
+            if (mpfr_less_p(own.Mpfr(), distance.Mpfr()))
+                reach = &own;
+        }
+        // A part the reach spans 0 across never rounds alike.
+        if (!digitsCheck_.HoldsWithin(*part, *reach, precision))
+            return false;
     }
     return true;
 }
@@ -923,6 +939,7 @@ ComplexList Evaluation::CollectBranches() {
     ComplexList values;
     branchLost_.clear();
     branchBounds_.clear();
+    branchDropped_.clear();
     branchAtFloor_.clear();
     branchHeldZeros_.clear();
     // What every pass read and met, not only the last.
@@ -1010,7 +1027,11 @@ ComplexList Evaluation::CollectBranches() {
         // The first list keeps it, but its check runs every pass again: the
         // places it took may be others' once it counts once.
         doubtful = doubtful || residueLookalike;
+        // A 0 part no rounding made lost nothing.
+        const std::array<bool, 2> held{zerosHeld_ && value.RealPart().IsZero(),
+                                       zerosHeld_ && value.ImagPart().IsZero()};
         if (lookalike || (checkRound_ && residueLookalike)) {
+            branchDropped_.push_back({std::move(value), bound, held, !lookalike});
             // Values alike only through what a rounding took may part at a
             // higher precision: then every pass runs again.
             doubtful = doubtful || absorbed_ || LostDigits(value.RealPart(), 0, precision) ||
@@ -1021,9 +1042,6 @@ ComplexList Evaluation::CollectBranches() {
             continue;
         }
         residueListed = residueListed || residue;
-        // A 0 part no rounding made lost nothing.
-        const std::array<bool, 2> held{zerosHeld_ && value.RealPart().IsZero(),
-                                       zerosHeld_ && value.ImagPart().IsZero()};
         branchLost_.push_back({!held[0] && LostDigits(value.RealPart(), 0, precision),
                                !held[1] && LostDigits(value.ImagPart(), 1, precision)});
         branchHeldZeros_.push_back(held);

@@ -504,12 +504,10 @@ long double Evaluation::NoteComplexFunction(Condition condition, FastChange f, c
     // A part read in degrees or grads is scaled down on the way, which only
     // shrinks its error; an angle a logarithm or an inverse gives in them is
     // scaled up.
-    if (!turns && condition != Condition::Half && condition != Condition::AtMostOne &&
-        GetAngleMeasure() != ANGLE_RADIANS) {
-        Unbounded();
-        return kNoCondition;
-    }
-    const long double bound = ConditionBound(condition, a, value);
+    const bool anglesOut = !turns && condition != Condition::Half &&
+                           condition != Condition::AtMostOne && GetAngleMeasure() != ANGLE_RADIANS;
+    const long double bound =
+        ConditionBound(condition, a, value) * (anglesOut ? kAngleOutScale : 1);
     ScaleRoundings(bound, ofReciprocal ? kComplexReciprocalRoundings : 1,
                    kComplexFunctionRoundings);
     return bound;
@@ -891,17 +889,17 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
     // A function of an exact argument errs by a rounding or two; of a
     // rounded one, by as much as its condition makes of the argument's error
     // (a literal cut to what the call needs is rounded once more, within
-    // 2^-working as every argument is; an angle a function gives in radians
-    // only: degrees and grads scale its error up, while one it reads in
-    // them is scaled down).
+    // 2^-working as every argument is; an angle one reads in degrees or
+    // grads is scaled down, which only shrinks its error, and one it gives
+    // in them takes kAngleOutScale).
     const bool plainFunction = tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
     const bool readsAngle = function.condition == Condition::ArgumentOverValue ||
                             function.condition == Condition::TanCot ||
                             function.condition == Condition::SecCsc;
-    const bool conditioned =
-        std::is_same_v<Number, Real> && plainFunction && !exactArgument &&
-        function.condition != Condition::Unknown &&
-        (tag == SIGNATURE_ONE_ARGUMENT || readsAngle || GetAngleMeasure() == ANGLE_RADIANS);
+    const bool conditioned = std::is_same_v<Number, Real> && plainFunction && !exactArgument &&
+                             function.condition != Condition::Unknown;
+    const bool anglesOut =
+        tag == SIGNATURE_ONE_ARGUMENT_ANGLE && !readsAngle && GetAngleMeasure() != ANGLE_RADIANS;
     if constexpr (!std::is_same_v<Number, Complex>) {
         if (plainFunction && exactArgument)
             roundings_ += 4;
@@ -963,7 +961,8 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                 Unbounded();
             // The argument was rounded once more to the working precision.
             if (conditioned) {
-                const long double bound = ConditionBound(function.condition, a, r);
+                const long double bound =
+                    ConditionBound(function.condition, a, r) * (anglesOut ? kAngleOutScale : 1);
                 ScaleRoundings(bound, 1, 4);
                 magnitudes.Carry(a, r, bound);
             } else if (plainFunction && exactArgument && !cut) {

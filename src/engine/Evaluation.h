@@ -139,6 +139,15 @@ public:
         // Each part's own count (PartBounds), -1 where none holds.
         std::array<long double, 2> partRoundings{-1, -1};
     };
+    // A Complex value a list left out as a lookalike of one before it: it
+    // shows that one's digits only where its own bound vouches for them, and
+    // never where it was alike only once a part was taken for a residue.
+    struct DroppedValue {
+        Complex value;
+        PassBound bound;
+        std::array<bool, 2> heldZeros{false, false};
+        bool residue = false;
+    };
     // One evaluation at `digits`: its values, or the math failure it ended in.
     template <typename Values>
     struct Attempt {
@@ -148,6 +157,7 @@ public:
         std::int32_t literalBits = 0;  // the widest literal it read
         bool absorbed = false;         // a function result may have absorbed digits
         std::int32_t digits = 0;       // the working precision it ran at
+        std::int32_t bits = 0;         // and in bits
         // The worst of its function calls near where they change fast.
         ResolvingBits resolving;
         // The roundings its error bound counts, -1 where none holds, in
@@ -158,6 +168,7 @@ public:
         bool exact = false;
         // Per listed Complex value, the error bound of its pass.
         std::vector<PassBound> passBounds;
+        std::vector<DroppedValue> dropped;
         // Part by part as PartsVerdict's shrinking: which lay at the
         // roundings of a sum that cancelled, and which lost digits to one.
         std::vector<bool> atFloor;
@@ -356,6 +367,9 @@ private:
     template <typename Values>
     bool VouchedFor(const Attempt<Values>& attempt, std::int32_t precision);
     bool ComplexListVouchedFor(const Attempt<ComplexList>& attempt, std::int32_t precision);
+    bool ComplexVouchedFor(const Complex& z, const PassBound& bound,
+                           const std::array<bool, 2>& heldZeros, std::int32_t bits,
+                           std::int32_t precision);
     // A step the error bound does not cover.
     void Unbounded() { bounded_ = false; }
     // An operation with several values took its branch: `count` of them, 0
@@ -397,6 +411,11 @@ private:
     static constexpr std::int32_t kComplexFunctionRoundings = 16;
     // The reciprocal an inverse function takes first: 1/z = conj z / |z|^2.
     static constexpr std::int32_t kComplexReciprocalRoundings = 4;
+    // An angle a function gives in degrees or grads errs up to 200/pi times
+    // as much as in radians, and the condition's formula divides by the
+    // value in them, at most that much larger: this many times the bound
+    // covers both.
+    static constexpr long double kAngleOutScale = 64;
     // a + b or a - b of Complex with the bound's note: the errors of the
     // terms grow by as much as their moduli exceed the sum's.
     Complex NotedSum(Complex a, const Complex& b, bool plus, bool rounded);
@@ -792,6 +811,8 @@ private:
     RootMemo rootMemo_;
     // Per value of the last CollectBranches, its pass's error bound.
     std::vector<PassBound> branchBounds_;
+    // The values the last CollectBranches left out as lookalikes.
+    std::vector<DroppedValue> branchDropped_;
     // The passes of the first CollectBranches of a check that gave its
     // values or ended it: their counter, what they left of it, whether they
     // met a choice. Its later rounds run only these. Empty outside a check

@@ -405,17 +405,21 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"arcosh(ln(5) + 0.5*j) * artanh(0.3 + ln(2)*j)", 15, true},
         {u"(1 + 2*j)*(3 - 4*j) - (9.5 + 1.5*j)", 15, true},
         {u"log(3+j, ln(5) - 2*j)", 15, true},
+        // Angles an inverse or a logarithm gives in degrees or grads.
+        {u"arcsin(0.4 + ln(2)*j)", 15, true, ANGLE_DEGREES},
+        {u"arccos(ln(2) + j) - ln(sqrt(2) + j)", 15, true, ANGLE_DEGREES},
+        {u"ln(exp(0.3) - 2*j) + arctan(0.5 + ln(3)*j)", 50, true, ANGLE_GRADS},
+        {u"arcosh(ln(5) + 0.5*j) * artanh(0.3 + ln(2)*j)", 100, true, ANGLE_DEGREES},
         // A part far below the modulus, a part that cancels in a product,
-        // the condition of an angle an inverse gives in degrees, a sine
-        // snapped to 0 at a turn the argument only lies near, a power as
+        // an angle an inverse gives in degrees next to its branch point, a
+        // sine snapped to 0 at a turn the argument only lies near, a power as
         // large as its exponent's size, and a power of a negative base whose
         // imaginary part snapped to 0.
         {u"root(1 + j/1152921504606846976, 2)", 15, false},
         {u"root(1+j, 2)*root(1-j, 2)", 15, false},
         {u"(1.1 + 0.3*j)*(0.3 + 1.1000000000001*j)", 15, false},
         {u"pi*(1+j) - pi*j", 15, false},
-        {u"arccos(ln(2) + j)", 15, false, ANGLE_DEGREES},
-        {u"ln(sqrt(2) + j)", 15, false, ANGLE_DEGREES},
+        {u"arccos(1 + lg(3)/1099511627776*j)", 15, false, ANGLE_DEGREES},
         {u"sin(pi + j)", 15, false},
         {u"exp(pow(10, 30)*j + 1)", 15, false},
         {u"pow(-2, 4 + pow(2, -80))", 15, false},
@@ -726,7 +730,8 @@ TEST_F(EngineEvaluationTest, ThePartAFunctionDoesNotTurnByNeverSnaps) {
 
 // A Real circular function reads an angle in degrees or grads scaled down,
 // which shrinks its error: its condition carries a rounded one as in
-// radians, and the value takes one evaluation (mpmath's digits).
+// radians; an inverse gives one scaled up, which its condition taken 64
+// times covers. Each value takes one evaluation (mpmath's digits).
 TEST_F(EngineEvaluationTest, TheBoundCarriesRoundedAnglesInDegreesAndGrads) {
     struct Case {
         const char16_t* text;
@@ -737,6 +742,11 @@ TEST_F(EngineEvaluationTest, TheBoundCarriesRoundedAnglesInDegreesAndGrads) {
         {u"sin(ln(2)*50)*tan(exp(1)) + sec(ln(3))", ANGLE_DEGREES,
          u"1.027183391418217817179247370296277998695"},
         {u"cot(exp(2)) - cos(ln(7))", ANGLE_GRADS, u"7.577455034624808953993675725663048098392"},
+        // Angles the inverses give in them.
+        {u"arcsin(ln(2)/3) + arctan(sqrt(5)) - arccot(exp(0.7))", ANGLE_DEGREES,
+         u"52.85568026631757774155650762572418079792"},
+        {u"arccos(lg(7)) * arcsec(exp(1))", ANGLE_GRADS,
+         u"2729.64088019865965106269727579048980928"},
     };
     std::int32_t key = 40;
     for (const Case& c : cases) {
