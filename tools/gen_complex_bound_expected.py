@@ -146,6 +146,12 @@ FUNCTION_CHAINS = [
     ("pow(ln(2) + j, exp(0.5) - j)", 0,
      lambda u: [mpmath.power(mpc(mp.log(2), 1), mpc(mp.exp(mpf("0.5")), -1))]),
     ("log(3+j, ln(5) - 2*j)", 2, lambda u: [mpmath.log(mpc(mp.log(5), -2)) / mpmath.log(mpc(3, 1))]),
+    # Sums and products over a variable that steps exactly, their terms
+    # cancelling in part.
+    ("sum(k, 1, 6, pow(-1, k) * exp(k*j/7) / k)", 0,
+     lambda u: [mpmath.fsum((-1) ** k * mpmath.exp(J * k / 7) / k for k in range(1, 7))]),
+    ("prod(n, 2, 5, 1 + j/(n + sin(n)))", 0,
+     lambda u: [mpmath.fprod(1 + J / (n + mp.sin(n)) for n in range(2, 6))]),
     # Angles an inverse or a logarithm gives in degrees or grads.
     ("arcsin(0.4 + ln(2)*j)", 1, lambda u: arcsin_values(mpc("0.4", mp.log(2)), u)),
     ("ln(exp(0.3) - 2*j) + arctan(0.5 + ln(3)*j)", 2,

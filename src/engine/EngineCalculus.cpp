@@ -199,6 +199,7 @@ Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable
 }
 
 Real Evaluation::Integral() {
+    Unbounded();
     NextToken();
     if (GetTokenKind() != TokenKind::OpenParenthesis)
         throw SyntaxError(err::kUnexpectedSymbol);
@@ -244,6 +245,7 @@ Real Evaluation::Integral() {
 // twice the outer's digits again: rounded back to the outer's precision, its
 // error divided by the outer's h still stays below the last working digit.
 Real Evaluation::Derivative() {
+    Unbounded();
     NextToken();
     if (GetTokenKind() != TokenKind::OpenParenthesis)
         throw SyntaxError(err::kUnexpectedSymbol);

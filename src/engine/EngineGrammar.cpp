@@ -186,31 +186,34 @@ Real RoughModulus(const Complex& z, bool down) {
 }  // namespace
 
 Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus, bool rounded) {
-    Real terms(32);
-    if (rounded && bounded_) {
-        const Real ma = RoughModulus(a, false);
-        const Real mb = RoughModulus(b, false);
-        mpfr_add(terms.Mpfr(), ma.Mpfr(), mb.Mpfr(), MPFR_RNDU);
-    }
     const std::array<bool, 2> made = PartsMade(a, b, false);
     Complex sum = plus ? a + b : a - b;
     partBounds_.Sum(a, b, sum, plus, rounded);
     if (rounded)
         NoteVanishedParts(sum, made);
+    NoteSumOfModuli(a, b, sum, rounded);
+    return sum;
+}
+
+void Evaluation::NoteSumOfModuli(const Complex& a, const Complex& b, const Complex& sum,
+                                 bool rounded) {
     // Each part of the sum is rounded once, within a rounding of the modulus.
     ++roundings_;
     if (!rounded || !bounded_)
-        return sum;
+        return;
     // The terms' errors, each within roundings_ of its own modulus, together
     // within (|a| + |b|) / |a + b| times that of the sum's.
+    const Real ma = RoughModulus(a, false);
+    const Real mb = RoughModulus(b, false);
+    Real terms(32);
+    mpfr_add(terms.Mpfr(), ma.Mpfr(), mb.Mpfr(), MPFR_RNDU);
     const Real m = RoughModulus(sum, true);
     if (m.IsZero() || !mpfr_number_p(terms.Mpfr())) {
         Unbounded();
-        return sum;
+        return;
     }
     mpfr_div(terms.Mpfr(), terms.Mpfr(), m.Mpfr(), MPFR_RNDU);
     ScaleRoundings(mpfr_get_ld(terms.Mpfr(), MPFR_RNDU), 0, 1);
-    return sum;
 }
 
 template <typename Number>

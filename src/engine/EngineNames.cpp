@@ -31,7 +31,7 @@ Number Evaluation::ResolveName(const std::u16string& name) {
         CriticalSectionGuard lock(engine_.TableLock());
         if (CVariableExpression* v = engine_.Table().FindBinding(loop->key, name)) {
             literalSign_ = 0;
-            return LoopVariableValue<Number>(*v);
+            return LoopVariableValue<Number>(*loop, *v);
         }
     }
     Number value = Placeholder<Number>();
@@ -73,7 +73,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
     if (loop != nullptr && loop->resolved) {
         CriticalSectionGuard lock(engine_.TableLock());
         if (CVariableExpression* v = engine_.Table().FindBinding(key, name)) {
-            value = LoopVariableValue<Number>(*v);
+            value = LoopVariableValue<Number>(*loop, *v);
             return true;
         }
     }
@@ -95,7 +95,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             if (std::holds_alternative<Bound>(known->meaning)) {
                 if (v != nullptr) {
                     if (computing_)
-                        value = loop != nullptr ? LoopVariableValue<Number>(*v)
+                        value = loop != nullptr ? LoopVariableValue<Number>(*loop, *v)
                                                 : BindingValue<Number>(*v);
                     if (loop != nullptr)
                         loop->resolved = true;
@@ -305,8 +305,9 @@ Number Evaluation::BindingValue(CVariableExpression& binding) {
 }
 
 template <typename Number>
-Number Evaluation::LoopVariableValue(CVariableExpression& binding) {
-    Unbounded();
+Number Evaluation::LoopVariableValue(const LoopVariable& loop, CVariableExpression& binding) {
+    if (!loop.exactSteps)
+        Unbounded();
     return binding.ReadValue<Number>(working_);
 }
 
@@ -803,9 +804,8 @@ template <typename Number>
 Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
     const std::int32_t tag = function.tag;
     if (tag == SIGNATURE_READS_OWN_ARGUMENTS) {
-        // A sum or product notes the 0 parts it makes itself; the other
-        // readers' values are opaque.
-        Unbounded();
+        // A sum or product notes the 0 parts it makes itself, and a Complex
+        // one its error bound; the other readers' values are opaque.
         return CallbackOf<ArgumentReader<Number>>(function)(*this);
     }
 
@@ -995,7 +995,8 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
     template bool Evaluation::LookUpName<Number>(const std::u16string&, Number&); \
     template Number Evaluation::ValueOf<Number>(const CVariableExpression&);      \
     template Number Evaluation::BindingValue<Number>(CVariableExpression&);       \
-    template Number Evaluation::LoopVariableValue<Number>(CVariableExpression&);  \
+    template Number Evaluation::LoopVariableValue<Number>(const LoopVariable&,    \
+                                                          CVariableExpression&);  \
     template Number Evaluation::GetBuiltinConstant<Number>(const ValueGetter&);   \
     template Number Evaluation::CallBuiltin<Number>(const BuiltinCall&);          \
     template Number Evaluation::ApplyBuiltin<Number>(const BuiltinCall&);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 
 #include "engine/CompactBody.h"
@@ -117,6 +118,18 @@ void Accumulate(Number& acc, const Number& term, bool product) {
     acc = product ? acc * term : acc + term;
 }
 
+// Whether v + 1 from `lower` on is exact up to `upper`: a whole real lower
+// limit, both limits well inside its precision.
+bool StepsExactly(const Complex& lower, const Complex& upper) {
+    const Real& low = lower.RealPart();
+    const Real& high = upper.RealPart();
+    const auto inside = [&](const Real& x) {
+        return x.IsZero() ||
+               (mpfr_number_p(x.Mpfr()) && mpfr_get_exp(x.Mpfr()) < mpfr_get_prec(low.Mpfr()) - 2);
+    };
+    return lower.ImagPart().IsZero() && mpfr_integer_p(low.Mpfr()) && inside(low) && inside(high);
+}
+
 template <typename Number>
 Number StartValue(std::int32_t bits, bool product) {
     const std::int32_t start = product ? 1 : 0;
@@ -189,6 +202,17 @@ Number Evaluation::SumOrProduct(bool product) {
         if constexpr (kFloating)
             acc = StartValue<Number>(workingBits_ + GuardBitsFor(Span(lower, upper)), product);
         Number v = lower;
+        // A Complex loop carries the error bound: its variable holds its
+        // lower limit's where each step adds 1 exactly. A compact Real body
+        // counts no roundings.
+        if constexpr (std::is_same_v<Number, Complex>) {
+            if (StepsExactly(lower, upper))
+                loopVariables_.back().exactSteps = true;
+            else
+                Unbounded();
+        } else {
+            Unbounded();
+        }
         if constexpr (std::is_same_v<Number, Real>) {
             // A Real body is read once into a compact form where it can be.
             LoopBody body{variable, bodyStart};
@@ -225,11 +249,23 @@ Number Evaluation::SumOrProduct(bool product) {
                 // A part that comes out 0 of nonzero ones may be what their
                 // roundings left.
                 std::array<bool, 2> made{};
-                if constexpr (std::is_same_v<Number, Complex>)
+                std::optional<Complex> before;
+                const bool rounded = RoundedSoFar();
+                if constexpr (std::is_same_v<Number, Complex>) {
                     made = PartsMade(acc, term, product);
+                    if (!product && rounded && bounded_)
+                        before = acc;
+                }
                 Accumulate(acc, term, product);
-                if constexpr (std::is_same_v<Number, Complex>)
+                if constexpr (std::is_same_v<Number, Complex>) {
                     NoteVanishedParts(acc, made);
+                    // As the grammar's product and sum count them; the
+                    // accumulator's guard bits only shrink its roundings.
+                    if (product)
+                        roundings_ += 1 + kComplexProductRoundings;
+                    else
+                        NoteSumOfModuli(before ? *before : acc, term, acc, before.has_value());
+                }
                 if constexpr (kFloating) {
                     if (!product)
                         NoteSumResult(acc, operands);

@@ -323,9 +323,10 @@ private:
     template <typename Number>
     Number BindingValue(CVariableExpression& binding);
     // The same of a sum's or product's variable, whose 0 parts are those of
-    // its limits, which the pass computed: they hold as the limits' do.
+    // its limits, which the pass computed: they hold as the limits' do, and
+    // so does its error bound where it steps exactly.
     template <typename Number>
-    Number LoopVariableValue(CVariableExpression& binding);
+    Number LoopVariableValue(const LoopVariable& loop, CVariableExpression& binding);
     // The value of a built-in constant or unit through its getter.
     template <typename Number>
     Number GetBuiltinConstant(const ValueGetter& getter);
@@ -419,6 +420,9 @@ private:
     // a + b or a - b of Complex with the bound's note: the errors of the
     // terms grow by as much as their moduli exceed the sum's.
     Complex NotedSum(Complex a, const Complex& b, bool plus, bool rounded);
+    // The count's note of sum = a + b (or a - b) once made (NotedSum's, and
+    // a loop's); `rounded` as NotedSum's.
+    void NoteSumOfModuli(const Complex& a, const Complex& b, const Complex& sum, bool rounded);
     // The Complex root, noted where its bound is known; see CallBuiltin.
     Complex CallComplexRoot(const BuiltinCall& function);
     static bool IsComplexRoot(const BuiltinCall& function);
@@ -839,6 +843,8 @@ private:
         ExpressionKey key;
         std::u16string name;
         bool resolved = false;
+        // Each step adds 1 exactly to a whole lower limit.
+        bool exactSteps = false;
     };
     std::vector<LoopVariable> loopVariables_;
     // User function bodies read once, by function and working precision,

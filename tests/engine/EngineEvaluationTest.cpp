@@ -405,6 +405,10 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"arcosh(ln(5) + 0.5*j) * artanh(0.3 + ln(2)*j)", 15, true},
         {u"(1 + 2*j)*(3 - 4*j) - (9.5 + 1.5*j)", 15, true},
         {u"log(3+j, ln(5) - 2*j)", 15, true},
+        // Sums and products over a variable that steps exactly.
+        {u"sum(n, 4, 6, pow(0 - n, 0.5))", 15, true},
+        {u"prod(n, 5, 7, tan(arccos(n)))", 50, true},
+        {u"sum(n, 3, 4, root(n, 3)) / prod(n, 1, 3, 2 + n*j)", 100, true},
         // Angles an inverse or a logarithm gives in degrees or grads.
         {u"arcsin(0.4 + ln(2)*j)", 15, true, ANGLE_DEGREES},
         {u"arccos(ln(2) + j) - ln(sqrt(2) + j)", 15, true, ANGLE_DEGREES},
@@ -412,14 +416,15 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"arcosh(ln(5) + 0.5*j) * artanh(0.3 + ln(2)*j)", 100, true, ANGLE_DEGREES},
         // A part far below the modulus, a part that cancels in a product,
         // an angle an inverse gives in degrees next to its branch point, a
-        // sine snapped to 0 at a turn the argument only lies near, a power as
-        // large as its exponent's size, and a power of a negative base whose
-        // imaginary part snapped to 0.
+        // sum whose variable steps from a rounded limit, a sine snapped to 0 at a turn the argument
+        // only lies near, a power as large as its exponent's size, and a power of a negative base
+        // whose imaginary part snapped to 0.
         {u"root(1 + j/1152921504606846976, 2)", 15, false},
         {u"root(1+j, 2)*root(1-j, 2)", 15, false},
         {u"(1.1 + 0.3*j)*(0.3 + 1.1000000000001*j)", 15, false},
         {u"pi*(1+j) - pi*j", 15, false},
         {u"arccos(1 + lg(3)/1099511627776*j)", 15, false, ANGLE_DEGREES},
+        {u"sum(n, 0.5, 3, exp(n*j))", 15, false},
         {u"sin(pi + j)", 15, false},
         {u"exp(pow(10, 30)*j + 1)", 15, false},
         {u"pow(-2, 4 + pow(2, -80))", 15, false},
