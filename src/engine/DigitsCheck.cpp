@@ -1,6 +1,7 @@
 #include "engine/DigitsCheck.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -25,6 +26,30 @@ bool TailRoundsAlike(double tail, double reach) {
 
 }  // namespace
 
+Reach Reach::Of(long double count, long exponent) {
+    // Past every range: a reach no value lies beyond.
+    if (!std::isfinite(count))
+        return {1, LONG_MAX / 2};
+    int e = 0;
+    // Rounded up by a part in 2^-60 (a long double holds 64 bits).
+    const long double m = std::frexp(count * (1 + 0x1p-60L), &e);
+    return {m, exponent + e};
+}
+
+Reach Reach::Scaled(const Real& x, long double count, long shift) {
+    if (x.IsZero() || !mpfr_number_p(x.Mpfr()))
+        return {};
+    long e = 0;
+    const double m = std::fabs(mpfr_get_d_2exp(&e, x.Mpfr(), MPFR_RNDA));
+    return Of(static_cast<long double>(m) * count, e + shift);
+}
+
+bool Reach::Below(const Reach& other) const {
+    if (mantissa == 0 || other.mantissa == 0)
+        return mantissa == 0 && other.mantissa != 0;
+    return exponent != other.exponent ? exponent < other.exponent : mantissa < other.mantissa;
+}
+
 const Real& DigitsCheck::PowerOfTen(unsigned long k) {
     if (auto it = powers_.find(k); it != powers_.end())
         return it->second;
@@ -37,7 +62,7 @@ const Real& DigitsCheck::PowerOfTen(unsigned long k) {
 // The usual case without a decimal conversion: b scaled by an exact power
 // of ten to a whole number of `digits` digits and a fraction, the last
 // three digits beyond them.
-DigitsCheck::Scaled DigitsCheck::ScaledVerdict(const Real& distance, const Real& b,
+DigitsCheck::Scaled DigitsCheck::ScaledVerdict(const Reach& distance, const Real& b,
                                                std::size_t digits) {
     long binaryExponent = 0;
     const double mantissa = std::fabs(mpfr_get_d_2exp(&binaryExponent, b.Mpfr(), MPFR_RNDN));
@@ -62,17 +87,17 @@ DigitsCheck::Scaled DigitsCheck::ScaledVerdict(const Real& distance, const Real&
     if (mpfr_cmp(scaled.Mpfr(), PowerOfTen(digits - 1).Mpfr()) < 0 ||
         mpfr_cmp(scaled.Mpfr(), PowerOfTen(digits).Mpfr()) >= 0)
         return Scaled::kUndecided;
-    Real units(64);
-    if (power >= 0)
-        mpfr_mul(units.Mpfr(), distance.Mpfr(), scale.Mpfr(), MPFR_RNDU);
-    else
-        mpfr_div(units.Mpfr(), distance.Mpfr(), scale.Mpfr(), MPFR_RNDU);
-    const double reach = mpfr_get_d(units.Mpfr(), MPFR_RNDU);
+    // The reach in units of the last digit shown, from logarithms: a margin
+    // of a part in 10^9 covers their roundings.
+    const long double unitsLog2 = std::log2(distance.mantissa) +
+                                  static_cast<long double>(distance.exponent) +
+                                  static_cast<long double>(power) * 3.32192809488736234787L;
     // No digit's step is wider than ten of the last digit of b's decade
     // (the reach stays below b, so within the next decade): a span wider
     // than that holds two roundings.
-    if (reach > 10)
+    if (unitsLog2 > 3.33L)
         return Scaled::kApart;
+    const auto reach = static_cast<double>(std::exp2(unitsLog2) * (1 + 1e-9L));
     // The fraction in thousandths of the last digit shown.
     mpfr_frac(scaled.Mpfr(), scaled.Mpfr(), MPFR_RNDN);
     const double tail = mpfr_get_d(scaled.Mpfr(), MPFR_RNDN) * 1000;
@@ -87,26 +112,30 @@ bool DigitsCheck::RoundAlike(const Real& a, const Real& b, std::int32_t precisio
         return false;
     const mpfr_prec_t bits = std::max(mpfr_get_prec(a.Mpfr()), mpfr_get_prec(b.Mpfr())) + 8;
     Real distance(static_cast<std::int32_t>(bits));
-    mpfr_sub(distance.Mpfr(), b.Mpfr(), a.Mpfr(), MPFR_RNDU);
-    mpfr_abs(distance.Mpfr(), distance.Mpfr(), MPFR_RNDU);
-    return WithinRoundsAlike(distance, b, precision);
+    mpfr_sub(distance.Mpfr(), b.Mpfr(), a.Mpfr(), MPFR_RNDA);
+    return WithinRoundsAlike(Reach::Scaled(distance, 1, 0), b, precision);
 }
 
-bool DigitsCheck::HoldsWithin(const Real& b, const Real& reach, std::int32_t precision) {
+bool DigitsCheck::HoldsWithin(const Real& b, const Reach& reach, std::int32_t precision) {
     // A reach across 0 leaves a value of the other sign, or 0, within it.
-    if (b.IsZero() || mpfr_cmpabs(reach.Mpfr(), b.Mpfr()) >= 0)
+    if (b.IsZero() || !mpfr_number_p(b.Mpfr()) || !reach.Below(Reach::Scaled(b, 1, 0)))
         return false;
     return WithinRoundsAlike(reach, b, precision);
 }
 
-bool DigitsCheck::WithinRoundsAlike(const Real& distance, const Real& b, std::int32_t precision) {
+bool DigitsCheck::WithinRoundsAlike(const Reach& reach, const Real& b, std::int32_t precision) {
     // Dropped only here, so that no reference into them outlives a check.
     if (powers_.size() > kMostPowersKept)
         powers_.clear();
     const auto digits = static_cast<std::size_t>(
         std::clamp(std::min(precision, b.GetPrecisionDigits()), 1, Real::kMaxDisplayCount));
-    if (const Scaled verdict = ScaledVerdict(distance, b, digits); verdict != Scaled::kUndecided)
+    if (reach.mantissa == 0)
+        return true;
+    if (const Scaled verdict = ScaledVerdict(reach, b, digits); verdict != Scaled::kUndecided)
         return verdict == Scaled::kAlike;
+    Real distance(64);
+    mpfr_set_ld(distance.Mpfr(), reach.mantissa, MPFR_RNDU);
+    mpfr_mul_2si(distance.Mpfr(), distance.Mpfr(), reach.exponent, MPFR_RNDU);
     const mpfr_prec_t bits = std::max(mpfr_get_prec(distance.Mpfr()), mpfr_get_prec(b.Mpfr())) + 8;
     Real low(static_cast<std::int32_t>(bits));
     Real high(static_cast<std::int32_t>(bits));

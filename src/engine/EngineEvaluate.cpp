@@ -683,39 +683,34 @@ bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precisi
         // Each rounding errs by at most 2^-working relatively, and the
         // errors before it grow by as little again: twice their count bounds
         // them all.
-        Real distance(64);
-        mpfr_mul_ui(distance.Mpfr(), value.Mpfr(),
-                    2 * static_cast<unsigned long>(attempt.roundings) + 2, MPFR_RNDA);
-        mpfr_abs(distance.Mpfr(), distance.Mpfr(), MPFR_RNDU);
-        mpfr_div_2si(distance.Mpfr(), distance.Mpfr(), attempt.bits - attempt.roundingsShift,
-                     MPFR_RNDU);
+        const Reach distance =
+            Reach::Scaled(value, 2 * static_cast<long double>(attempt.roundings) + 2,
+                          attempt.roundingsShift - attempt.bits);
         return digitsCheck_.HoldsWithin(value, distance, precision);
     }
 }
 
 namespace {
 
-// An upper bound of |z| a few units of 2^-40 above it, without MPFR's
-// correctly rounded hypot: only the error bound's reach is taken from it.
-void ModulusBound(const Complex& z, Real& bound) {
+// An upper bound of |z| * count * 2^shift, |z| a few units of 2^-40 above
+// it, without MPFR's correctly rounded hypot: only the error bound's reach is
+// taken from it.
+Reach ModulusReach(const Complex& z, long double count, long shift) {
     long realExponent = 0;
     long imagExponent = 0;
     const double x = mpfr_get_d_2exp(&realExponent, z.RealPart().Mpfr(), MPFR_RNDA);
     const double y = mpfr_get_d_2exp(&imagExponent, z.ImagPart().Mpfr(), MPFR_RNDA);
     const long exponent =
         std::max(x == 0 ? LONG_MIN : realExponent, y == 0 ? LONG_MIN : imagExponent);
-    if (exponent == LONG_MIN) {
-        mpfr_set_zero(bound.Mpfr(), 1);
-        return;
-    }
+    if (exponent == LONG_MIN)
+        return {};
     // Each mantissa lies in [0.5, 1) or is 0; a part 2^1000 below the other
     // vanishes into the margin.
     const auto scaled = [exponent](double m, long e) {
         return m == 0 || exponent - e > 1000 ? 0.0 : std::ldexp(m, static_cast<int>(e - exponent));
     };
     const double modulus = std::hypot(scaled(x, realExponent), scaled(y, imagExponent));
-    mpfr_set_d(bound.Mpfr(), modulus * (1 + 0x1p-40), MPFR_RNDU);
-    mpfr_mul_2si(bound.Mpfr(), bound.Mpfr(), exponent, MPFR_RNDU);
+    return Reach::Of(static_cast<long double>(modulus * (1 + 0x1p-40)) * count, exponent + shift);
 }
 
 }  // namespace
@@ -764,11 +759,8 @@ bool Evaluation::ComplexVouchedFor(const Complex& z, const PassBound& bound,
     // A pass that rounded nothing shows exact arithmetic's digits.
     if (bound.exact)
         return true;
-    Real distance(64);
-    ModulusBound(z, distance);
-    mpfr_mul_ui(distance.Mpfr(), distance.Mpfr(),
-                2 * static_cast<unsigned long>(bound.roundings) + 2, MPFR_RNDU);
-    mpfr_div_2si(distance.Mpfr(), distance.Mpfr(), bits - bound.roundingsShift, MPFR_RNDU);
+    const Reach distance = ModulusReach(z, 2 * static_cast<long double>(bound.roundings) + 2,
+                                        bound.roundingsShift - bits);
     for (std::size_t k = 0; k < 2; ++k) {
         const Real* part = k == 0 ? &z.RealPart() : &z.ImagPart();
         if (part->IsZero()) {
@@ -780,18 +772,14 @@ bool Evaluation::ComplexVouchedFor(const Complex& z, const PassBound& bound,
         // A part's own count may bound it closer than the modulus's; a
         // reach that holds, holds every shorter one, so the shorter of the
         // two alone is tried.
-        const Real* reach = &distance;
-        Real own(64);
+        Reach reach = distance;
         if (const long double count = bound.partRoundings[k]; count >= 0) {
-            mpfr_set_ld(own.Mpfr(), 2 * count + 2, MPFR_RNDU);
-            mpfr_mul(own.Mpfr(), own.Mpfr(), part->Mpfr(), MPFR_RNDU);
-            mpfr_abs(own.Mpfr(), own.Mpfr(), MPFR_RNDU);
-            mpfr_div_2si(own.Mpfr(), own.Mpfr(), bits, MPFR_RNDU);
-            if (mpfr_less_p(own.Mpfr(), distance.Mpfr()))
-                reach = &own;
+            const Reach own = Reach::Scaled(*part, 2 * count + 2, -bits);
+            if (own.Below(distance))
+                reach = own;
         }
         // A part the reach spans 0 across never rounds alike.
-        if (!digitsCheck_.HoldsWithin(*part, *reach, precision))
+        if (!digitsCheck_.HoldsWithin(*part, reach, precision))
             return false;
     }
     return true;

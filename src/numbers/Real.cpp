@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -305,6 +306,37 @@ std::u16string Real::ToText() const {
     return WidenString(text);
 }
 
+namespace {
+
+// A plain decimal of at most 19 significant digits and 19 after the point
+// as a whole number and the power of ten it is divided by; nothing for any
+// other text.
+std::optional<std::pair<std::uint64_t, int>> ShortDecimal(std::u16string_view text) {
+    std::uint64_t whole = 0;
+    int significant = 0;
+    int after = -1;
+    for (const char16_t c : text) {
+        if (c == u'.' && after < 0) {
+            after = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        if (after >= 0)
+            ++after;
+        if (whole == 0 && c == u'0')
+            continue;
+        if (++significant > 19)
+            return std::nullopt;
+        whole = whole * 10 + static_cast<std::uint64_t>(c - u'0');
+    }
+    if (after == 0 || after > 19)
+        return std::nullopt;
+    return std::pair{whole, std::max(after, 0)};
+}
+
+}  // namespace
+
 bool Real::SetFromText(std::u16string_view text) {
     // A code unit beyond 8 bits is never part of a number; narrowed, it would
     // become MPFR's exponent mark '@' and "1?2" would read as 100.
@@ -315,6 +347,28 @@ bool Real::SetFromText(std::u16string_view text) {
     const std::int32_t bits = GetPrecisionDigits() < digits
                                   ? DigitsToBits(static_cast<std::int32_t>(digits))
                                   : GetPrecisionBits();
+    // The usual short literal without MPFR's general reader: one correctly
+    // rounded quotient of exact numbers is the same value, with the same
+    // inexact flag.
+    if (const auto decimal = ShortDecimal(text)) {
+        Real read(bits);
+        if (decimal->second == 0) {
+            mpfr_set_uj(read.value_, decimal->first, MPFR_RNDN);
+        } else {
+            mpfr_t whole;
+            mpfr_t power;
+            mpfr_init2(whole, 64);
+            mpfr_init2(power, 64);
+            mpfr_set_uj(whole, decimal->first, MPFR_RNDN);
+            mpfr_set_ui(power, 10, MPFR_RNDN);
+            mpfr_pow_ui(power, power, static_cast<unsigned long>(decimal->second), MPFR_RNDN);
+            mpfr_div(read.value_, whole, power, MPFR_RNDN);
+            mpfr_clears(whole, power, static_cast<mpfr_ptr>(nullptr));
+        }
+        TakeValue(read);
+        units_ = {};
+        return true;
+    }
     const std::string narrow = NarrowString(text);
     Real read(bits);
     char* end = nullptr;

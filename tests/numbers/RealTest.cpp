@@ -208,6 +208,44 @@ TEST(RealTest, SetFromTextRaisesThePrecisionForLongTexts) {
     EXPECT_EQ(shortText.ToText(), u"2.5000000000000000e+00");
 }
 
+// Short decimals take a quicker way than MPFR's general reader: the same
+// correctly rounded value and inexact flag at every precision, on either
+// side of the texts it takes.
+TEST(RealTest, ShortDecimalsReadAsMpfrReadsThem) {
+    const char16_t* texts[] = {
+        u"0",
+        u"0.0",
+        u"7",
+        u".5",
+        u"0.1",
+        u"2.675",
+        u"123456789012345678",
+        u"1234567890123456789",
+        u"12345678901234567890",
+        u"18446744073709551615",
+        u"0.0000000000000000001",
+        u"0.00000000000000000001",
+        u"3.1415926535897932384",
+        u"000000000000000000000000012.5",
+        u"9.999999999999999999",
+    };
+    for (const char16_t* text : texts) {
+        for (const std::int32_t bits : {11, 53, 64, 68, 200}) {
+            SCOPED_TRACE(Utf16ToUtf8(text) + " at " + std::to_string(bits));
+            Real x(bits);
+            mpfr_clear_inexflag();
+            ASSERT_TRUE(x.SetFromText(text));
+            const bool inexact = mpfr_inexflag_p() != 0;
+            Real reference(x.GetPrecisionBits());
+            mpfr_clear_inexflag();
+            mpfr_strtofr(reference.Mpfr(), Utf16ToUtf8(text).c_str(), nullptr, 10, MPFR_RNDN);
+            EXPECT_TRUE(mpfr_equal_p(x.Mpfr(), reference.Mpfr()) != 0 ||
+                        (x.IsZero() && reference.IsZero()));
+            EXPECT_EQ(inexact, mpfr_inexflag_p() != 0);
+        }
+    }
+}
+
 // The engine's grammar and the document reader rely on hearing of a text
 // that did not read, and on finding the value untouched.
 TEST(RealTest, SetFromTextReportsANonNumberAndChangesNothing) {
