@@ -466,6 +466,7 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     Attempt<Values> last = TryAt(working, once);
     if (VouchedFor(last, precision))
         return std::move(*last.values);
+    const std::int32_t asked = DigitsTheBoundAsks(last, precision);
     ++confirmingEvaluations_;
     std::optional<Attempt<Values>> before;
     std::int32_t digits = working;
@@ -490,6 +491,12 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
             round == 0 ? std::max(working, BitsToDigits(last.literalBits) + 1) + kFirstCheckDigits
                        : static_cast<std::int32_t>(std::min<std::int64_t>(
                              std::int64_t{digits} * 2, std::max(ceiling, confirmTo)));
+        // Where the bound fell short by a known condition (a sum that
+        // cancelled, a function near a pole), the first check goes as far
+        // as that asks, below where zeros are believed: its own bound then
+        // vouches at once.
+        if (round == 0 && asked <= zeroFloor)
+            next = std::max(next, asked);
         // What lies beyond reach is taken first only where nothing within
         // it is left to take.
         if (!BlockedWithinReach(last, ceiling) && BlockedBeyondReach(last))
@@ -759,30 +766,93 @@ bool Evaluation::ComplexVouchedFor(const Complex& z, const PassBound& bound,
     // A pass that rounded nothing shows exact arithmetic's digits.
     if (bound.exact)
         return true;
-    const Reach distance = ModulusReach(z, 2 * static_cast<long double>(bound.roundings) + 2,
-                                        bound.roundingsShift - bits);
     for (std::size_t k = 0; k < 2; ++k) {
-        const Real* part = k == 0 ? &z.RealPart() : &z.ImagPart();
-        if (part->IsZero()) {
+        const Real& part = k == 0 ? z.RealPart() : z.ImagPart();
+        if (part.IsZero()) {
             // Where the parts' own counts hold, every 0 part is exact.
             if (bound.partRoundings[k] < 0 && !heldZeros[k])
                 return false;
             continue;
         }
-        // A part's own count may bound it closer than the modulus's; a
-        // reach that holds, holds every shorter one, so the shorter of the
-        // two alone is tried.
-        Reach reach = distance;
-        if (const long double count = bound.partRoundings[k]; count >= 0) {
-            const Reach own = Reach::Scaled(*part, 2 * count + 2, -bits);
-            if (own.Below(distance))
-                reach = own;
-        }
         // A part the reach spans 0 across never rounds alike.
-        if (!digitsCheck_.HoldsWithin(*part, reach, precision))
+        if (!digitsCheck_.HoldsWithin(part, PartReach(z, bound, k, bits), precision))
             return false;
     }
     return true;
+}
+
+// A part's own count may bound it closer than the modulus's; a reach that
+// holds, holds every shorter one, so the shorter of the two alone counts.
+Reach Evaluation::PartReach(const Complex& z, const PassBound& bound, std::size_t k,
+                            std::int32_t bits) {
+    const Reach distance = ModulusReach(z, 2 * static_cast<long double>(bound.roundings) + 2,
+                                        bound.roundingsShift - bits);
+    if (const long double count = bound.partRoundings[k]; count >= 0) {
+        const Reach own = Reach::Scaled(k == 0 ? z.RealPart() : z.ImagPart(), 2 * count + 2, -bits);
+        if (own.Below(distance))
+            return own;
+    }
+    return distance;
+}
+
+namespace {
+
+// The bits a part needs beyond those `reach` was counted at for it to lie a
+// margin below a unit of its last digit shown; 0 or less where it does.
+long double BitsBeyond(const Real& part, const Reach& reach, std::int32_t precision) {
+    // The margin leaves a value that close to a rounding boundary to the
+    // check's usual rounds.
+    constexpr long double kMarginBits = 12;
+    long e = 0;
+    const double m = std::fabs(mpfr_get_d_2exp(&e, part.Mpfr(), MPFR_RNDZ));
+    return std::log2(reach.mantissa) + static_cast<long double>(reach.exponent) -
+           (std::log2(static_cast<long double>(m)) + static_cast<long double>(e)) +
+           static_cast<long double>(precision) * 3.32192809488736234787L + kMarginBits;
+}
+
+}  // namespace
+
+template <typename Values>
+std::int32_t Evaluation::DigitsTheBoundAsks(const Attempt<Values>& attempt,
+                                            std::int32_t precision) {
+    if (!attempt.values || attempt.resolving.resolution != Resolution::Resolved)
+        return 0;
+    long double beyond = 0;
+    if constexpr (std::is_same_v<Values, ComplexList>) {
+        const ComplexList& values = *attempt.values;
+        if (attempt.passBounds.size() != static_cast<std::size_t>(values.GetCount()))
+            return 0;
+        for (std::int32_t i = 0; i < values.GetCount(); ++i) {
+            const PassBound& bound = attempt.passBounds[static_cast<std::size_t>(i)];
+            const Complex& z = values.GetAt(i);
+            if (bound.roundings < 0 || !mpfr_number_p(z.RealPart().Mpfr()) ||
+                !mpfr_number_p(z.ImagPart().Mpfr()))
+                return 0;
+            for (std::size_t k = 0; k < 2 && !bound.exact; ++k) {
+                const Real& part = k == 0 ? z.RealPart() : z.ImagPart();
+                if (part.IsZero())
+                    continue;
+                if (AtFloorIn(attempt, 2 * static_cast<std::size_t>(i) + k))
+                    return 0;
+                beyond = std::max(
+                    beyond, BitsBeyond(part, PartReach(z, bound, k, attempt.bits), precision));
+            }
+        }
+    } else {
+        const Real& value = *attempt.values;
+        if (attempt.roundings < 0 || !mpfr_regular_p(value.Mpfr()) || AtFloorIn(attempt, 0))
+            return 0;
+        beyond =
+            BitsBeyond(value,
+                       Reach::Scaled(value, 2 * static_cast<long double>(attempt.roundings) + 2,
+                                     attempt.roundingsShift - attempt.bits),
+                       precision);
+    }
+    if (!(beyond > 0) || beyond > kPrecisionLimitBits)
+        return 0;
+    return BitsToDigits(static_cast<std::int32_t>(
+               std::min<long double>(attempt.bits + std::ceil(beyond), kPrecisionLimitBits))) +
+           1;
 }
 
 namespace {

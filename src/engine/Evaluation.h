@@ -368,6 +368,15 @@ private:
     template <typename Values>
     bool VouchedFor(const Attempt<Values>& attempt, std::int32_t precision);
     bool ComplexListVouchedFor(const Attempt<ComplexList>& attempt, std::int32_t precision);
+    // The reach of a value's part under its pass's bound: the shorter of the
+    // modulus's and the part's own.
+    static Reach PartReach(const Complex& z, const PassBound& bound, std::size_t k,
+                           std::int32_t bits);
+    // The digits at which the same counts of roundings would vouch for every
+    // part shown; 0 where they cannot tell (no bound, a residue at a sum's
+    // floor, an argument not resolved).
+    template <typename Values>
+    static std::int32_t DigitsTheBoundAsks(const Attempt<Values>& attempt, std::int32_t precision);
     bool ComplexVouchedFor(const Complex& z, const PassBound& bound,
                            const std::array<bool, 2>& heldZeros, std::int32_t bits,
                            std::int32_t precision);

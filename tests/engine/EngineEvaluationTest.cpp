@@ -490,7 +490,8 @@ TEST_F(EngineEvaluationTest, TheErrorBoundThroughFunctionsShowsOnlyDigitsThatHol
 // A function that carries its condition passes on only what its value may
 // have lost, not the size of its argument's terms: the tiny csc of a large
 // argument did not cancel. A condition past the first evaluation's guard
-// bits vouches for the value at the check's first round.
+// bits vouches for the value at the check's first round, which goes as far
+// as the condition asks.
 TEST_F(EngineEvaluationTest, TheCheckStopsWhereAFunctionsConditionVouches) {
     const CheckCase cases[] = {
         {C, u"csc(33660518.063884 - 226898.364032524863*j)", ANGLE_RADIANS, 1,
@@ -499,6 +500,13 @@ TEST_F(EngineEvaluationTest, TheCheckStopsWhereAFunctionsConditionVouches) {
          u"1.946369982764240999177215e-8212", u"4.276866593896558630424998e-8213"},
         {R, u"tan(1.57079632679)", ANGLE_RADIANS, 1, u"204222536562.247822724177", nullptr},
         {R, u"sin(1234567890.12)", ANGLE_RADIANS, 1, u"0.960065667908435680851242", nullptr},
+        // A condition past the first check's usual digits: it goes as far
+        // as the count asks.
+        {R, u"tan(1.5707963267949)", ANGLE_RADIANS, 1, u"-295790719553273.7067665864", nullptr},
+        {C, u"tan(1.5707963267949 + 0.0000000000001*j)", ANGLE_RADIANS, 1,
+         u"-337690900745.0826485544205", u"9988583451798.112872691564"},
+        {C, u"cot(3.1415926535897 - 0.00000000000001*j)", ANGLE_RADIANS, 1,
+         u"-10603219107235.70371406576", u"1137215137039.603171186971"},
     };
     ExpectCheckEvaluations(cases, 50);
 }
