@@ -83,6 +83,15 @@ public:
         // brackets and definitions, so that a use nearer a bound still fails.
         std::int32_t depth = 0;
         std::int32_t definitionDepth = 0;
+        // Its own error bound: the roundings it counted from none (-1 where
+        // none holds), in units of 2^roundingsShift, and whether every 0 part
+        // it made was exact.
+        std::int64_t roundings = -1;
+        std::int64_t roundingsShift = 0;
+        bool zerosHeld = false;
+        // Whether anything in it was rounded, as MPFR's flag or a kept
+        // constant's copy tells.
+        bool rounded = true;
     };
 
     // Forgets everything when the definitions' generation moved on.

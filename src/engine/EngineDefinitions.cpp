@@ -144,9 +144,10 @@ const DefinitionMemo::Outcome* Evaluation::FiledOutcome(const ExpressionKey& def
 
 template <typename Number>
 Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
-    OpaqueValue();
-    if (!computing_)
+    if (!computing_) {
+        OpaqueValue();
         return EvaluateDefinitionText<Number>(definition);
+    }
     std::uint64_t generation = 0;
     {
         CriticalSectionGuard lock(engine_.TableLock());
@@ -174,7 +175,16 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
     const std::int32_t peakDefinitionDepth = std::exchange(peakDefinitionDepth_, definitionDepth_);
     const std::int32_t depth = depth_;
     const std::int32_t definitionDepth = definitionDepth_;
+    // Its own error bound, counted from none, so that a later use of the
+    // filed value adds the same.
+    const BoundBefore bound = StartOwnBound();
     auto join = [&] {
+        const OwnBound own = OwnBoundSoFar();
+        outcome.roundings = own.roundings;
+        outcome.roundingsShift = own.roundingsShift;
+        outcome.zerosHeld = own.zerosHeld;
+        outcome.rounded = own.rounded;
+        JoinOwnBound(bound, own);
         outcome.literalBits = std::exchange(literalBits_, std::max(literalBits, literalBits_));
         outcome.passLiteralBits =
             std::exchange(passLiteralBits_, std::max(passLiteralBits, passLiteralBits_));
@@ -216,7 +226,8 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
 template <typename Number>
 Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
                                     const DefinitionMemo::Outcome& outcome) {
-    OpaqueValue();
+    JoinOwnBound(StartOwnBound(),
+                 {outcome.roundings, outcome.roundingsShift, outcome.zerosHeld, outcome.rounded});
     engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, window);
     literalBits_ = std::max(literalBits_, outcome.literalBits);
     passLiteralBits_ = std::max(passLiteralBits_, outcome.passLiteralBits);

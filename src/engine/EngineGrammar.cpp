@@ -174,6 +174,57 @@ void Evaluation::ScaleRoundings(long double factor, std::int32_t before, std::in
     roundingsShift_ += exponent - kKeptBits;
 }
 
+void Evaluation::AddRoundings(std::int64_t count, std::int64_t shift) {
+    if (!bounded_)
+        return;
+    // Both in the larger unit, each rounded up into it, then as many halvings
+    // of both as the sum needs to fit.
+    const std::int64_t unit = std::max(shift, roundingsShift_);
+    const auto inUnit = [unit](std::int64_t c, std::int64_t s) {
+        return s == unit ? c : unit - s >= 62 ? 1 : (c >> (unit - s)) + 1;
+    };
+    std::int64_t a = inUnit(roundings_, roundingsShift_);
+    std::int64_t b = inUnit(count, shift);
+    roundingsShift_ = unit;
+    while (a > kMaxRoundings - b) {
+        a = a / 2 + 1;
+        b = b / 2 + 1;
+        ++roundingsShift_;
+    }
+    roundings_ = a + b;
+}
+
+Evaluation::BoundBefore Evaluation::StartOwnBound() {
+    const BoundBefore before{bounded_, OwnBoundSoFar(), unflaggedRounding_};
+    bounded_ = true;
+    roundings_ = 0;
+    roundingsShift_ = 0;
+    zerosHeld_ = true;
+    mpfr_clear_inexflag();
+    unflaggedRounding_ = false;
+    return before;
+}
+
+Evaluation::OwnBound Evaluation::OwnBoundSoFar() const {
+    return {bounded_ ? roundings_ : -1, roundingsShift_, zerosHeld_, RoundedSoFar()};
+}
+
+void Evaluation::JoinOwnBound(const BoundBefore& before, const OwnBound& own) {
+    bounded_ = before.bounded;
+    roundings_ = before.own.roundings;
+    roundingsShift_ = before.own.roundingsShift;
+    zerosHeld_ = before.own.zerosHeld && own.zerosHeld;
+    // Rounded before, or in the definition: MPFR's flag says it for both.
+    unflaggedRounding_ = before.unflagged;
+    if (before.own.rounded || own.rounded)
+        mpfr_set_inexflag();
+    if (own.roundings < 0)
+        Unbounded();
+    else
+        AddRoundings(own.roundings, own.roundingsShift);
+    partBounds_.Lose();
+}
+
 namespace {
 
 // |z| rounded up (down with `down`) at a few bits.

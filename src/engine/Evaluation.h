@@ -382,6 +382,27 @@ private:
                            std::int32_t precision);
     // A step the error bound does not cover.
     void Unbounded() { bounded_ = false; }
+    // Adds roundings counted apart (a definition's own) to the count: the
+    // values of each part of the pass err by no more than the sum.
+    void AddRoundings(std::int64_t count, std::int64_t shift);
+    // A definition's value joins the pass with its own count: the count and
+    // 0 parts held before it, and what its evaluation or its filed outcome
+    // (`outcome`) counted; a part's own count no longer holds.
+    struct OwnBound {
+        std::int64_t roundings = -1;
+        std::int64_t roundingsShift = 0;
+        bool zerosHeld = false;
+        bool rounded = true;
+    };
+    struct BoundBefore {
+        bool bounded;
+        OwnBound own;
+        bool unflagged;
+    };
+    BoundBefore StartOwnBound();
+    // The bound counted since StartOwnBound.
+    OwnBound OwnBoundSoFar() const;
+    void JoinOwnBound(const BoundBefore& before, const OwnBound& own);
     // An operation with several values took its branch: `count` of them, 0
     // where that is not known.
     void NoteBranchCall(std::uint64_t count) {

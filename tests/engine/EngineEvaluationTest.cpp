@@ -1077,7 +1077,7 @@ TEST_F(EngineEvaluationTest, APrecisionBeyondTheMaximumFails) {
     EXPECT_FALSE(Run(R, u"1/3", CCalcEngine::kMaxResultPrecision).IsFailed());
 }
 
-TEST_F(EngineEvaluationTest, AResultIsEvaluatedOnceMoreAndOneThatCancelledUntilItSettles) {
+TEST_F(EngineEvaluationTest, AVariablesBoundSparesTheCheckAndOneThatCancelledSettles) {
     // Each evaluation of the variable files its value and tells its formula.
     DefineVariable(0, u"v", u"sqrt(2)");
     auto valueStores = [&] {
@@ -1090,11 +1090,59 @@ TEST_F(EngineEvaluationTest, AResultIsEvaluatedOnceMoreAndOneThatCancelledUntilI
     valueStores();
     ParserExpression plain = Run(R, u"v*v + 1");
     EXPECT_EQ(Shown(plain, R), Rounded(u"3", 15));
-    // At the working precision and once at a higher one.
-    EXPECT_EQ(valueStores(), 4);
+    // Its own error bound joins the formula's: evaluated once.
+    EXPECT_EQ(valueStores(), 2);
     ParserExpression cancelled = Run(R, u"v*v - 2");
     EXPECT_TRUE(cancelled.GetRealValue(15).IsZero());
     EXPECT_GT(valueStores(), 4);
+}
+
+// A user variable's own error bound joins its users': a formula of
+// variables shows its first evaluation's digits where the bound vouches for
+// them, however often a variable is read (mpmath's digits); one that lies
+// within the bound's reach of a rounding boundary, or cancels, is still left
+// to the check.
+TEST_F(EngineEvaluationTest, AVariablesBoundJoinsTheFormulasThatReadIt) {
+    DefineVariable(0, u"v", u"exp(sin(1))");
+    DefineVariable(1, u"w", u"ln(1.5 + sin(0.3))");
+    DefineVariable(2, u"u", u"exp(0.5) + j*ln(2)");
+    struct Case {
+        NumberType type;
+        const char16_t* text;
+        std::int32_t precision;
+        bool once;
+        const char16_t* re;
+        const char16_t* im = nullptr;
+    };
+    const Case cases[] = {
+        {R, u"v*w", 15, true, u"1.357753286404009897449907297173524955741"},
+        {R, u"v*w*0.999999999999996392982468657488675731302864753528296785973656", 15, false,
+         u"1.35775328640400500001"},
+        {R, u"v*w*1.00000000000000000000000000000000000000000000000002691554692", 50, false,
+         u"1.357753286404009897449907297173524955740862542642950000999995376530974"},
+        {R, u"v*v*v - v", 50, true,
+         u"10.16378786598301933883430121845273774970238307727004286004324016525467"},
+        {C, u"u*u - 1", 15, true, u"1.237828814540843810693184945025997526027",
+         u"2.28561300063000838538344711074473212114"},
+        {R, u"v - exp(sin(1))", 15, false, u"0"},
+    };
+    std::int32_t key = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
+        const std::int64_t before = engine_->ConfirmingEvaluations();
+        ParserExpression r =
+            Run(Expression(c.type, c.text, c.precision, kNotationDecimal, ANGLE_RADIANS, ++key));
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_EQ(engine_->ConfirmingEvaluations() == before, c.once);
+        if (c.type == R) {
+            EXPECT_EQ(Shown(r, R, c.precision), Rounded(c.re, c.precision));
+            continue;
+        }
+        const ComplexList values = r.GetShownComplexValues(c.precision);
+        ASSERT_EQ(values.GetCount(), 1);
+        EXPECT_EQ(Rounded(values.GetAt(0).RealPart(), c.precision), Rounded(c.re, c.precision));
+        EXPECT_EQ(Rounded(values.GetAt(0).ImagPart(), c.precision), Rounded(c.im, c.precision));
+    }
 }
 
 TEST_F(EngineEvaluationTest, MessagesOfOneEvaluation) {
