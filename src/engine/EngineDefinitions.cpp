@@ -176,15 +176,21 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
     const std::int32_t depth = depth_;
     const std::int32_t definitionDepth = definitionDepth_;
     // Its own error bound, counted from none, so that a later use of the
-    // filed value adds the same.
-    const BoundBefore bound = StartOwnBound();
+    // filed value adds the same; exact types need none.
+    constexpr bool kFloating = EngineNumber<Number>::kFloating;
+    const std::optional<BoundBefore> bound =
+        kFloating ? std::optional{StartOwnBound()} : std::nullopt;
+    if (!kFloating)
+        OpaqueValue();
     auto join = [&] {
-        const OwnBound own = OwnBoundSoFar();
-        outcome.roundings = own.roundings;
-        outcome.roundingsShift = own.roundingsShift;
-        outcome.zerosHeld = own.zerosHeld;
-        outcome.rounded = own.rounded;
-        JoinOwnBound(bound, own);
+        if (bound) {
+            const OwnBound own = OwnBoundSoFar();
+            outcome.roundings = own.roundings;
+            outcome.roundingsShift = own.roundingsShift;
+            outcome.zerosHeld = own.zerosHeld;
+            outcome.rounded = own.rounded;
+            JoinOwnBound(*bound, own);
+        }
         outcome.literalBits = std::exchange(literalBits_, std::max(literalBits, literalBits_));
         outcome.passLiteralBits =
             std::exchange(passLiteralBits_, std::max(passLiteralBits, passLiteralBits_));
@@ -226,8 +232,11 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
 template <typename Number>
 Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
                                     const DefinitionMemo::Outcome& outcome) {
-    JoinOwnBound(StartOwnBound(),
-                 {outcome.roundings, outcome.roundingsShift, outcome.zerosHeld, outcome.rounded});
+    if constexpr (EngineNumber<Number>::kFloating)
+        JoinOwnBound(StartOwnBound(), {outcome.roundings, outcome.roundingsShift, outcome.zerosHeld,
+                                       outcome.rounded});
+    else
+        OpaqueValue();
     engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, window);
     literalBits_ = std::max(literalBits_, outcome.literalBits);
     passLiteralBits_ = std::max(passLiteralBits_, outcome.passLiteralBits);

@@ -766,6 +766,7 @@ bool Evaluation::ComplexVouchedFor(const Complex& z, const PassBound& bound,
     // A pass that rounded nothing shows exact arithmetic's digits.
     if (bound.exact)
         return true;
+    const std::array<Reach, 2> reaches = PartReaches(z, bound, bits);
     for (std::size_t k = 0; k < 2; ++k) {
         const Real& part = k == 0 ? z.RealPart() : z.ImagPart();
         if (part.IsZero()) {
@@ -775,7 +776,7 @@ bool Evaluation::ComplexVouchedFor(const Complex& z, const PassBound& bound,
             continue;
         }
         // A part the reach spans 0 across never rounds alike.
-        if (!digitsCheck_.HoldsWithin(part, PartReach(z, bound, k, bits), precision))
+        if (!digitsCheck_.HoldsWithin(part, reaches[k], precision))
             return false;
     }
     return true;
@@ -783,16 +784,20 @@ bool Evaluation::ComplexVouchedFor(const Complex& z, const PassBound& bound,
 
 // A part's own count may bound it closer than the modulus's; a reach that
 // holds, holds every shorter one, so the shorter of the two alone counts.
-Reach Evaluation::PartReach(const Complex& z, const PassBound& bound, std::size_t k,
-                            std::int32_t bits) {
+std::array<Reach, 2> Evaluation::PartReaches(const Complex& z, const PassBound& bound,
+                                             std::int32_t bits) {
     const Reach distance = ModulusReach(z, 2 * static_cast<long double>(bound.roundings) + 2,
                                         bound.roundingsShift - bits);
-    if (const long double count = bound.partRoundings[k]; count >= 0) {
-        const Reach own = Reach::Scaled(k == 0 ? z.RealPart() : z.ImagPart(), 2 * count + 2, -bits);
-        if (own.Below(distance))
-            return own;
+    std::array<Reach, 2> reaches{distance, distance};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const Real& part = k == 0 ? z.RealPart() : z.ImagPart();
+        if (const long double count = bound.partRoundings[k]; count >= 0 && !part.IsZero()) {
+            const Reach own = Reach::Scaled(part, 2 * count + 2, -bits);
+            if (own.Below(distance))
+                reaches[k] = own;
+        }
     }
-    return distance;
+    return reaches;
 }
 
 namespace {
@@ -828,14 +833,16 @@ std::int32_t Evaluation::DigitsTheBoundAsks(const Attempt<Values>& attempt,
             if (bound.roundings < 0 || !mpfr_number_p(z.RealPart().Mpfr()) ||
                 !mpfr_number_p(z.ImagPart().Mpfr()))
                 return 0;
-            for (std::size_t k = 0; k < 2 && !bound.exact; ++k) {
+            if (bound.exact)
+                continue;
+            const std::array<Reach, 2> reaches = PartReaches(z, bound, attempt.bits);
+            for (std::size_t k = 0; k < 2; ++k) {
                 const Real& part = k == 0 ? z.RealPart() : z.ImagPart();
                 if (part.IsZero())
                     continue;
                 if (AtFloorIn(attempt, 2 * static_cast<std::size_t>(i) + k))
                     return 0;
-                beyond = std::max(
-                    beyond, BitsBeyond(part, PartReach(z, bound, k, attempt.bits), precision));
+                beyond = std::max(beyond, BitsBeyond(part, reaches[k], precision));
             }
         }
     } else {

@@ -368,10 +368,10 @@ private:
     template <typename Values>
     bool VouchedFor(const Attempt<Values>& attempt, std::int32_t precision);
     bool ComplexListVouchedFor(const Attempt<ComplexList>& attempt, std::int32_t precision);
-    // The reach of a value's part under its pass's bound: the shorter of the
-    // modulus's and the part's own.
-    static Reach PartReach(const Complex& z, const PassBound& bound, std::size_t k,
-                           std::int32_t bits);
+    // The reach of each part of a value under its pass's bound: the shorter
+    // of the modulus's and the part's own.
+    static std::array<Reach, 2> PartReaches(const Complex& z, const PassBound& bound,
+                                            std::int32_t bits);
     // The digits at which the same counts of roundings would vouch for every
     // part shown; 0 where they cannot tell (no bound, a residue at a sum's
     // floor, an argument not resolved).
