@@ -687,13 +687,7 @@ bool Evaluation::VouchedFor(const Attempt<Values>& attempt, std::int32_t precisi
             return true;
         if (!mpfr_regular_p(value.Mpfr()))
             return false;
-        // Each rounding errs by at most 2^-working relatively, and the
-        // errors before it grow by as little again: twice their count bounds
-        // them all.
-        const Reach distance =
-            Reach::Scaled(value, 2 * static_cast<long double>(attempt.roundings) + 2,
-                          attempt.roundingsShift - attempt.bits);
-        return digitsCheck_.HoldsWithin(value, distance, precision);
+        return digitsCheck_.HoldsWithin(value, RealReach(attempt), precision);
     }
 }
 
@@ -782,6 +776,13 @@ bool Evaluation::ComplexVouchedFor(const Complex& z, const PassBound& bound,
     return true;
 }
 
+// Each rounding errs by at most 2^-working relatively, and the errors before
+// it grow by as little again: twice their count bounds them all.
+Reach Evaluation::RealReach(const Attempt<Real>& attempt) {
+    return Reach::Scaled(*attempt.values, 2 * static_cast<long double>(attempt.roundings) + 2,
+                         attempt.roundingsShift - attempt.bits);
+}
+
 // A part's own count may bound it closer than the modulus's; a reach that
 // holds, holds every shorter one, so the shorter of the two alone counts.
 std::array<Reach, 2> Evaluation::PartReaches(const Complex& z, const PassBound& bound,
@@ -849,11 +850,7 @@ std::int32_t Evaluation::DigitsTheBoundAsks(const Attempt<Values>& attempt,
         const Real& value = *attempt.values;
         if (attempt.roundings < 0 || !mpfr_regular_p(value.Mpfr()) || AtFloorIn(attempt, 0))
             return 0;
-        beyond =
-            BitsBeyond(value,
-                       Reach::Scaled(value, 2 * static_cast<long double>(attempt.roundings) + 2,
-                                     attempt.roundingsShift - attempt.bits),
-                       precision);
+        beyond = BitsBeyond(value, RealReach(attempt), precision);
     }
     if (!(beyond > 0) || beyond > kPrecisionLimitBits)
         return 0;

@@ -250,10 +250,9 @@ Number Evaluation::SumOrProduct(bool product) {
                 // roundings left.
                 std::array<bool, 2> made{};
                 std::optional<Complex> before;
-                const bool rounded = RoundedSoFar();
                 if constexpr (std::is_same_v<Number, Complex>) {
                     made = PartsMade(acc, term, product);
-                    if (!product && rounded && bounded_)
+                    if (!product && RoundedSoFar() && bounded_)
                         before = acc;
                 }
                 Accumulate(acc, term, product);

@@ -368,6 +368,8 @@ private:
     template <typename Values>
     bool VouchedFor(const Attempt<Values>& attempt, std::int32_t precision);
     bool ComplexListVouchedFor(const Attempt<ComplexList>& attempt, std::int32_t precision);
+    // The reach of a Real pass's value under its bound.
+    static Reach RealReach(const Attempt<Real>& attempt);
     // The reach of each part of a value under its pass's bound: the shorter
     // of the modulus's and the part's own.
     static std::array<Reach, 2> PartReaches(const Complex& z, const PassBound& bound,
