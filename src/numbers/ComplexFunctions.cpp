@@ -504,9 +504,24 @@ Complex FarSechOrCsch(const Complex& z, AngleMeasure a, bool cosecant) {
 
 // Branch k of the n-th root whose modulus is e, of a number whose argument
 // is t; `turn` is a whole turn at t's precision.
+// t plus the whole turns, exact where the sum's growth can keep it. An angle
+// whose leading bit lies below the last bit that growth keeps beside the
+// turns is no part of their sum: the turns alone are, at their own
+// precision, not a rounding at the ceiling whose tens of thousands of bits
+// the cosine and sine would then be computed to.
+Real AngleWithTurns(const Real& t, const Real& turns) {
+    if (!t.IsZero() && !turns.IsZero()) {
+        const std::int64_t start = std::max(t.GetPrecisionBits(), turns.GetPrecisionBits()) + 1;
+        const std::int64_t gap = std::int64_t{mpfr_get_exp(turns.Mpfr())} - mpfr_get_exp(t.Mpfr());
+        if (gap > LastGrowthStep(start) + 1)
+            return turns;
+    }
+    return t + turns;
+}
+
 Complex RootBranch(const Real& e, const Real& t, const Real& turn, std::int32_t index,
                    std::int32_t k, AngleMeasure a, std::int32_t sourceBits) {
-    const Real angle = (t + turn * k) / index;
+    const Real angle = AngleWithTurns(t, turn * k) / index;
     return Polar(e, angle, a, sourceBits);
 }
 
@@ -517,8 +532,8 @@ Complex HugeIndexRoot(const Complex& z, const Real& n, AngleMeasure a, BranchSel
     const auto k = TakeBranch(selector, kMostBranches);
     const Real e = Root(Abs(z), n);
     const Real t = Arg(z, a);
-    const Real angle = (t + QuarterTurns(4, a, t.GetPrecisionBits()) *
-                                Real(t.GetPrecisionBits(), static_cast<double>(k))) /
+    const Real angle = AngleWithTurns(t, QuarterTurns(4, a, t.GetPrecisionBits()) *
+                                             Real(t.GetPrecisionBits(), static_cast<double>(k))) /
                        n;
     return Polar(e, angle, a, z.GetPrecisionBits());
 }

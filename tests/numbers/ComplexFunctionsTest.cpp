@@ -224,6 +224,22 @@ TEST(ComplexFunctionsTest, BranchesThatAreWholeNumbersComeOutExact) {
     }
 }
 
+// A branch adds whole turns to the argument; one far below every bit their
+// sum could keep leaves the turns alone, in every measure.
+TEST(ComplexFunctionsTest, RootBranchesOfAnArgumentFarBelowTheTurns) {
+    for (const AngleMeasure a : kMeasures) {
+        Real far(64, 1);
+        mpfr_mul_2si(far.Mpfr(), far.Mpfr(), -200000, MPFR_RNDN);
+        for (BranchSelector k = 1; k < 3; ++k) {
+            BranchSelector selector = k;
+            const Complex r = Root(Complex(Real(64, 1), far), Complex(64, 3), a, &selector);
+            // mpmath: -1/2 and sqrt(3)/2.
+            EXPECT_TRUE(NearValue(r.RealPart(), "-0.5", 1e-18)) << a;
+            EXPECT_TRUE(NearValue(Abs(r.ImagPart()), "0.8660254037844386467637232", 1e-18)) << a;
+        }
+    }
+}
+
 TEST(ComplexFunctionsTest, EnumerationListsEveryBranchOnce) {
     const auto sqrtMinus4 =
         AllValues([](BranchSelector* s) { return Sqrt(Complex(53, -4), ANGLE_RADIANS, s); });
