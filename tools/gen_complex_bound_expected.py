@@ -77,6 +77,11 @@ CASES = [
     ("root(2*j, 2) - 1 - j", 0, (15, 50), lambda: [mpc(0), mpc(-2, -2)]),
     ("root(3+4*j, 3) + root(3+4*j, 3)", 0, (15,),
      lambda: [a + b for a in roots(mpc(3, 4), 3) for b in roots(mpc(3, 4), 3)]),
+    # Whole powers by squaring: exact where the parts' powers are, a 0 part
+    # among them; a part far below the other kept to its own digits.
+    ("pow(1+j, 2)", 0, (15,), lambda: [2 * J]),
+    ("pow(3+4*j, 3) + 117", 1, (15, 50), lambda: [44 * J]),
+    ("pow(1 + j/%s, 3)" % TINY, 0, (15, 50), lambda: [(1 + J / mpf(TINY)) ** 3]),
     # A product whose imaginary part cancels: sqrt(1+j) sqrt(1-j) = sqrt 2.
     ("root(1+j, 2)*root(1-j, 2)", 0, (15, 50),
      lambda: products(roots(mpc(1, 1), 2), roots(mpc(1, -1), 2))),
@@ -143,6 +148,8 @@ FUNCTION_CHAINS = [
                                               for s in (1, -1)]),
     ("arcosh(ln(5) + 0.5*j)", 0, lambda u: [s * mpmath.acosh(mpc(mp.log(5), "0.5"))
                                              for s in (1, -1)]),
+    ("pow(ln(2) + j, 5) - pow(exp(0.25*j), 12)", 0,
+     lambda u: [mpmath.power(mpc(mp.log(2), 1), 5) - mpmath.exp(mpc(0, 3))]),
     ("pow(ln(2) + j, exp(0.5) - j)", 0,
      lambda u: [mpmath.power(mpc(mp.log(2), 1), mpc(mp.exp(mpf("0.5")), -1))]),
     ("log(3+j, ln(5) - 2*j)", 2, lambda u: [mpmath.log(mpc(mp.log(5), -2)) / mpmath.log(mpc(3, 1))]),

@@ -157,6 +157,12 @@ CASES = [
     (C, "pow(exp(j), j)", 0, (15,), lambda: mpc(mpmath.exp(-1))),
     (C, "exp(ln(11)) - 11", 0, (50,), lambda: mpc(0)),
     (C, "pow(0, 1.5+j)", 0, (15,), lambda: mpc(0)),
+    # A whole power of a value whose real part lies far below the other:
+    # the product of seven factors keeps its digits, a power through ln z
+    # left a residue that the check could only settle to 0.
+    (C, "pow(sinh(j) - exp(-712351.88146333 + 0.000004075352161722608*j), 7)", 0, (15, 50),
+     lambda: mpmath.fprod([mpmath.sinh(mpc(0, 1)) -
+                           mpmath.exp(mpc("-712351.88146333", "0.000004075352161722608"))] * 7)),
     (C, "root(0.00247, 34927945070138200000000)", 0, (15,),
      lambda: root_branches(mpf("0.00247"), mpf(34927945070138200000000), RESULTS)),
     # Multi-valued sums and products: 2^41 and 2^26 choices of branch that

@@ -385,6 +385,23 @@ const Callback& CallbackOf(const Evaluation::BuiltinCall& function) {
     return *callback;
 }
 
+// Whether a call's own steps rounded: MPFR's inexact flag, cleared for the
+// call and raised again after it where it was up before.
+class InexactFlagOfCall {
+public:
+    InexactFlagOfCall() : before_(mpfr_inexflag_p() != 0) { mpfr_clear_inexflag(); }
+    ~InexactFlagOfCall() {
+        if (before_)
+            mpfr_set_inexflag();
+    }
+    InexactFlagOfCall(const InexactFlagOfCall&) = delete;
+    InexactFlagOfCall& operator=(const InexactFlagOfCall&) = delete;
+    bool Rounded() const { return mpfr_inexflag_p() != 0; }
+
+private:
+    bool before_;
+};
+
 }  // namespace
 
 namespace {
@@ -516,7 +533,9 @@ long double Evaluation::NoteComplexFunction(Condition condition, FastChange f, c
 
 long double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex& a,
                                               const Complex& b, const Complex& value,
-                                              const std::array<bool, 2>& exact) {
+                                              const std::array<bool, 2>& exact, bool exactPower) {
+    if (exactPower)
+        return 1;
     const bool power = condition == Condition::Power;
     // An argument cut to what the call needs was rounded once more, as the
     // count's first rounding below holds: the exact flags of its parts are
@@ -830,16 +849,30 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                 const Complex& offAxis = a.ImagPart().IsZero() ? b : a;
                 // No lambda: a structured binding cannot be captured everywhere.
                 Complex value = Placeholder<Complex>();
-                if (tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED) {
-                    NoteBranchCall(0);
-                    value = CallbackOf<ComplexBinaryBranchFunction>(function)(
-                        a, b, GetAngleMeasure(), &branch_);
-                } else {
-                    value = CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
+                // A whole power of exact arguments whose own steps rounded
+                // nothing is exact arithmetic's value, its 0 parts included
+                // ((1+j)^2 is 2j). A root's branches may come from its memo
+                // with no flag: only whole powers are taken so.
+                bool callRounded = true;
+                {
+                    const InexactFlagOfCall flag;
+                    if (tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED) {
+                        NoteBranchCall(0);
+                        value = CallbackOf<ComplexBinaryBranchFunction>(function)(
+                            a, b, GetAngleMeasure(), &branch_);
+                    } else {
+                        value =
+                            CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
+                    }
+                    callRounded = flag.Rounded();
                 }
-                magnitudes.Carry(a, b, value,
-                                 NoteComplexPowerOrLog(function.condition, a, b, value, exact));
-                NoteZeroParts(value, OnAxis(a) && OnAxis(b));
+                const bool exactPower = function.condition == Condition::Power && !callRounded &&
+                                        exact[0] && exact[1] && !cut && b.ImagPart().IsZero() &&
+                                        b.RealPart().IsInteger();
+                magnitudes.Carry(
+                    a, b, value,
+                    NoteComplexPowerOrLog(function.condition, a, b, value, exact, exactPower));
+                NoteZeroParts(value, (OnAxis(a) && OnAxis(b)) || exactPower);
                 return CutChecked(cut, offAxis, std::move(value));
             } else if constexpr (std::is_same_v<Number, Real>) {
                 if (tag != SIGNATURE_TWO_ARGUMENTS)

@@ -476,9 +476,11 @@ private:
     // The same of a Complex two-argument built-in of a and b that gave
     // `value`: a power or logarithm is bounded as the Real one where it is
     // that, a power by the exact reciprocal of a whole number as that root,
-    // and by the Complex condition elsewhere unless a 0 part may be a snap.
+    // and by the Complex condition elsewhere unless a 0 part may be a snap;
+    // a whole power that rounded nothing (`exactPower`) adds nothing.
     long double NoteComplexPowerOrLog(Condition condition, const Complex& a, const Complex& b,
-                                      const Complex& value, const std::array<bool, 2>& exact);
+                                      const Complex& value, const std::array<bool, 2>& exact,
+                                      bool exactPower);
     // The error bound's note of a Real two-argument built-in of a and b;
     // `exact` tells which of them held no rounding.
     long double NoteConditioned(Condition condition, const Real& a, const Real& b,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include "numbers/ErrorCodes.h"
@@ -580,6 +581,54 @@ Complex LogBase(const Complex& base, const Complex& x, AngleMeasure) {
     return lnX / Ln(base, ANGLE_RADIANS);
 }
 
+namespace {
+
+constexpr std::int32_t kMostSquaredPower = 1 << 16;
+
+// z^n for a whole 1 <= n <= kMostSquaredPower, by squaring and multiplying
+// with each part of each step correctly rounded at bits that hold the
+// steps' errors far below the last of p bits: exact where the powers of
+// exact parts are ((1+j)^2 is 2j, with no residue of a logarithm's
+// rounding), and otherwise within a rounding or two of z^n's modulus.
+// Nothing where a step leaves MPFR's range, for exp(n ln z) to report.
+std::optional<Complex> PowerBySquaring(const Complex& z, std::int32_t n, std::int32_t p) {
+    const int steps = std::bit_width(static_cast<unsigned long>(n));
+    const auto bits = static_cast<mpfr_prec_t>(p + 2 * steps + 8);
+    const mpfr_flags_t saved = mpfr_flags_save();
+    mpfr_flags_clear(MPFR_FLAGS_ALL);
+    Real x(z.RealPart()), y(z.ImagPart()), u(static_cast<std::int32_t>(bits)),
+        v(static_cast<std::int32_t>(bits));
+    x.SetPrecisionBits(static_cast<std::int32_t>(bits));
+    y.SetPrecisionBits(static_cast<std::int32_t>(bits));
+    const Real& a = z.RealPart();
+    const Real& b = z.ImagPart();
+    for (int bit = steps - 2; bit >= 0; --bit) {
+        // (x + jy)^2 = x^2 - y^2 + j 2xy
+        mpfr_fmms(u.Mpfr(), x.Mpfr(), x.Mpfr(), y.Mpfr(), y.Mpfr(), MPFR_RNDN);
+        mpfr_mul(v.Mpfr(), x.Mpfr(), y.Mpfr(), MPFR_RNDN);
+        mpfr_mul_2ui(v.Mpfr(), v.Mpfr(), 1, MPFR_RNDN);
+        std::swap(x, u);
+        std::swap(y, v);
+        if ((static_cast<unsigned long>(n) >> bit & 1U) != 0) {
+            mpfr_fmms(u.Mpfr(), x.Mpfr(), a.Mpfr(), y.Mpfr(), b.Mpfr(), MPFR_RNDN);
+            mpfr_fmma(v.Mpfr(), x.Mpfr(), b.Mpfr(), y.Mpfr(), a.Mpfr(), MPFR_RNDN);
+            std::swap(x, u);
+            std::swap(y, v);
+        }
+    }
+    const bool left = mpfr_flags_test(MPFR_FLAGS_OVERFLOW | MPFR_FLAGS_UNDERFLOW | MPFR_FLAGS_NAN |
+                                      MPFR_FLAGS_ERANGE) != 0;
+    const bool inexact = mpfr_inexflag_p() != 0;
+    mpfr_flags_restore(saved, MPFR_FLAGS_ALL);
+    if (left)
+        return std::nullopt;
+    if (inexact)
+        mpfr_set_inexflag();
+    return Rounded(Complex(std::move(x), std::move(y)), p);
+}
+
+}  // namespace
+
 Complex Pow(const Complex& z, const Complex& w, AngleMeasure a, BranchSelector* selector) {
     // 0 to a power whose real part is positive is 0, whatever its imaginary
     // part: no logarithm of 0 is needed.
@@ -597,6 +646,13 @@ Complex Pow(const Complex& z, const Complex& w, AngleMeasure a, BranchSelector* 
         Real im(w.GetPrecisionBits());
         im.SetMeasure(re.GetMeasure());
         return Complex(std::move(re), std::move(im));
+    }
+    if (IsPlainReal(w) && w.RealPart().IsInteger() && w.RealPart() >= 1 &&
+        !(w.RealPart() > kMostSquaredPower) && IsDimensionless(z.RealPart().GetMeasure()) &&
+        IsDimensionless(z.ImagPart().GetMeasure())) {
+        const std::int32_t p = std::max(z.GetPrecisionBits(), w.GetPrecisionBits());
+        if (auto power = PowerBySquaring(z, w.RealPart().ToLong(), p))
+            return std::move(*power);
     }
     // exp(w ln z): ln z's error times |w ln z| becomes the relative error of
     // the power, so ln z takes guard bits beyond that size (j to a power of

@@ -399,6 +399,11 @@ TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
         {u"pow(2.5, ln(3))", 15, true},
         {u"pow(ln(2) + j, exp(0.5) - j)", 15, true},
         {u"pow(3 - 2*j, 7)", 50, true},
+        // A whole power of exact parts that rounded nothing, its 0 part
+        // included.
+        {u"pow(1+j, 2)", 15, true},
+        {u"pow(1+j, 2) - 2*j", 50, true},
+        {u"pow(0.5 + 0.25*j, 7)", 15, true},
         {u"ln(3000 - 6517*j)", 15, true},
         {u"arcsin(2+j)", 15, true},
         {u"arcsin(2+j) + arctan(1 - 3*j)", 50, true, ANGLE_GRADS},

@@ -208,6 +208,12 @@ TEST(ComplexFunctionsTest, BranchesThatAreWholeNumbersComeOutExact) {
          0, -1, 0, 0},
         {"j^2", [](auto b, auto a, auto s) { return Pow(Complex(b, 0, 1), Complex(b, 2), a, s); },
          0, -1, 0, 0},
+        {"(1+j)^2",
+         [](auto b, auto a, auto s) { return Pow(Complex(b, 1, 1), Complex(b, 2), a, s); }, 0, 0, 2,
+         0},
+        {"(3+4j)^3",
+         [](auto b, auto a, auto s) { return Pow(Complex(b, 3, 4), Complex(b, 3), a, s); }, 0, -117,
+         44, 0},
     };
     for (const auto& c : cases) {
         for (const std::int32_t bits : {DigitsToBits(3), 53, 64, 100, 333}) {
