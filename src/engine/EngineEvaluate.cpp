@@ -162,11 +162,10 @@ std::uint64_t Evaluation::BothPassesMark() const {
 Evaluation::Alone Evaluation::ComputeAlone() {
     if (Current().GetKind() != EXPRESSION_RESULT)
         return Alone::NotTried;
-    if (numberType_ != NUMBER_TYPE_REAL && numberType_ != NUMBER_TYPE_INTEGER &&
-        numberType_ != NUMBER_TYPE_RATIONAL)
+    const bool floating = numberType_ == NUMBER_TYPE_REAL || numberType_ == NUMBER_TYPE_COMPLEX;
+    if (!floating && numberType_ != NUMBER_TYPE_INTEGER && numberType_ != NUMBER_TYPE_RATIONAL)
         return Alone::NotTried;
-    if (numberType_ == NUMBER_TYPE_REAL &&
-        Current().GetPrecision() > CCalcEngine::kMaxResultPrecision)
+    if (floating && Current().GetPrecision() > CCalcEngine::kMaxResultPrecision)
         return Alone::NotTried;
     SetPassPrecision();
     if (numberType_ != NUMBER_TYPE_INTEGER) {
@@ -183,6 +182,12 @@ Evaluation::Alone Evaluation::ComputeAlone() {
                 Real value = ComputeReal();
                 computingAlone_ = false;
                 StoreResultReal(std::move(value));
+                break;
+            }
+            case NUMBER_TYPE_COMPLEX: {
+                ComplexList values = ComputeComplex();
+                computingAlone_ = false;
+                StoreResultComplexList(std::move(values));
                 break;
             }
             case NUMBER_TYPE_INTEGER: {

@@ -26,8 +26,8 @@ protected:
         engine_->SetComputingAlone(alone);
         const ParserExpression r = Run(Expression(type, text, precision, notation));
         engine_->SetComputingAlone(true);
-        const Outcome out =
-            test::OutcomeOf(r, type, type == NUMBER_TYPE_REAL ? precision + 4 : precision);
+        const bool floating = type == NUMBER_TYPE_REAL || type == NUMBER_TYPE_COMPLEX;
+        const Outcome out = test::OutcomeOf(r, type, floating ? precision + 4 : precision);
         EXPECT_FALSE(out.missing);
         return out;
     }
@@ -76,6 +76,23 @@ TEST_F(ComputingAloneTest, EveryOutcomeAsBothPassesGiveIt) {
                 ExpectAlike(type, text, 0);
             }
         }
+    }
+    // Complex results, their lists of values and the passes a branch takes.
+    const char16_t* const complexTexts[] = {u"root(3+4*j, 3)",
+                                            u"pow(1+j, 2)",
+                                            u"sqrt(-4) + 1",
+                                            u"exp(j*pi)",
+                                            u"ln(j) - x",
+                                            u"sum(n, 1, 3, root(n*j, 2))",
+                                            u"root(j, 2) + root(j, 3)",
+                                            u"1/(j-j)",
+                                            u"sqrt(j",
+                                            u"root(-8, 3) 2)",
+                                            u"5 km*j",
+                                            u"f[j]"};
+    for (const char16_t* text : complexTexts) {
+        ExpectAlike(NUMBER_TYPE_COMPLEX, text, 15);
+        ExpectAlike(NUMBER_TYPE_COMPLEX, text, 50);
     }
     // Integer literals in other notations.
     for (const char16_t* text : {u"ff+1", u"10/3", u"1g", u"x"}) {

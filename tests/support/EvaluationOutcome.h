@@ -6,6 +6,7 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -21,7 +22,7 @@ struct EvaluationOutcome {
     std::int32_t node = -1;
     std::int32_t position = -1;
     bool missing = false;  // no value filed under the key asked
-    std::string value;     // a Real's every bit, as hexadecimal digits and exponent
+    std::string value;     // every bit of a Real or of each part of each Complex value, in hex
     std::int32_t bits = 0;
     std::string measure;  // the units with their powers, and their category
 
@@ -49,16 +50,28 @@ inline EvaluationOutcome OutcomeOf(const ParserExpression& r, NumberType type, s
         out.position = r.GetErrorPosition();
         return out;
     }
+    auto bitsOf = [&out](const Real& value) {
+        char* digits = nullptr;
+        mpfr_asprintf(&digits, "%Ra", value.Mpfr());
+        out.value += std::string(digits) + " ";
+        mpfr_free_str(digits);
+        out.bits = std::max(out.bits, value.GetPrecisionBits());
+    };
     if (type == NUMBER_TYPE_REAL) {
         const Real* value = r.FindRealValue(key);
         out.missing = value == nullptr;
         if (out.missing)
             return out;
-        char* digits = nullptr;
-        mpfr_asprintf(&digits, "%Ra", value->Mpfr());
-        out.value = digits;
-        mpfr_free_str(digits);
-        out.bits = value->GetPrecisionBits();
+        bitsOf(*value);
+    } else if (type == NUMBER_TYPE_COMPLEX) {
+        const ComplexList* values = r.FindComplexValues(key);
+        out.missing = values == nullptr;
+        if (out.missing)
+            return out;
+        for (std::int32_t i = 0; i < values->GetCount(); ++i) {
+            bitsOf(values->GetAt(i).RealPart());
+            bitsOf(values->GetAt(i).ImagPart());
+        }
     } else if (type == NUMBER_TYPE_INTEGER) {
         const Integer* value = r.FindIntegerValue(key);
         out.missing = value == nullptr;
