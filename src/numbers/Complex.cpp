@@ -109,7 +109,9 @@ Complex operator*(const Complex& z, const Complex& w) {
     const Real& b = z.ImagPart();
     const Real& c = w.RealPart();
     const Real& d = w.ImagPart();
-    return Complex(a * c - b * d, a * d + b * c);
+    // Both parts a difference rounded once: an exact sum of a product far
+    // below the other would grow to the growth ceiling's bits.
+    return Complex(a * c - b * d, a * d - (-(b * c)));
 }
 
 Complex operator/(const Complex& z, const Complex& w) {

@@ -312,9 +312,23 @@ Real ArSinhOf(const Real& x, std::int32_t bits) {
     return r;
 }
 
-// sqrt(1 + sign z) to guard bits, from the exact 1 + sign z.
+// c + sign z, sign and c each 1 or -1, with the real part rounded once at
+// `bits`: as good as the exact sum for a square root computed at those bits,
+// where the exact sum of a part far below or far above 1 would carry up to
+// the growth ceiling's bits into it.
+Complex UnitPlus(int c, int sign, const Complex& z, std::int32_t bits) {
+    Real re(std::max(bits, z.RealPart().GetPrecisionBits() + 1));
+    if (sign > 0)
+        mpfr_add_si(re.Mpfr(), z.RealPart().Mpfr(), c, MPFR_RNDN);
+    else
+        mpfr_si_sub(re.Mpfr(), c, z.RealPart().Mpfr(), MPFR_RNDN);
+    RequireNumber(re);
+    return Complex(std::move(re), sign > 0 ? z.ImagPart() : -z.ImagPart());
+}
+
+// sqrt(1 + sign z) to guard bits.
 Complex SqrtOfOnePlus(const Complex& z, int sign, std::int32_t bits) {
-    return PrincipalSqrt(1 + (sign > 0 ? z : -z), bits + kGuardBits);
+    return PrincipalSqrt(UnitPlus(1, sign, z, bits + 2 * kGuardBits), bits + kGuardBits);
 }
 
 // Re: the angle of (x, Re(s1 s2)); Im: asinh Im(conj(s1) s2), with
@@ -380,7 +394,8 @@ Complex ArcCosBranch(const Complex& z, AngleMeasure a, std::uint32_t k) {
 Complex ArCoshBranch(const Complex& z, AngleMeasure a, std::uint32_t k) {
     const std::int32_t bits = z.GetPrecisionBits();
     const std::int32_t working = bits + kGuardBits;
-    const Complex s3 = PrincipalSqrt(z + (-1), working), s4 = PrincipalSqrt(z + 1, working);
+    const Complex s3 = PrincipalSqrt(UnitPlus(-1, 1, z, working + kGuardBits), working),
+                  s4 = PrincipalSqrt(UnitPlus(1, 1, z, working + kGuardBits), working);
     const Real& e = s3.RealPart();
     const Real& f = s3.ImagPart();
     const Real& g = s4.RealPart();

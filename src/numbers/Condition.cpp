@@ -165,7 +165,7 @@ Real SquareFromOne(const Complex& z, bool plus) {
     Complex w = z;
     w.RealPart().SetPrecisionBits(bits);
     w.ImagPart().SetPrecisionBits(bits);
-    return Times(Modulus(w - one), Modulus(w + one));
+    return Times(Modulus(w - one), Modulus(w - (-one)));
 }
 
 // An upper bound of |ln z| for a nonzero z: |ln |z|| + pi, with a margin for

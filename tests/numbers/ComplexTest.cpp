@@ -81,6 +81,25 @@ TEST(ComplexTest, ExactOperandsGiveExactResults) {
     EXPECT_EQ(mpfr_cmp_d(halved.ImagPart().Mpfr(), 1.5), 0);
 }
 
+// Each part of a product is its two exact products' difference rounded once,
+// at the precision that holds either: a term far below the other leaves it
+// there, where an exact sum would carry tens of thousands of bits onward.
+TEST(ComplexTest, PartsFarApartKeepTheOperandsPrecision) {
+    Real tiny(64, 1);
+    mpfr_mul_2si(tiny.Mpfr(), tiny.Mpfr(), -200000, MPFR_RNDN);
+    const Complex z(Real(64, 3), tiny);
+    for (const Complex& w : {Complex(64, 1, 1), Complex(64, -1, 1), Complex(64, 1, -1)}) {
+        const Complex product = z * w;
+        EXPECT_LE(product.GetPrecisionBits(), 2 * 64 + 2);
+        EXPECT_EQ(
+            mpfr_cmp_si(product.RealPart().Mpfr(), 3 * mpfr_get_si(w.RealPart().Mpfr(), MPFR_RNDN)),
+            0);
+        EXPECT_EQ(
+            mpfr_cmp_si(product.ImagPart().Mpfr(), 3 * mpfr_get_si(w.ImagPart().Mpfr(), MPFR_RNDN)),
+            0);
+    }
+}
+
 TEST(ComplexTest, ExtremeIntegerPowersAreSafe) {
     const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     EXPECT_TRUE(IsExactly(Pow(Complex(53, -1), kMin), 1, 0));
