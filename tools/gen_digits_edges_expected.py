@@ -185,6 +185,10 @@ CASES = [
     (R, "coth(1000) - 1", 0, (15,), lambda: mpmath.coth(1000) - 1),
     (R, "tanh(1000) - 1", 0, (15,), lambda: mpmath.tanh(1000) - 1),
     (R, "ln(coth(1000))", 0, (15,), lambda: mpmath.log(mpmath.coth(1000))),
+    # Past the precision growth's ceiling, where coth and tanh are their sign
+    # at every step below it: no digit, never a 0.
+    (R, "coth(30000) - 1", 0, (15,), lambda: DIGITS_UNCONFIRMED),
+    (R, "tanh(-30000) + 1", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "ln(cos(pow(0.0000000000000000000000000109165017148382, 11)))", 0, (15, 50, 100),
      lambda: mpmath.log(mpmath.cos(mpf("1.09165017148382e-26") ** 11))),
     (R, "sin(pow(200000000000000000000000, 6))", 2, (50,),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "numbers/ErrorCodes.h"
 #include "numbers/NumbersInternal.h"
@@ -663,22 +664,37 @@ Real Cosh(const Real& x, AngleMeasure) {
     return Hyperbolic(mpfr_cosh, x);
 }
 
+namespace {
+
+// tanh x and coth x lie within 2e^(-2|x|) of their sign; of an x this far on
+// the side `sign` that is within half a unit of it at every step below the
+// growth ceiling, on the side Grow refines (coth above 1, tanh above -1):
+// Grow would take it at the last step, computing ever finer values of it on
+// the way. Nothing elsewhere.
+std::optional<Real> SignBeyondTheCeiling(const Real& x, int sign) {
+    RequireDimensionless(x);
+    const std::int64_t start = Bits(x);
+    const double far = 0.35 * static_cast<double>(GrowthCeiling(start) + 2);
+    if (!mpfr_number_p(x.Mpfr()) || mpfr_cmp_d(x.Mpfr(), sign * far) * sign <= 0)
+        return std::nullopt;
+    Real one(CheckedPrecisionBits(LastGrowthStep(start)));
+    mpfr_set_si(one.Mpfr(), sign, MPFR_RNDN);
+    // A rounded value, as Grow's would be: a 0 made of it is no exact one.
+    mpfr_set_inexflag();
+    return one;
+}
+
+}  // namespace
+
 Real Tanh(const Real& x, AngleMeasure) {
+    if (auto minusOne = SignBeyondTheCeiling(x, -1))
+        return std::move(*minusOne);
     return Hyperbolic(mpfr_tanh, x);
 }
 
 Real Coth(const Real& x, AngleMeasure) {
-    // 1 + 2/(e^2x - 1) of an x this large lies within half a unit of 1 at
-    // every step below the growth ceiling: Grow would take 1 at the last,
-    // computing ever finer values of 1 on the way.
-    RequireDimensionless(x);
-    const std::int64_t start = Bits(x);
-    if (mpfr_number_p(x.Mpfr()) &&
-        mpfr_cmp_d(x.Mpfr(), 0.35 * static_cast<double>(GrowthCeiling(start) + 2)) > 0) {
-        Real one(CheckedPrecisionBits(LastGrowthStep(start)));
-        mpfr_set_ui(one.Mpfr(), 1, MPFR_RNDN);
-        return one;
-    }
+    if (auto one = SignBeyondTheCeiling(x, 1))
+        return std::move(*one);
     return Hyperbolic(mpfr_coth, x);
 }
 

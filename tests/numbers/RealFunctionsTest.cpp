@@ -461,6 +461,15 @@ TEST(RealFunctionsTest, GrowthStopsAtTheCeilingInsteadOfHanging) {
         EXPECT_EQ(one.GetPrecisionBits(), 53 + 65535) << x;
         EXPECT_TRUE(one == 1) << x;
     }
+    // However soon it is known, a value rounded at the ceiling says it was
+    // rounded: 1 - 1 of it is no exact 0.
+    for (const auto& [f, x] : {std::pair{&Coth, "25000"}, std::pair{&Coth, "1e9"},
+                               std::pair{&Tanh, "-1e9"}, std::pair{&Tanh, "-25000"}}) {
+        const Real read = Read(x, 53);
+        mpfr_clear_inexflag();
+        f(read, ANGLE_RADIANS);
+        EXPECT_NE(mpfr_inexflag_p(), 0) << x;
+    }
 }
 
 // Arguments that kept a single MPFR call busy for seconds (huge radian angles,
