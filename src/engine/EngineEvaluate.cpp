@@ -1091,13 +1091,14 @@ ComplexList Evaluation::CollectBranches() {
         const bool residueLookalike =
             !lookalike && HoldsLookalike(values, WithoutResidueParts(value, workingBits_),
                                          std::max(precision, 1));
-        // The first list keeps it, but its check runs every pass again: the
-        // places it took may be others' once it counts once.
+        // Dropped from every list, the first included, where the check then
+        // finds the same count at once; it runs every pass again, since a
+        // residue may part from its value at a higher precision.
         doubtful = doubtful || residueLookalike;
         // A 0 part no rounding made lost nothing.
         const std::array<bool, 2> held{zerosHeld_ && value.RealPart().IsZero(),
                                        zerosHeld_ && value.ImagPart().IsZero()};
-        if (lookalike || (checkRound_ && residueLookalike)) {
+        if (lookalike || residueLookalike) {
             branchDropped_.push_back({std::move(value), bound, held, !lookalike});
             // Values alike only through what a rounding took may part at a
             // higher precision: then every pass runs again.

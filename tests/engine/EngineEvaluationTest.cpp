@@ -660,6 +660,21 @@ TEST_F(EngineEvaluationTest, ACutLiteralIsARoundedArgument) {
     ExpectCheckEvaluations(cases, 120);
 }
 
+// Branches whose products meet only up to residues are one value in every
+// list, the first included: the first evaluation lists the three values the
+// check then finds at once, where it listed each residue apart and left the
+// check a second round of every pass (mpmath: the cube root of 5040 first).
+TEST_F(EngineEvaluationTest, ResiduesOfBranchesThatMeetCountOnceFromTheFirstList) {
+    const CheckCase cases[] = {
+        {C, u"prod(n, 2, 7, root(n, 3))", ANGLE_RADIANS, 1, u"17.145237764626791402351501906",
+         u"0"},
+    };
+    ExpectCheckEvaluations(cases, 220);
+    ParserExpression r = Run(C, u"prod(n, 2, 7, root(n, 3))", 15);
+    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+    EXPECT_EQ(r.GetShownComplexValues(15).GetCount(), 3);
+}
+
 // A sum of exact terms that cancels is exact, whatever was rounded beside
 // it: a bound through it holds at the first evaluation, and a 0 it leaves
 // is exact arithmetic's, not a residue to chase to the check's last round.
