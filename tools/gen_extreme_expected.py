@@ -403,6 +403,7 @@ FAR = {
         mpmath.mpc(mpmath.acoth(z) if z == 0 else series(z, 1))),
     "ArcSin": lambda z, m: in_measure(mpmath.asin(z), m),
     "ArcCos": lambda z, m: in_measure(mpmath.acos(z), m),
+    "ArCosh": lambda z, m: (lambda w: mpmath.mpc(w.real, w.imag / unit(m)))(mpmath.acosh(z)),
     "ArTanh": lambda z, m: mpmath.mpc(mpmath.atanh(z)),
     "ArSinh": lambda z, m: mpmath.asinh(z),
     "Ln": lambda z, m: mpmath.mpc(mpmath.log(abs(z)), mpmath.arg(z) / unit(m)),
@@ -419,6 +420,9 @@ FAR_CASES = [
     ("ArCoth", 2, "0", "0"), ("ArcSin", 0, "1e-13000", "0"), ("ArcSin", 1, "0", "1e-13000"),
     ("ArcCos", 0, "1e-13000", "0"), ("ArTanh", 0, "1e-13000", "0"),
     ("ArSinh", 0, "0", "1e-13000"),
+    # 1 - z and 1 + z of a part far below or far above 1, which no exact sum
+    # below the growth ceiling holds.
+    ("ArcSin", 0, "1e-30000", "1e-30000"), ("ArCosh", 2, "1e30000", "-1e30000"),
     # Parts whose squares leave the exponent range.
     ("Ln", 0, "1e200000000", "0"), ("Ln", 1, "-3e-200000000", "1e-200000001"),
     ("Ln", 2, "2e300000000", "-5e300000000"), ("ArcCot", 0, "1e300000000", "1e300000000"),
@@ -435,8 +439,12 @@ def far_table():
             bits = 4 + int(mpmath.ceil(digits * mpmath.log(10, 2)))
             x, y = read(zr, bits).value, read(zi, bits).value
             # mpmath's inverse functions of a complex 1e-13000 keep its digits
-            # only with as many more of their own.
-            extra = 27000 if name.startswith("Ar") else 60
+            # only with as many more of their own, of a smaller one as many
+            # as it has leading zeros.
+            size = abs(mpmath.mpc(mpf_of(x), mpf_of(y)))
+            tiny = size != 0 and size < 1
+            extra = max(27000, 100 - int(mpmath.log10(size))) if tiny else 27000
+            extra = extra if name.startswith("Ar") else 60
             with mpmath.workdps(digits + extra):
                 w = mpmath.mpc(FAR[name](mpmath.mpc(mpf_of(x), mpf_of(y)), m))
             with mpmath.workdps(digits + 60):
