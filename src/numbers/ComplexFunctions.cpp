@@ -518,8 +518,6 @@ Complex FarSechOrCsch(const Complex& z, AngleMeasure a, bool cosecant) {
     return Rounded(Complex(std::move(re), std::move(im)), bits);
 }
 
-// Branch k of the n-th root whose modulus is e, of a number whose argument
-// is t; `turn` is a whole turn at t's precision.
 // t plus the whole turns, exact where the sum's growth can keep it. An angle
 // whose leading bit lies below the last bit that growth keeps beside the
 // turns is no part of their sum: the turns alone are, at their own
@@ -535,6 +533,8 @@ Real AngleWithTurns(const Real& t, const Real& turns) {
     return t + turns;
 }
 
+// Branch k of the n-th root whose modulus is e, of a number whose argument
+// is t; `turn` is a whole turn at t's precision.
 Complex RootBranch(const Real& e, const Real& t, const Real& turn, std::int32_t index,
                    std::int32_t k, AngleMeasure a, std::int32_t sourceBits) {
     const Real angle = AngleWithTurns(t, turn * k) / index;
