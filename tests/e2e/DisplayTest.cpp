@@ -1288,7 +1288,7 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
 // A frame started at a scale factor of 2 whose profile holds the rectangle
 // of a larger screen (1260 x 1100, its top 100 pixels above the screen) opens
 // wholly on the screen, its menu bar and toolbar there, as the screen's
-// grab shows.
+// grab shows: neither that rectangle nor the default one fits as it is.
 TEST_F(DisplayTest, AtScaleTwoAnOversizedStoredRectangleFitsTheScreen) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
@@ -1296,8 +1296,9 @@ TEST_F(DisplayTest, AtScaleTwoAnOversizedStoredRectangleFitsTheScreen) {
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
     ASSERT_TRUE(QFileInfo(QStringLiteral(TQ_TARQUIL)).isExecutable()) << TQ_TARQUIL;
 
-    // 2000 pixels high: 1000 at a scale factor of 2.
-    const QSize screenSize(2560, 2000);
+    // 1000 pixels high: 500 at a scale factor of 2, less than the default
+    // rectangle's 550.
+    const QSize screenSize(1280, 1000);
     QProcess server;
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
                         QStringLiteral("-screen"), QStringLiteral("0"),
