@@ -1,9 +1,9 @@
 // Draws the main frame's pictures into TarquilENG/images: the button strips of
 // the standard (217), math (148) and letters (302) toolbars, the program's
-// icon (128), the about box's picture (194), and the single-formula window's
-// title (292) and close button (293). The standard strip is 24-bit on the
-// button face (192, 192, 192), which the bar replaces by the desktop's; the
-// letters come from the string table. Run by hand after a change:
+// icon (128) and the about box's picture (194), both the desktop's icon, and the single-formula
+// window's title (292) and close button (293). The standard strip is 24-bit on the button face
+// (192, 192, 192), which the bar replaces by the desktop's; the letters come from the string table.
+// Run by hand after a change:
 //   cmake --build build --target frame_images
 
 #include <QFile>
@@ -18,6 +18,7 @@
 #include <map>
 #include <vector>
 
+#include "AppIconPicture.h"
 #include "platform/ResourceLibrary.h"
 
 namespace {
@@ -194,35 +195,17 @@ QImage Strip(const std::vector<Draw>& cells, const QColor& background) {
     return image;
 }
 
-// The program's sign: a fraction bar under a bold T on a blue square.
-void Sign(QPainter& p, double size) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(kBlue);
-    p.drawRoundedRect(QRectF(0, 0, size, size), size / 6, size / 6);
-    p.setPen(Qt::white);
-    p.setFont(Font(static_cast<int>(size * 0.62), true, true));
-    p.drawText(QRectF(0, 0, size, size * 0.8), Qt::AlignCenter, QStringLiteral("T"));
-    p.setBrush(Qt::white);
-    p.setPen(Qt::NoPen);
-    p.drawRect(QRectF(size * 0.2, size * 0.78, size * 0.6, size * 0.07));
-}
-
 QImage Icon() {
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    Sign(painter, 64);
-    return image;
+    return tq::tools::AppIcon(64);
 }
 
+// The icon on white, which the about box leaves out: its white sign is
+// drawn a shade off white so that it stays.
 QImage AboutPicture() {
     QImage image(64, 64, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(4, 4);
-    Sign(painter, 56);
+    tq::tools::DrawAppIcon(painter, 64, QColor(254, 254, 254));
     return image;
 }
 

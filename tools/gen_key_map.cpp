@@ -1,8 +1,9 @@
-// Writes the formula window's key map, the table README.md shows, from the
+// Writes the key maps README.md shows: the formula window's, from its
 // accelerator tables (TarquilENG/accelerators) and the prompts of their
-// commands (TarquilENG/strings.tsv); every command a key gives must have a
-// row in the command table. The README's table lies between two marker
-// lines and is never edited by hand:
+// commands (TarquilENG/strings.tsv), every command a key gives having a row
+// in the command table; and the main window's, from its table and the menu
+// bar's items that give the same commands (TarquilENG/menus/128.tsv). The README's table lies
+// between two marker lines and is never edited by hand:
 //   gen_key_map <TarquilENG folder> --print
 //   gen_key_map <TarquilENG folder> --write README.md
 //   gen_key_map <TarquilENG folder> --check README.md   (exit 1 when it differs)
@@ -18,6 +19,7 @@
 #include "catalogue/CommandTable.h"
 #include "platform/AcceleratorTable.h"
 #include "platform/AtomicFile.h"
+#include "platform/CommandLayout.h"
 #include "platform/ResourceLibrary.h"
 #include "text/StringHelpers.h"
 
@@ -31,6 +33,8 @@ constexpr char kEnd[] = "<!-- End of the key map. -->";
 // The formula window's tables: outside free text, and inside it.
 constexpr std::int32_t kFormulaTable = 0x8C;
 constexpr std::int32_t kTextTable = 0x129;
+// The main window's keys and its menu bar.
+constexpr std::int32_t kFrameTable = 128;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,6 +62,42 @@ std::string KeyCell(const std::u16string& keys) {
     for (char c : text)
         cell += c == '|' ? std::string("\\|") : std::string(1, c);
     return cell + "`";
+}
+
+// Where the menu bar offers each command: "File > New".
+void NoteMenuPaths(const std::vector<CommandLayoutItem>& items, const std::string& path,
+                   std::map<std::int32_t, std::string>& paths) {
+    for (const CommandLayoutItem& item : items) {
+        std::string text = Utf16ToUtf8(item.text);
+        std::erase(text, '&');
+        if (const std::size_t dots = text.find("..."); dots != std::string::npos)
+            text.erase(dots);
+        const std::string here = path.empty() ? text : path + " > " + text;
+        if (item.kind == CommandLayoutItem::Kind::kPopup)
+            NoteMenuPaths(item.items, here, paths);
+        else if (item.kind == CommandLayoutItem::Kind::kCommand && !paths.count(item.command))
+            paths[item.command] = here;
+    }
+}
+
+// The main window's keys, wherever the focus is, with the menu item of each.
+std::string FrameKeyMap(const std::string& folder) {
+    const AcceleratorTable frame = LoadTable(folder, kFrameTable);
+    std::map<std::int32_t, std::string> paths;
+    NoteMenuPaths(CommandLayout::Parse(Utf8ToUtf16(ReadFile(folder + "/menus/" +
+                                                            std::to_string(kFrameTable) + ".tsv")),
+                                       CommandLayout::Kind::kMenu),
+                  "", paths);
+    std::string map = "The main window's keys, wherever the focus is in it:\n\n";
+    map += "| Keys | Menu |\n|---|---|\n";
+    for (const AcceleratorTable::Line& line : frame.Lines()) {
+        const auto path = paths.find(line.command);
+        if (path == paths.end())
+            throw ResourceLibraryError("the menu bar offers no item for the key's command " +
+                                       std::to_string(line.command));
+        map += "| " + KeyCell(line.keys) + " | " + path->second + " |\n";
+    }
+    return map;
 }
 
 std::string MakeKeyMap(const std::string& folder) {
@@ -107,7 +147,7 @@ std::string MakeKeyMap(const std::string& folder) {
                         : "nothing") +
                " |\n";
     }
-    return map + "\n" + kEnd + "\n";
+    return map + "\n" + FrameKeyMap(folder) + "\n" + kEnd + "\n";
 }
 
 // The README with its key map replaced; empty when it has no markers.

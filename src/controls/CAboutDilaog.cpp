@@ -1,5 +1,6 @@
 #include "controls/CAboutDilaog.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,6 +24,8 @@ CAboutDilaog::CAboutDilaog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(body->windowTitle());
     picture_ = &FindControl<CTransparentBitmapStatic>(*body, kTemplate, kPictureControl);
     picture_->SetBitmap(kPicture, kWhite);
+    FindControl<QLabel>(*body, kTemplate, kVersionControl)
+        .setText(ResourceText(kVersionText).replace(QLatin1String("%s"), ProgramVersion()));
     for (std::size_t i = 0; i < kLinks.size(); ++i) {
         links_[i] = &FindControl<CHyperlinkStatic>(*body, kTemplate, kLinks[i].control);
         links_[i]->SetLink(ResourceText(kLinks[i].target).toStdU16String());
@@ -30,6 +33,10 @@ CAboutDilaog::CAboutDilaog(QWidget* parent) : QDialog(parent) {
     auto& ok = FindControl<QPushButton>(*body, kTemplate, kOkControl);
     connect(&ok, &QPushButton::clicked, this, &QDialog::accept);
     ok.setFocus();
+}
+
+QString CAboutDilaog::ProgramVersion() {
+    return QStringLiteral(TQ_PROGRAM_VERSION);
 }
 
 }  // namespace tq

@@ -1,9 +1,11 @@
 #pragma once
 // The about box: dialog template 186 with the program's picture (bitmap 194,
-// white left out) and five links whose targets are texts of the resource
-// library. OK, Escape and the close box end it.
+// the desktop's icon, white left out), the version the program was built as
+// and five links whose targets are texts of the resource library. OK, Escape
+// and the close box end it.
 
 #include <QDialog>
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -17,6 +19,11 @@ public:
     static constexpr std::int32_t kTemplate = 186;
     static constexpr std::int32_t kPictureControl = 1098;
     static constexpr std::int32_t kPicture = 194;
+    static constexpr std::int32_t kVersionControl = 1200;
+    // "Version %s".
+    static constexpr std::int32_t kVersionText = 763;
+    // The version the build gave the program.
+    static QString ProgramVersion();
     // Each link's control and the string of its target.
     struct LinkText {
         std::int32_t control;

@@ -1,6 +1,8 @@
 #include "controls/CCaptionComboBox.h"
 
 #include <QAbstractItemView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 
 namespace tq {
@@ -18,6 +20,7 @@ CCaptionComboBox::CCaptionComboBox(QWidget* parent, CaptionStyle style)
 
 void CCaptionComboBox::SetCaption(const std::u16string& caption) {
     caption_ = caption;
+    updateGeometry();
     const int at = FindCaption();
     if (at >= 0) {
         setItemText(at, QString::fromStdU16String(caption_));
@@ -25,6 +28,17 @@ void CCaptionComboBox::SetCaption(const std::u16string& caption) {
     }
     CloseUp();
     update();
+}
+
+QSize CCaptionComboBox::minimumSizeHint() const {
+    const QSize least = QComboBox::minimumSizeHint();
+    if (caption_.empty())
+        return least;
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QSize text(fontMetrics().horizontalAdvance(QString::fromStdU16String(caption_)),
+                     fontMetrics().height());
+    return least.expandedTo(style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this));
 }
 
 void CCaptionComboBox::ResetContent() {

@@ -42,6 +42,8 @@ public:
 
     void showPopup() override;
     void hidePopup() override;
+    // Never so narrow that the caption is cut.
+    QSize minimumSizeHint() const override;
 
 protected:
     // kPainted: the caption is never an item, so that positions are those

@@ -35,9 +35,9 @@ CResultPrecisionDialog::CResultPrecisionDialog(std::int32_t precision, MessageBo
                                                QWidget* parent)
     : QDialog(parent), precision_(precision), boxes_(boxes) {
     QWidget* body = LoadDialogTemplate(kTemplate, *this);
-    // The layout belongs to the dialog.
+    // The layout belongs to the dialog; the style's margins around the
+    // template, whose own are none.
     auto* column = std::make_unique<QVBoxLayout>(this).release();
-    column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(body);
     setWindowTitle(body->windowTitle());
     edit_ = &FindControl<QLineEdit>(*this, kTemplate, kEditId);

@@ -33,9 +33,15 @@ void CFontsPropertyPage::OnInitDialog() {
     storedFont_ = Values().Format.FontName;
     const QString stored = QString::fromStdU16String(storedFont_);
     // An installed family of that exact name first, then one it begins;
-    // with neither the combo shows the stored name, which OK keeps.
-    const int found = combo.FindFamily(stored);
-    combo.setPlaceholderText(stored);
+    // with neither, an entry of its own says that it is not installed.
+    int found = combo.FindFamily(stored);
+    storedMissing_ = found < 0 && !stored.isEmpty();
+    if (storedMissing_) {
+        const QString label = QString::fromStdU16String(Strings().GetString(kMissingFontText));
+        combo.insertItem(0, QString(label).replace(QLatin1String("%s"), stored),
+                         static_cast<int>(CFontCombo::FontKind::kOther));
+        found = 0;
+    }
     combo.setCurrentIndex(found);
     for (const Number& number : kNumbers) {
         auto& edit = GetControl<QLineEdit>(number.edit);
@@ -71,8 +77,9 @@ void CFontsPropertyPage::OnOK() {
     for (std::size_t i = 0; i < std::size(kNumbers); ++i)
         kNumbers[i].field(Values()) = DecimalValue(texts_[i]);
     const auto& combo = GetControl<CFontCombo>(kFontId);
-    Values().Format.FontName =
-        combo.currentIndex() >= 0 ? combo.currentText().toStdU16String() : storedFont_;
+    const bool keepStored =
+        combo.currentIndex() < 0 || (storedMissing_ && combo.currentIndex() == 0);
+    Values().Format.FontName = keepStored ? storedFont_ : combo.currentText().toStdU16String();
 }
 
 }  // namespace tq

@@ -1,7 +1,8 @@
 #pragma once
 // The settings page of the formula font: its family, style, the sizes of the
 // three size levels and the digit grouping of numbers. Sizes and groupings
-// are edited as text and checked to lie in 1 to 100.
+// are edited as text and checked to lie in 1 to 100. A stored family that is
+// not installed heads the list, marked so, until another is chosen.
 
 #include <string>
 
@@ -32,6 +33,8 @@ public:
     static constexpr std::int32_t kSubSizeText = 238;
     static constexpr std::int32_t kSubSubSizeText = 239;
     static constexpr std::int32_t kGroupingText = 296;
+    // "<family> (not installed)".
+    static constexpr std::int32_t kMissingFontText = 761;
 
     using CDialogPropertyPage::CDialogPropertyPage;
 
@@ -53,8 +56,10 @@ private:
     static const Number kNumbers[7];
 
     std::u16string texts_[7];
-    // The stored family, kept when the list holds no family of that name.
+    // The stored family, kept while its entry for a family that is not
+    // installed is chosen.
     std::u16string storedFont_;
+    bool storedMissing_ = false;
 };
 
 }  // namespace tq

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "controls/DialogTemplate.h"
@@ -28,17 +29,27 @@ constexpr std::u16string_view kRight = u"right";
 
 }  // namespace
 
-QPoint SettingsDialogPlacement(std::optional<std::int32_t> top, std::optional<std::int32_t> left,
-                               QSize size, const QRect& primary,
-                               const std::vector<QRect>& available) {
-    const QPoint centred(primary.left() + primary.width() / 2 - size.width() / 2,
-                         primary.top() + primary.height() / 2 - size.height() / 2);
-    const QPoint placed(left.value_or(centred.x()), top.value_or(centred.y()));
-    const QRect rect(placed, size);
-    for (const QRect& area : available)
-        if (area.intersects(rect))
-            return placed;
-    return centred;
+FrameRect SettingsDialogPlacement(std::optional<std::int32_t> top, std::optional<std::int32_t> left,
+                                  std::int32_t width, std::int32_t height,
+                                  const ScreenLayout& screens, const MinimumSize& minimum) {
+    const FrameRect& primary = screens.primary;
+    const std::int32_t centredLeft =
+        static_cast<std::int32_t>(primary.left + primary.Width() / 2 - width / 2);
+    const std::int32_t centredTop =
+        static_cast<std::int32_t>(primary.top + primary.Height() / 2 - height / 2);
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return FrameRect{x, y, x + width, y + height};
+    };
+    FrameRect rect = at(left.value_or(centredLeft), top.value_or(centredTop));
+    const bool shown =
+        std::any_of(screens.screens.begin(), screens.screens.end(), [&](const ScreenArea& screen) {
+            const FrameRect& a = screen.available;
+            return rect.left < a.right && a.left < rect.right && rect.top < a.bottom &&
+                   a.top < rect.bottom;
+        });
+    if (!shown)
+        rect = at(centredLeft, centredTop);
+    return FitOnScreens(rect, screens, {}, minimum);
 }
 
 CSettingsDialog::CSettingsDialog(const SettingsDialogServices& services, QWidget* parent)
@@ -215,12 +226,15 @@ void CSettingsDialog::RestorePosition() {
             return std::nullopt;
         return value;
     };
-    std::vector<QRect> available;
-    for (const QScreen* screen : QGuiApplication::screens())
-        available.push_back(screen->availableGeometry());
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    move(SettingsDialogPlacement(stored(kTop), stored(kLeft), size(),
-                                 primary ? primary->geometry() : QRect(), available));
+    // The frame is the desktop's, known once the dialog shows; the keeper
+    // fits the dialog again then.
+    const QSize least = minimumSizeHint().expandedTo(minimumSize());
+    const FrameRect place =
+        SettingsDialogPlacement(stored(kTop), stored(kLeft), width(), height(), CurrentScreens(),
+                                {least.width(), least.height()});
+    move(place.left, place.top);
+    resize(static_cast<int>(place.Width()), static_cast<int>(place.Height()));
+    std::make_unique<ScreenKeeper>(*this).release();
 }
 
 void CSettingsDialog::SavePosition() {

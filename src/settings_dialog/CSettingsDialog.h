@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/ScreenFit.h"
 #include "settings/CSettings.h"
 #include "settings/SettingsValues.h"
 #include "settings_dialog/CDialogPropertyPage.h"
@@ -88,12 +89,13 @@ private:
     bool reverting_ = false;
 };
 
-// Where a dialog of `size` opens: at the stored top and left, each centred
-// on the primary screen when it was not stored; centred also when the
-// rectangle would meet none of the screens' available areas, so that a
-// dialog is never out of reach after a screen went away.
-QPoint SettingsDialogPlacement(std::optional<std::int32_t> top, std::optional<std::int32_t> left,
-                               QSize size, const QRect& primary,
-                               const std::vector<QRect>& available);
+// Where a dialog of `width` x `height` (its frame included) opens: at the
+// stored top and left, each centred on the primary screen when it was not
+// stored; centred also when the rectangle would meet none of the screens'
+// available areas, so that a dialog is never out of reach after a screen
+// went away; in either case moved and shrunk onto a screen.
+FrameRect SettingsDialogPlacement(std::optional<std::int32_t> top, std::optional<std::int32_t> left,
+                                  std::int32_t width, std::int32_t height,
+                                  const ScreenLayout& screens, const MinimumSize& minimum = {});
 
 }  // namespace tq

@@ -24,6 +24,11 @@ void CSystemPropertyPage::OnInitDialog() {
     recentCountEdit_->setMaxLength(kRecentCountChars);
     recentCountSpin_->SetRange(kRecentCountMin, kRecentCountMax);
     recentCountSpin_->SetBuddy(recentCountEdit_);
+    if (!Services().trayAvailable) {
+        const QString why = QString::fromStdU16String(Strings().GetString(kNoTrayText));
+        trayIcon_->setToolTip(why);
+        minimizeToTray_->setToolTip(why);
+    }
     Couple();
     for (QAbstractButton* box : {startWithSession_, trayIcon_, minimizeToTray_})
         connect(box, &QAbstractButton::toggled, this, [this] { Couple(); });
@@ -42,6 +47,11 @@ void CSystemPropertyPage::DoDataExchange(DataExchange& exchange) {
 }
 
 void CSystemPropertyPage::Couple() {
+    if (!Services().trayAvailable) {
+        trayIcon_->setEnabled(false);
+        minimizeToTray_->setEnabled(false);
+        return;
+    }
     const bool locked = startWithSession_->isChecked() || minimizeToTray_->isChecked();
     if (locked)
         trayIcon_->setChecked(true);

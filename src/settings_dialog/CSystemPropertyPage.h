@@ -5,6 +5,8 @@
 // The icon box is checked and locked while starting with the session (which
 // shows only the icon) or minimising to the icon is on; unchecking those
 // leaves it checked. Minimising to the icon is possible only with the icon.
+// On a desktop without a notification area both boxes are locked as they
+// are, with a tip that says why.
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -32,6 +34,7 @@ public:
     // The browser's title, the message of a count out of range.
     static constexpr std::int32_t kBrowseTitle = 244;
     static constexpr std::int32_t kRecentCountText = 295;
+    static constexpr std::int32_t kNoTrayText = 762;
 
     using CDialogPropertyPage::CDialogPropertyPage;
 

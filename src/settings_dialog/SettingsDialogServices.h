@@ -1,7 +1,7 @@
 #pragma once
 // What the settings dialog's pages ask of the desktop: a message box (the
-// program's caption, a warning sign), a folder chooser, a file to open and a
-// colour. The program shows
+// program's caption, a warning sign), a folder chooser, a file to open, a
+// colour, and whether it has a notification area. The program shows
 // Qt's; tests answer with fakes.
 
 #include <cstdint>
@@ -34,6 +34,8 @@ struct SettingsDialogServices {
     FolderDialog& folders;
     OpenFileDialog& files;
     ColourDialog& colours;
+    // Whether the desktop has a notification area for the program's icon.
+    bool trayAvailable = true;
 };
 
 }  // namespace tq

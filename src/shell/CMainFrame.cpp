@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <map>
 
 #include "bars/BarFolders.h"
 #include "controls/CAboutDilaog.h"
@@ -113,12 +114,6 @@ std::vector<CommandLayoutItem> PopupItems(std::int32_t menu) {
     return std::move(items.front().items);
 }
 
-// Only a window system that lets programs place their windows takes a
-// position; the others take the size alone.
-bool CanPlaceWindows() {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
@@ -136,7 +131,8 @@ CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
     setWindowIcon(icon_);
     // The title's mark follows every change, undo and save.
     state.GetHistory().SetModifiedListener([this](bool) { UpdateTitle(); });
-    settingsDialog_ = std::make_unique<QtSettingsDialogLink>(*this);
+    settingsDialog_ =
+        std::make_unique<QtSettingsDialogLink>(*this, [this] { return tray_->IsAvailable(); });
     symbolsLink_ = std::make_unique<UserSymbolsBarRefresh>([this] {
         if (symbols_)
             symbols_->Refresh();
@@ -160,6 +156,7 @@ CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
             [this] { RefreshCommandStates(); });
     tray_->SetClickHandler([this] { OnTrayClick(); });
     remembered_ = DefaultFrameRect(Screens());
+    screenKeeper_ = std::make_unique<ScreenKeeper>(*this).release();
     qApp->installEventFilter(this);
     GetFormulaWindow().setFocus();
 }
@@ -203,7 +200,7 @@ void CMainFrame::BuildBars() {
             if (auto* button = qobject_cast<QToolButton*>(mainBar_.widgetForAction(action)))
                 button->setPopupMode(QToolButton::MenuButtonPopup);
         }
-    connect(&recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+    connect(&recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(recentMenu_); });
 
     mathBar_.setObjectName(QStringLiteral("MathBar"));
     mathBar_.setWindowTitle(ResourceText(kMathToolBarTitle));
@@ -291,11 +288,44 @@ void CMainFrame::BuildKeys() {
 
 void CMainFrame::BuildMenuBar() {
     const std::vector<CommandLayoutItem> items =
-        CommandLayout::Load(CommandLayout::Kind::kMenu, kFrameMenu);
-    if (items.empty() || items.front().kind != CommandLayoutItem::Kind::kPopup)
-        throw ResourceLibraryError("menu " + std::to_string(kFrameMenu) + " holds no popup");
-    barMenu_ = menuBar()->addMenu(QString::fromStdU16String(items.front().text));
-    FillMenu(*barMenu_, items.front().items, *this);
+        CommandLayout::Load(CommandLayout::Kind::kMenu, kFrameResource);
+    for (const CommandLayoutItem& item : items) {
+        if (item.kind != CommandLayoutItem::Kind::kPopup)
+            throw ResourceLibraryError("menu " + std::to_string(kFrameResource) +
+                                       " holds an item outside its popups");
+        QMenu* menu = menuBar()->addMenu(QString::fromStdU16String(item.text));
+        FillMenu(*menu, item.items, *this);
+    }
+    // Each item with the first key that gives its command: the frame's
+    // own, or the formula window's for the commands it runs there.
+    std::map<std::int32_t, QString> keys;
+    const auto note = [&](const AcceleratorTable& table, auto commandOf) {
+        for (const AcceleratorTable::Line& line : table.Lines())
+            if (const std::int32_t command = commandOf(line.command);
+                command && !keys.count(command))
+                keys[command] = QKeySequence(QString::fromStdU16String(line.keys))
+                                    .toString(QKeySequence::NativeText);
+    };
+    note(AcceleratorTable::Load(kFrameResource), [](std::int32_t command) { return command; });
+    std::map<std::int32_t, std::int32_t> frameCommandOf;
+    for (const QAction* action : menuBar()->findChildren<QAction*>())
+        if (const FrameCommandRow* row = FindFrameCommand(CommandOf(*action));
+            row && row->windowCommand)
+            frameCommandOf[row->windowCommand] = CommandOf(*action);
+    note(AcceleratorTable::Load(kFormulaKeys), [&](std::int32_t command) {
+        const auto found = frameCommandOf.find(command);
+        return found == frameCommandOf.end() ? 0 : found->second;
+    });
+    for (QAction* action : menuBar()->findChildren<QAction*>()) {
+        if (const auto key = keys.find(CommandOf(*action)); key != keys.end())
+            action->setText(action->text() + QLatin1Char('\t') + key->second);
+        // The recent documents' submenu, filled as it opens.
+        if (QMenu* sub = action->menu();
+            sub && !sub->actions().isEmpty() &&
+            CommandOf(*sub->actions().front()) ==
+                static_cast<std::int32_t>(FrameCommand::RecentFileNone))
+            connect(sub, &QMenu::aboutToShow, this, [this, sub] { FillRecentMenu(*sub); });
+    }
 }
 
 bool CMainFrame::Handles(std::int32_t command) const {
@@ -469,12 +499,10 @@ void CMainFrame::CmdRecentFile(std::int32_t command) {
 }
 
 void CMainFrame::CmdForward(std::int32_t command) {
-    WindowCommand forwarded = static_cast<WindowCommand>(command);
-    if (command == static_cast<std::int32_t>(FrameCommand::FormulaUndo))
-        forwarded = WindowCommand::Undo;
-    else if (command == static_cast<std::int32_t>(FrameCommand::FormulaRedo))
-        forwarded = WindowCommand::Redo;
-    GetFormulaWindow().RunCommand(forwarded);
+    // A letter goes as it is; undo and redo as the window's own commands.
+    const FrameCommandRow* row = FindFrameCommand(command);
+    const std::int32_t forwarded = row && row->windowCommand ? row->windowCommand : command;
+    GetFormulaWindow().RunCommand(static_cast<WindowCommand>(forwarded));
 }
 
 void CMainFrame::CmdCut(std::int32_t) {
@@ -529,6 +557,8 @@ void CMainFrame::CmdSettings(std::int32_t) {
     SendToFormulaWindows(WM_FORMULA_RESTYLE, 0, 0);
     SendToFormulaWindows(WM_FORMULA_RESULT, KeyParam(-1),
                          EncodeFormulaResult({.recalculate = change != SettingsChange::kRelayout}));
+    // The bars as the interface page left their boxes.
+    ShowBarsAsOptions();
     UpdateTrayIcon();
 }
 
@@ -599,10 +629,10 @@ void CMainFrame::RefreshSingleFormula() {
         {WM_FORMULA_RESULT, KeyParam(-1), EncodeFormulaResult({.recalculate = true})});
 }
 
-void CMainFrame::FillRecentMenu() {
-    recentMenu_.clear();
+void CMainFrame::FillRecentMenu(QMenu& menu) {
+    menu.clear();
     if (settings_->RecentFiles.empty()) {
-        AddMenuCommand(recentMenu_, static_cast<std::int32_t>(FrameCommand::RecentFileNone),
+        AddMenuCommand(menu, static_cast<std::int32_t>(FrameCommand::RecentFileNone),
                        ResourceText(kNoRecentFilesText), *this);
     } else {
         std::int32_t command = static_cast<std::int32_t>(FrameCommand::RecentFileFirst);
@@ -611,10 +641,10 @@ void CMainFrame::FillRecentMenu() {
                 QString::fromStdU16String(std::filesystem::path(path).filename().u16string());
             // Shown as it is, never as a mnemonic.
             name.replace(QLatin1Char('&'), QLatin1String("&&"));
-            AddMenuCommand(recentMenu_, command++, name, *this);
+            AddMenuCommand(menu, command++, name, *this);
         }
     }
-    UpdateCommandStates(recentMenu_, *this);
+    UpdateCommandStates(menu, *this);
 }
 
 void CMainFrame::OpenTask(const std::u16string& path) {
@@ -730,15 +760,16 @@ void CMainFrame::UpdateTitle() {
 }
 
 ScreenLayout CMainFrame::Screens() const {
-    ScreenLayout layout;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return layout;
-    layout.primary = RectOf(primary->geometry());
-    layout.available = RectOf(primary->availableGeometry());
-    for (const QScreen* screen : QGuiApplication::screens())
-        layout.screens.push_back(RectOf(screen->geometry()));
-    return layout;
+    return CurrentScreens();
+}
+
+void CMainFrame::Place(const FrameRect& place) {
+    const QRect rect(place.left, place.top, static_cast<int>(place.Width()),
+                     static_cast<int>(place.Height()));
+    if (CanPlaceWindows())
+        setGeometry(rect);
+    else
+        resize(rect.size());
 }
 
 void CMainFrame::LoadBarState() {
@@ -750,12 +781,7 @@ void CMainFrame::LoadBarState() {
                            profile->GetInt(kPositionSection, u"right", fallback.right),
                            profile->GetInt(kPositionSection, u"bottom", fallback.bottom)};
     const FrameRect place = ChooseFrameRect(stored, screens);
-    const QRect rect(place.left, place.top, static_cast<int>(place.Width()),
-                     static_cast<int>(place.Height()));
-    if (CanPlaceWindows())
-        setGeometry(rect);
-    else
-        resize(rect.size());
+    Place(place);
     remembered_ = place;
 
     if (profile->GetInt(kSeedBarSection, u"XPos", 0) == 0 &&
@@ -784,13 +810,23 @@ void CMainFrame::LoadBarState() {
     if (layout.isEmpty() || !restoreState(layout, kLayoutVersion))
         restoreState(defaultLayout_, kLayoutVersion);
 
+    ShowBarsAsOptions();
+    unitBar_->setVisible(showUnits);
+    // The bars shown may need more room than the rectangle gave; the
+    // desktop's frame is known once the window shows, and fitted then.
+    remembered_ = FitWindowOnScreens(*this);
+    screenKeeper_->Restart();
+    UpdateTrayIcon();
+}
+
+void CMainFrame::ShowBarsAsOptions() {
     mainBar_.setVisible(settings_->BasicPanel != 0);
     mathBar_.setVisible(settings_->MathPanel != 0);
     lettersBar_.setVisible(settings_->LettersPanel != 0);
     tasksBar_.setVisible(settings_->TasksPanel != 0);
     symbolsBar_.setVisible(settings_->SymbolsPanel != 0);
-    unitBar_->setVisible(showUnits);
-    UpdateTrayIcon();
+    if (unitBar_)
+        unitBar_->setVisible(settings_->UnitConversionPanel != 0);
 }
 
 void CMainFrame::SaveBarState() {

@@ -2,8 +2,9 @@
 // The program's main window: the view with the main formula window, the
 // standard, math and letters toolbars and the tasks and user-symbols bars,
 // all built from the resource library's data; its commands (FrameCommands.h)
-// from menu 141, shown as its menu bar and where no formula lies, from the
-// toolbars and from the keys of accelerator table 128; its place and layout
+// from its menu bar (menu 128, each item showing its key), from menu 141
+// where no formula lies, from the toolbars and from the keys of accelerator
+// table 128; its place and layout
 // kept in the profile; the tray icon; and the lock the formula window takes
 // while it reads include files. Its close asks about a changed
 // document (unless told not to) and keeps the window's state; what follows a close is the
@@ -82,6 +83,8 @@ public:
     static constexpr std::int32_t kTasksBarTitle = 34122;
     static constexpr std::int32_t kSymbolsBarTitle = 34123;
     static constexpr std::int32_t kFrameMenu = 141;
+    // The formula window's keys outside free text.
+    static constexpr std::int32_t kFormulaKeys = 140;
     static constexpr std::int32_t kTrayMenu = 197;
     // The recent-files drop-down's item for an empty list.
     static constexpr std::int32_t kNoRecentFilesText = 294;
@@ -116,8 +119,7 @@ public:
     QMenu& GetTrayMenu() { return trayMenu_; }
     // Menu 141 while it is open or was last opened; null before.
     QMenu* GetFrameMenu() const { return frameMenu_.get(); }
-    // Menu 141 as the frame's menu bar's one menu.
-    QMenu& GetMenuBarMenu() { return *barMenu_; }
+
     // The recent files' drop-down of the Open button, as it opens.
     QMenu& GetRecentMenu() { return recentMenu_; }
     // A bar of the frame; null for one it lacks.
@@ -178,6 +180,8 @@ public:
     // The bars' panel options (while the frame shows), "Position" and
     // "DockState".
     void SaveBarState();
+    // Each bar shown or hidden as its panel option says.
+    void ShowBarsAsOptions();
     // The tray icon shown while "TrayIcon" is on and the desktop has a tray.
     void UpdateTrayIcon();
     // A click on the tray icon: hides or restores, or minimises or restores.
@@ -242,7 +246,8 @@ private:
     // window's lock.
     void RecalculateSingleFormulaLater();
     LParam SendToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam);
-    void FillRecentMenu();
+    // The recent documents, or one disabled item for none.
+    void FillRecentMenu(QMenu& menu);
     void BuildMenuBar();
     // A bar's panel option follows its own showing and hiding while the
     // frame shows.
@@ -269,6 +274,7 @@ private:
     std::u16string InitialFolder() const;
     void UpdateTitle();
     void Remember();
+    void Place(const FrameRect& place);
     void WritePosition();
     void ShowFrameMenu(QPoint globalPoint);
 
@@ -292,7 +298,6 @@ private:
     std::unique_ptr<CUnitConversionDialogBar> unitConversionBar_;
     QMenu trayMenu_;
     std::unique_ptr<QMenu> frameMenu_;
-    QMenu* barMenu_ = nullptr;
     QMenu recentMenu_;
     QDockWidget* unitBar_ = nullptr;
     std::unique_ptr<SettingsDialogService> settingsDialog_;
@@ -304,6 +309,8 @@ private:
     // Qt's layout of the bars as built, for a saved one that does not restore.
     QByteArray defaultLayout_;
     FrameRect remembered_;
+    // Owned by the frame: keeps it on a screen once its frame is known.
+    ScreenKeeper* screenKeeper_ = nullptr;
     CSingleFormulaFrame* singleFormula_ = nullptr;
     std::function<void()> closed_;
     bool closingWithoutPrompt_ = false;

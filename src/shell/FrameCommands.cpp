@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "catalogue/CommandTable.h"
 #include "shell/CMainFrame.h"
 
 namespace tq {
@@ -10,17 +11,23 @@ const FrameCommandRow* FindFrameCommand(std::int32_t command) {
     using C = FrameCommand;
     using R = CommandRule;
     using F = CMainFrame;
-    static constexpr std::array<FrameCommandRow, 26> kRows{{
+    constexpr auto W = [](WindowCommand command) { return static_cast<std::int32_t>(command); };
+    static constexpr std::array<FrameCommandRow, 27> kRows{{
         {C::DocNew, C::DocNew, false, &F::CmdNew, R::kAlways},
         {C::DocOpen, C::DocOpen, true, &F::CmdOpen, R::kAlways},
         {C::DocSave, C::DocSave, true, &F::CmdSave, R::kAlways},
         {C::DocSaveAs, C::DocSaveAs, true, &F::CmdSaveAs, R::kAlways},
         {C::RecentFileFirst, C::RecentFileLast, true, &F::CmdRecentFile, R::kAlways},
-        {C::FormulaUndo, C::FormulaUndo, true, &F::CmdForward, R::kCanUndo},
-        {C::FormulaRedo, C::FormulaRedo, true, &F::CmdForward, R::kCanRedo},
-        {C::FormulaCut, C::FormulaCut, true, &F::CmdCut, R::kCanCut},
-        {C::FormulaCopy, C::FormulaCopy, true, &F::CmdCopy, R::kCanCopy},
-        {C::FormulaPaste, C::FormulaPaste, true, &F::CmdPaste, R::kCanPaste},
+        {C::FormulaUndo, C::FormulaUndo, true, &F::CmdForward, R::kCanUndo, FrameBar::kMain,
+         W(WindowCommand::Undo)},
+        {C::FormulaRedo, C::FormulaRedo, true, &F::CmdForward, R::kCanRedo, FrameBar::kMain,
+         W(WindowCommand::Redo)},
+        {C::FormulaCut, C::FormulaCut, true, &F::CmdCut, R::kCanCut, FrameBar::kMain,
+         W(WindowCommand::Cut)},
+        {C::FormulaCopy, C::FormulaCopy, true, &F::CmdCopy, R::kCanCopy, FrameBar::kMain,
+         W(WindowCommand::Copy)},
+        {C::FormulaPaste, C::FormulaPaste, true, &F::CmdPaste, R::kCanPaste, FrameBar::kMain,
+         W(WindowCommand::Paste)},
         {C::Calculate, C::Calculate, true, &F::CmdCalculate, R::kAlways},
         {C::CancelCalculation, C::CancelCalculation, false, &F::CmdCancelCalculation,
          R::kResultsPending},
@@ -43,6 +50,7 @@ const FrameCommandRow* FindFrameCommand(std::int32_t command) {
         {C::LetterFirst, C::LetterLast, false, &F::CmdForward, R::kAlways},
         {C::TrayRestore, C::TrayRestore, false, &F::CmdTrayRestore, R::kAlways},
         {C::TrayExit, C::TrayExit, false, &F::CmdTrayExit, R::kAlways},
+        {C::AppExit, C::AppExit, false, &F::CmdTrayExit, R::kAlways},
         {C::ShowSingleFormula, C::ShowSingleFormula, false, &F::CmdShowSingleFormula, R::kAlways},
     }};
     for (const FrameCommandRow& row : kRows)

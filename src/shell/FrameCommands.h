@@ -26,6 +26,8 @@ enum class FrameCommand : std::int32_t {
     DocSaveAs = 33009,
     TrayRestore = 33027,
     TrayExit = 33028,
+    // The menu bar's quit, as the tray's exit.
+    AppExit = 57665,
     HelpContents = 34033,
     ShowSingleFormula = 34044,
     CancelCalculation = 34045,
@@ -70,6 +72,9 @@ struct FrameCommandRow {
     CommandRule rule;
     // For kBarShown.
     FrameBar bar = FrameBar::kMain;
+    // The formula window's command it runs there, whose keys it shows; 0
+    // for none.
+    std::int32_t windowCommand = 0;
 };
 
 // The row of a command; null for one the frame has no handler for, which

@@ -32,23 +32,16 @@ FrameRect DefaultFrameRect(const ScreenLayout& layout) {
 bool IsUsableFrameRect(const FrameRect& rect, const ScreenLayout& layout) {
     if (rect.Width() <= 0 || rect.Height() <= 0)
         return false;
-    std::vector<FrameRect> screens = layout.screens;
-    screens.push_back(layout.primary);
-    FrameRect all = layout.primary;
-    for (const FrameRect& screen : screens) {
-        all.left = std::min(all.left, screen.left);
-        all.top = std::min(all.top, screen.top);
-        all.right = std::max(all.right, screen.right);
-        all.bottom = std::max(all.bottom, screen.bottom);
-    }
-    if (rect.Width() > all.Width() || rect.Height() > all.Height())
-        return false;
-    // The screen the rectangle shows on: the edges are that screen's.
+    std::vector<FrameRect> screens{layout.primary};
+    for (const ScreenArea& screen : layout.screens)
+        screens.push_back(screen.whole);
+    // The screen the rectangle shows on: the edges are that screen's. One on
+    // no screen is moved onto one as it is.
     const auto shown = std::find_if(screens.begin(), screens.end(), [&](const FrameRect& screen) {
         return Overlaps(rect, screen);
     });
     if (shown == screens.end())
-        return false;
+        return true;
     if (AtEdge(std::int64_t{rect.top} - shown->top, shown->Height()) &&
         AtEdge(std::int64_t{rect.bottom} - shown->top, shown->Height()))
         return false;
@@ -58,10 +51,11 @@ bool IsUsableFrameRect(const FrameRect& rect, const ScreenLayout& layout) {
     return true;
 }
 
-FrameRect ChooseFrameRect(const std::optional<FrameRect>& stored, const ScreenLayout& layout) {
-    if (stored && IsUsableFrameRect(*stored, layout))
-        return *stored;
-    return DefaultFrameRect(layout);
+FrameRect ChooseFrameRect(const std::optional<FrameRect>& stored, const ScreenLayout& layout,
+                          const FrameMargins& margins, const MinimumSize& minimum) {
+    const FrameRect chosen =
+        stored && IsUsableFrameRect(*stored, layout) ? *stored : DefaultFrameRect(layout);
+    return FitOnScreens(chosen, layout, margins, minimum);
 }
 
 }  // namespace tq

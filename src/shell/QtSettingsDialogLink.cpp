@@ -5,7 +5,8 @@
 namespace tq {
 
 bool QtSettingsDialogLink::Run() {
-    return RunSettingsDialog(&parent_, {boxes_, folders_, files_, colours_}) != SettingsChange::kNone;
+    return RunSettingsDialog(&parent_, {boxes_, folders_, files_, colours_, trayAvailable_()}) !=
+           SettingsChange::kNone;
 }
 
 }  // namespace tq

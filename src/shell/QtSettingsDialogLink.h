@@ -3,6 +3,7 @@
 // the frame, with Qt's message boxes and folder chooser.
 
 #include <QWidget>
+#include <functional>
 
 #include "controls/ColourDialog.h"
 #include "controls/OpenFileDialog.h"
@@ -13,11 +14,14 @@ namespace tq {
 
 class QtSettingsDialogLink final : public SettingsDialogService {
 public:
-    explicit QtSettingsDialogLink(QWidget& parent) : parent_(parent), files_(&parent) {}
+    // `trayAvailable` tells whether the desktop has a notification area now.
+    QtSettingsDialogLink(QWidget& parent, std::function<bool()> trayAvailable)
+        : parent_(parent), trayAvailable_(std::move(trayAvailable)), files_(&parent) {}
     bool Run() override;
 
 private:
     QWidget& parent_;
+    std::function<bool()> trayAvailable_;
     QtSettingsMessageBoxes boxes_;
     QtFolderDialog folders_;
     QtOpenFileDialog files_;

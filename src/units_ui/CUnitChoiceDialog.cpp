@@ -33,8 +33,8 @@ CUnitChoiceDialog::CUnitChoiceDialog(QWidget* parent, FormulaHost& window,
                    ? std::make_unique<CUnitsListBox>(p).release()
                    : nullptr;
     };
+    // The style's margins around the layout, whose own are none.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     // A layout that is missing or lacks a control leaves the fallback below.
     std::unique_ptr<QWidget> form;
     try {

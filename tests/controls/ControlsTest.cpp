@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -202,11 +203,38 @@ TEST_F(LinkTest, AClickHandsTheTargetOverExactlyAsWritten) {
     EXPECT_EQ(opened_.size(), std::size(targets) + 2);
 }
 
-TEST_F(LinkTest, TheAboutBoxShowsItsPictureAndEachLinkOpensItsString) {
+TEST_F(LinkTest, TheAboutBoxShowsTheDesktopsIconTheVersionAndEachLinkOpensItsString) {
     CAboutDilaog about;
     EXPECT_EQ(about.windowTitle(), "About Tarquil");
-    EXPECT_FALSE(about.GetPicture().GetImage().isNull()) << "bitmap 194";
-    EXPECT_EQ(qAlpha(about.GetPicture().GetImage().pixel(0, 0)), 0) << "white left out";
+    const QImage picture = about.GetPicture().GetImage();
+    ASSERT_FALSE(picture.isNull()) << "bitmap 194";
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << "white left out";
+    // The icon the desktop shows for the program, pixel for pixel where it
+    // is opaque.
+    QImage icon(QStringLiteral(TQ_SOURCE_DIR "/share/icons/hicolor/64x64/apps/tarquil.png"));
+    ASSERT_EQ(icon.size(), picture.size());
+    icon = icon.convertToFormat(QImage::Format_ARGB32);
+    int opaque = 0;
+    int differing = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb want = icon.pixel(x, y);
+            if (qAlpha(want) < 255)
+                continue;
+            ++opaque;
+            const QRgb got = picture.pixel(x, y);
+            differing += std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) +
+                                     std::abs(qBlue(want) - qBlue(got)) >
+                                 6
+                             ? 1
+                             : 0;
+        }
+    EXPECT_GT(opaque, 2000);
+    EXPECT_EQ(differing, 0);
+    // The version the build gave the program.
+    EXPECT_EQ(
+        FindControl<QLabel>(about, CAboutDilaog::kTemplate, CAboutDilaog::kVersionControl).text(),
+        QStringLiteral("Version " TQ_PROJECT_VERSION));
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     for (std::size_t i = 0; i < CAboutDilaog::kLinks.size(); ++i) {

@@ -30,6 +30,9 @@
 // desktop entry passes it: the same formula shows, pixel for pixel, and
 // pixel for pixel as tq_render_document draws the saved file offscreen,
 // whose result's digits are those of Debian's `units`.
+//
+// The third starts the program at a scale factor of 2 with a stored
+// rectangle larger than the screen it then sees: the frame opens on it.
 
 #include <gtest/gtest.h>
 
@@ -1280,6 +1283,109 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
     // Nothing was written beside the program; the profile is the user's.
     EXPECT_EQ(Listing(prefix), shipped);
     EXPECT_TRUE(std::filesystem::exists(home / "config/Tarquil/Tarquil.ini"));
+}
+
+// A frame started at a scale factor of 2 whose profile holds the rectangle
+// of a larger screen (1260 x 1100, its top 100 pixels above the screen) opens
+// wholly on the screen, its menu bar and toolbar there, as the screen's
+// grab shows: neither that rectangle nor the default one fits as it is.
+TEST_F(DisplayTest, AtScaleTwoAnOversizedStoredRectangleFitsTheScreen) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (package xvfb; `make deps` installs it)";
+    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
+    ASSERT_TRUE(QFileInfo(QStringLiteral(TQ_TARQUIL)).isExecutable()) << TQ_TARQUIL;
+
+    // 1000 pixels high: 500 at a scale factor of 2, less than the default
+    // rectangle's 550.
+    const QSize screenSize(1280, 1000);
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height()),
+                        QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+    const EndsWithTheTest endServer(server);
+    ASSERT_TRUE(server.waitForStarted(static_cast<int>(kStepLimit.count())));
+    QByteArray number;
+    const auto serverDeadline = Clock::now() + kStepLimit;
+    while (!number.contains('\n')) {
+        ASSERT_TRUE(server.waitForReadyRead(Remaining(serverDeadline)))
+            << "Xvfb told no display: " << server.readAllStandardError().toStdString();
+        number += server.readAllStandardOutput();
+    }
+
+    test::TempDir root;
+    const std::filesystem::path home = root.Path() / "home";
+    QProcessEnvironment environment = FreshProfile(home);
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number.trimmed());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    {
+        const std::filesystem::path ini = home / "config" / "Tarquil" / "Tarquil.ini";
+        std::filesystem::create_directories(ini.parent_path());
+        QSettings profile(QString::fromStdString(ini.string()), QSettings::IniFormat);
+        profile.setValue(QStringLiteral("Position/left"), 0);
+        profile.setValue(QStringLiteral("Position/top"), -100);
+        profile.setValue(QStringLiteral("Position/right"), 1260);
+        profile.setValue(QStringLiteral("Position/bottom"), 1000);
+        profile.sync();
+        ASSERT_EQ(profile.status(), QSettings::NoError);
+    }
+    ScreenSession display(environment, xdotool);
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(home.string()));
+    program.start(QStringLiteral(TQ_TARQUIL), {});
+    const EndsWithTheTest endProgram(program);
+    ASSERT_TRUE(program.waitForStarted(static_cast<int>(kStepLimit.count())));
+    const QString window = display.FindWindow(QStringLiteral("^Tarquil"));
+    ASSERT_FALSE(window.isEmpty()) << "no main window: " << display.Error() << "\n"
+                                   << Output(program);
+
+    // Where the X server has the window, in its pixels, once it has one.
+    QRect placed;
+    const auto readPlace = [&] {
+        QByteArray geometry;
+        if (!display.Xdotool(
+                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window},
+                &geometry))
+            return false;
+        for (const QByteArray& line : geometry.split('\n')) {
+            const QList<QByteArray> pair = line.split('=');
+            if (pair.size() != 2)
+                continue;
+            const int value = pair[1].toInt();
+            if (pair[0] == "X")
+                placed.moveLeft(value);
+            else if (pair[0] == "Y")
+                placed.moveTop(value);
+            else if (pair[0] == "WIDTH")
+                placed.setWidth(value);
+            else if (pair[0] == "HEIGHT")
+                placed.setHeight(value);
+        }
+        return placed.isValid();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(readPlace, static_cast<int>(kStepLimit.count())))
+        << display.Error();
+    const QString grabbed = QString::fromStdString((root.Path() / "screen.png").string());
+    const QImage screen = display.Grab(grabbed);
+    ASSERT_FALSE(screen.isNull()) << display.Error();
+    if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+        screen.save(QString::fromUtf8(folder) + QStringLiteral("/scale-two-fitted.png"));
+    EXPECT_TRUE(QRect(QPoint(0, 0), screenSize).contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    // The menu bar's first row is drawn: not the screen's black.
+    int drawn = 0;
+    for (int x = placed.left(); x < placed.left() + 200 && x < screen.width(); ++x)
+        drawn += (screen.pixel(x, std::max(placed.top(), 0) + 10) & 0xffffff) != 0 ? 1 : 0;
+    EXPECT_GT(drawn, 150) << "no menu bar at the window's top";
+    // Quit, as the File menu's key says.
+    ASSERT_TRUE(display.Focus(window)) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+q"))) << display.Error();
+    EXPECT_TRUE(Ends(program)) << Output(program);
 }
 
 }  // namespace

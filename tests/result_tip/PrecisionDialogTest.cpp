@@ -12,6 +12,7 @@
 #include "controls/DialogTemplate.h"
 #include "result_tip/CResultPrecisionDialog.h"
 #include "settings/ScopedUserConfig.h"
+#include "support/WidgetInset.h"
 
 namespace tq {
 namespace {
@@ -46,6 +47,15 @@ TEST_F(PrecisionDialogTest, TheTemplateGivesTheEditTheArrowsAndTheButtons) {
     }
     QWidget parent;
     EXPECT_THROW(LoadDialogTemplate(99999, parent), DialogTemplateError);
+}
+
+TEST_F(PrecisionDialogTest, ItsControlsStandTheStylesMarginInsideIt) {
+    CResultPrecisionDialog dialog(12, boxes_);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+        dialog.grab().save(QString::fromUtf8(folder) + "/precision-dialog.png");
+    EXPECT_GE(test::SmallestInset(dialog), test::StyleMargin(dialog));
 }
 
 TEST_F(PrecisionDialogTest, OkTakesOneToAHundredAndKeepsTheDialogOpenOtherwise) {

@@ -87,7 +87,7 @@ TEST_F(AppearancePagesTest, FontPageStoresItsNumbersAndStyle) {
     EXPECT_EQ(settings_->Format.Bold, bold ? 0 : 1);
 }
 
-TEST_F(AppearancePagesTest, AListedFontIsSelectedAndAnUnlistedOneKept) {
+TEST_F(AppearancePagesTest, AListedFontIsSelectedAndAnUnlistedOneShownAsSuchAndReplaceable) {
     CFontCombo probe;
     probe.Fill();
     ASSERT_GT(probe.count(), 1);
@@ -101,17 +101,33 @@ TEST_F(AppearancePagesTest, AListedFontIsSelectedAndAnUnlistedOneKept) {
         Ok(*dialog);
         EXPECT_EQ(settings_->Format.FontName, listed.toStdU16String());
     }
+    // The default face, which a Debian desktop lacks: named as not
+    // installed, live, and kept by OK.
     settings_->Format.FontName = u"Times New Roman";
     ASSERT_EQ(probe.FindFamily(QStringLiteral("Times New Roman")), -1)
         << "the test needs a family that is not installed";
+    {
+        auto dialog = Open();
+        ClickRow(*dialog, kFonts);
+        auto& combo = Get<CFontCombo>(*dialog, kFonts, 1025);
+        EXPECT_TRUE(combo.isEnabled());
+        EXPECT_EQ(combo.currentText(), QStringLiteral("Times New Roman (not installed)"));
+        EXPECT_EQ(combo.count(), probe.count() + 1);
+        Shoot(*dialog, "settings-fonts-not-installed");
+        Ok(*dialog);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(settings_->Format.FontName, u"Times New Roman");
+    }
+    // Replaced by an installed family chosen with the keys.
     auto dialog = Open();
     ClickRow(*dialog, kFonts);
     auto& combo = Get<CFontCombo>(*dialog, kFonts, 1025);
-    EXPECT_EQ(combo.currentIndex(), -1);
-    EXPECT_EQ(combo.placeholderText(), QStringLiteral("Times New Roman"));
+    combo.setFocus();
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(combo.currentText(), probe.itemText(0));
     Ok(*dialog);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(settings_->Format.FontName, u"Times New Roman");
+    EXPECT_EQ(settings_->Format.FontName, probe.itemText(0).toStdU16String());
 }
 
 TEST_F(AppearancePagesTest, TheDefaultCellStoresTheDefaultColour) {

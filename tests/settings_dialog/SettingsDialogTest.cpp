@@ -129,25 +129,31 @@ TEST_F(SettingsDialogTest, OpensCentredAtTheTemplatesSizeWithoutAStoredPosition)
     EXPECT_EQ(dialog->pos(), Centred(dialog->size()));
 }
 
-TEST_F(SettingsDialogTest, OpensAtTheStoredPositionUnlessItMeetsNoScreen) {
+TEST_F(SettingsDialogTest, OpensAtTheStoredPositionMovedOntoTheScreenOrCentred) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(640, 460);
     const struct {
         int top;
         int left;
-        bool kept;
+        std::optional<QPoint> placed;  // none: centred
     } cases[] = {
-        {40, 30, true},
-        // Partly on the screen is reachable.
-        {-100, -200, true},
-        {Primary().bottom() + 500, 20, false},
-        {20, -5000, false},
+        {40, 30, QPoint(30, 40)},
+        // Partly off the screen: moved onto it, the title bar first.
+        {-100, -200, area.topLeft()},
+        {area.bottom() - 100, area.right() - 100, std::nullopt},
+        {Primary().bottom() + 500, 20, std::nullopt},
+        {20, -5000, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.top) + "," + std::to_string(c.left));
         StorePosition(c.top, c.left);
         auto dialog = Open();
-        EXPECT_EQ(dialog->size(), QSize(640, 460));
-        const QPoint expected = c.kept ? QPoint(c.left, c.top) : Centred(dialog->size());
-        EXPECT_EQ(dialog->pos(), expected);
+        EXPECT_EQ(dialog->size(), size);
+        EXPECT_TRUE(area.contains(dialog->frameGeometry()));
+        if (c.top == area.bottom() - 100)
+            EXPECT_EQ(dialog->frameGeometry().bottomRight(), area.bottomRight());
+        else
+            EXPECT_EQ(dialog->pos(), c.placed.value_or(Centred(dialog->size())));
         dialog->reject();
     }
 }

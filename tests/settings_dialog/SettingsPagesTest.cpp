@@ -99,6 +99,31 @@ TEST_F(SettingsPagesTest, TheTrayIconBoxIsLockedWhileStartOrMinimiseNeedsIt) {
     EXPECT_TRUE(tray.isChecked());
 }
 
+TEST_F(SettingsPagesTest, WithoutANotificationAreaBothIconBoxesAreLockedAsTheyAre) {
+    services_.trayAvailable = false;
+    settings_->LoadAtWindowsStartup = 0;
+    settings_->TrayIcon = 1;
+    settings_->MinimizeToTray = 1;
+    auto dialog = Open();
+    auto& tray = Get<QAbstractButton>(*dialog, kSystem, 1043);
+    auto& minimise = Get<QAbstractButton>(*dialog, kSystem, 1089);
+    Shoot(*dialog, "settings-general-no-tray");
+    for (QAbstractButton* box : {&tray, &minimise}) {
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_EQ(box->toolTip(), QStringLiteral("This desktop has no notification area."));
+    }
+    Click(minimise);
+    Click(Get<QAbstractButton>(*dialog, kSystem, 1088));
+    Click(Get<QAbstractButton>(*dialog, kSystem, 1088));
+    EXPECT_FALSE(tray.isEnabled());
+    EXPECT_FALSE(minimise.isEnabled());
+    EXPECT_TRUE(minimise.isChecked()) << "a greyed box takes no click";
+    Ok(*dialog);
+    EXPECT_EQ(settings_->TrayIcon, 1);
+    EXPECT_EQ(settings_->MinimizeToTray, 1);
+}
+
 TEST_F(SettingsPagesTest, ThePageOpensLockedWhenStartingWithTheSession) {
     settings_->LoadAtWindowsStartup = 1;
     settings_->TrayIcon = 1;

@@ -14,10 +14,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "FrameFakes.h"
@@ -456,12 +458,12 @@ TEST_F(FrameCommandsTest, PanelTogglesShowAndHideBarsWithChecksAndTheirOptions) 
         {FrameCommand::ViewUnitConversionPanel, &Window().GetUnitConversionBar(),
          &CSettings::UnitConversionPanel},
     };
-    QMenu& menu = Window().GetMenuBarMenu();
     const auto checked = [&](FrameCommand command) {
-        emit menu.aboutToShow();
-        for (QAction* action : menu.actions())
-            if (CommandOf(*action) == static_cast<std::int32_t>(command))
+        for (QAction* action : Window().menuBar()->findChildren<QAction*>())
+            if (CommandOf(*action) == static_cast<std::int32_t>(command)) {
+                emit qobject_cast<QMenu*>(action->parent())->aboutToShow();
                 return action->isChecked();
+            }
         ADD_FAILURE() << "no item";
         return false;
     };
@@ -525,29 +527,74 @@ TEST_F(FrameCommandsTest, HelpHandsTheOpenerThePagesPath) {
             << static_cast<int>(command);
 }
 
-TEST_F(FrameCommandsTest, EveryMenuBarCommandRunsByItsKeyboardPath) {
+TEST_F(FrameCommandsTest, TheMenuBarOffersEveryCommandOfTheBarsAndKeysEachByItsKeyboardPath) {
     StartAnswering();
     ScopedExternalOpener opener([](std::u16string_view) { return true; });
     int settingsRuns = 0;
     Window().SetSettingsDialog(
         std::make_unique<FakeSettingsDialog>([] { return false; }, settingsRuns));
-    QMenu& menu = Window().GetMenuBarMenu();
+    QMenuBar& bar = *Window().menuBar();
     Shoot(Window(), "frame-with-menu-bar");
 
-    // Each item's mnemonic is its own.
-    std::set<QChar> mnemonics;
-    std::vector<std::pair<QChar, std::int32_t>> items;
-    for (QAction* action : menu.actions()) {
-        if (action->isSeparator())
-            continue;
-        const QString text = action->text();
+    // Each menu's mnemonic is its own in the bar, each item's in its menu.
+    const auto mnemonic = [](const QAction& action) {
+        const QString text = action.text();
         const qsizetype amp = text.indexOf('&');
-        ASSERT_GE(amp, 0) << text.toStdString();
-        const QChar key = text.at(amp + 1).toLower();
-        EXPECT_TRUE(mnemonics.insert(key).second) << text.toStdString();
-        items.emplace_back(key, CommandOf(*action));
+        EXPECT_GE(amp, 0) << text.toStdString();
+        return amp < 0 ? QChar() : text.at(amp + 1).toLower();
+    };
+    struct Item {
+        QMenu* menu;
+        QChar menuKey;
+        QChar key;
+        QAction* action;
+    };
+    std::vector<Item> items;
+    std::set<QChar> menuKeys;
+    std::set<std::int32_t> offered;
+    QStringList titles;
+    for (QAction* top : bar.actions()) {
+        ASSERT_NE(top->menu(), nullptr);
+        titles << top->text().remove('&');
+        const QChar menuKey = mnemonic(*top);
+        EXPECT_TRUE(menuKeys.insert(menuKey).second) << top->text().toStdString();
+        std::set<QChar> keys;
+        for (QAction* action : top->menu()->actions()) {
+            if (action->isSeparator())
+                continue;
+            EXPECT_TRUE(keys.insert(mnemonic(*action)).second) << action->text().toStdString();
+            if (!action->menu()) {
+                items.push_back({top->menu(), menuKey, mnemonic(*action), action});
+                offered.insert(CommandOf(*action));
+            }
+        }
     }
-    ASSERT_EQ(items.size(), 15u);
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Calculate", "Help"}));
+
+    // Every command of the standard toolbar and of the frame's keys, and
+    // quit; each item shows the key that gives its command.
+    for (QAction* action : Window().GetMainToolBar().actions()) {
+        if (const std::int32_t command = CommandOf(*action)) {
+            EXPECT_TRUE(offered.count(command)) << command;
+        }
+    }
+    const AcceleratorTable frameKeys = AcceleratorTable::Load(CMainFrame::kFrameResource);
+    for (const AcceleratorTable::Line& line : frameKeys.Lines())
+        EXPECT_TRUE(offered.count(line.command)) << line.command;
+    const std::map<FrameCommand, QString> shownKeys{
+        {FrameCommand::DocNew, "Ctrl+N"},       {FrameCommand::AppExit, "Ctrl+Q"},
+        {FrameCommand::FormulaUndo, "Ctrl+Z"},  {FrameCommand::FormulaCopy, "Ctrl+C"},
+        {FrameCommand::FormulaPaste, "Ctrl+V"}, {FrameCommand::Calculate, "F9"},
+        {FrameCommand::HelpContents, "F1"},
+    };
+    for (const auto& [command, key] : shownKeys) {
+        const auto item = std::find_if(items.begin(), items.end(), [&](const Item& i) {
+            return CommandOf(*i.action) == static_cast<std::int32_t>(command);
+        });
+        ASSERT_NE(item, items.end()) << static_cast<int>(command);
+        EXPECT_TRUE(item->action->text().endsWith(QLatin1Char('\t') + key))
+            << item->action->text().toStdString();
+    }
 
     // The About box closes as soon as it shows.
     QTimer closer;
@@ -559,26 +606,76 @@ TEST_F(FrameCommandsTest, EveryMenuBarCommandRunsByItsKeyboardPath) {
     // Paste has something to paste.
     QGuiApplication::clipboard()->setText(QStringLiteral("1"));
     answers_.save = SaveAnswer::kNo;
-    for (const auto& [key, command] : items) {
+    int run = 0;
+    for (const Item& item : items) {
+        const std::int32_t command = CommandOf(*item.action);
+        if (command == static_cast<std::int32_t>(FrameCommand::AppExit))
+            continue;
         SCOPED_TRACE(command);
         Window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
-        QTest::keyClick(&Window(), Qt::Key_T, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, kPatience));
+        // Undo, cut and copy have something to work on.
+        QTest::keyClicks(&Formulas(), "12");
+        QTest::keyClick(&Formulas(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&Window(), item.menuKey.toLatin1(), Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item.menu->isVisible(); }, kPatience));
         if (command == static_cast<std::int32_t>(FrameCommand::About))
-            Shoot(menu, "menu-bar-open");
+            Shoot(*item.menu, "menu-bar-help");
+        if (command == static_cast<std::int32_t>(FrameCommand::DocNew))
+            Shoot(*item.menu, "menu-bar-file");
         QAction* triggered = nullptr;
         const QMetaObject::Connection watch = QObject::connect(
-            &menu, &QMenu::triggered, [&](QAction* action) { triggered = action; });
-        QTest::keyClick(&menu, key.toLatin1());
+            item.menu, &QMenu::triggered, [&](QAction* action) { triggered = action; });
+        const bool enabled = item.action->isEnabled();
+        QTest::keyClick(item.menu, item.key.toLatin1());
         QObject::disconnect(watch);
-        ASSERT_NE(triggered, nullptr);
-        EXPECT_EQ(CommandOf(*triggered), command);
+        if (enabled) {
+            ASSERT_NE(triggered, nullptr);
+            EXPECT_EQ(CommandOf(*triggered), command);
+            ++run;
+        } else {
+            // Redo with nothing undone, cancel with nothing pending.
+            EXPECT_TRUE(command == static_cast<std::int32_t>(FrameCommand::FormulaRedo) ||
+                        command == static_cast<std::int32_t>(FrameCommand::CancelCalculation))
+                << "disabled";
+        }
         while (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
     }
     closer.stop();
     EXPECT_EQ(settingsRuns, 1);
+    EXPECT_GE(run, static_cast<int>(items.size()) - 3);
+
+    // The recent documents' submenu lists them by name.
+    Settings().RecentFiles = {Document("first.tqx"), Document("second & more.tqx")};
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    QTest::keyClick(&Window(), Qt::Key_F, Qt::AltModifier);
+    QMenu& file = *bar.actions().front()->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file.isVisible(); }, kPatience));
+    QTest::keyClick(&file, Qt::Key_R);
+    QMenu* recent = nullptr;
+    for (QAction* action : file.actions())
+        if (action->menu())
+            recent = action->menu();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recent->isVisible(); }, kPatience));
+    Shoot(*recent, "menu-bar-recent");
+    ASSERT_EQ(recent->actions().size(), 2);
+    EXPECT_EQ(recent->actions()[1]->text(), QStringLiteral("second && more.tqx"));
+    EXPECT_EQ(CommandOf(*recent->actions()[0]), Recent(0));
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+
+    // Ctrl+Q quits, asking first about a changed document.
+    QTest::keyClicks(&Formulas(), "3");
+    ASSERT_TRUE(Window().GetDocument().IsModified());
+    answers_.save = SaveAnswer::kCancel;
+    QTest::keyClick(&Formulas(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(Window().isVisible()) << "cancelled";
+    answers_.save = SaveAnswer::kNo;
+    QTest::keyClick(&Formulas(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(Window().isVisible());
 }
 
 TEST_F(FrameCommandsTest, SettingsRelayOutOrRecalculateAsTheIncludeListsSay) {

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QMenu>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -17,6 +19,7 @@
 #include <thread>
 
 #include "ProgramFixture.h"
+#include "controls/CCaptionComboBox.h"
 #include "controls/CommandWidgets.h"
 #include "formula/window/WindowFixture.h"
 #include "platform/ManualResetEvent.h"
@@ -136,31 +139,68 @@ TEST_F(FrameTest, TheFirstRunOpensAtTheDefaultPlaceAndWritesTheSeedKeys) {
     EXPECT_EQ(Options()->GetInt(u"Interface", u"LettersPanel", 0), 1) << "shown when closed";
 }
 
-TEST_F(FrameTest, StoredRectanglesOutsideTheRulesFallBackToTheDefault) {
+TEST_F(FrameTest, StoredRectanglesAreMovedOntoTheScreenOrFallBackToTheDefault) {
     // The offscreen screen's size, as the frame finds it.
     Start();
     const QRect screen = Window().screen()->geometry();
+    const QRect area = Window().screen()->availableGeometry();
     const FrameRect fallback = Default();
+    // The frame the platform draws around the window, kept on the screen too.
+    const QRect inner = Window().geometry();
+    const QRect outer = Window().frameGeometry();
     Stop();
+    const int w = screen.width();
     const int h = screen.height();
+    const int left = area.left() + inner.left() - outer.left();
+    const int top = area.top() + inner.top() - outer.top();
+    const int right = area.right() + 1 - (outer.right() - inner.right());
+    const int bottom = area.bottom() + 1 - (outer.bottom() - inner.bottom());
     const struct {
         const char* what;
         FrameRect stored;
-        bool kept;
+        FrameRect placed;
     } rows[] = {
-        {"top 0, bottom at the screen height", {100, 0, 500, h}, false},
-        {"left >= right", {400, 100, 400, 300}, false},
-        {"entirely beyond the screen", {5000, 5000, 5400, 5300}, false},
+        {"top 0, bottom at the screen height", {100, 0, 500, h}, fallback},
+        {"left >= right", {400, 100, 400, 300}, fallback},
         // Wide enough for the unit-conversion bar's five lists.
-        {"a normal rectangle", {50, 60, 650, 460}, true},
+        {"a normal rectangle", {50, 60, 650, 460}, {50, 60, 650, 460}},
+        {"its title above the screen", {100, -300, 700, 200}, {100, top, 700, top + 500}},
+        {"on a monitor that went away",
+         {5000, 5000, 5600, 5400},
+         {right - 600, bottom - 400, right, bottom}},
+        {"wider than the screen", {100, 50, w + 300, 450}, {left, 50, right, 450}},
     };
     for (const auto& row : rows) {
         StorePosition(row.stored);
         Start();
-        EXPECT_EQ(Placed(), row.kept ? row.stored : fallback) << row.what;
+        EXPECT_EQ(Placed(), row.placed) << row.what;
         EXPECT_EQ(Window().GetRememberedRect(), Placed()) << row.what;
+        EXPECT_TRUE(area.contains(Window().frameGeometry())) << row.what;
+        Shoot(Window(), "frame-fitted");
         CloseAndStop();
     }
+}
+
+TEST_F(FrameTest, AtTheDefaultSizeNoBarCutsTheCaptionOfABox) {
+    Start();
+    ASSERT_EQ(Placed(), Default());
+    Shoot(Window(), "frame-default-size");
+    int boxes = 0;
+    for (QDockWidget* bar : Window().findChildren<QDockWidget*>()) {
+        for (CCaptionComboBox* box : bar->findChildren<CCaptionComboBox*>()) {
+            if (!box->isVisible() || !box->IsCaptionShown())
+                continue;
+            ++boxes;
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.editable = false;
+            const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                             QStyle::SC_ComboBoxEditField, box);
+            EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(box->currentText()))
+                << box->currentText().toStdString();
+        }
+    }
+    EXPECT_GE(boxes, 5) << "the tasks and user-symbols bars' boxes";
 }
 
 TEST_F(FrameTest, AWindowMovedWithoutResizingReopensWhereItWasMoved) {
@@ -393,36 +433,57 @@ TEST_F(FrameTest, HidingInTheTrayKeepsTheProgramAndAClosedHiddenFrameEndsIt) {
     EXPECT_EQ(Options()->GetInt(u"Interface", u"ShowMainWnd", -1), 0) << "closed from the tray";
 }
 
-TEST(FramePlacementTest, UnusableRectanglesGiveTheDefault) {
+TEST(FramePlacementTest, UnusableRectanglesGiveTheDefaultAndEveryOneIsFittedOnAScreen) {
     ScreenLayout screens;
     screens.primary = {0, 0, 1920, 1080};
     screens.available = {0, 0, 1920, 1040};
-    screens.screens = {screens.primary, {1920, 0, 3200, 1024}};
+    const FrameRect second{1920, 0, 3200, 1024};
+    screens.screens = {{screens.primary, screens.available}, {second, second}};
     const FrameRect fallback{1920 - 640, 1040 - 560, 1910, 1030};
     EXPECT_EQ(DefaultFrameRect(screens), fallback);
     const struct {
         const char* what;
         FrameRect stored;
-        bool kept;
+        FrameRect placed;
     } rows[] = {
-        {"normal", {100, 100, 700, 600}, true},
-        {"on the second screen", {2000, 100, 2600, 600}, true},
-        {"partly off the screen", {-100, 100, 500, 600}, true},
-        {"full height", {100, 3, 700, 1078}, false},
-        {"full width", {0, 100, 1920, 600}, false},
-        {"inverted vertically", {100, 600, 700, 100}, false},
-        {"inverted horizontally", {700, 100, 100, 600}, false},
-        {"empty", {100, 100, 100, 100}, false},
-        {"huge", {100, 100, 2147483647, 600}, false},
-        {"huge, from far left", {-2147483647 - 1, 100, 2147483647, 600}, false},
-        {"negative, beyond every screen", {-5000, -4000, -4400, -3500}, false},
-        {"below every screen", {100, 2000, 700, 2500}, false},
-        {"taller than the screens", {100, -20000, 700, 20000}, false},
+        {"normal", {100, 100, 700, 600}, {100, 100, 700, 600}},
+        {"on the second screen", {2000, 100, 2600, 600}, {2000, 100, 2600, 600}},
+        {"partly off the left edge", {-100, 100, 500, 600}, {0, 100, 600, 600}},
+        {"its title above the screen", {100, -300, 900, 500}, {100, 0, 900, 800}},
+        {"across two screens, mostly the second", {1800, 100, 2600, 600}, {1920, 100, 2720, 600}},
+        {"below the available area", {100, 700, 700, 1200}, {100, 540, 700, 1040}},
+        // Stored under a smaller scale factor: shrunk to the screen.
+        {"wider than the screen", {100, -100, 2420, 900}, {0, 0, 1920, 1000}},
+        {"on a monitor that went away", {-5000, -4000, -4400, -3500}, {0, 0, 600, 500}},
+        {"below every screen", {100, 2000, 700, 2500}, {100, 540, 700, 1040}},
+        {"huge", {100, 100, 2147483647, 600}, {0, 100, 1920, 600}},
+        {"full height", {100, 3, 700, 1078}, fallback},
+        {"full width", {0, 100, 1920, 600}, fallback},
+        {"inverted vertically", {100, 600, 700, 100}, fallback},
+        {"inverted horizontally", {700, 100, 100, 600}, fallback},
+        {"empty", {100, 100, 100, 100}, fallback},
+        {"taller than the screens", {100, -20000, 700, 20000}, fallback},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(ChooseFrameRect(row.stored, screens), row.kept ? row.stored : fallback)
-            << row.what;
+        EXPECT_EQ(ChooseFrameRect(row.stored, screens), row.placed) << row.what;
     EXPECT_EQ(ChooseFrameRect(std::nullopt, screens), fallback);
+
+    // With the desktop's title bar and borders, the title stays on the
+    // screen; a window that cannot shrink as far keeps its top left on it.
+    const FrameMargins frame{4, 30, 4, 4};
+    EXPECT_EQ(FitOnScreens({100, -300, 900, 500}, screens, frame), (FrameRect{100, 30, 900, 830}));
+    EXPECT_EQ(FitOnScreens({-100, -100, 2420, 2100}, screens, frame),
+              (FrameRect{4, 30, 1916, 1036}));
+    EXPECT_EQ(FitOnScreens({500, 500, 900, 900}, screens, frame, {2000, 1200}),
+              (FrameRect{4, 30, 2004, 1230}));
+    // A scale factor of 2 halves the screen a program sees: 1920 x 1080
+    // shows as 960 x 540, and what was stored at 1 spans it.
+    ScreenLayout halved;
+    halved.primary = {0, 0, 960, 540};
+    halved.available = halved.primary;
+    halved.screens = {{halved.primary, halved.available}};
+    EXPECT_EQ(ChooseFrameRect(FrameRect{100, -100, 1360, 1000}, halved),
+              (FrameRect{320, 0, 950, 540}));
 }
 
 }  // namespace

@@ -185,6 +185,38 @@ protected:
     ScriptedSettingsDialog::Edit edit_;
 };
 
+TEST_F(SettingsAppliedTest, TheInterfaceBoxesShowAndHideTheBarsAndARestartKeepsThem) {
+    const auto bar = [](FrameBar which) {
+        return [which](CMainFrame& frame) { return frame.GetBar(which); };
+    };
+    const std::pair<std::int32_t, std::function<QWidget*(CMainFrame&)>> rows[] = {
+        {1028, bar(FrameBar::kMain)},    {1027, bar(FrameBar::kMath)},
+        {1170, bar(FrameBar::kLetters)}, {1204, bar(FrameBar::kTasks)},
+        {1205, bar(FrameBar::kSymbols)}, {1206, bar(FrameBar::kUnitConversion)},
+    };
+    std::vector<bool> before;
+    for (const auto& [box, of] : rows)
+        before.push_back(of(Window())->isVisible());
+    ASSERT_EQ(before, (std::vector<bool>{true, true, false, true, true, true}));
+
+    // Every box the other way round.
+    Apply([&](CSettingsDialog& dialog) {
+        CDialogPropertyPage& page = ShowPage(dialog, kInterface);
+        for (const auto& [box, of] : rows)
+            Click(Get<QAbstractButton>(page, box));
+    });
+    Shoot(Window(), "interface-bars-applied");
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(rows[i].second(Window())->isVisible(), !before[i]) << rows[i].first;
+
+    ASSERT_TRUE(Window().close());
+    Stop();
+    Start();
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(rows[i].second(Window())->isVisible(), !before[i])
+            << rows[i].first << " after a restart";
+}
+
 TEST_F(SettingsAppliedTest, ANewFormulaFontSizeRelaysOutBothFormulaWindows) {
     QTest::keyClicks(&Formulas(), "2+3=");
     ASSERT_TRUE(WaitForTheResult());
@@ -322,7 +354,8 @@ TEST_F(SettingsAppliedTest, ANewFontAndColoursShowInBothFormulaWindows) {
         auto& combo = Get<CFontCombo>(ShowPage(dialog, kFonts), 1025);
         combo.setFocus();
         QTest::keyClick(&combo, Qt::Key_Home);
-        for (int i = 0; i < wanted; ++i)
+        // After the stored face's own entry when it is not installed.
+        for (int i = 0; i < combo.findText(family); ++i)
             QTest::keyClick(&combo, Qt::Key_Down);
         EXPECT_EQ(combo.currentText(), family);
         CDialogPropertyPage& colours = ShowPage(dialog, kColours);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "support/WidgetInset.h"
 #include "units_ui/CUnitChoiceDialog.h"
 #include "units_ui/UnitsFixture.h"
 
@@ -173,6 +174,13 @@ TEST_F(UnitChoiceDialogTest, APlainResultPreselectsTheDefaultCategory) {
     CUnitChoiceDialog dialog(nullptr, window_, nullptr, window_.GetEngine(), boxes_, request);
     EXPECT_EQ(Selected(dialog.Categories()), "Default");
     EXPECT_EQ(Rows(dialog), "- m");
+
+    // Laid out with the style's margins.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+        dialog.grab().save(QString::fromUtf8(folder) + "/unit-choice-dialog.png");
+    EXPECT_GE(test::SmallestInset(dialog), test::StyleMargin(dialog));
 }
 
 TEST_F(UnitChoiceDialogTest, TheCurrentUnitIsCheckedInWhateverOrderItsUnitsAreStored) {

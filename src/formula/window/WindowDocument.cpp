@@ -134,7 +134,7 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
     DocumentReadFailure failure;
     auto read = ReadDocumentFile(std::filesystem::path(path), make, &failure);
     if (!read) {
-        messages.push_back(OpenFailure(failure));
+        messages.push_back(OpenFailure(path, failure));
         return false;
     }
     MarkStartupStep(StartupStep::kRead);
@@ -178,7 +178,7 @@ bool WindowDocument::Save(std::u16string& path, Messages& messages) {
     }
     ShowDocument(Change::kSaved);
     if (!saved)
-        messages.push_back(SaveFailure(error));
+        messages.push_back(SaveFailure(path, error));
     return saved;
 }
 
@@ -262,16 +262,19 @@ std::u16string Reason(const std::error_code& error) {
 
 }  // namespace
 
-WindowMessageBox WindowDocument::OpenFailure(const DocumentReadFailure& failure) {
+WindowMessageBox WindowDocument::OpenFailure(const std::u16string& path,
+                                             const DocumentReadFailure& failure) {
+    const std::u16string file = u"\n" + path;
     if (failure.system)
-        return Box(kOpenFailedBecauseText, u": " + Reason(failure.system));
+        return Box(kOpenFailedBecauseText, u": " + Reason(failure.system) + file);
     if (failure.notRegularFile)
-        return Box(kOpenFailedBecauseText, u": " + strings_->GetString(kNotRegularFileText));
-    return Box(kOpenFailedText);
+        return Box(kOpenFailedBecauseText, u": " + strings_->GetString(kNotRegularFileText) + file);
+    return Box(kOpenFailedText, file);
 }
 
-WindowMessageBox WindowDocument::SaveFailure(const std::error_code& reason) {
-    return Box(kSaveFailedText, u": " + Reason(reason));
+WindowMessageBox WindowDocument::SaveFailure(const std::u16string& path,
+                                             const std::error_code& reason) {
+    return Box(kSaveFailedText, u": " + Reason(reason) + u"\n" + path);
 }
 
 WindowMessageBox WindowDocument::Box(std::int32_t stringId, std::u16string suffix,

@@ -97,9 +97,10 @@ private:
     bool Save(std::u16string& path, Messages& messages);
     void LoadIncludes(const std::u16string& documentPath, Messages& messages);
     bool LoadInclude(const std::u16string& path);
-    // What a failed open or save says: the text, then the reason.
-    WindowMessageBox OpenFailure(const DocumentReadFailure& failure);
-    WindowMessageBox SaveFailure(const std::error_code& reason);
+    // What a failed open or save says: the text, the reason, then on a line
+    // of its own the file's path.
+    WindowMessageBox OpenFailure(const std::u16string& path, const DocumentReadFailure& failure);
+    WindowMessageBox SaveFailure(const std::u16string& path, const std::error_code& reason);
     // The old document's history, suggestions, formulas and engine records
     // go; the include files are read again, `documentPath` skipped.
     void ForgetDocument(const std::u16string& documentPath, Messages& messages);

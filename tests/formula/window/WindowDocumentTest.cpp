@@ -135,9 +135,14 @@ protected:
     WindowMessageBox Box(std::int32_t id, const fs::path& path = {}, Icon icon = Icon::kNone) {
         return {id, strings_->GetString(id) + Wide(path), icon};
     }
-    // The text, ": " and the reason.
-    WindowMessageBox Because(std::int32_t id, std::u16string_view reason) {
-        return {id, strings_->GetString(id) + u": " + std::u16string(reason), Icon::kNone};
+    // The text, ": " and the reason, and the file's path on a line of its own.
+    WindowMessageBox Because(std::int32_t id, std::u16string_view reason, const fs::path& file) {
+        return {id, strings_->GetString(id) + u": " + std::u16string(reason) + u"\n" + Wide(file),
+                Icon::kNone};
+    }
+    // A document that is none: the text and the file's path.
+    WindowMessageBox NotADocument(const fs::path& file) {
+        return {61203, strings_->GetString(61203) + u"\n" + Wide(file), Icon::kNone};
     }
     std::vector<WindowMessageBox> TakeShown() { return std::exchange(shown_, {}); }
 
@@ -221,7 +226,8 @@ TEST_F(WindowDocumentTest, AFailedSaveLeavesTheFileAsItWasAndTheDocumentModified
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1)
             << "a temporary file left behind";
         EXPECT_EQ(Now(), was);
-        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(226, u"Input/output error")});
+        EXPECT_EQ(TakeShown(),
+                  std::vector<WindowMessageBox>{Because(226, u"Input/output error", file)});
         document_.SetWriteFault({});
     }
 }
@@ -275,7 +281,7 @@ TEST_F(WindowDocumentTest, AFileThatDoesNotReadChangesNothingOfTheDocument) {
         WriteBytes(file, content);
         EXPECT_FALSE(document_.OpenDocument(Wide(file)));
         EXPECT_EQ(Now(), was);
-        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Box(61203)});
+        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{NotADocument(file)});
     }
 }
 
@@ -291,11 +297,13 @@ TEST_F(WindowDocumentTest, AFailedOpenOrSaveGivesTheSystemsReason) {
         fs::path path;
         WindowMessageBox box;
     } opens[] = {
-        {dir_.Path() / "missing.tqx", Because(61204, u"No such file or directory")},
-        {dir_.Path() / "missing" / "in.tqx", Because(61204, u"No such file or directory")},
-        {folder, Because(61204, strings_->GetString(61205))},
+        {dir_.Path() / "missing.tqx",
+         Because(61204, u"No such file or directory", dir_.Path() / "missing.tqx")},
+        {dir_.Path() / "missing" / "in.tqx",
+         Because(61204, u"No such file or directory", dir_.Path() / "missing" / "in.tqx")},
+        {folder, Because(61204, strings_->GetString(61205), folder)},
         // Refused before it is opened, which would wait for a writer.
-        {pipe, Because(61204, strings_->GetString(61205))},
+        {pipe, Because(61204, strings_->GetString(61205), pipe)},
     };
     for (const auto& open : opens) {
         SCOPED_TRACE(open.path);
@@ -310,18 +318,31 @@ TEST_F(WindowDocumentTest, AFailedOpenOrSaveGivesTheSystemsReason) {
         fs::permissions(locked, fs::perms::none);
         EXPECT_FALSE(document_.OpenDocument(Wide(locked)));
         EXPECT_EQ(Now(), now);
-        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(61204, u"Permission denied")});
+        EXPECT_EQ(TakeShown(),
+                  std::vector<WindowMessageBox>{Because(61204, u"Permission denied", locked)});
         fs::permissions(locked, fs::perms::owner_all);
     }
+    // A folder the user may read but not write (the kernel's, for root).
+    const fs::path readOnly = geteuid() != 0 ? dir_.Path() / "read only" : fs::path("/sys");
+    if (geteuid() != 0) {
+        fs::create_directory(readOnly);
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    std::u16string inside = Wide(readOnly / "Motion.tqx");
+    EXPECT_FALSE(document_.SaveDocument(inside));
+    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{
+                               Because(226, u"Permission denied", readOnly / "Motion.tqx")});
+    if (geteuid() != 0)
+        fs::permissions(readOnly, fs::perms::owner_all);
 
     std::u16string into = Wide(folder);
     EXPECT_FALSE(document_.SaveDocument(into));
     EXPECT_TRUE(document_.IsModified());
-    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(226, u"Is a directory")});
+    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(226, u"Is a directory", folder)});
     std::u16string nowhere = Wide(dir_.Path() / "missing" / "new.tqx");
     EXPECT_FALSE(document_.SaveDocument(nowhere));
-    EXPECT_EQ(TakeShown(),
-              std::vector<WindowMessageBox>{Because(226, u"No such file or directory")});
+    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{
+                               Because(226, u"No such file or directory", fs::path(nowhere))});
 }
 
 // Once the counter has given its last key, the keys come from the formulas
@@ -473,8 +494,8 @@ TEST_F(WindowDocumentTest, TheStartUpDocument) {
     EXPECT_TRUE(document_.OpenInitialDocument(Wide(dir_.Path() / "gone.tqx")));
     EXPECT_TRUE(IsNewDocument()) << "after the failure";
     EXPECT_TRUE(document_.GetPath().empty());
-    EXPECT_EQ(TakeShown(),
-              std::vector<WindowMessageBox>{Because(61204, u"No such file or directory")});
+    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(
+                               61204, u"No such file or directory", dir_.Path() / "gone.tqx")});
 }
 
 }  // namespace
