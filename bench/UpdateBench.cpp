@@ -58,7 +58,8 @@ BENCHMARK(BM_FileCrc32_100MB)->Unit(benchmark::kMillisecond);
 class ManifestOnly final : public HttpClient {
 public:
     explicit ManifestOnly(std::string manifest) : manifest_(std::move(manifest)) {}
-    HttpResult Get(const std::string& url, std::size_t, const std::atomic<bool>&) override {
+    HttpResult Get(const std::string& url, std::size_t, HttpDeadline,
+                   const std::atomic<bool>&) override {
         HttpResult result;
         result.status = url.find("tarquil_update") != std::string::npos ? 200 : 404;
         if (result.status == 200)

@@ -1,6 +1,6 @@
 // Any bytes as the update server's manifest: no crash, hang or deep
 // recursion, and every entry taken lies inside a data folder by plain
-// segments, within the caps.
+// portable names, the last a document's, within the caps.
 
 #include <algorithm>
 #include <cstddef>
@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t segments = 0;
         for (std::size_t start = 0; start <= path.size(); ++segments) {
             const std::size_t end = std::min(path.find('/', start), path.size());
-            tq::fuzz::Check(tq::IsPlainSegment(path.substr(start, end - start), limits.maxName));
+            const std::string_view name = path.substr(start, end - start);
+            tq::fuzz::Check(end == path.size() ? tq::IsDataFileName(name, limits.maxName)
+                                               : tq::IsPortableName(name, limits.maxName));
             start = end + 1;
         }
         tq::fuzz::Check(segments >= 2 && segments <= limits.maxDepth + 1);

@@ -29,8 +29,11 @@ struct Prepared {
     long utcOffset = 0;
 };
 Prepared prepared;
-// The handlers' own stack, so that a stack overflow can still be reported.
-alignas(16) std::array<char, 64 * 1024> alternateStack;
+// Room for a handler: backtrace(3) and the report's few buffers.
+constexpr std::size_t kSignalStackBytes = 64 * 1024;
+// The first thread's stack for the handlers, so that a stack overflow can
+// still be reported.
+alignas(16) std::array<char, kSignalStackBytes> alternateStack;
 
 void Append(char* out, std::size_t size, std::size_t& at, const char* text) {
     while (*text && at + 1 < size)
@@ -161,6 +164,28 @@ int CreateCrashReportFile(const char* folder, std::time_t utc, long utcOffset) {
             return fd;
     }
     return -1;
+}
+
+ThreadSignalStack::ThreadSignalStack()
+    : memory_(std::make_unique_for_overwrite<char[]>(kSignalStackBytes)) {
+    stack_t stack{};
+    stack.ss_sp = memory_.get();
+    stack.ss_size = kSignalStackBytes;
+    set_ = ::sigaltstack(&stack, &previous_) == 0;
+}
+
+ThreadSignalStack::~ThreadSignalStack() {
+    if (!set_)
+        return;
+    // A thread without one had it disabled; restoring that state also stops
+    // the kernel from using memory that is about to be freed.
+    if ((previous_.ss_flags & SS_DISABLE) != 0) {
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+    } else {
+        ::sigaltstack(&previous_, nullptr);
+    }
 }
 
 void WriteCrashReport(const char* reason) {

@@ -6,12 +6,18 @@
 // added when that name is taken, mode 0600. Everything the handlers need is
 // prepared beforehand; they make only async-signal-safe calls. The process
 // then ends as it would have without them.
+//
+// A signal stack belongs to one thread: InstallCrashReports gives the
+// calling thread its own, and every other thread needs a ThreadSignalStack,
+// or an overflow of its stack ends the process without a report.
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 
 namespace tq {
 
@@ -19,6 +25,21 @@ namespace tq {
 // offset from UTC, and installs the handlers. False, installing nothing,
 // when the folder cannot be had.
 bool InstallCrashReports(const std::filesystem::path& folder);
+
+// The calling thread's stack for the handlers, for the object's life; the
+// thread's previous one is restored after. Made and destroyed on that thread.
+class ThreadSignalStack {
+public:
+    ThreadSignalStack();
+    ~ThreadSignalStack();
+    ThreadSignalStack(const ThreadSignalStack&) = delete;
+    ThreadSignalStack& operator=(const ThreadSignalStack&) = delete;
+
+private:
+    std::unique_ptr<char[]> memory_;
+    stack_t previous_{};
+    bool set_ = false;
+};
 
 // Writes a report whose reason is `reason` and a backtrace of the caller;
 // nothing when reports were not installed. Async-signal-safe.

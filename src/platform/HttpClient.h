@@ -1,9 +1,11 @@
 #pragma once
 // One HTTPS GET at a time into memory, for the update agent: verified TLS,
-// https only (redirects too), a size cap, stall limits and a cancel flag.
-// An interface so that tests stand in a server of their own.
+// https only, redirects only to the host asked, a size cap, stall limits, a
+// deadline and a cancel flag. An interface so that tests stand in a server of
+// their own.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +20,11 @@ enum class HttpError : std::uint8_t {
     Transfer,  // no connection, TLS refused, stalled or cut short
     TooLarge,  // the body passed the cap
     Cancelled,
+    TimedOut,   // the deadline passed
+    OtherHost,  // a redirect leads to another host or port
 };
+
+using HttpDeadline = std::chrono::steady_clock::time_point;
 
 struct HttpResult {
     HttpError error = HttpError::None;
@@ -33,13 +39,16 @@ struct HttpResult {
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
-    // Fetches `url` whole, giving up past `maxBytes` or once `cancel` is set.
-    virtual HttpResult Get(const std::string& url, std::size_t maxBytes,
+    // Fetches `url` whole, giving up past `maxBytes`, at `deadline` or once
+    // `cancel` is set.
+    virtual HttpResult Get(const std::string& url, std::size_t maxBytes, HttpDeadline deadline,
                            const std::atomic<bool>& cancel) = 0;
 };
 
 // True for an absolute https address with a host.
 bool IsHttpsAddress(const std::string& url);
+// True when both addresses name the same host and port.
+bool IsSameHost(const std::string& url, const std::string& other);
 
 // The limits of a transfer; tests shorten them.
 struct HttpTimeouts {
@@ -54,7 +63,7 @@ struct HttpTimeouts {
 class CurlHttpClient final : public HttpClient {
 public:
     explicit CurlHttpClient(std::filesystem::path trustStore = {}, HttpTimeouts timeouts = {});
-    HttpResult Get(const std::string& url, std::size_t maxBytes,
+    HttpResult Get(const std::string& url, std::size_t maxBytes, HttpDeadline deadline,
                    const std::atomic<bool>& cancel) override;
 
 private:

@@ -1,8 +1,15 @@
 #include "platform/Thread.h"
 
+#include "platform/CrashReports.h"
+
 namespace tq {
 
-Thread::Thread(std::function<void()> body) : thread_(std::move(body)) {}
+Thread::Thread(std::function<void()> body)
+    : thread_([body = std::move(body)] {
+          // The crash handlers need a stack of the thread's own.
+          const ThreadSignalStack signalStack;
+          body();
+      }) {}
 
 Thread::~Thread() {
     Finish();

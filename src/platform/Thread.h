@@ -1,6 +1,8 @@
 #pragma once
 // A worker thread that its object joins before the object is destroyed or
 // replaced, so that the thread cannot outlive the state its owner gave it.
+// The thread has a stack of its own for the crash handlers, so that an
+// overflow of its stack is reported.
 //
 // The one exception is a thread that destroys or replaces its own Thread (a
 // worker dropping the last reference to the object that owns it): a thread

@@ -73,8 +73,13 @@ CTarquilApp::Outcome CTarquilApp::InitInstance(const std::vector<std::u16string>
 
     std::shared_ptr<const UserIds> ids = services_->GetUserIds();
     instance_ = std::make_unique<SingleInstance>(tq::InstanceFolder(*ids), ids);
-    if (instance_->Claim() == SingleInstance::Role::kSecond)
+    const SingleInstance::Role role = instance_->Claim();
+    if (role == SingleInstance::Role::kSecond)
         return HandOver(path);
+    if (role == SingleInstance::Role::kUnanswered) {
+        ShowStop(kInstanceUnansweredText);
+        return Outcome::kFailure;
+    }
     instance_->SetReceiver([this](std::u16string handed) { handover_.Arrive(std::move(handed)); });
 
     settings_.emplace();
@@ -83,6 +88,9 @@ CTarquilApp::Outcome CTarquilApp::InitInstance(const std::vector<std::u16string>
     // nothing to show.
     if (commandLine.autorun && ((*settings_)->TrayIcon == 0 || !services_->IsTrayAvailable()))
         return Outcome::kEnd;
+    // A later start cannot find this one and opens a window of its own.
+    if (role == SingleInstance::Role::kAlone)
+        ShowWarning(kNoSingleInstanceText);
     if (!BuildWindows())
         return Outcome::kFailure;
 
@@ -155,6 +163,10 @@ void CTarquilApp::ShowWindows(bool autorun) {
 
 void CTarquilApp::ShowStop(std::int32_t textId) {
     services_->ShowStopMessage(StringTableRef()->GetString(textId));
+}
+
+void CTarquilApp::ShowWarning(std::int32_t textId) {
+    services_->ShowWarningMessage(StringTableRef()->GetString(textId));
 }
 
 void CTarquilApp::EndOnTerminationSignals() {

@@ -28,6 +28,8 @@ class CTarquilApp final : public FormulaWindowsMessenger {
 public:
     // The texts start-up shows.
     static constexpr std::int32_t kNoInstanceToTakeItText = 276;
+    static constexpr std::int32_t kInstanceUnansweredText = 61310;
+    static constexpr std::int32_t kNoSingleInstanceText = 61311;
     static constexpr std::int32_t kFrameFailedText = 302;
     static constexpr std::int32_t kFileFailedText = 61203;
 
@@ -74,6 +76,7 @@ private:
     bool BuildWindows();
     void ShowWindows(bool autorun);
     void ShowStop(std::int32_t textId);
+    void ShowWarning(std::int32_t textId);
     void ExitInstance();
 
     std::unique_ptr<StartupServices> services_;

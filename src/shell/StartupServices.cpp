@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/SystemFolders.h"
@@ -11,7 +12,11 @@
 
 namespace tq {
 
-void StartupServices::ShowStopMessage(const std::u16string& text) {
+namespace {
+
+enum class Severity : std::uint8_t { kStop, kWarning };
+
+void ShowMessage(const std::u16string& text, Severity severity) {
     // Also for the terminal or the session's log that started the program.
     const QString message = QString::fromStdU16String(text);
     std::fprintf(stderr, "tarquil: %s\n", message.toLocal8Bit().constData());
@@ -20,7 +25,21 @@ void StartupServices::ShowStopMessage(const std::u16string& text) {
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return;
-    QMessageBox::critical(nullptr, QString::fromStdU16String(kProgramName), message);
+    const QString title = QString::fromStdU16String(kProgramName);
+    if (severity == Severity::kStop)
+        QMessageBox::critical(nullptr, title, message);
+    else
+        QMessageBox::warning(nullptr, title, message);
+}
+
+}  // namespace
+
+void StartupServices::ShowStopMessage(const std::u16string& text) {
+    ShowMessage(text, Severity::kStop);
+}
+
+void StartupServices::ShowWarningMessage(const std::u16string& text) {
+    ShowMessage(text, Severity::kWarning);
 }
 
 bool StartupServices::IsTrayAvailable() const {

@@ -1,5 +1,5 @@
 #pragma once
-// What start-up asks of the desktop around it: a stop message, whether a
+// What start-up asks of the desktop around it: a stop or warning message, whether a
 // tray can hold the program's icon, the top-level window, who the user is and
 // where the program's data are. The program answers through Qt; tests fake what they must.
 
@@ -19,6 +19,8 @@ public:
     // A message box with the stop icon, returning when it is closed; the
     // text goes to the standard error too, and alone where no screen shows.
     virtual void ShowStopMessage(const std::u16string& text);
+    // The same with the warning icon, for what start-up goes on after.
+    virtual void ShowWarningMessage(const std::u16string& text);
     virtual bool IsTrayAvailable() const;
     // With the desktop's tray icon. May throw: start-up then ends with a
     // message.

@@ -88,8 +88,9 @@ UpdateOutcome RunUpdate(const UpdateRunConfig& config, HttpClient& http, Critica
     if (!IsUpdateServerAddress(config.server) || !IsUpdateDue(config.lastUpdate, config.now))
         return outcome;
 
+    const HttpDeadline deadline = std::chrono::steady_clock::now() + config.maxRunTime;
     HttpResult answer =
-        http.Get(UpdateQueryAddress(config), config.manifestLimits.maxBytes, cancel);
+        http.Get(UpdateQueryAddress(config), config.manifestLimits.maxBytes, deadline, cancel);
     if (cancel) {
         outcome.status = UpdateStatus::Cancelled;
         return outcome;
@@ -118,12 +119,12 @@ UpdateOutcome RunUpdate(const UpdateRunConfig& config, HttpClient& http, Critica
         if (!missing && FileCrc32(current) == entry.crc)
             continue;
         const std::size_t cap = std::min(config.maxFileBytes, budget);
-        HttpResult body = http.Get(UpdateFileAddress(config, entry.path), cap, cancel);
+        HttpResult body = http.Get(UpdateFileAddress(config, entry.path), cap, deadline, cancel);
         // Only a whole 200 answer of the listed CRC replaces anything: an
         // error page or a cut transfer must not take a data file's place.
         if (!body.Ok() || Crc32(body.body) != entry.crc) {
             ++outcome.failed;
-            if (body.error == HttpError::Cancelled)
+            if (body.error == HttpError::Cancelled || body.error == HttpError::TimedOut)
                 break;
             if (body.error == HttpError::TooLarge && cap < config.maxFileBytes)
                 break;  // the run's allowance is spent

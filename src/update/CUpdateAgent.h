@@ -5,6 +5,7 @@
 // nor profile; the owner reads the outcome on its own thread after the notice.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,9 @@ struct UpdateRunConfig {
     ManifestLimits manifestLimits;
     std::size_t maxFileBytes = 32u << 20;
     std::size_t maxRunBytes = 256u << 20;
+    // For the whole run: a server trickling its answers cannot hold the
+    // worker for longer.
+    std::chrono::milliseconds maxRunTime = std::chrono::minutes(20);
 };
 
 enum class UpdateStatus : std::uint8_t {

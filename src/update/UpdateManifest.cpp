@@ -20,43 +20,6 @@ bool SameName(const char* name, std::string_view wanted) {
            });
 }
 
-bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        std::uint32_t code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-            code = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-            code = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size())
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-        if (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 struct Walk {
     const ManifestLimits& limits;
     Manifest& manifest;
@@ -89,7 +52,7 @@ struct Walk {
                 const std::string name = node.attribute("name").value();
                 // A bad folder name hides its whole subtree; walking on with
                 // an empty prefix keeps the depth count honest.
-                std::string prefix = IsPlainSegment(name, limits.maxName)
+                std::string prefix = IsPortableName(name, limits.maxName)
                                          ? stack.back().prefix + name + "/"
                                          : std::string("\x01");
                 if (stack.back().prefix == "\x01")
@@ -113,7 +76,7 @@ struct Walk {
                        prefix.compare(0, folder.size(), folder) == 0 &&
                        prefix[folder.size()] == '/';
             });
-        if (!inFolder || !IsPlainSegment(name, limits.maxName) ||
+        if (!inFolder || !IsDataFileName(name, limits.maxName) ||
             !ParseCrcText(node.first_attribute().value(), crc)) {
             ++manifest.skipped;
             return;
@@ -124,15 +87,22 @@ struct Walk {
 
 }  // namespace
 
-bool IsPlainSegment(std::string_view name, std::size_t maxBytes) {
-    if (name.empty() || name == "." || name == ".." || name.size() > maxBytes)
+bool IsPortableName(std::string_view name, std::size_t maxBytes) {
+    if (name.empty() || name.size() > maxBytes || name.back() == ' ')
         return false;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || c == '/' || c == '\\')
-            return false;
-    }
-    return IsValidUtf8(name);
+    const auto isAlnum = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    if (!isAlnum(name.front()) && name.front() != '_')
+        return false;
+    return std::all_of(name.begin(), name.end(), [&](char c) {
+        return isAlnum(c) || c == '.' || c == '-' || c == '_' || c == ' ';
+    });
+}
+
+bool IsDataFileName(std::string_view name, std::size_t maxBytes) {
+    return name.size() > kDataFileExtension.size() && name.ends_with(kDataFileExtension) &&
+           IsPortableName(name, maxBytes);
 }
 
 bool ParseCrcText(std::string_view text, std::uint32_t& crc) {
@@ -162,8 +132,10 @@ ManifestResult ParseManifest(std::span<const std::uint8_t> text, const ManifestL
     }
     pugi::xml_document document;
     // pugixml's parser is not recursive over element nesting, so depth is
-    // only a matter for the walk.
-    if (!document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) {
+    // only a matter for the walk. References stay as written: a portable
+    // name needs none, and one decoded to NUL would cut a name short.
+    constexpr unsigned kOptions = pugi::parse_default & ~pugi::parse_escapes;
+    if (!document.load_buffer(text.data(), text.size(), kOptions, pugi::encoding_utf8)) {
         result.error = ManifestError::NotXml;
         return result;
     }

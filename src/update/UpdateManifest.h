@@ -1,13 +1,16 @@
 #pragma once
 // The update server's manifest: which data files exist and their CRC-32s.
-// The reader accepts only entries that name a file inside the include, tasks
-// or values folder by plain segments, so a hostile manifest cannot steer a
-// write anywhere else; anything it cannot trust is skipped or refused.
+// The reader accepts only entries that name a document inside the include,
+// tasks or values folder by plain portable names, so a hostile manifest can
+// neither steer a write anywhere else nor leave a file whose name a shell, a
+// URL or a later reader would take for something else; anything it cannot
+// trust is skipped or refused.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tq {
@@ -46,9 +49,15 @@ struct ManifestResult {
     Manifest manifest;  // empty unless error is None
 };
 
-// True for a name usable as one segment of a path: not empty, "." or "..",
-// no "/", "\\", NUL or control character, valid UTF-8 of at most `maxBytes`.
-bool IsPlainSegment(std::string_view name, std::size_t maxBytes);
+// The extension of every document in the data folders.
+inline constexpr std::string_view kDataFileExtension = ".tqx";
+
+// True for a plain portable name of at most `maxBytes`: ASCII letters,
+// digits, '.', '-', '_' and blanks, beginning with a letter, a digit or '_'
+// and ending in no blank.
+bool IsPortableName(std::string_view name, std::size_t maxBytes);
+// A portable name that ends in kDataFileExtension after a stem of its own.
+bool IsDataFileName(std::string_view name, std::size_t maxBytes);
 
 // Reads CRC text: unsigned decimal that fits 32 bits, nothing else.
 bool ParseCrcText(std::string_view text, std::uint32_t& crc);

@@ -1,7 +1,8 @@
 // Crashes as its argument says, with the program's crash reports installed
 // in $XDG_STATE_HOME/Tarquil: "segv" writes through a null pointer, "event"
-// throws from an event handler, "terminate" calls std::terminate. No core
-// file is left.
+// throws from an event handler, "terminate" calls std::terminate,
+// "thread-overflow" overflows the stack of a worker thread. No core file is
+// left.
 
 #include <sys/resource.h>
 
@@ -14,7 +15,24 @@
 
 #include "platform/CrashReports.h"
 #include "platform/SystemFolders.h"
+#include "platform/Thread.h"
 #include "shell/ShellApplication.h"
+
+namespace {
+
+// Never reached: it keeps the recursion from being taken for an endless one.
+volatile unsigned long deepest = ~0UL;
+
+// Each call keeps a frame of its own, so the stack runs out.
+[[gnu::noinline]] unsigned long Recurse(unsigned long depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth == deepest)
+        return 0;
+    return Recurse(depth + 1) + static_cast<unsigned long>(frame[0]);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const rlimit noCore{0, 0};
@@ -32,6 +50,9 @@ int main(int argc, char** argv) {
         return QApplication::exec();
     } else if (std::strcmp(argv[1], "terminate") == 0) {
         std::terminate();
+    } else if (std::strcmp(argv[1], "thread-overflow") == 0) {
+        tq::Thread worker([] { Recurse(0); });
+        worker.Join();
     }
     return 3;
 }

@@ -77,6 +77,7 @@ TEST_F(CrashReportTest, EachCrashLeavesOneReportAndEndsByItsSignal) {
         {"segv", SIGSEGV, "reason: fatal signal 11 (SIGSEGV)"},
         {"event", SIGABRT, "reason: exception in an event handler: thrown by a handler"},
         {"terminate", SIGABRT, "reason: std::terminate"},
+        {"thread-overflow", SIGSEGV, "reason: fatal signal 11 (SIGSEGV)"},
     };
     const std::regex name(R"(\d{8}-\d{6}(-\d+)?\.dmp)");
     for (const auto& crash : crashes) {

@@ -36,7 +36,8 @@ private:
     class Recorder final : public HttpClient {
     public:
         explicit Recorder(OneFileServer& server) : server_(server) {}
-        HttpResult Get(const std::string& url, std::size_t, const std::atomic<bool>&) override {
+        HttpResult Get(const std::string& url, std::size_t, HttpDeadline,
+                       const std::atomic<bool>&) override {
             ++server_.requests_;
             HttpResult result;
             result.status = 200;

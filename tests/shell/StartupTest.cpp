@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "ScopedEnvironment.h"
 #include "platform/Profile.h"
 #include "resources/CStringTable.h"
 
@@ -49,6 +50,7 @@ struct Desktop {
     std::optional<fs::path> installFolder;
     std::shared_ptr<const UserIds> ids = std::make_shared<UserIds>();
     std::vector<std::u16string> stops;
+    std::vector<std::u16string> warnings;
     std::vector<std::int32_t> boxes;
 };
 
@@ -56,6 +58,9 @@ class FakeServices final : public StartupServices {
 public:
     explicit FakeServices(Desktop& desktop) : desktop_(desktop) {}
     void ShowStopMessage(const std::u16string& text) override { desktop_.stops.push_back(text); }
+    void ShowWarningMessage(const std::u16string& text) override {
+        desktop_.warnings.push_back(text);
+    }
     bool IsTrayAvailable() const override { return desktop_.tray; }
     std::unique_ptr<CMainFrame> MakeFrame() override {
         if (desktop_.frameFault == Desktop::Fault::kFile)
@@ -413,6 +418,24 @@ TEST_F(StartupTest, ASecondStartWithoutAPathOrWithAStrangerShows276AndFails) {
     QTest::qWait(0);
     EXPECT_EQ(Title(), title) << "the first is unchanged";
     EXPECT_EQ(app_->GetHandover().Waiting(), 0u);
+}
+
+// No folder leaves room for the socket: the program runs, and says once
+// that a second start will not find it.
+TEST_F(StartupTest, WithoutASocketTheProgramRunsAndSaysSoOnce) {
+    fs::path deep = config_.Home() / "deep";
+    while ((deep / SingleInstance::kSocketName).native().size() <=
+           SingleInstance::kMaxSocketPathBytes)
+        deep /= "a-folder-of-a-long-name";
+    fs::create_directories(deep);
+    fs::permissions(deep, fs::perms::owner_all);
+    const test::ScopedEnvironment runtime("XDG_RUNTIME_DIR", deep.c_str());
+    const test::ScopedEnvironment tmpdir("TMPDIR", deep.c_str());
+    const test::ScopedEnvironment state("XDG_STATE_HOME", deep.c_str());
+    ASSERT_EQ(Launch(), Outcome::kRun);
+    EXPECT_EQ(app_->GetInstance()->GetRole(), SingleInstance::Role::kAlone);
+    EXPECT_EQ(desktop_.warnings, std::vector<std::u16string>{ResourceText(61311)});
+    EXPECT_TRUE(desktop_.stops.empty());
 }
 
 // The real program, offscreen, where no tray can be had.

@@ -21,7 +21,7 @@ public:
     }
     void Answer(const std::string& url, HttpResult result) { answers_[url] = std::move(result); }
 
-    HttpResult Get(const std::string& url, std::size_t maxBytes,
+    HttpResult Get(const std::string& url, std::size_t maxBytes, HttpDeadline,
                    const std::atomic<bool>& cancel) override {
         std::lock_guard<std::mutex> guard(mutex_);
         requests_.push_back(url);

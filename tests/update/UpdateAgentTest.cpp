@@ -211,7 +211,7 @@ TEST_F(UpdateAgentTest, ABadManifestIsRefusedWhole) {
 // A server that holds the first download until the test lets it go.
 class StallingHttpClient : public test::FakeHttpClient {
 public:
-    HttpResult Get(const std::string& url, std::size_t maxBytes,
+    HttpResult Get(const std::string& url, std::size_t maxBytes, HttpDeadline deadline,
                    const std::atomic<bool>& cancel) override {
         if (url.find("tqx_update") != std::string::npos) {
             std::unique_lock<std::mutex> guard(mutex_);
@@ -220,7 +220,7 @@ public:
             changed_.wait(guard, [&] { return cancel.load(); });
             return Failure(HttpError::Cancelled);
         }
-        return FakeHttpClient::Get(url, maxBytes, cancel);
+        return FakeHttpClient::Get(url, maxBytes, deadline, cancel);
     }
     void WaitUntilStalled() {
         std::unique_lock<std::mutex> guard(mutex_);

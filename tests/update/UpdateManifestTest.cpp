@@ -28,23 +28,71 @@ TEST(UpdateManifest, WalksFoldersInDocumentOrderWithNamesInAnyCase) {
     EXPECT_EQ(result.manifest.skipped, 0u);
 }
 
-TEST(UpdateManifest, SkipsEntriesOutsideTheDataFoldersOrWithUnsafeNames) {
-    const std::string names[] = {"..", ".",       "a/b",      "a\\b",      "/etc/passwd",
-                                 "",   "bad\xC3", "\xC0\xAF", "tab\there", std::string(256, 'x')};
-    for (const std::string& name : names) {
+TEST(UpdateManifest, TakesOnlyPlainPortableNamesAndDocumentsOfTheFolders) {
+    // As written in the manifest: references stay as they are.
+    const struct {
+        std::string name;
+        bool file;    // taken as a document's name
+        bool folder;  // taken as a folder's name
+    } cases[] = {
+        {"a.tqx", true, true},
+        {"Motion.fast.tqx", true, true},
+        {"Area 2 b.tqx", true, true},
+        {"_x-1.tqx", true, true},
+        {"Units", false, true},
+        {std::string(251, 'a') + ".tqx", true, true},
+        {std::string(252, 'a') + ".tqx", false, false},
+        {"a.txt", false, true},
+        {"a.TQX", false, true},
+        {".tqx", false, false},
+        {"", false, false},
+        {".", false, false},
+        {"..", false, false},
+        {"~", false, false},
+        {"~.tqx", false, false},
+        {"%2e%2e", false, false},
+        {"%2e%2e.tqx", false, false},
+        {" ..", false, false},
+        {".. ", false, false},
+        {" a.tqx", false, false},
+        {"a.tqx ", false, false},
+        {".hidden.tqx", false, false},
+        {"-a.tqx", false, false},
+        {"a.tqx&#0;evil", false, false},
+        {"a&#x100000000;.tqx", false, false},
+        {"&#46;&#46;", false, false},
+        {"a/b.tqx", false, false},
+        {"a\\b.tqx", false, false},
+        {"/etc/passwd", false, false},
+        {"tab\there.tqx", false, false},
+        {"a;b.tqx", false, false},
+        {"\xC3\xA9.tqx", false, false},
+        {"bad\xC3.tqx", false, false},
+        {"\xC0\xAF.tqx", false, false},
+    };
+    for (const auto& c : cases) {
         const auto asFile =
-            Parse(WithVersion(R"(<dir name="values"><file crc="1">)" + name + "</file></dir>"));
-        ASSERT_EQ(asFile.error, ManifestError::None) << name;
-        EXPECT_TRUE(asFile.manifest.entries.empty()) << name;
-        if (name.find('\t') != std::string::npos)
+            Parse(WithVersion(R"(<dir name="values"><file crc="1">)" + c.name + "</file></dir>"));
+        ASSERT_EQ(asFile.error, ManifestError::None) << c.name;
+        const std::vector<ManifestEntry> asFileWanted =
+            c.file ? std::vector<ManifestEntry>{{"values/" + c.name, 1}}
+                   : std::vector<ManifestEntry>{};
+        EXPECT_EQ(asFile.manifest.entries, asFileWanted) << c.name;
+        if (c.name.find('\t') != std::string::npos)
             continue;  // an attribute's tab reads as a space
-        const auto asDir = Parse(WithVersion(R"(<dir name="values"><dir name=")" + name +
-                                             R"("><file crc="1">a.tqx</file></dir></dir>)"));
-        EXPECT_TRUE(asDir.manifest.entries.empty()) << name;
+        const auto asFolder = Parse(WithVersion(R"(<dir name="values"><dir name=")" + c.name +
+                                                R"("><file crc="1">a.tqx</file></dir></dir>)"));
+        const std::vector<ManifestEntry> asFolderWanted =
+            c.folder ? std::vector<ManifestEntry>{{"values/" + c.name + "/a.tqx", 1}}
+                     : std::vector<ManifestEntry>{};
+        EXPECT_EQ(asFolder.manifest.entries, asFolderWanted) << c.name;
     }
+}
+
+TEST(UpdateManifest, SkipsEntriesOutsideTheDataFolders) {
     const std::string outside[] = {
         R"(<file crc="1">top.tqx</file>)",
-        R"(<dir name="bin"><file crc="1">tarquil</file></dir>)",
+        R"(<dir name="bin"><file crc="1">tarquil.tqx</file></dir>)",
         R"(<dir name=".."><dir name="values"><file crc="1">a.tqx</file></dir></dir>)",
         R"(<dir name="values/.."><file crc="1">a.tqx</file></dir>)",
     };
@@ -53,11 +101,6 @@ TEST(UpdateManifest, SkipsEntriesOutsideTheDataFoldersOrWithUnsafeNames) {
         EXPECT_TRUE(result.manifest.entries.empty()) << body;
         EXPECT_EQ(result.manifest.skipped, 1u) << body;
     }
-    // A 255-byte name of valid UTF-8 is fine.
-    const std::string longest = std::string(253, 'a') + "\xC3\xA9";
-    EXPECT_EQ(Parse(WithVersion(R"(<dir name="values"><file crc="1">)" + longest + "</file></dir>"))
-                  .manifest.entries.size(),
-              1u);
 }
 
 TEST(UpdateManifest, ReadsOnlyUnsignedDecimal32BitCrcs) {
@@ -116,7 +159,7 @@ TEST(UpdateManifest, RefusesWholeDocumentsItCannotTrust) {
         std::string text = WithVersion("<dir name=\"values\">");
         for (int i = 1; i < levels; ++i)
             text += "<dir name=\"d\">";
-        text += "<file crc=\"1\">a</file>";
+        text += "<file crc=\"1\">a.tqx</file>";
         for (int i = 0; i < levels; ++i)
             text += "</dir>";
         return text;
