@@ -1,11 +1,56 @@
 #include "bars/CMathToolBar.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QToolTip>
 
 #include "controls/CommandWidgets.h"
 
 namespace tq {
+
+namespace {
+
+// The tooltip window Qt shows; null when none shows.
+QWidget* ShownToolTip() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowType() == Qt::ToolTip && widget->isVisible() &&
+            widget->inherits("QLabel"))
+            return widget;
+    return nullptr;
+}
+
+// The button's tooltip where it hides nothing of the open palette: Qt puts
+// it below the pointer, over the palette's first row. It goes to the other
+// side of the button, or beside the palette where the screen has no room.
+void ShowTipBesidePalette(QToolButton& button, const QWidget& palette) {
+    const QString text = button.toolTip();
+    if (text.isEmpty())
+        return;
+    const QRect buttonRect(button.mapToGlobal(QPoint(0, 0)), button.size());
+    QToolTip::showText(buttonRect.topLeft(), text, &button, button.rect());
+    QWidget* tip = ShownToolTip();
+    if (!tip)
+        return;
+    const QRect placed = palette.frameGeometry();
+    const QSize size = tip->frameGeometry().size();
+    if (!tip->frameGeometry().intersects(placed))
+        return;
+    const QScreen* screen = button.screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const bool below = placed.top() >= buttonRect.center().y();
+    QPoint at(buttonRect.left(),
+              below ? buttonRect.top() - size.height() : buttonRect.bottom() + 1);
+    if (area.isValid() && !area.contains(QRect(at, size))) {
+        at = QPoint(placed.right() + 1, placed.top());
+        if (area.isValid() && at.x() + size.width() > area.right())
+            at.setX(placed.left() - size.width());
+    }
+    tip->move(at);
+}
+
+}  // namespace
 
 const std::array<CMathToolBar::Group, 6>& CMathToolBar::Groups() {
     static constexpr std::array<Group, 6> kGroups{{
@@ -72,6 +117,8 @@ void CMathToolBar::ShowPalette(std::int32_t command) {
     if (CMathToolBarButtonWnd* open = OpenPalette())
         open->ClosePalette();
     button->setDown(true);
+    // A tip shown already would lie over the palette.
+    QToolTip::hideText();
     const QPoint corner = button->mapToGlobal(QPoint(0, button->height()));
     palette->Show(corner.x(), corner.y(), button->height());
 }
@@ -127,6 +174,13 @@ bool CMathToolBar::eventFilter(QObject* watched, QEvent* event) {
                 hoverTimer_.stop();
                 ShowPalette(command);
                 // The palette opens in place of the button's own command.
+                return true;
+            }
+            break;
+        case QEvent::ToolTip:
+            if (const CMathToolBarButtonWnd* palette = PaletteOf(command);
+                palette && palette->isVisible()) {
+                ShowTipBesidePalette(*button, *palette);
                 return true;
             }
             break;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "bars/FolderListing.h"
+#include "text/StringHelpers.h"
 
 namespace tq {
 
@@ -43,7 +44,9 @@ TaskCatalogue ScanTasks(const std::vector<std::filesystem::path>& folders,
             std::vector<TaskRecord> tasks;
             for (const auto& [fileName, file] : ListRegularFiles(subFolders)) {
                 const std::u16string_view name = fileName;
-                if (name.size() <= kExtension.size() || !name.ends_with(kExtension))
+                // "Motion.TQX" is a task as much as "Motion.tqx".
+                if (name.size() <= kExtension.size() ||
+                    ToLowerCase(name.substr(name.size() - kExtension.size())) != kExtension)
                     continue;
                 AddVariant(tasks, name.substr(0, name.size() - kExtension.size()), PathText(file),
                            defaultCaption);

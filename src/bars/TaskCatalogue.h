@@ -12,7 +12,7 @@
 
 namespace tq {
 
-// The document extension of task files.
+// The document extension of task files, in any case.
 inline constexpr char16_t kTaskExtension[] = u".tqx";
 
 // One task of a sub-category.

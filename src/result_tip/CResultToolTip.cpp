@@ -50,7 +50,13 @@ CResultToolTip::CResultToolTip(CFormulaWnd& owner)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    owner_.window()->installEventFilter(this);
+    // The window and every widget between it and the owner: a bar that
+    // grows moves the formulas without moving the window.
+    for (QWidget* widget = &owner_; widget; widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        if (widget->isWindow())
+            break;
+    }
 }
 
 void CResultToolTip::Reset() {
@@ -94,6 +100,7 @@ void CResultToolTip::OnDelayElapsed() {
     if (!owner_.HitTestNode(at))
         return;
     requested_ = true;
+    anchor_ = owner_.PreviewTargetOnScreen();
     owner_.SendWindowMessage({WM_RESULT_TIP_REQUEST, 0, 0});
     if (!(cursor_() == last_))
         Reset();
@@ -161,8 +168,32 @@ void CResultToolTip::paintEvent(QPaintEvent*) {
     QPainter(this).drawImage(QPoint(0, 0), composed);
 }
 
+void CResultToolTip::HideIfTargetMoved() {
+    if (isVisible() && owner_.PreviewTargetOnScreen() != anchor_)
+        Hide();
+}
+
 bool CResultToolTip::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == owner_.window()) {
+    if (watched == &owner_) {
+        switch (event->type()) {
+            case QEvent::FocusOut:
+            case QEvent::Leave:
+                Reset();
+                break;
+            // Scrolled or placed anew, the formulas are painted again.
+            case QEvent::Paint:
+                HideIfTargetMoved();
+                break;
+            default:
+                break;
+        }
+    }
+    if (watched != owner_.window()) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            HideIfTargetMoved();
+        return QWidget::eventFilter(watched, event);
+    }
+    {
         switch (event->type()) {
             case QEvent::Hide:
             case QEvent::Move:

@@ -7,13 +7,15 @@
 // A click, key, wheel turn or move hides it and tells the window
 // (WM_RESULT_TIP_HIDDEN, sent). It never takes the focus and lets the
 // pointer through to the window beneath; it hides with the window's
-// top-level window.
+// top-level window, when the pointer leaves the window or the focus does,
+// and when the formula it shows a part of moves on the screen.
 
 #include <QBasicTimer>
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "formula/window/CFormulaWnd.h"
 #include "formula/window/WindowCompanions.h"
@@ -52,12 +54,16 @@ protected:
 private:
     // Hidden, no request, no delay; the window told when it was shown.
     void Reset();
+    // Hidden when the target's formula is no longer where it was asked for.
+    void HideIfTargetMoved();
 
     CFormulaWnd& owner_;
     std::function<gfx::Point()> cursor_;
     QBasicTimer delay_;
     bool requested_ = false;
     gfx::Point last_{0, 0};
+    // Where the target's formula stood on the screen at the request.
+    std::optional<gfx::Point> anchor_;
     BalloonLayout layout_;
     // The preview as drawn at the last showing.
     ArgbImage content_;

@@ -57,7 +57,7 @@ CUnitChoiceDialog::CUnitChoiceDialog(QWidget* parent, FormulaHost& window,
         auto* grid = new QGridLayout;
         layout->addLayout(grid);
         categories_ = new QListWidget(this);
-        categories_->setSelectionMode(QAbstractItemView::MultiSelection);
+        categories_->setSelectionMode(QAbstractItemView::ExtendedSelection);
         units_ = new CUnitsListBox(this);
         ok_ = new QPushButton(QStringLiteral("OK"), this);
         cancel_ = new QPushButton(QStringLiteral("Cancel"), this);

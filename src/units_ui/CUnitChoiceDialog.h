@@ -1,10 +1,11 @@
 #pragma once
 // The modal dialog in which the user picks the unit a result is shown in:
-// the categories offering a form of the result's measure (several may be
-// selected; the current one preselected), and below each selected one its
-// rows, drawn as unit formulas, with the current unit check-marked. OK (or
-// a double click on a row) gives the row's choice; it never changes the
-// node itself. Made from layout 299 of the resource library.
+// the categories offering a form of the result's measure (a click selects
+// one, Ctrl or Shift adds more; the current one preselected), and below
+// each selected one its rows, drawn as unit formulas, with the current unit
+// check-marked. OK (or a double click on a row) gives the row's choice; it
+// never changes the node itself. Made from layout 299 of the resource
+// library.
 
 #include <QDialog>
 #include <QListWidget>

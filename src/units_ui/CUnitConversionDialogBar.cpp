@@ -250,7 +250,10 @@ void CUnitConversionDialogBar::FillCategoryBoxes() {
 
 void CUnitConversionDialogBar::FillUnits(CUnitsComboBox& box, const std::u16string& category) {
     box.ResetUnits();
-    box.AddUnits(static_cast<std::int32_t>(model_.GetUnits(category).size()));
+    std::vector<std::u16string> names;
+    for (const CoeffMeasure<Real>& unit : model_.GetUnits(category))
+        names.push_back(UnitText(unit.measure));
+    box.AddUnits(names);
 }
 
 void CUnitConversionDialogBar::Relayout() {

@@ -70,10 +70,14 @@ void CUnitsComboBox::ResetUnits() {
     update();
 }
 
-void CUnitsComboBox::AddUnits(std::int32_t count) {
+void CUnitsComboBox::AddUnits(const std::vector<std::u16string>& names) {
     const QSignalBlocker quiet(this);
-    // Empty items without data: no caption to find among them.
-    addItems(QStringList(std::max(count, 0), QString()));
+    // Items without data: no caption to find among them. The delegate draws
+    // the trees; the texts serve the list's search by typing.
+    QStringList texts;
+    for (const std::u16string& name : names)
+        texts << QString::fromStdU16String(name);
+    addItems(texts);
     setCurrentIndex(-1);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "controls/CCaptionComboBox.h"
@@ -52,8 +53,9 @@ public:
 
     // Empties the list and frees every tree: nothing is chosen.
     void ResetUnits();
-    // One item per unit of the owner's list, after a reset.
-    void AddUnits(std::int32_t count);
+    // One item per unit of the owner's list, after a reset, each with the
+    // unit's name as text: typing in the open list finds it by that.
+    void AddUnits(const std::vector<std::u16string>& names);
 
     // The item's tree, built on the first ask; null for an item without one
     // or an index outside the items.

@@ -1,12 +1,46 @@
 #include "units_ui/UnitConversionModel.h"
 
 #include <new>
+#include <string>
 
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 #include "units_ui/PoweredForms.h"
 
 namespace tq {
+
+namespace {
+
+// Factors joined by "*", each raised to its power's magnitude unless 1; in
+// brackets when there are several and `grouped`.
+std::u16string FactorsText(const std::vector<NumberMeasure>& factors, bool grouped) {
+    std::u16string text;
+    for (const NumberMeasure& factor : factors) {
+        if (!text.empty())
+            text += u'*';
+        text += factor.name;
+        const std::int32_t power = factor.power < 0 ? -factor.power : factor.power;
+        if (power != 1) {
+            const std::string digits = std::to_string(power);
+            text += u'^';
+            text.append(digits.begin(), digits.end());
+        }
+    }
+    return grouped && factors.size() > 1 ? u"(" + text + u")" : text;
+}
+
+}  // namespace
+
+std::u16string UnitText(const CompoundNumberMeasure& measure) {
+    std::vector<NumberMeasure> upper;
+    std::vector<NumberMeasure> lower;
+    for (const NumberMeasure& factor : measure)
+        (factor.power >= 1 ? upper : lower).push_back(factor);
+    std::u16string text = upper.empty() && !lower.empty() ? u"1" : FactorsText(upper, false);
+    if (!lower.empty())
+        text += u"/" + FactorsText(lower, true);
+    return text;
+}
 
 UnitConversionModel::UnitConversionModel(const std::function<std::u16string(std::int32_t)>& text,
                                          std::u16string defaultCategory)

@@ -27,6 +27,10 @@ struct UnitConversion {
     std::u16string toCategory;
 };
 
+// A unit as a line of text in the order its tree shows it, the factors of
+// positive power first: "km/h", "m^2", "1/s", "W/(m^2*K)".
+std::u16string UnitText(const CompoundNumberMeasure& measure);
+
 class UnitConversionModel {
 public:
     // The 14 digits the default 53 bits hold, and two more.

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cstdlib>
 
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "result_tip/CResultToolTip.h"
+#include "shell/CMainFrame.h"
 #include "shell/ProgramFixture.h"
+#include "units_ui/CUnitConversionDialogBar.h"
 
 namespace tq {
 namespace {
@@ -122,6 +127,84 @@ TEST_F(ResultToolTipTest, NoNodeUnderThePointerNoRequest) {
     MoveTo(QPoint(Formulas().width() - 5, Formulas().height() - 5));
     tip_->OnDelayElapsed();
     EXPECT_FALSE(tip_->IsRequested());
+    EXPECT_FALSE(tip_->IsShown());
+}
+
+TEST_F(ResultToolTipTest, TheBalloonHidesWhenTheBarsGrowAndPushItsFormulaDown) {
+    MoveTo(OverTheLeftSide());
+    tip_->OnDelayElapsed();
+    ASSERT_TRUE(tip_->IsShown());
+    Formulas().repaint();
+    EXPECT_TRUE(tip_->IsShown()) << "a paint that moves nothing";
+    // The bars above the formulas taller, as a drag of their edge makes them.
+    QList<QDockWidget*> docks;
+    QList<int> heights;
+    for (QDockWidget* dock : Window().findChildren<QDockWidget*>())
+        if (dock->isVisible() && !dock->isFloating() &&
+            Window().dockWidgetArea(dock) == Qt::TopDockWidgetArea) {
+            docks << dock;
+            heights << dock->height() + 60;
+        }
+    ASSERT_FALSE(docks.isEmpty());
+    const QPoint before = Formulas().mapToGlobal(QPoint(0, 0));
+    Window().resizeDocks(docks, heights, Qt::Vertical);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Formulas().mapToGlobal(QPoint(0, 0)) != before; }, kPatience))
+        << "the formulas stayed where they were";
+    QApplication::processEvents();
+    EXPECT_FALSE(tip_->IsShown());
+    EXPECT_TRUE(PreviewWithdrawn());
+}
+
+TEST_F(ResultToolTipTest, TheBalloonHidesWhenTheFocusOrThePointerLeavesTheWindow) {
+    CCaptionComboBox& box = Window().GetUnitConversionBar().QuantityBox();
+    Window().GetUnitConversionBar().show();
+    QApplication::processEvents();
+    // The focus goes to a bar.
+    Formulas().setFocus();
+    MoveTo(OverTheLeftSide());
+    tip_->OnDelayElapsed();
+    ASSERT_TRUE(tip_->IsShown());
+    box.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(box.hasFocus());
+    EXPECT_FALSE(tip_->IsShown());
+    EXPECT_TRUE(PreviewWithdrawn());
+
+    // The pointer leaves the window for the bar, moved over the frame's
+    // window as the window system moves it.
+    Formulas().setFocus();
+    QWindow& frame = *Window().windowHandle();
+    const auto inFrame = [&](const QWidget& widget, QPoint point) {
+        return Window().mapFromGlobal(widget.mapToGlobal(point));
+    };
+    QTest::mouseMove(&frame, inFrame(Formulas(), OverTheLeftSide(3)));
+    MoveTo(OverTheLeftSide(3));
+    tip_->OnDelayElapsed();
+    ASSERT_TRUE(tip_->IsShown());
+    QTest::mouseMove(&frame, inFrame(box, box.rect().center()));
+    EXPECT_FALSE(tip_->IsShown());
+    EXPECT_FALSE(tip_->IsDelayRunning());
+}
+
+TEST_F(ResultToolTipTest, TheBalloonStaysWhileItsFormulaStaysAndHidesWhenItMoves) {
+    // Formulas below the first, enough to scroll.
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(&Formulas(), Qt::Key_Return);
+        QTest::keyClicks(&Formulas(), "1+1");
+    }
+    QTest::keyClick(&Formulas(), Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    MoveTo(OverTheLeftSide());
+    tip_->OnDelayElapsed();
+    ASSERT_TRUE(tip_->IsShown());
+    Formulas().repaint();
+    EXPECT_TRUE(tip_->IsShown()) << "a paint that moves nothing";
+    // A page down by the scroll bar, as a click below its handle gives.
+    auto& scroll = const_cast<QScrollBar&>(Formulas().VerticalBar());
+    ASSERT_GT(scroll.maximum(), 0);
+    QTest::mouseClick(&scroll, Qt::LeftButton, {}, QPoint(scroll.width() / 2, scroll.height() - 4));
+    QApplication::processEvents();
+    ASSERT_GT(scroll.value(), 0);
     EXPECT_FALSE(tip_->IsShown());
 }
 

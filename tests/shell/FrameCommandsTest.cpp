@@ -8,12 +8,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -916,6 +919,55 @@ TEST_F(FrameCommandsTest, APaletteOpensOnARestAndClosesAsThePointerLeaves) {
     QTest::mouseClick(&Formulas(), Qt::LeftButton, {}, QPoint(60, 60));
     EXPECT_FALSE(palette->isVisible());
     EXPECT_FALSE(button->isDown());
+}
+
+TEST_F(FrameCommandsTest, GroupButtonsShowADropDownArrowAndTheirTipsLeaveThePaletteFree) {
+    StartAnswering();
+    CMathToolBar& bar = Window().GetMathToolBar();
+    for (const CMathToolBar::Group& group : CMathToolBar::Groups()) {
+        QToolButton* button = bar.ButtonOf(group.command);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup) << group.command;
+        // The same picture without an arrow takes less room.
+        QToolButton plain;
+        plain.setIcon(button->icon());
+        plain.setIconSize(button->iconSize());
+        plain.setToolButtonStyle(button->toolButtonStyle());
+        plain.setAutoRaise(button->autoRaise());
+        EXPECT_GT(button->sizeHint().width(), plain.sizeHint().width()) << group.command;
+    }
+    Shoot(bar, "math-toolbar");
+
+    const std::int32_t group = CMathToolBar::Groups().front().command;
+    QToolButton* button = bar.ButtonOf(group);
+    CMathToolBarButtonWnd* palette = bar.PaletteOf(group);
+    bar.ShowPalette(group);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
+    // The pointer has rested on the button as long as a tip waits.
+    const QPoint middle(button->width() / 2, button->height() / 2);
+    QHelpEvent rest(QEvent::ToolTip, middle, button->mapToGlobal(middle));
+    QApplication::sendEvent(button, &rest);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), button->toolTip());
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowType() == Qt::ToolTip && widget->isVisible() &&
+            widget->inherits("QLabel"))
+            tip = widget;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(tip->frameGeometry().intersects(palette->frameGeometry()))
+        << "the tip covers the palette";
+    if (const char* folder = std::getenv("TARQUIL_SHOTS")) {
+        QPixmap picture = Window().grab();
+        QPainter painter(&picture);
+        for (QWidget* shown : {static_cast<QWidget*>(palette), tip})
+            painter.drawPixmap(
+                shown->mapToGlobal(QPoint(0, 0)) - Window().mapToGlobal(QPoint(0, 0)),
+                shown->grab());
+        picture.save(QString::fromUtf8(folder) + "/palette-with-tip.png");
+    }
+    QToolTip::hideText();
+    palette->ClosePalette();
 }
 
 TEST_F(FrameCommandsTest, EveryCellOfEveryPaletteInsertsItsStructureAtTheCaret) {

@@ -127,6 +127,34 @@ TEST_F(TasksBarTest, TheFocusGoesBackAfterACancelledList) {
     CloseAndStop();
 }
 
+// Extensions in capitals are found as well: "Motion.TQX" is a task, a
+// values document "Constants.TQX" lists its names.
+TEST_F(SideBarsTest, TaskAndValuesFilesAreFoundWhateverTheCaseOfTheirExtension) {
+    // Written as documents, then named as another system may name them.
+    WriteDefinitions(TaskFile("Physics/Kinematics/Motion.tqx"), {{u"length", u"2"}});
+    WriteDefinitions(TaskFile("Physics/Kinematics/Motion.Fast.tqx"), {{u"length", u"3"}});
+    WriteDefinitions(ValueFile("Physics/Constants.tqx"), {{u"lightspeed", u"3"}});
+    fs::rename(TaskFile("Physics/Kinematics/Motion.tqx"),
+               TaskFile("Physics/Kinematics/Motion.TQX"));
+    fs::rename(TaskFile("Physics/Kinematics/Motion.Fast.tqx"),
+               TaskFile("Physics/Kinematics/Motion.Fast.Tqx"));
+    fs::rename(ValueFile("Physics/Constants.tqx"), ValueFile("Physics/Constants.TQX"));
+    StartOver();
+    Choose(Tasks().CategoryBox(), u"Physics");
+    Choose(Tasks().SubCategoryBox(), u"Kinematics");
+    ASSERT_EQ(Items(Tasks().TaskBox()), std::vector<std::u16string>{u"Motion"});
+    Choose(Tasks().TaskBox(), u"Motion");
+    EXPECT_EQ(Items(Tasks().VariantBox()), (std::vector<std::u16string>{u"Fast", u"Default"}));
+    EXPECT_EQ(Window().GetDocument().GetPath(),
+              TaskFile("Physics/Kinematics/Motion.TQX").u16string());
+
+    Choose(Symbols().CategoryBox(), u"Physics");
+    EXPECT_EQ(Items(Symbols().FileBox()), std::vector<std::u16string>{u"Constants"});
+    Choose(Symbols().FileBox(), u"Constants");
+    EXPECT_EQ(Items(Symbols().SymbolBox()), std::vector<std::u16string>{u"lightspeed"});
+    CloseAndStop();
+}
+
 // No values or tasks shipped: the program starts quietly, without the
 // shipped units, its bars empty.
 TEST_F(SideBarsTest, MissingFoldersGiveEmptyBoxesShowingTheirCaptions) {

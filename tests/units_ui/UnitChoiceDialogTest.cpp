@@ -139,10 +139,13 @@ protected:
         }
         WaitAndShow(tree);
     }
-    static void Select(QListWidget& list, const QString& name) {
+    // A click on the category: it alone is selected, or, with `add` (a
+    // Ctrl+click), it joins the selection.
+    static void Select(QListWidget& list, const QString& name, bool add = true) {
         for (int i = 0; i < list.count(); ++i)
-            if (list.item(i)->text() == name && !list.item(i)->isSelected())
-                QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+            if (list.item(i)->text() == name && (!add || !list.item(i)->isSelected()))
+                QTest::mouseClick(list.viewport(), Qt::LeftButton,
+                                  add ? Qt::ControlModifier : Qt::NoModifier,
                                   list.visualItemRect(list.item(i)).center());
     }
 
@@ -208,6 +211,22 @@ TEST_F(UnitChoiceDialogTest, SquaredLengthsFollowThePowerOneFormsWithoutRepeats)
         Select(d.Categories(), QStringLiteral("C"));
         EXPECT_EQ(Selected(d.Categories()), "C Default");
         EXPECT_EQ(Rows(d), "- ha km2 -* m2");
+        QTest::mouseClick(&d.CancelButton(), Qt::LeftButton);
+    };
+    ChangeUnit(tree);
+}
+
+TEST_F(UnitChoiceDialogTest, AClickSelectsOneCategoryAndCtrlAddsAnother) {
+    CFormulaTree& tree = Shown(u"5 * km");
+    SetUnit(tree, u"C", Measure({{u"km", 1}}));
+    driven_->drive = [&](CUnitChoiceDialog& d) {
+        ASSERT_EQ(Selected(d.Categories()), "C");
+        Select(d.Categories(), QStringLiteral("Default"), false);
+        EXPECT_EQ(Selected(d.Categories()), "Default") << "one category at a time";
+        EXPECT_EQ(Rows(d), "- m");
+        Select(d.Categories(), QStringLiteral("C"));
+        EXPECT_EQ(Selected(d.Categories()), "C Default");
+        EXPECT_EQ(Rows(d), "- km* - m");
         QTest::mouseClick(&d.CancelButton(), Qt::LeftButton);
     };
     ChangeUnit(tree);

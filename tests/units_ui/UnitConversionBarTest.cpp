@@ -120,6 +120,16 @@ protected:
         view.setCurrentIndex(view.model()->index(row, 0));
         QTest::keyClick(&view, Qt::Key_Return);
     }
+    // Opens the box's list and types there, then Enter, as a user would.
+    void Type(QComboBox& box, const char* typed) {
+        box.setFocus();
+        box.showPopup();
+        QAbstractItemView& view = *box.view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.window()));
+        QTest::keyClicks(&view, typed);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QApplication::processEvents();
+    }
     // The row of the unit of that measure in the side's category; -1 if none.
     int RowOf(const std::u16string& category, const CompoundNumberMeasure& measure) {
         const auto& units = TheBar().Model().GetUnits(category);
@@ -277,6 +287,36 @@ TEST_F(UnitConversionBarTest, KilometreToMileInsertsOneConversion) {
     EXPECT_TRUE(ShowsRounded(shown, kKmInMiles)) << Narrow(shown);
     EXPECT_TRUE(Text(1).starts_with(u"1 unit(km,")) << Narrow(Text(1));
     Shoot("unit-bar-converted");
+    EXPECT_TRUE(Formulas().hasFocus());
+}
+
+TEST_F(UnitConversionBarTest, TypingChoosesInEveryListAndOnlyAConversionChangesTheDocument) {
+    const std::int32_t groups = State().GetHistory().GetGroupCount();
+    Type(TheBar().QuantityBox(), "Len");
+    ASSERT_EQ(TheBar().QuantityBox().currentText().toStdU16String(), Str(447));
+    // The "to" side first: nothing to convert yet, and nothing changes.
+    Type(TheBar().ToCategoryBox(), "Tr");
+    ASSERT_EQ(TheBar().GetToCategory(), travel_);
+    Type(TheBar().ToUnitBox(), "km");
+    ASSERT_TRUE(TheBar().GetToUnit());
+    EXPECT_EQ(TheBar().GetToUnit()->measure, km_);
+    Type(TheBar().FromCategoryBox(), "Tr");
+    ASSERT_EQ(TheBar().GetFromCategory(), travel_);
+    Type(TheBar().FromUnitBox(), "mi");
+    ASSERT_TRUE(TheBar().GetFromUnit());
+    EXPECT_EQ(TheBar().GetFromUnit()->measure, mile_) << "not the first unit, km";
+    EXPECT_EQ(Filled(), 1);
+    EXPECT_EQ(State().GetFormulaCount(), 1);
+    EXPECT_EQ(State().GetHistory().GetGroupCount(), groups) << "no change, no undo step";
+
+    // The "to" unit chosen again, now that both are: one conversion.
+    Type(TheBar().ToUnitBox(), "km");
+    ASSERT_EQ(Filled(), 2);
+    EXPECT_EQ(State().GetFormulaCount(), 2);
+    EXPECT_EQ(State().GetHistory().GetGroupCount(), groups + 1);
+    EXPECT_TRUE(Text(1).starts_with(u"1 unit(mi,")) << Narrow(Text(1));
+    const std::u16string shown = ResultOf(1);
+    EXPECT_NE(shown.find(u"(km,"), std::u16string::npos) << Narrow(shown);
     EXPECT_TRUE(Formulas().hasFocus());
 }
 

@@ -56,7 +56,7 @@ protected:
         box_.view()->setPalette(palette);
         box_.SetOwner(&owner_, kBox, nullptr);
         box_.SetCaption(u"From unit");
-        box_.AddUnits(3);
+        box_.AddUnits({u"km/h", u"", u"km^2"});
         box_.resize(160, 30);
     }
     // The closed box as it shows.
@@ -81,7 +81,7 @@ TEST_F(UnitsComboBoxTest, ItemsTakeTheirTreesHeightsAndAnItemWithoutATreeIsBlank
 
     // The second keeps the size an item of no tree has.
     CUnitsComboBox plain;
-    plain.AddUnits(1);
+    plain.AddUnits({u""});
     EXPECT_EQ(view.sizeHintForIndex(view.model()->index(1, 0)).height(),
               plain.view()->sizeHintForIndex(plain.model()->index(0, 0)).height());
     EXPECT_EQ(box_.TreeOf(1), nullptr);
@@ -188,7 +188,7 @@ TEST_F(UnitsComboBoxTest, EachTreeIsBuiltOnceAndAResetFreesThemAll) {
     box_.ResetUnits();
     EXPECT_EQ(box_.GetCurSel(), -1) << "no chosen unit";
     EXPECT_EQ(box_.GetTreeCount(), 0) << "every tree freed";
-    box_.AddUnits(3);
+    box_.AddUnits({u"km/h", u"", u"km^2"});
     EXPECT_EQ(box_.GetCurSel(), -1);
     ASSERT_NE(box_.TreeOf(0), nullptr);
     EXPECT_EQ(owner_.built, 3) << "built anew after the reset";

@@ -177,6 +177,22 @@ bool CFormulaWnd::HitTestNode(gfx::Point screenPoint) {
     return preview_.HitTestNode({client.x(), client.y()});
 }
 
+std::optional<gfx::Point> CFormulaWnd::PreviewTargetOnScreen() {
+    const std::optional<NodeHit>& target = preview_.GetTarget();
+    if (!target)
+        return std::nullopt;
+    NodeRect rect;
+    {
+        CriticalSectionGuard guard(state_.GetLock());
+        const CFormulaTree* formula = state_.FindDocumentFormula(target->formulaKey);
+        if (!formula)
+            return std::nullopt;
+        rect = formula->GetRect();
+    }
+    const QPoint at = mapToGlobal(QPoint(rect.left, rect.top));
+    return gfx::Point{at.x(), at.y()};
+}
+
 void CFormulaWnd::HandleMessage(const WindowMessage& message) {
     if (message.id == WM_SUGGEST_ACCEPT) {
         input_.GetSuggestions().Accept();

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "formula/window/FormulaPlacement.h"
@@ -66,6 +67,9 @@ public:
     // under the point of the screen, which then becomes the preview's
     // target. Nothing where another widget covers the window.
     bool HitTestNode(gfx::Point screenPoint);
+    // Where the top-left corner of the preview's target formula stands on
+    // the screen; nothing when it has gone.
+    std::optional<gfx::Point> PreviewTargetOnScreen();
 
     // The clipboard commands, from the keys, the context menu and the main
     // frame, on the system clipboard.
