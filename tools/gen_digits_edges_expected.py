@@ -117,6 +117,16 @@ def signed_sums():
     return [mpc(v) for v in values]
 
 
+
+def nonreal_power(base, exponent):
+    """The failure of a Real power whose value is not real: a negative base to
+    an exponent that is no whole number."""
+    value = mpmath.power(mpc(base), exponent)
+    if abs(value.imag) <= abs(value) * mpf(10) ** -100:
+        raise ValueError("a real power")
+    return OUT_OF_RANGE
+
+
 # (number type, engine text, angle measure, precisions, value thunk or an
 # error code, variables defined above the text). A thunk gives one value or a
 # list (the Complex values, in any order).
@@ -378,6 +388,26 @@ CASES = [
     # precision up to the check's last round, past twice the 100 digits'.
     (R, "arccos(pi / pi)", 0, (15, 100), lambda: mpf(0)),
     (C, "arccos(pi / pi)", 1, (100,), lambda: mpc(0)),
+    # Identities in degrees and grads: the functions of an angle there carry
+    # more bits than the working ones, so their residues lie below where a
+    # radian's would; they settle to 0 as those do.
+    (R, "pow(sin(0.64), 2) + pow(cos(0.64), 2) - 1", 1, (15,), lambda: mpf(0)),
+    (R, "sin(0.48) - 2*sin(0.24)*cos(0.24)", 1, (15, 50), lambda: mpf(0)),
+    (R, "tan(0.00645) - sin(0.00645)/cos(0.00645)", 1, (15,), lambda: mpf(0)),
+    (R, "sin(2*pi) - 2*sin(pi)*cos(pi)", 1, (15,), lambda: mpf(0)),
+    (R, "pow(sin(0.64), 2) + pow(cos(0.64), 2) - 1", 2, (15,), lambda: mpf(0)),
+    (R, "pow(0, cos(e))", 2, (15,), lambda: mpmath.power(0, mpmath.cos(mp.e * mp.pi / 200))),
+    # A negative base to a converted angle that is no whole number.
+    (R, "pow(-1, arctan(4))", 1, (15,), lambda: nonreal_power(-1, mpmath.atan(4) * 180 / mp.pi)),
+    (R, "pow(-1, arctan(4))", 2, (15,), lambda: nonreal_power(-1, mpmath.atan(4) * 200 / mp.pi)),
+    (R, "pow(-2, arctan(4))", 1, (15,), lambda: nonreal_power(-2, mpmath.atan(4) * 180 / mp.pi)),
+    (R, "root(tan(pi) - cos(7), 5*pi)", 1, (15,),
+     lambda: nonreal_power(mpmath.tan(degrees(mp.pi)) - mpmath.cos(degrees(7)), 1 / (5 * mp.pi))),
+    (R, "4*sin(pow(arcminutes(cot(9)), e))", 0, (15,),
+     lambda: nonreal_power(mpmath.cot(9) * mp.pi / 10800, mp.e)),
+    # An exact 0 through a converted angle.
+    (R, "arcsin(sqrt(pow(-sinh(0), arcseconds(8))))", 0, (15,),
+     lambda: mpmath.asin(mpmath.sqrt(mpmath.power(-mpmath.sinh(0), 8 * mp.pi / 648000)))),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),
