@@ -405,6 +405,15 @@ CASES = [
      lambda: nonreal_power(mpmath.tan(degrees(mp.pi)) - mpmath.cos(degrees(7)), 1 / (5 * mp.pi))),
     (R, "4*sin(pow(arcminutes(cot(9)), e))", 0, (15,),
      lambda: nonreal_power(mpmath.cot(9) * mp.pi / 10800, mp.e)),
+    # A power whose fraction needs every digit of its whole part: past the
+    # digits the check took, no confirmed digit.
+    (R, "frac(pow(cosh(sqrt(0.28500723747879637)), root(3, 5)/pow(8, -4)))", 0, (15, 50),
+     lambda: mpmath.frac(mpmath.power(mpmath.cosh(mpmath.sqrt(mpf("0.28500723747879637"))),
+                                      mpmath.root(3, 5) / mpf(8) ** -4))),
+    # tanh(940) lies within 2e-816 of 1: the logarithm's real part, and the
+    # cosine's imaginary part after it, hold only that.
+    (C, "cos(log(pi, tan(940*j)))", 0, (15,),
+     lambda: mpmath.cos(mpmath.log(mpmath.tan(mpc(0, 940))) / mpmath.log(mp.pi))),
     # An exact 0 through a converted angle.
     (R, "arcsin(sqrt(pow(-sinh(0), arcseconds(8))))", 0, (15,),
      lambda: mpmath.asin(mpmath.sqrt(mpmath.power(-mpmath.sinh(0), 8 * mp.pi / 648000)))),

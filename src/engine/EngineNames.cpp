@@ -648,6 +648,24 @@ void Evaluation::NoteDeviation(const Real& small, const Real& other, bool timesL
     NoteResolving(FastChange::Exp, d, false);
 }
 
+void Evaluation::NoteWholeDigits(const Real& x) {
+    if (postingHolds_ != 0 || !mpfr_regular_p(x.Mpfr()) || mpfr_get_exp(x.Mpfr()) <= 0)
+        return;
+    const std::int64_t needed =
+        std::int64_t{mpfr_get_exp(x.Mpfr())} + ShownBits() + kArgumentMarginBits;
+    if (needed > workingBits_)
+        resolving_ = WorseResolving(
+            resolving_,
+            {Resolution::Unresolved, std::min<std::int64_t>(needed, kPrecisionLimitBits)});
+}
+
+bool Evaluation::IsFraction(const BuiltinCall& function) {
+    using Plain = Real (*)(const Real&);
+    const auto* callback = std::get_if<UnaryFunction<Real>>(&function.callback);
+    const Plain* target = callback != nullptr ? callback->target<Plain>() : nullptr;
+    return target != nullptr && *target == static_cast<Plain>(&Frac);
+}
+
 void Evaluation::NoteCutArgument() {
     resolving_ =
         WorseResolving(resolving_, cutLiteralBits_ > 0 ? PastCutResolving()
@@ -919,6 +937,13 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
         return Placeholder<Number>();
     if constexpr (EngineNumber<Number>::kFloating)
         NoteResolving(function.fastChange, a, exactArgument);
+    // On the imaginary axis tan and cot are j tanh and -j coth of the other
+    // part, which saturate as those do.
+    if constexpr (std::is_same_v<Number, Complex>) {
+        if (function.fastChange == FastChange::Periodic &&
+            function.condition == Condition::TanCot && a.RealPart().IsZero())
+            NoteResolving(FastChange::Saturating, a.ImagPart(), exactArgument);
+    }
     // A function of an exact argument errs by a rounding or two; of a
     // rounded one, by as much as its condition makes of the argument's error
     // (a literal cut to what the call needs is rounded once more, within
@@ -1003,6 +1028,8 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
             }
             if (HalfPiLessTiny(function.condition))
                 NoteDeviation(a, r, false);
+            if (!exactArgument && IsFraction(function))
+                NoteWholeDigits(a);
             return CutChecked(cut, Absorbing(a, std::move(r)));
         } else {
             if (tag == SIGNATURE_ONE_ARGUMENT)
