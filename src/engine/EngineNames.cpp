@@ -625,11 +625,37 @@ void Evaluation::NoteResolving(FastChange f, const Complex& argument, bool exact
     }
 }
 
+namespace {
+
+// A lower bound of log2 |ln x| for a regular positive x, from its exponent
+// and leading bits alone; far below every bound where x may lie near 1.
+std::int64_t LowerLog2OfLn(const Real& x) {
+    constexpr std::int64_t kUnknown = -(std::int64_t{1} << 40);
+    const mpfr_exp_t exponent = mpfr_get_exp(x.Mpfr());
+    // Below 1/2 or from 2 up, |ln x| > ln 2 > 1/2.
+    if (exponent <= -1 || exponent >= 2)
+        return -1;
+    // Within [1/2, 2): |ln x| >= |x - 1| / 2, which a double holds to
+    // 2^-52 of 1; nearer 1 the logarithm tells.
+    const double distance = std::fabs(mpfr_get_d(x.Mpfr(), MPFR_RNDN) - 1);
+    if (distance < 0x1p-30)
+        return kUnknown;
+    return static_cast<std::int64_t>(std::floor(std::log2(distance))) - 2;
+}
+
+}  // namespace
+
 void Evaluation::NoteDeviation(const Real& small, const Real& other, bool timesLn) {
     if (postingHolds_ != 0 || !mpfr_regular_p(small.Mpfr()) || !mpfr_regular_p(other.Mpfr()))
         return;
     // The value is v (1 + d), d = small / other, or small ln other: v holds d
-    // as exp(d) holds it.
+    // as exp(d) holds it, which it does wherever the working bits reach d's
+    // size past the digits shown. The exponents tell that of most powers
+    // (x^2) without the logarithm.
+    if (timesLn &&
+        std::int64_t{mpfr_get_exp(small.Mpfr())} - 2 + LowerLog2OfLn(other) + workingBits_ >=
+            ShownBits())
+        return;
     Real d(workingBits_);
     Real rough(32);
     if (timesLn) {
