@@ -414,7 +414,12 @@ CASES = [
     # cosine's imaginary part after it, hold only that.
     (C, "cos(log(pi, tan(940*j)))", 0, (15,),
      lambda: mpmath.cos(mpmath.log(mpmath.tan(mpc(0, 940))) / mpmath.log(mp.pi))),
-    # An exact 0 through a converted angle.
+    # Values that exist: a power by 0 of a Complex logarithm whose base a cut
+    # shortened, and exact zeros through functions of sinh(0), one beside a
+    # saturation beyond reach, one through a converted angle.
+    (C, "pow(log(2, 3*j), 0)", 0, (15,), lambda: mpc(1)),
+    (R, "arctan(sinh(0)/cos(coth(6028128.0086)))", 0, (15,),
+     lambda: mpmath.atan(mpmath.sinh(0) / mpmath.cos(mpmath.coth(mpf("6028128.0086"))))),
     (R, "arcsin(sqrt(pow(-sinh(0), arcseconds(8))))", 0, (15,),
      lambda: mpmath.asin(mpmath.sqrt(mpmath.power(-mpmath.sinh(0), 8 * mp.pi / 648000)))),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.

@@ -917,7 +917,11 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                     a, b, value,
                     NoteComplexPowerOrLog(function.condition, a, b, value, exact, exactPower));
                 NoteZeroParts(value, (OnAxis(a) && OnAxis(b)) || exactPower);
-                return CutChecked(cut, offAxis, std::move(value));
+                // A power by an exact 0 is 1 whatever digits of the base a
+                // cut took.
+                const bool byExactZero = function.condition == Condition::Power && exact[1] &&
+                                         b.RealPart().IsZero() && b.ImagPart().IsZero();
+                return CutChecked(cut && !byExactZero, offAxis, std::move(value));
             } else if constexpr (std::is_same_v<Number, Real>) {
                 if (tag != SIGNATURE_TWO_ARGUMENTS)
                     throw SyntaxError(err::kUnknownName);
