@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "numbers/ExactLimits.h"
 #include "numbers/Precision.h"
 
 #include "engine/CompactBody.h"
@@ -393,7 +395,11 @@ Number Evaluation::ReadNumberToken(const std::u16string& text, bool* exact) {
             ThrowBadNumber(text, end);
         ++roundings_;
         Number value = Placeholder<Number>();
-        const bool shortened = text.size() > kMaxLiteralDigits;
+        // An exact type reads every digit, up to the size of any exact result.
+        const bool shortened = EngineNumber<Number>::kFloating && text.size() > kMaxLiteralDigits;
+        if constexpr (!EngineNumber<Number>::kFloating)
+            CheckExactResultBits(static_cast<double>(text.size()) * std::numbers::ln10 /
+                                 std::numbers::ln2);
         if constexpr (std::is_same_v<Number, Complex>) {
             unflaggedRounding_ = unflaggedRounding_ || shortened;
             partBounds_.Rounded(true, false);
