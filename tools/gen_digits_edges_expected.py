@@ -127,6 +127,21 @@ def nonreal_power(base, exponent):
     return OUT_OF_RANGE
 
 
+
+def beyond_reach(value):
+    """The failure of a value that exists but lies past every digit the
+    engine may take: no digit, never a 0."""
+    if value == 0 or abs(value) >= mpf(10) ** -12000:
+        raise ValueError("a value within reach")
+    return DIGITS_UNCONFIRMED
+
+def sinh_ratio(power):
+    """sinh(x)/x - 1 for x = 10^-power, at the digits its cancellation takes."""
+    with mpmath.workdps(2 * power + 100):
+        x = mpf(10) ** -power
+        return +(mpmath.sinh(x) / x - 1)
+
+
 # (number type, engine text, angle measure, precisions, value thunk or an
 # error code, variables defined above the text). A thunk gives one value or a
 # list (the Complex values, in any order).
@@ -422,6 +437,14 @@ CASES = [
      lambda: mpmath.atan(mpmath.sinh(0) / mpmath.cos(mpmath.coth(mpf("6028128.0086"))))),
     (R, "arcsin(sqrt(pow(-sinh(0), arcseconds(8))))", 0, (15,),
      lambda: mpmath.asin(mpmath.sqrt(mpmath.power(-mpmath.sinh(0), 8 * mp.pi / 648000)))),
+    # A function of 1 plus a term a sum took wholly below its rounding, whose
+    # value lies past the check's reach: the 0 of the term's vanishing is no
+    # value.
+    (R, "ln(1 + pow(10, -20000))", 0, (15,), lambda: beyond_reach(mpmath.log1p(mpf(10) ** -20000))),
+    (C, "ln(1 + pow(10, -20000))", 0, (15,), lambda: beyond_reach(mpmath.log1p(mpf(10) ** -20000))),
+    (R, "sqrt(1 + pow(10, -20000)) - 1", 0, (15,),
+     lambda: beyond_reach(mpf(10) ** -20000 / (mpmath.sqrt(1 + mpf(10) ** -20000) + 1))),
+    (R, "sinh(pow(10, -8000))/pow(10, -8000) - 1", 0, (50,), lambda: beyond_reach(sinh_ratio(8000))),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),
