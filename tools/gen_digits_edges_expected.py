@@ -117,6 +117,31 @@ def signed_sums():
     return [mpc(v) for v in values]
 
 
+
+def nonreal_power(base, exponent):
+    """The failure of a Real power whose value is not real: a negative base to
+    an exponent that is no whole number."""
+    value = mpmath.power(mpc(base), exponent)
+    if abs(value.imag) <= abs(value) * mpf(10) ** -100:
+        raise ValueError("a real power")
+    return OUT_OF_RANGE
+
+
+
+def beyond_reach(value):
+    """The failure of a value that exists but lies past every digit the
+    engine may take: no digit, never a 0."""
+    if value == 0 or abs(value) >= mpf(10) ** -12000:
+        raise ValueError("a value within reach")
+    return DIGITS_UNCONFIRMED
+
+def sinh_ratio(power):
+    """sinh(x)/x - 1 for x = 10^-power, at the digits its cancellation takes."""
+    with mpmath.workdps(2 * power + 100):
+        x = mpf(10) ** -power
+        return +(mpmath.sinh(x) / x - 1)
+
+
 # (number type, engine text, angle measure, precisions, value thunk or an
 # error code, variables defined above the text). A thunk gives one value or a
 # list (the Complex values, in any order).
@@ -378,6 +403,48 @@ CASES = [
     # precision up to the check's last round, past twice the 100 digits'.
     (R, "arccos(pi / pi)", 0, (15, 100), lambda: mpf(0)),
     (C, "arccos(pi / pi)", 1, (100,), lambda: mpc(0)),
+    # Identities in degrees and grads: the functions of an angle there carry
+    # more bits than the working ones, so their residues lie below where a
+    # radian's would; they settle to 0 as those do.
+    (R, "pow(sin(0.64), 2) + pow(cos(0.64), 2) - 1", 1, (15,), lambda: mpf(0)),
+    (R, "sin(0.48) - 2*sin(0.24)*cos(0.24)", 1, (15, 50), lambda: mpf(0)),
+    (R, "tan(0.00645) - sin(0.00645)/cos(0.00645)", 1, (15,), lambda: mpf(0)),
+    (R, "sin(2*pi) - 2*sin(pi)*cos(pi)", 1, (15,), lambda: mpf(0)),
+    (R, "pow(sin(0.64), 2) + pow(cos(0.64), 2) - 1", 2, (15,), lambda: mpf(0)),
+    (R, "pow(0, cos(e))", 2, (15,), lambda: mpmath.power(0, mpmath.cos(mp.e * mp.pi / 200))),
+    # A negative base to a converted angle that is no whole number.
+    (R, "pow(-1, arctan(4))", 1, (15,), lambda: nonreal_power(-1, mpmath.atan(4) * 180 / mp.pi)),
+    (R, "pow(-1, arctan(4))", 2, (15,), lambda: nonreal_power(-1, mpmath.atan(4) * 200 / mp.pi)),
+    (R, "pow(-2, arctan(4))", 1, (15,), lambda: nonreal_power(-2, mpmath.atan(4) * 180 / mp.pi)),
+    (R, "root(tan(pi) - cos(7), 5*pi)", 1, (15,),
+     lambda: nonreal_power(mpmath.tan(degrees(mp.pi)) - mpmath.cos(degrees(7)), 1 / (5 * mp.pi))),
+    (R, "4*sin(pow(arcminutes(cot(9)), e))", 0, (15,),
+     lambda: nonreal_power(mpmath.cot(9) * mp.pi / 10800, mp.e)),
+    # A power whose fraction needs every digit of its whole part: past the
+    # digits the check took, no confirmed digit.
+    (R, "frac(pow(cosh(sqrt(0.28500723747879637)), root(3, 5)/pow(8, -4)))", 0, (15, 50),
+     lambda: mpmath.frac(mpmath.power(mpmath.cosh(mpmath.sqrt(mpf("0.28500723747879637"))),
+                                      mpmath.root(3, 5) / mpf(8) ** -4))),
+    # tanh(940) lies within 2e-816 of 1: the logarithm's real part, and the
+    # cosine's imaginary part after it, hold only that.
+    (C, "cos(log(pi, tan(940*j)))", 0, (15,),
+     lambda: mpmath.cos(mpmath.log(mpmath.tan(mpc(0, 940))) / mpmath.log(mp.pi))),
+    # Values that exist: a power by 0 of a Complex logarithm whose base a cut
+    # shortened, and exact zeros through functions of sinh(0), one beside a
+    # saturation beyond reach, one through a converted angle.
+    (C, "pow(log(2, 3*j), 0)", 0, (15,), lambda: mpc(1)),
+    (R, "arctan(sinh(0)/cos(coth(6028128.0086)))", 0, (15,),
+     lambda: mpmath.atan(mpmath.sinh(0) / mpmath.cos(mpmath.coth(mpf("6028128.0086"))))),
+    (R, "arcsin(sqrt(pow(-sinh(0), arcseconds(8))))", 0, (15,),
+     lambda: mpmath.asin(mpmath.sqrt(mpmath.power(-mpmath.sinh(0), 8 * mp.pi / 648000)))),
+    # A function of 1 plus a term a sum took wholly below its rounding, whose
+    # value lies past the check's reach: the 0 of the term's vanishing is no
+    # value.
+    (R, "ln(1 + pow(10, -20000))", 0, (15,), lambda: beyond_reach(mpmath.log1p(mpf(10) ** -20000))),
+    (C, "ln(1 + pow(10, -20000))", 0, (15,), lambda: beyond_reach(mpmath.log1p(mpf(10) ** -20000))),
+    (R, "sqrt(1 + pow(10, -20000)) - 1", 0, (15,),
+     lambda: beyond_reach(mpf(10) ** -20000 / (mpmath.sqrt(1 + mpf(10) ** -20000) + 1))),
+    (R, "sinh(pow(10, -8000))/pow(10, -8000) - 1", 0, (50,), lambda: beyond_reach(sinh_ratio(8000))),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),

@@ -134,8 +134,8 @@ def read(text, bits):
 
 def in_turns(fn, x, m, reciprocal=False):
     """fn of x read in the measure m (1 / fn when `reciprocal`), whole turns
-    taken off exactly first, grown from the precision of x in radians."""
-    start = real.to_rad(x, m).bits
+    taken off exactly first, grown from the precision of x."""
+    start = x.bits
     turns = (x.value / TURN[m] + Fraction(1, 2)) % 1 - Fraction(1, 2)
     g = (lambda t: 1 / fn(t)) if reciprocal else fn
     return grow(lambda t: g(mpf_of(t) * 2 * mpmath.pi), [turns], start)

@@ -320,24 +320,30 @@ def once(fn, x):
     return R(x.bits, round_bin(high(fn, x), x.bits))
 
 
+# The guard bits of pi in an angle conversion, whose product is then rounded
+# once at the argument's precision.
+CONVERSION_GUARD_BITS = 32
+
+
+def converted(x, factor):
+    f = factor(pi(x.bits + CONVERSION_GUARD_BITS))
+    return R(x.bits, round_bin(f.value * x.value, x.bits))
+
+
 def deg_to_rad(x):
-    return mul(div_n(pi(x.bits), 180), x)
+    return converted(x, lambda p: div_n(p, 180))
 
 
 def rad_to_deg(x):
-    return mul(n_div(180, pi(x.bits)), x)
+    return converted(x, lambda p: n_div(180, p))
 
 
 def grad_to_rad(x):
-    return div_n(mul_n(deg_to_rad(x), 9), 10)
+    return converted(x, lambda p: div_n(p, 200))
 
 
 def rad_to_grad(x):
-    return div_n(mul_n(rad_to_deg(x), 10), 9)
-
-
-def to_rad(x, m):
-    return deg_to_rad(x) if m == 1 else grad_to_rad(x) if m == 2 else x
+    return converted(x, lambda p: n_div(200, p))
 
 
 def from_rad(x, m):
@@ -397,7 +403,7 @@ def exact_in_turns(name, x, m):
 
 
 def in_turns(name, fn, x, m):
-    start = to_rad(x, m).bits
+    start = x.bits
     exact = exact_in_turns(name, x, m)
     if exact is None:
         with mpmath.workprec(start + 600):
@@ -435,7 +441,7 @@ def inverse_circular(kind, u, start, m):
     rad = R(q, round_bin(radians, q))
     if m == 0:
         return rad
-    bits = from_rad(rad, m).bits
+    bits = rad.bits
     table = EXACT_ANGLES[kind]
     if kind != "acos" and -u in table:
         turns = -table[-u]

@@ -434,6 +434,15 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
         }
         attempt.termAbsorbed = termAbsorbed_;
         attempt.absorbedTermBits = absorbedTermBits_;
+        // A 0 after a sum took a term wholly below its rounding may be that
+        // term vanished (ln(1 + 10^-20000)): unresolved up to the precision
+        // that holds it, past the check's reach a failure.
+        if (termAbsorbed_ && AllZero(*attempt.values))
+            attempt.resolving = WorseResolving(
+                attempt.resolving,
+                {Resolution::Unresolved,
+                 std::min<std::int64_t>(absorbedTermBits_ + ShownBits() + kArgumentMarginBits,
+                                        kPrecisionLimitBits)});
         if (attempt.cancelled || cutCancelled_ || AllZero(*attempt.values))
             pastCut();
     } catch (const MathException& e) {

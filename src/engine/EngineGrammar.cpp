@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "numbers/ExactLimits.h"
 #include "numbers/Precision.h"
 
 #include "engine/CompactBody.h"
@@ -393,7 +395,11 @@ Number Evaluation::ReadNumberToken(const std::u16string& text, bool* exact) {
             ThrowBadNumber(text, end);
         ++roundings_;
         Number value = Placeholder<Number>();
-        const bool shortened = text.size() > kMaxLiteralDigits;
+        // An exact type reads every digit, up to the size of any exact result.
+        const bool shortened = EngineNumber<Number>::kFloating && text.size() > kMaxLiteralDigits;
+        if constexpr (!EngineNumber<Number>::kFloating)
+            CheckExactResultBits(static_cast<double>(text.size()) * std::numbers::ln10 /
+                                 std::numbers::ln2);
         if constexpr (std::is_same_v<Number, Complex>) {
             unflaggedRounding_ = unflaggedRounding_ || shortened;
             partBounds_.Rounded(true, false);
@@ -686,8 +692,37 @@ Number Evaluation::ParseNotedSum() {
 
 // --- Term
 
+namespace {
+
+bool IsZeroValue(const Real& x) {
+    return x.IsZero();
+}
+
+bool IsZeroValue(const Complex& z) {
+    return z.RealPart().IsZero() && z.ImagPart().IsZero();
+}
+
+// Keeps apart, within one term, the saturations beyond the check's reach
+// its left operand and each factor met, and joins them with those met
+// before the term when it ends.
+class TermBeyondReach {
+public:
+    explicit TermBeyondReach(bool& beyond)
+        : beyond_(beyond), outer_(std::exchange(beyond, false)) {}
+    ~TermBeyondReach() { beyond_ = beyond_ || outer_; }
+    TermBeyondReach(const TermBeyondReach&) = delete;
+    TermBeyondReach& operator=(const TermBeyondReach&) = delete;
+
+private:
+    bool& beyond_;
+    const bool outer_;
+};
+
+}  // namespace
+
 template <typename Number>
 Number Evaluation::ParseTerm() {
+    const TermBeyondReach termBeyond(resolving_.saturatedBeyondReach);
     Number value = ParseFactor<Number>();
     // Which parts of the Complex value are exact; the steps below that do
     // not tell make none.
@@ -700,7 +735,19 @@ Number Evaluation::ParseTerm() {
         if (kind == TokenKind::Times || kind == TokenKind::Divide) {
             BreakTest();
             const bool divide = kind == TokenKind::Divide;
+            const bool leftBeyond = std::exchange(resolving_.saturatedBeyondReach, false);
             Number factor = ParseFactor<Number>();
+            // A product with a 0 is 0 whatever the other operand saturated
+            // to beyond reach: only the 0's own saturations may have made it.
+            if constexpr (EngineNumber<Number>::kFloating) {
+                const bool factorBeyond = resolving_.saturatedBeyondReach;
+                resolving_.saturatedBeyondReach = IsZeroValue(value) ? leftBeyond
+                                                  : !divide && IsZeroValue(factor)
+                                                      ? factorBeyond
+                                                      : leftBeyond || factorBeyond;
+            } else {
+                resolving_.saturatedBeyondReach = leftBeyond || resolving_.saturatedBeyondReach;
+            }
             sign = literalSign_;
             if (sign != 0 && GetTokenKind() == TokenKind::OpenParenthesis) {
                 ParseBracketedQuotient<Number>(value, &factor, divide, sign);

@@ -625,11 +625,37 @@ void Evaluation::NoteResolving(FastChange f, const Complex& argument, bool exact
     }
 }
 
+namespace {
+
+// A lower bound of log2 |ln x| for a regular positive x, from its exponent
+// and leading bits alone; far below every bound where x may lie near 1.
+std::int64_t LowerLog2OfLn(const Real& x) {
+    constexpr std::int64_t kUnknown = -(std::int64_t{1} << 40);
+    const mpfr_exp_t exponent = mpfr_get_exp(x.Mpfr());
+    // Below 1/2 or from 2 up, |ln x| > ln 2 > 1/2.
+    if (exponent <= -1 || exponent >= 2)
+        return -1;
+    // Within [1/2, 2): |ln x| >= |x - 1| / 2, which a double holds to
+    // 2^-52 of 1; nearer 1 the logarithm tells.
+    const double distance = std::fabs(mpfr_get_d(x.Mpfr(), MPFR_RNDN) - 1);
+    if (distance < 0x1p-30)
+        return kUnknown;
+    return static_cast<std::int64_t>(std::floor(std::log2(distance))) - 2;
+}
+
+}  // namespace
+
 void Evaluation::NoteDeviation(const Real& small, const Real& other, bool timesLn) {
     if (postingHolds_ != 0 || !mpfr_regular_p(small.Mpfr()) || !mpfr_regular_p(other.Mpfr()))
         return;
     // The value is v (1 + d), d = small / other, or small ln other: v holds d
-    // as exp(d) holds it.
+    // as exp(d) holds it, which it does wherever the working bits reach d's
+    // size past the digits shown. The exponents tell that of most powers
+    // (x^2) without the logarithm.
+    if (timesLn &&
+        std::int64_t{mpfr_get_exp(small.Mpfr())} - 2 + LowerLog2OfLn(other) + workingBits_ >=
+            ShownBits())
+        return;
     Real d(workingBits_);
     Real rough(32);
     if (timesLn) {
@@ -646,6 +672,24 @@ void Evaluation::NoteDeviation(const Real& small, const Real& other, bool timesL
         mpfr_div(d.Mpfr(), small.Mpfr(), other.Mpfr(), MPFR_RNDN);
     }
     NoteResolving(FastChange::Exp, d, false);
+}
+
+void Evaluation::NoteWholeDigits(const Real& x) {
+    if (postingHolds_ != 0 || !mpfr_regular_p(x.Mpfr()) || mpfr_get_exp(x.Mpfr()) <= 0)
+        return;
+    const std::int64_t needed =
+        std::int64_t{mpfr_get_exp(x.Mpfr())} + ShownBits() + kArgumentMarginBits;
+    if (needed > workingBits_)
+        resolving_ = WorseResolving(
+            resolving_,
+            {Resolution::Unresolved, std::min<std::int64_t>(needed, kPrecisionLimitBits)});
+}
+
+bool Evaluation::IsFraction(const BuiltinCall& function) {
+    using Plain = Real (*)(const Real&);
+    const auto* callback = std::get_if<UnaryFunction<Real>>(&function.callback);
+    const Plain* target = callback != nullptr ? callback->target<Plain>() : nullptr;
+    return target != nullptr && *target == static_cast<Plain>(&Frac);
 }
 
 void Evaluation::NoteCutArgument() {
@@ -873,7 +917,11 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                     a, b, value,
                     NoteComplexPowerOrLog(function.condition, a, b, value, exact, exactPower));
                 NoteZeroParts(value, (OnAxis(a) && OnAxis(b)) || exactPower);
-                return CutChecked(cut, offAxis, std::move(value));
+                // A power by an exact 0 is 1 whatever digits of the base a
+                // cut took.
+                const bool byExactZero = function.condition == Condition::Power && exact[1] &&
+                                         b.RealPart().IsZero() && b.ImagPart().IsZero();
+                return CutChecked(cut && !byExactZero, offAxis, std::move(value));
             } else if constexpr (std::is_same_v<Number, Real>) {
                 if (tag != SIGNATURE_TWO_ARGUMENTS)
                     throw SyntaxError(err::kUnknownName);
@@ -919,6 +967,13 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
         return Placeholder<Number>();
     if constexpr (EngineNumber<Number>::kFloating)
         NoteResolving(function.fastChange, a, exactArgument);
+    // On the imaginary axis tan and cot are j tanh and -j coth of the other
+    // part, which saturate as those do.
+    if constexpr (std::is_same_v<Number, Complex>) {
+        if (function.fastChange == FastChange::Periodic &&
+            function.condition == Condition::TanCot && a.RealPart().IsZero())
+            NoteResolving(FastChange::Saturating, a.ImagPart(), exactArgument);
+    }
     // A function of an exact argument errs by a rounding or two; of a
     // rounded one, by as much as its condition makes of the argument's error
     // (a literal cut to what the call needs is rounded once more, within
@@ -1003,6 +1058,8 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
             }
             if (HalfPiLessTiny(function.condition))
                 NoteDeviation(a, r, false);
+            if (!exactArgument && IsFraction(function))
+                NoteWholeDigits(a);
             return CutChecked(cut, Absorbing(a, std::move(r)));
         } else {
             if (tag == SIGNATURE_ONE_ARGUMENT)

@@ -338,6 +338,11 @@ private:
     // Records that a value is another, v, times 1 + d with d = small / other
     // (or small ln other): v holds d only at the precision d's size asks.
     void NoteDeviation(const Real& small, const Real& other, bool timesLn);
+    // The fraction of a rounded x holds digits only where the working bits
+    // reach past x's whole part by the digits shown: below that precision
+    // it is Unresolved (the fraction of a power of 10^306 at 15 digits).
+    void NoteWholeDigits(const Real& x);
+    static bool IsFraction(const BuiltinCall& function);
     // A value a smooth function gave exactly (0) or a failure, from an
     // argument whose literal digits were cut, may be what the cut made: the
     // check then raises the precision until no digit is cut or the value

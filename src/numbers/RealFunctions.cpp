@@ -105,22 +105,6 @@ Real Pi(std::int64_t bits) {
     return pi;
 }
 
-Real ToRadians(const Real& x, AngleMeasure m) {
-    if (m == ANGLE_DEGREES)
-        return DegToRad(x);
-    if (m == ANGLE_GRADS)
-        return GradToRad(x);
-    return x;
-}
-
-Real FromRadians(Real x, AngleMeasure m) {
-    if (m == ANGLE_DEGREES)
-        return RadToDeg(x);
-    if (m == ANGLE_GRADS)
-        return RadToGrad(x);
-    return x;
-}
-
 Real RoundHalfAway(const Real& x, std::int64_t bits) {
     Real r(CheckedPrecisionBits(bits));
     mpfr_round(r.Mpfr(), x.Mpfr());
@@ -255,14 +239,14 @@ int ReciprocalOf(TurnFunction f, mpfr_ptr out, mpfr_srcptr x, unsigned long turn
     }
 }
 
-// f of x read in degrees or grads. The result starts at the precision of x
-// converted to radians, as the conversion would give it, but is computed from
-// x itself in its measure: whole angles such as 30, 90 or 180 degrees give the
-// exact 0.5, 0 or 1, and a large angle keeps all its digits, where the
-// radians of a rounded pi/180 would be off by its rounding times the angle.
+// f of x read in degrees or grads. The result starts at x's precision, as in
+// radians, and is computed from x itself in its measure: whole angles such as
+// 30, 90 or 180 degrees give the exact 0.5, 0 or 1, and a large angle keeps
+// all its digits, where the radians of a rounded pi/180 would be off by its
+// rounding times the angle.
 template <typename Compute>
 Real InTurns(const Real& x, AngleMeasure m, const Compute& compute) {
-    const std::int64_t start = Bits(ToRadians(x, m));
+    const std::int64_t start = Bits(x);
     Real r = Grow(start, [&](mpfr_ptr out) { return compute(out, FullTurn(m)); });
     // tan 180 degrees is exactly 0, whatever side MPFR gives its zero.
     if (r.IsZero() && !x.IsZero())
@@ -340,14 +324,13 @@ Real FineReciprocal(const Real& x) {
 
 // asin, acos or atan of u with growth from `start`, as an angle in the measure
 // m. In degrees and grads the value is that of the angle function in the
-// measure (asin 0.5 is exactly 30 degrees) at the precision the conversion of
-// the radians would give.
+// measure (asin 0.5 is exactly 30 degrees) at the precision of the radians.
 Real InverseCircular(UnaryFunction f, TurnFunction turnF, const Real& u, std::int64_t start,
                      AngleMeasure m) {
     Real radians = Grow(start, [&](mpfr_ptr out) { return f(out, u.Mpfr(), MPFR_RNDN); });
     if (IsRadians(m))
         return radians;
-    Real r(FromRadians(std::move(radians), m).GetPrecisionBits());
+    Real r(radians.GetPrecisionBits());
     turnF(r.Mpfr(), u.Mpfr(), FullTurn(m), MPFR_RNDN);
     return r;
 }
@@ -484,20 +467,41 @@ void ConstE(Real& result, std::int32_t bits) {
 
 // --- angle conversions ---
 
+namespace {
+
+// Guard bits of pi in a conversion: the product is then rounded once.
+constexpr std::int64_t kConversionGuardBits = 32;
+
+// x times `factor` (computed at x's precision plus the guard bits) rounded
+// once to x's precision, units kept. An exact product would carry twice x's
+// bits, half of them the noise of the factor's rounding, below which a
+// residue of a later cancellation would seem to lie past every rounding.
+template <typename Factor>
+Real Converted(const Real& x, const Factor& factor) {
+    const Real f = factor(Pi(Bits(x) + kConversionGuardBits));
+    Real r(CheckedPrecisionBits(Bits(x)));
+    mpfr_mul(r.Mpfr(), f.Mpfr(), x.Mpfr(), MPFR_RNDN);
+    RequireNumber(r);
+    r.SetMeasure(x.GetMeasure());
+    return r;
+}
+
+}  // namespace
+
 Real DegToRad(const Real& x) {
-    return (Pi(Bits(x)) / 180) * x;
+    return Converted(x, [](const Real& pi) { return pi / 180; });
 }
 
 Real RadToDeg(const Real& x) {
-    return (180 / Pi(Bits(x))) * x;
+    return Converted(x, [](const Real& pi) { return 180 / pi; });
 }
 
 Real GradToRad(const Real& x) {
-    return DegToRad(x) * 9 / 10;
+    return Converted(x, [](const Real& pi) { return pi / 200; });
 }
 
 Real RadToGrad(const Real& x) {
-    return RadToDeg(x) * 10 / 9;
+    return Converted(x, [](const Real& pi) { return 200 / pi; });
 }
 
 Real DegToGrad(const Real& x) {

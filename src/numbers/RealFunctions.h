@@ -68,7 +68,7 @@ Real Factorial(const Real& x);
 void ConstPi(Real& result, std::int32_t bits);
 void ConstE(Real& result, std::int32_t bits);
 
-// Angle conversions, with pi at x's precision; units kept.
+// Angle conversions, rounded once at x's precision; units kept.
 Real DegToRad(const Real& x);
 Real RadToDeg(const Real& x);
 Real GradToRad(const Real& x);

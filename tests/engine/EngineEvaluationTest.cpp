@@ -660,6 +660,35 @@ TEST_F(EngineEvaluationTest, ACutLiteralIsARoundedArgument) {
     ExpectCheckEvaluations(cases, 120);
 }
 
+// A Rational literal keeps every digit up to the size of any exact result,
+// past the digits a floating one is cut to; beyond that size it fails with
+// the size error, not as an unreadable text.
+TEST_F(EngineEvaluationTest, ALongRationalLiteralIsReadWholeWithinTheExactSize) {
+    struct LongCase {
+        std::u16string text;
+        std::u16string expected;  // empty: fails with the size error
+    };
+    const std::u16string zeros(99999, u'0');
+    const LongCase cases[] = {
+        {u"7" + zeros + u"/7", u"1" + zeros},
+        {u"14" + zeros + u"0" + std::u16string(900000, u'0') + u"/7",
+         u"2" + zeros + u"0" + std::u16string(900000, u'0')},
+        {u"7" + zeros + u".5/7", u"14" + std::u16string(99998, u'0') + u"1/14"},
+        {u"1" + std::u16string(6000000, u'0') + u"/7", u""},
+    };
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        ParserExpression r = Run(Q, c.text);
+        if (c.expected.empty()) {
+            ASSERT_TRUE(r.IsFailed());
+            EXPECT_EQ(r.GetError().Code(), err::kOutOfRange);
+            continue;
+        }
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_TRUE(r.GetRationalValue(15).ToText() == c.expected);
+    }
+}
+
 // Branches whose products meet only up to residues are one value in every
 // list, the first included: the first evaluation lists the three values the
 // check then finds at once, where it listed each residue apart and left the
