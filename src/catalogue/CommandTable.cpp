@@ -126,6 +126,8 @@ constexpr CommandRow kRows[] = {
     Plain(C::SelectPrevElement),
     Plain(C::SelectNextElement),
     Plain(C::SelectAll),
+    Plain(C::SelectToRowStart),
+    Plain(C::SelectToRowEnd),
     Plain(C::ShowSuggestions),
     Plain(C::HideSuggestions),
     Plain(C::DeleteBackward),

@@ -44,6 +44,8 @@ enum class WindowCommand : std::int32_t {
     CaretRowEnd = 33002,
     CaretOut = 33003,
     SelectAll = 33004,
+    SelectToRowStart = 33005,
+    SelectToRowEnd = 33008,
     FirstFormula = 33006,
     LastFormula = 33007,
     AngleRadians = 33012,

@@ -1388,5 +1388,140 @@ TEST_F(DisplayTest, AtScaleTwoAnOversizedStoredRectangleFitsTheScreen) {
     EXPECT_TRUE(Ends(program)) << Output(program);
 }
 
+// The program on an Xvfb display of its own with a fresh profile, started on
+// a saved document and focused, for a walk of a new user's keys; what it
+// saved read back through tq_render_document.
+class KeyWalkTest : public DisplayTest {
+protected:
+    void TearDown() override {
+        for (QProcess* process : {&program_, &server_}) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+
+    // An empty document saved at `document_` by the program itself.
+    void SaveEmptyDocument() {
+        Start();
+        std::u16string path = document_.u16string();
+        ASSERT_TRUE(Window().GetDocument().SaveDocument(path));
+        Stop();
+    }
+
+    void StartOnDisplay() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (`make deps` installs it)";
+        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
+        server_.start(xvfb,
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-dpi"),
+                       QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        ASSERT_TRUE(server_.waitForStarted(static_cast<int>(kStepLimit.count())));
+        QByteArray number;
+        const auto deadline = Clock::now() + kStepLimit;
+        while (!number.contains('\n')) {
+            ASSERT_TRUE(server_.waitForReadyRead(Remaining(deadline)))
+                << "Xvfb told no display: " << server_.readAllStandardError().toStdString();
+            number += server_.readAllStandardOutput();
+        }
+        QProcessEnvironment environment = FreshProfile(home_.Path() / "profile");
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number.trimmed());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        display_.emplace(environment, xdotool);
+        program_.setProcessEnvironment(environment);
+        program_.start(QStringLiteral(TQ_TARQUIL), {QString::fromStdString(document_.string())});
+        ASSERT_TRUE(program_.waitForStarted(static_cast<int>(kStepLimit.count())));
+        window_ = display_->FindWindow(QStringLiteral("^Tarquil - walk\\.tqx$"));
+        ASSERT_FALSE(window_.isEmpty()) << display_->Error() << "\n" << Output(program_);
+        ASSERT_TRUE(display_->Focus(window_)) << display_->Error();
+        const std::optional<QPoint> at = display_->WindowAt(window_);
+        ASSERT_TRUE(at) << display_->Error();
+        windowAt_ = *at;
+    }
+
+    // Saved in place with Ctrl+S and read back: each formula's display text
+    // and what each result shows.
+    std::optional<std::vector<QString>> SavedLines() {
+        const auto before = std::filesystem::last_write_time(document_);
+        if (!display_->Keys(QStringLiteral("ctrl+s")) ||
+            !QTest::qWaitFor([&] { return std::filesystem::last_write_time(document_) != before; },
+                             static_cast<int>(kStepLimit.count())))
+            return std::nullopt;
+        const QString picture = QString::fromStdString((home_.Path() / "saved.png").string());
+        std::string error;
+        const auto lines = RunTool(QStringLiteral(TQ_RENDER_DOCUMENT),
+                                   {QString::fromStdString(document_.string()), picture},
+                                   FreshProfile(home_.Path() / "render"), error);
+        if (!lines)
+            return std::nullopt;
+        std::vector<QString> read;
+        for (const QString& line : QString::fromUtf8(*lines).split(u'\n'))
+            if (!line.isEmpty())
+                read.push_back(line);
+        return read;
+    }
+
+    test::TempDir home_;
+    std::filesystem::path document_ = home_.Path() / "walk.tqx";
+    QProcess server_;
+    QProcess program_;
+    std::optional<ScreenSession> display_;
+    QString window_;
+    QPoint windowAt_;
+};
+
+TEST_F(KeyWalkTest, EscInTheListOfNamesClosesItAndTypingGoesOnInTheWord) {
+    ASSERT_NO_FATAL_FAILURE(SaveEmptyDocument());
+    ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
+    ASSERT_TRUE(display_->Type(QStringLiteral("co"))) << display_->Error();
+    ASSERT_TRUE(display_->Keys(QStringLiteral("Escape"))) << display_->Error();
+    ASSERT_TRUE(display_->Type(QStringLiteral("Q"))) << display_->Error();
+    const auto lines = SavedLines();
+    ASSERT_TRUE(lines) << "Ctrl+S saved nothing to read\n" << Output(program_);
+    ASSERT_FALSE(lines->empty());
+    EXPECT_EQ(lines->front().toStdString(), "text 0 coQ");
+}
+
+TEST_F(KeyWalkTest, ARootOfDegreeThreeOfTwentySevenTypedWithKeysOnlyShowsThree) {
+    // Offscreen, the same keys: the result 3 as the program draws it.
+    Reference three;
+    Start();
+    std::u16string path = document_.u16string();
+    ASSERT_TRUE(Window().GetDocument().SaveDocument(path));
+    QTest::keyClick(&Formulas(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(&Formulas(), "27");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&Formulas(), Qt::Key_Left);
+    QTest::keyClicks(&Formulas(), "3=");
+    ASSERT_TRUE(WaitForTheResult());
+    ASSERT_EQ(ShownResult().substr(0, 1), u"3")
+        << QString::fromStdU16String(ShownResult()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(Cut(Formulas(), Window(), three));
+    Stop();
+
+    ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
+    ASSERT_TRUE(display_->Keys(QStringLiteral("ctrl+shift+r"))) << display_->Error();
+    ASSERT_TRUE(display_->Type(QStringLiteral("27"))) << display_->Error();
+    ASSERT_TRUE(display_->Keys(QStringLiteral("Left Left Left"))) << display_->Error();
+    ASSERT_TRUE(display_->Type(QStringLiteral("3="))) << display_->Error();
+    const QString grabbed = QString::fromStdString((home_.Path() / "screen.png").string());
+    QImage screen;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            screen = display_->Grab(grabbed);
+            return !screen.isNull() &&
+                   ShowsNear(screen, three.pixels, windowAt_ + three.inWindow, 3);
+        },
+        static_cast<int>(2 * kStepLimit.count()));
+    if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+        screen.save(QString::fromUtf8(folder) + QStringLiteral("/display-root.png"));
+    EXPECT_TRUE(shown) << "no 3 drawn right of the root's \"=\"\n" << Output(program_);
+    const auto lines = SavedLines();
+    ASSERT_TRUE(lines) << "Ctrl+S saved nothing to read\n" << Output(program_);
+    EXPECT_NE(std::find(lines->begin(), lines->end(), QStringLiteral("result 0 3.")), lines->end())
+        << lines->front().toStdString();
+}
+
 }  // namespace
 }  // namespace tq

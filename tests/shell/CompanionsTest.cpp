@@ -72,6 +72,36 @@ TEST_F(CompanionsTest, TypingSiOffersSinFirstAndEnterTakesItInOneUndoStep) {
     EXPECT_EQ(Text(), u"si");
 }
 
+TEST_F(CompanionsTest, EscClosesTheOffersAndChangesNothingElse) {
+    Start();
+    Type("co");
+    CSuggestWnd& popup = Popup();
+    ASSERT_TRUE(popup.IsShown());
+    QTest::keyClick(&Formulas(), Qt::Key_Escape);
+    EXPECT_FALSE(popup.IsShown());
+    EXPECT_EQ(Text(), u"co");
+    EXPECT_EQ(CaretIndex(), 2) << "the caret stays after the word";
+    Type("Q");
+    EXPECT_EQ(Text(), u"coQ");
+
+    // As the guide tries the list: "si", Esc, the word deleted, and the
+    // function typed in its place.
+    Stop();
+    Start();
+    CFormulaWnd& formulas = Formulas();
+    QTest::keyClicks(&formulas, "si");
+    ASSERT_TRUE(Popup().IsShown());
+    QTest::keyClick(&formulas, Qt::Key_Escape);
+    QTest::keyClick(&formulas, Qt::Key_Backspace);
+    QTest::keyClick(&formulas, Qt::Key_Backspace);
+    ASSERT_EQ(State().GetFormulaCount(), 1);
+    EXPECT_EQ(Text(), kEmptyFormula);
+    QTest::keyClicks(&formulas, "sin(pi/6)=");
+    ASSERT_TRUE(WaitForTheResult());
+    // sin(π/6) is ½ exactly.
+    EXPECT_EQ(ShownResult(), u"0.5") << testing::PrintToString(Text());
+}
+
 TEST_F(CompanionsTest, UpAndDownChooseAndAClickAccepts) {
     Start();
     Type("co");

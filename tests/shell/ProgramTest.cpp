@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -168,6 +169,34 @@ TEST_F(ProgramTest, TypedEquationShowsItsResultAndOneUndoTakesItBack) {
     Command(Qt::Key_Z);
     EXPECT_EQ(Equation(), nullptr);
     EXPECT_EQ(Text(), u"2+3");
+}
+
+// The caret after a result, at the end of the formula (End, Ctrl+End or a
+// click beyond it): what is typed goes on with the calculation, whose
+// result follows; the equation stays the whole formula.
+TEST_F(ProgramTest, TypingAfterTheResultGoesOnWithTheLeftSide) {
+    const std::function<void()> reachTheEnd[] = {
+        [&] { QTest::keyClick(&Formulas(), Qt::Key_End); },
+        [&] { QTest::keyClick(&Formulas(), Qt::Key_End, Qt::ControlModifier); },
+        [&] {
+            const NodeRect formula = State().GetFormula(0)->GetRect();
+            QTest::mouseClick(&Formulas(), Qt::LeftButton, {},
+                              QPoint(formula.right + 20, (formula.top + formula.bottom) / 2));
+        },
+    };
+    for (std::size_t way = 0; way < std::size(reachTheEnd); ++way) {
+        SCOPED_TRACE(way);
+        Start();
+        Type("7*6=");
+        ASSERT_TRUE(WaitForTheResult());
+        reachTheEnd[way]();
+        Type("/7");
+        ASSERT_NE(Equation(), nullptr);
+        ASSERT_TRUE(WaitForTheResult());
+        // 7·6/7 is 6.
+        EXPECT_EQ(Text(), u"7*6/7 = 6.");
+        Stop();
+    }
 }
 
 // From the first change until the save, and back when undo returns to the

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "catalogue/CommandTable.h"
 #include "catalogue/FormulaNodeType.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
@@ -17,6 +18,25 @@ namespace {
 
 bool InFreeText(const CaretStop* stop) {
     return stop && stop->GetNode() && stop->GetNode()->GetType() == NODE_TYPE_TEXT_STRING;
+}
+
+// The caret after an equation's results, where the formula ends, goes on
+// with the equation's left side: what is typed there belongs to the
+// calculation, not around its result.
+void ContinueLeftSide(CFormulaCaret& caret) {
+    const CaretStop* stop = caret.GetCurrentStop();
+    const CFormulaNode* equation = stop ? stop->GetNode() : nullptr;
+    if (!equation || stop->GetKind() != CARET_AFTER || equation->GetType() != NODE_TYPE_EQUATION ||
+        caret.GetSelectedCount() != 0 || caret.GetFormulaSelectionCount() != 0)
+        return;
+    const NodeRow* left = equation->GetRows().GetAt(0);
+    CFormulaNode* last = left && left->GetCount() > 0 ? left->GetAt(left->GetCount() - 1) : nullptr;
+    if (!last)
+        return;
+    if (last->GetType() == NODE_TYPE_EDIT_STRING && !last->IsEmptyPlaceholder())
+        caret.PlaceAtNode(last, false, CARET_IN_TEXT, last->GetTextLength(), 0);
+    else
+        caret.PlaceAtNode(last, false, CARET_AFTER, -1, 0);
 }
 
 }  // namespace
@@ -56,6 +76,7 @@ bool WindowInput::TypeCharacter(char16_t character, std::int32_t repeat) {
     UserActionGroup group(history);
     if (caret.IsWholeFormulaSelected())
         history.DeleteTrees(false);
+    ContinueLeftSide(caret);
     bool typedLast = false;
     for (std::int32_t i = 0; i < repeat; ++i) {
         typedLast = false;
@@ -242,8 +263,16 @@ bool WindowInput::RunCommand(WindowCommand command) {
             return Move(&CFormulaCaret::MoveNextElement);
         case WindowCommand::CaretPrevElement:
             return Move(&CFormulaCaret::MovePrevElement);
-        case WindowCommand::CaretOut:
+        case WindowCommand::CaretOut: {
+            // Esc while names are offered only closes the offer: the caret
+            // stays in the word being typed.
+            CriticalSectionGuard guard(window_.GetLock());
+            if (SuggestionPopup& popup = window_.GetSuggestionPopup(); popup.IsShown()) {
+                popup.Hide();
+                return true;
+            }
             return Move(&CFormulaCaret::MoveOut);
+        }
         case WindowCommand::SelectGrowBackward:
             return Move(&CFormulaCaret::GrowSelectionBackward);
         case WindowCommand::SelectGrowForward:
@@ -254,6 +283,10 @@ bool WindowInput::RunCommand(WindowCommand command) {
             return Move(&CFormulaCaret::SelectPrevElement);
         case WindowCommand::SelectAll:
             return Move(&CFormulaCaret::SelectAll);
+        case WindowCommand::SelectToRowStart:
+            return Move(&CFormulaCaret::SelectToRowStart);
+        case WindowCommand::SelectToRowEnd:
+            return Move(&CFormulaCaret::SelectToRowEnd);
         case WindowCommand::CaretUp:
             return MoveVertically(true);
         case WindowCommand::CaretDown:
@@ -294,6 +327,10 @@ bool WindowInput::RunCommand(WindowCommand command) {
         default:
             // The insert and letter commands; the menu's commands are the
             // result commands'.
+            if (FindInsertAction(command)) {
+                CriticalSectionGuard guard(window_.GetLock());
+                ContinueLeftSide(window_.GetCaret());
+            }
             return inserts_.Run(command);
     }
 }

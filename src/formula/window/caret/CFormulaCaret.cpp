@@ -10,6 +10,21 @@ namespace tq {
 
 namespace {
 
+// A step of the arrow keys: past a structure's glyph that stands between two
+// of its own parts (a root's sign between degree and radicand, a fraction's
+// bar), where the caret shows at the end of the first part but typing would
+// land nowhere.
+CaretStop* StepOverGlyph(CaretStop* from, CaretStop* reached, bool forward) {
+    if (!from || !reached || reached->GetKind() != CARET_ON_GLYPH)
+        return reached;
+    const CFormulaNode* structure = reached->GetNode();
+    CaretStop* beyond = forward ? reached->GetNext() : reached->GetPrev();
+    const auto inside = [&](const CaretStop* stop) {
+        return stop && structure->HasDescendant(stop->GetNode());
+    };
+    return inside(from) && inside(beyond) ? beyond : reached;
+}
+
 NodeRow* RowOf(const CFormulaNode* node) {
     return node && node->GetParent() ? node->GetParent()->GetRows().FindRowOf(node) : nullptr;
 }
@@ -323,7 +338,7 @@ std::int32_t CFormulaCaret::MovePrev() {
         if (CaretStop* end = Stop(Last(FirstRow(above->GetRoot())), CARET_AFTER))
             SetCurrentStop(end);
     } else if (stop->GetPrev()) {
-        SetCurrentStop(stop->GetPrev());
+        SetCurrentStop(StepOverGlyph(stop, stop->GetPrev(), false));
     }
     return Finish();
 }
@@ -334,7 +349,7 @@ std::int32_t CFormulaCaret::MoveNext() {
         return 0;
     ClearSelection();
     if (stop->GetNext()) {
-        SetCurrentStop(stop->GetNext());
+        SetCurrentStop(StepOverGlyph(stop, stop->GetNext(), true));
     } else {
         const std::int32_t f = CaretFormulaIndex();
         if (f >= 0 && f < window_.GetFormulaCount() - 1)
@@ -656,6 +671,38 @@ std::int32_t CFormulaCaret::SelectNextElement() {
         SetSelectedCount(1);
     }
     return Finish();
+}
+
+std::int32_t CFormulaCaret::SelectToward(bool end) {
+    const CaretStop* start = GetCurrentStop();
+    if (!start || start->GetKind() == CARET_ON_GLYPH)
+        return 0;
+    const bool inText = start->GetKind() == CARET_IN_TEXT;
+    std::int32_t moved = 0;
+    // One element or character a step, as the element selection extends,
+    // until a step changes nothing; in a text, no further than its end.
+    for (;;) {
+        const CaretStop* before = GetCurrentStop();
+        if (inText && before->GetCharIndex() == (end ? before->GetNode()->GetTextLength() : 0))
+            break;
+        const std::int32_t elements = GetSelectedCount();
+        const std::int32_t characters = GetTextSelectionCount();
+        if (!(end ? SelectNextElement() : SelectPrevElement()))
+            break;
+        if (GetCurrentStop() == before && GetSelectedCount() == elements &&
+            GetTextSelectionCount() == characters)
+            break;
+        moved = 1;
+    }
+    return moved;
+}
+
+std::int32_t CFormulaCaret::SelectToRowStart() {
+    return SelectToward(false);
+}
+
+std::int32_t CFormulaCaret::SelectToRowEnd() {
+    return SelectToward(true);
 }
 
 std::int32_t CFormulaCaret::SelectFormula(std::int32_t index) {

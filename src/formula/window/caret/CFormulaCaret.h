@@ -92,6 +92,10 @@ public:
     std::int32_t GrowSelectionForward();
     std::int32_t SelectPrevElement();
     std::int32_t SelectNextElement();
+    // Shift+Home and Shift+End: from the caret to the start or end of its
+    // text, or outside a text of its row.
+    std::int32_t SelectToRowStart();
+    std::int32_t SelectToRowEnd();
     std::int32_t SelectAll();
     // The formula at that document index as a whole, the caret at its start.
     std::int32_t SelectFormula(std::int32_t index);
@@ -155,6 +159,7 @@ private:
     std::int32_t Page(const CFormulaTree* first, const CFormulaTree* last,
                       std::int32_t clientHeight, bool down);
     std::int32_t GrowSelection(bool forward);
+    std::int32_t SelectToward(bool end);
 
     FormulaWindowState& window_;
     std::int32_t references_ = 0;

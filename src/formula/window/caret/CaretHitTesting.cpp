@@ -64,6 +64,24 @@ CaretStop* NearestIn(const CaretStopList& stops, gfx::Point point, std::int32_t&
     return nearest;
 }
 
+// The stop in the empty slot under the point, when the point lies in one's
+// box (or a pixel beside it): the nearest stop may be outside it, after the
+// slot's structure, where typing would not reach the slot.
+CaretStop* EmptySlotAt(const CaretStopList& stops, gfx::Point point) {
+    constexpr std::int32_t kSlack = 1;
+    for (std::int32_t i = 0; i < stops.GetCount(); ++i) {
+        CaretStop* stop = stops.GetAt(i);
+        const CFormulaNode* node = stop->GetNode();
+        if (stop->GetKind() != CARET_BEFORE || !node || !node->IsEmptyPlaceholder())
+            continue;
+        const NodeRect& box = node->GetSubtreeRect();
+        if (point.x >= box.left - kSlack && point.x <= box.right + kSlack &&
+            point.y >= box.top - kSlack && point.y <= box.bottom + kSlack)
+            return stop;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CaretStop* CFormulaCaret::IntoText(CaretStop* stop) const {
@@ -96,7 +114,9 @@ CaretStop* CFormulaCaret::FindNearestStopInRange(gfx::Point point, const CFormul
 
 void CFormulaCaret::PlaceAtPoint(const CFormulaTree& tree, gfx::Point point) {
     ClearSelection();
-    CaretStop* stop = IntoText(FindNearestStop(tree, point));
+    const CaretStopList* stops = FindStopList(tree.GetKey());
+    CaretStop* slot = stops ? EmptySlotAt(*stops, point) : nullptr;
+    CaretStop* stop = slot ? slot : IntoText(FindNearestStop(tree, point));
     SetCurrentStop(stop);
     if (stop)
         UpdateRememberedX();
