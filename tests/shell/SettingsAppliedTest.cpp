@@ -385,38 +385,5 @@ TEST_F(SettingsAppliedTest, ANewFontAndColoursShowInBothFormulaWindows) {
     }
 }
 
-TEST_F(SettingsAppliedTest, TheResultsColourPaintsTheResultsAndNothingElse) {
-    QTest::keyClicks(&Formulas(), "2+3=");
-    ASSERT_TRUE(WaitForTheResult());
-    constexpr ColorRef kResults = Rgb(0, 150, 0);
-    Apply([&](CSettingsDialog& dialog) {
-        PickCustom(Get<CColourPicker>(ShowPage(dialog, kColours), 1063), kResults);
-    });
-    ASSERT_EQ(Settings().SolvingColor, kResults);
-    ASSERT_TRUE(WaitForTheResult());
-    // The caret away from the formula, so that it marks nothing in it.
-    QTest::keyClick(&Formulas(), Qt::Key_Return);
-
-    const QImage image = Formulas().grab().toImage();
-    Shoot(*Formulas().window(), "settings-applied-results");
-    // Green ink, also where the text's edges blend it with the background.
-    const auto count = [&](const NodeRect& rect) {
-        int inColour = 0;
-        for (int y = rect.top; y < rect.bottom; ++y)
-            for (int x = rect.left; x < rect.right; ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                inColour += pixel.green() > pixel.red() + 40 && pixel.green() > pixel.blue() + 40;
-            }
-        return inColour;
-    };
-    const CEquationFormulaNode& equation = *Equation();
-    EXPECT_GT(count(equation.GetResult(0)->GetSubtreeRect()), 10) << "the 5 in the colour";
-    // Inside the frame a calculation draws in the same colour round the
-    // left side.
-    const NodeRect left = equation.GetRows().GetAt(0)->GetAt(0)->GetSubtreeRect();
-    EXPECT_EQ(count({left.left + 1, left.top + 1, left.right - 1, left.bottom - 1}), 0)
-        << "the 2 in its own";
-}
-
 }  // namespace
 }  // namespace tq

@@ -12,7 +12,6 @@
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/TextMetrics.h"
 #include "settings/CSettings.h"
@@ -427,7 +426,7 @@ void CFormulaNode::GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) {
     if (!out)
         return;
     if (!selected_) {
-        *out = gfx::ArgbFromColorRef(InkColor(*this, nodeColor_));
+        *out = gfx::ArgbFromColorRef(nodeColor_);
         return;
     }
     FormulaHost* window = tree_ ? tree_->GetHost() : nullptr;

@@ -11,7 +11,6 @@
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/kinds/CScriptFormulaNodes.h"
 #include "formula/nodes/kinds/StructureParts.h"
-#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/TextMetrics.h"
 #include "settings/CSettings.h"
@@ -551,7 +550,7 @@ void CEditStringFormulaNode::GetDrawColor(gfx::Graphics& graphics, gfx::Argb* ou
         CFormulaNode::GetDrawColor(graphics, out);
         return;
     }
-    *out = gfx::ArgbFromColorRef(InkColor(*this, GetTextColor()));
+    *out = gfx::ArgbFromColorRef(GetTextColor());
     if (placeholder_ || text_.empty() || IsDecimalDigit(text_.front()) || !engine_)
         return;
     FormulaHost* window = GetTree() ? GetTree()->GetHost() : nullptr;

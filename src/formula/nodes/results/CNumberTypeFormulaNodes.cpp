@@ -778,16 +778,6 @@ std::unique_ptr<CFormulaNode> CloneResultsWithChangedResult(
     return copy;
 }
 
-ColorRef InkColor(const CFormulaNode& node, ColorRef own) {
-    const CSettings* settings = node.GetSettings();
-    if (!settings)
-        return own;
-    for (const CFormulaNode* up = &node; up; up = up->GetParent())
-        if (IsResultNode(*up))
-            return settings->SolvingColor;
-    return own;
-}
-
 bool IsResultNode(const CFormulaNode& node) {
     switch (node.GetType()) {
         case NODE_TYPE_INTEGER_NUMBER_TYPE:

@@ -285,9 +285,6 @@ private:
 
 // Whether the node is a result (a CNumberTypeFormulaNode) of any type.
 bool IsResultNode(const CFormulaNode& node);
-// The colour a node is drawn in when `own` is its own: what shows a result
-// takes the settings' colour of results.
-ColorRef InkColor(const CFormulaNode& node, ColorRef own);
 // A result node of that ResultType (1 automatic, 2 Real, 3 Integer, 4
 // Rational, 5 Complex) with its value holder; null for any other code.
 std::unique_ptr<CNumberTypeFormulaNode> MakeResultNode(NodeTree* tree, std::int32_t sizeLevel,
