@@ -7,11 +7,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -383,6 +385,24 @@ TEST_F(SettingsAppliedTest, ANewFontAndColoursShowInBothFormulaWindows) {
                 textShown = image.pixelColor(x, y) == QColor(200, 0, 0);
         EXPECT_TRUE(textShown) << "no pixel in the new text colour";
     }
+}
+
+// The colour that frames a formula while the engine calculates it is
+// labelled as that frame: a label promising the results' colour changed
+// nothing a person could see once the results had arrived.
+TEST_F(SettingsAppliedTest, TheCalculationFrameColourIsLabelledAsTheFrameItPaints) {
+    constexpr ColorRef kFrame = Rgb(0, 150, 0);
+    Apply([&](CSettingsDialog& dialog) {
+        QWidget& page = ShowPage(dialog, kColours);
+        auto& picker = Get<CColourPicker>(page, 1063);
+        const QList<QLabel*> labels = page.findChildren<QLabel*>();
+        const auto label = std::find_if(labels.begin(), labels.end(),
+                                        [&](const QLabel* l) { return l->buddy() == &picker; });
+        ASSERT_NE(label, labels.end());
+        EXPECT_EQ((*label)->text(), QStringLiteral("Calculation f&rame:"));
+        PickCustom(picker, kFrame);
+    });
+    EXPECT_EQ(Settings().SolvingColor, kFrame);
 }
 
 }  // namespace
