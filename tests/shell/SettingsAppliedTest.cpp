@@ -393,7 +393,7 @@ TEST_F(SettingsAppliedTest, ANewFontAndColoursShowInBothFormulaWindows) {
 TEST_F(SettingsAppliedTest, TheCalculationFrameColourIsLabelledAsTheFrameItPaints) {
     constexpr ColorRef kFrame = Rgb(0, 150, 0);
     Apply([&](CSettingsDialog& dialog) {
-        QWidget& page = ShowPage(dialog, kColours);
+        CDialogPropertyPage& page = ShowPage(dialog, kColours);
         auto& picker = Get<CColourPicker>(page, 1063);
         const QList<QLabel*> labels = page.findChildren<QLabel*>();
         const auto label = std::find_if(labels.begin(), labels.end(),
