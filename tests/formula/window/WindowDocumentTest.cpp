@@ -338,6 +338,7 @@ TEST_F(WindowDocumentTest, AFailedOpenOrSaveGivesTheSystemsReason) {
 // new document and says why.
 TEST_F(WindowDocumentTest, AFileTooLargeForADocumentIsRefusedBeforeItIsRead) {
     const std::u16string tooLarge = strings_->GetString(61206);
+    ASSERT_FALSE(tooLarge.empty());
     const fs::path huge = dir_.Path() / "huge.tqx";
     const fs::path justOver = dir_.Path() / "just-over.tqx";
     for (const auto& [file, size] : {std::pair{huge, std::uintmax_t{64} << 30},
