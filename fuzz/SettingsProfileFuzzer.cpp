@@ -2,8 +2,9 @@
 // settings load it, the main frame restores its place and layout from it,
 // the settings dialog opens, shows every page and is confirmed (cancelled
 // when a page refuses), and the settings are saved, loaded again and saved
-// again. The second save is the first byte for byte; the frame and the
-// dialog lie on a screen.
+// again. Every option loads within its rule, the lists within their caps;
+// the second save is the first byte for byte; the frame and the dialog lie
+// on a screen.
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include "ProcessLifetime.h"
 #include "formula/FormulaFakes.h"
 #include "settings/CSettings.h"
+#include "settings/OptionTable.h"
 #include "settings_dialog/CSettingsDialog.h"
 #include "shell/CMainFrame.h"
 #include "shell/FakeTray.h"
@@ -89,6 +91,39 @@ void LoadFromDisk(const std::filesystem::path& file) {
     SettingsRef()->Load();
 }
 
+// Whether every option lies within its rule and the lists within their caps.
+class WithinRules {
+public:
+    template <typename Number>
+    void operator()(std::u16string_view, std::u16string_view, const Number& field,
+                    options::IntRule rule) {
+        // Stored as 32 bits, whatever the field's signedness.
+        const auto value = static_cast<std::int32_t>(field);
+        within_ = within_ && value >= rule.low && value <= rule.high;
+    }
+    template <typename Rule>
+    void operator()(std::u16string_view, std::u16string_view, const std::u16string& field,
+                    Rule rule) {
+        within_ = within_ && field.size() <= rule.longest;
+    }
+    bool Check(const SettingsValues& values) {
+        options::ForEachOption(values, values, *this);
+        unsigned places = 0;
+        for (const ResultTypeParamsHeader* header :
+             {static_cast<const ResultTypeParamsHeader*>(&values.RealParams),
+              static_cast<const ResultTypeParamsHeader*>(&values.IntegerParams),
+              static_cast<const ResultTypeParamsHeader*>(&values.RationalParams),
+              static_cast<const ResultTypeParamsHeader*>(&values.ComplexParams)})
+            places |= 1u << header->OrderPos;
+        return within_ && places == 0xF &&
+               values.RecentFiles.size() <= std::size_t{options::kMostRecentFiles} &&
+               values.IncludeFiles.size() <= std::size_t{options::kMostIncludeFiles};
+    }
+
+private:
+    bool within_ = true;
+};
+
 bool OnAScreen(const QRect& rect) {
     for (const QScreen* screen : QGuiApplication::screens())
         if (screen->geometry().intersects(rect))
@@ -105,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     LoadFromDisk(file);
+    fuzz::Check(WithinRules().Check(SettingsRef()->GetValues()));
 
     env.frame.OpenStartupDocument({});
     fuzz::Check(OnAScreen(env.frame.geometry()));

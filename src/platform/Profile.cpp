@@ -93,10 +93,23 @@ struct Profile::Store : QSettings {
     using QSettings::QSettings;
 };
 
+namespace {
+
+// The profile's file, once one too large to read has been set aside.
+const std::filesystem::path& SetAsideIfTooLarge(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > Profile::kLargestFile)
+        std::filesystem::rename(file, file.string() + Profile::kSetAsideSuffix, ec);
+    return file;
+}
+
+}  // namespace
+
 Profile::Profile(const std::filesystem::path& file)
     : file_(file),
-      settings_(
-          std::make_unique<Store>(QString::fromStdString(file.string()), QSettings::IniFormat)) {}
+      settings_(std::make_unique<Store>(QString::fromStdString(SetAsideIfTooLarge(file).string()),
+                                        QSettings::IniFormat)) {}
 
 Profile::~Profile() {
     std::lock_guard lock(mutex_);

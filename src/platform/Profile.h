@@ -15,6 +15,13 @@ namespace tq {
 
 class Profile {
 public:
+    // The largest file read as a profile: far above what the program writes,
+    // whose texts and lists have caps. A larger one is taken for damage or
+    // an attack: renamed to its name + kSetAsideSuffix, kept for the user,
+    // unread, and the profile starts empty.
+    static constexpr std::uintmax_t kLargestFile = std::uintmax_t{8} << 20;
+    static constexpr char kSetAsideSuffix[] = ".too-large";
+
     explicit Profile(const std::filesystem::path& file);
     ~Profile();
     Profile(const Profile&) = delete;

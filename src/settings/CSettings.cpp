@@ -72,17 +72,47 @@ public:
     }
     void operator()(std::u16string_view section, std::u16string_view key, std::u16string& field,
                     TextRule rule) const {
-        field = profile_.GetString(section, key, rule.fallback);
+        field = Text(section, key, rule.fallback, rule.longest);
     }
     void operator()(std::u16string_view section, std::u16string_view key, std::u16string& field,
-                    UsersDocumentsRule) const {
+                    UsersDocumentsRule rule) const {
         const auto documents = DocumentsFolder();
-        field = profile_.GetString(section, key, ToText(documents ? *documents : HomeFolder()));
+        field = Text(section, key, ToText(documents ? *documents : HomeFolder()), rule.longest);
     }
 
 private:
+    std::u16string Text(std::u16string_view section, std::u16string_view key,
+                        std::u16string_view fallback, std::size_t longest) const {
+        std::u16string text = profile_.GetString(section, key, fallback);
+        return text.size() <= longest ? text : std::u16string(fallback);
+    }
+
     const Profile& profile_;
 };
+
+// The four result types' places in the automatic result's order, when they
+// are not each of 0 to 3 once, are the default order.
+void RepairOrder(ResultTypeRecords& records) {
+    ResultTypeParamsHeader* const headers[] = {&records.RealParams, &records.IntegerParams,
+                                               &records.RationalParams, &records.ComplexParams};
+    unsigned taken = 0;
+    for (const ResultTypeParamsHeader* header : headers)
+        taken |= 1u << header->OrderPos;
+    if (taken == 0xF)
+        return;
+    std::int32_t position = 0;
+    for (ResultTypeParamsHeader* header : headers)
+        header->OrderPos = position++;
+}
+
+// A stored path of a list: empty (which ends the list) when it is too long.
+std::u16string ListedPath(const Profile& profile, std::u16string_view section,
+                          std::u16string_view key) {
+    std::u16string path = profile.GetString(section, key);
+    if (path.size() > kLongestPath)
+        path.clear();
+    return path;
+}
 
 // Writes each option of the table from its field.
 class OptionWriter {
@@ -124,10 +154,11 @@ void CSettings::Load() {
     if (!records.RealParams.AutoUse && !records.IntegerParams.AutoUse &&
         !records.RationalParams.AutoUse && !records.ComplexParams.AutoUse)
         records.RealParams.AutoUse = 1;
+    RepairOrder(records);
     SetRecords(records);
 
     ProgramId = profile->GetString(kSystem, u"ProgramId");
-    if (ProgramId.empty()) {
+    if (ProgramId.empty() || ProgramId.size() > kLongestName) {
         ProgramId = NewGuidText();
         profile->WriteString(kSystem, u"ProgramId", ProgramId);
         profile->Flush();
@@ -135,7 +166,7 @@ void CSettings::Load() {
 
     RecentFiles.clear();
     for (std::int32_t i = 1; i <= RecentFilesCount; ++i) {
-        std::u16string file = profile->GetString(kRecentFiles, Numbered(u"File", i));
+        std::u16string file = ListedPath(*profile, kRecentFiles, Numbered(u"File", i));
         if (file.empty())
             break;
         RecentFiles.push_back(std::move(file));
@@ -143,11 +174,12 @@ void CSettings::Load() {
 
     // A profile that never had an include list is a first start's.
     const bool firstStart = !profile->HasKey(kIncludeFiles, u"IncludeFilesCount");
-    const std::int32_t includeCount = profile->GetInt(kIncludeFiles, u"IncludeFilesCount", 0);
+    std::int32_t includeCount = profile->GetInt(kIncludeFiles, u"IncludeFilesCount", 0);
+    includeCount = std::clamp(includeCount, 0, kMostIncludeFiles);
     IncludeFiles.clear();
     UseIncludeFiles.clear();
     for (std::int32_t i = 0; i < includeCount; ++i) {
-        std::u16string file = profile->GetString(kIncludeFiles, Numbered(u"IncludeFileName", i));
+        std::u16string file = ListedPath(*profile, kIncludeFiles, Numbered(u"IncludeFileName", i));
         if (file.empty())
             break;
         IncludeFiles.push_back(std::move(file));
@@ -156,6 +188,7 @@ void CSettings::Load() {
         std::int32_t flag = profile->GetInt(kUseIncludeFiles, Numbered(u"IncludeFileName", i), -1);
         if (flag == -1)
             break;
+        flag = flag != 0 ? 1 : 0;
         UseIncludeFiles.push_back(flag);
     }
     PairIncludeFiles();
@@ -185,36 +218,45 @@ void CSettings::Load() {
 }
 
 void CSettings::Save() {
-    auto profile = Profile::Application();
-    const ResultTypeRecords records = GetRecords();
-    ForEachOption(std::as_const(*this), records, OptionWriter(*profile));
-
-    profile->DeleteSection(kRecentFiles);
-    for (std::size_t i = 0; i < RecentFiles.size(); ++i)
-        profile->WriteString(kRecentFiles, Numbered(u"File", static_cast<std::int32_t>(i + 1)),
-                             RecentFiles[i]);
-
-    PairIncludeFiles();
-    profile->DeleteSection(kIncludeFiles);
-    profile->WriteInt(kIncludeFiles, u"IncludeFilesCount",
-                      static_cast<std::int32_t>(IncludeFiles.size()));
-    for (std::size_t i = 0; i < IncludeFiles.size(); ++i)
-        profile->WriteString(kIncludeFiles,
-                             Numbered(u"IncludeFileName", static_cast<std::int32_t>(i)),
-                             IncludeFiles[i]);
-    profile->DeleteSection(kUseIncludeFiles);
-    for (std::size_t i = 0; i < UseIncludeFiles.size(); ++i)
-        profile->WriteInt(kUseIncludeFiles,
-                          Numbered(u"IncludeFileName", static_cast<std::int32_t>(i)),
-                          UseIncludeFiles[i]);
-    profile->Flush();
-
+    SaveOptions();
     if (auto entry = AutostartEntry::ForUser()) {
         if (!LoadAtWindowsStartup)
             entry->Remove();
         else if (auto program = ProgramFile(); !program.empty())
             entry->Write(program, kAutorunArgument);
     }
+}
+
+bool CSettings::SaveOptions() {
+    auto profile = Profile::Application();
+    const ResultTypeRecords records = GetRecords();
+    ForEachOption(std::as_const(*this), records, OptionWriter(*profile));
+    WriteRecentFiles(*profile);
+    WriteIncludeFiles(*profile);
+    return profile->Flush();
+}
+
+void CSettings::WriteRecentFiles(Profile& profile) const {
+    profile.DeleteSection(kRecentFiles);
+    for (std::size_t i = 0; i < RecentFiles.size(); ++i)
+        profile.WriteString(kRecentFiles, Numbered(u"File", static_cast<std::int32_t>(i + 1)),
+                            RecentFiles[i]);
+}
+
+void CSettings::WriteIncludeFiles(Profile& profile) {
+    PairIncludeFiles();
+    profile.DeleteSection(kIncludeFiles);
+    profile.WriteInt(kIncludeFiles, u"IncludeFilesCount",
+                     static_cast<std::int32_t>(IncludeFiles.size()));
+    for (std::size_t i = 0; i < IncludeFiles.size(); ++i)
+        profile.WriteString(kIncludeFiles,
+                            Numbered(u"IncludeFileName", static_cast<std::int32_t>(i)),
+                            IncludeFiles[i]);
+    profile.DeleteSection(kUseIncludeFiles);
+    for (std::size_t i = 0; i < UseIncludeFiles.size(); ++i)
+        profile.WriteInt(kUseIncludeFiles,
+                         Numbered(u"IncludeFileName", static_cast<std::int32_t>(i)),
+                         UseIncludeFiles[i]);
 }
 
 SettingsValues CSettings::GetValues() const {
@@ -331,6 +373,9 @@ void CSettings::AddRecentFile(std::u16string_view path) {
     const std::size_t limit = RecentFilesCount > 0 ? static_cast<std::size_t>(RecentFilesCount) : 0;
     if (RecentFiles.size() > limit)
         RecentFiles.resize(limit);
+    auto profile = Profile::Application();
+    WriteRecentFiles(*profile);
+    profile->Flush();
 }
 
 void CSettings::InsertIncludeFile(std::u16string_view path, std::int32_t index) {
@@ -341,6 +386,9 @@ void CSettings::InsertIncludeFile(std::u16string_view path, std::int32_t index) 
         std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(IncludeFiles.size())));
     IncludeFiles.insert(IncludeFiles.begin() + at, std::u16string(path));
     UseIncludeFiles.insert(UseIncludeFiles.begin() + at, 1);
+    auto profile = Profile::Application();
+    WriteIncludeFiles(*profile);
+    profile->Flush();
 }
 
 void CSettings::PairIncludeFiles() {

@@ -1,7 +1,8 @@
 #pragma once
 // Every user option of the program, loaded from the options profile with its
 // default and range check when the process-wide instance is made, and written
-// back when the last holder releases it. Also holds what is not in the profile:
+// back when the settings dialog takes new values, when a stored list changes
+// and when the last holder releases it. Also holds what is not in the profile:
 // the install folder with its three data folders and the program's id.
 //
 // GUI-thread code reads and writes the public fields directly. The engine
@@ -22,6 +23,8 @@
 
 namespace tq {
 
+class Profile;
+
 class CSettings : public SharedInstance<CSettings>, public SettingsOptions {
 public:
     // Starts from the values of a fresh SettingsValues, with
@@ -32,6 +35,9 @@ public:
     void Load();
     // Writes every option to the profile and updates the autostart entry.
     void Save();
+    // Writes every option and list to the profile, at once; false when the
+    // file could not be written.
+    bool SaveOptions();
 
     SettingsValues GetValues() const;
     // Takes every field; ManualCalc follows AutoCalc, whatever the copy holds.
@@ -62,10 +68,12 @@ public:
     // user's or the install folder's.
     bool IsInDataFolders(std::u16string_view path) const;
     // Puts the path at the front of the recent files, without a duplicate
-    // (exact comparison), keeping at most RecentFilesCount of them.
+    // (exact comparison), keeping at most RecentFilesCount of them; the
+    // profile's list follows at once.
     void AddRecentFile(std::u16string_view path);
     // Registers a file of the values folder as a used include file at
-    // `index` (clamped to the list); any other path is ignored.
+    // `index` (clamped to the list), in the profile at once; any other path
+    // is ignored.
     void InsertIncludeFile(std::u16string_view path, std::int32_t index);
 
     std::u16string ProgramId;
@@ -80,6 +88,8 @@ private:
 
     ResultTypeRecords GetRecords() const;
     void SetRecords(const ResultTypeRecords& records);
+    void WriteRecentFiles(Profile& profile) const;
+    void WriteIncludeFiles(Profile& profile);
     // A flag missing from the use list means the include file is in use;
     // flags beyond the file list belong to no file.
     void PairIncludeFiles();

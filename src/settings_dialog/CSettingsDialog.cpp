@@ -208,6 +208,8 @@ void CSettingsDialog::accept() {
         entry.page->OnOK();
     }
     settings_->SetValues(values_);
+    // On the disk at once: a crash or a kill later loses none of it.
+    settings_->Save();
     QDialog::accept();
 }
 

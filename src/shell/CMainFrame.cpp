@@ -729,8 +729,16 @@ bool CMainFrame::SaveChangesFirst(bool rememberSaved) {
 }
 
 bool CMainFrame::SaveDocument(bool forceDialog) {
-    if (!document_->GetPath().empty() && !forceDialog)
-        return document_->SaveToCurrentFile();
+    if (!document_->GetPath().empty() && !forceDialog) {
+        switch (document_->ConfirmOverwrite()) {
+            case MessageBoxes::OverwriteAnswer::kSaveAnyway:
+                return document_->SaveToCurrentFile();
+            case MessageBoxes::OverwriteAnswer::kSaveAs:
+                break;
+            case MessageBoxes::OverwriteAnswer::kCancel:
+                return false;
+        }
+    }
     const std::u16string folder = InitialFolder();
     settings_->BrowseFromDocumentsFolder = 0;
     std::optional<std::u16string> path = dialogs_->AskSavePath(folder);
@@ -990,7 +998,11 @@ void CMainFrame::NotePanel(const QObject* watched) {
                 option = &settings_->UnitConversionPanel;
                 break;
         }
-        *option = bar->isHidden() ? 0 : 1;
+        const std::int32_t shown = bar->isHidden() ? 0 : 1;
+        if (*option != shown) {
+            *option = shown;
+            settings_->SaveOptions();
+        }
         return;
     }
 }

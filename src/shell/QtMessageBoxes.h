@@ -1,6 +1,7 @@
 #pragma once
 // The formula window's message boxes as Qt message boxes over the program's
-// window: a failure to open, save or read an include file.
+// window: a failure to open, save or read an include file, and whether to
+// save over a file changed on disk.
 
 #include <QWidget>
 
@@ -13,6 +14,7 @@ public:
     // `owner` must outlive the boxes.
     explicit QtMessageBoxes(QWidget& owner) : owner_(owner) {}
     void Show(const WindowMessageBox& box) override;
+    OverwriteAnswer AskOverwrite(const WindowMessageBox& box) override;
 
 private:
     QWidget& owner_;

@@ -163,6 +163,8 @@ TEST_F(BarScanTest, WhatCannotBeListedIsSkipped) {
     const fs::path sub = dir_.Path() / "Odd" / "Sub";
     Touch(sub / "Good.tqx");
     Touch(sub / ".Hidden.tqx");
+    // What a killed save of Good.tqx leaves until the next save.
+    Touch(sub / ".Good.tqx.tmp-1234567890");
     fs::create_directories(dir_.Path() / ".hidden" / "Sub");
     Touch(dir_.Path() / ".hidden" / "Sub" / "x.tqx");
     Touch(sub / "Line\nbreak.tqx");

@@ -1523,5 +1523,123 @@ TEST_F(KeyWalkTest, ARootOfDegreeThreeOfTwentySevenTypedWithKeysOnlyShowsThree) 
         << lines->front().toStdString();
 }
 
+// The peak memory of a running process in kB (VmHWM); -1 when unknown.
+long PeakKilobytes(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// A file far larger than any document, named on the command line or as the
+// last document of the profile: the program refuses it before reading it,
+// says so at once and goes on with a new document, small and whole.
+TEST_F(DisplayTest, AnOversizedDocumentAtStartGivesAMessageAndANewDocument) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (package xvfb; `make deps` installs it)";
+    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
+
+    QProcess server;
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
+    const EndsWithTheTest endServer(server);
+    ASSERT_TRUE(server.waitForStarted(static_cast<int>(kStepLimit.count())));
+    QByteArray number;
+    const auto serverDeadline = Clock::now() + kStepLimit;
+    while (!number.contains('\n')) {
+        ASSERT_TRUE(server.waitForReadyRead(Remaining(serverDeadline)))
+            << "Xvfb told no display: " << server.readAllStandardError().toStdString();
+        number += server.readAllStandardOutput();
+    }
+
+    // What the program may take at most: reading the file would take
+    // gigabytes. AddressSanitizer's shadow memory and quarantine add their
+    // own share to a sanitized build.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kMostKilobytes = 900 * 1024;
+#else
+    constexpr long kMostKilobytes = 300 * 1024;
+#endif
+    const struct {
+        const char* what;
+        std::uintmax_t size;
+        bool asLastDocument;
+    } cases[] = {
+        {"64 GB named on the command line", std::uintmax_t{64} << 30, false},
+        {"2 GB as the last document", std::uintmax_t{2} << 30, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir home;
+        const std::filesystem::path huge = home.Path() / "huge.tqx";
+        std::ofstream{huge};
+        std::filesystem::resize_file(huge, c.size);
+        QProcessEnvironment environment = FreshProfile(home.Path());
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number.trimmed());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QStringList arguments;
+        if (c.asLastDocument) {
+            QSettings profile(
+                QString::fromStdString((home.Path() / "config/Tarquil/Tarquil.ini").string()),
+                QSettings::IniFormat);
+            profile.setValue(QStringLiteral("Profile/LastFileName"),
+                             QString::fromStdString(huge.string()));
+            profile.sync();
+        } else {
+            arguments << QString::fromStdString(huge.string());
+        }
+        ScreenSession display(environment, xdotool);
+
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(QString::fromStdString(home.Path().string()));
+        const auto started = Clock::now();
+        program.start(QStringLiteral(TQ_TARQUIL), arguments);
+        const EndsWithTheTest endProgram(program);
+        ASSERT_TRUE(program.waitForStarted(static_cast<int>(kStepLimit.count())));
+
+        // The message comes before the frame shows, titled with the
+        // program's name alone.
+        const QString message = display.FindWindow(QStringLiteral("^Tarquil$"));
+        const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
+        ASSERT_FALSE(message.isEmpty()) << "no message was shown: " << display.Error() << "\n"
+                                        << Output(program);
+        // How soon it spoke is a figure for the reader, not a pass mark:
+        // a busy machine must not fail the test.
+        RecordProperty(std::string("message_ms_") + (c.asLastDocument ? "last" : "argument"),
+                       static_cast<int>(waited.count()));
+        const long peak = PeakKilobytes(program.processId());
+        EXPECT_GT(peak, 0);
+        EXPECT_LT(peak, kMostKilobytes) << "kB at the message";
+
+        ASSERT_TRUE(display.Focus(message)) << display.Error();
+        ASSERT_TRUE(display.Keys(QStringLiteral("Return"))) << display.Error();
+        // The frame of a new document, also titled with the name alone.
+        QString frame;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                frame = display.FindWindow(QStringLiteral("^Tarquil$"));
+                return !frame.isEmpty() && frame != message;
+            },
+            static_cast<int>(kStepLimit.count())))
+            << "no frame after the message: " << display.Error() << "\n"
+            << Output(program);
+        EXPECT_LT(PeakKilobytes(program.processId()), kMostKilobytes) << "kB with the frame";
+        EXPECT_EQ(program.state(), QProcess::Running) << Output(program);
+
+        const std::filesystem::path reports = home.Path() / "state" / "Tarquil";
+        std::vector<std::string> dumps;
+        if (std::filesystem::exists(reports))
+            for (const auto& entry : std::filesystem::directory_iterator(reports))
+                if (entry.path().extension() == ".dmp")
+                    dumps.push_back(entry.path().filename().string());
+        EXPECT_TRUE(dumps.empty()) << dumps.front();
+    }
+}
+
 }  // namespace
 }  // namespace tq

@@ -2,9 +2,13 @@
 // should be, and a failure at any step leaving the old file as it was with
 // no temporary file behind.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,6 +111,119 @@ TEST(AtomicFile, ATargetThatIsAFolderOrInNoFolderFails) {
     EXPECT_TRUE(Write(dir.Path() / "folder", "new"));
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"folder"});
     EXPECT_TRUE(Write(dir.Path() / "missing" / "doc.tqx", "new"));
+}
+
+// The kernel's rule for links in sticky world-writable folders, which a save
+// applies itself since it resolves links on its own.
+TEST(AtomicFile, ALinkInASharedFolderIsFollowedOnlyWhereTheKernelWould) {
+    constexpr std::uint32_t kUser = 1000, kOther = 1001, kRoot = 0;
+    const struct {
+        const char* what;
+        std::uint32_t folderMode, folderOwner, linkOwner;
+        bool followed;
+    } cases[] = {
+        {"the user's own link in /tmp", S_IFDIR | 01777, kRoot, kUser, true},
+        {"another's link in /tmp", S_IFDIR | 01777, kRoot, kOther, false},
+        {"the folder owner's link", S_IFDIR | 01777, kOther, kOther, true},
+        {"the folder owner is root", S_IFDIR | 01777, kRoot, kRoot, true},
+        {"not sticky", S_IFDIR | 0777, kRoot, kOther, true},
+        {"sticky, not world-writable", S_IFDIR | 01775, kRoot, kOther, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinkMayBeFollowed(c.folderMode, c.folderOwner, c.linkOwner, kUser), c.followed)
+            << c.what;
+}
+
+// The same through real links: another user's link in a sticky folder of
+// everybody's does not lead a save into the user's files, a dangling one
+// there creates nothing, the user's own links still lead where they point.
+TEST(AtomicFile, ASaveFollowsNoLinkThatAnotherUserPlantedInASharedFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of another owner need root";
+    constexpr uid_t kOther = 54321;
+    test::TempDir dir;
+    const fs::path home = dir.Path() / "home";
+    const fs::path shared = dir.Path() / "shared";
+    const fs::path open = dir.Path() / "open";
+    for (const fs::path& folder : {home, shared, open})
+        fs::create_directory(folder);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    const fs::path victim = home / ".bashrc";
+    std::ofstream(victim) << "mine";
+    const auto plant = [](const fs::path& link, const fs::path& target, uid_t owner) {
+        fs::create_symlink(target, link);
+        ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
+    };
+    const std::error_code denied = std::make_error_code(std::errc::permission_denied);
+
+    plant(shared / "report.tqx", victim, kOther);
+    EXPECT_EQ(Write(shared / "report.tqx", "theirs"), denied);
+    plant(shared / "chain.tqx", shared / "report.tqx", ::geteuid());
+    EXPECT_EQ(Write(shared / "chain.tqx", "theirs"), denied) << "a chain through their link";
+    plant(shared / "new.tqx", home / "created", kOther);
+    EXPECT_EQ(Write(shared / "new.tqx", "theirs"), denied);
+    plant(shared / "own-dangling.tqx", home / "created", ::geteuid());
+    EXPECT_EQ(Write(shared / "own-dangling.tqx", "theirs"), denied);
+    EXPECT_EQ(ReadAll(victim), "mine");
+    EXPECT_FALSE(fs::exists(home / "created"));
+    EXPECT_EQ(Names(home), std::vector<std::string>{".bashrc"});
+    EXPECT_TRUE(fs::is_symlink(shared / "report.tqx"));
+
+    // Followed: the user's own link, one of the folder's owner, one outside
+    // a sticky folder.
+    plant(shared / "own.tqx", victim, ::geteuid());
+    EXPECT_FALSE(Write(shared / "own.tqx", "one"));
+    EXPECT_EQ(ReadAll(victim), "one");
+    plant(open / "theirs.tqx", victim, kOther);
+    EXPECT_FALSE(Write(open / "theirs.tqx", "two"));
+    EXPECT_EQ(ReadAll(victim), "two");
+    ASSERT_EQ(::chown(shared.c_str(), kOther, kOther), 0);
+    EXPECT_FALSE(Write(shared / "report.tqx", "three")) << "the folder owner's link";
+    EXPECT_EQ(ReadAll(victim), "three");
+}
+
+// What killed saves of a file left beside it goes with its next save: only
+// files of its temporaries' exact names, regular, the user's, and not one a
+// save under way holds.
+TEST(AtomicFile, ASaveRemovesTheTemporariesKilledSavesOfItsFileLeft) {
+    test::TempDir dir;
+    const fs::path doc = dir.Path() / "doc.tqx";
+    std::ofstream(doc) << "old";
+    const auto make = [&](const std::string& name) {
+        std::ofstream(dir.Path() / name) << "left";
+        return dir.Path() / name;
+    };
+    make(".doc.tqx.tmp-1234567890");
+    make(".doc.tqx.tmp-42");
+    const fs::path held = make(".doc.tqx.tmp-77");
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    std::vector<std::string> kept = {".doc.tqx.tmp-77", "doc.tqx"};
+    for (const std::string name :
+         {".doc.tqx.tmp-", ".doc.tqx.tmp-12x", ".doc.tqx.tmp-1.tqx", ".other.tqx.tmp-5",
+          "doc.tqx.tmp-5", ".doc.tqx.tmp-5~", ".doc.tqx.bak-5"}) {
+        make(name);
+        kept.push_back(name);
+    }
+    fs::create_directory(dir.Path() / ".doc.tqx.tmp-8");
+    fs::create_symlink(held, dir.Path() / ".doc.tqx.tmp-9");
+    kept.insert(kept.end(), {".doc.tqx.tmp-8", ".doc.tqx.tmp-9"});
+    if (::geteuid() == 0) {
+        const fs::path theirs = make(".doc.tqx.tmp-10");
+        ASSERT_EQ(::chown(theirs.c_str(), 54321, 54321), 0);
+        kept.push_back(".doc.tqx.tmp-10");
+    }
+    std::sort(kept.begin(), kept.end());
+
+    EXPECT_FALSE(Write(doc, "new"));
+    EXPECT_EQ(ReadAll(doc), "new");
+    EXPECT_EQ(Names(dir.Path()), kept);
+    ::close(holder);
+    EXPECT_FALSE(Write(doc, "newer"));
+    kept.erase(std::find(kept.begin(), kept.end(), ".doc.tqx.tmp-77"));
+    EXPECT_EQ(Names(dir.Path()), kept) << "once its save has ended";
 }
 
 }  // namespace

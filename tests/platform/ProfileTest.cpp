@@ -96,6 +96,34 @@ TEST_F(ProfileTest, AnyKeyTextRoundTripsInsideItsSection) {
     EXPECT_TRUE(reread.Keys(u"General").empty());
 }
 
+// A file far larger than any profile the program writes is not parsed, which
+// would take seconds and hundreds of megabytes: it is kept aside, unread,
+// and the options start afresh.
+TEST_F(ProfileTest, AFileTooLargeForAProfileIsSetAsideUnread) {
+    std::filesystem::create_directories(File().parent_path());
+    const auto write = [&](std::uintmax_t size) {
+        std::ofstream out(File(), std::ios::trunc);
+        out << "[System]\nKept=7\n[Big]\nValue=";
+        out << std::string(size - static_cast<std::uintmax_t>(out.tellp()) - 1, 'x') << "\n";
+    };
+    const std::filesystem::path aside = File().string() + Profile::kSetAsideSuffix;
+
+    write(Profile::kLargestFile);
+    EXPECT_EQ(Profile(File()).GetInt(u"System", u"Kept", 0), 7) << "at the limit";
+    EXPECT_FALSE(std::filesystem::exists(aside));
+
+    write(Profile::kLargestFile + 1);
+    {
+        Profile profile(File());
+        EXPECT_EQ(profile.GetInt(u"System", u"Kept", 0), 0);
+        profile.WriteInt(u"System", u"New", 1);
+        ASSERT_TRUE(profile.Flush());
+    }
+    EXPECT_EQ(std::filesystem::file_size(aside), Profile::kLargestFile + 1);
+    EXPECT_LT(std::filesystem::file_size(File()), 100u);
+    EXPECT_EQ(Profile(File()).GetInt(u"System", u"New", 0), 1);
+}
+
 TEST_F(ProfileTest, NonNumericValueGivesTheFallback) {
     std::filesystem::create_directories(File().parent_path());
     std::ofstream(File()) << "[Calc]\nAutoCalcDelay=soon\nPrecision=15\nHuge=99999999999\n";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -187,20 +189,115 @@ TEST_F(SettingsTest, ValuesOutsideTheirChecksTakeTheirDefaults) {
          FIELD(GetComplexParams().ResultsCount), 10},
         {u"ExpComplexResultType", u"Precision", 100, "Complex Precision 100",
          FIELD(GetComplexParams().Precision), 100},
-        // Digit groups: only values above 100 are replaced.
+        // Digit groups: the settings dialog's 1 to 100.
         {u"StringFont", u"BinNumberSpacesCount", 500, "Bin 500", FIELD(BinNumberSpacesCount), 4},
-        {u"StringFont", u"DecNumberSpacesCount", -3, "Dec -3", FIELD(DecNumberSpacesCount), -3},
+        {u"StringFont", u"DecNumberSpacesCount", -3, "Dec -3", FIELD(DecNumberSpacesCount), 3},
         {u"StringFont", u"OctNumberSpacesCount", 101, "Oct 101", FIELD(OctNumberSpacesCount), 3},
         {u"StringFont", u"HexNumberSpacesCount", 100, "Hex 100", FIELD(HexNumberSpacesCount), 100},
-        // Unchecked values are taken as they are.
-        {u"System", u"RecentFilesCount", -2, "RecentFilesCount -2", FIELD(RecentFilesCount), -2},
-        {u"ExpResultType", u"OrderPos", 9, "Real OrderPos 9", FIELD(GetRealParams().OrderPos), 9},
+        // The dialog offers 1 to 20 recent files.
+        {u"System", u"RecentFilesCount", -2, "RecentFilesCount -2", FIELD(RecentFilesCount), 5},
+        // Flags are 0 or 1, colours 0x00BBGGRR, codes those of their choices.
+        {u"System", u"TrayIcon", 7, "TrayIcon 7", FIELD(TrayIcon), 1},
+        {u"Interface", u"LettersPanel", -1, "LettersPanel -1", FIELD(LettersPanel), 0},
+        {u"Equal", u"ErrorColor", 0x1000000, "ErrorColor 0x1000000", FIELD(ErrorColor), 0xFF},
+        {u"Cursor", u"CursorColor", -1, "CursorColor -1", FIELD(CursorColor), 0},
+        {u"IntResultType", u"Notation", 999, "Notation 999", FIELD(GetIntegerParams().Notation), 2},
+        {u"ExpResultType", u"AngleMeasure", 3, "AngleMeasure 3",
+         FIELD(GetRealParams().AngleMeasure), 0},
+        {u"FractResultType", u"FractionType", 2, "FractionType 2",
+         FIELD(GetRationalParams().FractionType), 0},
+        {u"Interface", u"LeftPosSingleFormula", -2147483647 - 1, "LeftPosSingleFormula -2^31",
+         FIELD(LeftPosSingleFormula), -1},
     };
     for (const Case& c : cases)
         Raw().WriteInt(c.section, c.key, c.stored);
     SettingsRef settings;
     for (const Case& c : cases)
         EXPECT_EQ(c.get(*settings), c.expected) << c.name;
+}
+
+// The four places of the automatic result's order are each of 0 to 3 once;
+// any other set is the default order.
+TEST_F(SettingsTest, TheResultOrderIsAlwaysEveryPlaceOnce) {
+    struct Case {
+        std::int32_t real, integer, rational, complex;
+        std::array<std::int32_t, 4> expected;
+    } cases[] = {
+        {3, 2, 1, 0, {3, 2, 1, 0}},
+        {-2147483647 - 1, 1, 2, 3, {0, 1, 2, 3}},
+        {0, 0, 2, 3, {0, 1, 2, 3}},
+        {1, 2, 3, 4, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        Raw().WriteInt(u"ExpResultType", u"OrderPos", c.real);
+        Raw().WriteInt(u"IntResultType", u"OrderPos", c.integer);
+        Raw().WriteInt(u"FractResultType", u"OrderPos", c.rational);
+        Raw().WriteInt(u"ExpComplexResultType", u"OrderPos", c.complex);
+        SettingsRef settings;
+        EXPECT_EQ(
+            (std::array{settings->GetRealParams().OrderPos, settings->GetIntegerParams().OrderPos,
+                        settings->GetRationalParams().OrderPos,
+                        settings->GetComplexParams().OrderPos}),
+            c.expected)
+            << c.real << " " << c.integer << " " << c.rational << " " << c.complex;
+    }
+}
+
+// A profile as an attack leaves it, on disk: lists and texts far beyond
+// anything the program writes load within their caps, and what the program
+// does not know survives its save.
+TEST_F(SettingsTest, AnOversizedProfileLoadsWithinItsCapsAndKeepsWhatItDoesNotKnow) {
+    std::filesystem::create_directories(user_.ProfileFile().parent_path());
+    {
+        std::ofstream ini(user_.ProfileFile());
+        ini << "[Elsewhere]\nKept=yes\n[System]\nRecentFilesCount=2147483647\nUnknown=also\n"
+               "DocumentsFolder=/"
+            << std::string(5000, 'd') << "\n[StringFont]\nFontName=" << std::string(1 << 20, 'F')
+            << "\n[RecentFiles]\n";
+        for (int i = 1; i <= 300000; ++i)
+            ini << "File" << i << "=/r" << i << ".tqx\n";
+        ini << "[IncludeFiles]\nIncludeFilesCount=2147483647\n";
+        for (int i = 0; i < 3000; ++i)
+            ini << "IncludeFileName" << i << "=/i" << i << ".tqx\n";
+        ini << "IncludeFileName3000=/" << std::string(5000, 'p') << "\n";
+    }
+    Profile::SelectApplicationProfile(user_.ProfileFile());
+    {
+        SettingsRef settings;
+        EXPECT_EQ(settings->RecentFilesCount, 5);
+        EXPECT_EQ(settings->RecentFiles.size(), 5u);
+        EXPECT_EQ(settings->Format.FontName, u"Times New Roman");
+        EXPECT_EQ(settings->DocumentsFolder,
+                  Utf8ToUtf16(DocumentsFolder().value_or(HomeFolder()).string()));
+        EXPECT_EQ(settings->IncludeFiles.size(), 1000u);
+        EXPECT_EQ(settings->IncludeFiles.back(), u"/i999.tqx");
+    }
+    const std::string saved = ReadAll(user_.ProfileFile());
+    EXPECT_NE(saved.find("[Elsewhere]\nKept=yes\n"), std::string::npos);
+    EXPECT_NE(saved.find("Unknown=also"), std::string::npos);
+    EXPECT_EQ(saved.find("File6="), std::string::npos);
+    EXPECT_LT(saved.size(), 200000u);
+
+    // A path of a list beyond the longest ends the list there.
+    Raw().WriteInt(u"System", u"RecentFilesCount", 5);
+    Raw().WriteString(u"RecentFiles", u"File2", u"/" + std::u16string(5000, u'x'));
+    SettingsRef settings;
+    EXPECT_EQ(settings->RecentFiles, std::vector<std::u16string>{u"/r1.tqx"});
+}
+
+// A list the program changes while it runs is on the disk at once, not only
+// when it ends: a crash or a kill keeps it.
+TEST_F(SettingsTest, ListsChangedWhileRunningAreOnTheDiskAtOnce) {
+    SettingsRef settings;
+    settings->AddRecentFile(u"/docs/first.tqx");
+    EXPECT_NE(ReadAll(user_.ProfileFile()).find("File1=/docs/first.tqx"), std::string::npos);
+    const std::u16string value = settings->ValuesFolder + u"/new.tqx";
+    settings->InsertIncludeFile(value, 0);
+    EXPECT_NE(ReadAll(user_.ProfileFile()).find("IncludeFileName0=" + Utf16ToUtf8(value)),
+              std::string::npos);
+    settings->AutoCalcDelay = 4321;
+    EXPECT_TRUE(settings->SaveOptions());
+    EXPECT_NE(ReadAll(user_.ProfileFile()).find("AutoCalcDelay=4321"), std::string::npos);
 }
 
 TEST_F(SettingsTest, AutomaticResultAlwaysKeepsOneType) {
@@ -210,7 +307,7 @@ TEST_F(SettingsTest, AutomaticResultAlwaysKeepsOneType) {
     } cases[] = {
         {0, 0, 0, 0, 1},
         {0, 0, 0, 1, 0},
-        {0, 7, 0, 0, 0},
+        {0, 1, 0, 0, 0},
     };
     for (const Case& c : cases) {
         Raw().WriteInt(u"ExpResultType", u"AutoUse", c.real);
@@ -276,7 +373,7 @@ SettingsValues Changed(SettingsValues values) {
     values.NumberSpacesShow = 0;
     values.BinNumberSpacesCount = 8;
     values.OctNumberSpacesCount = 2;
-    values.DecNumberSpacesCount = 0;
+    values.DecNumberSpacesCount = 1;
     values.HexNumberSpacesCount = 2;
     values.AutoAdvance = 0;
     values.RealParams.AutoUse = 0;
@@ -376,7 +473,7 @@ TEST_F(SettingsTest, RecentFilesStopAtTheFirstGapAndAtTheCount) {
     } cases[] = {
         {5, {u"/a", u"", u"/c"}, {u"/a"}},
         {2, {u"/a", u"/b", u"/c"}, {u"/a", u"/b"}},
-        {0, {u"/a"}, {}},
+        {0, {u"/a"}, {u"/a"}},  // outside 1 to 20: the default count
         {5, {u"", u"/b"}, {}},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,10 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/Profile.h"
 #include "settings_dialog/SettingsDialogFixture.h"
@@ -103,6 +107,23 @@ TEST_F(SettingsDialogTest, OkWithOnlyTheSystemPageShownKeepsEveryOtherField) {
     QTest::mouseClick(&FindControl<QPushButton>(*dialog, 168, 1), Qt::LeftButton);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(settings_->GetValues() == expected);
+}
+
+// OK puts the new values on the disk at once, the autostart entry
+// included: a crash or a kill afterwards loses none of them.
+TEST_F(SettingsDialogTest, OkWritesTheProfileAndTheAutostartEntryAtOnce) {
+    const auto onDisk = [&] {
+        std::ifstream in(config_.ProfileFile());
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_EQ(settings_->LoadAtWindowsStartup, 0);
+    auto dialog = Open();
+    Type(Get<QLineEdit>(*dialog, kSystem, 1172), "7");
+    Click(Get<QAbstractButton>(*dialog, kSystem, 1088));
+    QTest::mouseClick(&FindControl<QPushButton>(*dialog, 168, 1), Qt::LeftButton);
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_NE(onDisk().find("RecentFilesCount=7"), std::string::npos) << onDisk();
+    EXPECT_TRUE(std::filesystem::exists(config_.AutostartFile()));
 }
 
 TEST_F(SettingsDialogTest, CancelAfterEditsOnEveryPageChangesNothing) {

@@ -31,6 +31,7 @@
 #include "platform/AcceleratorTable.h"
 #include "platform/OpenExternal.h"
 #include "platform/SystemFolders.h"
+#include "resources/CStringTable.h"
 #include "units_ui/CUnitConversionDialogBar.h"
 
 namespace tq {
@@ -66,6 +67,26 @@ public:
 private:
     int& reset_;
 };
+
+// Answers the question whether to save over a file changed on disk.
+class OverwriteBoxes final : public MessageBoxes {
+public:
+    OverwriteBoxes(OverwriteAnswer& answer, std::vector<std::u16string>& asked)
+        : answer_(answer), asked_(asked) {}
+    OverwriteAnswer AskOverwrite(const WindowMessageBox& box) override {
+        asked_.push_back(box.text);
+        return answer_;
+    }
+
+private:
+    OverwriteAnswer& answer_;
+    std::vector<std::u16string>& asked_;
+};
+
+std::string Contents(const std::u16string& path) {
+    std::ifstream in(fs::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class FrameCommandsTest : public test::ProgramFixture {
 protected:
@@ -301,6 +322,58 @@ TEST_F(FrameCommandsTest, TheHandOverAsksFirstAndListsAPathThatDoesNotOpen) {
 // Files named as documents that hold none, opened over a changed document
 // whose save the user declined: each gives its message, and the document
 // stays as it was, changed, under its own name.
+// Another program or instance wrote the document's file since it was opened
+// or saved: Save asks before it replaces that, and does as told.
+TEST_F(FrameCommandsTest, SaveAsksBeforeItReplacesAFileChangedOnDisk) {
+    using Answer = MessageBoxes::OverwriteAnswer;
+    StartAnswering();
+    Answer answer = Answer::kCancel;
+    std::vector<std::u16string> asked;
+    State().SetMessageBoxes(std::make_unique<OverwriteBoxes>(answer, asked));
+    const std::u16string theirs = DocumentTyped("theirs.tqx", "12345");
+    const std::u16string mine = Document("mine.tqx");
+    ASSERT_TRUE(Window().GetDocument().OpenDocument(mine));
+    // Of another size each time: a change within the file system's clock
+    // tick shows only so.
+    std::string written;
+    const auto changeOnDisk = [&] {
+        written = Contents(theirs) + std::string(asked.size() + 1, ' ');
+        std::ofstream(fs::path(mine), std::ios::binary | std::ios::trunc) << written;
+    };
+    const std::u16string question = StringTableRef()->GetString(61207) + mine;
+
+    Modify();
+    EXPECT_TRUE(Run(FrameCommand::DocSave));
+    EXPECT_TRUE(asked.empty()) << "unchanged on disk";
+    Modify();
+    changeOnDisk();
+    EXPECT_TRUE(Run(FrameCommand::DocSave));
+    EXPECT_EQ(asked, std::vector<std::u16string>{question});
+    EXPECT_EQ(Contents(mine), written) << "cancelled";
+    EXPECT_TRUE(Window().GetDocument().IsModified());
+
+    answer = Answer::kSaveAs;
+    answers_.savePath = (config_.Home() / "docs" / "copy.tqx").u16string();
+    EXPECT_TRUE(Run(FrameCommand::DocSave));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(Contents(mine), written) << "saved elsewhere";
+    EXPECT_EQ(Path(), *answers_.savePath);
+    EXPECT_FALSE(Window().GetDocument().IsModified());
+
+    std::u16string back = mine;
+    ASSERT_TRUE(Window().GetDocument().SaveDocument(back));
+    Modify();
+    changeOnDisk();
+    answer = Answer::kSaveAnyway;
+    EXPECT_TRUE(Run(FrameCommand::DocSave));
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_NE(Contents(mine), written);
+    EXPECT_FALSE(Window().GetDocument().IsModified());
+    Modify();
+    EXPECT_TRUE(Run(FrameCommand::DocSave));
+    EXPECT_EQ(asked.size(), 3u) << "its own save is no change";
+}
+
 TEST_F(FrameCommandsTest, AFileThatIsNoDocumentGivesItsMessageAndTheDocumentStays) {
     StartAnswering();
     const std::u16string kept = Document("kept.tqx");
@@ -451,15 +524,26 @@ TEST_F(FrameCommandsTest, PanelTogglesShowAndHideBarsWithChecksAndTheirOptions) 
         FrameCommand command;
         QWidget* bar;
         std::int32_t CSettings::*option;
+        const char* key;
     };
     const Row rows[] = {
-        {FrameCommand::ViewBasicPanel, &Window().GetMainToolBar(), &CSettings::BasicPanel},
-        {FrameCommand::ViewLettersPanel, &Window().GetLettersToolBar(), &CSettings::LettersPanel},
-        {FrameCommand::ViewMathPanel, &Window().GetMathToolBar(), &CSettings::MathPanel},
-        {FrameCommand::ViewTasksPanel, &Window().GetTasksBar(), &CSettings::TasksPanel},
-        {FrameCommand::ViewSymbolsPanel, &Window().GetSymbolsBar(), &CSettings::SymbolsPanel},
+        {FrameCommand::ViewBasicPanel, &Window().GetMainToolBar(), &CSettings::BasicPanel,
+         "BasicPanel"},
+        {FrameCommand::ViewLettersPanel, &Window().GetLettersToolBar(), &CSettings::LettersPanel,
+         "LettersPanel"},
+        {FrameCommand::ViewMathPanel, &Window().GetMathToolBar(), &CSettings::MathPanel,
+         "MathPanel"},
+        {FrameCommand::ViewTasksPanel, &Window().GetTasksBar(), &CSettings::TasksPanel,
+         "TasksPanel"},
+        {FrameCommand::ViewSymbolsPanel, &Window().GetSymbolsBar(), &CSettings::SymbolsPanel,
+         "SymbolsPanel"},
         {FrameCommand::ViewUnitConversionPanel, &Window().GetUnitConversionBar(),
-         &CSettings::UnitConversionPanel},
+         &CSettings::UnitConversionPanel, "UnitConversionPanel"},
+    };
+    // The option as the profile on the disk holds it: there at once.
+    const auto onDisk = [&](const char* key, bool shown) {
+        const std::string line = "\n" + std::string(key) + (shown ? "=1\n" : "=0\n");
+        return Contents(config_.ProfileFile().u16string()).find(line) != std::string::npos;
     };
     const auto checked = [&](FrameCommand command) {
         for (QAction* action : Window().menuBar()->findChildren<QAction*>())
@@ -477,10 +561,12 @@ TEST_F(FrameCommandsTest, PanelTogglesShowAndHideBarsWithChecksAndTheirOptions) 
         EXPECT_EQ(row.bar->isVisible(), !was);
         EXPECT_EQ(checked(row.command), !was);
         EXPECT_EQ(Settings().*row.option, was ? 0 : 1);
+        EXPECT_TRUE(onDisk(row.key, !was));
         ASSERT_TRUE(Run(row.command));
         EXPECT_EQ(row.bar->isVisible(), was);
         EXPECT_EQ(checked(row.command), was);
         EXPECT_EQ(Settings().*row.option, was ? 1 : 0);
+        EXPECT_TRUE(onDisk(row.key, was));
     }
 
     // Hiding the frame to the tray, or minimising it, changes no option.

@@ -109,8 +109,15 @@ struct WindowMessageBox {
 // lock, so that nothing the box lets run waits for it.
 class MessageBoxes {
 public:
+    enum class OverwriteAnswer : std::uint8_t { kSaveAnyway, kSaveAs, kCancel };
+
     virtual ~MessageBoxes() = default;
     virtual void Show(const WindowMessageBox&) {}
+    // Asks whether to save over a file that changed on disk since the
+    // document last read or wrote it; with no one to ask, nothing is lost.
+    virtual OverwriteAnswer AskOverwrite(const WindowMessageBox&) {
+        return OverwriteAnswer::kCancel;
+    }
 };
 
 }  // namespace tq

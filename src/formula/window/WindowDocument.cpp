@@ -1,5 +1,7 @@
 #include "formula/window/WindowDocument.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +68,24 @@ bool WindowDocument::SaveToCurrentFile() {
     return SaveDocument(path);
 }
 
+MessageBoxes::OverwriteAnswer WindowDocument::ConfirmOverwrite() {
+    if (path_.empty() || !stamp_)
+        return MessageBoxes::OverwriteAnswer::kSaveAnyway;
+    const std::optional<FileStamp> now = StampOf(path_);
+    // A file removed meanwhile loses nothing by the save.
+    if (!now || *now == *stamp_)
+        return MessageBoxes::OverwriteAnswer::kSaveAnyway;
+    return window_.GetMessageBoxes().AskOverwrite(Box(kChangedOnDiskText, path_));
+}
+
+std::optional<WindowDocument::FileStamp> WindowDocument::StampOf(const std::u16string& path) {
+    struct stat status {};
+    if (::stat(std::filesystem::path(path).c_str(), &status) != 0)
+        return std::nullopt;
+    return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
+                     status.st_mtim.tv_nsec};
+}
+
 bool WindowDocument::OpenInitialDocument(const std::u16string& path) {
     std::u16string start = path;
     if (start.empty() && window_.GetSettings()->LoadLastDocument)
@@ -117,6 +137,7 @@ void WindowDocument::MakeNew(Messages& messages) {
     snapshot.Set(&formula, text, 0, 0, CARET_BEFORE, -1, 0);
     formula.RelayoutToSnapshot(snapshot, RelayoutReason::Calculate);
     path_.clear();
+    stamp_.reset();
     window_.GetHistory().MarkSaved();
     ShowDocument(Change::kReplaced);
 }
@@ -131,6 +152,8 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
         const std::int32_t key = count < kLastDocumentKey ? count + 1 : 1;
         return std::make_unique<CFormulaTree>(&window_, key);
     };
+    // Taken before the read: a change while it reads counts as a change.
+    const std::optional<FileStamp> stamp = StampOf(path);
     DocumentReadFailure failure;
     auto read = ReadDocumentFile(std::filesystem::path(path), make, &failure);
     if (!read) {
@@ -150,6 +173,7 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
     first.RelayoutToSnapshot(snapshot, RelayoutReason::Calculate);
     window_.RelayoutFrom(1, RelayoutReason::Calculate);
     path_ = path;
+    stamp_ = stamp;
     window_.GetHistory().MarkSaved();
     ShowDocument(Change::kReplaced);
     return true;
@@ -174,6 +198,7 @@ bool WindowDocument::Save(std::u16string& path, Messages& messages) {
     const bool saved = !error;
     if (saved) {
         path_ = path;
+        stamp_ = StampOf(path);
         window_.GetHistory().MarkSaved();
     }
     ShowDocument(Change::kSaved);
@@ -199,9 +224,12 @@ void WindowDocument::LoadIncludes(const std::u16string& documentPath, Messages& 
         if (!IsShippedValuesName(files[i])) {
             if (files[i] == documentPath)
                 continue;
-            if (!LoadInclude(files[i])) {
-                messages.push_back(
-                    Box(kIncludeFailedText, files[i], WindowMessageBox::Icon::kHand));
+            DocumentReadFailure failure;
+            if (!LoadInclude(files[i], &failure)) {
+                const std::u16string reason = FailureReason(failure);
+                messages.push_back(Box(kIncludeFailedText,
+                                       reason.empty() ? files[i] : files[i] + u": " + reason,
+                                       WindowMessageBox::Icon::kHand));
                 return;
             }
             continue;
@@ -219,15 +247,15 @@ void WindowDocument::LoadIncludes(const std::u16string& documentPath, Messages& 
     }
 }
 
-bool WindowDocument::LoadInclude(const std::u16string& path) {
+bool WindowDocument::LoadInclude(const std::u16string& path, DocumentReadFailure* failure) {
     std::vector<std::int32_t>& keys = linked_[path];
     keys.clear();
     std::optional<std::vector<std::unique_ptr<CFormulaTree>>> read;
     {
         // The update agent replaces data files under this lock.
         MainFrameLockGuard frame(window_.GetMainFrameLock());
-        read = ReadDocumentFile(path,
-                                [this] { return std::make_unique<CFormulaTree>(&window_, true); });
+        read = ReadDocumentFile(
+            path, [this] { return std::make_unique<CFormulaTree>(&window_, true); }, failure);
     }
     if (!read)
         return false;
@@ -262,14 +290,22 @@ std::u16string Reason(const std::error_code& error) {
 
 }  // namespace
 
+std::u16string WindowDocument::FailureReason(const DocumentReadFailure& failure) {
+    if (failure.system)
+        return Reason(failure.system);
+    if (failure.notRegularFile)
+        return strings_->GetString(kNotRegularFileText);
+    if (failure.tooLarge)
+        return strings_->GetString(kTooLargeText);
+    return {};
+}
+
 WindowMessageBox WindowDocument::OpenFailure(const std::u16string& path,
                                              const DocumentReadFailure& failure) {
     const std::u16string file = u"\n" + path;
-    if (failure.system)
-        return Box(kOpenFailedBecauseText, u": " + Reason(failure.system) + file);
-    if (failure.notRegularFile)
-        return Box(kOpenFailedBecauseText, u": " + strings_->GetString(kNotRegularFileText) + file);
-    return Box(kOpenFailedText, file);
+    const std::u16string reason = FailureReason(failure);
+    return reason.empty() ? Box(kOpenFailedText, file)
+                          : Box(kOpenFailedBecauseText, u": " + reason + file);
 }
 
 WindowMessageBox WindowDocument::SaveFailure(const std::u16string& path,

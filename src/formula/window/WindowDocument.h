@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,7 +31,11 @@ public:
     // names no regular file.
     static constexpr std::int32_t kOpenFailedBecauseText = 61204;
     static constexpr std::int32_t kNotRegularFileText = 61205;
-    // Followed by the include file's path.
+    static constexpr std::int32_t kTooLargeText = 61206;
+    // Followed by the document's path.
+    static constexpr std::int32_t kChangedOnDiskText = 61207;
+    // Followed by the include file's path, and ": " and the reason when
+    // there is one (as after 61204).
     static constexpr std::int32_t kIncludeFailedText = 257;
     // Followed by the path of a shipped values document that does not read.
     static constexpr std::int32_t kShippedValuesFailedText = 258;
@@ -47,7 +52,7 @@ public:
     // Reads the file whole before anything of the current document changes;
     // a file that does not read leaves the document, its path and history
     // as they were (message 61203; 61204 with the system's reason, or that
-    // the path names no regular file).
+    // the path names no regular file or one too large to be a document).
     bool OpenDocument(const std::u16string& path);
     // ".tqx" is appended to `path` when it occurs nowhere in it (a
     // case-sensitive search). The file is replaced as one step: a failure
@@ -55,6 +60,11 @@ public:
     // document modified.
     bool SaveDocument(std::u16string& path);
     bool SaveToCurrentFile();
+    // Before a save over the document's own file: whether the file changed
+    // on disk since the document last read or wrote it (another program,
+    // another instance); then the user is asked whether to save over it.
+    // kSaveAnyway when it did not change.
+    MessageBoxes::OverwriteAnswer ConfirmOverwrite();
     // The given path, else with LoadLastDocument on the last document the
     // profile names, else a new document; a new one too when the open fails.
     // Always true.
@@ -96,7 +106,10 @@ private:
     bool Open(const std::u16string& path, Messages& messages);
     bool Save(std::u16string& path, Messages& messages);
     void LoadIncludes(const std::u16string& documentPath, Messages& messages);
-    bool LoadInclude(const std::u16string& path);
+    bool LoadInclude(const std::u16string& path, DocumentReadFailure* failure = nullptr);
+    // Why a file did not read, as a message says it after ": "; empty when
+    // its bytes are no document.
+    std::u16string FailureReason(const DocumentReadFailure& failure);
     // What a failed open or save says: the text, the reason, then on a line
     // of its own the file's path.
     WindowMessageBox OpenFailure(const std::u16string& path, const DocumentReadFailure& failure);
@@ -108,8 +121,21 @@ private:
                          WindowMessageBox::Icon icon = WindowMessageBox::Icon::kNone);
     void ShowAll(const Messages& messages);
 
+    // What tells a file's version apart: its identity, size and change time.
+    struct FileStamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t changedSeconds = 0;
+        std::int64_t changedNanoseconds = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static std::optional<FileStamp> StampOf(const std::u16string& path);
+
     FormulaWindowState& window_;
     std::u16string path_;
+    // The document file as the last open or save left it.
+    std::optional<FileStamp> stamp_;
     std::map<std::u16string, std::vector<std::int32_t>> linked_;
     // The shipped documents already reported as not reading.
     std::set<std::u16string> reportedShipped_;

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/CCalcEngine.h"
@@ -143,6 +144,11 @@ protected:
     // A document that is none: the text and the file's path.
     WindowMessageBox NotADocument(const fs::path& file) {
         return {61203, strings_->GetString(61203) + u"\n" + Wide(file), Icon::kNone};
+    }
+    // The include file's message: the path, ": " and the reason.
+    WindowMessageBox IncludeFailed(const fs::path& path, std::u16string_view reason) {
+        return {257, strings_->GetString(257) + Wide(path) + u": " + std::u16string(reason),
+                Icon::kHand};
     }
     std::vector<WindowMessageBox> TakeShown() { return std::exchange(shown_, {}); }
 
@@ -347,6 +353,43 @@ TEST_F(WindowDocumentTest, AFailedOpenOrSaveGivesTheSystemsReason) {
 
 // Once the counter has given its last key, the keys come from the formulas
 // held; the formulas read are not held yet, and each still needs its own.
+// A file larger than any document is refused before it is read, whatever its
+// size says (a file of the kernel's says 0 and never ends); where a document
+// was asked for at start or as an include file, the program goes on with a
+// new document and says why.
+TEST_F(WindowDocumentTest, AFileTooLargeForADocumentIsRefusedBeforeItIsRead) {
+    const std::u16string tooLarge = strings_->GetString(61206);
+    ASSERT_FALSE(tooLarge.empty());
+    const fs::path huge = dir_.Path() / "huge.tqx";
+    const fs::path justOver = dir_.Path() / "just-over.tqx";
+    for (const auto& [file, size] : {std::pair{huge, std::uintmax_t{64} << 30},
+                                     std::pair{justOver, kLargestDocumentFile + 1}}) {
+        std::ofstream{file};
+        fs::resize_file(file, size);
+    }
+    OpenAndChange(SavedFile("current.tqx", {u"ab", u"cd"}));
+    const Snapshot was = Now();
+    for (const fs::path& file : {huge, justOver, fs::path("/proc/self/pagemap")}) {
+        SCOPED_TRACE(file);
+        EXPECT_FALSE(document_.OpenDocument(Wide(file)));
+        EXPECT_EQ(Now(), was);
+        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(61204, tooLarge)});
+    }
+
+    services_.settings->LoadLastDocument = 1;
+    Profile::Application()->WriteString(u"Profile", u"LastFileName", Wide(huge));
+    EXPECT_TRUE(document_.OpenInitialDocument({}));
+    EXPECT_TRUE(IsNewDocument());
+    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(61204, tooLarge)});
+
+    UseIncludeFiles({justOver});
+    EXPECT_TRUE(document_.OpenInitialDocument({}));
+    EXPECT_TRUE(IsNewDocument());
+    EXPECT_EQ(window_.GetIncludeCount(), 0);
+    EXPECT_EQ(TakeShown(), (std::vector<WindowMessageBox>{Because(61204, tooLarge),
+                                                          IncludeFailed(justOver, tooLarge)}));
+}
+
 TEST_F(WindowDocumentTest, FormulasReadAfterTheCounterRanOutEachGetTheirOwnKey) {
     const fs::path file = SavedFile("three.tqx", {u"a", u"b", u"c"});
     window_.ClearDocument();
@@ -384,7 +427,8 @@ TEST_F(WindowDocumentTest, IncludeFilesAreReadInOrderUntilOneFails) {
     EXPECT_GE(keys.front(), kFirstIncludeKey + 2) << "the second read's keys";
     EXPECT_TRUE(document_.GetLinkedKeys(Wide(missing)).empty());
     EXPECT_TRUE(document_.GetLinkedKeys(Wide(c)).empty());
-    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Box(257, missing, Icon::kHand)});
+    EXPECT_EQ(TakeShown(),
+              std::vector<WindowMessageBox>{IncludeFailed(missing, u"No such file or directory")});
     std::int32_t position = 0;
     ASSERT_TRUE(window_.GetFormulaIndex(keys.back(), position));
     EXPECT_EQ(position, -1) << "include formulas come before the document";
@@ -400,14 +444,18 @@ TEST_F(WindowDocumentTest, IncludeFilesAreReadInOrderUntilOneFails) {
 TEST_F(WindowDocumentTest, AnyTypedIncludePathIsReportedAndKept) {
     // What a row of the include list takes as typed: a folder, a very long
     // path, a path holding a line break.
-    const fs::path paths[] = {dir_.Path(), dir_.Path() / std::string(4000, 'x'),
-                              dir_.Path() / "two\nlines.tqx"};
-    for (const fs::path& path : paths) {
+    const struct {
+        fs::path path;
+        std::u16string reason;
+    } paths[] = {{dir_.Path(), strings_->GetString(61205)},
+                 {dir_.Path() / std::string(4000, 'x'), u"File name too long"},
+                 {dir_.Path() / "two\nlines.tqx", u"No such file or directory"}};
+    for (const auto& [path, reason] : paths) {
         SCOPED_TRACE(path.string().substr(0, 80));
         UseIncludeFiles({path});
         document_.NewDocument();
         EXPECT_EQ(window_.GetIncludeCount(), 0);
-        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Box(257, path, Icon::kHand)});
+        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{IncludeFailed(path, reason)});
         EXPECT_EQ(services_.settings->IncludeFiles, std::vector<std::u16string>{Wide(path)});
     }
 }
