@@ -373,20 +373,20 @@ TEST_F(WindowDocumentTest, AFileTooLargeForADocumentIsRefusedBeforeItIsRead) {
         SCOPED_TRACE(file);
         EXPECT_FALSE(document_.OpenDocument(Wide(file)));
         EXPECT_EQ(Now(), was);
-        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(61204, tooLarge)});
+        EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(61204, tooLarge, file)});
     }
 
     services_.settings->LoadLastDocument = 1;
     Profile::Application()->WriteString(u"Profile", u"LastFileName", Wide(huge));
     EXPECT_TRUE(document_.OpenInitialDocument({}));
     EXPECT_TRUE(IsNewDocument());
-    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(61204, tooLarge)});
+    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{Because(61204, tooLarge, huge)});
 
     UseIncludeFiles({justOver});
     EXPECT_TRUE(document_.OpenInitialDocument({}));
     EXPECT_TRUE(IsNewDocument());
     EXPECT_EQ(window_.GetIncludeCount(), 0);
-    EXPECT_EQ(TakeShown(), (std::vector<WindowMessageBox>{Because(61204, tooLarge),
+    EXPECT_EQ(TakeShown(), (std::vector<WindowMessageBox>{Because(61204, tooLarge, huge),
                                                           IncludeFailed(justOver, tooLarge)}));
 }
 
