@@ -4,8 +4,9 @@
 // display shows it and prints the rate of each kind of wrong result per
 // digits count and per shape of expression, with the worst examples of each,
 // and the time per case with the check at a higher precision against the
-// same engine with it off. Built on request (target digits_survey), never run
-// as a test.
+// same engine with it off. A Real row may name its angle measure in a seventh
+// field (tsv-angles). Built on request (target digits_survey), never run as a
+// test.
 //
 //     digits_survey [table.tsv] [examples per kind] [cases.tsv]
 
@@ -47,6 +48,7 @@ struct Row {
     std::string digits;
     std::int32_t exponent = 0;
     std::string shape;  // which of the generator's shapes it was drawn from
+    std::int32_t angle = ANGLE_RADIANS;
 
     DigitsCase Case() const { return {text, precision, reference, digits, exponent}; }
 };
@@ -79,7 +81,16 @@ bool ReadRow(const std::string& line, Row& row) {
     row = {WidenString(field[0]), std::stoi(field[1]),
            kind->second,          field[3],
            std::stoi(field[4]),   field[5]};
+    // A seventh field, where there is one, is the angle measure.
+    if (const std::size_t tab = field[5].find('\t'); tab != std::string::npos) {
+        row.shape = field[5].substr(0, tab);
+        row.angle = std::stoi(field[5].substr(tab + 1));
+    }
     return true;
+}
+
+std::string MeasureSuffix(std::int32_t angle) {
+    return angle == ANGLE_RADIANS ? "" : angle == ANGLE_DEGREES ? " (degrees)" : " (grads)";
 }
 
 // A row of the Complex table: the reference's values as the engine lists
@@ -273,7 +284,8 @@ public:
         if (c.reference == Reference::kValue || c.reference == Reference::kZero) {
             const ParserExpression expression(window_.Ref(), kKey, 1, EXPRESSION_RESULT,
                                               NUMBER_TYPE_REAL, ParserString(row.text, 1),
-                                              row.precision, kNotationDecimal, ANGLE_RADIANS);
+                                              row.precision, kNotationDecimal,
+                                              static_cast<AngleMeasure>(row.angle));
             // Off first: constants and rules the check-on run finds made
             // favour the check, never the other way.
             engine_->SetConfirmValues(false);
@@ -285,7 +297,8 @@ public:
             engine_->SetConfirmValues(true);
             const std::int64_t confirming = engine_->ConfirmingEvaluations();
             const double on = Timed(expression);
-            Record(row, on, off, offRight, engine_->ConfirmingEvaluations() != confirming);
+            Record(row, on, off, offRight, engine_->ConfirmingEvaluations() != confirming,
+                   NarrowString(row.text) + MeasureSuffix(row.angle));
             ParserExpression result;
             engine_->GetResult(expression.GetKey(), result);
             verdict = test::Judge(c, result, shown);
@@ -299,7 +312,7 @@ public:
         const double correct = verdict == Verdict::kWrongDigit ? CorrectDigits(shown, truth) : 0;
         tally.examples[v].push_back(
             {correct,
-             NarrowString(row.text) + "  shown " +
+             NarrowString(row.text) + MeasureSuffix(row.angle) + "  shown " +
                  (verdict == Verdict::kError ? std::string("an error") : shown.Text()) + "  true " +
                  truth.Text() +
                  (verdict == Verdict::kWrongDigit
@@ -316,9 +329,7 @@ public:
         Verdict verdict = Verdict::kLeftOut;
         bool listDiffers = false;
         bool fewerListed = false;
-        const std::string text = NarrowString(row.text) + (c.angle == ANGLE_RADIANS   ? ""
-                                                           : c.angle == ANGLE_DEGREES ? " (degrees)"
-                                                                                      : " (grads)");
+        const std::string text = NarrowString(row.text) + MeasureSuffix(c.angle);
         if (row.reference == Reference::kValue || row.reference == Reference::kZero) {
             const ParserExpression expression(window_.Ref(), kKey, 1, EXPRESSION_RESULT,
                                               NUMBER_TYPE_COMPLEX, ParserString(row.text, 1),

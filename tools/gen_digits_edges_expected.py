@@ -425,6 +425,21 @@ CASES = [
     (R, "frac(pow(cosh(sqrt(0.28500723747879637)), root(3, 5)/pow(8, -4)))", 0, (15, 50),
      lambda: mpmath.frac(mpmath.power(mpmath.cosh(mpmath.sqrt(mpf("0.28500723747879637"))),
                                       mpmath.root(3, 5) / mpf(8) ** -4))),
+    # The same inside the bodies of loops: a term the grammar reads, and the
+    # later terms of a body read once.
+    (R, "sum(n, 1, 1, frac(pow(1.5, 1700)))", 0, (15, 50),
+     lambda: mpmath.frac(mpf("1.5") ** 1700)),
+    (R, "sum(n, 0, 1, frac(pow(1.5, 1700*n)))", 0, (15, 50),
+     lambda: mpmath.frac(mpf("1.5") ** 1700)),
+    (R, "sum(n, 1, 2, frac(pow(cosh(sqrt(0.28500723747879637)), n*root(3, 5)/pow(8, -4))))",
+     0, (15, 50),
+     lambda: mpmath.fsum(mpmath.frac(mpmath.power(
+         mpmath.cosh(mpmath.sqrt(mpf("0.28500723747879637"))), n * mpmath.root(3, 5) / mpf(8) ** -4))
+         for n in (1, 2))),
+    (R, "prod(n, 1, 2, frac(pow(cosh(sqrt(0.28500723747879637)), root(3, 5)/pow(8, -4))))",
+     0, (15,),
+     lambda: mpmath.frac(mpmath.power(mpmath.cosh(mpmath.sqrt(mpf("0.28500723747879637"))),
+                                      mpmath.root(3, 5) / mpf(8) ** -4)) ** 2),
     # tanh(940) lies within 2e-816 of 1: the logarithm's real part, and the
     # cosine's imaginary part after it, hold only that.
     (C, "cos(log(pi, tan(940*j)))", 0, (15,),

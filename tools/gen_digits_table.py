@@ -18,6 +18,11 @@ out.
                                              -> build/digits_table_complex.tsv (N Complex
                                                 expressions in every angle measure; see
                                                 digits_table_complex.py)
+    tools/gen_digits_table.py tsv-angles N [SEED]
+                                             -> build/digits_table_angles.tsv and
+                                                build/digits_table_angles_complex.tsv (N
+                                                texts in radians, degrees and grads, as Real
+                                                and Complex; see digits_table_angles.py)
 
 Run from the repository root. The .inc is committed; the large table is not
 (about 25 MB for 100,000 expressions): the seed makes it again."""
@@ -646,6 +651,16 @@ def main():
                                        sys.argv[3] if len(sys.argv) > 3 else "survey",
                                        int(os.environ.get("GEN_JOBS", "3")))
         print("wrote", path)
+    elif len(sys.argv) >= 3 and sys.argv[1] == "tsv-angles":
+        import digits_table_angles
+
+        os.makedirs("build", exist_ok=True)
+        paths = [os.path.join("build", name) for name in
+                 ("digits_table_angles.tsv", "digits_table_angles_complex.tsv")]
+        digits_table_angles.write_tsv(*paths, int(sys.argv[2]),
+                                      sys.argv[3] if len(sys.argv) > 3 else "survey",
+                                      int(os.environ.get("GEN_JOBS", "3")))
+        print("wrote", *paths)
     elif len(sys.argv) >= 3 and sys.argv[1] == "tsv":
         write_tsv(int(sys.argv[2]), sys.argv[3] if len(sys.argv) > 3 else "survey")
     else:

@@ -19,9 +19,9 @@ namespace tq {
 // Real value, making a node for each operation it would perform. Only a body
 // made of number literals, the variable, other bound names, built-in
 // constants, + - * /, signs, brackets and Real built-in functions of one
-// or two arguments is made compact; anything else (a user name, a unit, a
-// call that reads its own arguments, a number written against a bracket or
-// a name) leaves the body to the grammar. A user function's body (`function`)
+// or two arguments but frac is made compact; anything else (a user name, a
+// unit, a call that reads its own arguments, a number written against a
+// bracket or a name) leaves the body to the grammar. A user function's body (`function`)
 // has no other bound name that holds still, and no built-in call: a call
 // outside a loop may note an absorbed argument.
 class Evaluation::BodyCompiler {
@@ -192,7 +192,11 @@ private:
                 const FunctionCallback& c = f->GetCallback();
                 switch (f->GetSignatureTag()) {
                     case SIGNATURE_ONE_ARGUMENT:
-                        if (const auto* g = std::get_if<UnaryFunction<Real>>(&c); g && *g)
+                        // The fraction notes the precision its rounded
+                        // argument's whole digits need, which the grammar
+                        // tells from that argument's own rounding.
+                        if (const auto* g = std::get_if<UnaryFunction<Real>>(&c);
+                            g && *g && !IsFraction(*g))
                             callback = *g;
                         break;
                     case SIGNATURE_ONE_ARGUMENT_ANGLE:

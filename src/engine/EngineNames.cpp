@@ -675,7 +675,7 @@ void Evaluation::NoteDeviation(const Real& small, const Real& other, bool timesL
 }
 
 void Evaluation::NoteWholeDigits(const Real& x) {
-    if (postingHolds_ != 0 || !mpfr_regular_p(x.Mpfr()) || mpfr_get_exp(x.Mpfr()) <= 0)
+    if (!mpfr_regular_p(x.Mpfr()) || mpfr_get_exp(x.Mpfr()) <= 0)
         return;
     const std::int64_t needed =
         std::int64_t{mpfr_get_exp(x.Mpfr())} + ShownBits() + kArgumentMarginBits;
@@ -686,9 +686,13 @@ void Evaluation::NoteWholeDigits(const Real& x) {
 }
 
 bool Evaluation::IsFraction(const BuiltinCall& function) {
-    using Plain = Real (*)(const Real&);
     const auto* callback = std::get_if<UnaryFunction<Real>>(&function.callback);
-    const Plain* target = callback != nullptr ? callback->target<Plain>() : nullptr;
+    return callback != nullptr && IsFraction(*callback);
+}
+
+bool Evaluation::IsFraction(const UnaryFunction<Real>& callback) {
+    using Plain = Real (*)(const Real&);
+    const Plain* target = callback.target<Plain>();
     return target != nullptr && *target == static_cast<Plain>(&Frac);
 }
 

@@ -341,8 +341,11 @@ private:
     // The fraction of a rounded x holds digits only where the working bits
     // reach past x's whole part by the digits shown: below that precision
     // it is Unresolved (the fraction of a power of 10^306 at 15 digits).
+    // Noted inside loops too, where no other resolving is: every round below
+    // that precision agrees on the 0 it gives.
     void NoteWholeDigits(const Real& x);
     static bool IsFraction(const BuiltinCall& function);
+    static bool IsFraction(const UnaryFunction<Real>& callback);
     // A value a smooth function gave exactly (0) or a failure, from an
     // argument whose literal digits were cut, may be what the cut made: the
     // check then raises the precision until no digit is cut or the value
