@@ -199,6 +199,26 @@ TEST_F(WindowNoticesTest, ARestyleMarksTheFormulasForTheirNextPaint) {
     EXPECT_TRUE(Formula(1).IsRestyled());
 }
 
+// Every definition laid out restyles all formulas: those in view take the
+// styles at once, those far below when they are next laid out or painted,
+// so that the restyle costs the view, not the document.
+TEST_F(WindowNoticesTest, ARestyleOfAllReachesFormulasOutOfViewWhenTheyAreLaidOut) {
+    for (int i = 0; i < 60; ++i)
+        Document({u"a"});
+    placement_.PlaceAll();
+    ColorRef& colour = services_.settings->Format.TextColor;
+    const ColorRef before = colour;
+    const ColorRef after = before ^ Rgb(1, 2, 3);
+    colour = after;
+    EXPECT_TRUE(notices_.Handle({WM_FORMULA_RESTYLE, 0, 0}));
+    EXPECT_EQ(Text(0)->GetTextColor(), after) << "in view";
+    EXPECT_EQ(Text(59)->GetTextColor(), before) << "far below, not yet shown";
+    EXPECT_TRUE(Formula(59).IsRestyled());
+    Formula(59).Relayout(RelayoutReason::Layout);
+    EXPECT_EQ(Text(59)->GetTextColor(), after);
+    colour = before;
+}
+
 TEST_F(WindowNoticesTest, AnEvaluationUnderWayMarksItsEquation) {
     CFormulaTree& formula = AppendEquation(window_, u"2+3");
     placement_.PlaceAll();
