@@ -9,6 +9,8 @@
 //
 // Run at build time:
 //   make_document <folder of TarquilENG.rcc> <scratch folder> <lines.txt> <out.tqx>
+// or, for a long generated document (the benchmarks' and tests' mix):
+//   make_document <folder of TarquilENG.rcc> <scratch folder> --long=SEED,COUNT <out.tqx>
 // The scratch folder stands for the user's home, so that no real profile or
 // autostart entry is read or written. A line that does not become one
 // definition fails the run with its file and line number; nothing is written.
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "LongDocument.h"
 #include "catalogue/CNodeSymbols.h"
 #include "engine/CalcServiceRef.h"
 #include "engine/FormulaWindow.h"
@@ -144,26 +147,25 @@ int Fail(const std::string& where, const char* why) {
     return 1;
 }
 
-int Make(const std::filesystem::path& linesFile, const std::filesystem::path& out) {
-    std::ifstream in(linesFile);
-    if (!in)
-        return Fail(linesFile.string(), "cannot be read");
+// A line to convert and where it came from, for the failure's message.
+struct SourceLine {
+    std::string where;
+    std::string text;
+};
+
+int Make(const std::vector<SourceLine>& lines, const std::string& source,
+         const std::filesystem::path& out) {
     ToolWindow window;
     CNodeSymbols& catalogue = *window.GetCatalogue();
     for (const LineForm& form : kLineForms) {
         NodeSymbol* entry = catalogue.FindByKind(form.kind);
         if (entry == nullptr)
-            return Fail(linesFile.string(), "the catalogue lacks a definition kind");
+            return Fail(source, "the catalogue lacks a definition kind");
         entry->SetInputForm(form.form);
     }
 
     std::vector<std::unique_ptr<CFormulaTree>> formulas;
-    std::string line;
-    for (std::int32_t number = 1; std::getline(in, line); ++number) {
-        const std::string text = FormulaPart(line);
-        if (text.empty())
-            continue;
-        const std::string where = linesFile.string() + ":" + std::to_string(number);
+    for (const auto& [where, text] : lines) {
         auto formula = std::make_unique<CFormulaTree>(&window, false);
         formula->CreateRoot(NODE_TYPE_ROOT);
         formula->BuildPatternGroups();
@@ -174,7 +176,7 @@ int Make(const std::filesystem::path& linesFile, const std::filesystem::path& ou
         formulas.push_back(std::move(formula));
     }
     if (formulas.empty())
-        return Fail(linesFile.string(), "holds no definition");
+        return Fail(source, "holds no definition");
 
     std::vector<const CFormulaTree*> written;
     for (const auto& formula : formulas)
@@ -191,8 +193,8 @@ int Make(const std::filesystem::path& linesFile, const std::filesystem::path& ou
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(stderr,
-                     "usage: make_document <resource folder> <scratch folder> <lines.txt> "
-                     "<out.tqx>\n");
+                     "usage: make_document <resource folder> <scratch folder> "
+                     "<lines.txt | --long=SEED,COUNT> <out.tqx>\n");
         return 2;
     }
     const std::filesystem::path scratch = std::filesystem::absolute(argv[2]);
@@ -205,5 +207,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: no resource library\n", argv[1]);
         return 1;
     }
-    return Make(argv[3], argv[4]);
+    std::vector<SourceLine> lines;
+    const std::string source = argv[3];
+    unsigned seed = 0;
+    int count = 0;
+    if (std::sscanf(argv[3], "--long=%u,%d", &seed, &count) == 2 && count > 0) {
+        std::int32_t number = 0;
+        for (std::string& text : tq::tools::LongDocumentLines(seed, count))
+            lines.push_back({source + " line " + std::to_string(++number), std::move(text)});
+    } else {
+        std::ifstream in(source);
+        if (!in)
+            return Fail(source, "cannot be read");
+        std::string line;
+        for (std::int32_t number = 1; std::getline(in, line); ++number)
+            if (std::string text = FormulaPart(line); !text.empty())
+                lines.push_back({source + ":" + std::to_string(number), std::move(text)});
+    }
+    return Make(lines, source, argv[4]);
 }

@@ -92,11 +92,18 @@ void CSymbolTable::SetAnnouncedFormulas(const std::vector<std::int32_t>& formula
 }
 
 void CSymbolTable::AddAnnouncedFormulas(const std::vector<std::int32_t>& formulaKeys) {
+    bool added = false;
     for (std::int32_t formulaKey : formulaKeys) {
-        if (announcedKeys_.insert(formulaKey).second)
+        if (announcedKeys_.insert(formulaKey).second) {
             announced_.push_back(formulaKey);
+            added = true;
+        }
     }
-    RebuildRunnableQueue();
+    // A window announces its visible formulas at every placement, mostly the
+    // same ones: the queue, as long as the pending list, is made again only
+    // when a formula joins.
+    if (added)
+        RebuildRunnableQueue();
 }
 
 void CSymbolTable::AddPendingKey(const ExpressionKey& key) {

@@ -347,6 +347,11 @@ void CCalcEngine::CollectDependentFormulas(const ExpressionKey& key, AffectedFor
     auto noteResultsUsing = [&](std::u16string_view used) {
         for (std::int32_t i = 0; i < results; ++i) {
             ParserExpression& r = table_.GetResultAt(i);
+            // A result above the definition never depends on it: skipped
+            // before the walk of names, which would cost a document opened
+            // the square of its definitions.
+            if (r.GetFormulaPosition() < position)
+                continue;
             if (table_.DependsOn(used, position, r.GetKey()))
                 note(r);
         }

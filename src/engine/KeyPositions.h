@@ -36,13 +36,13 @@ public:
         const auto found = first_.find(Pack(key));
         if (found == first_.end())
             return std::nullopt;
-        return found->second;
+        return found->second - taken_;
     }
 
     // A record of the key was appended at `position`.
     void Appended(const ExpressionKey& key, std::size_t position) {
         if (!stale_)
-            first_.try_emplace(Pack(key), position);
+            first_.try_emplace(Pack(key), position + taken_);
     }
 
     // The record at `position` was erased from the list (already shorter):
@@ -55,39 +55,51 @@ public:
             return;
         const std::uint64_t packed = Pack(key);
         const auto found = first_.find(packed);
-        if (found == first_.end() || found->second != position) {
+        if (found == first_.end() || found->second != position + taken_) {
             // Not the first of its key: cheaper to rebuild than to reason about.
             Invalidate();
             return;
         }
         first_.erase(found);
-        // Only the records after it moved: as many look-ups as the erase
-        // moved records.
         std::optional<std::size_t> nextOfKey;
-        for (std::size_t i = position; i < list.size(); ++i) {
-            const ExpressionKey moved = keyOf(list[i]);
-            if (moved == key) {
-                if (!nextOfKey)
+        if (position == 0) {
+            // The front taken, as a queue is worked through: every record
+            // moved one place up, which the count of records taken says
+            // for all of them at once.
+            ++taken_;
+            for (std::size_t i = 0; i < list.size() && !nextOfKey; ++i)
+                if (keyOf(list[i]) == key)
                     nextOfKey = i;
-                continue;
+        } else {
+            // Only the records after it moved: as many look-ups as the erase
+            // moved records.
+            for (std::size_t i = position; i < list.size(); ++i) {
+                const ExpressionKey moved = keyOf(list[i]);
+                if (moved == key) {
+                    if (!nextOfKey)
+                        nextOfKey = i;
+                    continue;
+                }
+                const auto entry = first_.find(Pack(moved));
+                if (entry != first_.end() && entry->second == i + 1 + taken_)
+                    entry->second = i + taken_;
             }
-            const auto entry = first_.find(Pack(moved));
-            if (entry != first_.end() && entry->second == i + 1)
-                entry->second = i;
         }
         if (nextOfKey)
-            first_.emplace(packed, *nextOfKey);
+            first_.emplace(packed, *nextOfKey + taken_);
     }
 
     void Invalidate() {
         stale_ = true;
         first_.clear();
+        taken_ = 0;
     }
 
     // The list was emptied.
     void Clear() {
         stale_ = false;
         first_.clear();
+        taken_ = 0;
     }
 
 private:
@@ -107,9 +119,13 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i)
             first_.try_emplace(Pack(keyOf(list[i])), i);
         stale_ = false;
+        taken_ = 0;
     }
 
+    // Each entry is the record's position plus the records taken from the
+    // front since the index was made.
     std::unordered_map<std::uint64_t, std::size_t> first_;
+    std::size_t taken_ = 0;
     bool stale_ = false;
 };
 

@@ -166,9 +166,18 @@ void CFormulaTree::EndRelayout() {
         application->PostToFormulaWindows(WM_FORMULA_RESTYLE, 0, 0);
 }
 
+void CFormulaTree::ApplyPendingStyle() {
+    if (!stylePending_)
+        return;
+    stylePending_ = false;
+    ApplyStyle();
+    MarkRestyled();
+}
+
 void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
     if (!root_)
         return;
+    ApplyPendingStyle();
     root_->PropagateSizeLevels();
     root_->Normalize();
     // Normalising may move elements within their rows: the indices that
@@ -183,6 +192,7 @@ void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
 
 void CFormulaTree::Paint(gfx::Graphics& target, ColorRef background, std::int32_t dx,
                          std::int32_t dy) {
+    ApplyPendingStyle();
     if (auto* root = dynamic_cast<CRootFormulaNode*>(root_.get()))
         root->PaintAt(target, 0, background, dx, dy);
     else if (root_)

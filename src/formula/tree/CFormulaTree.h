@@ -127,6 +127,12 @@ public:
     // The window clears the mark once it has painted the formula.
     void MarkRestyled() { restyled_ = true; }
     void ClearRestyled() { restyled_ = false; }
+    // Styles to be re-applied before the formula is next arranged or
+    // painted: a restyle of every formula of a long document applies at once
+    // only to those in view.
+    void MarkStylePending() { stylePending_ = true; }
+    // The pending styles applied now, the picture to be redrawn.
+    void ApplyPendingStyle();
 
     // Measures and places the formula at its origin; nothing else.
     void Arrange(const gfx::TextMetrics& metrics);
@@ -216,6 +222,7 @@ private:
     CNodeSymbols* catalogue_ = nullptr;
     std::int32_t dirty_ = 0;
     bool restyled_ = false;
+    bool stylePending_ = false;
     std::optional<RelayoutReason> underWay_;
     bool restyleRequested_ = false;
     DefinitionFilings filings_;

@@ -24,6 +24,7 @@ void FormulaPlacement::Resize(std::int32_t width, std::int32_t height) {
 }
 
 void FormulaPlacement::Move(CFormulaTree& tree, std::int32_t x, std::int32_t y) {
+    ++moves_;
     tree.Offset(x - tree.originX, y - tree.originY);
     tree.originX = x;
     tree.originY = y;
@@ -46,14 +47,33 @@ void FormulaPlacement::AddVisibleIfShown(CFormulaTree& tree) {
     window_.SetVisibleFormulas(std::move(visible));
 }
 
+bool FormulaPlacement::NearView(const NodeRect& rect) const {
+    const std::int32_t band = 2 * clientHeight_;
+    return rect.bottom >= -band && rect.top <= clientHeight_ + band;
+}
+
 void FormulaPlacement::PlaceFormulas(std::int32_t first, std::int32_t last) {
     CriticalSectionGuard guard(window_.GetLock());
+    // Moving a formula offsets every node and caret stop it holds, so only
+    // the formulas that end up near the view, were near it, or hold the
+    // caret are moved (all of them while there is no client area); the
+    // others keep their place until a scroll brings them near (the scroll
+    // places from the visible formulas, not from theirs), and a long
+    // document is placed at the cost of its heights.
+    const NodeTree* caretTree = window_.GetCaret().GetCurrentTree();
+    const std::int32_t x = kMargin - horizontal_.position;
     std::int32_t top = kMargin;
     for (std::int32_t i = std::max(first, 0); i <= last && i < window_.GetFormulaCount(); ++i) {
         CFormulaTree& tree = *window_.GetFormula(i);
-        Move(tree, kMargin - horizontal_.position, top - vertical_.position);
-        AddVisibleIfShown(tree);
-        top += tree.GetRect().Height() + kGap;
+        const NodeRect rect = tree.GetRect();
+        const std::int32_t y = top - vertical_.position;
+        const NodeRect placed{rect.left, y + rect.top - tree.originY, rect.right,
+                              y + rect.bottom - tree.originY};
+        if (clientHeight_ == 0 || NearView(placed) || NearView(rect) || &tree == caretTree) {
+            Move(tree, x, y);
+            AddVisibleIfShown(tree);
+        }
+        top += rect.Height() + kGap;
     }
     PruneVisibleList();
     Announce();

@@ -99,6 +99,10 @@ public:
     // step, up for a positive turn. True when a position changed.
     bool Wheel(std::int32_t angleDelta);
 
+    // How many times a formula was moved (its nodes and caret lines offset)
+    // since the placement was made: the work a placement costs.
+    std::int64_t GetMoveCount() const { return moves_; }
+
 private:
     // The formula's origin to (x, y), its caret lines with it.
     void Move(CFormulaTree& tree, std::int32_t x, std::int32_t y);
@@ -106,6 +110,8 @@ private:
     // one changed. There must be a caret.
     bool ScrollPositionsForCaret();
     bool ShowsVertically(const CFormulaTree& tree) const;
+    // Within two client heights of the view, where a scroll places formulas.
+    bool NearView(const NodeRect& rect) const;
     void AddVisibleIfShown(CFormulaTree& tree);
     // The visible keys and the preview's, then the selection marks anew.
     void Announce();
@@ -119,6 +125,7 @@ private:
     ScrollRange horizontal_;
     // What the wheel turned short of a whole notch.
     std::int32_t wheelRest_ = 0;
+    std::int64_t moves_ = 0;
 };
 
 }  // namespace tq

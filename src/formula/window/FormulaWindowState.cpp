@@ -32,10 +32,16 @@ CFormulaTree* FormulaWindowState::GetFormula(std::int32_t index) const {
 }
 
 std::int32_t FormulaWindowState::DocumentIndexOf(std::int32_t formulaKey) const {
-    for (std::size_t i = 0; i < document_.size(); ++i)
-        if (document_[i]->GetKey() == formulaKey)
-            return static_cast<std::int32_t>(i);
-    return -1;
+    if (!indexOfKeyValid_) {
+        indexOfKey_.clear();
+        indexOfKey_.reserve(document_.size());
+        // The first of equal keys, as a walk from the top finds it.
+        for (std::size_t i = 0; i < document_.size(); ++i)
+            indexOfKey_.emplace(document_[i]->GetKey(), static_cast<std::int32_t>(i));
+        indexOfKeyValid_ = true;
+    }
+    const auto found = indexOfKey_.find(formulaKey);
+    return found == indexOfKey_.end() ? -1 : found->second;
 }
 
 CFormulaTree* FormulaWindowState::FindDocumentFormula(std::int32_t formulaKey) const {
@@ -54,6 +60,9 @@ std::int32_t FormulaWindowState::IndexOfFormula(const CFormulaTree* tree) {
         std::int32_t position = -1;
         return GetFormulaIndex(kPreviewKey, position) ? position : -1;
     }
+    if (const std::int32_t index = DocumentIndexOf(tree->GetKey());
+        index >= 0 && GetFormula(index) == tree)
+        return index;
     for (std::size_t i = 0; i < document_.size(); ++i)
         if (document_[i].get() == tree)
             return static_cast<std::int32_t>(i);
@@ -72,6 +81,11 @@ void FormulaWindowState::InsertFormulaAt(std::int32_t index, std::unique_ptr<CFo
         ForgetPositions();
     }
     document_.insert(document_.begin() + index, std::move(tree));
+    // An append leaves every index but the new one as it was.
+    if (indexOfKeyValid_ && index + 1 == GetFormulaCount())
+        indexOfKey_.emplace(key, index);
+    else
+        indexOfKeyValid_ = false;
 }
 
 void FormulaWindowState::AppendFormula(std::unique_ptr<CFormulaTree> tree) {
@@ -89,6 +103,7 @@ std::unique_ptr<CFormulaTree> FormulaWindowState::RemoveFormulaAt(std::int32_t i
     }
     std::unique_ptr<CFormulaTree> tree = std::move(document_[static_cast<std::size_t>(index)]);
     document_.erase(document_.begin() + index);
+    indexOfKeyValid_ = false;
     std::erase(visible_, tree.get());
     // A formula out of the document cannot hold the caret; its stops come
     // back with its next layout.
@@ -106,6 +121,7 @@ void FormulaWindowState::ClearDocument() {
     visible_.clear();
     std::vector<std::unique_ptr<CFormulaTree>> gone = std::move(document_);
     document_.clear();
+    indexOfKeyValid_ = false;
     for (auto& tree : gone) {
         caret_.RemoveStopList(tree->GetKey());
         tree.reset();
@@ -274,24 +290,32 @@ bool FormulaWindowState::GetFormulaIndex(std::int32_t formulaKey, std::int32_t& 
         position = cached->second;
         return true;
     }
-    const auto indexIn = [](const std::vector<std::int32_t>& keys,
-                            std::int32_t key) -> std::optional<std::int32_t> {
-        const auto found = std::find(keys.begin(), keys.end(), key);
-        if (found == keys.end())
-            return std::nullopt;
-        return static_cast<std::int32_t>(found - keys.begin());
-    };
+    if (!positionsFilled_) {
+        // Every key at once: the engine asks for each formula's position,
+        // and a walk of the lists for each would grow with their square.
+        // The first of equal keys wins, as a walk from the top finds it.
+        positions_.reserve(positions_.size() + documentKeys_.size() + includeKeys_.size());
+        for (std::size_t i = 0; i < documentKeys_.size(); ++i)
+            if (documentKeys_[i] <= kLastDocumentKey)
+                positions_.emplace(documentKeys_[i], static_cast<std::int32_t>(i));
+        // Include formulas sit above the document, the last just before it.
+        for (std::size_t i = 0; i < includeKeys_.size(); ++i)
+            if (includeKeys_[i] > kLastDocumentKey)
+                positions_.emplace(
+                    includeKeys_[i],
+                    static_cast<std::int32_t>(i) - static_cast<std::int32_t>(includeKeys_.size()));
+        positionsFilled_ = true;
+    }
     std::optional<std::int32_t> answer;
-    if (formulaKey == kPreviewKey)
-        answer = previewTargetKey_ < 0 ? std::nullopt : indexIn(documentKeys_, previewTargetKey_);
-    else if (formulaKey == kSingleFormulaKey)
+    if (formulaKey == kPreviewKey) {
+        if (previewTargetKey_ >= 0 && previewTargetKey_ <= kLastDocumentKey)
+            if (const auto target = positions_.find(previewTargetKey_); target != positions_.end())
+                answer = target->second;
+    } else if (formulaKey == kSingleFormulaKey) {
         answer = 0;
-    else if (formulaKey > kLastDocumentKey) {
-        answer = indexIn(includeKeys_, formulaKey);
-        if (answer)
-            *answer -= static_cast<std::int32_t>(includeKeys_.size());
-    } else
-        answer = indexIn(documentKeys_, formulaKey);
+    } else if (const auto found = positions_.find(formulaKey); found != positions_.end()) {
+        answer = found->second;
+    }
     if (!answer)
         return false;
     positions_[formulaKey] = *answer;
@@ -309,6 +333,7 @@ void FormulaWindowState::RemoveSuggestion(std::u16string_view name, std::int32_t
 
 void FormulaWindowState::ForgetPositions() {
     positions_.clear();
+    positionsFilled_ = false;
 }
 
 }  // namespace tq

@@ -207,6 +207,11 @@ private:
     std::vector<std::unique_ptr<CFormulaTree>> document_;
     std::vector<std::unique_ptr<CFormulaTree>> include_;
     std::vector<CFormulaTree*> visible_;
+    // Each document formula's index by its key, made again on the first
+    // look-up after the list changed, so that finding a formula does not
+    // walk a long document.
+    mutable std::unordered_map<std::int32_t, std::int32_t> indexOfKey_;
+    mutable bool indexOfKeyValid_ = false;
     std::int32_t documentKeyCounter_ = 1;
     std::int32_t includeKeyCounter_ = kFirstIncludeKey - 1;
     std::unique_ptr<SuggestionPopup> suggestionPopup_ = std::make_unique<SuggestionPopup>();
@@ -223,6 +228,9 @@ private:
     std::vector<std::int32_t> documentKeys_;
     std::vector<std::int32_t> includeKeys_;
     std::unordered_map<std::int32_t, std::int32_t> positions_;
+    // Whether positions_ holds every document and include key: filled at
+    // once at the first miss, since the engine asks for all of them.
+    bool positionsFilled_ = false;
     std::int32_t previewTargetKey_ = -1;
 
     FormulaWindowRegistration registration_;

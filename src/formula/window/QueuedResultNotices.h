@@ -2,11 +2,14 @@
 // The engine's result notices a window has queued and not yet handled, so
 // that a notice equal to the last one queued for its formula is not queued
 // again: a formula of many results, evaluated while the window is busy, is
-// then laid out once for all of them, not once for each.
+// then laid out once for all of them, not once for each. Restyles are kept
+// the same way: every definition laid out asks for one of all formulas, and
+// a document opening would otherwise restyle all of them once for each.
 
 #include <cstdint>
+#include <map>
 #include <mutex>
-#include <unordered_map>
+#include <utility>
 
 #include "platform/WindowMessages.h"
 
@@ -15,7 +18,7 @@ namespace tq {
 class QueuedResultNotices {
 public:
     // Any thread, as the message is posted: false when it is a result notice
-    // equal to the last one queued for its formula and still waiting, which
+    // (or restyle) equal to the last one queued for its formula and still waiting, which
     // then tells the window all this one would (the handler reads the
     // engine's records when it runs, not the notice's moment).
     bool Queue(const WindowMessage& message);
@@ -29,7 +32,7 @@ private:
         std::int32_t count = 0;
     };
     std::mutex lock_;
-    std::unordered_map<WParam, Waiting> waiting_;
+    std::map<std::pair<WindowMessageId, WParam>, Waiting> waiting_;
 };
 
 }  // namespace tq

@@ -72,12 +72,19 @@ bool WindowNotices::OnFormulaResult(std::int32_t formulaKey, FormulaResultNotice
         if ((index < 0 && !window_.GetFormulaIndex(formulaKey, index)) || index < 0 ||
             index >= window_.GetFormulaCount())
             return false;
+        const NodeRect before = window_.GetFormula(index)->GetRect();
         window_.RelayoutFormulas(index, index, reason);
-        placement_.UpdateScrollBars();
-        const NodeRect document = placement_.GetDocumentRect();
-        if (document.Height() != lastDocumentRect_.Height() && document.Height() != 0) {
-            placement_.PlaceAll();
-            lastDocumentRect_ = document;
+        const NodeRect after = window_.GetFormula(index)->GetRect();
+        // The document's extent, a walk of every formula, changes only with
+        // the formula's: most results arrive at the size they replace.
+        if (after.Width() != before.Width() || after.Height() != before.Height() ||
+            lastDocumentRect_.Height() == 0) {
+            placement_.UpdateScrollBars();
+            const NodeRect document = placement_.GetDocumentRect();
+            if (document.Height() != lastDocumentRect_.Height() && document.Height() != 0) {
+                placement_.PlaceAll();
+                lastDocumentRect_ = document;
+            }
         }
     }
     placement_.RefreshPlacement();
@@ -91,11 +98,16 @@ bool WindowNotices::OnFormulaResult(std::int32_t formulaKey, FormulaResultNotice
 bool WindowNotices::OnFormulaRestyle(std::int32_t formulaKey) {
     CriticalSectionGuard guard(window_.GetLock());
     if (formulaKey == kRestyleAll) {
+        // Every definition laid out asks for this: the formulas out of view
+        // take their styles when next arranged or painted, so that the cost
+        // follows the view, not the document.
         for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
             CFormulaTree& tree = *window_.GetFormula(i);
-            tree.ApplyStyle();
+            tree.MarkStylePending();
             tree.MarkRestyled();
         }
+        for (CFormulaTree* tree : window_.GetVisibleFormulas())
+            tree->ApplyPendingStyle();
         return window_.GetFormulaCount() > 0;
     }
     CFormulaTree* tree = window_.FindDocumentFormula(formulaKey);

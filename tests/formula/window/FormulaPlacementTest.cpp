@@ -266,8 +266,8 @@ TEST_F(FormulaPlacementTest, APageLaidOutKeepsEveryChildsPlace) {
 
 // A paste's placing in one pass ends where placing every formula, setting
 // the scroll bars, scrolling to the caret and placing them all again does:
-// the same places, scroll and visible formulas, from the places new and
-// removed formulas leave.
+// the same places near the view, scroll and visible formulas, from the
+// places new and removed formulas leave.
 TEST_F(FormulaPlacementTest, PlacingOnceShowingTheCaretEndsAsPlacingScrollingAndPlacingAgain) {
     struct Case {
         const char* what;
@@ -321,11 +321,16 @@ TEST_F(FormulaPlacementTest, PlacingOnceShowingTheCaretEndsAsPlacingScrollingAnd
         std::vector<std::int32_t> Outcome() {
             std::vector<std::int32_t> out{placement.Vertical().position,
                                           placement.Horizontal().position};
+            // Formulas further than two client heights from the view keep
+            // the places they had until a scroll brings them near.
+            const std::int32_t band = 2 * placement.GetClientHeight();
             for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i) {
                 const CFormulaTree& tree = *window.GetFormula(i);
                 const NodeRect rect = tree.GetRect();
-                out.insert(out.end(), {tree.originX, tree.originY, rect.left, rect.top, rect.right,
-                                       rect.bottom});
+                if (rect.bottom < -band || rect.top > placement.GetClientHeight() + band)
+                    continue;
+                out.insert(out.end(), {i, tree.originX, tree.originY, rect.left, rect.top,
+                                       rect.right, rect.bottom});
             }
             out.push_back(-1);
             for (const CFormulaTree* tree : window.GetVisibleFormulas())

@@ -66,6 +66,8 @@ TEST(FormulaWndTest, ANoticeEqualToTheLastOneQueuedForItsFormulaIsNotQueuedAgain
     const WindowMessage recalculateIn7{WM_FORMULA_RESULT, 7, recalculate};
     const WindowMessage storedIn8{WM_FORMULA_RESULT, 8, stored};
     const WindowMessage started{WM_FORMULA_CALC_STARTED, 7, 3};
+    const WindowMessage restyleAll{WM_FORMULA_RESTYLE, 0, 0};
+    const WindowMessage restyle7{WM_FORMULA_RESTYLE, 7, 0};
     struct Round {
         std::vector<WindowMessage> posted;
         std::vector<WindowMessage> received;
@@ -81,6 +83,11 @@ TEST(FormulaWndTest, ANoticeEqualToTheLastOneQueuedForItsFormulaIsNotQueuedAgain
         {{started, started, storedIn7, started}, {started, started, storedIn7, started}},
         // Once handled, the same notice queues again.
         {{storedIn7}, {storedIn7}},
+        // Every definition laid out asks for a restyle of all formulas: one
+        // waiting does for all asked before it is handled.
+        {{restyleAll, storedIn7, restyleAll, restyle7, restyleAll, restyle7},
+         {restyleAll, storedIn7, restyle7}},
+        {{restyleAll}, {restyleAll}},
     };
     for (const Round& round : rounds) {
         window.received.clear();

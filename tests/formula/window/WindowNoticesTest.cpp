@@ -131,9 +131,10 @@ TEST_F(WindowNoticesTest, AResultNoticeLaysOutTheFormulaItNames) {
     }
 }
 
-// Formulas far below the client area move only when the whole document is
-// placed again: after a result that changed the document's height.
-TEST_F(WindowNoticesTest, OnlyAResultThatChangesTheHeightPlacesTheWholeDocument) {
+// Formulas far below the client area move only when the document is placed
+// again after a result that changed its height, and then only those near the
+// view: the others take their places when a scroll brings them near.
+TEST_F(WindowNoticesTest, OnlyAResultThatChangesTheHeightPlacesTheDocumentNearTheView) {
     for (int i = 0; i < 60; ++i)
         Document({u"a"});
     const auto notice = [&](std::int32_t index) {
@@ -158,8 +159,14 @@ TEST_F(WindowNoticesTest, OnlyAResultThatChangesTheHeightPlacesTheWholeDocument)
     notice(0);
     const std::int32_t taller = first.GetRect().Height() - before;
     ASSERT_GT(taller, 0);
-    EXPECT_EQ(Formula(59).originY, placed + taller);
     EXPECT_EQ(Formula(1).originY, first.GetRect().bottom + FormulaPlacement::kGap);
+    EXPECT_EQ(Formula(59).originY, placed + 7) << "far below the view: not moved";
+
+    placement_.ScrollVertically(ScrollAction::Track, placement_.Vertical().Limit());
+    std::int32_t top = FormulaPlacement::kMargin - placement_.Vertical().position;
+    for (std::int32_t i = 0; i < 59; ++i)
+        top += Formula(i).GetRect().Height() + FormulaPlacement::kGap;
+    EXPECT_EQ(Formula(59).originY, top) << "in view, where the heights above put it";
 }
 
 TEST_F(WindowNoticesTest, NoticeOfAllWithRecalculationCalculatesEveryFormula) {
@@ -190,6 +197,26 @@ TEST_F(WindowNoticesTest, ARestyleMarksTheFormulasForTheirNextPaint) {
     EXPECT_TRUE(notices_.Handle({WM_FORMULA_RESTYLE, 0, 0}));
     EXPECT_TRUE(Formula(0).IsRestyled());
     EXPECT_TRUE(Formula(1).IsRestyled());
+}
+
+// Every definition laid out restyles all formulas: those in view take the
+// styles at once, those far below when they are next laid out or painted,
+// so that the restyle costs the view, not the document.
+TEST_F(WindowNoticesTest, ARestyleOfAllReachesFormulasOutOfViewWhenTheyAreLaidOut) {
+    for (int i = 0; i < 60; ++i)
+        Document({u"a"});
+    placement_.PlaceAll();
+    ColorRef& colour = services_.settings->Format.TextColor;
+    const ColorRef before = colour;
+    const ColorRef after = before ^ Rgb(1, 2, 3);
+    colour = after;
+    EXPECT_TRUE(notices_.Handle({WM_FORMULA_RESTYLE, 0, 0}));
+    EXPECT_EQ(Text(0)->GetTextColor(), after) << "in view";
+    EXPECT_EQ(Text(59)->GetTextColor(), before) << "far below, not yet shown";
+    EXPECT_TRUE(Formula(59).IsRestyled());
+    Formula(59).Relayout(RelayoutReason::Layout);
+    EXPECT_EQ(Text(59)->GetTextColor(), after);
+    colour = before;
 }
 
 TEST_F(WindowNoticesTest, AnEvaluationUnderWayMarksItsEquation) {

@@ -1,0 +1,168 @@
+// What a keystroke or an arriving result costs in a long document: the
+// texts measured and the formulas moved, counted (never timed) in a short
+// and a long generated document whose first screens are the same. The work
+// may follow the formulas on screen and the edited formula's dependants, not
+// the formulas off screen.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/CommandTable.h"
+#include "engine/CCalcEngine.h"
+#include "formula/FormulaFakes.h"
+#include "formula/nodes/caret/CaretStop.h"
+#include "formula/window/FormulaPlacement.h"
+#include "formula/window/FormulaWindowState.h"
+#include "formula/window/MouseCaret.h"
+#include "formula/window/WindowDocument.h"
+#include "formula/window/WindowInput.h"
+#include "formula/window/WindowNotices.h"
+#include "platform/RecordingMessageTarget.h"
+#include "platform/gfx/TextMetrics.h"
+#include "text/StringHelpers.h"
+
+namespace tq {
+namespace {
+
+// The tests' fake metrics, each measure counted.
+class CountingMetrics final : public gfx::TextMetrics {
+public:
+    gfx::SizeF MeasureString(const gfx::Font& font, std::u16string_view text) const override {
+        ++measures;
+        return fake_.MeasureString(font, text);
+    }
+    std::vector<gfx::RectF> CharacterBoxes(const gfx::Font& font,
+                                           std::u16string_view text) const override {
+        ++measures;
+        return fake_.CharacterBoxes(font, text);
+    }
+    gfx::RectF CharacterBox(const gfx::Font& font, std::u16string_view text,
+                            std::size_t index) const override {
+        ++measures;
+        return fake_.CharacterBox(font, text, index);
+    }
+
+    mutable std::int64_t measures = 0;
+
+private:
+    gfx::FakeTextMetrics fake_;
+};
+
+struct Work {
+    std::int64_t measures = 0;
+    std::int64_t moves = 0;
+    friend std::ostream& operator<<(std::ostream& out, const Work& work) {
+        return out << "{measures " << work.measures << ", moves " << work.moves << "}";
+    }
+};
+
+// A window over a generated document of `formulas` formulas, opened as the
+// program opens one, on a client area of 400 x 300, the engine evaluating
+// only when told.
+class LongWindow {
+public:
+    explicit LongWindow(std::int32_t formulas) {
+        const std::string path =
+            std::string(TQ_LONG_DOCUMENTS) + "/long-" + std::to_string(formulas) + ".tqx";
+        opened = document.OpenDocument(Utf8ToUtf16(path));
+        placement.Resize(400, 300);
+        Settle();
+    }
+
+    CCalcEngine& Engine() { return dynamic_cast<CCalcEngine&>(window.GetEngine()); }
+
+    // The engine's queue run dry and its notices handled, as the window's
+    // thread handles them.
+    void Settle() {
+        while (Engine().EvaluateFrontOfQueue()) {
+        }
+        for (const WindowMessage& message : messages.Take())
+            notices.Handle(message);
+    }
+
+    // What the step costs.
+    template <typename Step>
+    Work Count(Step step) {
+        const Work before{metrics.measures, placement.GetMoveCount()};
+        step();
+        return {metrics.measures - before.measures, placement.GetMoveCount() - before.moves};
+    }
+
+    void CaretAtStartOf(std::int32_t index) {
+        CFormulaNode* first = window.GetFormula(index)->GetRoot();
+        while (first->GetRows().GetCount() > 0 && first->GetRows().GetAt(0)->GetCount() > 0)
+            first = first->GetRows().GetAt(0)->GetAt(0);
+        window.GetCaret().PlaceAtNode(first, false, CARET_BEFORE, -1, 0);
+    }
+
+    test::FormulaServices services;
+    CountingMetrics metrics;
+    RecordingMessageTarget messages;
+    FormulaWindowState window{messages.Handle(), metrics, CalcServiceRef::Worker::kNone};
+    FormulaPlacement placement{window};
+    MouseCaret mouse{window, placement};
+    WindowNotices notices{window, placement, mouse};
+    WindowInput input{window, placement};
+    WindowDocument document{window};
+    bool opened = false;
+};
+
+// The same steps in a window of `formulas`: the work of each.
+std::vector<Work> StepsIn(std::int32_t formulas) {
+    LongWindow long_(formulas);
+    EXPECT_TRUE(long_.opened);
+    EXPECT_EQ(long_.window.GetFormulaCount(), formulas);
+    std::vector<Work> work;
+    // Typing into the second formula (an equation on screen) and its results
+    // arriving.
+    long_.CaretAtStartOf(1);
+    work.push_back(long_.Count([&] { long_.input.TypeCharacter(u'7'); }));
+    work.push_back(long_.Count([&] { long_.Settle(); }));
+    // A result of a formula far below the screen arriving, as when the
+    // engine gets to it.
+    const std::int32_t far = long_.window.GetFormula(formulas - 2)->GetKey();
+    long_.Engine().AnnounceFormulas({far});
+    work.push_back(long_.Count([&] { long_.Settle(); }));
+    // Enter at the end of a formula on screen makes a new formula below it.
+    long_.CaretAtStartOf(2);
+    work.push_back(long_.Count([&] {
+        long_.input.RunCommand(WindowCommand::CaretRowEnd);
+        long_.input.RunCommand(WindowCommand::AcceptSuggestion);
+    }));
+    // Typing into the new formula and removing the character.
+    work.push_back(long_.Count([&] {
+        long_.input.TypeCharacter(u'x');
+        long_.input.RunCommand(WindowCommand::DeleteBackward);
+    }));
+    // A page down and back up.
+    work.push_back(long_.Count([&] {
+        long_.input.RunCommand(WindowCommand::PageDown);
+        long_.input.RunCommand(WindowCommand::PageUp);
+    }));
+    return work;
+}
+
+TEST(LongDocumentWorkTest, AKeystrokeOrAResultCostsNoMoreInALongDocument) {
+    const std::vector<Work> small = StepsIn(100);
+    const std::vector<Work> large = StepsIn(2000);
+    const char* steps[] = {"typing",        "its results",  "a result far below",
+                           "a new formula", "typing in it", "a page down and up"};
+    ASSERT_EQ(small.size(), std::size(steps));
+    ASSERT_EQ(large.size(), std::size(steps));
+    for (std::size_t i = 0; i < small.size(); ++i) {
+        // The first screens are the same; only the formulas off it differ.
+        EXPECT_LE(large[i].measures, small[i].measures + 50)
+            << steps[i] << ": " << small[i] << " with 100 formulas, " << large[i] << " with 2000";
+        EXPECT_LE(large[i].moves, small[i].moves + 10)
+            << steps[i] << ": " << small[i] << " with 100 formulas, " << large[i] << " with 2000";
+    }
+}
+
+}  // namespace
+}  // namespace tq
