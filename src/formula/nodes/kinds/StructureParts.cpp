@@ -5,6 +5,7 @@
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
+#include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "platform/gfx/Graphics.h"
 #include "settings/CSettings.h"
 
@@ -158,14 +159,6 @@ bool IsSign(FormulaNodeType type) {
     }
 }
 
-// A word that starts with a letter: before a bracket, a function's call or
-// head, which the engine tells from a product.
-bool IsName(const CFormulaNode& node) {
-    const std::u16string& text = node.GetText();
-    return node.GetType() == NODE_TYPE_EDIT_STRING && !text.empty() &&
-           !(text.front() >= u'0' && text.front() <= u'9') && text.front() != u'.';
-}
-
 }  // namespace
 
 std::u16string RowToText(const NodeRow* row, std::u16string_view separator) {
@@ -182,12 +175,22 @@ std::u16string RowToText(const NodeRow* row, std::u16string_view separator) {
         const CFormulaNode& element = *row->GetAt(j);
         if (j > 0)
             text += separator;
-        const bool joined = separator.empty() && previous && !IsSign(previous->GetType()) &&
-                            !IsSign(element.GetType()) &&
-                            element.GetType() != NODE_TYPE_CLOSE_BRACE &&
-                            !(IsName(*previous) && element.GetType() == NODE_TYPE_OPEN_BRACE);
-        if (joined)
+        const bool operands = separator.empty() && previous && !IsSign(previous->GetType()) &&
+                              !IsSign(element.GetType()) &&
+                              element.GetType() != NODE_TYPE_CLOSE_BRACE;
+        // Only where the text would read otherwise: a fraction's ends, and
+        // two words, which would run together. Other neighbours (2(x+1),
+        // (y!)x) read back as they stand.
+        const bool joined =
+            operands &&
+            (previous->GetType() == NODE_TYPE_DIVISION || element.GetType() == NODE_TYPE_DIVISION ||
+             (IsEditText(previous->GetType()) && IsEditText(element.GetType())));
+        if (joined) {
+            // A word's trailing blank is no part of the maths.
+            while (!text.empty() && text.back() == u' ')
+                text.pop_back();
             text += u"*";
+        }
         const bool grouped = separator.empty() && previous &&
                              element.GetType() == NODE_TYPE_DIVISION &&
                              (joined || previous->GetType() == NODE_TYPE_MULTIPLICATION);
