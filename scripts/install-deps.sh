@@ -10,7 +10,7 @@ PACKAGES="
   libgmp-dev libmpfr-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev libqt6opengl6-dev
   fonts-liberation fonts-dejavu-core fontconfig
-  xvfb xdotool trayer libxcb1-dev
+  xvfb xdotool xclip trayer libxcb1-dev
   units
   libcurl4-openssl-dev libpugixml-dev libboost-dev zlib1g-dev openssl
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl hicolor-icon-theme

@@ -78,20 +78,25 @@ void CNodeSymbols::BuildTable() {
 
 void CNodeSymbols::LoadForms() {
     auto profile = Profile::Application();
-    // A profile that holds forms keeps them, even empty ones; a first run
-    // takes the resource library's.
+    const SeededForms seeded = LoadSeededForms();
+    // A first run takes the resource library's forms. A profile that holds
+    // forms keeps them, even empty ones, but for an entry whose forms are
+    // still those an earlier version seeded: that entry takes today's.
     if (profile->Keys(kInputSection).empty() && profile->Keys(kOutputSection).empty()) {
-        const std::map<std::int32_t, SeededForm> seeded = LoadSeededForms();
         for (NodeSymbol& symbol : symbols_)
-            if (const auto form = seeded.find(symbol.CommandId()); form != seeded.end()) {
+            if (const auto form = seeded.current.find(symbol.CommandId());
+                form != seeded.current.end()) {
                 symbol.SetInputForm(form->second.input);
                 symbol.SetOutputForm(form->second.output);
             }
         return;
     }
     for (NodeSymbol& symbol : symbols_) {
-        symbol.SetInputForm(profile->GetString(kInputSection, symbol.Name()));
-        symbol.SetOutputForm(profile->GetString(kOutputSection, symbol.Name()));
+        const SeededForm forms =
+            seeded.Upgraded(symbol.CommandId(), {profile->GetString(kOutputSection, symbol.Name()),
+                                                 profile->GetString(kInputSection, symbol.Name())});
+        symbol.SetInputForm(forms.input);
+        symbol.SetOutputForm(forms.output);
     }
 }
 

@@ -25,8 +25,19 @@ std::vector<std::u16string_view> Fields(std::u16string_view line) {
 
 }  // namespace
 
-std::map<std::int32_t, SeededForm> ParseSeededForms(std::u16string_view text) {
-    std::map<std::int32_t, SeededForm> table;
+SeededForm SeededForms::Upgraded(std::int32_t commandId, SeededForm stored) const {
+    const auto now = current.find(commandId);
+    if (now == current.end())
+        return stored;
+    const auto [first, last] = earlier.equal_range(commandId);
+    for (auto was = first; was != last; ++was)
+        if (was->second.output == stored.output && was->second.input == stored.input)
+            return now->second;
+    return stored;
+}
+
+SeededForms ParseSeededForms(std::u16string_view text) {
+    SeededForms table;
     while (!text.empty()) {
         const std::size_t end = text.find(u'\n');
         std::u16string_view line = text.substr(0, end);
@@ -35,7 +46,10 @@ std::map<std::int32_t, SeededForm> ParseSeededForms(std::u16string_view text) {
             line.remove_suffix(1);
         if (line.empty() || line.front() == u'#')
             continue;
-        const std::vector<std::u16string_view> fields = Fields(line);
+        std::vector<std::u16string_view> fields = Fields(line);
+        const bool earlier = fields.size() > 1 && fields[0] == u"was";
+        if (earlier)
+            fields.erase(fields.begin());
         std::int64_t id = 0;
         bool number = !fields[0].empty() && fields[0].size() <= 9;
         for (char16_t c : fields[0]) {
@@ -50,12 +64,15 @@ std::map<std::int32_t, SeededForm> ParseSeededForms(std::u16string_view text) {
                 form.input += u"\r\n";
             form.input += fields[i];
         }
-        table.emplace(static_cast<std::int32_t>(id), std::move(form));
+        if (earlier)
+            table.earlier.emplace(static_cast<std::int32_t>(id), std::move(form));
+        else
+            table.current.emplace(static_cast<std::int32_t>(id), std::move(form));
     }
     return table;
 }
 
-std::map<std::int32_t, SeededForm> LoadSeededForms() {
+SeededForms LoadSeededForms() {
     const auto library = ResourceLibrary::Application();
     const auto bytes = library ? library->FindData(kTableName) : std::nullopt;
     if (!bytes)

@@ -295,14 +295,74 @@ TEST_F(CatalogueTest, AFirstRunSeedsTheFormsAndAProfileWithFormsKeepsThem) {
 }
 
 TEST(SeededFormsTest, TheTableGivesOutputAndInputFormsByCommand) {
-    const auto table = ParseSeededForms(
+    const SeededForms table = ParseSeededForms(
         u"# a comment\n34300\t+\t+\n\n34314\tsum(\"1\")\tsum(\"1\")\tSum(\"1\")\r\n"
-        u"x\tnot\tan id\n34300\tagain\t\n34303\t\n");
-    ASSERT_EQ(table.size(), 3u);
-    EXPECT_EQ(table.at(34300).output, u"+") << "the first line of an id counts";
-    EXPECT_EQ(table.at(34314).input, u"sum(\"1\")\r\nSum(\"1\")");
-    EXPECT_EQ(table.at(34303).output, u"");
-    EXPECT_EQ(table.at(34303).input, u"");
+        u"x\tnot\tan id\n34300\tagain\t\n34303\t\n"
+        u"was\t34314\t\tsum(\"1\")\nwas\t34314\tS\tS\nwas\t34300\n");
+    ASSERT_EQ(table.current.size(), 3u);
+    EXPECT_EQ(table.current.at(34300).output, u"+") << "the first line of an id counts";
+    EXPECT_EQ(table.current.at(34314).input, u"sum(\"1\")\r\nSum(\"1\")");
+    EXPECT_EQ(table.current.at(34303).output, u"");
+    EXPECT_EQ(table.current.at(34303).input, u"");
+    EXPECT_EQ(table.earlier.count(34314), 2u) << "every earlier default of an id";
+    EXPECT_EQ(table.earlier.count(34300), 0u) << "a line without forms names none";
+
+    // An entry still holding an earlier default takes today's; one holding
+    // anything else keeps it.
+    const struct {
+        std::int32_t command;
+        SeededForm stored;
+        SeededForm wanted;
+    } cases[] = {
+        {34314, {u"", u"sum(\"1\")"}, {u"sum(\"1\")", u"sum(\"1\")\r\nSum(\"1\")"}},
+        {34314, {u"S", u"S"}, {u"sum(\"1\")", u"sum(\"1\")\r\nSum(\"1\")"}},
+        {34314, {u"S", u"sum(\"1\")"}, {u"S", u"sum(\"1\")"}},
+        {34303, {u"", u""}, {u"", u""}},
+        {34999, {u"", u""}, {u"", u""}},
+    };
+    for (const auto& c : cases) {
+        const SeededForm got = table.Upgraded(c.command, c.stored);
+        EXPECT_EQ(got.output, c.wanted.output) << c.command;
+        EXPECT_EQ(got.input, c.wanted.input) << c.command;
+    }
+}
+
+// A profile written by an earlier version, whose log entry had no forms
+// then, reads today's forms for it; an entry the user changed, and an
+// earlier default that another entry of the profile was edited to, stay.
+TEST_F(CatalogueTest, AProfileSeededEarlierTakesTodaysDefaultsButKeepsEditedForms) {
+    for (const bool logEdited : {false, true}) {
+        SCOPED_TRACE(logEdited ? "log edited" : "log as seeded");
+        {
+            NodeSymbolsRef seeded;
+            // Today's log form out: the profile as the earlier version wrote it.
+            NodeSymbol* log = seeded->FindByKind(NODE_TYPE_LOG);
+            ASSERT_EQ(log->InputForm(), u"log(\"1\",\"2\")");
+            log->SetInputForm(logEdited ? u"lg(\"1\",\"2\")" : u"");
+            seeded->FindByKind(NODE_TYPE_PLUS)->SetInputForm(u"plus(\"1\",\"2\")");
+        }
+        {
+            Profile onDisk(ProfileFile());
+            EXPECT_EQ(onDisk.HasKey(u"NodeSymbolInput", u"log"), logEdited);
+            EXPECT_EQ(onDisk.GetString(u"NodeSymbolInput", u"plus"), u"plus(\"1\",\"2\")");
+        }
+        Profile::SelectApplicationProfile(ProfileFile());
+        {
+            NodeSymbolsRef upgraded;
+            EXPECT_EQ(upgraded->FindByKind(NODE_TYPE_LOG)->InputForm(),
+                      logEdited ? u"lg(\"1\",\"2\")" : u"log(\"1\",\"2\")");
+            EXPECT_EQ(upgraded->FindByKind(NODE_TYPE_PLUS)->InputForm(), u"plus(\"1\",\"2\")");
+            EXPECT_EQ(upgraded->FindByKind(NODE_TYPE_SUM)->OutputForm(),
+                      u"sum(\"1\",\"2\",\"3\",\"4\")");
+        }
+        Profile::SelectApplicationProfile(ProfileFile());
+        Profile onDisk(ProfileFile());
+        EXPECT_EQ(onDisk.GetString(u"NodeSymbolInput", u"log"),
+                  logEdited ? u"lg(\"1\",\"2\")" : u"log(\"1\",\"2\")")
+            << "the upgrade is saved";
+        ASSERT_TRUE(std::filesystem::remove(ProfileFile()));
+        Profile::SelectApplicationProfile(ProfileFile());
+    }
 }
 
 TEST_F(CatalogueTest, PaletteImagesShowOneSymbolPerEntry) {

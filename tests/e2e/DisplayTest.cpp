@@ -1641,5 +1641,148 @@ TEST_F(DisplayTest, AnOversizedDocumentAtStartGivesAMessageAndANewDocument) {
     }
 }
 
+// Where `part` shows within `slack` pixels of a point of the band `along`
+// (left to right); nothing when it shows nowhere there.
+std::optional<QPoint> FindAlong(const QImage& screen, const QImage& part, const QRect& along) {
+    constexpr int kSlack = 3;
+    for (int x = along.left(); x <= along.right(); x += 2 * kSlack + 1)
+        for (int y = along.top(); y <= along.bottom(); y += 2 * kSlack + 1)
+            if (ShowsNear(screen, part, QPoint(x, y), kSlack))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+// A speed typed as a new user types it, its formula copied whole with
+// Ctrl+A Ctrl+C and read from the clipboard by another program (xclip): a
+// product in the engine's own syntax. Pasted into a new document, it shows
+// the same result.
+TEST_F(DisplayTest, ASpeedCopiedAsTextAndPastedIntoANewDocumentShowsTheSameResult) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (package xvfb; `make deps` installs it)";
+    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
+    ASSERT_FALSE(xclip.isEmpty()) << "xclip is missing (`make deps` installs it)";
+
+    // Offscreen, the program's own drawing of the result.
+    Reference speed;
+    {
+        Start();
+        QTest::keyClicks(&Formulas(), "80 km/h=");
+        ASSERT_TRUE(WaitForTheResult());
+        ASSERT_NE(ShownResult().find(u"km"), std::u16string::npos)
+            << QString::fromStdU16String(ShownResult()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(Cut(Formulas(), Window(), speed));
+        Stop();
+    }
+
+    QProcess server;
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-dpi"),
+                  QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const EndsWithTheTest endServer(server);
+    ASSERT_TRUE(server.waitForStarted(static_cast<int>(kStepLimit.count())));
+    QByteArray number;
+    const auto serverDeadline = Clock::now() + kStepLimit;
+    while (!number.contains('\n')) {
+        ASSERT_TRUE(server.waitForReadyRead(Remaining(serverDeadline)))
+            << "Xvfb told no display: " << server.readAllStandardError().toStdString();
+        number += server.readAllStandardOutput();
+    }
+    test::TempDir root;
+    const std::filesystem::path home = root.Path() / "home";
+    QProcessEnvironment environment = FreshProfile(home);
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number.trimmed());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    ScreenSession display(environment, xdotool);
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(home.string()));
+    program.start(QStringLiteral(TQ_TARQUIL), {});
+    const EndsWithTheTest endProgram(program);
+    ASSERT_TRUE(program.waitForStarted(static_cast<int>(kStepLimit.count())));
+    const QString window = display.FindWindow(QStringLiteral("^Tarquil"));
+    ASSERT_FALSE(window.isEmpty()) << "no main window: " << display.Error() << "\n"
+                                   << Output(program);
+    ASSERT_TRUE(display.Focus(window)) << display.Error();
+    const std::optional<QPoint> windowAt = display.WindowAt(window);
+    ASSERT_TRUE(windowAt) << display.Error();
+
+    const QString grabbed = QString::fromStdString((root.Path() / "screen.png").string());
+    QImage screen;
+    const auto shot = [&](const char* name) {
+        if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+            screen.save(QString::fromUtf8(folder) + QStringLiteral("/") + QString::fromUtf8(name));
+    };
+    // The result's line, wide enough for a formula drawn otherwise.
+    const QPoint typedAt = *windowAt + speed.inWindow;
+    const QRect line(QPoint(*windowAt + QPoint(0, speed.inWindow.y() - 10)), QSize(600, 20));
+    const auto showsResult = [&](bool wanted) {
+        return QTest::qWaitFor(
+            [&] {
+                screen = display.Grab(grabbed);
+                return !screen.isNull() &&
+                       FindAlong(screen, speed.pixels, line).has_value() == wanted;
+            },
+            static_cast<int>(2 * kStepLimit.count()));
+    };
+
+    ASSERT_TRUE(display.Type(QStringLiteral("80 km/h="))) << display.Error();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            screen = display.Grab(grabbed);
+            return !screen.isNull() && ShowsNear(screen, speed.pixels, typedAt, 3);
+        },
+        static_cast<int>(2 * kStepLimit.count())))
+        << "the typed speed shows no result\n"
+        << Output(program);
+    shot("copy-typed.png");
+
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+a ctrl+c"))) << display.Error();
+    QString copied;
+    std::string error;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto text = RunTool(
+                xclip,
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")},
+                environment, error);
+            copied = text ? QString::fromUtf8(*text) : QString();
+            return copied.startsWith(QStringLiteral("80"));
+        },
+        static_cast<int>(kStepLimit.count())))
+        << "the clipboard holds no copied formula: [" << copied.toStdString() << "] " << error;
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("80*(km/h) = 80"))) << copied.toStdString();
+
+    // A new document; the typed one is not kept (No on the save prompt, the
+    // window titled as the program that is not the main frame).
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+n"))) << display.Error();
+    QString prompt;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QByteArray found;
+            if (!display.Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--name"), QStringLiteral("^Tarquil$")},
+                                 &found))
+                return false;
+            for (const QByteArray& id : found.split('\n'))
+                if (const QString candidate = QString::fromUtf8(id.trimmed());
+                    !candidate.isEmpty() && candidate != window)
+                    prompt = candidate;
+            return !prompt.isEmpty();
+        },
+        static_cast<int>(kStepLimit.count())))
+        << "Ctrl+N shows no save prompt: " << display.Error();
+    ASSERT_TRUE(display.Focus(prompt) && display.Keys(QStringLiteral("n"))) << display.Error();
+    ASSERT_TRUE(display.Focus(window)) << display.Error();
+    ASSERT_TRUE(showsResult(false)) << "the new document still shows the result";
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+v"))) << display.Error();
+    ASSERT_TRUE(showsResult(true)) << "the pasted formula shows another result\n"
+                                   << Output(program);
+    shot("copy-pasted.png");
+}
+
 }  // namespace
 }  // namespace tq

@@ -522,8 +522,8 @@ TEST_F(ShippedValuesProgramTest, UnitsAndConstantsAsTheUserTypesThem) {
     values.ComplexParams.AutoUse = 0;
     values.RationalParams.AutoUse = 1;
     settings->SetValues(values);
-    // The number and its unit stand side by side, a multiplication between.
-    EXPECT_EQ(Calculate("c*1 s="), u"299792458* m");
+    // The number and its unit stand side by side.
+    EXPECT_EQ(Calculate("c*1 s="), u"299792458 m");
     // 3048/10000 m, reduced.
     const std::u16string foot = Calculate("1 ft=");
     EXPECT_TRUE(foot == u"0.3048 m" || foot == u"381/1250 m") << Narrow(foot);

@@ -12,6 +12,7 @@
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/TextMetrics.h"
 #include "settings/CSettings.h"
@@ -262,8 +263,7 @@ void CFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
     if (!out || ToTextByOutputForm(out))
         return;
     for (const auto& row : rows_)
-        for (std::int32_t j = 0; j < row->GetCount(); ++j)
-            row->GetAt(j)->ToText(out, &j);
+        *out += RowToText(row.get());
 }
 
 bool CFormulaNode::ToTextByOutputForm(std::u16string* out) const {
@@ -274,12 +274,8 @@ bool CFormulaNode::ToTextByOutputForm(std::u16string* out) const {
     if (!entry || entry->OutputForm().empty())
         return false;
     std::vector<std::u16string> rowTexts;
-    for (const auto& row : rows_) {
-        std::u16string text;
-        for (std::int32_t j = 0; j < row->GetCount(); ++j)
-            row->GetAt(j)->ToText(&text, &j);
-        rowTexts.push_back(std::move(text));
-    }
+    for (const auto& row : rows_)
+        rowTexts.push_back(RowToText(row.get()));
     std::vector<std::pair<std::int32_t, std::int32_t>> places;  // position, argument
     for (std::int32_t argument = 0;; ++argument) {
         const std::int32_t position = entry->GetOutputArgumentPos(argument);

@@ -18,6 +18,42 @@
 
 namespace tq {
 
+namespace {
+
+bool IsNumeralCharacter(char16_t c) {
+    return (c >= u'0' && c <= u'9') || c == u'.';
+}
+
+bool StartsName(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c > 0x7F;
+}
+
+// A line without its blanks, but for those between a number and a name
+// ("80 km"): a product to anyone who writes so, they become its sign.
+std::u16string WithoutBlanks(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != u' ') {
+            out += text[at];
+            continue;
+        }
+        std::size_t next = at;
+        while (next < text.size() && text[next] == u' ')
+            ++next;
+        std::size_t word = out.size();
+        while (word > 0 && IsNumeralCharacter(out[word - 1]))
+            --word;
+        const bool numeral = word < out.size() && (word == 0 || !StartsName(out[word - 1]));
+        if (numeral && next < text.size() && StartsName(text[next]))
+            out += u'*';
+        at = next - 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::unique_ptr<CFormulaNode> CreateFormulaNode(FormulaNodeType type) {
     const NodeKind* kind = FindNodeKind(type);
     return kind ? kind->make() : nullptr;
@@ -346,7 +382,7 @@ std::int32_t CFormulaTree::SetFromText(std::u16string_view text) {
     NodeRow* main = root ? root->GetRows().GetAt(0) : nullptr;
     if (!main)
         return err::kBrokenFormula;
-    TextConverter converter(*this, patternGroups_, RemoveSpaces(text), kMaxLineNodes);
+    TextConverter converter(*this, patternGroups_, WithoutBlanks(text), kMaxLineNodes);
     if (!converter.ConvertInto(*main))
         return err::kLineTooLong;
     // Bounded before anything walks the nodes recursively.

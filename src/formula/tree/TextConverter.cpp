@@ -206,11 +206,15 @@ bool TextConverter::Convert(const Job& job) {
     }
     if (!PutWords(job.begin, bracket, sink))
         return false;
+    const std::int32_t close = text_.ClosingBracket(bracket, job.end);
+    if (bracket == job.begin && close == job.end - 1 && IsGroupedFraction(bracket)) {
+        pending_.push_back({bracket + 1, close, sink});
+        return true;
+    }
     std::unique_ptr<CFormulaNode> open = Make(NODE_TYPE_OPEN_BRACE, *Effective(sink));
     if (!open)
         return false;
     Put(sink, std::move(open));
-    const std::int32_t close = text_.ClosingBracket(bracket, job.end);
     if (close >= 0) {
         if (close + 1 < job.end)
             pending_.push_back({close + 1, job.end, sink});
@@ -320,6 +324,31 @@ bool TextConverter::ConvertInfix(const Job& job, const TextPattern& pattern,
     if (termBegin > job.begin)
         pending_.push_back({job.begin, termBegin, job.sink});
     return true;
+}
+
+bool TextConverter::IsGroupedFraction(std::int32_t open) const {
+    // A fraction's bar groups it: its brackets after a product's sign
+    // (a*(b/c)) only keep the engine from regrouping it, and go.
+    const std::u16string& text = text_.Text();
+    if (open == 0 || text[static_cast<std::size_t>(open - 1)] != u'*')
+        return false;
+    const std::int32_t close = text_.ClosingBracket(open, text_.Length());
+    std::int32_t depth = 0;
+    std::int32_t bars = 0;
+    for (std::int32_t at = open + 1; at < close; ++at) {
+        const char16_t c = text[static_cast<std::size_t>(at)];
+        if (IsOpening(c))
+            ++depth;
+        else if (IsClosing(c))
+            --depth;
+        else if (depth == 0 && c == u'/')
+            ++bars;
+        else if (depth == 0 &&
+                 std::u16string_view(u"+-*^,;=:").find(c) != std::u16string_view::npos)
+            return false;
+    }
+    return bars == 1 && text[static_cast<std::size_t>(open + 1)] != u'/' &&
+           text[static_cast<std::size_t>(close - 1)] != u'/';
 }
 
 bool TextConverter::PutWords(std::int32_t begin, std::int32_t end, Sink* sink) {

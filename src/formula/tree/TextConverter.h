@@ -79,6 +79,9 @@ private:
     // An infix form found in the job: converted with only its operands
     // (the text beside them stays beside the node).
     bool ConvertInfix(const Job& job, const TextPattern& pattern, const std::int32_t span[2]);
+    // The bracket opened at `open` holds one fraction and follows a
+    // product's sign.
+    bool IsGroupedFraction(std::int32_t open) const;
     // The words of [begin, end) split at blanks, each an edit text.
     bool PutWords(std::int32_t begin, std::int32_t end, Sink* sink);
 

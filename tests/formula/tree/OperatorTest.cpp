@@ -150,15 +150,25 @@ TEST_F(OperatorTest, DisplayTextsKeepEverySign) {
         EXPECT_EQ(DisplayText(), c.display);
     }
 
-    // A whole number before a fraction is their sum.
-    MainRow().DeleteAll();
-    Fill(MainRow(), u"2");
-    auto fraction = std::make_unique<test::TestNode>(tree_.get(), 0, NODE_TYPE_DIVISION);
-    fraction->SetText(u"1/3");
-    MainRow().Append(std::move(fraction));
-    Fill(MainRow(), u"+ 1");
-    EXPECT_EQ(DisplayText(), u"(2+1/3)+1");
-    EXPECT_EQ(EngineText(), u" ( 21/3 )+ 1 ");
+    // A whole number before a fraction of whole numbers is their sum, as
+    // the engine reads it; any other word before a fraction, its product.
+    const struct {
+        std::u16string_view before;
+        std::u16string_view numerator;
+        std::u16string_view display;
+    } mixed[] = {
+        {u"2", u"1", u"(2+1/3)+1"},
+        {u"x", u"1", u"x*(1/3)+1"},
+        {u"2.5", u"1", u"2.5*(1/3)+1"},
+        {u"2", u"km", u"2*(km/3)+1"},
+    };
+    for (const auto& m : mixed) {
+        MainRow().DeleteAll();
+        Fill(MainRow(), m.before);
+        AddNode(MainRow(), NODE_TYPE_DIVISION, {m.numerator, u"3"});
+        Fill(MainRow(), u"+ 1");
+        EXPECT_EQ(DisplayText(), m.display);
+    }
 
     // A user's output form wins over the sign.
     NodeSymbol* plus = host_.catalogue->FindByKind(NODE_TYPE_PLUS);

@@ -7,9 +7,15 @@
 #include <QTest>
 #include <memory>
 
+#include "engine/ParserString.h"
+#include "formula/ShownResult.h"
+#include "formula/nodes/kinds/CEquationFormulaNodes.h"
+#include "formula/nodes/kinds/StructureParts.h"
 #include "formula/window/CFormulaWnd.h"
 #include "formula/window/ShownWindow.h"
+#include "formula/window/WindowDocument.h"
 #include "formula/window/WindowFixture.h"
+#include "settings/ShippedValues.h"
 
 namespace tq {
 namespace {
@@ -145,6 +151,255 @@ TEST_F(ClipboardWndTest, ACopiedEquationPastedAtAFormulasEndIsNotNestedInIt) {
     EXPECT_EQ(Texts()[0], Texts()[1]);
     QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(state.GetFormulaCount(), 1);
+}
+
+// One step of typing: characters, or a key with its modifiers.
+struct Stroke {
+    const char* text = nullptr;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+Stroke Chars(const char* text) {
+    return {text};
+}
+Stroke Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return {nullptr, key, modifiers};
+}
+
+// A formula typed, or, for a structure whose parts no key reaches, made of
+// texts in its parts and then followed by the typed keys.
+struct RoundTrip {
+    const char* name;
+    std::vector<Stroke> strokes;
+    // The text a copy gives, up to its results.
+    std::u16string_view copied;
+    // False where the text writes out what the engine reads without a sign
+    // (operands side by side are a product, a whole number before a
+    // fraction a mixed number: a sum), which the pasted formula then shows,
+    // or where the typed formula holds brackets that a fraction's bar makes
+    // redundant and the paste leaves out.
+    bool sameEngineText = true;
+    FormulaNodeType made = NODE_TYPE_NONE;
+    std::vector<std::u16string_view> parts = {};
+};
+
+std::string Narrow(std::u16string_view text) {
+    return QString::fromStdU16String(std::u16string(text)).toStdString();
+}
+
+// A window on the screen with the shipped units and constants, holding one
+// formula with the caret at its end.
+class RoundTripWindow {
+public:
+    explicit RoundTripWindow(FormulaNodeType made = NODE_TYPE_NONE,
+                             const std::vector<std::u16string_view>& parts = {}) {
+        document_.NewDocument();
+        FormulaWindowState& state = window.GetState();
+        state.ClearDocument();
+        auto tree = std::make_unique<CFormulaTree>(&state, false);
+        if (made == NODE_TYPE_NONE) {
+            test::FillWithText(*tree, u"");
+        } else {
+            CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+            NodeRow& row = *root->GetRows().GetAt(0);
+            row.DeleteAll();
+            std::unique_ptr<CFormulaNode> node = tree->CreateNode(root, made, 0);
+            node->AddDefaultParts();
+            std::int32_t argument = 0;
+            for (std::u16string_view part : parts) {
+                auto text = tree->CreateNode(node.get(), NODE_TYPE_EDIT_STRING,
+                                             node->GetChildSizeLevel(argument));
+                text->SetText(part);
+                node->InsertIntoRow(argument++, std::move(text));
+            }
+            row.Append(std::move(node));
+        }
+        tree->Relayout(RelayoutReason::Layout);
+        state.AppendFormula(std::move(tree));
+        window.resize(600, 300);
+        window.show();
+        window.ShowDocument();
+        window.setFocus();
+        CFormulaCaret& caret = state.GetCaret();
+        caret.SetCurrentStop(caret.GetStopList(state.GetFormula(0)->GetKey()).GetAt(0));
+        if (made != NODE_TYPE_NONE)
+            QTest::keyClick(&window, Qt::Key_End, Qt::ControlModifier);
+    }
+    void Type(const std::vector<Stroke>& strokes) {
+        for (const Stroke& stroke : strokes) {
+            if (stroke.text)
+                QTest::keyClicks(&window, stroke.text);
+            else
+                QTest::keyClick(&window, stroke.key, stroke.modifiers);
+        }
+    }
+    CEquationFormulaNode* Equation() {
+        const FormulaWindowState& state = window.GetState();
+        return state.GetFormulaCount() == 1
+                   ? dynamic_cast<CEquationFormulaNode*>(
+                         state.GetFormula(0)->FindNodeOfType(NODE_TYPE_EQUATION))
+                   : nullptr;
+    }
+    // What the formula's result shows once the engine has sent it.
+    std::u16string Result() {
+        std::u16string shown;
+        if (!Equation())
+            return u"<no equation>";
+        (void)QTest::qWaitFor(
+            [&] {
+                CEquationFormulaNode* equation = Equation();
+                CNumberTypeFormulaNode* result = equation ? equation->GetResult(0) : nullptr;
+                shown = result ? test::ShownResult(*result) : u"<none>";
+                return result && shown != u"~" && shown != u"...";
+            },
+            60000);
+        return shown;
+    }
+    // The engine's text of the equation's left side, or of the formula.
+    std::u16string EngineText() {
+        const FormulaWindowState& state = window.GetState();
+        if (state.GetFormulaCount() != 1)
+            return u"<not one formula>";
+        CEquationFormulaNode* equation = Equation();
+        ParserString text;
+        RowToParserString(
+            equation ? equation->GetLeftRow() : state.GetFormula(0)->GetRoot()->GetRows().GetAt(0),
+            &text);
+        return text.GetText();
+    }
+    std::u16string Text() {
+        const std::vector<std::u16string> texts = test::FormulaTexts(window.GetState());
+        return texts.size() == 1 ? texts[0] : u"<not one formula>";
+    }
+
+    CFormulaWnd window;
+
+private:
+    WindowDocument document_{window.GetState()};
+};
+
+class ClipboardRoundTripTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QGuiApplication::clipboard()->clear();
+        services_.settings->AutoCalcDelay = 1;
+        RegisterShippedValues(services_.settings->IncludeFiles,
+                              services_.settings->UseIncludeFiles);
+    }
+    test::FormulaServices services_;
+};
+
+// Every kind of structure, copied whole (Ctrl+A, Ctrl+C) and pasted back as
+// the text alone, as from another program: the copied text is the maths in
+// the engine's syntax, and the pasted formula computes the same result, is
+// read by the engine as the original (but for a sign the text writes out)
+// and copies to the same text.
+TEST_F(ClipboardRoundTripTest, CopiedTextPastesBackAsTheSameFormulaWithTheSameResult) {
+    const auto ctrl = Qt::ControlModifier;
+    const auto shift = Qt::ShiftModifier;
+    const Stroke right = Key(Qt::Key_Right);
+    const std::vector<RoundTrip> cases = {
+        {"number and unit", {Chars("80 km/h=")}, u"80*(km/h) = 80. unit(km/h, Travel)", false},
+        {"mixed number", {Chars("2 3/4=")}, u"(2+3/4) = 2.75", false},
+        {"fraction and unit", {Chars("3/4"), right, Chars(" h=")}, u"3/4*h = 45.", false},
+        {"unit with a power",
+         {Chars("9.81 m/s^2"), right, right, Chars("=")},
+         u"9.81*(m/(pow(s, (2)))) = 9.81",
+         false},
+        {"sum and product", {Chars("1+2*3-4=")}, u"1+2*3-4 = 3."},
+        {"product of a fraction", {Chars("2*3/4=")}, u"2*(3/4) = 1.5"},
+        {"fraction of a sum", {Chars("(1+2)/3=")}, u"(1+2)/3 = 1.", false},
+        {"brackets", {Chars("(1+2)*3=")}, u"(1+2)*3 = 9."},
+        {"power", {Chars("2^10"), right, Chars("=")}, u"(pow(2, (10))) = 1.02"},
+        {"square root", {Key(Qt::Key_R, ctrl), Chars("2"), right, Chars("=")}, u"sqrt(2) = 1.41"},
+        {"root of a degree",
+         {Chars("27"), Key(Qt::Key_Left, shift), Key(Qt::Key_Left, shift),
+          Key(Qt::Key_R, ctrl | shift), Chars("3"), right, right, Chars("=")},
+         u"root(27,3) = 3."},
+        {"subscript",
+         {Chars("x"), Key(Qt::Key_L, ctrl), Chars("1"), right, Chars("=")},
+         u"unit(x, 1) = "},
+        {"indexed name",
+         {Chars("x"), Key(Qt::Key_L, ctrl), Chars("12"), right, Chars("=")},
+         u"unit(x, 12) = "},
+        {"log to a base", {Chars("=")}, u"log(2, 8) = 3.", true, NODE_TYPE_LOG, {u"2", u"8"}},
+        {"sum over a range",
+         {Chars("=")},
+         u"sum(i,1,10,i) = 55.",
+         true,
+         NODE_TYPE_SUM,
+         {u"i", u"1", u"10", u"i"}},
+        {"product over a range",
+         {Chars("=")},
+         u"prod(k,1,5,k) = 120.",
+         true,
+         NODE_TYPE_PRODUCT,
+         {u"k", u"1", u"5", u"k"}},
+        {"integral",
+         {Chars("=")},
+         u"(int(x, (0), (1), (x))) = 0.5",
+         true,
+         NODE_TYPE_INTEGRAL,
+         {u"0", u"1", u"x", u"x"}},
+        {"derivative",
+         {Chars("=")},
+         u"(diff(x, (x))) = ",
+         true,
+         NODE_TYPE_DIFFERENCIAL,
+         {u"x", u"x"}},
+        {"factorial", {Chars("5!=")}, u"(fact(5)) = 120."},
+        {"modulus", {Chars("|-3"), right, Chars("=")}, u"(abs(-3)) = 3."},
+        {"definition", {Chars("a:=3")}, u"a:=3"},
+        {"function definition", {Chars("f(x):=x^2")}, u"f(x):=(pow(x, (2)))"},
+    };
+    for (const RoundTrip& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoundTripWindow typed(c.made, c.parts);
+        typed.Type(c.strokes);
+        const std::u16string result = typed.Result();
+        QTest::keyClick(&typed.window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&typed.window, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(copied.startsWith(QString::fromStdU16String(std::u16string(c.copied))))
+            << copied.toStdString();
+        // As another program offers it: text alone.
+        QGuiApplication::clipboard()->setText(copied);
+        RoundTripWindow pasted;
+        QTest::keyClick(&pasted.window, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Narrow(pasted.Result()), Narrow(result));
+        if (c.sameEngineText) {
+            EXPECT_EQ(Narrow(pasted.EngineText()), Narrow(typed.EngineText()));
+        }
+        EXPECT_EQ(Narrow(pasted.Text()), copied.toStdString()) << "copied again";
+    }
+}
+
+// Text as other programs write it, blanks and all: a number before a unit
+// multiplies it, as typed into a formula.
+TEST_F(ClipboardRoundTripTest, TextFromAnotherProgramPastesAsTheFormulaTypedSo) {
+    const struct {
+        const char* pasted;
+        const char* typed;
+    } cases[] = {
+        {"80 km/h =", "80 km/h="},
+        {"5 km/h =", "5 km/h="},
+        {"1.5 h * 4 km/h =", "1.5 h*4 km/h="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        std::u16string typedResult;
+        {
+            RoundTripWindow typed;
+            typed.Type({Chars(c.typed)});
+            typedResult = typed.Result();
+        }
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        RoundTripWindow pasted;
+        QTest::keyClick(&pasted.window, Qt::Key_V, Qt::ControlModifier);
+        const std::u16string result = pasted.Result();
+        EXPECT_EQ(Narrow(result), Narrow(typedResult));
+        EXPECT_NE(result.find(u"km"), std::u16string::npos) << Narrow(result);
+    }
 }
 
 }  // namespace

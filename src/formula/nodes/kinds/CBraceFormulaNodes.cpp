@@ -238,9 +238,7 @@ void CBraceFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
     const bool close = IsClose(this);
     if (!close)
         *out += text_;
-    if (const NodeRow* own = rows_.GetAt(0))
-        for (std::int32_t j = 0; j < own->GetCount(); ++j)
-            own->GetAt(j)->ToText(out, &j);
+    *out += RowToText(rows_.GetAt(0));
     if (close)
         *out += text_;
 }

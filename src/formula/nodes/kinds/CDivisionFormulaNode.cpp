@@ -136,10 +136,12 @@ void CDivisionFormulaNode::ToParserString(ParserString* out, std::int32_t*) cons
 
 namespace {
 
+// A part of one element stands alone: a word, or a structure that writes
+// itself as one call; a fraction in it or several elements are bracketed.
 std::u16string FractionPart(const NodeRow* row) {
     const std::u16string text = RowToText(row);
     const bool single =
-        row && row->GetCount() == 1 && row->GetAt(0)->GetType() == NODE_TYPE_EDIT_STRING;
+        row && row->GetCount() == 1 && row->GetAt(0)->GetType() != NODE_TYPE_DIVISION;
     return single ? text : u"(" + text + u")";
 }
 

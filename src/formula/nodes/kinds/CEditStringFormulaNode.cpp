@@ -20,6 +20,19 @@ namespace tq {
 
 namespace {
 
+// Digits alone: what the engine takes for a whole number written out.
+bool IsWholeNumeral(std::u16string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The text of a row that holds one editable word; empty otherwise.
+std::u16string_view SoleWord(const NodeRow* row) {
+    if (!row || row->GetCount() != 1 || row->GetAt(0)->GetType() != NODE_TYPE_EDIT_STRING)
+        return {};
+    return row->GetAt(0)->GetText();
+}
+
 NodeRect ToNodeRect(const gfx::RectF& box) {
     const gfx::Rect r = gfx::RoundOut(box);
     return {r.x, r.y, r.Right(), r.Bottom()};
@@ -511,7 +524,12 @@ void CEditStringFormulaNode::ToText(std::u16string* out, std::int32_t* index) co
     if (row)
         at = index && row->GetAt(*index) == this ? *index : row->IndexOf(this);
     const CFormulaNode* next = row ? row->GetAt(at + 1) : nullptr;
-    if (next && next->GetType() == NODE_TYPE_DIVISION) {
+    // A mixed number to the engine (whole numbers written out, the
+    // fraction's too) is a sum to anyone else; any other word before a
+    // fraction multiplies it, which the row writes.
+    if (next && next->GetType() == NODE_TYPE_DIVISION && IsWholeNumeral(text_) &&
+        IsWholeNumeral(SoleWord(next->GetRows().GetAt(0))) &&
+        IsWholeNumeral(SoleWord(next->GetRows().GetAt(1)))) {
         std::u16string fraction;
         std::int32_t following = at + 1;
         next->ToText(&fraction, &following);
@@ -521,8 +539,6 @@ void CEditStringFormulaNode::ToText(std::u16string* out, std::int32_t* index) co
         return;
     }
     *out += text_;
-    if (next && IsEditText(next->GetType()))
-        *out += u"*";
 }
 
 void CEditStringFormulaNode::SetTextFromChar(char16_t character) {
