@@ -129,6 +129,25 @@ private:
     QProcess& process_;
 };
 
+// Starts Xvfb at `screen` (96 dpi, no TCP) on a display number it chooses,
+// which it writes to its standard output once it accepts clients: `number`.
+void StartServer(QProcess& server, QSize screen, QByteArray& number) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (package xvfb; `make deps` installs it)";
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                        QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+    ASSERT_TRUE(server.waitForStarted(static_cast<int>(kStepLimit.count())));
+    const auto deadline = Clock::now() + kStepLimit;
+    while (!number.contains('\n')) {
+        ASSERT_TRUE(server.waitForReadyRead(Remaining(deadline)))
+            << "Xvfb told no display: " << server.readAllStandardError().toStdString();
+        number += server.readAllStandardOutput();
+    }
+}
+
 // Whether `screen` holds the pixels of `expected` with its top left within
 // `slack` pixels of `at`: each channel within a tolerance, all but one pixel
 // in fifty.
@@ -472,10 +491,8 @@ protected:
 };
 
 TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSingleWindow) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (package xvfb; `make deps` installs it)";
     ASSERT_FALSE(trayer.isEmpty()) << "trayer is missing (`make deps` installs it)";
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
     ASSERT_TRUE(QFileInfo(QStringLiteral(TQ_TARQUIL)).isExecutable()) << TQ_TARQUIL;
@@ -493,19 +510,9 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     // A server on a display number it chooses, which it writes to its
     // standard output once it accepts clients.
     QProcess server;
-    server.start(xvfb,
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-dpi"),
-                  QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     const EndsWithTheTest endServer(server);
-    ASSERT_TRUE(server.waitForStarted(static_cast<int>(kStepLimit.count())));
     QByteArray number;
-    const auto serverDeadline = Clock::now() + kStepLimit;
-    while (!number.contains('\n')) {
-        ASSERT_TRUE(server.waitForReadyRead(Remaining(serverDeadline)))
-            << "Xvfb told no display: " << server.readAllStandardError().toStdString();
-        number += server.readAllStandardOutput();
-    }
+    ASSERT_NO_FATAL_FAILURE(StartServer(server, QSize(800, 600), number));
 
     for (const char* folder : {"config", "data", "state", "runtime"})
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString((home.Path() / folder).string())));
@@ -1002,9 +1009,7 @@ std::optional<QPoint> FindExactly(const QImage& screen, const QImage& part, cons
 }
 
 TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelForPixel) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (package xvfb; `make deps` installs it)";
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
 
     test::TempDir root;
@@ -1062,19 +1067,9 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
     }
 
     QProcess server;
-    server.start(xvfb,
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-dpi"),
-                  QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     const EndsWithTheTest endServer(server);
-    ASSERT_TRUE(server.waitForStarted(static_cast<int>(kStepLimit.count())));
     QByteArray number;
-    const auto serverDeadline = Clock::now() + kStepLimit;
-    while (!number.contains('\n')) {
-        ASSERT_TRUE(server.waitForReadyRead(Remaining(serverDeadline)))
-            << "Xvfb told no display: " << server.readAllStandardError().toStdString();
-        number += server.readAllStandardOutput();
-    }
+    ASSERT_NO_FATAL_FAILURE(StartServer(server, QSize(800, 600), number));
 
     // A fresh profile: empty XDG folders, no Tarquil.ini.
     QProcessEnvironment environment = FreshProfile(home);
@@ -1290,9 +1285,7 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
 // wholly on the screen, its menu bar and toolbar there, as the screen's
 // grab shows: neither that rectangle nor the default one fits as it is.
 TEST_F(DisplayTest, AtScaleTwoAnOversizedStoredRectangleFitsTheScreen) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (package xvfb; `make deps` installs it)";
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
     ASSERT_TRUE(QFileInfo(QStringLiteral(TQ_TARQUIL)).isExecutable()) << TQ_TARQUIL;
 
@@ -1300,20 +1293,9 @@ TEST_F(DisplayTest, AtScaleTwoAnOversizedStoredRectangleFitsTheScreen) {
     // rectangle's 550.
     const QSize screenSize(1280, 1000);
     QProcess server;
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height()),
-                        QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
     const EndsWithTheTest endServer(server);
-    ASSERT_TRUE(server.waitForStarted(static_cast<int>(kStepLimit.count())));
     QByteArray number;
-    const auto serverDeadline = Clock::now() + kStepLimit;
-    while (!number.contains('\n')) {
-        ASSERT_TRUE(server.waitForReadyRead(Remaining(serverDeadline)))
-            << "Xvfb told no display: " << server.readAllStandardError().toStdString();
-        number += server.readAllStandardOutput();
-    }
+    ASSERT_NO_FATAL_FAILURE(StartServer(server, screenSize, number));
 
     test::TempDir root;
     const std::filesystem::path home = root.Path() / "home";
@@ -1409,22 +1391,10 @@ protected:
     }
 
     void StartOnDisplay() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (`make deps` installs it)";
         ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
-        server_.start(xvfb,
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-dpi"),
-                       QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        ASSERT_TRUE(server_.waitForStarted(static_cast<int>(kStepLimit.count())));
         QByteArray number;
-        const auto deadline = Clock::now() + kStepLimit;
-        while (!number.contains('\n')) {
-            ASSERT_TRUE(server_.waitForReadyRead(Remaining(deadline)))
-                << "Xvfb told no display: " << server_.readAllStandardError().toStdString();
-            number += server_.readAllStandardOutput();
-        }
+        ASSERT_NO_FATAL_FAILURE(StartServer(server_, QSize(800, 600), number));
         QProcessEnvironment environment = FreshProfile(home_.Path() / "profile");
         environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number.trimmed());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -1536,25 +1506,13 @@ long PeakKilobytes(qint64 pid) {
 // last document of the profile: the program refuses it before reading it,
 // says so at once and goes on with a new document, small and whole.
 TEST_F(DisplayTest, AnOversizedDocumentAtStartGivesAMessageAndANewDocument) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (package xvfb; `make deps` installs it)";
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
 
     QProcess server;
-    server.start(xvfb,
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp")});
     const EndsWithTheTest endServer(server);
-    ASSERT_TRUE(server.waitForStarted(static_cast<int>(kStepLimit.count())));
     QByteArray number;
-    const auto serverDeadline = Clock::now() + kStepLimit;
-    while (!number.contains('\n')) {
-        ASSERT_TRUE(server.waitForReadyRead(Remaining(serverDeadline)))
-            << "Xvfb told no display: " << server.readAllStandardError().toStdString();
-        number += server.readAllStandardOutput();
-    }
+    ASSERT_NO_FATAL_FAILURE(StartServer(server, QSize(800, 600), number));
 
     // What the program may take at most: reading the file would take
     // gigabytes. AddressSanitizer's shadow memory and quarantine add their
@@ -1657,10 +1615,8 @@ std::optional<QPoint> FindAlong(const QImage& screen, const QImage& part, const 
 // product in the engine's own syntax. Pasted into a new document, it shows
 // the same result.
 TEST_F(DisplayTest, ASpeedCopiedAsTextAndPastedIntoANewDocumentShowsTheSameResult) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
-    ASSERT_FALSE(xvfb.isEmpty()) << "Xvfb is missing (package xvfb; `make deps` installs it)";
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
     ASSERT_FALSE(xclip.isEmpty()) << "xclip is missing (`make deps` installs it)";
 
@@ -1677,19 +1633,9 @@ TEST_F(DisplayTest, ASpeedCopiedAsTextAndPastedIntoANewDocumentShowsTheSameResul
     }
 
     QProcess server;
-    server.start(xvfb,
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-dpi"),
-                  QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     const EndsWithTheTest endServer(server);
-    ASSERT_TRUE(server.waitForStarted(static_cast<int>(kStepLimit.count())));
     QByteArray number;
-    const auto serverDeadline = Clock::now() + kStepLimit;
-    while (!number.contains('\n')) {
-        ASSERT_TRUE(server.waitForReadyRead(Remaining(serverDeadline)))
-            << "Xvfb told no display: " << server.readAllStandardError().toStdString();
-        number += server.readAllStandardOutput();
-    }
+    ASSERT_NO_FATAL_FAILURE(StartServer(server, QSize(800, 600), number));
     test::TempDir root;
     const std::filesystem::path home = root.Path() / "home";
     QProcessEnvironment environment = FreshProfile(home);

@@ -193,8 +193,8 @@ TEST_F(ProgramTest, TypingAfterTheResultGoesOnWithTheLeftSide) {
         Type("/7");
         ASSERT_NE(Equation(), nullptr);
         ASSERT_TRUE(WaitForTheResult());
-        // 7·6/7 is 6.
-        EXPECT_EQ(Text(), u"7*6/7 = 6.");
+        // The 6 became the fraction's numerator: 7·(6/7) is 6.
+        EXPECT_EQ(Text(), u"7*(6/7) = 6.");
         Stop();
     }
 }
