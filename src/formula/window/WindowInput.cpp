@@ -29,10 +29,25 @@ void ContinueLeftSide(CFormulaCaret& caret) {
     if (!equation || stop->GetKind() != CARET_AFTER || equation->GetType() != NODE_TYPE_EQUATION ||
         caret.GetSelectedCount() != 0 || caret.GetFormulaSelectionCount() != 0)
         return;
+    // Only the formula's own equation, at its end: one nested in brackets or
+    // in a definition is a part of a larger formula, and a definition's left
+    // side is no calculation to go on with (its inner results would never be
+    // asked for).
+    const CFormulaNode* parent = equation->GetParent();
+    if (!parent || parent->GetType() != NODE_TYPE_ROOT)
+        return;
+    const NodeRow* outer = parent->GetRows().GetAt(0);
+    if (!outer || outer->GetCount() == 0 || outer->GetAt(outer->GetCount() - 1) != equation)
+        return;
     const NodeRow* left = equation->GetRows().GetAt(0);
     CFormulaNode* last = left && left->GetCount() > 0 ? left->GetAt(left->GetCount() - 1) : nullptr;
     if (!last)
         return;
+    for (std::int32_t i = 0; i < left->GetCount(); ++i) {
+        const FormulaNodeType type = left->GetAt(i)->GetType();
+        if (type == NODE_TYPE_ASSIGNMENT || type == NODE_TYPE_MEASURE || type == NODE_TYPE_EQUATION)
+            return;
+    }
     if (last->GetType() == NODE_TYPE_EDIT_STRING && !last->IsEmptyPlaceholder())
         caret.PlaceAtNode(last, false, CARET_IN_TEXT, last->GetTextLength(), 0);
     else
