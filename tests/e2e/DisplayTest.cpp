@@ -148,6 +148,16 @@ void StartServer(QProcess& server, QSize screen, QByteArray& number) {
     }
 }
 
+// Starts the program in `folder` with `environment`; the caller's
+// EndsWithTheTest ends it.
+void StartProgram(QProcess& program, const QProcessEnvironment& environment,
+                  const std::filesystem::path& folder, const QStringList& arguments = {}) {
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(folder.string()));
+    program.start(QStringLiteral(TQ_TARQUIL), arguments);
+    ASSERT_TRUE(program.waitForStarted(static_cast<int>(kStepLimit.count())));
+}
+
 // Whether `screen` holds the pixels of `expected` with its top left within
 // `slack` pixels of `at`: each channel within a tolerance, all but one pixel
 // in fifty.
@@ -551,11 +561,9 @@ TEST_F(DisplayTest, TheResultIsDrawnAfterTypingSavingOpeningAndPastingIntoTheSin
     ASSERT_FALSE(panel.isEmpty()) << "trayer shows no panel: " << display.Error();
 
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(QString::fromStdString(home.Path().string()));
-    program.start(QStringLiteral(TQ_TARQUIL), {QString::fromStdString(document.string())});
     const EndsWithTheTest endProgram(program);
-    ASSERT_TRUE(program.waitForStarted(static_cast<int>(kStepLimit.count())));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(program, environment, home.Path(),
+                                         {QString::fromStdString(document.string())}));
 
     const QString window = display.FindWindow(QStringLiteral("^Tarquil - doc\\.tqx$"));
     ASSERT_FALSE(window.isEmpty())
@@ -1317,11 +1325,8 @@ TEST_F(DisplayTest, AtScaleTwoAnOversizedStoredRectangleFitsTheScreen) {
     ScreenSession display(environment, xdotool);
 
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(QString::fromStdString(home.string()));
-    program.start(QStringLiteral(TQ_TARQUIL), {});
     const EndsWithTheTest endProgram(program);
-    ASSERT_TRUE(program.waitForStarted(static_cast<int>(kStepLimit.count())));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(program, environment, home));
     const QString window = display.FindWindow(QStringLiteral("^Tarquil"));
     ASSERT_FALSE(window.isEmpty()) << "no main window: " << display.Error() << "\n"
                                    << Output(program);
@@ -1553,12 +1558,9 @@ TEST_F(DisplayTest, AnOversizedDocumentAtStartGivesAMessageAndANewDocument) {
         ScreenSession display(environment, xdotool);
 
         QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(QString::fromStdString(home.Path().string()));
-        const auto started = Clock::now();
-        program.start(QStringLiteral(TQ_TARQUIL), arguments);
         const EndsWithTheTest endProgram(program);
-        ASSERT_TRUE(program.waitForStarted(static_cast<int>(kStepLimit.count())));
+        const auto started = Clock::now();
+        ASSERT_NO_FATAL_FAILURE(StartProgram(program, environment, home.Path(), arguments));
 
         // The message comes before the frame shows, titled with the
         // program's name alone.
@@ -1644,11 +1646,8 @@ TEST_F(DisplayTest, ASpeedCopiedAsTextAndPastedIntoANewDocumentShowsTheSameResul
     ScreenSession display(environment, xdotool);
 
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(QString::fromStdString(home.string()));
-    program.start(QStringLiteral(TQ_TARQUIL), {});
     const EndsWithTheTest endProgram(program);
-    ASSERT_TRUE(program.waitForStarted(static_cast<int>(kStepLimit.count())));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(program, environment, home));
     const QString window = display.FindWindow(QStringLiteral("^Tarquil"));
     ASSERT_FALSE(window.isEmpty()) << "no main window: " << display.Error() << "\n"
                                    << Output(program);
