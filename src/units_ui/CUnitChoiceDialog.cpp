@@ -10,6 +10,7 @@
 #include "formula/window/WindowCompanions.h"
 #include "platform/WaitCursor.h"
 #include "resources/CStringTable.h"
+#include "units_ui/CUnitsListBox.h"
 
 namespace tq {
 
@@ -130,7 +131,7 @@ std::unique_ptr<CFormulaTree> CUnitChoiceDialog::BuildUnitTree(std::int32_t inde
     if (index < 0 || static_cast<std::size_t>(index) >= rows.size())
         return nullptr;
     return BuildMeasureTree(window_, rows[static_cast<std::size_t>(index)].measure, 1, 1,
-                            std::nullopt);
+                            std::nullopt, UnitRowFace(units_ ? units_->font() : font(), 1));
 }
 
 void CUnitChoiceDialog::accept() {

@@ -18,6 +18,7 @@
 #include "platform/gfx/QtBackend.h"
 #include "resources/CStringTable.h"
 #include "settings/CSettings.h"
+#include "units_ui/CUnitsListBox.h"
 
 namespace tq {
 
@@ -139,7 +140,9 @@ std::unique_ptr<CFormulaTree> CUnitConversionDialogBar::BuildUnitTree(std::int32
     const CoeffMeasure<Real>* unit = model_.GetUnit(*category, index);
     if (!unit)
         return nullptr;
-    return BuildMeasureTree(window_.GetState(), unit->measure, 1, 1, std::nullopt);
+    const CUnitsComboBox* box = ctrlId == Id(Control::FromUnit) ? fromUnit_ : toUnit_;
+    return BuildMeasureTree(window_.GetState(), unit->measure, 1, 1, std::nullopt,
+                            UnitRowFace(box ? box->font() : font(), 1));
 }
 
 void CUnitConversionDialogBar::OnQuantityChanged() {

@@ -1,6 +1,7 @@
 #include "units_ui/CUnitsListBox.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -160,6 +161,12 @@ void CUnitsListBox::MakeCheckMark() {
         std::copy(line, line + checkWidth_,
                   checkMark_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * checkWidth_);
     }
+}
+
+NodeFontStore::Face UnitRowFace(const QFont& font, std::int32_t sizeLevel) {
+    // A font set in pixels has no point size of its own.
+    const int points = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    return {font.family().toStdU16String(), points, sizeLevel};
 }
 
 }  // namespace tq

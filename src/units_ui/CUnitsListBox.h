@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <cstdint>
 
+#include "formula/nodes/NodeFont.h"
 #include "platform/ArgbImage.h"
 #include "units_ui/UnitRowPainting.h"
 
@@ -51,5 +52,10 @@ private:
     std::int32_t checkWidth_ = 0;
     std::int32_t checkHeight_ = 0;
 };
+
+// The face a unit row's tree is drawn in, in the list or the units combo
+// box: the widget's own font, its size at the tree's size level, rather
+// than the formula font of the settings.
+NodeFontStore::Face UnitRowFace(const QFont& font, std::int32_t sizeLevel);
 
 }  // namespace tq

@@ -186,6 +186,43 @@ TEST_F(UnitChoiceDialogTest, APlainResultPreselectsTheDefaultCategory) {
     EXPECT_GE(test::SmallestInset(dialog), test::StyleMargin(dialog));
 }
 
+TEST_F(UnitChoiceDialogTest, RowsAreDrawnInTheListsFontNotTheFormulaFont) {
+    CFormulaTree& tree = Shown(u"20 * m/s");
+    SetUnit(tree, u"C", Measure({{u"km", 1}, {u"h", -1}}));
+    std::u16string formulaFace;
+    {
+        SettingsRef settings;
+        formulaFace = settings->GetValues().Format.FontName;
+    }
+    driven_->drive = [&](CUnitChoiceDialog& d) {
+        const QFont font = d.Units().font();
+        const std::u16string face = font.family().toStdU16String();
+        ASSERT_NE(face, formulaFace) << "the fixture cannot tell the fonts apart";
+        // Painting the rows measures and draws their trees.
+        d.Units().grab();
+        ASSERT_GE(d.Units().count(), 3);
+        for (int row = 0; row < d.Units().count(); ++row) {
+            CFormulaTree* unitTree = d.Trees().Get(row);
+            if (!unitTree)
+                continue;
+            for (const auto& [level, node] : TreeFonts(*unitTree)) {
+                EXPECT_EQ(QString::fromStdU16String(node.face).toStdString(),
+                          font.family().toStdString())
+                    << "row " << row;
+                if (level == 1) {
+                    EXPECT_EQ(node.points, font.pointSize()) << "row " << row;
+                }
+            }
+        }
+        QTest::mouseClick(&d.CancelButton(), Qt::LeftButton);
+    };
+    ChangeUnit(tree);
+    // The document's formulas keep the formula font.
+    for (const auto& [level, node] : TreeFonts(tree))
+        EXPECT_EQ(QString::fromStdU16String(node.face).toStdString(),
+                  QString::fromStdU16String(formulaFace).toStdString());
+}
+
 TEST_F(UnitChoiceDialogTest, TheCurrentUnitIsCheckedInWhateverOrderItsUnitsAreStored) {
     const CompoundNumberMeasure orders[] = {Measure({{u"km", 1}, {u"h", -1}}), [] {
                                                 CompoundNumberMeasure m(u"km", 1);

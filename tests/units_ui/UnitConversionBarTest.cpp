@@ -264,6 +264,35 @@ TEST_F(UnitConversionBarTest, OneCategoryIsChosenAtOnceOnTheFromSideOnly) {
     EXPECT_FALSE(TheBar().GetToUnit());
 }
 
+TEST_F(UnitConversionBarTest, UnitRowsAreDrawnInTheBoxesFontNotTheFormulaFont) {
+    std::u16string formulaFace;
+    {
+        SettingsRef settings;
+        formulaFace = settings->GetValues().Format.FontName;
+    }
+    Choose(TheBar().QuantityBox(), Str(450));
+    ChooseFrom(Str(383), Units({{u"ha", 1}}));
+    Choose(TheBar().ToCategoryBox(), Str(383));
+    for (CUnitsComboBox* box : {&TheBar().FromUnitBox(), &TheBar().ToUnitBox()}) {
+        const std::u16string face = box->font().family().toStdU16String();
+        ASSERT_NE(face, formulaFace) << "the test cannot tell the fonts apart";
+        ASSERT_GE(box->GetCount(), 2);
+        bool raised = false;
+        for (int row = 0; row < box->GetCount(); ++row) {
+            CFormulaTree* tree = box->TreeOf(row);
+            ASSERT_TRUE(tree);
+            for (const auto& [level, node] : TreeFonts(*tree)) {
+                EXPECT_EQ(Narrow(node.face), Narrow(face)) << "row " << row;
+                if (level == 1) {
+                    EXPECT_EQ(node.points, box->font().pointSize()) << "row " << row;
+                }
+                raised = raised || level == 2;
+            }
+        }
+        EXPECT_TRUE(raised) << "squared units have their power a size smaller";
+    }
+}
+
 TEST_F(UnitConversionBarTest, KilometreToMileInsertsOneConversion) {
     Shoot("unit-bar-closed");
     Choose(TheBar().QuantityBox(), Str(447));

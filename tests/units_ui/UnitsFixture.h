@@ -8,7 +8,11 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "formula/nodes/NodeRow.h"
+#include "formula/tree/CFormulaTree.h"
 #include "formula/window/ResultMenuFixture.h"
 #include "numbers/Real.h"
 #include "units_ui/PoweredForms.h"
@@ -71,6 +75,21 @@ std::string Describe(const std::vector<PoweredForm<Number>>& forms) {
         text += ')';
     }
     return text;
+}
+
+// Each node's font of the tree, with the node's size level.
+inline void CollectFonts(CFormulaNode& node,
+                         std::vector<std::pair<std::int32_t, gfx::Font>>& fonts) {
+    fonts.emplace_back(node.GetSizeLevel(), node.GetGfxFont());
+    for (std::int32_t r = 0; r < node.GetRows().GetCount(); ++r)
+        for (std::int32_t i = 0; i < node.GetRows().GetAt(r)->GetCount(); ++i)
+            CollectFonts(*node.GetRows().GetAt(r)->GetAt(i), fonts);
+}
+inline std::vector<std::pair<std::int32_t, gfx::Font>> TreeFonts(CFormulaTree& tree) {
+    std::vector<std::pair<std::int32_t, gfx::Font>> fonts;
+    if (CFormulaNode* root = tree.GetRoot())
+        CollectFonts(*root, fonts);
+    return fonts;
 }
 
 class UnitsFixture : public ResultMenuFixture {

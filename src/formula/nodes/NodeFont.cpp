@@ -78,6 +78,20 @@ const std::shared_ptr<const NodeFont>& NodeFontStore::Get(const CSettings& setti
                                                           ColorRef* textColor,
                                                           ColorRef* nodeColor) {
     settings.GetNodeFont(read_, *textColor, *nodeColor, sizeLevel);
+    if (face_) {
+        std::int32_t base = read_.pointSize;
+        if (face_->sizeLevel != sizeLevel) {
+            ColorRef text = *textColor;
+            ColorRef node = *nodeColor;
+            settings.GetNodeFont(base_, text, node, face_->sizeLevel);
+            base = base_.pointSize;
+        }
+        const std::int64_t scaled =
+            base > 0 ? (std::int64_t{read_.pointSize} * face_->pointSize + base / 2) / base
+                     : face_->pointSize;
+        read_.pointSize = static_cast<std::int32_t>(std::max<std::int64_t>(1, scaled));
+        read_.SetFace(face_->face);
+    }
     // The settings' levels: 0, 1 and every other.
     const std::size_t slot = sizeLevel == 0 ? 0 : sizeLevel == 1 ? 1 : 2;
     std::shared_ptr<const NodeFont>& kept = fonts_[slot];

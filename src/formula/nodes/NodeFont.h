@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/ColorRef.h"
@@ -56,6 +57,16 @@ private:
 
 class NodeFontStore {
 public:
+    // A face of the interface in place of the formula font's: its size is
+    // the one of `sizeLevel`, the other levels keep the settings' ratios to it.
+    struct Face {
+        std::u16string face;
+        std::int32_t pointSize = 0;
+        std::int32_t sizeLevel = 0;
+    };
+    // For fonts given from now on; the formula's nodes already made keep theirs.
+    void SetFace(std::optional<Face> face) { face_ = std::move(face); }
+
     // The settings' font of the level, the one given before while the
     // settings describe it alike; the colours as the settings give them.
     const std::shared_ptr<const NodeFont>& Get(const CSettings& settings, std::int32_t sizeLevel,
@@ -66,6 +77,8 @@ private:
     // The settings' description read into one place, so that comparing
     // makes no copy of the face's name.
     FontDescription read_;
+    std::optional<Face> face_;
+    FontDescription base_;
 };
 
 }  // namespace tq

@@ -62,8 +62,11 @@ std::unique_ptr<CFormulaNode> BuildUnitFactorNode(CFormulaTree& tree, const Numb
 std::unique_ptr<CFormulaTree> BuildMeasureTree(FormulaHost& window,
                                                const CompoundNumberMeasure& measure,
                                                std::int32_t sizeLevel, std::int32_t power,
-                                               std::optional<std::u16string_view> subscript) {
+                                               std::optional<std::u16string_view> subscript,
+                                               std::optional<NodeFontStore::Face> face) {
     auto tree = std::make_unique<CFormulaTree>(&window, 0);
+    if (face)
+        tree->GetFontStore()->SetFace(std::move(face));
     CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
     std::vector<NumberMeasure> upper;
     std::vector<NumberMeasure> lower;

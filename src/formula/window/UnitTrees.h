@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "formula/nodes/NodeFont.h"
 #include "numbers/NumberMeasure.h"
 
 namespace tq {
@@ -18,11 +19,14 @@ class CFormulaTree;
 class FormulaHost;
 
 // The measure raised to `power` at that size level, each unit with the
-// subscript when one is given; laid out once, without calculating.
+// subscript when one is given; laid out once, without calculating. With a
+// face, drawn in it rather than in the window's formula font (a list of
+// the interface shows its units in the list's own font).
 std::unique_ptr<CFormulaTree> BuildMeasureTree(FormulaHost& window,
                                                const CompoundNumberMeasure& measure,
                                                std::int32_t sizeLevel, std::int32_t power,
-                                               std::optional<std::u16string_view> subscript);
+                                               std::optional<std::u16string_view> subscript,
+                                               std::optional<NodeFontStore::Face> face = {});
 
 // One unit at the parent's size level: its name, with the subscript when
 // given, raised to its power unless that is 1; a negative power reads as a
