@@ -6,7 +6,11 @@ JOBS ?= $(shell nproc)
 # Where `make install` puts the program; DESTDIR stages it elsewhere.
 PREFIX ?= /usr/local
 
-CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARQUIL_SANITIZE=$(SANITIZE)
+# COMPILER picks another C++ compiler for a new build folder (CI builds its
+# sanitizer tests with clang++, which compiles them in half gcc's time).
+COMPILER ?=
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARQUIL_SANITIZE=$(SANITIZE) \
+	$(if $(COMPILER),-DCMAKE_CXX_COMPILER=$(COMPILER))
 # Seconds each fuzz target runs in `make fuzz`: eighteen targets, two at a
 # time on a two-core machine, keep the stage (with CI's extra minute for the
 # formula and document targets) near five minutes.
