@@ -15,7 +15,7 @@
 #include <map>
 
 #include "bars/BarFolders.h"
-#include "controls/CAboutDilaog.h"
+#include "controls/CAboutDialog.h"
 #include "controls/CommandWidgets.h"
 #include "controls/DialogTemplate.h"
 #include "controls/ResourceImages.h"
@@ -568,7 +568,7 @@ void CMainFrame::CmdHelp(std::int32_t) {
 }
 
 void CMainFrame::CmdAbout(std::int32_t) {
-    CAboutDilaog about(this);
+    CAboutDialog about(this);
     about.exec();
 }
 
