@@ -272,7 +272,7 @@ void CMainFrame::OnInsertUnitConversion(const UnitConversion& conversion) {
 }
 
 void CMainFrame::BuildKeys() {
-    const AcceleratorTable keys = AcceleratorTable::Load(kFrameResource);
+    const AcceleratorTable keys = AcceleratorTable::Load(KeyTable::kMainFrame);
     for (const auto& [combined, command] : keys.KeyCommands()) {
         // The frame owns the action; its keys act wherever the focus is in it.
         auto* action = new QAction(this);
@@ -306,13 +306,14 @@ void CMainFrame::BuildMenuBar() {
                 keys[command] = QKeySequence(QString::fromStdU16String(line.keys))
                                     .toString(QKeySequence::NativeText);
     };
-    note(AcceleratorTable::Load(kFrameResource), [](std::int32_t command) { return command; });
+    note(AcceleratorTable::Load(KeyTable::kMainFrame),
+         [](std::int32_t command) { return command; });
     std::map<std::int32_t, std::int32_t> frameCommandOf;
     for (const QAction* action : menuBar()->findChildren<QAction*>())
         if (const FrameCommandRow* row = FindFrameCommand(CommandOf(*action));
             row && row->windowCommand)
             frameCommandOf[row->windowCommand] = CommandOf(*action);
-    note(AcceleratorTable::Load(kFormulaKeys), [&](std::int32_t command) {
+    note(AcceleratorTable::Load(KeyTable::kFormula), [&](std::int32_t command) {
         const auto found = frameCommandOf.find(command);
         return found == frameCommandOf.end() ? 0 : found->second;
     });

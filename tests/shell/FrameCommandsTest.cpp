@@ -606,7 +606,7 @@ TEST_F(FrameCommandsTest, HelpHandsTheOpenerThePagesPath) {
     EXPECT_EQ(opened.size(), 2u);
     QTest::keyClick(&Formulas(), Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(settingsRuns, 1);
-    const AcceleratorTable keys = AcceleratorTable::Load(CMainFrame::kFrameResource);
+    const AcceleratorTable keys = AcceleratorTable::Load(KeyTable::kMainFrame);
     std::set<std::int32_t> commands;
     for (const auto& [combined, command] : keys.KeyCommands())
         commands.insert(command);
@@ -667,7 +667,7 @@ TEST_F(FrameCommandsTest, TheMenuBarOffersEveryCommandOfTheBarsAndKeysEachByItsK
             EXPECT_TRUE(offered.count(command)) << command;
         }
     }
-    const AcceleratorTable frameKeys = AcceleratorTable::Load(CMainFrame::kFrameResource);
+    const AcceleratorTable frameKeys = AcceleratorTable::Load(KeyTable::kMainFrame);
     for (const AcceleratorTable::Line& line : frameKeys.Lines())
         EXPECT_TRUE(offered.count(line.command)) << line.command;
     const std::map<FrameCommand, QString> shownKeys{
