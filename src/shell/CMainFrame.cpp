@@ -444,15 +444,6 @@ void CMainFrame::HandleMessage(const WindowMessage& message) {
         case WM_INSERT_USER_SYMBOL:
             OnInsertUserSymbol();
             break;
-        case WM_INSERT_UNIT_CONVERSION: {
-            GetFormulaWindow().GetState().HideSuggestions();
-            // Nothing while the bar lacks a unit.
-            if (const std::optional<UnitConversionChoice> choice = unitLink_->GetConversion())
-                GetFormulaWindow().GetResultCommands().InsertConversion(
-                    choice->sourceUnit, choice->sourceCategory, choice->targetUnit,
-                    choice->targetCategory);
-            break;
-        }
         default:
             return;
     }

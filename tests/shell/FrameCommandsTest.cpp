@@ -937,16 +937,6 @@ TEST_F(FrameCommandsTest, TheToolbarFollowsEachKeystrokeAndCommandOfTheWindow) {
     EXPECT_NE(Text(), u"12");
 }
 
-TEST_F(FrameCommandsTest, AUnitConversionWithoutBothUnitsInsertsNothing) {
-    StartAnswering();
-    QTest::keyClicks(&Formulas(), "5");
-    const std::u16string before = Text();
-    ASSERT_TRUE(PostWindowMessage(Window().GetMessageHandle(), WM_INSERT_UNIT_CONVERSION, 0, 0));
-    QCoreApplication::sendPostedEvents(&Window());
-    EXPECT_EQ(Text(), before);
-    EXPECT_EQ(State().GetFormulaCount(), 1);
-}
-
 TEST_F(FrameCommandsTest, APaletteOpensOnARestAndClosesAsThePointerLeaves) {
     StartAnswering();
     CMathToolBar& bar = Window().GetMathToolBar();
