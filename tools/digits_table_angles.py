@@ -22,7 +22,7 @@ import mpmath
 from mpmath import mpf
 
 import digits_table_complex as cx
-import gen_digits_table as real
+import digits_table_real as real
 from mpref import unit
 
 MEASURES = {0: "radians", 1: "degrees", 2: "grads"}
@@ -70,7 +70,7 @@ def real_functions(m):
 
 
 class Texts:
-    """Builds one expression as Real nodes (gen_digits_table) and Complex ones
+    """Builds one expression as Real nodes (digits_table_real) and Complex ones
     (digits_table_complex) side by side."""
 
     def __init__(self, m):

@@ -23,7 +23,7 @@ from fractions import Fraction
 import mpmath
 from mpmath import mp, mpc, mpf
 
-import gen_digits_table as real
+import digits_table_real as real
 from mpref import unit
 
 J = mpc(0, 1)

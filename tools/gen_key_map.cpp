@@ -30,11 +30,8 @@ using namespace tq;
 constexpr char kBegin[] =
     "<!-- The key map: made by gen_key_map from TarquilENG/accelerators; do not edit. -->";
 constexpr char kEnd[] = "<!-- End of the key map. -->";
-// The formula window's tables: outside free text, and inside it.
-constexpr std::int32_t kFormulaTable = 0x8C;
-constexpr std::int32_t kTextTable = 0x129;
-// The main window's keys and its menu bar.
-constexpr std::int32_t kFrameTable = 128;
+// The main window's menu bar.
+constexpr std::int32_t kFrameMenu = 128;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -45,9 +42,9 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-AcceleratorTable LoadTable(const std::string& folder, std::int32_t id) {
-    return AcceleratorTable::Parse(
-        Utf8ToUtf16(ReadFile(folder + "/accelerators/" + std::to_string(id) + ".tsv")));
+AcceleratorTable LoadTable(const std::string& folder, KeyTable id) {
+    return AcceleratorTable::Parse(Utf8ToUtf16(ReadFile(
+        folder + "/accelerators/" + std::to_string(static_cast<std::int32_t>(id)) + ".tsv")));
 }
 
 // A table line's quoted character, for whatever key types it.
@@ -82,10 +79,10 @@ void NoteMenuPaths(const std::vector<CommandLayoutItem>& items, const std::strin
 
 // The main window's keys, wherever the focus is, with the menu item of each.
 std::string FrameKeyMap(const std::string& folder) {
-    const AcceleratorTable frame = LoadTable(folder, kFrameTable);
+    const AcceleratorTable frame = LoadTable(folder, KeyTable::kMainFrame);
     std::map<std::int32_t, std::string> paths;
     NoteMenuPaths(CommandLayout::Parse(Utf8ToUtf16(ReadFile(folder + "/menus/" +
-                                                            std::to_string(kFrameTable) + ".tsv")),
+                                                            std::to_string(kFrameMenu) + ".tsv")),
                                        CommandLayout::Kind::kMenu),
                   "", paths);
     std::string map = "The main window's keys, wherever the focus is in it:\n\n";
@@ -101,8 +98,8 @@ std::string FrameKeyMap(const std::string& folder) {
 }
 
 std::string MakeKeyMap(const std::string& folder) {
-    const AcceleratorTable formula = LoadTable(folder, kFormulaTable);
-    const AcceleratorTable text = LoadTable(folder, kTextTable);
+    const AcceleratorTable formula = LoadTable(folder, KeyTable::kFormula);
+    const AcceleratorTable text = LoadTable(folder, KeyTable::kFreeText);
     const auto strings = ParseStringTable(Utf8ToUtf16(ReadFile(folder + "/strings.tsv")));
 
     // One row a command, its keys in the order the formula table gives them.

@@ -45,11 +45,12 @@ AcceleratorTable AcceleratorTable::Parse(std::u16string_view text) {
     return table;
 }
 
-AcceleratorTable AcceleratorTable::Load(std::int32_t id) {
+AcceleratorTable AcceleratorTable::Load(KeyTable id) {
     const auto library = ResourceLibrary::Application();
     if (!library)
         return {};
-    const auto data = library->FindData("accelerators/" + std::to_string(id) + ".tsv");
+    const auto data =
+        library->FindData("accelerators/" + std::to_string(static_cast<std::int32_t>(id)) + ".tsv");
     if (!data)
         return {};
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data->data()),

@@ -15,6 +15,16 @@
 
 namespace tq {
 
+// The resource library's key tables.
+enum class KeyTable : std::int32_t {
+    // The main frame's: the document commands, wherever the focus is in it.
+    kMainFrame = 128,
+    // The formula window's outside free text.
+    kFormula = 140,
+    // The formula window's inside free text: movement and editing only.
+    kFreeText = 297,
+};
+
 class AcceleratorTable {
 public:
     // Translates nothing.
@@ -24,7 +34,7 @@ public:
     static AcceleratorTable Parse(std::u16string_view text);
     // The table of that id in the application's resource library; empty
     // when the library or the table is missing.
-    static AcceleratorTable Load(std::int32_t id);
+    static AcceleratorTable Load(KeyTable id);
 
     // `keys`: the key code with the modifier bits of the platform's key
     // events (the keypad's bit does not count); `typed`: the character the

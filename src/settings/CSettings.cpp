@@ -161,6 +161,7 @@ void CSettings::Load() {
     if (ProgramId.empty() || ProgramId.size() > kLongestName) {
         ProgramId = NewGuidText();
         profile->WriteString(kSystem, u"ProgramId", ProgramId);
+        // Unwritten, the id is new at the next start too: nothing is lost.
         profile->Flush();
     }
 
@@ -217,14 +218,15 @@ void CSettings::Load() {
     ValuesFolder = data + u"values";
 }
 
-void CSettings::Save() {
-    SaveOptions();
+bool CSettings::Save() {
+    const bool saved = SaveOptions();
     if (auto entry = AutostartEntry::ForUser()) {
         if (!LoadAtWindowsStartup)
             entry->Remove();
         else if (auto program = ProgramFile(); !program.empty())
             entry->Write(program, kAutorunArgument);
     }
+    return saved;
 }
 
 bool CSettings::SaveOptions() {
@@ -362,7 +364,7 @@ bool CSettings::IsInDataFolders(std::u16string_view path) const {
     return false;
 }
 
-void CSettings::AddRecentFile(std::u16string_view path) {
+bool CSettings::AddRecentFile(std::u16string_view path) {
     // The path may be a view of an entry of the list itself, which the erase
     // below moves or frees.
     std::u16string file(path);
@@ -375,12 +377,12 @@ void CSettings::AddRecentFile(std::u16string_view path) {
         RecentFiles.resize(limit);
     auto profile = Profile::Application();
     WriteRecentFiles(*profile);
-    profile->Flush();
+    return profile->Flush();
 }
 
-void CSettings::InsertIncludeFile(std::u16string_view path, std::int32_t index) {
+bool CSettings::InsertIncludeFile(std::u16string_view path, std::int32_t index) {
     if (!IsInsideFolder(path, ValuesFolder))
-        return;
+        return true;
     PairIncludeFiles();
     const auto at = static_cast<std::ptrdiff_t>(
         std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(IncludeFiles.size())));
@@ -388,7 +390,7 @@ void CSettings::InsertIncludeFile(std::u16string_view path, std::int32_t index) 
     UseIncludeFiles.insert(UseIncludeFiles.begin() + at, 1);
     auto profile = Profile::Application();
     WriteIncludeFiles(*profile);
-    profile->Flush();
+    return profile->Flush();
 }
 
 void CSettings::PairIncludeFiles() {

@@ -33,8 +33,9 @@ public:
     virtual ~CSettings() = default;
 
     void Load();
-    // Writes every option to the profile and updates the autostart entry.
-    void Save();
+    // Writes every option to the profile and updates the autostart entry;
+    // false when the profile could not be written.
+    bool Save();
     // Writes every option and list to the profile, at once; false when the
     // file could not be written.
     bool SaveOptions();
@@ -69,12 +70,13 @@ public:
     bool IsInDataFolders(std::u16string_view path) const;
     // Puts the path at the front of the recent files, without a duplicate
     // (exact comparison), keeping at most RecentFilesCount of them; the
-    // profile's list follows at once.
-    void AddRecentFile(std::u16string_view path);
+    // profile's list follows at once; false when the profile could not be
+    // written.
+    bool AddRecentFile(std::u16string_view path);
     // Registers a file of the values folder as a used include file at
     // `index` (clamped to the list), in the profile at once; any other path
-    // is ignored.
-    void InsertIncludeFile(std::u16string_view path, std::int32_t index);
+    // is ignored. False when the profile could not be written.
+    bool InsertIncludeFile(std::u16string_view path, std::int32_t index);
 
     std::u16string ProgramId;
     std::u16string InstallDir;  // ends with a separator

@@ -15,7 +15,7 @@
 #include <map>
 
 #include "bars/BarFolders.h"
-#include "controls/CAboutDilaog.h"
+#include "controls/CAboutDialog.h"
 #include "controls/CommandWidgets.h"
 #include "controls/DialogTemplate.h"
 #include "controls/ResourceImages.h"
@@ -272,7 +272,7 @@ void CMainFrame::OnInsertUnitConversion(const UnitConversion& conversion) {
 }
 
 void CMainFrame::BuildKeys() {
-    const AcceleratorTable keys = AcceleratorTable::Load(kFrameResource);
+    const AcceleratorTable keys = AcceleratorTable::Load(KeyTable::kMainFrame);
     for (const auto& [combined, command] : keys.KeyCommands()) {
         // The frame owns the action; its keys act wherever the focus is in it.
         auto* action = new QAction(this);
@@ -306,13 +306,14 @@ void CMainFrame::BuildMenuBar() {
                 keys[command] = QKeySequence(QString::fromStdU16String(line.keys))
                                     .toString(QKeySequence::NativeText);
     };
-    note(AcceleratorTable::Load(kFrameResource), [](std::int32_t command) { return command; });
+    note(AcceleratorTable::Load(KeyTable::kMainFrame),
+         [](std::int32_t command) { return command; });
     std::map<std::int32_t, std::int32_t> frameCommandOf;
     for (const QAction* action : menuBar()->findChildren<QAction*>())
         if (const FrameCommandRow* row = FindFrameCommand(CommandOf(*action));
             row && row->windowCommand)
             frameCommandOf[row->windowCommand] = CommandOf(*action);
-    note(AcceleratorTable::Load(kFormulaKeys), [&](std::int32_t command) {
+    note(AcceleratorTable::Load(KeyTable::kFormula), [&](std::int32_t command) {
         const auto found = frameCommandOf.find(command);
         return found == frameCommandOf.end() ? 0 : found->second;
     });
@@ -443,15 +444,6 @@ void CMainFrame::HandleMessage(const WindowMessage& message) {
         case WM_INSERT_USER_SYMBOL:
             OnInsertUserSymbol();
             break;
-        case WM_INSERT_UNIT_CONVERSION: {
-            GetFormulaWindow().GetState().HideSuggestions();
-            // Nothing while the bar lacks a unit.
-            if (const std::optional<UnitConversionChoice> choice = unitLink_->GetConversion())
-                GetFormulaWindow().GetResultCommands().InsertConversion(
-                    choice->sourceUnit, choice->sourceCategory, choice->targetUnit,
-                    choice->targetCategory);
-            break;
-        }
         default:
             return;
     }
@@ -568,7 +560,7 @@ void CMainFrame::CmdHelp(std::int32_t) {
 }
 
 void CMainFrame::CmdAbout(std::int32_t) {
-    CAboutDilaog about(this);
+    CAboutDialog about(this);
     about.exec();
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bars/CMathToolBar.h"
@@ -66,7 +67,7 @@ class CMainFrame : public QMainWindow,
                    private MessageTarget,
                    private SideBarOwner {
 public:
-    // The frame's resource id: its accelerator table and its icon.
+    // The frame's resource id: its menu bar and its icon.
     static constexpr std::int32_t kFrameResource = 128;
     static constexpr std::int32_t kSavePromptText = 225;
     static constexpr std::int32_t kTrayTipText = 243;
@@ -83,8 +84,6 @@ public:
     static constexpr std::int32_t kTasksBarTitle = 34122;
     static constexpr std::int32_t kSymbolsBarTitle = 34123;
     static constexpr std::int32_t kFrameMenu = 141;
-    // The formula window's keys outside free text.
-    static constexpr std::int32_t kFormulaKeys = 140;
     static constexpr std::int32_t kTrayMenu = 197;
     // The recent-files drop-down's item for an empty list.
     static constexpr std::int32_t kNoRecentFilesText = 294;

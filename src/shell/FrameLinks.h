@@ -5,11 +5,6 @@
 // fakes.
 
 #include <functional>
-#include <optional>
-#include <string>
-
-#include "numbers/CoeffMeasure.h"
-#include "numbers/Real.h"
 
 namespace tq {
 
@@ -38,19 +33,9 @@ private:
     std::function<void()> refresh_;
 };
 
-// The conversion the unit bar offers: both units and their categories' texts.
-struct UnitConversionChoice {
-    CoeffMeasure<Real> sourceUnit;
-    std::u16string sourceCategory;
-    CoeffMeasure<Real> targetUnit;
-    std::u16string targetCategory;
-};
-
 class UnitConversionBarLink {
 public:
     virtual ~UnitConversionBarLink() = default;
-    // Nothing while the bar lacks either unit.
-    virtual std::optional<UnitConversionChoice> GetConversion() { return std::nullopt; }
     // The bar's texts again, after the engine's units were recomputed.
     virtual void ResetTexts() {}
 };

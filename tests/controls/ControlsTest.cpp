@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/CAboutDilaog.h"
+#include "controls/CAboutDialog.h"
 #include "controls/CFullColorToolBar.h"
 #include "controls/CHyperlinkStatic.h"
 #include "controls/CTransparentBitmapStatic.h"
@@ -204,7 +204,7 @@ TEST_F(LinkTest, AClickHandsTheTargetOverExactlyAsWritten) {
 }
 
 TEST_F(LinkTest, TheAboutBoxShowsTheDesktopsIconTheVersionAndEachLinkOpensItsString) {
-    CAboutDilaog about;
+    CAboutDialog about;
     EXPECT_EQ(about.windowTitle(), "About Tarquil");
     const QImage picture = about.GetPicture().GetImage();
     ASSERT_FALSE(picture.isNull()) << "bitmap 194";
@@ -233,14 +233,14 @@ TEST_F(LinkTest, TheAboutBoxShowsTheDesktopsIconTheVersionAndEachLinkOpensItsStr
     EXPECT_EQ(differing, 0);
     // The version the build gave the program.
     EXPECT_EQ(
-        FindControl<QLabel>(about, CAboutDilaog::kTemplate, CAboutDilaog::kVersionControl).text(),
+        FindControl<QLabel>(about, CAboutDialog::kTemplate, CAboutDialog::kVersionControl).text(),
         QStringLiteral("Version " TQ_PROJECT_VERSION));
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-    for (std::size_t i = 0; i < CAboutDilaog::kLinks.size(); ++i) {
+    for (std::size_t i = 0; i < CAboutDialog::kLinks.size(); ++i) {
         CHyperlinkStatic& link = about.GetLink(i);
-        const QString target = ResourceText(CAboutDilaog::kLinks[i].target);
-        ASSERT_FALSE(target.isEmpty()) << CAboutDilaog::kLinks[i].target;
+        const QString target = ResourceText(CAboutDialog::kLinks[i].target);
+        ASSERT_FALSE(target.isEmpty()) << CAboutDialog::kLinks[i].target;
         EXPECT_EQ(QString::fromStdU16String(link.GetLink()), target);
         EXPECT_EQ(link.toolTip(), target);
         EXPECT_FALSE(link.text().isEmpty());

@@ -53,8 +53,8 @@ TEST(AcceleratorTable, AMalformedLineIsRefused) {
 
 TEST(AcceleratorTable, TheFormulaWindowsTablesComeFromTheLibrary) {
     test::ScopedApplicationLibrary library{test::RealLibraryFile()};
-    const AcceleratorTable formula = AcceleratorTable::Load(0x8C);
-    const AcceleratorTable text = AcceleratorTable::Load(0x129);
+    const AcceleratorTable formula = AcceleratorTable::Load(KeyTable::kFormula);
+    const AcceleratorTable text = AcceleratorTable::Load(KeyTable::kFreeText);
     EXPECT_EQ(formula.Translate(Keys(Qt::ControlModifier | Qt::Key_Z), 0), 32934);
     EXPECT_EQ(text.Translate(Keys(Qt::ControlModifier | Qt::Key_Z), 0), 32934);
     EXPECT_EQ(formula.Translate(Keys(Qt::ShiftModifier | Qt::Key_Plus), u'+'), 34300);
@@ -71,7 +71,7 @@ TEST(AcceleratorTable, TheFormulaWindowsTablesComeFromTheLibrary) {
         EXPECT_EQ(formula.Translate(keys, sign), command) << char(sign);
         EXPECT_EQ(text.Translate(keys, sign), std::nullopt) << char(sign);
     }
-    EXPECT_TRUE(AcceleratorTable::Load(1).IsEmpty());
+    EXPECT_TRUE(AcceleratorTable::Load(KeyTable{1}).IsEmpty());
 }
 
 }  // namespace

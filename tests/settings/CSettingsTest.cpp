@@ -300,6 +300,24 @@ TEST_F(SettingsTest, ListsChangedWhileRunningAreOnTheDiskAtOnce) {
     EXPECT_NE(ReadAll(user_.ProfileFile()).find("AutoCalcDelay=4321"), std::string::npos);
 }
 
+// Every writer of the profile says when the file could not be written (here
+// its folder's place is taken by a file), as the options' save does.
+TEST_F(SettingsTest, EveryProfileWriteReportsAFileThatCannotBeWritten) {
+    SettingsRef settings;
+    const std::u16string value = settings->ValuesFolder + u"/new.tqx";
+    EXPECT_TRUE(settings->AddRecentFile(u"/docs/first.tqx"));
+    EXPECT_TRUE(settings->InsertIncludeFile(value, 0));
+    EXPECT_TRUE(settings->Save());
+
+    std::filesystem::remove_all(user_.ProfileFile().parent_path());
+    std::ofstream(user_.ProfileFile().parent_path()) << "not a folder";
+    EXPECT_FALSE(settings->AddRecentFile(u"/docs/second.tqx"));
+    EXPECT_FALSE(settings->InsertIncludeFile(value, 0));
+    EXPECT_FALSE(settings->SaveOptions());
+    EXPECT_FALSE(settings->Save());
+    EXPECT_EQ(settings->RecentFiles.front(), u"/docs/second.tqx") << "kept while it runs";
+}
+
 TEST_F(SettingsTest, AutomaticResultAlwaysKeepsOneType) {
     struct Case {
         std::int32_t real, integer, rational, complex;

@@ -606,7 +606,7 @@ TEST_F(FrameCommandsTest, HelpHandsTheOpenerThePagesPath) {
     EXPECT_EQ(opened.size(), 2u);
     QTest::keyClick(&Formulas(), Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(settingsRuns, 1);
-    const AcceleratorTable keys = AcceleratorTable::Load(CMainFrame::kFrameResource);
+    const AcceleratorTable keys = AcceleratorTable::Load(KeyTable::kMainFrame);
     std::set<std::int32_t> commands;
     for (const auto& [combined, command] : keys.KeyCommands())
         commands.insert(command);
@@ -667,7 +667,7 @@ TEST_F(FrameCommandsTest, TheMenuBarOffersEveryCommandOfTheBarsAndKeysEachByItsK
             EXPECT_TRUE(offered.count(command)) << command;
         }
     }
-    const AcceleratorTable frameKeys = AcceleratorTable::Load(CMainFrame::kFrameResource);
+    const AcceleratorTable frameKeys = AcceleratorTable::Load(KeyTable::kMainFrame);
     for (const AcceleratorTable::Line& line : frameKeys.Lines())
         EXPECT_TRUE(offered.count(line.command)) << line.command;
     const std::map<FrameCommand, QString> shownKeys{
@@ -935,16 +935,6 @@ TEST_F(FrameCommandsTest, TheToolbarFollowsEachKeystrokeAndCommandOfTheWindow) {
     QTest::keyClick(&Formulas(), Qt::Key_End);
     ASSERT_TRUE(Window().RunCommand(static_cast<std::int32_t>(FrameCommand::LetterFirst)));
     EXPECT_NE(Text(), u"12");
-}
-
-TEST_F(FrameCommandsTest, AUnitConversionWithoutBothUnitsInsertsNothing) {
-    StartAnswering();
-    QTest::keyClicks(&Formulas(), "5");
-    const std::u16string before = Text();
-    ASSERT_TRUE(PostWindowMessage(Window().GetMessageHandle(), WM_INSERT_UNIT_CONVERSION, 0, 0));
-    QCoreApplication::sendPostedEvents(&Window());
-    EXPECT_EQ(Text(), before);
-    EXPECT_EQ(State().GetFormulaCount(), 1);
 }
 
 TEST_F(FrameCommandsTest, APaletteOpensOnARestAndClosesAsThePointerLeaves) {

@@ -168,8 +168,8 @@ private:
     ResultPreview preview_{state_, input_};
     WindowBackBuffer buffer_;
     // The keys outside free text, and those that act inside it.
-    AcceleratorTable formulaKeys_ = AcceleratorTable::Load(0x8C);
-    AcceleratorTable textKeys_ = AcceleratorTable::Load(0x129);
+    AcceleratorTable formulaKeys_ = AcceleratorTable::Load(KeyTable::kFormula);
+    AcceleratorTable textKeys_ = AcceleratorTable::Load(KeyTable::kFreeText);
     QScrollBar vertical_{Qt::Vertical};
     QScrollBar horizontal_{Qt::Horizontal};
     QBasicTimer blink_;

@@ -23,8 +23,6 @@
 namespace tq {
 namespace {
 
-constexpr std::int32_t kFormulaKeys = 0x8C;
-
 // What the command leaves in the formula: the node kind it makes; none for
 // a text, a function (typed by name) or no insertion at all.
 FormulaNodeType StructureOf(const InsertAction& action) {
@@ -74,7 +72,7 @@ protected:
 };
 
 TEST_F(KeyMapTest, EveryStructureKeyInsertsItsStructureAndOneUndoTakesItBack) {
-    const AcceleratorTable keys = AcceleratorTable::Load(kFormulaKeys);
+    const AcceleratorTable keys = AcceleratorTable::Load(KeyTable::kFormula);
     ASSERT_FALSE(keys.IsEmpty());
     std::set<FormulaNodeType> made;
     QTest::keyClicks(&window_, "ab");
@@ -102,7 +100,7 @@ TEST_F(KeyMapTest, EveryStructureKeyInsertsItsStructureAndOneUndoTakesItBack) {
 // A structure the palettes offer is never only a palette's: functions, texts
 // and exponents are typed by their names, structures have keys.
 TEST_F(KeyMapTest, EveryStructureOfTheCommandTableHasAKey) {
-    const AcceleratorTable keys = AcceleratorTable::Load(kFormulaKeys);
+    const AcceleratorTable keys = AcceleratorTable::Load(KeyTable::kFormula);
     std::set<std::int32_t> keyed;
     for (const AcceleratorTable::Line& line : keys.Lines())
         keyed.insert(line.command);

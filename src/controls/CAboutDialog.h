@@ -14,7 +14,7 @@
 
 namespace tq {
 
-class CAboutDilaog : public QDialog {
+class CAboutDialog : public QDialog {
 public:
     static constexpr std::int32_t kTemplate = 186;
     static constexpr std::int32_t kPictureControl = 1098;
@@ -33,7 +33,7 @@ public:
         {{1116, 395}, {1180, 304}, {1189, 392}, {1190, 393}, {1191, 394}}};
 
     // Throws DialogTemplateError when the template lacks a control.
-    explicit CAboutDilaog(QWidget* parent = nullptr);
+    explicit CAboutDialog(QWidget* parent = nullptr);
 
     CTransparentBitmapStatic& GetPicture() { return *picture_; }
     CHyperlinkStatic& GetLink(std::size_t index) { return *links_.at(index); }

@@ -1,4 +1,4 @@
-#include "controls/CAboutDilaog.h"
+#include "controls/CAboutDialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,7 +16,7 @@ constexpr QRgb kWhite = qRgb(255, 255, 255);
 
 }  // namespace
 
-CAboutDilaog::CAboutDilaog(QWidget* parent) : QDialog(parent) {
+CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
     QWidget* body = LoadDialogTemplate(kTemplate, *this);
     auto* layout = new QVBoxLayout(this);  // owned by the dialog
     layout->setContentsMargins(0, 0, 0, 0);
@@ -35,7 +35,7 @@ CAboutDilaog::CAboutDilaog(QWidget* parent) : QDialog(parent) {
     ok.setFocus();
 }
 
-QString CAboutDilaog::ProgramVersion() {
+QString CAboutDialog::ProgramVersion() {
     return QStringLiteral(TQ_PROGRAM_VERSION);
 }
 
