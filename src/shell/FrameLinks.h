@@ -10,8 +10,13 @@
 
 #include "numbers/CoeffMeasure.h"
 #include "numbers/Real.h"
+#include "platform/WindowMessageTable.h"
 
 namespace tq {
+
+// To the main frame: the unit bar's conversion is to be inserted; 0, 0.
+inline constexpr WindowMessageId WM_INSERT_UNIT_CONVERSION =
+    MessageInRange(MessageRange::kShell, 0);
 
 // Runs the settings dialog modally; it stores the edited values into the
 // settings itself. True when it ended with OK.
