@@ -17,7 +17,7 @@
 #include <string>
 
 #include "ShellBench.h"
-#include "bars/TaskCatalogue.h"
+#include "bar_listing/TaskCatalogue.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/tree/CFormulaTree.h"
 #include "formula/window/FormulaWindowState.h"
@@ -25,6 +25,7 @@
 #include "platform/RecordingMessageTarget.h"
 #include "platform/gfx/TextMetrics.h"
 #include "shell/CMainFrame.h"
+#include "shell/FrameParts.h"
 #include "text/StringHelpers.h"
 
 namespace {
@@ -98,7 +99,7 @@ void BM_ChooseValuesDocumentOf100(benchmark::State& state) {
     settings->ValuesFolder = values.u16string();
     auto frame = std::make_unique<CMainFrame>(std::make_unique<NoTray>());
     frame->OpenStartupDocument(u"");
-    CUserSymbolsDialogBar& bar = frame->GetUserSymbolsDialogBar();
+    CUserSymbolsDialogBar& bar = *frame->GetBars().symbols;
     std::size_t listed = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "formula/window/CFormulaWnd.h"
 #include "formula/window/WindowDocument.h"
+#include "formula/window_ui/CFormulaWnd.h"
 #include "platform/RecordingMessageTarget.h"
 #include "result_tip/CResultToolTip.h"
-#include "suggest/CSuggestWnd.h"
+#include "suggest_ui/CSuggestWnd.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "BenchEnvironment.h"
 #include "engine/CCalcEngine.h"
 #include "engine/CalcService.h"
+#include "engine/EngineMessages.h"
 #include "platform/ManualResetEvent.h"
-#include "platform/WindowMessageTable.h"
 #include "platform/WindowMessages.h"
 
 namespace {

@@ -31,6 +31,7 @@
 #include "platform/RecordingMessageTarget.h"
 #include "platform/gfx/QtBackend.h"
 #include "shell/CMainFrame.h"
+#include "shell/FrameParts.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ CMainFrame& ShownFrame() {
 
 // From the rest on a group button to the palette's first paint.
 void MathPaletteToFirstPaint(benchmark::State& state) {
-    CMathToolBar& bar = ShownFrame().GetMathToolBar();
+    CMathToolBar& bar = ShownFrame().GetBars().math;
     const std::int32_t group = CMathToolBar::Groups().back().command;
     CMathToolBarButtonWnd* palette = bar.PaletteOf(group);
     for (auto _ : state) {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "formula/window/CSingleFormulaFrame.h"
+#include "formula/window_ui/CSingleFormulaFrame.h"
 
 namespace {
 

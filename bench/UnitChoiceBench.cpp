@@ -27,11 +27,11 @@
 
 #include "formula/window/UnitTrees.h"
 #include "resources/CStringTable.h"
+#include "units/PoweredForms.h"
+#include "units/QuantityTable.h"
+#include "units/UnitConversionModel.h"
 #include "units_ui/CUnitChoiceDialog.h"
 #include "units_ui/CUnitsComboBox.h"
-#include "units_ui/PoweredForms.h"
-#include "units_ui/QuantityTable.h"
-#include "units_ui/UnitConversionModel.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "BenchEnvironment.h"
 #include "FormulaLoad.h"
 #include "TimeEach.h"
+#include "engine/EngineMessages.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
@@ -43,7 +44,6 @@
 #include "formula/window/WindowNotices.h"
 #include "formula/window/WindowPainting.h"
 #include "platform/RecordingMessageTarget.h"
-#include "platform/WindowMessageTable.h"
 #include "platform/gfx/QtBackend.h"
 #include "platform/gfx/TextMetrics.h"
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "bars/TaskCatalogue.h"
-#include "bars/UserSymbolCatalogue.h"
+#include "bar_listing/TaskCatalogue.h"
+#include "bar_listing/UserSymbolCatalogue.h"
 #include "text/StringHelpers.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "OffscreenApplication.h"
 #include "ProcessLifetime.h"
 #include "formula/FormulaFakes.h"
+#include "formula/window_ui/CFormulaWnd.h"
 #include "settings/CSettings.h"
 #include "settings/OptionTable.h"
 #include "settings_dialog/CSettingsDialog.h"

@@ -17,12 +17,12 @@
 #include "OffscreenApplication.h"
 #include "ProcessLifetime.h"
 #include "formula/FormulaFakes.h"
-#include "formula/window/CFormulaWnd.h"
-#include "formula/window/CSingleFormulaWnd.h"
 #include "formula/window/MemoryClipboard.h"
 #include "formula/window/ResultDialogs.h"
 #include "formula/window/WindowClipboard.h"
 #include "formula/window/WindowDocument.h"
+#include "formula/window_ui/CFormulaWnd.h"
+#include "formula/window_ui/CSingleFormulaWnd.h"
 
 namespace tq::fuzz {
 

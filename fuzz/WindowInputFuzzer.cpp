@@ -18,10 +18,12 @@
 #include "FuzzInput.h"
 #include "WindowEnvironment.h"
 #include "WindowInvariants.h"
+#include "engine/EngineMessages.h"
 #include "formula/FormulaFakes.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/window/FormulaPlacement.h"
+#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
 #include "formula/window/OneTextFormula.h"
@@ -29,7 +31,6 @@
 #include "formula/window/WindowNotices.h"
 #include "formula/window/WindowPainting.h"
 #include "platform/RecordingMessageTarget.h"
-#include "platform/WindowMessageTable.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace {

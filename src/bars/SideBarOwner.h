@@ -7,6 +7,11 @@
 
 namespace tq {
 
+// To the frame: the tasks bar's chosen task is to open; 0, 0.
+inline constexpr WindowMessageId WM_OPEN_TASK = MessageInRange(MessageRange::kBars, 0);
+// To the frame: the user-symbols bar's chosen symbol is to be inserted; 0, 0.
+inline constexpr WindowMessageId WM_INSERT_USER_SYMBOL = MessageInRange(MessageRange::kBars, 1);
+
 class FormulaWindowState;
 class WindowDocument;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/ColourMessages.h"
 #include "controls/ColourTable.h"
 #include "controls/DialogTemplate.h"
 #include "controls/ResourceImages.h"

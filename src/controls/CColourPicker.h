@@ -12,8 +12,8 @@
 
 #include "controls/CColourPopup.h"
 #include "controls/ColourDialog.h"
+#include "controls/ColourMessages.h"
 #include "platform/ColorRef.h"
-#include "platform/WindowMessageTable.h"
 
 namespace tq {
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "controls/ColourDialog.h"
+#include "controls/ColourMessages.h"
 #include "controls/ResourceImages.h"
 
 namespace tq {

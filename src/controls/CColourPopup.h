@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
+#include "controls/ColourMessages.h"
 #include "controls/ColourPopupGrid.h"
 #include "controls/ColourTable.h"
 #include "platform/ColorRef.h"
-#include "platform/WindowMessageTable.h"
 
 namespace tq {
 

@@ -29,13 +29,13 @@
 #include "engine/CSymbolTable.h"
 #include "engine/CVariableExpression.h"
 #include "engine/CalcService.h"
+#include "engine/EngineMessages.h"
 #include "engine/ParserExpression.h"
 #include "platform/CriticalSection.h"
 #include "platform/InstanceRef.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/SharedInstance.h"
 #include "platform/Thread.h"
-#include "platform/WindowMessageTable.h"
 #include "settings/CSettings.h"
 
 namespace tq {

@@ -7,11 +7,11 @@
 #include "engine/BuiltinTable.h"
 #include "engine/BuiltinUnitValues.h"
 #include "engine/CCalcEngine.h"
+#include "engine/EngineMessages.h"
 #include "engine/Evaluation.h"
 #include "engine/FormulaKeys.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
-#include "platform/WindowMessageTable.h"
 #include "resources/CStringTable.h"
 
 namespace tq {

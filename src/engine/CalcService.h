@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/EngineMessages.h"
 #include "engine/UnitFormSource.h"
 #include "numbers/ExpressionKey.h"
 

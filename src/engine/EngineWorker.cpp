@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/CCalcEngine.h"
+#include "engine/EngineMessages.h"
 #include "engine/Evaluation.h"
 #include "engine/ResultTypeCodes.h"
 #include "numbers/ErrorCodes.h"

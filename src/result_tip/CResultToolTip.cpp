@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QTimerEvent>
 
-#include "platform/WindowMessageTable.h"
+#include "formula/window/FormulaWindowMessages.h"
 #include "platform/gfx/Colour.h"
 #include "platform/gfx/QtBackend.h"
 

@@ -17,8 +17,9 @@
 #include <functional>
 #include <optional>
 
-#include "formula/window/CFormulaWnd.h"
+#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/WindowCompanions.h"
+#include "formula/window_ui/CFormulaWnd.h"
 #include "platform/ArgbImage.h"
 #include "result_tip/BalloonLayout.h"
 

@@ -4,8 +4,9 @@
 #include <QApplication>
 #include <QMetaObject>
 
+#include "bars/SideBarOwner.h"
 #include "bars/UserSymbols.h"
-#include "shell/CMainFrame.h"
+#include "shell/FrameParts.h"
 
 namespace tq {
 
@@ -38,7 +39,7 @@ void CMainFrame::OnOpenTask() {
     GetFormulaWindow().GetState().HideSuggestions();
     if (!SaveChangesFirst())
         return;
-    const TaskRecord& task = tasks_->GetChosenTask();
+    const TaskRecord& task = parts_->bars.tasks->GetChosenTask();
     if (task.chosenVariant < 0 ||
         task.chosenVariant >= static_cast<std::int32_t>(task.variantPaths.size()))
         return;
@@ -46,7 +47,7 @@ void CMainFrame::OnOpenTask() {
     const std::u16string path = task.variantPaths[static_cast<std::size_t>(task.chosenVariant)];
     // A task is a start, saved elsewhere: Save asks for a name (it lies in a
     // data folder) and closing asks first.
-    if (document_->OpenDocument(path))
+    if (parts_->document->OpenDocument(path))
         GetFormulaWindow().GetState().GetHistory().MarkUnsaved();
     UpdateTitle();
 }
@@ -54,11 +55,11 @@ void CMainFrame::OnOpenTask() {
 void CMainFrame::OnInsertUserSymbol() {
     FormulaWindowState& window = GetFormulaWindow().GetState();
     window.HideSuggestions();
-    const std::optional<UserSymbolItem>& chosen = symbols_->GetChosenSymbol();
+    const std::optional<UserSymbolItem>& chosen = parts_->bars.symbols->GetChosenSymbol();
     if (!chosen)
         return;
     // The engine may have dropped the definition since it was listed.
-    if (const auto name = FindUserSymbol(window.GetEngine(), *document_, *chosen))
+    if (const auto name = FindUserSymbol(window.GetEngine(), *parts_->document, *chosen))
         GetFormulaWindow().InsertSymbolName(*name);
 }
 

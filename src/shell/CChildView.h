@@ -4,7 +4,7 @@
 
 #include <QFrame>
 
-#include "formula/window/CFormulaWnd.h"
+#include "formula/window_ui/CFormulaWnd.h"
 
 namespace tq {
 

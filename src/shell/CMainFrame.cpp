@@ -15,13 +15,16 @@
 #include <map>
 
 #include "bars/BarFolders.h"
+#include "bars/SideBarOwner.h"
+#include "bars_ui/CMathToolBar.h"
 #include "controls/CAboutDialog.h"
 #include "controls/CommandWidgets.h"
 #include "controls/DialogTemplate.h"
 #include "controls/ResourceImages.h"
+#include "engine/EngineMessages.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/tree/CFormulaTree.h"
-#include "formula/window/CSingleFormulaFrame.h"
+#include "formula/window_ui/CSingleFormulaFrame.h"
 #include "platform/AcceleratorTable.h"
 #include "platform/OpenExternal.h"
 #include "platform/Profile.h"
@@ -29,6 +32,9 @@
 #include "platform/StartupSteps.h"
 #include "platform/SystemFolders.h"
 #include "settings_dialog/SettingsDialogRun.h"
+#include "shell/FrameLinks.h"
+#include "shell/FrameParts.h"
+#include "shell/FramePlacement.h"
 #include "shell/ProgramTitle.h"
 #include "shell/QtDocumentDialogs.h"
 #include "shell/QtMessageBoxes.h"
@@ -46,6 +52,21 @@ constexpr char16_t kDockStateKey[] = u"Layout";
 constexpr char16_t kDockSummarySection[] = u"DockState-Summary";
 constexpr char16_t kSeedBarSection[] = u"DockState-Bar7";
 constexpr int kImageSize = 16;
+constexpr std::int32_t kSavePromptText = 225;
+constexpr std::int32_t kTrayTipText = 243;
+constexpr std::int32_t kMainToolBar = 165;
+constexpr std::int32_t kMainToolBarBitmap = 217;
+constexpr std::int32_t kLettersToolBar = 302;
+constexpr std::int32_t kMainToolBarTitle = 444;
+constexpr std::int32_t kMathToolBarTitle = 445;
+constexpr std::int32_t kLettersToolBarTitle = 446;
+// The side bars' titles: the strings of the commands that show them.
+constexpr std::int32_t kTasksBarTitle = 34122;
+constexpr std::int32_t kSymbolsBarTitle = 34123;
+constexpr std::int32_t kFrameMenu = 141;
+constexpr std::int32_t kTrayMenu = 197;
+// The recent-files drop-down's item for an empty list.
+constexpr std::int32_t kNoRecentFilesText = 294;
 // The seeded bar's place: this far left of the formula window's right edge
 // and below its top.
 constexpr int kSeedFromRight = 200;
@@ -116,30 +137,59 @@ std::vector<CommandLayoutItem> PopupItems(std::int32_t menu) {
 
 }  // namespace
 
+CMainFrame::Parts::Parts(CMainFrame& frame, std::unique_ptr<TrayIcon> trayIcon)
+    : frame_(frame),
+      document(std::make_unique<ScreenDocument>(
+          view.GetFormulaWindow(), [&frame] { frame.RecalculateSingleFormulaLater(); })),
+      dialogs(std::make_unique<QtDocumentDialogs>(frame)),
+      icon(QPixmap::fromImage(LoadResourceImage(kFrameResource))) {
+    tray.icon = trayIcon ? std::move(trayIcon) : std::make_unique<QtTrayIcon>();
+}
+
+void CMainFrame::Parts::Post(const WindowMessage& message) {
+    // The application takes the event and deletes it once delivered, or with
+    // the frame.
+    QCoreApplication::postEvent(&frame_, std::make_unique<FrameMessageEvent>(message).release());
+}
+
+QWidget* FrameBars::Get(FrameBar bar) {
+    switch (bar) {
+        case FrameBar::kMain:
+            return &main;
+        case FrameBar::kLetters:
+            return &letters;
+        case FrameBar::kMath:
+            return &math;
+        case FrameBar::kTasks:
+            return &tasksDock;
+        case FrameBar::kSymbols:
+            return &symbolsDock;
+        case FrameBar::kUnitConversion:
+            return unitDock;
+    }
+    return nullptr;
+}
+
 CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
-    : document_(std::make_unique<ScreenDocument>(GetFormulaWindow(),
-                                                 [this] { RecalculateSingleFormulaLater(); })),
-      dialogs_(std::make_unique<QtDocumentDialogs>(*this)),
-      tray_(tray ? std::move(tray) : std::make_unique<QtTrayIcon>()),
-      icon_(QPixmap::fromImage(LoadResourceImage(kFrameResource))) {
+    : parts_(std::make_unique<Parts>(*this, std::move(tray))) {
     MarkStartupStep(StartupStep::kEngine);
-    setCentralWidget(&view_);
+    setCentralWidget(&parts_->view);
     FormulaWindowState& state = GetFormulaWindow().GetState();
     state.SetMessageBoxes(std::make_unique<QtMessageBoxes>(*this));
-    state.SetMainFrameLock(lock_);
+    state.SetMainFrameLock(parts_->lock);
     setWindowTitle(QString::fromStdU16String(kProgramName));
-    setWindowIcon(icon_);
+    setWindowIcon(parts_->icon);
     // The title's mark follows every change, undo and save.
     state.GetHistory().SetModifiedListener([this](bool) { UpdateTitle(); });
-    settingsDialog_ =
-        std::make_unique<QtSettingsDialogLink>(*this, [this] { return tray_->IsAvailable(); });
-    symbolsLink_ = std::make_unique<UserSymbolsBarRefresh>([this] {
-        if (symbols_)
-            symbols_->Refresh();
+    parts_->settingsDialog = std::make_unique<QtSettingsDialogLink>(
+        *this, [this] { return parts_->tray.icon->IsAvailable(); });
+    parts_->symbolsLink = std::make_unique<UserSymbolsBarRefresh>([this] {
+        if (parts_->bars.symbols)
+            parts_->bars.symbols->Refresh();
     });
-    unitLink_ = std::make_unique<UnitConversionBarTexts>([this] {
-        if (unitConversionBar_)
-            unitConversionBar_->ResetTexts();
+    parts_->unitLink = std::make_unique<UnitConversionBarTexts>([this] {
+        if (parts_->bars.unitConversion)
+            parts_->bars.unitConversion->ResetTexts();
     });
     BuildBars();
     BuildMenuBar();
@@ -149,14 +199,14 @@ CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
     // clipboard change of the window.
     GetFormulaWindow().SetStateListener([this] { RefreshCommandStates(); });
     GetFormulaWindow().SetUnitsValuedListener([this] {
-        if (unitConversionBar_)
-            unitConversionBar_->RefreshUnits();
+        if (parts_->bars.unitConversion)
+            parts_->bars.unitConversion->RefreshUnits();
     });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [this] { RefreshCommandStates(); });
-    tray_->SetClickHandler([this] { OnTrayClick(); });
-    remembered_ = DefaultFrameRect(Screens());
-    screenKeeper_ = std::make_unique<ScreenKeeper>(*this).release();
+    parts_->tray.icon->SetClickHandler([this] { OnTrayClick(); });
+    parts_->remembered = DefaultFrameRect(CurrentScreens());
+    parts_->screenKeeper = std::make_unique<ScreenKeeper>(*this).release();
     qApp->installEventFilter(this);
     GetFormulaWindow().setFocus();
 }
@@ -167,60 +217,111 @@ CMainFrame::~CMainFrame() {
     GetFormulaWindow().GetState().GetHistory().SetModifiedListener({});
     qApp->removeEventFilter(this);
     // The Open button forgets its drop-down, which goes first.
-    for (QAction* action : mainBar_.actions())
-        if (action->menu() == &recentMenu_)
+    for (QAction* action : parts_->bars.main.actions())
+        if (action->menu() == &parts_->bars.recent)
             action->setMenu(static_cast<QMenu*>(nullptr));
-    tray_->Remove();
-    tray_.reset();
+    parts_->tray.icon->Remove();
+    parts_->tray.icon.reset();
     // The members leave the window's children before the window would
     // delete them.
-    removeToolBar(&mainBar_);
-    removeToolBar(&mathBar_);
-    removeToolBar(&lettersBar_);
-    removeDockWidget(&tasksBar_);
-    removeDockWidget(&symbolsBar_);
-    removeDockWidget(unitConversionBar_.get());
-    unitBar_ = nullptr;
-    unitConversionBar_.reset();
+    removeToolBar(&parts_->bars.main);
+    removeToolBar(&parts_->bars.math);
+    removeToolBar(&parts_->bars.letters);
+    removeDockWidget(&parts_->bars.tasksDock);
+    removeDockWidget(&parts_->bars.symbolsDock);
+    removeDockWidget(parts_->bars.unitConversion.get());
+    parts_->bars.unitDock = nullptr;
+    parts_->bars.unitConversion.reset();
     takeCentralWidget();
+}
+
+CChildView& CMainFrame::GetView() {
+    return parts_->view;
+}
+
+CFormulaWnd& CMainFrame::GetFormulaWindow() {
+    return parts_->view.GetFormulaWindow();
+}
+
+WindowDocument& CMainFrame::GetDocument() {
+    return *parts_->document;
+}
+
+FrameCriticalSection& CMainFrame::GetLock() {
+    return parts_->lock;
+}
+
+FrameBars& CMainFrame::GetBars() {
+    return parts_->bars;
+}
+
+FrameTray& CMainFrame::GetTray() {
+    return parts_->tray;
+}
+
+QMenu* CMainFrame::GetFrameMenu() const {
+    return parts_->frameMenu.get();
+}
+
+WindowHandle CMainFrame::GetMessageHandle() const {
+    return parts_->messages.Handle();
+}
+
+const FrameRect& CMainFrame::GetRememberedRect() const {
+    return parts_->remembered;
+}
+
+void CMainFrame::SetSingleFormulaFrame(CSingleFormulaFrame* frame) {
+    parts_->singleFormula = frame;
+}
+
+void CMainFrame::SetClosedHandler(std::function<void()> closed) {
+    parts_->closed = std::move(closed);
+}
+
+void CMainFrame::StartUpdates() {
+    parts_->updates.Start();
 }
 
 void CMainFrame::BuildBars() {
     const auto bad = [](const char* bar) {
         return ResourceLibraryError(std::string("the ") + bar + " toolbar cannot be built");
     };
-    mainBar_.setObjectName(QStringLiteral("StandardBar"));
-    mainBar_.setWindowTitle(ResourceText(kMainToolBarTitle));
-    if (!mainBar_.CreateFullColor(*this, kMainToolBar, kMainToolBarBitmap, kImageSize, kImageSize))
+    parts_->bars.main.setObjectName(QStringLiteral("StandardBar"));
+    parts_->bars.main.setWindowTitle(ResourceText(kMainToolBarTitle));
+    if (!parts_->bars.main.CreateFullColor(*parts_, kMainToolBar, kMainToolBarBitmap, kImageSize,
+                                           kImageSize))
         throw bad("standard");
-    addToolBar(Qt::TopToolBarArea, &mainBar_);
-    for (QAction* action : mainBar_.actions())
+    addToolBar(Qt::TopToolBarArea, &parts_->bars.main);
+    for (QAction* action : parts_->bars.main.actions())
         if (CommandOf(*action) == static_cast<std::int32_t>(FrameCommand::DocOpen)) {
-            action->setMenu(&recentMenu_);
-            if (auto* button = qobject_cast<QToolButton*>(mainBar_.widgetForAction(action)))
+            action->setMenu(&parts_->bars.recent);
+            if (auto* button =
+                    qobject_cast<QToolButton*>(parts_->bars.main.widgetForAction(action)))
                 button->setPopupMode(QToolButton::MenuButtonPopup);
         }
-    connect(&recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(recentMenu_); });
+    connect(&parts_->bars.recent, &QMenu::aboutToShow, this,
+            [this] { FillRecentMenu(parts_->bars.recent); });
 
-    mathBar_.setObjectName(QStringLiteral("MathBar"));
-    mathBar_.setWindowTitle(ResourceText(kMathToolBarTitle));
-    mathBar_.SetOwner(GetMessageHandle());
-    if (!mathBar_.Create(kImageSize))
+    parts_->bars.math.setObjectName(QStringLiteral("MathBar"));
+    parts_->bars.math.setWindowTitle(ResourceText(kMathToolBarTitle));
+    parts_->bars.math.SetOwner(GetMessageHandle());
+    if (!parts_->bars.math.Create(kImageSize))
         throw bad("math");
-    addToolBar(Qt::TopToolBarArea, &mathBar_);
+    addToolBar(Qt::TopToolBarArea, &parts_->bars.math);
 
-    lettersBar_.setObjectName(QStringLiteral("LettersBar"));
-    lettersBar_.setWindowTitle(ResourceText(kLettersToolBarTitle));
-    lettersBar_.setIconSize(QSize(kImageSize, kImageSize));
-    lettersBar_.setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
-    if (!CreateToolBarFromData(lettersBar_, kLettersToolBar, kImageSize, *this))
+    parts_->bars.letters.setObjectName(QStringLiteral("LettersBar"));
+    parts_->bars.letters.setWindowTitle(ResourceText(kLettersToolBarTitle));
+    parts_->bars.letters.setIconSize(QSize(kImageSize, kImageSize));
+    parts_->bars.letters.setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    if (!CreateToolBarFromData(parts_->bars.letters, kLettersToolBar, kImageSize, *parts_))
         throw bad("letters");
     addToolBarBreak(Qt::TopToolBarArea);
-    addToolBar(Qt::TopToolBarArea, &lettersBar_);
+    addToolBar(Qt::TopToolBarArea, &parts_->bars.letters);
 
     const std::pair<QDockWidget*, std::pair<const char*, std::int32_t>> docks[] = {
-        {&tasksBar_, {"TasksBar", kTasksBarTitle}},
-        {&symbolsBar_, {"SymbolsBar", kSymbolsBarTitle}},
+        {&parts_->bars.tasksDock, {"TasksBar", kTasksBarTitle}},
+        {&parts_->bars.symbolsDock, {"SymbolsBar", kSymbolsBarTitle}},
     };
     for (const auto& [dock, what] : docks) {
         dock->setObjectName(QString::fromLatin1(what.first));
@@ -229,38 +330,35 @@ void CMainFrame::BuildBars() {
         addDockWidget(Qt::TopDockWidgetArea, dock);
     }
     // The docks own their content.
-    SideBarOwner& owner = *this;
-    tasks_ = std::make_unique<CTasksDialogBar>(owner, BarFolders(*settings_, BarFolder::kTasks),
-                                               &tasksBar_)
-                 .release();
-    tasksBar_.setWidget(tasks_);
-    symbols_ = std::make_unique<CUserSymbolsDialogBar>(
-                   owner, BarFolders(*settings_, BarFolder::kValues), &symbolsBar_)
-                   .release();
-    symbolsBar_.setWidget(symbols_);
+    SideBarOwner& owner = *parts_;
+    parts_->bars.tasks =
+        std::make_unique<CTasksDialogBar>(owner, BarFolders(*parts_->settings, BarFolder::kTasks),
+                                          &parts_->bars.tasksDock)
+            .release();
+    parts_->bars.tasksDock.setWidget(parts_->bars.tasks);
+    parts_->bars.symbols =
+        std::make_unique<CUserSymbolsDialogBar>(
+            owner, BarFolders(*parts_->settings, BarFolder::kValues), &parts_->bars.symbolsDock)
+            .release();
+    parts_->bars.symbolsDock.setWidget(parts_->bars.symbols);
     try {
-        unitConversionBar_ =
-            std::make_unique<CUnitConversionDialogBar>(this, GetFormulaWindow(), view_);
+        parts_->bars.unitConversion =
+            std::make_unique<CUnitConversionDialogBar>(this, GetFormulaWindow(), parts_->view);
     } catch (const DialogTemplateError& e) {
         throw ResourceLibraryError(e.what());
     }
-    unitConversionBar_->SetConversionHandler(
+    parts_->bars.unitConversion->SetConversionHandler(
         [this](const UnitConversion& conversion) { OnInsertUnitConversion(conversion); });
     // A row of its own: its five lists need the width.
-    addDockWidget(Qt::TopDockWidgetArea, unitConversionBar_.get(), Qt::Vertical);
+    addDockWidget(Qt::TopDockWidgetArea, parts_->bars.unitConversion.get(), Qt::Vertical);
     // The toggle command's and the settings' bar.
-    unitBar_ = unitConversionBar_.get();
+    parts_->bars.unitDock = parts_->bars.unitConversion.get();
 
-    FillMenu(trayMenu_, PopupItems(kTrayMenu), *this);
-    for (QAction* action : trayMenu_.actions())
+    FillMenu(parts_->tray.menu, PopupItems(kTrayMenu), *parts_);
+    for (QAction* action : parts_->tray.menu.actions())
         if (CommandOf(*action) == static_cast<std::int32_t>(FrameCommand::TrayRestore))
-            trayMenu_.setDefaultAction(action);
-    defaultLayout_ = saveState(kLayoutVersion);
-}
-
-void CMainFrame::ToggleUnitConversionBar() {
-    GetFormulaWindow().GetState().HideSuggestions();
-    unitConversionBar_->setVisible(unitConversionBar_->isHidden());
+            parts_->tray.menu.setDefaultAction(action);
+    parts_->defaultLayout = saveState(kLayoutVersion);
 }
 
 void CMainFrame::OnInsertUnitConversion(const UnitConversion& conversion) {
@@ -294,7 +392,7 @@ void CMainFrame::BuildMenuBar() {
             throw ResourceLibraryError("menu " + std::to_string(kFrameResource) +
                                        " holds an item outside its popups");
         QMenu* menu = menuBar()->addMenu(QString::fromStdU16String(item.text));
-        FillMenu(*menu, item.items, *this);
+        FillMenu(*menu, item.items, *parts_);
     }
     // Each item with the first key that gives its command: the frame's
     // own, or the formula window's for the commands it runs there.
@@ -331,11 +429,11 @@ void CMainFrame::BuildMenuBar() {
 
 bool CMainFrame::Handles(std::int32_t command) const {
     const FrameCommandRow* row = FindFrameCommand(command);
-    if (!row || !row->handler)
+    if (!row)
         return false;
     if (row->first == FrameCommand::RecentFileFirst &&
         static_cast<std::size_t>(command - static_cast<std::int32_t>(row->first)) >=
-            settings_->RecentFiles.size())
+            parts_->settings->RecentFiles.size())
         return false;
     return RuleHolds(row->rule, row->bar);
 }
@@ -344,7 +442,7 @@ std::optional<bool> CMainFrame::Checked(std::int32_t command) const {
     const FrameCommandRow* row = FindFrameCommand(command);
     if (!row || row->rule != CommandRule::kBarShown)
         return std::nullopt;
-    const QWidget* bar = BarOf(row->bar);
+    const QWidget* bar = parts_->bars.Get(row->bar);
     return bar && !bar->isHidden();
 }
 
@@ -371,40 +469,78 @@ bool CMainFrame::RuleHolds(CommandRule rule, FrameBar bar) const {
         case CommandRule::kResultsPending:
             return state.GetEngine().GetPendingCount() > 0;
         case CommandRule::kBarShown:
-            return BarOf(bar) != nullptr;
+            return parts_->bars.Get(bar) != nullptr;
     }
     return false;
 }
 
-const QWidget* CMainFrame::BarOf(FrameBar bar) const {
-    return const_cast<CMainFrame*>(this)->GetBar(bar);
-}
-
-QWidget* CMainFrame::GetBar(FrameBar bar) {
-    switch (bar) {
-        case FrameBar::kMain:
-            return &mainBar_;
-        case FrameBar::kLetters:
-            return &lettersBar_;
-        case FrameBar::kMath:
-            return &mathBar_;
-        case FrameBar::kTasks:
-            return &tasksBar_;
-        case FrameBar::kSymbols:
-            return &symbolsBar_;
-        case FrameBar::kUnitConversion:
-            return unitBar_;
+void CMainFrame::RunAction(FrameAction action, std::int32_t command) {
+    switch (action) {
+        case FrameAction::kNew:
+            OnDocNew();
+            break;
+        case FrameAction::kOpen:
+            OnDocOpen();
+            break;
+        case FrameAction::kSave:
+            OnDocSave();
+            break;
+        case FrameAction::kSaveAs:
+            OnDocSaveAs();
+            break;
+        case FrameAction::kRecentFile:
+            CmdRecentFile(command);
+            break;
+        case FrameAction::kForward:
+            CmdForward(command);
+            break;
+        case FrameAction::kCut:
+            GetFormulaWindow().OnEditCut();
+            break;
+        case FrameAction::kCopy:
+            GetFormulaWindow().OnEditCopy();
+            break;
+        case FrameAction::kPaste:
+            GetFormulaWindow().OnEditPaste();
+            break;
+        case FrameAction::kCalculate:
+            CmdCalculate();
+            break;
+        case FrameAction::kCancelCalculation:
+            GetFormulaWindow().GetState().GetEngine().CancelAll();
+            break;
+        case FrameAction::kSettings:
+            CmdSettings();
+            break;
+        case FrameAction::kHelp:
+            CmdHelp();
+            break;
+        case FrameAction::kAbout:
+            CmdAbout();
+            break;
+        case FrameAction::kToggleBar:
+            CmdToggleBar(command);
+            break;
+        case FrameAction::kTrayRestore:
+            CmdTrayRestore();
+            break;
+        case FrameAction::kTrayExit:
+            CmdTrayExit();
+            break;
+        case FrameAction::kShowSingleFormula:
+            if (parts_->singleFormula)
+                parts_->singleFormula->ShowFrame();
+            break;
     }
-    return nullptr;
 }
 
 void CMainFrame::Run(std::int32_t command) {
     const FrameCommandRow* row = FindFrameCommand(command);
-    if (!row || !row->handler)
+    if (!row)
         return;
     if (row->hidesSuggestions)
         GetFormulaWindow().GetState().HideSuggestions();
-    (this->*row->handler)(command);
+    RunAction(row->action, command);
     RefreshCommandStates();
 }
 
@@ -416,13 +552,7 @@ bool CMainFrame::RunCommand(std::int32_t command) {
 }
 
 void CMainFrame::RefreshCommandStates() {
-    UpdateCommandStates(mainBar_, *this);
-}
-
-void CMainFrame::Post(const WindowMessage& message) {
-    // The application takes the event and deletes it once delivered, or with
-    // the frame.
-    QCoreApplication::postEvent(this, std::make_unique<FrameMessageEvent>(message).release());
+    UpdateCommandStates(parts_->bars.main, *parts_);
 }
 
 bool CMainFrame::event(QEvent* event) {
@@ -451,41 +581,28 @@ void CMainFrame::HandleMessage(const WindowMessage& message) {
 }
 
 void CMainFrame::SetSettingsDialog(std::unique_ptr<SettingsDialogService> dialog) {
-    settingsDialog_ = std::move(dialog);
+    parts_->settingsDialog = std::move(dialog);
 }
 
 void CMainFrame::SetUserSymbolsBarLink(std::unique_ptr<UserSymbolsBarLink> link) {
-    symbolsLink_ = std::move(link);
+    parts_->symbolsLink = std::move(link);
 }
 
 void CMainFrame::SetUnitConversionBarLink(std::unique_ptr<UnitConversionBarLink> link) {
-    unitLink_ = std::move(link);
-}
-
-void CMainFrame::CmdNew(std::int32_t) {
-    OnDocNew();
-}
-void CMainFrame::CmdOpen(std::int32_t) {
-    OnDocOpen();
-}
-void CMainFrame::CmdSave(std::int32_t) {
-    OnDocSave();
-}
-void CMainFrame::CmdSaveAs(std::int32_t) {
-    OnDocSaveAs();
+    parts_->unitLink = std::move(link);
 }
 
 void CMainFrame::CmdRecentFile(std::int32_t command) {
     const auto index = static_cast<std::size_t>(
         command - static_cast<std::int32_t>(FrameCommand::RecentFileFirst));
-    if (index >= settings_->RecentFiles.size())
+    if (index >= parts_->settings->RecentFiles.size())
         return;
     // Before the prompt, whose save puts its own path at the front.
-    const std::u16string path = settings_->RecentFiles[index];
+    const std::u16string path = parts_->settings->RecentFiles[index];
     if (!SaveChangesFirst(true))
         return;
-    if (document_->OpenDocument(path))
-        settings_->AddRecentFile(path);
+    if (parts_->document->OpenDocument(path))
+        parts_->settings->AddRecentFile(path);
     RefreshSingleFormula();
     UpdateTitle();
 }
@@ -497,17 +614,7 @@ void CMainFrame::CmdForward(std::int32_t command) {
     GetFormulaWindow().RunCommand(static_cast<WindowCommand>(forwarded));
 }
 
-void CMainFrame::CmdCut(std::int32_t) {
-    GetFormulaWindow().OnEditCut();
-}
-void CMainFrame::CmdCopy(std::int32_t) {
-    GetFormulaWindow().OnEditCopy();
-}
-void CMainFrame::CmdPaste(std::int32_t) {
-    GetFormulaWindow().OnEditPaste();
-}
-
-void CMainFrame::CmdCalculate(std::int32_t) {
+void CMainFrame::CmdCalculate() {
     FormulaWindowState& state = GetFormulaWindow().GetState();
     std::vector<WindowMessage> requests;
     {
@@ -522,29 +629,25 @@ void CMainFrame::CmdCalculate(std::int32_t) {
     PostWindowMessages(GetFormulaWindow().GetMessageHandle(), requests);
 }
 
-void CMainFrame::CmdCancelCalculation(std::int32_t) {
-    GetFormulaWindow().GetState().GetEngine().CancelAll();
-}
-
-void CMainFrame::CmdSettings(std::int32_t) {
+void CMainFrame::CmdSettings() {
     FormulaWindowState& state = GetFormulaWindow().GetState();
     SettingsValues before;
     {
         CriticalSectionGuard guard(state.GetLock());
-        before = settings_->GetValues();
+        before = parts_->settings->GetValues();
     }
     // No lock is held while the dialog runs: results arriving meanwhile are
     // shown by the window as usual.
-    if (!settingsDialog_->Run())
+    if (!parts_->settingsDialog->Run())
         return;
-    const SettingsChange change = SettingsChangeBetween(before, settings_->GetValues());
+    const SettingsChange change = SettingsChangeBetween(before, parts_->settings->GetValues());
     if (change == SettingsChange::kReloadIncludes) {
         WaitCursor wait;
         state.ResetEngine();
-        document_->LoadIncludeFiles(document_->GetPath());
+        parts_->document->LoadIncludeFiles(parts_->document->GetPath());
         state.GetEngine().RecomputeBuiltinUnits();
         state.GetEngine().ValueUserUnits();
-        unitLink_->ResetTexts();
+        parts_->unitLink->ResetTexts();
     }
     SendToFormulaWindows(WM_FORMULA_RESTYLE, 0, 0);
     SendToFormulaWindows(WM_FORMULA_RESULT, KeyParam(-1),
@@ -554,26 +657,26 @@ void CMainFrame::CmdSettings(std::int32_t) {
     UpdateTrayIcon();
 }
 
-void CMainFrame::CmdHelp(std::int32_t) {
+void CMainFrame::CmdHelp() {
     const std::filesystem::path page = InstallFolder() / std::filesystem::path(kHelpPage);
     OpenExternal(page.u16string());
 }
 
-void CMainFrame::CmdAbout(std::int32_t) {
+void CMainFrame::CmdAbout() {
     CAboutDialog about(this);
     about.exec();
 }
 
 void CMainFrame::CmdToggleBar(std::int32_t command) {
     const FrameCommandRow* row = FindFrameCommand(command);
-    QWidget* bar = row ? GetBar(row->bar) : nullptr;
+    QWidget* bar = row ? parts_->bars.Get(row->bar) : nullptr;
     if (!bar)
         return;
     // Its panel option follows through the bar's own show or hide.
     bar->setVisible(bar->isHidden());
 }
 
-void CMainFrame::CmdTrayRestore(std::int32_t) {
+void CMainFrame::CmdTrayRestore() {
     if (isMinimized())
         showNormal();
     show();
@@ -581,41 +684,37 @@ void CMainFrame::CmdTrayRestore(std::int32_t) {
     activateWindow();
 }
 
-void CMainFrame::CmdTrayExit(std::int32_t) {
+void CMainFrame::CmdTrayExit() {
     // The question shows over the frame.
-    if (document_->IsModified())
+    if (parts_->document->IsModified())
         show();
     close();
 }
 
-void CMainFrame::CmdShowSingleFormula(std::int32_t) {
-    if (singleFormula_)
-        singleFormula_->ShowFrame();
-}
-
-LParam CMainFrame::SendToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam) {
-    if (FormulaWindowsMessenger* application = GetFormulaWindow().GetState().GetApplication())
-        return application->SendToFormulaWindows(message, wParam, lParam);
+void CMainFrame::SendToFormulaWindows(WindowMessageId message, WParam wParam, LParam lParam) {
+    if (FormulaWindowsMessenger* application = GetFormulaWindow().GetState().GetApplication()) {
+        application->SendToFormulaWindows(message, wParam, lParam);
+        return;
+    }
     GetFormulaWindow().SendWindowMessage({message, wParam, lParam});
-    if (singleFormula_)
-        singleFormula_->GetFormulaWindow().SendWindowMessage({message, wParam, lParam});
-    return 0;
+    if (parts_->singleFormula)
+        parts_->singleFormula->GetFormulaWindow().SendWindowMessage({message, wParam, lParam});
 }
 
 void CMainFrame::RecalculateSingleFormulaLater() {
     // New and open reset the engine it shares. They run under the main
     // window's lock, inside which the single-formula window's is never taken
     // (its own commands take them the other way round).
-    if (singleFormula_)
+    if (parts_->singleFormula)
         QMetaObject::invokeMethod(
-            singleFormula_, [frame = singleFormula_] { frame->Recalculate(); },
+            parts_->singleFormula, [frame = parts_->singleFormula] { frame->Recalculate(); },
             Qt::QueuedConnection);
 }
 
 void CMainFrame::RefreshSingleFormula() {
-    if (!singleFormula_)
+    if (!parts_->singleFormula)
         return;
-    CFormulaWnd& window = singleFormula_->GetFormulaWindow();
+    CFormulaWnd& window = parts_->singleFormula->GetFormulaWindow();
     window.SendWindowMessage({WM_FORMULA_RESTYLE, 0, 0});
     window.SendWindowMessage(
         {WM_FORMULA_RESULT, KeyParam(-1), EncodeFormulaResult({.recalculate = true})});
@@ -623,27 +722,27 @@ void CMainFrame::RefreshSingleFormula() {
 
 void CMainFrame::FillRecentMenu(QMenu& menu) {
     menu.clear();
-    if (settings_->RecentFiles.empty()) {
+    if (parts_->settings->RecentFiles.empty()) {
         AddMenuCommand(menu, static_cast<std::int32_t>(FrameCommand::RecentFileNone),
-                       ResourceText(kNoRecentFilesText), *this);
+                       ResourceText(kNoRecentFilesText), *parts_);
     } else {
         std::int32_t command = static_cast<std::int32_t>(FrameCommand::RecentFileFirst);
-        for (const std::u16string& path : settings_->RecentFiles) {
+        for (const std::u16string& path : parts_->settings->RecentFiles) {
             QString name =
                 QString::fromStdU16String(std::filesystem::path(path).filename().u16string());
             // Shown as it is, never as a mnemonic.
             name.replace(QLatin1Char('&'), QLatin1String("&&"));
-            AddMenuCommand(menu, command++, name, *this);
+            AddMenuCommand(menu, command++, name, *parts_);
         }
     }
-    UpdateCommandStates(menu, *this);
+    UpdateCommandStates(menu, *parts_);
 }
 
 void CMainFrame::OpenTask(const std::u16string& path) {
     GetFormulaWindow().GetState().HideSuggestions();
     if (!SaveChangesFirst())
         return;
-    document_->OpenDocument(path);
+    parts_->document->OpenDocument(path);
     {
         FormulaWindowState& state = GetFormulaWindow().GetState();
         CriticalSectionGuard guard(state.GetLock());
@@ -654,11 +753,11 @@ void CMainFrame::OpenTask(const std::u16string& path) {
 }
 
 void CMainFrame::SetDocumentDialogs(std::unique_ptr<DocumentDialogs> dialogs) {
-    dialogs_ = std::move(dialogs);
+    parts_->dialogs = std::move(dialogs);
 }
 
 void CMainFrame::OpenStartupDocument(const std::u16string& path) {
-    document_->OpenInitialDocument(path);
+    parts_->document->OpenInitialDocument(path);
     LoadBarState();
     UpdateTitle();
     MarkStartupStep(StartupStep::kDocument);
@@ -667,8 +766,8 @@ void CMainFrame::OpenStartupDocument(const std::u16string& path) {
 void CMainFrame::OnDocNew() {
     if (!SaveChangesFirst())
         return;
-    document_->NewDocument();
-    symbolsLink_->Refresh();
+    parts_->document->NewDocument();
+    parts_->symbolsLink->Refresh();
     RefreshSingleFormula();
     UpdateTitle();
 }
@@ -679,7 +778,7 @@ void CMainFrame::OnDocOpen() {
         return;
     // Also when the dialog was cancelled; not when the chosen file did not open.
     if (OpenDocumentDialog()) {
-        symbolsLink_->Refresh();
+        parts_->symbolsLink->Refresh();
         RefreshSingleFormula();
     }
     UpdateTitle();
@@ -687,10 +786,10 @@ void CMainFrame::OnDocOpen() {
 
 void CMainFrame::OnDocSave() {
     GetFormulaWindow().GetState().HideSuggestions();
-    const bool inDataFolder = settings_->IsInDataFolders(document_->GetPath());
+    const bool inDataFolder = parts_->settings->IsInDataFolders(parts_->document->GetPath());
     if (!SaveDocument(inDataFolder))
         return;
-    settings_->AddRecentFile(document_->GetPath());
+    parts_->settings->AddRecentFile(parts_->document->GetPath());
     UpdateTitle();
 }
 
@@ -698,19 +797,19 @@ void CMainFrame::OnDocSaveAs() {
     GetFormulaWindow().GetState().HideSuggestions();
     if (!SaveDocument(true))
         return;
-    settings_->AddRecentFile(document_->GetPath());
+    parts_->settings->AddRecentFile(parts_->document->GetPath());
     UpdateTitle();
 }
 
 bool CMainFrame::SaveChangesFirst(bool rememberSaved) {
-    if (!document_->IsModified())
+    if (!parts_->document->IsModified())
         return true;
-    switch (dialogs_->AskSaveChanges(strings_->GetString(kSavePromptText))) {
+    switch (parts_->dialogs->AskSaveChanges(parts_->strings->GetString(kSavePromptText))) {
         case DocumentDialogs::SaveAnswer::kYes:
             if (!SaveDocument(false))
                 return false;
             if (rememberSaved)
-                settings_->AddRecentFile(document_->GetPath());
+                parts_->settings->AddRecentFile(parts_->document->GetPath());
             return true;
         case DocumentDialogs::SaveAnswer::kNo:
             return true;
@@ -721,10 +820,10 @@ bool CMainFrame::SaveChangesFirst(bool rememberSaved) {
 }
 
 bool CMainFrame::SaveDocument(bool forceDialog) {
-    if (!document_->GetPath().empty() && !forceDialog) {
-        switch (document_->ConfirmOverwrite()) {
+    if (!parts_->document->GetPath().empty() && !forceDialog) {
+        switch (parts_->document->ConfirmOverwrite()) {
             case MessageBoxes::OverwriteAnswer::kSaveAnyway:
-                return document_->SaveToCurrentFile();
+                return parts_->document->SaveToCurrentFile();
             case MessageBoxes::OverwriteAnswer::kSaveAs:
                 break;
             case MessageBoxes::OverwriteAnswer::kCancel:
@@ -732,35 +831,32 @@ bool CMainFrame::SaveDocument(bool forceDialog) {
         }
     }
     const std::u16string folder = InitialFolder();
-    settings_->BrowseFromDocumentsFolder = 0;
-    std::optional<std::u16string> path = dialogs_->AskSavePath(folder);
+    parts_->settings->BrowseFromDocumentsFolder = 0;
+    std::optional<std::u16string> path = parts_->dialogs->AskSavePath(folder);
     if (!path)
         return false;
-    return document_->SaveDocument(*path);
+    return parts_->document->SaveDocument(*path);
 }
 
 bool CMainFrame::OpenDocumentDialog() {
-    const std::optional<std::u16string> path = dialogs_->AskOpenPath(InitialFolder());
+    const std::optional<std::u16string> path = parts_->dialogs->AskOpenPath(InitialFolder());
     if (!path)
         return true;
-    if (!document_->OpenDocument(*path))
+    if (!parts_->document->OpenDocument(*path))
         return false;
-    settings_->AddRecentFile(*path);
-    settings_->BrowseFromDocumentsFolder = 0;
+    parts_->settings->AddRecentFile(*path);
+    parts_->settings->BrowseFromDocumentsFolder = 0;
     return true;
 }
 
 std::u16string CMainFrame::InitialFolder() const {
-    return settings_->BrowseFromDocumentsFolder ? settings_->DocumentsFolder : std::u16string();
+    return parts_->settings->BrowseFromDocumentsFolder ? parts_->settings->DocumentsFolder
+                                                       : std::u16string();
 }
 
 void CMainFrame::UpdateTitle() {
-    setWindowTitle(
-        QString::fromStdU16String(DocumentTitle(document_->GetPath(), document_->IsModified())));
-}
-
-ScreenLayout CMainFrame::Screens() const {
-    return CurrentScreens();
+    setWindowTitle(QString::fromStdU16String(
+        DocumentTitle(parts_->document->GetPath(), parts_->document->IsModified())));
 }
 
 void CMainFrame::Place(const FrameRect& place) {
@@ -774,7 +870,7 @@ void CMainFrame::Place(const FrameRect& place) {
 
 void CMainFrame::LoadBarState() {
     const std::shared_ptr<Profile> profile = Profile::Application();
-    const ScreenLayout screens = Screens();
+    const ScreenLayout screens = CurrentScreens();
     const FrameRect fallback = DefaultFrameRect(screens);
     const FrameRect stored{profile->GetInt(kPositionSection, u"left", fallback.left),
                            profile->GetInt(kPositionSection, u"top", fallback.top),
@@ -782,7 +878,7 @@ void CMainFrame::LoadBarState() {
                            profile->GetInt(kPositionSection, u"bottom", fallback.bottom)};
     const FrameRect place = ChooseFrameRect(stored, screens);
     Place(place);
-    remembered_ = place;
+    parts_->remembered = place;
 
     if (profile->GetInt(kSeedBarSection, u"XPos", 0) == 0 &&
         profile->GetInt(kSeedBarSection, u"YPos", 0) == 0) {
@@ -806,37 +902,37 @@ void CMainFrame::LoadBarState() {
         QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray layout = decoded ? decoded.decoded : QByteArray();
     // Restoring the layout shows and hides the bar, which records it.
-    const bool showUnits = settings_->UnitConversionPanel != 0;
+    const bool showUnits = parts_->settings->UnitConversionPanel != 0;
     if (layout.isEmpty() || !restoreState(layout, kLayoutVersion))
-        restoreState(defaultLayout_, kLayoutVersion);
+        restoreState(parts_->defaultLayout, kLayoutVersion);
 
     ShowBarsAsOptions();
-    unitBar_->setVisible(showUnits);
+    parts_->bars.unitDock->setVisible(showUnits);
     // The bars shown may need more room than the rectangle gave; the
     // desktop's frame is known once the window shows, and fitted then.
-    remembered_ = FitWindowOnScreens(*this);
-    screenKeeper_->Restart();
+    parts_->remembered = FitWindowOnScreens(*this);
+    parts_->screenKeeper->Restart();
     UpdateTrayIcon();
 }
 
 void CMainFrame::ShowBarsAsOptions() {
-    mainBar_.setVisible(settings_->BasicPanel != 0);
-    mathBar_.setVisible(settings_->MathPanel != 0);
-    lettersBar_.setVisible(settings_->LettersPanel != 0);
-    tasksBar_.setVisible(settings_->TasksPanel != 0);
-    symbolsBar_.setVisible(settings_->SymbolsPanel != 0);
-    if (unitBar_)
-        unitBar_->setVisible(settings_->UnitConversionPanel != 0);
+    parts_->bars.main.setVisible(parts_->settings->BasicPanel != 0);
+    parts_->bars.math.setVisible(parts_->settings->MathPanel != 0);
+    parts_->bars.letters.setVisible(parts_->settings->LettersPanel != 0);
+    parts_->bars.tasksDock.setVisible(parts_->settings->TasksPanel != 0);
+    parts_->bars.symbolsDock.setVisible(parts_->settings->SymbolsPanel != 0);
+    if (parts_->bars.unitDock)
+        parts_->bars.unitDock->setVisible(parts_->settings->UnitConversionPanel != 0);
 }
 
 void CMainFrame::SaveBarState() {
     if (isVisible()) {
-        settings_->BasicPanel = mainBar_.isHidden() ? 0 : 1;
-        settings_->MathPanel = mathBar_.isHidden() ? 0 : 1;
-        settings_->LettersPanel = lettersBar_.isHidden() ? 0 : 1;
-        settings_->TasksPanel = tasksBar_.isHidden() ? 0 : 1;
-        settings_->SymbolsPanel = symbolsBar_.isHidden() ? 0 : 1;
-        settings_->UnitConversionPanel = unitBar_->isHidden() ? 0 : 1;
+        parts_->settings->BasicPanel = parts_->bars.main.isHidden() ? 0 : 1;
+        parts_->settings->MathPanel = parts_->bars.math.isHidden() ? 0 : 1;
+        parts_->settings->LettersPanel = parts_->bars.letters.isHidden() ? 0 : 1;
+        parts_->settings->TasksPanel = parts_->bars.tasksDock.isHidden() ? 0 : 1;
+        parts_->settings->SymbolsPanel = parts_->bars.symbolsDock.isHidden() ? 0 : 1;
+        parts_->settings->UnitConversionPanel = parts_->bars.unitDock->isHidden() ? 0 : 1;
     }
     WritePosition();
     Profile::Application()->WriteString(
@@ -846,21 +942,22 @@ void CMainFrame::SaveBarState() {
 
 void CMainFrame::WritePosition() {
     const std::shared_ptr<Profile> profile = Profile::Application();
-    profile->WriteInt(kPositionSection, u"top", remembered_.top);
-    profile->WriteInt(kPositionSection, u"left", remembered_.left);
-    profile->WriteInt(kPositionSection, u"bottom", remembered_.bottom);
-    profile->WriteInt(kPositionSection, u"right", remembered_.right);
+    profile->WriteInt(kPositionSection, u"top", parts_->remembered.top);
+    profile->WriteInt(kPositionSection, u"left", parts_->remembered.left);
+    profile->WriteInt(kPositionSection, u"bottom", parts_->remembered.bottom);
+    profile->WriteInt(kPositionSection, u"right", parts_->remembered.right);
 }
 
 bool CMainFrame::MinimizesToTray() const {
-    return settings_->TrayIcon != 0 && settings_->MinimizeToTray != 0 && tray_->IsAvailable();
+    return parts_->settings->TrayIcon != 0 && parts_->settings->MinimizeToTray != 0 &&
+           parts_->tray.icon->IsAvailable();
 }
 
 void CMainFrame::UpdateTrayIcon() {
-    if (settings_->TrayIcon != 0 && tray_->IsAvailable())
-        tray_->Show(icon_, ResourceText(kTrayTipText), &trayMenu_);
+    if (parts_->settings->TrayIcon != 0 && parts_->tray.icon->IsAvailable())
+        parts_->tray.icon->Show(parts_->icon, ResourceText(kTrayTipText), &parts_->tray.menu);
     else
-        tray_->Remove();
+        parts_->tray.icon->Remove();
 }
 
 void CMainFrame::OnTrayClick() {
@@ -897,29 +994,29 @@ void CMainFrame::OpenHandedOverDocument(const std::u16string& absolutePath) {
     if (!SaveChangesFirst())
         return;
     // Listed even when it does not open, as a file the user asked for.
-    document_->OpenDocument(absolutePath);
-    settings_->AddRecentFile(absolutePath);
+    parts_->document->OpenDocument(absolutePath);
+    parts_->settings->AddRecentFile(absolutePath);
     UpdateTitle();
 }
 
 void CMainFrame::CloseWithoutPrompt() {
-    closingWithoutPrompt_ = true;
+    parts_->closingWithoutPrompt = true;
     close();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!closingWithoutPrompt_ && !SaveChangesFirst()) {
+    if (!parts_->closingWithoutPrompt && !SaveChangesFirst()) {
         event->ignore();
         return;
     }
     SaveBarState();
-    settings_->ShowMainWnd = isVisible() ? 1 : 0;
+    parts_->settings->ShowMainWnd = isVisible() ? 1 : 0;
     event->accept();
     // Before the tear-down: a download still going is dropped, never left
     // half written (each file is replaced whole).
-    updates_.Stop();
-    if (closed_)
-        closed_();
+    parts_->updates.Stop();
+    if (parts_->closed)
+        parts_->closed();
 }
 
 void CMainFrame::changeEvent(QEvent* event) {
@@ -956,13 +1053,13 @@ void CMainFrame::Remember() {
     // A minimised or hidden frame keeps the place it will come back to.
     if (isMinimized() || !isVisible() || isMaximized() || isFullScreen())
         return;
-    remembered_ = RectOf(geometry());
+    parts_->remembered = RectOf(geometry());
 }
 
 void CMainFrame::NotePanel(const QObject* watched) {
     for (const FrameBar which : {FrameBar::kMain, FrameBar::kLetters, FrameBar::kMath,
                                  FrameBar::kTasks, FrameBar::kSymbols, FrameBar::kUnitConversion}) {
-        const QWidget* bar = BarOf(which);
+        const QWidget* bar = parts_->bars.Get(which);
         if (!bar || bar != watched)
             continue;
         // A frame hidden to the tray or minimised hides its bars too, which
@@ -972,28 +1069,28 @@ void CMainFrame::NotePanel(const QObject* watched) {
         std::int32_t* option = nullptr;
         switch (which) {
             case FrameBar::kMain:
-                option = &settings_->BasicPanel;
+                option = &parts_->settings->BasicPanel;
                 break;
             case FrameBar::kLetters:
-                option = &settings_->LettersPanel;
+                option = &parts_->settings->LettersPanel;
                 break;
             case FrameBar::kMath:
-                option = &settings_->MathPanel;
+                option = &parts_->settings->MathPanel;
                 break;
             case FrameBar::kTasks:
-                option = &settings_->TasksPanel;
+                option = &parts_->settings->TasksPanel;
                 break;
             case FrameBar::kSymbols:
-                option = &settings_->SymbolsPanel;
+                option = &parts_->settings->SymbolsPanel;
                 break;
             case FrameBar::kUnitConversion:
-                option = &settings_->UnitConversionPanel;
+                option = &parts_->settings->UnitConversionPanel;
                 break;
         }
         const std::int32_t shown = bar->isHidden() ? 0 : 1;
         if (*option != shown) {
             *option = shown;
-            settings_->SaveOptions();
+            parts_->settings->SaveOptions();
         }
         return;
     }
@@ -1024,11 +1121,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::ShowFrameMenu(QPoint globalPoint) {
-    if (frameMenu_)
-        frameMenu_->close();
-    frameMenu_ = std::make_unique<QMenu>(this);
-    FillMenu(*frameMenu_, PopupItems(kFrameMenu), *this);
-    frameMenu_->popup(globalPoint);
+    if (parts_->frameMenu)
+        parts_->frameMenu->close();
+    parts_->frameMenu = std::make_unique<QMenu>(this);
+    FillMenu(*parts_->frameMenu, PopupItems(kFrameMenu), *parts_);
+    parts_->frameMenu->popup(globalPoint);
 }
 
 }  // namespace tq

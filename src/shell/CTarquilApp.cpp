@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <ios>
 
+#include "formula/window/WindowDocument.h"
+#include "formula/window_ui/CFormulaWnd.h"
 #include "platform/ApplicationServices.h"
 #include "platform/Profile.h"
 #include "platform/StartupSteps.h"

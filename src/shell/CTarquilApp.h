@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "formula/nodes/FormulaWindowsMessenger.h"
-#include "formula/window/CSingleFormulaFrame.h"
+#include "formula/window_ui/CSingleFormulaFrame.h"
 #include "platform/SingleInstance.h"
 #include "settings/CSettings.h"
 #include "shell/CMainFrame.h"

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "formula/window/CFormulaWnd.h"
+#include "formula/window_ui/CFormulaWnd.h"
 #include "result_tip/CResultPrecisionDialog.h"
 #include "result_tip/CResultToolTip.h"
-#include "suggest/CSuggestWnd.h"
+#include "suggest_ui/CSuggestWnd.h"
 
 namespace tq {
 

@@ -2,14 +2,13 @@
 // The main frame's commands, each stated once: its id (what menus, toolbars
 // and keys send), whether it hides the suggestions first, what runs it and
 // the rule for its enabled or checked state. The frame's routing, its menu
-// bar, its toolbars and its keys all read this table.
+// bar, its toolbars and its keys all read this table; the frame runs each
+// row's action (CMainFrame::RunAction).
 
 #include <cstdint>
 #include <span>
 
 namespace tq {
-
-class CMainFrame;
 
 enum class FrameCommand : std::int32_t {
     FormulaCut = 32972,
@@ -49,6 +48,31 @@ enum class FrameCommand : std::int32_t {
 // The frame's six bars, in the order of their panel commands.
 enum class FrameBar : std::uint8_t { kMain, kLetters, kMath, kTasks, kSymbols, kUnitConversion };
 
+// What a command does.
+enum class FrameAction : std::uint8_t {
+    kNew,
+    kOpen,
+    kSave,
+    kSaveAs,
+    // Given the command's id: the recent file of that place.
+    kRecentFile,
+    // The formula window runs the row's window command, else the command.
+    kForward,
+    kCut,
+    kCopy,
+    kPaste,
+    kCalculate,
+    kCancelCalculation,
+    kSettings,
+    kHelp,
+    kAbout,
+    // The row's bar shown when hidden, else hidden.
+    kToggleBar,
+    kTrayRestore,
+    kTrayExit,
+    kShowSingleFormula,
+};
+
 // When a command is enabled, or checked.
 enum class CommandRule : std::uint8_t {
     kAlways,
@@ -67,8 +91,7 @@ struct FrameCommandRow {
     // The same as first but for a range (recent files, letters).
     FrameCommand last;
     bool hidesSuggestions;
-    // Given the command's id.
-    void (CMainFrame::*handler)(std::int32_t);
+    FrameAction action;
     CommandRule rule;
     // For kBarShown.
     FrameBar bar = FrameBar::kMain;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "update/CUpdateAgent.h"
 #include "update/UpdateStart.h"
 
 namespace tq {
@@ -34,7 +35,7 @@ void FrameUpdateRunner::Stop() {
 }
 
 void FrameUpdateRunner::Post(const WindowMessage& message) {
-    if (message.id != WindowMessageId::WM_UPDATE_AGENT_DONE)
+    if (message.id != WM_UPDATE_AGENT_DONE)
         return;
     // On the worker: only queued; a runner destroyed meanwhile drops it with
     // its pending calls.

@@ -15,9 +15,9 @@
 #include <optional>
 
 #include "formula/window/ResultDialogs.h"
+#include "units/UnitChoiceModel.h"
+#include "units/UnitTreeCache.h"
 #include "units_ui/CUnitsListBox.h"
-#include "units_ui/UnitChoiceModel.h"
-#include "units_ui/UnitTreeCache.h"
 
 namespace tq {
 

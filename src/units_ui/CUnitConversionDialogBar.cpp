@@ -11,9 +11,9 @@
 
 #include "controls/DialogTemplate.h"
 #include "formula/tree/CFormulaTree.h"
-#include "formula/window/CFormulaWnd.h"
 #include "formula/window/UnitTrees.h"
 #include "formula/window/WindowCompanions.h"
+#include "formula/window_ui/CFormulaWnd.h"
 #include "platform/WaitCursor.h"
 #include "platform/gfx/QtBackend.h"
 #include "resources/CStringTable.h"

@@ -15,8 +15,8 @@
 
 #include "controls/CCaptionComboBox.h"
 #include "engine/UnitFormSource.h"
+#include "units/UnitConversionModel.h"
 #include "units_ui/CUnitsComboBox.h"
-#include "units_ui/UnitConversionModel.h"
 
 namespace tq {
 

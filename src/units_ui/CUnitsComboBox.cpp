@@ -11,7 +11,7 @@
 
 #include "formula/tree/CFormulaTree.h"
 #include "platform/gfx/QtBackend.h"
-#include "units_ui/UnitRowPainting.h"
+#include "units/UnitRowPainting.h"
 
 namespace tq {
 

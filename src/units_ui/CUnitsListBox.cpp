@@ -14,7 +14,7 @@
 
 #include "formula/tree/CFormulaTree.h"
 #include "platform/gfx/QtBackend.h"
-#include "units_ui/UnitTreeCache.h"
+#include "units/UnitTreeCache.h"
 
 namespace tq {
 

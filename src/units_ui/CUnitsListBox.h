@@ -9,7 +9,7 @@
 
 #include "formula/nodes/NodeFont.h"
 #include "platform/ArgbImage.h"
-#include "units_ui/UnitRowPainting.h"
+#include "units/UnitRowPainting.h"
 
 namespace tq {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "formula/window/CFormulaWnd.h"
+#include "formula/window_ui/CFormulaWnd.h"
 #include "units_ui/CUnitChoiceDialog.h"
 
 namespace tq {

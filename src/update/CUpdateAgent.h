@@ -22,6 +22,10 @@
 
 namespace tq {
 
+// An update run ended: wParam 1 when the server answered or nothing was
+// due, 0 otherwise; lParam 0. The outcome waits in the agent.
+inline constexpr WindowMessageId WM_UPDATE_AGENT_DONE = MessageInRange(MessageRange::kUpdate, 0);
+
 struct UpdateRunConfig {
     std::string server;                 // https, ending with "/"
     std::string programId;              // the "guid" of the query

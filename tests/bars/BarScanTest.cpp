@@ -8,8 +8,8 @@
 
 #include <fstream>
 
-#include "bars/TaskCatalogue.h"
-#include "bars/UserSymbolCatalogue.h"
+#include "bar_listing/TaskCatalogue.h"
+#include "bar_listing/UserSymbolCatalogue.h"
 #include "support/TestSupport.h"
 
 namespace tq {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bars/PaletteLayout.h"
+#include "bars_ui/PaletteLayout.h"
 
 namespace tq {
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/CColourPicker.h"
+#include "controls/ColourMessages.h"
 #include "controls/ColourPopupGrid.h"
 #include "controls/ColourTable.h"
 #include "controls/DialogTemplate.h"

@@ -60,7 +60,7 @@
 
 #include "controls/CCaptionComboBox.h"
 #include "e2e/DisplayUnitsExpected.inc"
-#include "formula/window/CSingleFormulaFrame.h"
+#include "formula/window_ui/CSingleFormulaFrame.h"
 #include "shell/ProgramFixture.h"
 #include "support/TestSupport.h"
 #include "units_ui/CUnitConversionDialogBar.h"
@@ -1044,7 +1044,7 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
     QRect band;
     {
         Start();
-        CCaptionComboBox& quantity = Window().GetUnitConversionBar().QuantityBox();
+        CCaptionComboBox& quantity = Window().GetBars().unitConversion->QuantityBox();
         quantity.showPopup();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(quantity.view()->window()));
         const int row = quantity.findText(QStringLiteral("Length"));

@@ -25,7 +25,7 @@
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/tree/CFormulaTree.h"
-#include "formula/window/CFormulaWnd.h"
+#include "formula/window_ui/CFormulaWnd.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTarquilApp.h"
 #include "shell/ShellApplication.h"

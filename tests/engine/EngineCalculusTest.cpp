@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "EngineFixture.h"
+#include "engine/EngineMessages.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
-#include "platform/WindowMessageTable.h"
 #include "text/StringHelpers.h"
 
 namespace tq {

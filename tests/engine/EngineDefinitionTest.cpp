@@ -9,10 +9,10 @@
 
 #include "EngineFixture.h"
 #include "catalogue/CNodeSymbols.h"
+#include "engine/EngineMessages.h"
 #include "engine/Evaluation.h"
 #include "engine/FormulaKeys.h"
 #include "numbers/ErrorCodes.h"
-#include "platform/WindowMessageTable.h"
 #include "text/StringHelpers.h"
 
 namespace tq {

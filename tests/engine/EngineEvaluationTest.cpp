@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "engine/EngineMessages.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/IntegerQuotients.h"
-#include "platform/WindowMessageTable.h"
 #include "resources/ExceptionText.h"
 #include "settings/CSettings.h"
 #include "text/StringHelpers.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "engine/EngineMessages.h"
 #include "numbers/ErrorCodes.h"
-#include "platform/WindowMessageTable.h"
 
 namespace tq::test {
 namespace {

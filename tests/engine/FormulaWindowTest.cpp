@@ -7,6 +7,7 @@
 
 #include "FakeFormulaWindow.h"
 #include "catalogue/NodeSymbol.h"
+#include "engine/EngineMessages.h"
 #include "engine/ParserExpression.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/Thread.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "engine/EngineMessages.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
-#include "platform/WindowMessageTable.h"
 #include "text/StringHelpers.h"
 
 namespace tq {

@@ -9,25 +9,28 @@
 namespace tq {
 namespace {
 
+// Any id will do: the transport reads none.
+constexpr WindowMessageId kSomeMessage = MessageInRange(MessageRange::kShell, 0);
+
 TEST(PostWindowMessage, ReachesALiveWindowAndFailsQuietlyForADeadOne) {
     WindowHandle handle;
     {
         RecordingMessageTarget target;
         handle = target.Handle();
         EXPECT_TRUE(IsWindowAlive(handle));
-        EXPECT_TRUE(PostWindowMessage(handle, WM_FORMULA_RESULT, 7, 0x100));
+        EXPECT_TRUE(PostWindowMessage(handle, kSomeMessage, 7, 0x100));
         ASSERT_EQ(target.Messages().size(), 1u);
-        EXPECT_EQ(target.Messages()[0], (WindowMessage{WM_FORMULA_RESULT, 7, 0x100}));
+        EXPECT_EQ(target.Messages()[0], (WindowMessage{kSomeMessage, 7, 0x100}));
     }
     EXPECT_FALSE(IsWindowAlive(handle));
-    EXPECT_FALSE(PostWindowMessage(handle, WM_FORMULA_RESULT, 7, 0x100));
-    EXPECT_FALSE(PostWindowMessage(WindowHandle{}, WM_FORMULA_RESULT, 0, 0));
+    EXPECT_FALSE(PostWindowMessage(handle, kSomeMessage, 7, 0x100));
+    EXPECT_FALSE(PostWindowMessage(WindowHandle{}, kSomeMessage, 0, 0));
 }
 
 TEST(PostWindowMessage, SeveralArriveInTheirOrderOrNoneAtAll) {
-    const std::vector<WindowMessage> messages = {{WM_FORMULA_CALC_STARTED, 7, 1},
-                                                 {WM_FORMULA_RESULT, 7, 0},
-                                                 {WM_FORMULA_CALC_FINISHED, 7, 1}};
+    const std::vector<WindowMessage> messages = {{MessageInRange(MessageRange::kShell, 1), 7, 1},
+                                                 {kSomeMessage, 7, 0},
+                                                 {MessageInRange(MessageRange::kShell, 2), 7, 1}};
     WindowHandle handle;
     {
         RecordingMessageTarget target;
@@ -47,7 +50,7 @@ TEST(PostWindowMessage, HandlesAreNeverReused) {
     first.reset();
     RecordingMessageTarget second;
     EXPECT_NE(second.Handle(), old);
-    EXPECT_FALSE(PostWindowMessage(old, WM_FORMULA_RESULT, 0, 0));
+    EXPECT_FALSE(PostWindowMessage(old, kSomeMessage, 0, 0));
     EXPECT_TRUE(second.Messages().empty());
 }
 
@@ -55,8 +58,9 @@ TEST(PostWindowMessage, ConcurrentPostersAllArriveInPerThreadOrder) {
     RecordingMessageTarget target;
     constexpr int kPerThread = 2000;
     // Each poster's own message, so that its order can be told apart.
-    constexpr WindowMessageId kIds[] = {WM_FORMULA_RESULT, WM_FORMULA_RESTYLE,
-                                        WM_FORMULA_CLEAR_MARKS, WM_CARET_FORMULA_CHANGED};
+    constexpr WindowMessageId kIds[] = {
+        MessageInRange(MessageRange::kShell, 0), MessageInRange(MessageRange::kShell, 1),
+        MessageInRange(MessageRange::kShell, 2), MessageInRange(MessageRange::kShell, 3)};
     {
         std::vector<Thread> posters;
         for (int t = 0; t < 4; ++t)
@@ -69,7 +73,7 @@ TEST(PostWindowMessage, ConcurrentPostersAllArriveInPerThreadOrder) {
     ASSERT_EQ(messages.size(), 4u * kPerThread);
     std::vector<WParam> next(4, 0);
     for (const auto& m : messages) {
-        ASSERT_EQ(m.wParam, next[m.id - WM_FORMULA_RESULT]++);
+        ASSERT_EQ(m.wParam, next[m.id - kIds[0]]++);
     }
     EXPECT_TRUE(target.Messages().empty());
 }

@@ -16,6 +16,7 @@
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "result_tip/CResultToolTip.h"
 #include "shell/CMainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/ProgramFixture.h"
 #include "units_ui/CUnitConversionDialogBar.h"
 
@@ -157,8 +158,8 @@ TEST_F(ResultToolTipTest, TheBalloonHidesWhenTheBarsGrowAndPushItsFormulaDown) {
 }
 
 TEST_F(ResultToolTipTest, TheBalloonHidesWhenTheFocusOrThePointerLeavesTheWindow) {
-    CCaptionComboBox& box = Window().GetUnitConversionBar().QuantityBox();
-    Window().GetUnitConversionBar().show();
+    CCaptionComboBox& box = Window().GetBars().unitConversion->QuantityBox();
+    Window().GetBars().unitConversion->show();
     QApplication::processEvents();
     // The focus goes to a bar.
     Formulas().setFocus();

@@ -11,9 +11,9 @@
 #include <cstdlib>
 
 #include "ProgramFixture.h"
-#include "formula/window/CSingleFormulaFrame.h"
+#include "formula/window_ui/CSingleFormulaFrame.h"
 #include "result_tip/CResultPrecisionDialog.h"
-#include "suggest/CSuggestWnd.h"
+#include "suggest_ui/CSuggestWnd.h"
 
 namespace tq {
 namespace {

@@ -32,6 +32,7 @@
 #include "platform/OpenExternal.h"
 #include "platform/SystemFolders.h"
 #include "resources/CStringTable.h"
+#include "shell/FrameLinks.h"
 #include "units_ui/CUnitConversionDialogBar.h"
 
 namespace tq {
@@ -214,9 +215,9 @@ TEST_F(FrameCommandsTest, RecentEntriesThatAreNoReadableDocumentFailAtOnceAndSta
         EXPECT_EQ(Window().windowTitle(), "Tarquil - kept.tqx");
     }
     // The drop-down lists them all.
-    Window().GetRecentMenu().popup(QPoint(0, 0));
-    EXPECT_EQ(Window().GetRecentMenu().actions().size(), static_cast<qsizetype>(entries.size()));
-    Window().GetRecentMenu().close();
+    Window().GetBars().recent.popup(QPoint(0, 0));
+    EXPECT_EQ(Window().GetBars().recent.actions().size(), static_cast<qsizetype>(entries.size()));
+    Window().GetBars().recent.close();
     // An index past the list does nothing and shows disabled.
     EXPECT_FALSE(Window().RunCommand(Recent(static_cast<int>(entries.size()))));
 }
@@ -527,17 +528,16 @@ TEST_F(FrameCommandsTest, PanelTogglesShowAndHideBarsWithChecksAndTheirOptions) 
         const char* key;
     };
     const Row rows[] = {
-        {FrameCommand::ViewBasicPanel, &Window().GetMainToolBar(), &CSettings::BasicPanel,
+        {FrameCommand::ViewBasicPanel, &Window().GetBars().main, &CSettings::BasicPanel,
          "BasicPanel"},
-        {FrameCommand::ViewLettersPanel, &Window().GetLettersToolBar(), &CSettings::LettersPanel,
+        {FrameCommand::ViewLettersPanel, &Window().GetBars().letters, &CSettings::LettersPanel,
          "LettersPanel"},
-        {FrameCommand::ViewMathPanel, &Window().GetMathToolBar(), &CSettings::MathPanel,
-         "MathPanel"},
-        {FrameCommand::ViewTasksPanel, &Window().GetTasksBar(), &CSettings::TasksPanel,
+        {FrameCommand::ViewMathPanel, &Window().GetBars().math, &CSettings::MathPanel, "MathPanel"},
+        {FrameCommand::ViewTasksPanel, &Window().GetBars().tasksDock, &CSettings::TasksPanel,
          "TasksPanel"},
-        {FrameCommand::ViewSymbolsPanel, &Window().GetSymbolsBar(), &CSettings::SymbolsPanel,
+        {FrameCommand::ViewSymbolsPanel, &Window().GetBars().symbolsDock, &CSettings::SymbolsPanel,
          "SymbolsPanel"},
-        {FrameCommand::ViewUnitConversionPanel, &Window().GetUnitConversionBar(),
+        {FrameCommand::ViewUnitConversionPanel, Window().GetBars().unitConversion.get(),
          &CSettings::UnitConversionPanel, "UnitConversionPanel"},
     };
     // The option as the profile on the disk holds it: there at once.
@@ -662,7 +662,7 @@ TEST_F(FrameCommandsTest, TheMenuBarOffersEveryCommandOfTheBarsAndKeysEachByItsK
 
     // Every command of the standard toolbar and of the frame's keys, and
     // quit; each item shows the key that gives its command.
-    for (QAction* action : Window().GetMainToolBar().actions()) {
+    for (QAction* action : Window().GetBars().main.actions()) {
         if (const std::int32_t command = CommandOf(*action)) {
             EXPECT_TRUE(offered.count(command)) << command;
         }
@@ -829,7 +829,7 @@ TEST_F(FrameCommandsTest, CancelCalculationIsEnabledWhileAResultIsPendingAndEnds
     StartAnswering();
     // The main toolbar's button, as a user sees and clicks it (the frame's
     // menu has no calculation items).
-    CFullColorToolBar& bar = Window().GetMainToolBar();
+    CFullColorToolBar& bar = Window().GetBars().main;
     QWidget* button = nullptr;
     for (QAction* action : bar.actions())
         if (CommandOf(*action) == static_cast<std::int32_t>(FrameCommand::CancelCalculation))
@@ -857,7 +857,7 @@ TEST_F(FrameCommandsTest, CancelCalculationIsEnabledWhileAResultIsPendingAndEnds
 
 TEST_F(FrameCommandsTest, TheRecentDropDownListsFileNamesOrOneDisabledItem) {
     StartAnswering();
-    QMenu& recent = Window().GetRecentMenu();
+    QMenu& recent = Window().GetBars().recent;
     const auto open = [&] {
         recent.popup(QPoint(0, 0));
         EXPECT_TRUE(recent.isVisible());
@@ -900,7 +900,7 @@ TEST_F(FrameCommandsTest, TheRecentDropDownListsFileNamesOrOneDisabledItem) {
 
 TEST_F(FrameCommandsTest, TheToolbarFollowsEachKeystrokeAndCommandOfTheWindow) {
     StartAnswering();
-    CFullColorToolBar& bar = Window().GetMainToolBar();
+    CFullColorToolBar& bar = Window().GetBars().main;
     const auto enabled = [&](FrameCommand command) {
         for (QAction* action : bar.actions())
             if (CommandOf(*action) == static_cast<std::int32_t>(command))
@@ -939,7 +939,7 @@ TEST_F(FrameCommandsTest, TheToolbarFollowsEachKeystrokeAndCommandOfTheWindow) {
 
 TEST_F(FrameCommandsTest, APaletteOpensOnARestAndClosesAsThePointerLeaves) {
     StartAnswering();
-    CMathToolBar& bar = Window().GetMathToolBar();
+    CMathToolBar& bar = Window().GetBars().math;
     const std::int32_t group = CMathToolBar::Groups().front().command;
     QToolButton* button = bar.ButtonOf(group);
     ASSERT_NE(button, nullptr);
@@ -999,7 +999,7 @@ TEST_F(FrameCommandsTest, APaletteOpensOnARestAndClosesAsThePointerLeaves) {
 
 TEST_F(FrameCommandsTest, GroupButtonsShowADropDownArrowAndTheirTipsLeaveThePaletteFree) {
     StartAnswering();
-    CMathToolBar& bar = Window().GetMathToolBar();
+    CMathToolBar& bar = Window().GetBars().math;
     for (const CMathToolBar::Group& group : CMathToolBar::Groups()) {
         QToolButton* button = bar.ButtonOf(group.command);
         ASSERT_NE(button, nullptr);
@@ -1049,7 +1049,7 @@ TEST_F(FrameCommandsTest, GroupButtonsShowADropDownArrowAndTheirTipsLeaveThePale
 TEST_F(FrameCommandsTest, EveryCellOfEveryPaletteInsertsItsStructureAtTheCaret) {
     StartAnswering();
     answers_.save = SaveAnswer::kNo;
-    CMathToolBar& bar = Window().GetMathToolBar();
+    CMathToolBar& bar = Window().GetBars().math;
     int cells = 0;
     for (const CMathToolBar::Group& group : CMathToolBar::Groups()) {
         CMathToolBarButtonWnd* palette = bar.PaletteOf(group.command);

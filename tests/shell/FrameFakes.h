@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/CMainFrame.h"
+#include "shell/FrameParts.h"
 
 namespace tq::test {
 

@@ -65,7 +65,7 @@ protected:
         const QRect at = Window().geometry();
         return {at.left(), at.top(), at.left() + at.width(), at.top() + at.height()};
     }
-    FrameRect Default() const { return DefaultFrameRect(Window().Screens()); }
+    FrameRect Default() const { return DefaultFrameRect(CurrentScreens()); }
     void Shoot(QWidget& widget, const char* name) {
         if (const char* folder = std::getenv("TARQUIL_SHOTS"))
             widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
@@ -112,24 +112,24 @@ TEST_F(FrameTest, TheFirstRunOpensAtTheDefaultPlaceAndWritesTheSeedKeys) {
 
     // The bars as built: three toolbars and two side bars docked at the top,
     // the letters toolbar hidden by its panel option's default.
-    EXPECT_EQ(Window().toolBarArea(&Window().GetMainToolBar()), Qt::TopToolBarArea);
-    EXPECT_EQ(Window().toolBarArea(&Window().GetMathToolBar()), Qt::TopToolBarArea);
-    EXPECT_EQ(Window().toolBarArea(&Window().GetLettersToolBar()), Qt::TopToolBarArea);
-    EXPECT_TRUE(Window().GetMainToolBar().isVisible());
-    EXPECT_TRUE(Window().GetMathToolBar().isVisible());
-    EXPECT_FALSE(Window().GetLettersToolBar().isVisible());
-    for (QDockWidget* bar : {&Window().GetTasksBar(), &Window().GetSymbolsBar()}) {
+    EXPECT_EQ(Window().toolBarArea(&Window().GetBars().main), Qt::TopToolBarArea);
+    EXPECT_EQ(Window().toolBarArea(&Window().GetBars().math), Qt::TopToolBarArea);
+    EXPECT_EQ(Window().toolBarArea(&Window().GetBars().letters), Qt::TopToolBarArea);
+    EXPECT_TRUE(Window().GetBars().main.isVisible());
+    EXPECT_TRUE(Window().GetBars().math.isVisible());
+    EXPECT_FALSE(Window().GetBars().letters.isVisible());
+    for (QDockWidget* bar : {&Window().GetBars().tasksDock, &Window().GetBars().symbolsDock}) {
         EXPECT_TRUE(bar->isVisible());
         EXPECT_EQ(Window().dockWidgetArea(bar), Qt::TopDockWidgetArea);
         EXPECT_EQ(bar->allowedAreas(), Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     }
-    EXPECT_EQ(Window().GetLettersToolBar().allowedAreas(),
+    EXPECT_EQ(Window().GetBars().letters.allowedAreas(),
               Qt::TopToolBarArea | Qt::BottomToolBarArea);
-    EXPECT_EQ(Window().GetMainToolBar().windowTitle(), "Standard");
+    EXPECT_EQ(Window().GetBars().main.windowTitle(), "Standard");
     EXPECT_FALSE(Window().windowIcon().isNull()) << "icon 128";
     EXPECT_EQ(Window().windowTitle(), "Tarquil");
     EXPECT_TRUE(Formulas().hasFocus());
-    Window().GetLettersToolBar().show();
+    Window().GetBars().letters.show();
     Shoot(Window(), "frame");
 
     CloseAndStop();
@@ -218,10 +218,10 @@ TEST_F(FrameTest, AWindowMovedWithoutResizingReopensWhereItWasMoved) {
 TEST_F(FrameTest, ACraftedLayoutGivesTheDefaultOneAndASavedOneIsRestored) {
     Start();
     const QByteArray otherVersion = Window().saveState(CMainFrame::kLayoutVersion + 1);
-    Window().addToolBar(Qt::BottomToolBarArea, &Window().GetMathToolBar());
+    Window().addToolBar(Qt::BottomToolBarArea, &Window().GetBars().math);
     CloseAndStop();
     Start();
-    EXPECT_EQ(Window().toolBarArea(&Window().GetMathToolBar()), Qt::BottomToolBarArea)
+    EXPECT_EQ(Window().toolBarArea(&Window().GetBars().math), Qt::BottomToolBarArea)
         << "the saved layout";
     Stop();
 
@@ -235,10 +235,10 @@ TEST_F(FrameTest, ACraftedLayoutGivesTheDefaultOneAndASavedOneIsRestored) {
     for (const std::u16string& layout : stored) {
         Options()->WriteString(u"DockState", u"Layout", layout);
         Start();
-        EXPECT_EQ(Window().toolBarArea(&Window().GetMathToolBar()), Qt::TopToolBarArea)
+        EXPECT_EQ(Window().toolBarArea(&Window().GetBars().math), Qt::TopToolBarArea)
             << testing::PrintToString(layout);
-        EXPECT_EQ(Window().dockWidgetArea(&Window().GetTasksBar()), Qt::TopDockWidgetArea);
-        EXPECT_TRUE(Window().GetMainToolBar().isVisible());
+        EXPECT_EQ(Window().dockWidgetArea(&Window().GetBars().tasksDock), Qt::TopDockWidgetArea);
+        EXPECT_TRUE(Window().GetBars().main.isVisible());
         Stop();
     }
 }
@@ -251,7 +251,7 @@ TEST_F(FrameTest, ARightClickOffTheFormulasShowsMenu141AndOnAFormulaItsOwnMenu) 
 
     // On a toolbar.
     QWidget* button =
-        Window().GetMainToolBar().widgetForAction(Window().GetMainToolBar().actions().front());
+        Window().GetBars().main.widgetForAction(Window().GetBars().main.actions().front());
     RightClick(*button, QPoint(4, 4));
     ASSERT_NE(Window().GetFrameMenu(), nullptr);
     EXPECT_TRUE(Window().GetFrameMenu()->isVisible());
@@ -317,7 +317,7 @@ TEST_F(FrameTest, TheTrayIconShowsItsTipAndMenuAndClicksHideAndRestore) {
     Start();
     ASSERT_TRUE(tray_->shown);
     EXPECT_EQ(tray_->tip, "Tarquil") << "string 243";
-    ASSERT_EQ(tray_->menu, &Window().GetTrayMenu());
+    ASSERT_EQ(tray_->menu, &Window().GetTray().menu);
     ASSERT_NE(tray_->menu->defaultAction(), nullptr);
     EXPECT_EQ(CommandOf(*tray_->menu->defaultAction()), 33027);
     for (QAction* action : tray_->menu->actions())

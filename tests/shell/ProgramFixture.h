@@ -20,6 +20,7 @@
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "settings/ScopedUserConfig.h"
 #include "shell/CTarquilApp.h"
+#include "shell/FrameParts.h"
 #include "support/TestSupport.h"
 
 namespace tq::test {

@@ -23,7 +23,7 @@
 #include "controls/CFilesListBox.h"
 #include "controls/CFontCombo.h"
 #include "controls/DialogTemplate.h"
-#include "formula/window/CSingleFormulaFrame.h"
+#include "formula/window_ui/CSingleFormulaFrame.h"
 #include "result_tip/CResultToolTip.h"
 #include "settings_dialog/CResultTypesPropertyPage.h"
 #include "settings_dialog/CSettingsDialog.h"
@@ -189,7 +189,7 @@ protected:
 
 TEST_F(SettingsAppliedTest, TheInterfaceBoxesShowAndHideTheBarsAndARestartKeepsThem) {
     const auto bar = [](FrameBar which) {
-        return [which](CMainFrame& frame) { return frame.GetBar(which); };
+        return [which](CMainFrame& frame) { return frame.GetBars().Get(which); };
     };
     const std::pair<std::int32_t, std::function<QWidget*(CMainFrame&)>> rows[] = {
         {1028, bar(FrameBar::kMain)},    {1027, bar(FrameBar::kMath)},

@@ -26,7 +26,7 @@
 
 #include "FrameFakes.h"
 #include "SideBarsFixture.h"
-#include "formula/window/CSingleFormulaFrame.h"
+#include "formula/window_ui/CSingleFormulaFrame.h"
 #include "result_tip/CResultToolTip.h"
 
 namespace tq {

@@ -104,8 +104,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
         Window().SetDocumentDialogs(std::make_unique<CountingDialogs>(savePaths_));
     }
-    CTasksDialogBar& Tasks() { return Window().GetTasksDialogBar(); }
-    CUserSymbolsDialogBar& Symbols() { return Window().GetUserSymbolsDialogBar(); }
+    CTasksDialogBar& Tasks() { return *Window().GetBars().tasks; }
+    CUserSymbolsDialogBar& Symbols() { return *Window().GetBars().symbols; }
     std::filesystem::path TaskFile(const char* relative) const {
         return install_ / "tasks" / relative;
     }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ProgramFixture.h"
-#include "formula/window/QtClipboard.h"
+#include "formula/window_ui/QtClipboard.h"
 
 namespace tq {
 namespace {

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/WindowMessageTable.h"
 #include "platform/InstanceRef.h"
 #include "platform/Profile.h"
 #include "platform/RecordingMessageTarget.h"
-#include "suggest/CSuggestWnd.h"
+#include "suggest/SuggestMessages.h"
+#include "suggest_ui/CSuggestWnd.h"
 #include "support/TestSupport.h"
 
 namespace tq {

@@ -14,6 +14,7 @@
 
 #include "resources/CStringTable.h"
 #include "shell/CMainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/ProgramFixture.h"
 #include "units_ui/CUnitConversionDialogBar.h"
 
@@ -24,7 +25,7 @@ constexpr std::int32_t kLengthName = 447;
 
 class FreshStartBarTest : public ProgramFixture {
 protected:
-    CUnitConversionDialogBar& TheBar() { return Window().GetUnitConversionBar(); }
+    CUnitConversionDialogBar& TheBar() { return *Window().GetBars().unitConversion; }
 
     void Choose(QComboBox& box, const QString& text) {
         box.setFocus();
@@ -51,7 +52,7 @@ protected:
 TEST_F(FreshStartBarTest, LengthOffersTheShippedUnitsBeforeAnythingIsCalculated) {
     Start();
     ASSERT_GT(State().GetIncludeCount(), 100) << "the shipped values were not read";
-    Window().GetUnitConversionBar().show();
+    Window().GetBars().unitConversion->show();
     ASSERT_EQ(State().GetFormulaCount(), 1);
     ASSERT_TRUE(State().GetFormula(0)->IsEmpty());
 

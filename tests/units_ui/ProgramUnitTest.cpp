@@ -15,9 +15,9 @@
 #include <cstdlib>
 
 #include "engine/CVariableExpression.h"
-#include "formula/window/CSingleFormulaFrame.h"
 #include "formula/window/OneTextFormula.h"
 #include "formula/window/ResultMenuFixture.h"
+#include "formula/window_ui/CSingleFormulaFrame.h"
 #include "shell/CMainFrame.h"
 #include "shell/ProgramFixture.h"
 #include "units_ui/CUnitChoiceDialog.h"

@@ -20,9 +20,10 @@
 #include "numbers/ErrorCodes.h"
 #include "resources/CStringTable.h"
 #include "shell/CMainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/ProgramFixture.h"
+#include "units/QuantityTable.h"
 #include "units_ui/CUnitConversionDialogBar.h"
-#include "units_ui/QuantityTable.h"
 #include "units_ui/UnitsFixture.h"
 
 namespace tq::test {
@@ -83,7 +84,7 @@ protected:
         SettingsValues values = settings->GetValues();
         values.RealParams.Precision = 15;
         settings->SetValues(values);
-        Window().GetUnitConversionBar().show();
+        Window().GetBars().unitConversion->show();
         // The engine values the units of the include files with the first
         // calculation.
         QTest::keyClicks(&Formulas(), "1*km=");
@@ -91,7 +92,7 @@ protected:
         ASSERT_EQ(Filled(), 1);
     }
 
-    Bar& TheBar() { return Window().GetUnitConversionBar(); }
+    Bar& TheBar() { return *Window().GetBars().unitConversion; }
     static std::u16string Str(std::int32_t id) { return StringTableRef()->GetString(id); }
 
     // Opens the box's list and picks the row by keys, as a user would.
@@ -423,14 +424,14 @@ TEST_F(UnitConversionBarTest, ThePanelOptionFollowsTheBarAcrossARestart) {
     Window().SaveBarState();
     Stop();
     Start();
-    EXPECT_TRUE(Window().GetUnitConversionBar().isHidden()) << "kept hidden";
-    Window().ToggleUnitConversionBar();
-    EXPECT_FALSE(Window().GetUnitConversionBar().isHidden());
+    EXPECT_TRUE(Window().GetBars().unitConversion->isHidden()) << "kept hidden";
+    Window().RunCommand(static_cast<std::int32_t>(FrameCommand::ViewUnitConversionPanel));
+    EXPECT_FALSE(Window().GetBars().unitConversion->isHidden());
     EXPECT_EQ(option(), 1);
     // The frame's tear-down hides its bars, which changes no option.
     Stop();
     Start();
-    EXPECT_FALSE(Window().GetUnitConversionBar().isHidden()) << "kept shown";
+    EXPECT_FALSE(Window().GetBars().unitConversion->isHidden()) << "kept shown";
 }
 
 TEST_F(UnitConversionBarTest, ResetTextsUndoesEveryChoice) {

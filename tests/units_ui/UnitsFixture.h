@@ -15,7 +15,7 @@
 #include "formula/tree/CFormulaTree.h"
 #include "formula/window/ResultMenuFixture.h"
 #include "numbers/Real.h"
-#include "units_ui/PoweredForms.h"
+#include "units/PoweredForms.h"
 
 namespace tq::test {
 

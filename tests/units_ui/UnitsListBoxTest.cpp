@@ -11,9 +11,9 @@
 
 #include "formula/window/UnitTrees.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "units/UnitRowPainting.h"
+#include "units/UnitTreeCache.h"
 #include "units_ui/CUnitsListBox.h"
-#include "units_ui/UnitRowPainting.h"
-#include "units_ui/UnitTreeCache.h"
 #include "units_ui/UnitsFixture.h"
 
 namespace tq::test {

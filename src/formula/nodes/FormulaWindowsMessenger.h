@@ -10,6 +10,10 @@
 
 namespace tq {
 
+// wParam and lParam 0: every formula of the window re-applies its styles.
+inline constexpr WindowMessageId WM_FORMULA_RESTYLE =
+    MessageInRange(MessageRange::kFormulaWindows, 0);
+
 class FormulaWindowsMessenger {
 public:
     virtual ~FormulaWindowsMessenger() = default;

@@ -1,6 +1,7 @@
 #include "formula/window/QueuedResultNotices.h"
 
-#include "platform/WindowMessageTable.h"
+#include "engine/EngineMessages.h"
+#include "formula/nodes/FormulaWindowsMessenger.h"
 
 namespace tq {
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/EngineMessages.h"
 #include "engine/ParserString.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
+#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/FormulaWindowState.h"
-#include "platform/WindowMessageTable.h"
 
 namespace tq {
 

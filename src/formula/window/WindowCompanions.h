@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "catalogue/NodeSymbol.h"
+#include "formula/window/FormulaWindowMessages.h"
 #include "platform/gfx/Geometry.h"
+#include "suggest/SuggestMessages.h"
 
 namespace tq {
 

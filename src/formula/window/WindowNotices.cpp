@@ -2,14 +2,15 @@
 
 #include <vector>
 
+#include "engine/EngineMessages.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/window/FormulaPlacement.h"
+#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
-#include "platform/WindowMessageTable.h"
 
 namespace tq {
 

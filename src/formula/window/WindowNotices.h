@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
+#include "engine/EngineMessages.h"
 #include "formula/nodes/NodeRect.h"
-#include "platform/WindowMessageTable.h"
 #include "platform/WindowMessages.h"
 
 namespace tq {

@@ -12,11 +12,11 @@
 
 #include "StructureFixture.h"
 #include "engine/CVariableExpression.h"
+#include "engine/EngineMessages.h"
 #include "engine/ParserExpression.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
 #include "formula/nodes/kinds/CMultiOperationFormulaNodes.h"
-#include "platform/WindowMessageTable.h"
 
 namespace tq::test {
 

@@ -12,6 +12,7 @@
 
 #include "DefinitionFixture.h"
 #include "engine/AutoExpression.h"
+#include "engine/EngineMessages.h"
 #include "formula/ShownResult.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"

@@ -21,6 +21,7 @@
 
 #include "EngineLocks.h"
 #include "ResultFixture.h"
+#include "engine/EngineMessages.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "numbers/CoeffMeasure.h"
 #include "platform/CriticalSection.h"

@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
+#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/WindowFixture.h"
-#include "platform/WindowMessageTable.h"
 
 namespace tq {
 namespace {

@@ -11,10 +11,10 @@
 #include "formula/ShownResult.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/kinds/StructureParts.h"
-#include "formula/window/CFormulaWnd.h"
 #include "formula/window/ShownWindow.h"
 #include "formula/window/WindowDocument.h"
 #include "formula/window/WindowFixture.h"
+#include "formula/window_ui/CFormulaWnd.h"
 #include "settings/ShippedValues.h"
 
 namespace tq {

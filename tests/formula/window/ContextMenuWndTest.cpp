@@ -15,8 +15,8 @@
 #include <optional>
 #include <thread>
 
-#include "formula/window/CFormulaWnd.h"
 #include "formula/window/ResultMenuFixture.h"
+#include "formula/window_ui/CFormulaWnd.h"
 
 namespace tq::test {
 namespace {

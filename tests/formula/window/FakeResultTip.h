@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formula/window/CFormulaWnd.h"
-#include "platform/WindowMessageTable.h"
+#include "formula/window/FormulaWindowMessages.h"
+#include "formula/window_ui/CFormulaWnd.h"
 
 namespace tq::test {
 

@@ -12,16 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include "engine/EngineMessages.h"
 #include "formula/ShownResult.h"
 #include "formula/document/DocumentArchive.h"
+#include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
-#include "formula/window/CFormulaWnd.h"
 #include "formula/window/MemoryClipboard.h"
 #include "formula/window/ShownWindow.h"
 #include "formula/window/WindowDocument.h"
 #include "formula/window/WindowFixture.h"
-#include "platform/WindowMessageTable.h"
+#include "formula/window_ui/CFormulaWnd.h"
 #include "support/TestSupport.h"
 
 namespace tq {

@@ -15,9 +15,9 @@
 
 #include "catalogue/CommandTable.h"
 #include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
-#include "formula/window/CFormulaWnd.h"
 #include "formula/window/ShownWindow.h"
 #include "formula/window/WindowFixture.h"
+#include "formula/window_ui/CFormulaWnd.h"
 #include "platform/AcceleratorTable.h"
 
 namespace tq {

@@ -15,6 +15,7 @@
 
 #include "engine/AutoExpression.h"
 #include "engine/CVariableExpression.h"
+#include "engine/EngineMessages.h"
 #include "formula/FormulaFakes.h"
 #include "formula/ShownResult.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
@@ -24,7 +25,6 @@
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/OneTextFormula.h"
 #include "formula/window/ResultCommands.h"
-#include "platform/WindowMessageTable.h"
 
 namespace tq::test {
 

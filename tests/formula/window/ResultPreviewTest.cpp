@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "engine/AutoExpression.h"
+#include "engine/EngineMessages.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
-#include "formula/window/CFormulaWnd.h"
 #include "formula/window/FakeResultTip.h"
+#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/OneWindowMessenger.h"
 #include "formula/window/WindowFixture.h"
-#include "platform/WindowMessageTable.h"
+#include "formula/window_ui/CFormulaWnd.h"
 
 namespace tq {
 namespace {

@@ -45,6 +45,7 @@ struct Expected {
 
 constexpr Expected kExpected[] = {
 #include "ShippedValuesExpected.inc"
+#include "engine/EngineMessages.h"
 };
 
 std::string Narrow(std::u16string_view text) {

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "formula/window/CFormulaWnd.h"
 #include "formula/window/WindowFixture.h"
+#include "formula/window_ui/CFormulaWnd.h"
 
 namespace tq::test {
 

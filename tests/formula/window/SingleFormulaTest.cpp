@@ -18,11 +18,11 @@
 #include "formula/document/DocumentFile.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
-#include "formula/window/CSingleFormulaFrame.h"
 #include "formula/window/FakePopup.h"
 #include "formula/window/SingleFormulaPlacement.h"
 #include "formula/window/WindowFixture.h"
-#include "platform/WindowMessageTable.h"
+#include "formula/window_ui/CSingleFormulaFrame.h"
+#include "suggest/SuggestMessages.h"
 
 namespace tq {
 namespace {

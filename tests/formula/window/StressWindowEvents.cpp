@@ -37,9 +37,9 @@
 
 #include "WindowInvariants.h"
 #include "formula/FormulaFakes.h"
-#include "formula/window/CFormulaWnd.h"
 #include "formula/window/OneTextFormula.h"
 #include "formula/window/WindowDocument.h"
+#include "formula/window_ui/CFormulaWnd.h"
 
 namespace {
 

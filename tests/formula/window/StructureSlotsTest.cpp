@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "catalogue/CommandTable.h"
-#include "formula/window/CFormulaWnd.h"
 #include "formula/window/ShownWindow.h"
 #include "formula/window/WindowFixture.h"
+#include "formula/window_ui/CFormulaWnd.h"
 
 namespace tq {
 namespace {

@@ -11,17 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineMessages.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
-#include "formula/window/CFormulaWnd.h"
 #include "formula/window/FakePopup.h"
 #include "formula/window/FormulaPlacement.h"
+#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/MouseCaret.h"
 #include "formula/window/OneWindowMessenger.h"
 #include "formula/window/WindowFixture.h"
 #include "formula/window/WindowInput.h"
 #include "formula/window/WindowNotices.h"
-#include "platform/WindowMessageTable.h"
+#include "formula/window_ui/CFormulaWnd.h"
+#include "suggest/SuggestMessages.h"
 
 namespace tq {
 namespace {

@@ -3,8 +3,8 @@
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/FormulaWindowState.h"
-#include "platform/WindowMessageTable.h"
 
 namespace tq {
 

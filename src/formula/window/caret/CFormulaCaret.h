@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/window/FormulaWindowMessages.h"
 #include "platform/gfx/Geometry.h"
 
 namespace tq {
