@@ -52,7 +52,7 @@ tsan: deps
 	cmake --build build-tsan -j $(JOBS) --target test_engine test_formula_tree test_formula_window \
 		test_window_stress test_shell_stress test_update
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/.ci/tsan.supp" \
-		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L '^(engine|tsan|formula_window|update)$$'
+		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -L '^(engine|tsan|formula_window|update)$$'
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARQUIL_BUILD_TESTS=OFF -DTARQUIL_BUILD_BENCH=ON

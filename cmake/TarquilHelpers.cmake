@@ -8,13 +8,18 @@ function(tq_library name)
     target_link_libraries(tq_${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
 endfunction()
 
-# tq_test_suite(<name> [GUI|WIDGETS] [LABEL <label>] SOURCES ... DEPENDS ...):
-# one test executable per source folder, labelled with the folder's name (or
-# LABEL) so that `ctest -L <label>` runs it. GUI suites run under one offscreen
-# QGuiApplication, which fonts and painting need; WIDGETS suites under a
-# QApplication, which widgets need.
+include(GoogleTest)
+
+# tq_test_suite(<name> [GUI|WIDGETS] [LABEL <label>] SOURCES ... DEPENDS ...
+#               [PROPERTIES <ctest property> <value> ...]):
+# one test executable per source folder. Each of its GoogleTest cases is a
+# ctest entry of its own, named <name>.<Suite>.<Case>, so that `ctest -R`
+# runs one alone; each is labelled with the folder's name (or LABEL) so that
+# `ctest -L <label>` runs the suite. PROPERTIES are set on every case. GUI
+# suites run under one offscreen QGuiApplication, which fonts and painting
+# need; WIDGETS suites under a QApplication, which widgets need.
 function(tq_test_suite name)
-    cmake_parse_arguments(ARG "GUI;WIDGETS" "LABEL" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;WIDGETS" "LABEL" "SOURCES;DEPENDS;PROPERTIES" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL ${name})
     endif()
@@ -29,8 +34,36 @@ function(tq_test_suite name)
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPENDS} GTest::gtest ${main} GTest::gmock)
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     add_dependencies(test_${name} tarquil_resources)
-    add_test(NAME ${name} COMMAND test_${name} WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-    set_tests_properties(${name} PROPERTIES
-        LABELS ${ARG_LABEL}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARQUIL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    tq_discover_tests(test_${name} ${name} LABEL ${ARG_LABEL} PROPERTIES ${ARG_PROPERTIES})
+endfunction()
+
+# tq_discover_tests(<target> <prefix> LABEL <label> [FILTER <gtest filter>]
+#                   [PROPERTIES ...]): the target's cases (those FILTER keeps)
+# as ctest entries <prefix>.<Suite>.<Case>. The cases are listed when ctest
+# starts, not at build time, so that a build under the sanitizers never runs
+# a test binary.
+function(tq_discover_tests target prefix)
+    cmake_parse_arguments(ARG "" "LABEL;FILTER" "PROPERTIES" ${ARGN})
+    set(filter)
+    if(ARG_FILTER)
+        set(filter TEST_FILTER ${ARG_FILTER})
+    endif()
+    gtest_discover_tests(${target}
+        TEST_PREFIX "${prefix}."
+        ${filter}
+        NO_PRETTY_VALUES
+        TEST_LIST ${prefix}_TESTS
+        WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES LABELS ${ARG_LABEL} ${ARG_PROPERTIES})
+    # The environment is a list, which the discovery's own properties cannot
+    # carry: it is set on the listed cases after them.
+    set(environment "QT_QPA_PLATFORM=offscreen;TARQUIL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${prefix}_environment.cmake)
+    file(WRITE ${script}
+        "if(${prefix}_TESTS)\n"
+        "    set_tests_properties(\${${prefix}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "BuiltinFixture.h"
 #include "numbers/NumberReaders.h"
 #include "numbers/Precision.h"
+#include "support/CaseRows.h"
 
 namespace tq::test {
 namespace {
@@ -112,47 +114,64 @@ Complex CallComplex(const FunctionCallback& f, const Complex& z, const Complex& 
 
 using BuiltinValuesTest = BuiltinFixture;
 
-TEST_F(BuiltinValuesTest, RealFunctionsShowEveryDigitOfTheReference) {
-    Register();
-    for (const RealBuiltinCase& c : kRealBuiltinCases) {
-        const std::int32_t bits = WorkingBits(c.digits);
-        const Real x = Argument(c.x, bits);
-        const Real y = *c.y ? Argument(c.y, bits) : Real(bits);
-        const Real r = CallReal(Function(c.id, NUMBER_TYPE_REAL).GetCallback(), x, y,
-                                static_cast<AngleMeasure>(c.angle));
-        EXPECT_EQ(Shown(r, c.digits), std::make_pair(std::string(c.shown), c.exponent))
-            << c.id << '(' << c.x << (*c.y ? ", " : "") << c.y << ") in measure " << c.angle
-            << " at " << c.digits << " digits";
-    }
+// One test per row of a reference table, named by its row, the function's
+// string id and the digits shown.
+template <typename Case>
+class BuiltinCaseTest : public BuiltinFixture, public ::testing::WithParamInterface<std::size_t> {};
+template <typename Case>
+std::string IdAndDigits(const Case& c) {
+    return "id " + std::to_string(c.id) + " at " + std::to_string(c.digits);
 }
 
-TEST_F(BuiltinValuesTest, ComplexFunctionsShowEveryDigitAndTakeTheirBranch) {
+using RealFunctionsTest = BuiltinCaseTest<RealBuiltinCase>;
+
+TEST_P(RealFunctionsTest, ShowEveryDigitOfTheReference) {
     Register();
-    for (const ComplexBuiltinCase& c : kComplexBuiltinCases) {
-        const std::int32_t bits = WorkingBits(c.digits);
-        const Complex z(Argument(c.zRe, bits), Argument(c.zIm, bits));
-        const Complex w =
-            *c.wRe ? Complex(Argument(c.wRe, bits), Argument(c.wIm, bits)) : Complex(bits);
-        BranchSelector counter = c.counter;
-        const Complex r = CallComplex(Function(c.id, NUMBER_TYPE_COMPLEX).GetCallback(), z, w,
-                                      static_cast<AngleMeasure>(c.angle), &counter);
-        SCOPED_TRACE(::testing::Message()
-                     << c.id << '(' << c.zRe << ' ' << c.zIm << "j, " << c.wRe << ' ' << c.wIm
-                     << "j) in measure " << c.angle << ", branch counter " << c.counter << " at "
-                     << c.digits << " digits");
-        if (*c.shownRe)
-            EXPECT_EQ(Shown(r.RealPart(), c.digits),
-                      std::make_pair(std::string(c.shownRe), c.exponentRe));
-        else
-            EXPECT_TRUE(ShowsAsZero(r.RealPart(), r.ImagPart(), c.digits));
-        if (*c.shownIm)
-            EXPECT_EQ(Shown(r.ImagPart(), c.digits),
-                      std::make_pair(std::string(c.shownIm), c.exponentIm));
-        else
-            EXPECT_TRUE(ShowsAsZero(r.ImagPart(), r.RealPart(), c.digits));
-        EXPECT_EQ(counter, c.counterAfter);
-    }
+    const RealBuiltinCase& c = kRealBuiltinCases[GetParam()];
+    const std::int32_t bits = WorkingBits(c.digits);
+    const Real x = Argument(c.x, bits);
+    const Real y = *c.y ? Argument(c.y, bits) : Real(bits);
+    const Real r = CallReal(Function(c.id, NUMBER_TYPE_REAL).GetCallback(), x, y,
+                            static_cast<AngleMeasure>(c.angle));
+    EXPECT_EQ(Shown(r, c.digits), std::make_pair(std::string(c.shown), c.exponent))
+        << c.id << '(' << c.x << (*c.y ? ", " : "") << c.y << ") in measure " << c.angle << " at "
+        << c.digits << " digits";
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, RealFunctionsTest, Rows(kRealBuiltinCases),
+                         RowNames(kRealBuiltinCases, IdAndDigits<RealBuiltinCase>));
+
+using ComplexFunctionsTest = BuiltinCaseTest<ComplexBuiltinCase>;
+
+TEST_P(ComplexFunctionsTest, ShowEveryDigitAndTakeTheirBranch) {
+    Register();
+    const ComplexBuiltinCase& c = kComplexBuiltinCases[GetParam()];
+    const std::int32_t bits = WorkingBits(c.digits);
+    const Complex z(Argument(c.zRe, bits), Argument(c.zIm, bits));
+    const Complex w =
+        *c.wRe ? Complex(Argument(c.wRe, bits), Argument(c.wIm, bits)) : Complex(bits);
+    BranchSelector counter = c.counter;
+    const Complex r = CallComplex(Function(c.id, NUMBER_TYPE_COMPLEX).GetCallback(), z, w,
+                                  static_cast<AngleMeasure>(c.angle), &counter);
+    SCOPED_TRACE(::testing::Message()
+                 << c.id << '(' << c.zRe << ' ' << c.zIm << "j, " << c.wRe << ' ' << c.wIm
+                 << "j) in measure " << c.angle << ", branch counter " << c.counter << " at "
+                 << c.digits << " digits");
+    if (*c.shownRe)
+        EXPECT_EQ(Shown(r.RealPart(), c.digits),
+                  std::make_pair(std::string(c.shownRe), c.exponentRe));
+    else
+        EXPECT_TRUE(ShowsAsZero(r.RealPart(), r.ImagPart(), c.digits));
+    if (*c.shownIm)
+        EXPECT_EQ(Shown(r.ImagPart(), c.digits),
+                  std::make_pair(std::string(c.shownIm), c.exponentIm));
+    else
+        EXPECT_TRUE(ShowsAsZero(r.ImagPart(), r.RealPart(), c.digits));
+    EXPECT_EQ(counter, c.counterAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, ComplexFunctionsTest, Rows(kComplexBuiltinCases),
+                         RowNames(kComplexBuiltinCases, IdAndDigits<ComplexBuiltinCase>));
 
 TEST_F(BuiltinValuesTest, ConstantsAtThePrecisionAskedFor) {
     Register();

@@ -15,6 +15,7 @@
 #include "numbers/IntegerQuotients.h"
 #include "resources/ExceptionText.h"
 #include "settings/CSettings.h"
+#include "support/CaseRows.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -280,25 +281,39 @@ struct EdgeCase {
 // factor that is no mixed number, exact-zero Complex parts beside stable
 // ones, functions near poles and branch points or of huge arguments
 // (mpmath). A value is shown right or not at all.
-TEST_F(EngineEvaluationTest, TheChecksEdgesShowTheTrueValueOrNone) {
+// One test per row of a table of such cases, named by the expression and its
+// precision.
+class EngineEvaluationCaseTest : public EngineEvaluationTest,
+                                 public ::testing::WithParamInterface<std::size_t> {};
+template <typename Case>
+std::u16string TextAndPrecision(const Case& c) {
+    return std::u16string(c.text).substr(0, 32) + u" at " +
+           WidenString(std::to_string(c.precision));
+}
+
+using ChecksEdgesTest = EngineEvaluationCaseTest;
+
+TEST_P(ChecksEdgesTest, ShowTheTrueValueOrNone) {
     DefineVariable(0, u"x", u"1");
     DefineVariable(1, u"y", u"2");
     DefineVariable(2, u"a", u"3");
-    for (const EdgeCase& c : kEdgeCases) {
-        SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
-        ParserExpression r = Run(Expression(c.type, c.text, c.precision, kNotationDecimal,
-                                            static_cast<AngleMeasure>(c.angle), 9));
-        if (c.expected == nullptr) {
-            ASSERT_TRUE(r.IsFailed());
-            EXPECT_EQ(r.GetError().Code(), c.error);
-            continue;
-        }
-        ASSERT_FALSE(r.IsFailed())
-            << r.GetError().Code() << " " << NarrowString(MessageOf(r.GetError()));
-        const std::u16string expected = WidenString(c.expected);
-        EXPECT_EQ(Shown(r, c.type, c.precision), Expected(c.type, expected.c_str(), c.precision));
+    const EdgeCase& c = kEdgeCases[GetParam()];
+    SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
+    ParserExpression r = Run(Expression(c.type, c.text, c.precision, kNotationDecimal,
+                                        static_cast<AngleMeasure>(c.angle), 9));
+    if (c.expected == nullptr) {
+        ASSERT_TRUE(r.IsFailed());
+        EXPECT_EQ(r.GetError().Code(), c.error);
+        return;
     }
+    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code() << " "
+                               << NarrowString(MessageOf(r.GetError()));
+    const std::u16string expected = WidenString(c.expected);
+    EXPECT_EQ(Shown(r, c.type, c.precision), Expected(c.type, expected.c_str(), c.precision));
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, ChecksEdgesTest, test::Rows(kEdgeCases),
+                         test::RowNames(kEdgeCases, TextAndPrecision<EdgeCase>));
 
 #include "ComplexBoundExpected.inc"
 
@@ -338,19 +353,26 @@ std::string AllDigits(std::u16string_view expected, std::int32_t digits) {
 // where it must leave it to the check (roots through a modulus and an angle,
 // parts that cancel, a small part beside a large one, zero parts exact and
 // rounded), every digit of every part is mpmath's.
-TEST_F(EngineEvaluationTest, ComplexValuesShowTheirTrueDigitsWithTheBound) {
-    for (const EdgeCase& c : kComplexBoundCases) {
-        SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision) + " angle " +
-                     std::to_string(c.angle));
-        ParserExpression r = Run(Expression(c.type, c.text, c.precision, kNotationDecimal,
-                                            static_cast<AngleMeasure>(c.angle)));
-        ASSERT_FALSE(r.IsFailed())
-            << r.GetError().Code() << " " << NarrowString(MessageOf(r.GetError()));
-        const std::u16string expected = WidenString(c.expected);
-        EXPECT_EQ(AllDigits(r.GetShownComplexValues(c.precision), c.precision),
-                  AllDigits(expected, c.precision));
-    }
+using ComplexBoundTest = EngineEvaluationCaseTest;
+
+TEST_P(ComplexBoundTest, ComplexValuesShowTheirTrueDigitsWithTheBound) {
+    const EdgeCase& c = kComplexBoundCases[GetParam()];
+    SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision) + " angle " +
+                 std::to_string(c.angle));
+    ParserExpression r = Run(Expression(c.type, c.text, c.precision, kNotationDecimal,
+                                        static_cast<AngleMeasure>(c.angle)));
+    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code() << " "
+                               << NarrowString(MessageOf(r.GetError()));
+    const std::u16string expected = WidenString(c.expected);
+    EXPECT_EQ(AllDigits(r.GetShownComplexValues(c.precision), c.precision),
+              AllDigits(expected, c.precision));
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, ComplexBoundTest, test::Rows(kComplexBoundCases),
+                         test::RowNames(kComplexBoundCases, [](const EdgeCase& c) {
+                             return TextAndPrecision(c) + u" angle " +
+                                    WidenString(std::to_string(c.angle));
+                         }));
 
 // A value the bound vouches for is the first evaluation's, to the bit: the
 // same as with the check turned off. One left to the check comes from a
@@ -477,20 +499,24 @@ struct BoundCase {
 // do: a value next to a rounding boundary of its digits, or too
 // ill-conditioned to bound, shows only digits that hold (mpmath); a
 // well-conditioned one is shown from its first evaluation.
-TEST_F(EngineEvaluationTest, TheErrorBoundThroughFunctionsShowsOnlyDigitsThatHold) {
-    for (const BoundCase& c : kBoundCases) {
-        SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
-        const std::int64_t before = engine_->ConfirmingEvaluations();
-        ParserExpression r = Run(R, c.text, c.precision);
-        ASSERT_FALSE(r.IsFailed())
-            << r.GetError().Code() << " " << NarrowString(MessageOf(r.GetError()));
-        const std::u16string expected = WidenString(c.expected);
-        EXPECT_EQ(Shown(r, R, c.precision), Expected(R, expected.c_str(), c.precision));
-        if (c.evaluations != 0) {
-            EXPECT_EQ(engine_->ConfirmingEvaluations() - before, c.evaluations - 1);
-        }
+using ErrorBoundTest = EngineEvaluationCaseTest;
+
+TEST_P(ErrorBoundTest, ThroughFunctionsShowsOnlyDigitsThatHold) {
+    const BoundCase& c = kBoundCases[GetParam()];
+    SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
+    const std::int64_t before = engine_->ConfirmingEvaluations();
+    ParserExpression r = Run(R, c.text, c.precision);
+    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code() << " "
+                               << NarrowString(MessageOf(r.GetError()));
+    const std::u16string expected = WidenString(c.expected);
+    EXPECT_EQ(Shown(r, R, c.precision), Expected(R, expected.c_str(), c.precision));
+    if (c.evaluations != 0) {
+        EXPECT_EQ(engine_->ConfirmingEvaluations() - before, c.evaluations - 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, ErrorBoundTest, test::Rows(kBoundCases),
+                         test::RowNames(kBoundCases, TextAndPrecision<BoundCase>));
 
 // A function that carries its condition passes on only what its value may
 // have lost, not the size of its argument's terms: the tiny csc of a large

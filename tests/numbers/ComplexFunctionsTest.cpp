@@ -15,6 +15,7 @@
 #include "numbers/Precision.h"
 #include "numbers/RealFunctions.h"
 #include "numbers/ThrownCode.h"
+#include "support/CaseRows.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -100,21 +101,31 @@ const std::map<std::string, Function>& Functions() {
     return functions;
 }
 
-TEST(ComplexFunctionsTest, ValuesAndBranchesAgreeWithTheReference) {
-    for (const auto& c : kComplexFunctionCases) {
-        const std::string label = std::string(c.function) + " measure " +
-                                  std::to_string(c.measure) + " z " + c.zr + "," + c.zi + " w " +
-                                  c.wr + "," + c.wi + " counter " + std::to_string(c.counter);
-        const auto found = Functions().find(c.function);
-        ASSERT_NE(found, Functions().end()) << label;
-        BranchSelector counter = c.counter;
-        const Complex r = found->second(C(c.zr, c.zi), C(c.wr, c.wi),
-                                        static_cast<AngleMeasure>(c.measure), &counter);
-        EXPECT_TRUE(NearValue(r.RealPart(), c.er, kTolerance)) << label;
-        EXPECT_TRUE(NearValue(r.ImagPart(), c.ei, kTolerance)) << label;
-        EXPECT_EQ(counter, c.counterAfter) << label;
-    }
+// One test per row of the reference table, named by the function, its
+// measure and its arguments.
+class ComplexFunctionsReferenceTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ComplexFunctionsReferenceTest, ValuesAndBranchesAgreeWithTheReference) {
+    const test::ComplexFunctionCase& c = kComplexFunctionCases[GetParam()];
+    const std::string label = std::string(c.function) + " measure " + std::to_string(c.measure) +
+                              " z " + c.zr + "," + c.zi + " w " + c.wr + "," + c.wi + " counter " +
+                              std::to_string(c.counter);
+    const auto found = Functions().find(c.function);
+    ASSERT_NE(found, Functions().end()) << label;
+    BranchSelector counter = c.counter;
+    const Complex r =
+        found->second(C(c.zr, c.zi), C(c.wr, c.wi), static_cast<AngleMeasure>(c.measure), &counter);
+    EXPECT_TRUE(NearValue(r.RealPart(), c.er, kTolerance)) << label;
+    EXPECT_TRUE(NearValue(r.ImagPart(), c.ei, kTolerance)) << label;
+    EXPECT_EQ(counter, c.counterAfter) << label;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reference, ComplexFunctionsReferenceTest, test::Rows(kComplexFunctionCases),
+    test::RowNames(kComplexFunctionCases, [](const test::ComplexFunctionCase& c) {
+        return std::string(c.function) + " measure " + std::to_string(c.measure) + " z " + c.zr +
+               " " + c.zi + " w " + c.wr + " " + c.wi + " counter " + std::to_string(c.counter);
+    }));
 
 // x within 2^-48 of the expected value relative to that value itself; an
 // expected 0 exactly.

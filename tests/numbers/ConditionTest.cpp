@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/CaseRows.h"
+
 namespace tq {
 namespace {
 
@@ -29,19 +31,27 @@ Real Read(const char* text) {
 // The bound never falls below the true condition (mpmath), near the
 // functions' poles and branch points too, and a well-conditioned call of a
 // moderate argument gets a finite one.
-TEST(ConditionTest, TheBoundCoversTheTrueCondition) {
-    for (const ConditionCase& c : kConditionCases) {
-        SCOPED_TRACE(std::string(c.x) + " kind " + std::to_string(static_cast<int>(c.kind)));
-        const Real x = Read(c.x);
-        const long double bound = c.fx != nullptr ? ConditionBound(c.kind, x, Read(c.fx))
-                                                  : ConditionBound(c.kind, x, Read(c.b), c.bExact);
-        const long double truth = std::strtold(c.condition, nullptr);
-        EXPECT_GE(bound, truth);
-        if (truth <= 1000 && std::fabs(mpfr_get_d(x.Mpfr(), MPFR_RNDN)) <= 1000) {
-            EXPECT_TRUE(std::isfinite(bound)) << truth;
-        }
+// One test per row, named by the kind and the argument.
+class ConditionBoundTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ConditionBoundTest, CoversTheTrueCondition) {
+    const ConditionCase& c = kConditionCases[GetParam()];
+    SCOPED_TRACE(std::string(c.x) + " kind " + std::to_string(static_cast<int>(c.kind)));
+    const Real x = Read(c.x);
+    const long double bound = c.fx != nullptr ? ConditionBound(c.kind, x, Read(c.fx))
+                                              : ConditionBound(c.kind, x, Read(c.b), c.bExact);
+    const long double truth = std::strtold(c.condition, nullptr);
+    EXPECT_GE(bound, truth);
+    if (truth <= 1000 && std::fabs(mpfr_get_d(x.Mpfr(), MPFR_RNDN)) <= 1000) {
+        EXPECT_TRUE(std::isfinite(bound)) << truth;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, ConditionBoundTest, test::Rows(kConditionCases),
+                         test::RowNames(kConditionCases, [](const ConditionCase& c) {
+                             return "kind " + std::to_string(static_cast<int>(c.kind)) + " " +
+                                    std::string(c.x).substr(0, 24);
+                         }));
 
 // A sum's condition is its larger term over its result; a result of 0, an
 // unknown kind and a condition past the limit give none, one far past a

@@ -13,6 +13,7 @@
 #include "numbers/Tolerance.h"
 
 #include "numbers/NumberReaders.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -143,19 +144,28 @@ bool Close(const Real& a, const Real& b, std::int32_t bits) {
            mpfr_get_exp(difference) <= mpfr_get_exp(b.Mpfr()) - static_cast<mpfr_exp_t>(bits);
 }
 
-TEST(RealFunctionsTest, EveryFunctionAgreesWithTheReferenceDigitForDigit) {
-    for (const FunctionCase& c : kFunctionCases) {
-        const auto found = Functions().find(c.name);
-        ASSERT_NE(found, Functions().end()) << c.name;
-        const Real x = Read(c.x, c.bits);
-        const Real y = *c.y ? Read(c.y, c.bits) : Real(c.bits);
-        const Real r = found->second(x, y, static_cast<AngleMeasure>(c.angle));
-        EXPECT_EQ(r.GetPrecisionBits(), c.resultBits)
-            << c.name << '(' << c.x << ' ' << c.y << ") at " << c.bits << " bits, mode " << c.angle;
-        EXPECT_EQ(r.ToText(), c.result)
-            << c.name << '(' << c.x << ' ' << c.y << ") at " << c.bits << " bits, mode " << c.angle;
-    }
+// One test per row of the reference table, named by the function, its
+// arguments and the bits.
+class RealFunctionsReferenceTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RealFunctionsReferenceTest, AgreesWithTheReferenceDigitForDigit) {
+    const FunctionCase& c = kFunctionCases[GetParam()];
+    const auto found = Functions().find(c.name);
+    ASSERT_NE(found, Functions().end()) << c.name;
+    const Real x = Read(c.x, c.bits);
+    const Real y = *c.y ? Read(c.y, c.bits) : Real(c.bits);
+    const Real r = found->second(x, y, static_cast<AngleMeasure>(c.angle));
+    EXPECT_EQ(r.GetPrecisionBits(), c.resultBits)
+        << c.name << '(' << c.x << ' ' << c.y << ") at " << c.bits << " bits, mode " << c.angle;
+    EXPECT_EQ(r.ToText(), c.result)
+        << c.name << '(' << c.x << ' ' << c.y << ") at " << c.bits << " bits, mode " << c.angle;
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, RealFunctionsReferenceTest, test::Rows(kFunctionCases),
+                         test::RowNames(kFunctionCases, [](const FunctionCase& c) {
+                             return std::string(c.name) + " " + c.x + " " + c.y + " at " +
+                                    std::to_string(c.bits) + " mode " + std::to_string(c.angle);
+                         }));
 
 // What each of the six functions gives at k quarter turns, by k mod 4: a
 // value exactly, a pole (157), or any value (not checked here).

@@ -18,35 +18,11 @@ protected:
     // default parts, then each argument through InsertIntoRow.
     CFormulaNode* AddIntegral(NodeRow& row, std::u16string_view lower, std::u16string_view upper,
                               std::u16string_view integrand, std::u16string_view variable) {
-        std::unique_ptr<CFormulaNode> node =
-            tree_->CreateNode(row.GetOwner(), NODE_TYPE_INTEGRAL, 0);
-        node->AddDefaultParts();
-        Route(*node, {lower, upper, integrand, variable});
-        CFormulaNode* raw = node.get();
-        row.Append(std::move(node));
-        return raw;
+        return AddWithArguments(row, NODE_TYPE_INTEGRAL, {lower, upper, integrand, variable});
     }
     CFormulaNode* AddDifferential(NodeRow& row, std::u16string_view variable,
                                   std::u16string_view expression) {
-        std::unique_ptr<CFormulaNode> node =
-            tree_->CreateNode(row.GetOwner(), NODE_TYPE_DIFFERENCIAL, 0);
-        node->AddDefaultParts();
-        Route(*node, {variable, expression});
-        CFormulaNode* raw = node.get();
-        row.Append(std::move(node));
-        return raw;
-    }
-    // Each argument's tokens handed to the node's InsertIntoRow with the
-    // argument's number, at the level the node gives that row.
-    void Route(CFormulaNode& node, std::initializer_list<std::u16string_view> arguments) {
-        std::int32_t argument = 0;
-        for (std::u16string_view tokens : arguments) {
-            NodeRow scratch(&node);
-            Fill(scratch, tokens, node.GetChildSizeLevel(argument));
-            for (auto& element : scratch.Clear())
-                node.InsertIntoRow(argument, std::move(element));
-            ++argument;
-        }
+        return AddWithArguments(row, NODE_TYPE_DIFFERENCIAL, {variable, expression});
     }
     static NodeRow& RowOf(CFormulaNode& node, std::int32_t row) {
         return *node.GetRows().GetAt(row);

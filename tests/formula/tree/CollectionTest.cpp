@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "StructureFixture.h"
-#include "formula/nodes/kinds/CCollectionFormulaNodes.h"
 #include "formula/nodes/edit/TextTyping.h"
+#include "formula/nodes/kinds/CCollectionFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq {
@@ -14,17 +14,7 @@ class CollectionTest : public test::StructureFixture {
 protected:
     // A logarithm to the base, of the argument, appended to the main row.
     CFormulaNode* AddLog(std::u16string_view base, std::u16string_view argument) {
-        std::unique_ptr<CFormulaNode> log = tree_->CreateNode(Root(), NODE_TYPE_LOG, 0);
-        log->AddDefaultParts();
-        for (std::int32_t part = 0; part < 2; ++part) {
-            NodeRow scratch(log.get());
-            Fill(scratch, part == 0 ? base : argument, log->GetChildSizeLevel(part));
-            for (auto& node : scratch.Clear())
-                log->InsertIntoRow(part, std::move(node));
-        }
-        CFormulaNode* raw = log.get();
-        MainRow().Append(std::move(log));
-        return raw;
+        return AddWithArguments(MainRow(), NODE_TYPE_LOG, {base, argument});
     }
     std::unique_ptr<CFormulaNode> BoxesIn(FormulaNodeType type,
                                           std::initializer_list<std::int32_t> heights,

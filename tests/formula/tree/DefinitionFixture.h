@@ -43,19 +43,8 @@ protected:
                                                std::u16string_view variable,
                                                std::u16string_view start, std::u16string_view upper,
                                                std::u16string_view body, std::int32_t level = 0) {
-        std::unique_ptr<CFormulaNode> made = tree_->CreateNode(row.GetOwner(), type, level);
-        made->AddDefaultParts();
-        std::int32_t argument = 0;
-        for (std::u16string_view part : {variable, start, upper, body}) {
-            NodeRow scratch(made.get());
-            Fill(scratch, part, made->GetChildSizeLevel(argument));
-            for (auto& element : scratch.Clear())
-                made->InsertIntoRow(argument, std::move(element));
-            ++argument;
-        }
-        auto* raw = static_cast<CMultiOperationFormulaNode*>(made.get());
-        row.Append(std::move(made));
-        return raw;
+        return static_cast<CMultiOperationFormulaNode*>(
+            AddWithArguments(row, type, {variable, start, upper, body}, level));
     }
 
     ExpressionKey KeyOf(const CFormulaNode* node) const {

@@ -12,6 +12,7 @@
 
 #include "engine/ParserString.h"
 #include "formula/FormulaFakes.h"
+#include "formula/StructureArguments.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
@@ -128,6 +129,23 @@ protected:
                 Fill(*target, description, node->GetChildSizeLevel(r));
             ++r;
         }
+        CFormulaNode* raw = node.get();
+        row.Append(std::move(node));
+        return raw;
+    }
+    // A structure built as text conversion builds one (StructureArguments.h),
+    // each argument filled from its description, appended to the row.
+    CFormulaNode* AddWithArguments(NodeRow& row, FormulaNodeType type,
+                                   std::initializer_list<std::u16string_view> arguments,
+                                   std::int32_t level = 0) {
+        std::unique_ptr<CFormulaNode> node =
+            MakeWithArguments(*tree_, row.GetOwner(), type, level, arguments,
+                              [this](CFormulaNode& owner, std::int32_t, std::u16string_view tokens,
+                                     std::int32_t rowLevel) {
+                                  NodeRow scratch(&owner);
+                                  Fill(scratch, tokens, rowLevel);
+                                  return scratch.Clear();
+                              });
         CFormulaNode* raw = node.get();
         row.Append(std::move(node));
         return raw;

@@ -9,6 +9,7 @@
 #include "formula/nodes/results/ResultDigits.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
+#include "support/CaseRows.h"
 
 namespace tq::test {
 namespace {
@@ -29,19 +30,26 @@ using ResultDisplayTest = ResultDisplayFixture;
 
 // Rounded once from the value with its guard digits: no digit is shown that
 // the value does not hold (123.456 at 3 digits is 123., not 123.453).
-TEST(ResultDigitsTest, DigitsComeFromOneRoundingOfTheGuardedValue) {
-    for (const DigitsCase& c : kDigitsCases) {
-        const Real value = Fraction(c.num, c.den, c.precision + 3);
-        RealDisplayParts parts;
-        SplitResultDigits(value, c.expCount, c.precision, parts);
-        SCOPED_TRACE(std::string(c.num).substr(0, 20) + "/" + c.den + " at " +
-                     std::to_string(c.precision));
-        EXPECT_EQ(parts.negative, c.negative);
-        EXPECT_EQ(parts.mantissa, c.mantissa);
-        EXPECT_EQ(parts.exponentNegative, c.exponentNegative);
-        EXPECT_EQ(parts.exponent, c.exponent);
-    }
+class ResultDigitsRoundingTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ResultDigitsRoundingTest, DigitsComeFromOneRoundingOfTheGuardedValue) {
+    const DigitsCase& c = kDigitsCases[GetParam()];
+    const Real value = Fraction(c.num, c.den, c.precision + 3);
+    RealDisplayParts parts;
+    SplitResultDigits(value, c.expCount, c.precision, parts);
+    SCOPED_TRACE(std::string(c.num).substr(0, 20) + "/" + c.den + " at " +
+                 std::to_string(c.precision));
+    EXPECT_EQ(parts.negative, c.negative);
+    EXPECT_EQ(parts.mantissa, c.mantissa);
+    EXPECT_EQ(parts.exponentNegative, c.exponentNegative);
+    EXPECT_EQ(parts.exponent, c.exponent);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, ResultDigitsRoundingTest, Rows(kDigitsCases),
+                         RowNames(kDigitsCases, [](const DigitsCase& c) {
+                             return std::string(c.num).substr(0, 20) + " over " + c.den + " at " +
+                                    std::to_string(c.precision);
+                         }));
 
 TEST(ResultDigitsTest, ValuesAResultCannotShowFailAsMathErrors) {
     Real nan(64);

@@ -112,18 +112,8 @@ protected:
         Fill(sumLeft, u"+ a");
         CEquationFormulaNode* integral = AddEquation(MainRow(), u"");
         NodeRow& integralLeft = *integral->GetRows().GetAt(0);
-        std::unique_ptr<CFormulaNode> node =
-            tree_->CreateNode(integral, NODE_TYPE_INTEGRAL, integral->GetChildSizeLevel(0));
-        node->AddDefaultParts();
-        std::int32_t argument = 0;
-        for (std::u16string_view part : {u"0", u"1", u"t * t + a", u"t"}) {
-            NodeRow scratch(node.get());
-            Fill(scratch, part, node->GetChildSizeLevel(argument));
-            for (auto& element : scratch.Clear())
-                node->InsertIntoRow(argument, std::move(element));
-            ++argument;
-        }
-        integralLeft.Append(std::move(node));
+        AddWithArguments(integralLeft, NODE_TYPE_INTEGRAL, {u"0", u"1", u"t * t + a", u"t"},
+                         integral->GetChildSizeLevel(0));
         Fill(integralLeft, u"* furlong");
         for (CEquationFormulaNode* equation : {sum, integral}) {
             auto list = tree_->CreateNode(equation, NODE_TYPE_RESULTS_UNIFICATION, 0);

@@ -203,16 +203,7 @@ public:
             CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
             NodeRow& row = *root->GetRows().GetAt(0);
             row.DeleteAll();
-            std::unique_ptr<CFormulaNode> node = tree->CreateNode(root, made, 0);
-            node->AddDefaultParts();
-            std::int32_t argument = 0;
-            for (std::u16string_view part : parts) {
-                auto text = tree->CreateNode(node.get(), NODE_TYPE_EDIT_STRING,
-                                             node->GetChildSizeLevel(argument));
-                text->SetText(part);
-                node->InsertIntoRow(argument++, std::move(text));
-            }
-            row.Append(std::move(node));
+            row.Append(test::MakeWithTextArguments(*tree, root, made, parts));
         }
         tree->Relayout(RelayoutReason::Layout);
         state.AppendFormula(std::move(tree));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formula/FormulaFakes.h"
+#include "formula/StructureArguments.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/OneTextFormula.h"
 
@@ -26,16 +27,7 @@ inline std::unique_ptr<CFormulaTree> MakeBigOperator(
     CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
     NodeRow& row = *root->GetRows().GetAt(0);
     row.DeleteAll();
-    std::unique_ptr<CFormulaNode> made = tree->CreateNode(root, type, 0);
-    made->AddDefaultParts();
-    std::int32_t argument = 0;
-    for (std::u16string_view part : parts) {
-        auto text =
-            tree->CreateNode(made.get(), NODE_TYPE_EDIT_STRING, made->GetChildSizeLevel(argument));
-        text->SetText(part);
-        made->InsertIntoRow(argument++, std::move(text));
-    }
-    row.Append(std::move(made));
+    row.Append(MakeWithTextArguments(*tree, root, type, parts));
     return tree;
 }
 
