@@ -15,21 +15,15 @@ namespace tq {
 namespace {
 
 // Extra bits of the one evaluation from which the first growth steps are
-// taken: five steps, so that it serves all but one value in 32. The cost of
-// exp and sin grows with every bit, not only with each limb, so the
-// evaluation takes no more than that.
+// taken, at least: it runs on to one bit short of its last limb. A second
+// evaluation costs far more than the bits up to the limb's end (the
+// derivative of sin(x)^2 took one for two of its four sines with twenty bits
+// alone), and steps ending there serve all but a few values in a thousand.
 constexpr std::int64_t kGrowthGuardBits = 20;
 
 std::int64_t RoundUpToLimb(std::int64_t bits) {
     const std::int64_t limb = mp_bits_per_limb;
     return (bits + limb - 1) / limb * limb;
-}
-
-// `bits`, or one bit less where that ends on whole limbs: MPFR's fast paths
-// for one and two limbs (square root, product, quotient) take only
-// precisions below the limb boundary.
-std::int64_t BelowLimbBoundary(std::int64_t bits) {
-    return bits % mp_bits_per_limb == 0 ? bits - 1 : bits;
 }
 
 // Rounds `fine` (which is `fineTernary` away from the exact value) to nearest
@@ -58,7 +52,7 @@ template <typename Compute>
 Real Grow(std::int64_t start, const Compute& compute) {
     const std::int64_t ceiling = GrowthCeiling(start);
     std::int64_t candidate = start;
-    std::int64_t working = BelowLimbBoundary(start + kGrowthGuardBits);
+    std::int64_t working = RoundUpToLimb(start + kGrowthGuardBits + 1) - 1;
     for (;;) {
         Real fine(CheckedPrecisionBits(working));
         const int fineTernary = compute(fine.Mpfr());
