@@ -553,6 +553,10 @@ private:
     // it turns by snapped to a right angle of degrees or grads, which gives
     // an exact value.
     static bool SnapsExactly(FastChange f, const Complex& a, AngleMeasure measure);
+    // Whether a circular function's exact argument is a real angle of
+    // degrees or grads on a whole twenty-fourth of a turn, where its value
+    // is that angle's own (cos 60 degrees is 1/2), with nothing beside it.
+    static bool OnWholeTwentyFourth(FastChange f, const Complex& a, AngleMeasure measure);
     // After the sum: sets cutCancelled_ where a literal was cut and `sum`
     // lies more than the cut's margin below the operands, and raises
     // noiseTop_ where a rounded sum cancelled past the digits shown.

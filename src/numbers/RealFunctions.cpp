@@ -321,10 +321,18 @@ Real FineReciprocal(const Real& x) {
 // measure (asin 0.5 is exactly 30 degrees) at the precision of the radians.
 Real InverseCircular(UnaryFunction f, TurnFunction turnF, const Real& u, std::int64_t start,
                      AngleMeasure m) {
-    Real radians = Grow(start, [&](mpfr_ptr out) { return f(out, u.Mpfr(), MPFR_RNDN); });
+    const auto radiansOf = [&] {
+        return Grow(start, [&](mpfr_ptr out) { return f(out, u.Mpfr(), MPFR_RNDN); });
+    };
     if (IsRadians(m))
-        return radians;
-    Real r(radians.GetPrecisionBits());
+        return radiansOf();
+    // The radians only tell the precision: MPFR's inexact flag is left to
+    // the angle in the measure, so that an exact one (arctan 1 is 50 grads)
+    // reads as exact.
+    const bool roundedBefore = mpfr_inexflag_p() != 0;
+    Real r(radiansOf().GetPrecisionBits());
+    if (!roundedBefore)
+        mpfr_clear_inexflag();
     turnF(r.Mpfr(), u.Mpfr(), FullTurn(m), MPFR_RNDN);
     return r;
 }
