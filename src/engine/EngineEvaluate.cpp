@@ -147,6 +147,7 @@ void Evaluation::Begin() {
     checkRound_ = false;
     definitionDepth_ = 0;
     postingHolds_ = 0;
+    integralHolds_ = 0;
     resolved_.clear();
     engine_.SetPosting(true);
 }

@@ -586,14 +586,25 @@ long double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex
 }
 
 void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArgument) {
-    if (f == FastChange::None || postingHolds_ != 0)
+    if (f == FastChange::None || integralHolds_ != 0)
         return;
     const ResolvingBits r = ResolvingBitsOf(f, argument, GetAngleMeasure(), ShownBits());
-    if (r.resolution == Resolution::Unresolved && exactArgument)
+    if (r.resolution == Resolution::Saturated) {
+        NoteSaturation(r);
         return;
-    if (r.resolution == Resolution::Saturated && r.bits > DigitsToBits(kMaxCheckDigits))
+    }
+    // A loop's terms note only what saturates: a term rounded onto 1 that
+    // its sum takes away again (tanh(-30000n) + 1) holds nothing.
+    if (r.resolution == Resolution::Unresolved && !exactArgument && postingHolds_ == 0)
+        resolving_ = WorseResolving(resolving_, r);
+}
+
+void Evaluation::NoteSaturation(const ResolvingBits& r) {
+    if (r.resolution != Resolution::Saturated)
+        return;
+    if (r.bits > DigitsToBits(kMaxCheckDigits))
         resolving_.saturatedBeyondReach = true;
-    else if (r.resolution != Resolution::Resolved)
+    else
         resolving_ = WorseResolving(resolving_, r);
 }
 
