@@ -225,6 +225,10 @@ CASES = [
     (R, "sum(n, 1, 2, tanh(-30000*n) + 1)", 0, (15,), lambda: beyond_reach(tanh_terms_sum(30000))),
     (C, "sum(n, 1, 2, tanh(-30000*n) + 1)", 0, (15,), lambda: beyond_reach(tanh_terms_sum(30000))),
     (R, "sum(n, 1, 2, tanh(-3000*n)) + 2", 0, (15,), lambda: tanh_terms_sum(3000)),
+    # Only the second term saturates: the loop's compact body notes it too.
+    (R, "sum(n, 1, 2, tanh(-30000*(n - 1))) + 1", 0, (15,),
+     lambda: beyond_reach(2 / (1 + mpmath.exp(60000)))),
+    (R, "sum(n, 1, 2, tanh(-3000*(n - 1))) + 1", 0, (15,), lambda: 2 / (1 + mpmath.exp(6000))),
     (R, "prod(n, 1, 2, tanh(30000*n)) - 1", 0, (15,),
      lambda: beyond_reach(-tanh_terms_sum(30000) + 4 / ((1 + mpmath.exp(60000)) *
                                                         (1 + mpmath.exp(120000))))),
