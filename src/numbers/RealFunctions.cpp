@@ -15,15 +15,26 @@ namespace tq {
 namespace {
 
 // Extra bits of the one evaluation from which the first growth steps are
-// taken, at least: it runs on to one bit short of its last limb. A second
-// evaluation costs far more than the bits up to the limb's end (the
-// derivative of sin(x)^2 took one for two of its four sines with twenty bits
-// alone), and steps ending there serve all but a few values in a thousand.
+// taken, at least: five steps, so that it serves all but one value in 32.
+// Up to two limbs the cost of exp and sin grows steeply with every bit, so
+// the evaluation takes no more; beyond them it runs on to one bit short of
+// its last limb, which costs far less than the second evaluation a value in
+// 32 would take (the derivative of sin(x)^2 took one for two of its four
+// sines).
 constexpr std::int64_t kGrowthGuardBits = 20;
+constexpr std::int64_t kSteepLimbs = 2;
 
 std::int64_t RoundUpToLimb(std::int64_t bits) {
     const std::int64_t limb = mp_bits_per_limb;
     return (bits + limb - 1) / limb * limb;
+}
+
+// The precision of the one evaluation growth from `start` starts with.
+std::int64_t FirstGrowthBits(std::int64_t start) {
+    const std::int64_t least = start + kGrowthGuardBits;
+    if (least <= kSteepLimbs * mp_bits_per_limb)
+        return least % mp_bits_per_limb == 0 ? least - 1 : least;
+    return RoundUpToLimb(least + 1) - 1;
 }
 
 // Rounds `fine` (which is `fineTernary` away from the exact value) to nearest
@@ -52,7 +63,7 @@ template <typename Compute>
 Real Grow(std::int64_t start, const Compute& compute) {
     const std::int64_t ceiling = GrowthCeiling(start);
     std::int64_t candidate = start;
-    std::int64_t working = RoundUpToLimb(start + kGrowthGuardBits + 1) - 1;
+    std::int64_t working = FirstGrowthBits(start);
     for (;;) {
         Real fine(CheckedPrecisionBits(working));
         const int fineTernary = compute(fine.Mpfr());
