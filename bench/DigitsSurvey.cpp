@@ -14,10 +14,10 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -411,12 +411,20 @@ public:
                    << off * 1e6 << '\t' << (offRight ? 1 : 0) << '\t' << (again ? 1 : 0) << '\n';
     }
 
-    // Seconds of one evaluation of `expression`.
+    // CPU seconds of one evaluation of `expression` on this thread, which
+    // evaluates it: on a shared machine the wall clock counts the time
+    // other processes took the core.
     double Timed(const ParserExpression& expression) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         engine_->Submit(expression);
         engine_->EvaluateFrontOfQueue();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return ThreadSeconds() - start;
+    }
+
+    static double ThreadSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     }
 
     // The time per case with the check against without it: percentiles of

@@ -135,6 +135,12 @@ def beyond_reach(value):
         raise ValueError("a value within reach")
     return DIGITS_UNCONFIRMED
 
+def tanh_terms_sum(x):
+    """sum(n, 1, 2, tanh(-x*n) + 1), each term as 2 / (1 + e^2xn), which
+    cancels nothing."""
+    return sum(2 / (1 + mpmath.exp(2 * x * n)) for n in (1, 2))
+
+
 def sinh_ratio(power):
     """sinh(x)/x - 1 for x = 10^-power, at the digits its cancellation takes."""
     with mpmath.workdps(2 * power + 100):
@@ -214,6 +220,18 @@ CASES = [
     # at every step below it: no digit, never a 0.
     (R, "coth(30000) - 1", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "tanh(-30000) + 1", 0, (15,), lambda: DIGITS_UNCONFIRMED),
+    # The same saturation in a loop's terms, taken away in the body or after
+    # the sum: a value within reach, or none, never a 0.
+    (R, "sum(n, 1, 2, tanh(-30000*n) + 1)", 0, (15,), lambda: beyond_reach(tanh_terms_sum(30000))),
+    (C, "sum(n, 1, 2, tanh(-30000*n) + 1)", 0, (15,), lambda: beyond_reach(tanh_terms_sum(30000))),
+    (R, "sum(n, 1, 2, tanh(-3000*n)) + 2", 0, (15,), lambda: tanh_terms_sum(3000)),
+    # Only the second term saturates: the loop's compact body notes it too.
+    (R, "sum(n, 1, 2, tanh(-30000*(n - 1))) + 1", 0, (15,),
+     lambda: beyond_reach(2 / (1 + mpmath.exp(60000)))),
+    (R, "sum(n, 1, 2, tanh(-3000*(n - 1))) + 1", 0, (15,), lambda: 2 / (1 + mpmath.exp(6000))),
+    (R, "prod(n, 1, 2, tanh(30000*n)) - 1", 0, (15,),
+     lambda: beyond_reach(-tanh_terms_sum(30000) + 4 / ((1 + mpmath.exp(60000)) *
+                                                        (1 + mpmath.exp(120000))))),
     (R, "ln(cos(pow(0.0000000000000000000000000109165017148382, 11)))", 0, (15, 50, 100),
      lambda: mpmath.log(mpmath.cos(mpf("1.09165017148382e-26") ** 11))),
     (R, "sin(pow(200000000000000000000000, 6))", 2, (50,),

@@ -67,9 +67,11 @@ CompactBody::Node CompactBody::Arithmetic(Operation operation, Node x, Node y) {
 }
 
 CompactBody::Node CompactBody::Call(UnaryFunction<Real> function, Node argument,
-                                    std::int32_t workingBits, std::int32_t literalBits) {
+                                    std::int32_t workingBits, std::int32_t literalBits,
+                                    FastChange fastChange) {
     Step step;
     step.kind = Kind::CallUnary;
+    step.fastChange = fastChange;
     step.x = argument;
     step.function = static_cast<std::int32_t>(unary_.size());
     step.workingBits = workingBits;
@@ -79,9 +81,11 @@ CompactBody::Node CompactBody::Call(UnaryFunction<Real> function, Node argument,
 }
 
 CompactBody::Node CompactBody::Call(AngleFunction<Real> function, AngleMeasure angle, Node argument,
-                                    std::int32_t workingBits, std::int32_t literalBits) {
+                                    std::int32_t workingBits, std::int32_t literalBits,
+                                    FastChange fastChange) {
     Step step;
     step.kind = Kind::CallAngle;
+    step.fastChange = fastChange;
     step.x = argument;
     step.function = static_cast<std::int32_t>(angle_.size());
     step.workingBits = workingBits;
@@ -361,6 +365,15 @@ const Real& CompactBody::RoundedArgument(const Step& step) {
     return argument_;
 }
 
+void CompactBody::NoteSaturation(const Step& step, const Real& argument) {
+    if (saturationWanted_ == 0 || step.fastChange == FastChange::None)
+        return;
+    const ResolvingBits r =
+        ResolvingBitsOf(step.fastChange, argument, step.angle, saturationWanted_);
+    if (r.resolution == Resolution::Saturated)
+        saturation_ = WorseResolving(saturation_, r);
+}
+
 namespace {
 
 // Whether `compute` rounded, by MPFR's inexact flag, which is left raised
@@ -382,6 +395,7 @@ std::int64_t TopExponent(const Real& x) {
 const Real& CompactBody::Evaluate(const Real& variable, bool noteEverySum) {
     largest_.reset();
     sums_.clear();
+    saturation_ = {};
     // The grammar reads a rounded literal or constant again at every term.
     if (roundedConstant_)
         mpfr_set_inexflag();
@@ -467,12 +481,24 @@ void CompactBody::Run(const Real& variable) {
                                    wideY_[i], rounded))
                     made([&] { value = *operands_[step.x] / *operands_[step.y]; });
                 break;
-            case Kind::CallUnary:
-                made([&] { value = unary_[step.function](RoundedArgument(step)); });
+            case Kind::CallUnary: {
+                const Real* argument = nullptr;
+                made([&] {
+                    argument = &RoundedArgument(step);
+                    value = unary_[step.function](*argument);
+                });
+                NoteSaturation(step, *argument);
                 break;
-            case Kind::CallAngle:
-                made([&] { value = angle_[step.function](RoundedArgument(step), step.angle); });
+            }
+            case Kind::CallAngle: {
+                const Real* argument = nullptr;
+                made([&] {
+                    argument = &RoundedArgument(step);
+                    value = angle_[step.function](*argument, step.angle);
+                });
+                NoteSaturation(step, *argument);
                 break;
+            }
             case Kind::CallBinary:
                 made([&] {
                     value = binary_[step.function](*operands_[step.x], *operands_[step.y]);

@@ -16,6 +16,7 @@
 
 #include "engine/BuiltinCallbacks.h"
 #include "numbers/AngleMeasure.h"
+#include "numbers/FastChange.h"
 #include "numbers/Real.h"
 
 namespace tq {
@@ -53,10 +54,12 @@ public:
     // A one-argument built-in: its argument rounded as the argument reader
     // rounds it, to `workingBits` but never below the bits of the literals
     // it was made of (`literalBits`, 0 for none), then the callback.
+    // `fastChange` tells where the function saturates (see NoteSaturations).
     Node Call(UnaryFunction<Real> function, Node argument, std::int32_t workingBits,
-              std::int32_t literalBits);
+              std::int32_t literalBits, FastChange fastChange = FastChange::None);
     Node Call(AngleFunction<Real> function, AngleMeasure angle, Node argument,
-              std::int32_t workingBits, std::int32_t literalBits);
+              std::int32_t workingBits, std::int32_t literalBits,
+              FastChange fastChange = FastChange::None);
     Node Call(BinaryFunction<Real> function, Node x, Node y);
     void SetMeasureEffect(MeasureSource last, MeasureSource written) {
         lastMeasure_ = last;
@@ -87,6 +90,11 @@ public:
     // Every sum and difference of the last evaluation where they were noted
     // as outside loops; none otherwise.
     const std::vector<SumNote>& Sums() const { return sums_; }
+    // From now on each evaluation notes where a call rounded onto 1 what
+    // `wantedBits` of a value would show (see ResolvingBitsOf); 0 notes none.
+    void NoteSaturations(std::int64_t wantedBits) { saturationWanted_ = wantedBits; }
+    // The worst such saturation of the last evaluation; Resolved for none.
+    const ResolvingBits& Saturation() const { return saturation_; }
 
 private:
     enum class Kind : std::uint8_t {
@@ -112,6 +120,7 @@ private:
         std::int32_t workingBits = 0;
         std::int32_t literalBits = 0;
         AngleMeasure angle = ANGLE_RADIANS;
+        FastChange fastChange = FastChange::None;
     };
 
     Node Append(Step step, Real initial);
@@ -133,6 +142,7 @@ private:
     void Run(const Real& variable);
     // The argument as the argument reader hands it to the callback.
     const Real& RoundedArgument(const Step& step);
+    void NoteSaturation(const Step& step, const Real& argument);
 
     std::vector<Step> nodes_;
     std::vector<Real> values_;
@@ -152,6 +162,8 @@ private:
     bool roundedConstant_ = false;
     bool hasSums_ = false;
     std::vector<SumNote> sums_;
+    std::int64_t saturationWanted_ = 0;
+    ResolvingBits saturation_;
     // The digits of the variable's last precision.
     std::int32_t filedBits_ = 0;
     std::int32_t filedDigits_ = 0;

@@ -224,7 +224,7 @@ Real Evaluation::Integral() {
     BindingScope binding(engine_, Current().GetWindow(), Current().GetKey());
     binding.Bind(variable, lower);
     const std::int32_t bodyStart = GetPosition();
-    PostingHold hold(*this);
+    PostingHold hold(*this, PostingHold::Holder::Integral);
     Real result = Placeholder<Real>();
     if (computing_) {
         const LoopVariableScope loopVariable(*this, variable);

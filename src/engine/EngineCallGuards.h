@@ -13,14 +13,21 @@
 namespace tq {
 
 // While any sum, product or integral runs, the messages wait; nesting is
-// counted, so an inner one ending does not let them go.
+// counted, so an inner one ending does not let them go. Integrals are also
+// counted apart.
 class Evaluation::PostingHold {
 public:
-    explicit PostingHold(Evaluation& evaluation) : evaluation_(evaluation) {
+    enum class Holder : std::uint8_t { Loop, Integral };
+    explicit PostingHold(Evaluation& evaluation, Holder holder = Holder::Loop)
+        : evaluation_(evaluation), integral_(holder == Holder::Integral) {
         if (evaluation_.postingHolds_++ == 0)
             evaluation_.engine_.SetPosting(false);
+        if (integral_)
+            ++evaluation_.integralHolds_;
     }
     ~PostingHold() {
+        if (integral_ && --evaluation_.integralHolds_ < 0)
+            evaluation_.integralHolds_ = 0;
         if (--evaluation_.postingHolds_ <= 0) {
             evaluation_.postingHolds_ = 0;
             evaluation_.engine_.SetPosting(true);
@@ -31,6 +38,7 @@ public:
 
 private:
     Evaluation& evaluation_;
+    bool integral_;
 };
 
 // One level of definitions evaluated inside one another; MathException 606

@@ -181,6 +181,7 @@ private:
         std::variant<std::monostate, UnaryFunction<Real>, AngleFunction<Real>, BinaryFunction<Real>,
                      ConstantGetter<Real>>
             callback;
+        FastChange fastChange = FastChange::None;
         {
             CriticalSectionGuard lock(e.engine_.TableLock());
             CSymbolTable& table = e.engine_.Table();
@@ -190,6 +191,7 @@ private:
                 if (function_)
                     throw Unsupported{};
                 const FunctionCallback& c = f->GetCallback();
+                fastChange = f->GetFastChange();
                 switch (f->GetSignatureTag()) {
                     case SIGNATURE_ONE_ARGUMENT:
                         // The fraction notes the precision its rounded
@@ -270,9 +272,9 @@ private:
         const std::int32_t argumentLiteral =
             std::exchange(literalBits_, std::max(outerLiteral, literalBits_));
         if (auto* unary = std::get_if<UnaryFunction<Real>>(&callback))
-            return body_->Call(std::move(*unary), argument, at.bits, argumentLiteral);
+            return body_->Call(std::move(*unary), argument, at.bits, argumentLiteral, fastChange);
         return body_->Call(std::move(std::get<AngleFunction<Real>>(callback)), e.angleMeasure_,
-                           argument, at.bits, argumentLiteral);
+                           argument, at.bits, argumentLiteral, fastChange);
     }
 
     Evaluation& evaluation_;
@@ -301,6 +303,8 @@ std::unique_ptr<CompactBody> Evaluation::CompileBody(std::int32_t start,
     const TokenKind kind = tokens_.GetKind();
     const std::u16string text = tokens_.GetTokenText();
     std::unique_ptr<CompactBody> body = BodyCompiler(*this, variable, false).Compile(start);
+    if (body && integralHolds_ == 0)
+        body->NoteSaturations(ShownBits());
     tokens_.SetPosition(position);
     tokens_.SetKind(kind);
     tokens_.SetTokenText(text);
@@ -308,6 +312,7 @@ std::unique_ptr<CompactBody> Evaluation::CompileBody(std::int32_t start,
 }
 
 void Evaluation::NoteCompactEvaluation(const CompactBody& body) {
+    NoteSaturation(body.Saturation());
     if (const auto largest = body.LargestExponent()) {
         if (!saw_[0] || *largest > largest_[0])
             largest_[0] = *largest;

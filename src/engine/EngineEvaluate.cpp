@@ -147,6 +147,7 @@ void Evaluation::Begin() {
     checkRound_ = false;
     definitionDepth_ = 0;
     postingHolds_ = 0;
+    integralHolds_ = 0;
     resolved_.clear();
     engine_.SetPosting(true);
 }
@@ -476,6 +477,11 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     const std::int32_t precision = std::max(Current().GetPrecision(), 1);
     const std::int32_t working = working_;
     const std::int32_t zeroFloor = 4 * working;
+    // A residue that fell with the precision at the last rounds, at least
+    // this far up, would only go on falling: the roundings of a cancellation
+    // alone make it (what a sum absorbed, a saturation, a cut literal or a
+    // huge angle block it until they are resolved).
+    const std::int32_t residueFloor = 2 * working;
     const std::int32_t ceiling = std::max(working, CheckCeilingDigits(working));
     Attempt<Values> last = TryAt(working, once);
     if (VouchedFor(last, precision))
@@ -494,6 +500,9 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     // precision needed is known, a quarter more is as far from the
     // estimate's margin and costs far less.
     std::int32_t confirmTo = 0;
+    // Every part not yet alike fell at all but one of the rounds a residue
+    // needs, above residueFloor: a step of a few digits shows the last fall.
+    bool oneFallShort = false;
     for (std::int32_t round = 0;
          round <= kMaxCheckRounds ||
          (round <= kMaxBlockedRounds && (Blocked(last, ceiling) || digits < confirmTo));
@@ -511,6 +520,8 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
         // vouches at once.
         if (round == 0 && asked <= zeroFloor)
             next = std::max(next, asked);
+        if (std::exchange(oneFallShort, false))
+            next = std::min(next, digits + kFirstCheckDigits);
         // What lies beyond reach is taken first only where nothing within
         // it is left to take.
         if (!BlockedWithinReach(last, ceiling) && BlockedBeyondReach(last))
@@ -611,12 +622,19 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
             // A residue that fell with the precision at the last rounds is
             // 0 once the precision is well above the first, where the other
             // parts agree and lost nothing: it would only go on falling.
-            if (digits >= zeroFloor && !Blocked(attempt, ceiling) && !Blocked(last, ceiling) &&
+            const bool unblocked = !Blocked(attempt, ceiling) && !Blocked(last, ceiling);
+            if (digits >= residueFloor && unblocked &&
                 ResiduesSettle(verdict, falling, attempt, last)) {
                 std::vector<bool> settled(falling.size());
                 for (std::size_t k = 0; k < falling.size(); ++k)
                     settled[k] = falling[k] >= kShrinkingRounds;
                 return unconfirmed(std::move(*attempt.values), &*last.values, settled, precision);
+            }
+            if (digits >= residueFloor && unblocked) {
+                std::vector<std::int32_t> oneMore = falling;
+                for (std::int32_t& f : oneMore)
+                    f = f + 1 >= kShrinkingRounds ? kShrinkingRounds : 0;
+                oneFallShort = ResiduesSettle(verdict, oneMore, attempt, last);
             }
         } else {
             shrinks.clear();

@@ -586,14 +586,25 @@ long double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex
 }
 
 void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArgument) {
-    if (f == FastChange::None || postingHolds_ != 0)
+    if (f == FastChange::None || integralHolds_ != 0)
         return;
     const ResolvingBits r = ResolvingBitsOf(f, argument, GetAngleMeasure(), ShownBits());
-    if (r.resolution == Resolution::Unresolved && exactArgument)
+    if (r.resolution == Resolution::Saturated) {
+        NoteSaturation(r);
         return;
-    if (r.resolution == Resolution::Saturated && r.bits > DigitsToBits(kMaxCheckDigits))
+    }
+    // A loop's terms note only what saturates: a term rounded onto 1 that
+    // its sum takes away again (tanh(-30000n) + 1) holds nothing.
+    if (r.resolution == Resolution::Unresolved && !exactArgument && postingHolds_ == 0)
+        resolving_ = WorseResolving(resolving_, r);
+}
+
+void Evaluation::NoteSaturation(const ResolvingBits& r) {
+    if (r.resolution != Resolution::Saturated)
+        return;
+    if (r.bits > DigitsToBits(kMaxCheckDigits))
         resolving_.saturatedBeyondReach = true;
-    else if (r.resolution != Resolution::Resolved)
+    else
         resolving_ = WorseResolving(resolving_, r);
 }
 
@@ -753,6 +764,17 @@ bool Evaluation::SnapsExactly(FastChange f, const Complex& a, AngleMeasure measu
     const bool onItsAxis =
         (circular && a.ImagPart().IsZero()) || (turnsByImaginary && a.RealPart().IsZero());
     return onItsAxis && MaySnapToTurn(a, measure);
+}
+
+bool Evaluation::OnWholeTwentyFourth(FastChange f, const Complex& a, AngleMeasure measure) {
+    if (measure == ANGLE_RADIANS || TurningPart(f) != 0 || !a.ImagPart().IsZero())
+        return false;
+    const Real& x = a.RealPart();
+    // In grads a twenty-fourth is 50/3: of the exact binary angles only the
+    // multiples of 50 lie on one.
+    const long step = measure == ANGLE_DEGREES ? 15 : 50;
+    return mpfr_integer_p(x.Mpfr()) != 0 && mpfr_fits_slong_p(x.Mpfr(), MPFR_RNDN) != 0 &&
+           mpfr_get_si(x.Mpfr(), MPFR_RNDN) % step == 0;
 }
 
 bool Evaluation::HalfPiLessTiny(Condition c) {
@@ -1036,20 +1058,31 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                 // are pi/2 less it, as Real ones are.
                 if (a.ImagPart().IsZero() && HalfPiLessTiny(function.condition))
                     NoteDeviation(a.RealPart(), value.RealPart(), false);
-                // A snap of an exact right angle absorbed nothing.
-                if (exactArgument && SnapsExactly(function.fastChange, a, GetAngleMeasure()))
+                // A snap of an exact right angle absorbed nothing, nor did a
+                // circular function of an exact angle on a whole twenty-fourth
+                // of a turn (cos 60 degrees is 1/2): no tiny part lies beside it.
+                if (exactArgument &&
+                    (SnapsExactly(function.fastChange, a, GetAngleMeasure()) ||
+                     OnWholeTwentyFourth(function.fastChange, a, GetAngleMeasure())))
                     return CutChecked(cut, a, std::move(value));
                 return CutChecked(cut, a, Absorbing(a, std::move(value), exactZeros));
             }
         } else if constexpr (std::is_same_v<Number, Real>) {
-            Real r = tag == SIGNATURE_ONE_ARGUMENT
-                         ? CallbackOf<UnaryFunction<Real>>(function)(a)
-                         : CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure());
+            bool callRounded = true;
+            Real r = [&] {
+                const InexactFlagOfCall flag;
+                Real v = tag == SIGNATURE_ONE_ARGUMENT
+                             ? CallbackOf<UnaryFunction<Real>>(function)(a)
+                             : CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure());
+                callRounded = flag.Rounded();
+                return v;
+            }();
             // A circular function snapped to its value at a multiple of a
             // quarter turn, 0 or 1 in size, gives that value, not a rounding
             // of its own (cos of the exact 10^52 is no -1).
-            if (readsAngle && (r.IsZero() || mpfr_cmpabs_ui(r.Mpfr(), 1) == 0) &&
-                SnapsToTurn(a, GetAngleMeasure()))
+            const bool snapped = readsAngle && (r.IsZero() || mpfr_cmpabs_ui(r.Mpfr(), 1) == 0) &&
+                                 SnapsToTurn(a, GetAngleMeasure());
+            if (snapped)
                 Unbounded();
             // The argument was rounded once more to the working precision.
             if (conditioned) {
@@ -1064,6 +1097,10 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                 NoteDeviation(a, r, false);
             if (!exactArgument && IsFraction(function))
                 NoteWholeDigits(a);
+            // The exact value of an exact argument (cos of 60 degrees is 1/2)
+            // absorbed nothing; a snap within a tolerance may have.
+            if (boundExact && !callRounded && !snapped)
+                return CutChecked(cut, std::move(r));
             return CutChecked(cut, Absorbing(a, std::move(r)));
         } else {
             if (tag == SIGNATURE_ONE_ARGUMENT)

@@ -360,6 +360,8 @@ private:
     // exact argument is never unresolved.
     void NoteResolving(FastChange f, const Real& argument, bool exactArgument);
     void NoteResolving(FastChange f, const Complex& argument, bool exactArgument);
+    // A saturation as NoteResolving records it, also one of a compact body.
+    void NoteSaturation(const ResolvingBits& r);
     // Whether an attempt's values or failure must not be believed: an
     // argument it could not resolve, or a saturated function whose value then
     // cancelled, vanished or failed.
@@ -553,6 +555,10 @@ private:
     // it turns by snapped to a right angle of degrees or grads, which gives
     // an exact value.
     static bool SnapsExactly(FastChange f, const Complex& a, AngleMeasure measure);
+    // Whether a circular function's exact argument is a real angle of
+    // degrees or grads on a whole twenty-fourth of a turn, where its value
+    // is that angle's own (cos 60 degrees is 1/2), with nothing beside it.
+    static bool OnWholeTwentyFourth(FastChange f, const Complex& a, AngleMeasure measure);
     // After the sum: sets cutCancelled_ where a literal was cut and `sum`
     // lies more than the cut's margin below the operands, and raises
     // noiseTop_ where a rounded sum cancelled past the digits shown.
@@ -874,6 +880,9 @@ private:
     bool replayBranches_ = false;
     // Sums, products and integrals under way; posting is on only at 0.
     std::int32_t postingHolds_ = 0;
+    // Integrals under way: their nodes may round a function onto 1
+    // harmlessly (exp(-t*t) near 0), so they note no saturation.
+    std::int32_t integralHolds_ = 0;
     std::int32_t definitionDepth_ = 0;
     std::int32_t guardDigits_ = 0;
     std::map<std::int32_t, std::shared_ptr<const GaussKronrodRule>> rules_;

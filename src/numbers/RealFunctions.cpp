@@ -15,21 +15,26 @@ namespace tq {
 namespace {
 
 // Extra bits of the one evaluation from which the first growth steps are
-// taken: five steps, so that it serves all but one value in 32. The cost of
-// exp and sin grows with every bit, not only with each limb, so the
-// evaluation takes no more than that.
+// taken, at least: five steps, so that it serves all but one value in 32.
+// Up to two limbs the cost of exp and sin grows steeply with every bit, so
+// the evaluation takes no more; beyond them it runs on to one bit short of
+// its last limb, which costs far less than the second evaluation a value in
+// 32 would take (the derivative of sin(x)^2 took one for two of its four
+// sines).
 constexpr std::int64_t kGrowthGuardBits = 20;
+constexpr std::int64_t kSteepLimbs = 2;
 
 std::int64_t RoundUpToLimb(std::int64_t bits) {
     const std::int64_t limb = mp_bits_per_limb;
     return (bits + limb - 1) / limb * limb;
 }
 
-// `bits`, or one bit less where that ends on whole limbs: MPFR's fast paths
-// for one and two limbs (square root, product, quotient) take only
-// precisions below the limb boundary.
-std::int64_t BelowLimbBoundary(std::int64_t bits) {
-    return bits % mp_bits_per_limb == 0 ? bits - 1 : bits;
+// The precision of the one evaluation growth from `start` starts with.
+std::int64_t FirstGrowthBits(std::int64_t start) {
+    const std::int64_t least = start + kGrowthGuardBits;
+    if (least <= kSteepLimbs * mp_bits_per_limb)
+        return least % mp_bits_per_limb == 0 ? least - 1 : least;
+    return RoundUpToLimb(least + 1) - 1;
 }
 
 // Rounds `fine` (which is `fineTernary` away from the exact value) to nearest
@@ -58,7 +63,7 @@ template <typename Compute>
 Real Grow(std::int64_t start, const Compute& compute) {
     const std::int64_t ceiling = GrowthCeiling(start);
     std::int64_t candidate = start;
-    std::int64_t working = BelowLimbBoundary(start + kGrowthGuardBits);
+    std::int64_t working = FirstGrowthBits(start);
     for (;;) {
         Real fine(CheckedPrecisionBits(working));
         const int fineTernary = compute(fine.Mpfr());
@@ -327,10 +332,18 @@ Real FineReciprocal(const Real& x) {
 // measure (asin 0.5 is exactly 30 degrees) at the precision of the radians.
 Real InverseCircular(UnaryFunction f, TurnFunction turnF, const Real& u, std::int64_t start,
                      AngleMeasure m) {
-    Real radians = Grow(start, [&](mpfr_ptr out) { return f(out, u.Mpfr(), MPFR_RNDN); });
+    const auto radiansOf = [&] {
+        return Grow(start, [&](mpfr_ptr out) { return f(out, u.Mpfr(), MPFR_RNDN); });
+    };
     if (IsRadians(m))
-        return radians;
-    Real r(radians.GetPrecisionBits());
+        return radiansOf();
+    // The radians only tell the precision: MPFR's inexact flag is left to
+    // the angle in the measure, so that an exact one (arctan 1 is 50 grads)
+    // reads as exact.
+    const bool roundedBefore = mpfr_inexflag_p() != 0;
+    Real r(radiansOf().GetPrecisionBits());
+    if (!roundedBefore)
+        mpfr_clear_inexflag();
     turnF(r.Mpfr(), u.Mpfr(), FullTurn(m), MPFR_RNDN);
     return r;
 }

@@ -915,6 +915,48 @@ TEST_F(EngineEvaluationTest, AnExactZeroSettlesWithoutTheLastRounds) {
     }
 }
 
+// An exact angle of degrees or grads where the function's value is exact
+// (cos 60 degrees is 1/2, arctan 1 is 50 grads, tan 50 grads is 1) absorbed
+// nothing: an identity of such values settles as any residue does, well below
+// the check's last rounds, Real and Complex.
+TEST_F(EngineEvaluationTest, AnIdentityOfExactAnglesSettlesEarly) {
+    std::int32_t widest = 0;
+    RegisterWidest(widest);
+    {
+        CriticalSectionGuard lock(engine_->TableLock());
+        engine_->Table().RegisterFunction(
+            window_.Ref(), u"widest", C, SIGNATURE_ONE_ARGUMENT,
+            AngleFunction<Complex>([&](const Complex& z, AngleMeasure) {
+                widest = std::max(widest, z.RealPart().GetPrecisionBits());
+                return z;
+            }),
+            FastChange::Tame);
+    }
+    struct Case {
+        NumberType type;
+        const char16_t* text;
+        AngleMeasure angle;
+    };
+    const Case cases[] = {{R, u"tan(widest(60)) - sin(60) / cos(60)", ANGLE_DEGREES},
+                          {R, u"tan(arctan(widest(1))) - 1", ANGLE_GRADS},
+                          {R, u"sin(widest(1200)) - 2 * sin(600) * cos(600)", ANGLE_DEGREES},
+                          {C, u"tan(widest(60)) - sin(60) / cos(60)", ANGLE_DEGREES},
+                          {C, u"sin(widest(1200)) - 2 * sin(600) * cos(600)", ANGLE_DEGREES},
+                          {C, u"pow(sin(widest(600)), 2) + pow(cos(600), 2) - 1", ANGLE_DEGREES}};
+    for (const Case& c : cases) {
+        for (std::int32_t precision : {15, 50}) {
+            SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(precision));
+            widest = 0;
+            ParserExpression r = Run(c.type, c.text, precision, kNotationDecimal, c.angle);
+            ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+            EXPECT_EQ(Shown(r, c.type, precision),
+                      Expected(c.type, c.type == C ? u"0 0" : u"0", precision));
+            // The working digits are the shown ones and four.
+            EXPECT_LE(widest, DigitsToBits(3 * (precision + 4) + 28));
+        }
+    }
+}
+
 // A Complex value on an axis (a function of arguments on the axes) holds its
 // 0 part at the check's first round, as any part that agrees does; only a 0
 // that products or sums of nonzero parts made waits for the rounds above.
