@@ -10,21 +10,15 @@
 
 #include "bars_ui/CMathToolBar.h"
 #include "catalogue/CNodeSymbols.h"
+#include "platform/gfx/QtBackend.h"
 
 namespace tq {
 
 namespace {
 
-QImage ImageOf(const NodeSymbol& symbol) {
-    const ImageList* list = symbol.GetImageList();
-    if (!list)
-        return {};
-    const ArgbImage image = list->Image(symbol.ImageIndex());
-    if (image.IsNull())
-        return {};
-    return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
-                  QImage::Format_ARGB32)
-        .copy();
+QImage ImageOf(const NodeSymbol& entry) {
+    const ImageList* images = entry.GetImageList();
+    return images ? gfx::ToQImage(images->Image(entry.ImageIndex())) : QImage();
 }
 
 PaletteLayout LayoutOf(const std::vector<QImage>& images, int columns) {

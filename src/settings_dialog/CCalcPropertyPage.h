@@ -3,9 +3,6 @@
 // tooltip and its delay, and the error marks. The delays are kept in
 // milliseconds and shown in whole seconds.
 
-#include <QLineEdit>
-#include <string>
-
 #include "settings_dialog/CDialogPropertyPage.h"
 
 namespace tq {
@@ -22,24 +19,13 @@ public:
     static constexpr std::int32_t kShowErrorId = 1060;
     static constexpr std::int32_t kDelayMax = 60;
     static constexpr std::int32_t kTipDelayMax = 100;
-    static constexpr int kDelayChars = 2;
-    static constexpr int kTipDelayChars = 3;
-    static constexpr std::int32_t kMillisecondsPerSecond = 1000;
     // The message of a delay out of range, with its upper limit.
     static constexpr std::int32_t kDelayText = 247;
 
-    using CDialogPropertyPage::CDialogPropertyPage;
-
-    bool ValidatePage() override;
-    void OnOK() override;
+    explicit CCalcPropertyPage(std::int32_t templateId);
 
 protected:
-    void OnInitDialog() override;
     void DoDataExchange(DataExchange& exchange) override;
-
-private:
-    std::u16string delay_;
-    std::u16string tipDelay_;
 };
 
 }  // namespace tq

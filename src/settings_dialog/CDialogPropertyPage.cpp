@@ -3,9 +3,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "controls/CSpinButtonCtrl.h"
+
 namespace tq {
 
-CDialogPropertyPage::CDialogPropertyPage(std::int32_t templateId) : templateId_(templateId) {
+CDialogPropertyPage::CDialogPropertyPage(std::int32_t templateId,
+                                         std::span<const NumberField> numbers)
+    : templateId_(templateId), numbers_(numbers), numberTexts_(numbers.size()) {
     hide();
 }
 
@@ -23,6 +27,13 @@ void CDialogPropertyPage::Create(QWidget& frame, SettingsValues& values,
     values_ = &values;
     services_.emplace(services);
     OnInitDialog();
+    for (const NumberField& number : numbers_) {
+        auto& edit = GetControl<QLineEdit>(number.edit);
+        auto& spin = GetControl<CSpinButtonCtrl>(number.spin);
+        edit.setMaxLength(number.chars);
+        spin.SetRange(number.lower, number.upper);
+        spin.SetBuddy(&edit);
+    }
 }
 
 QWidget* CDialogPropertyPage::MakeBody() {
@@ -34,6 +45,13 @@ bool CDialogPropertyPage::UpdateData(bool saveAndValidate) {
                                           : DataExchange::Direction::kToControls,
                           *this, templateId_);
     DoDataExchange(exchange);
+    for (std::size_t i = 0; i < numbers_.size(); ++i) {
+        const NumberField& number = numbers_[i];
+        if (!saveAndValidate)
+            numberTexts_[i] =
+                QString::number(number.field(*values_).Get() / number.scale).toStdU16String();
+        exchange.Text(number.edit, numberTexts_[i]);
+    }
     if (QWidget* failed = exchange.FailedControl()) {
         ShowMessage(kNotAWholeNumber);
         failed->setFocus();
@@ -42,6 +60,25 @@ bool CDialogPropertyPage::UpdateData(bool saveAndValidate) {
         return false;
     }
     return true;
+}
+
+bool CDialogPropertyPage::ValidatePage() {
+    if (numbers_.empty())
+        return true;
+    if (!UpdateData(true))
+        return false;
+    for (std::size_t i = 0; i < numbers_.size(); ++i) {
+        const NumberField& number = numbers_[i];
+        if (!CheckRange(DecimalValue(numberTexts_[i]), number.lower, number.upper, number.message,
+                        GetControl<QLineEdit>(number.edit)))
+            return false;
+    }
+    return true;
+}
+
+void CDialogPropertyPage::OnOK() {
+    for (std::size_t i = 0; i < numbers_.size(); ++i)
+        numbers_[i].field(*values_).Set(DecimalValue(numberTexts_[i]) * numbers_[i].scale);
 }
 
 std::u16string FormatPageMessage(const std::u16string& format, std::optional<std::int32_t> limit) {

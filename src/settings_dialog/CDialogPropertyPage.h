@@ -9,15 +9,37 @@
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "controls/DialogTemplate.h"
+#include "platform/AtomicInt32.h"
 #include "resources/CStringTable.h"
 #include "settings/SettingsValues.h"
 #include "settings_dialog/DataExchange.h"
 #include "settings_dialog/SettingsDialogServices.h"
 
 namespace tq {
+
+// A whole number of the settings snapshot, plain or atomic.
+class NumberSlot {
+public:
+    NumberSlot(std::int32_t& plain) : plain_(&plain) {}
+    NumberSlot(AtomicInt32& atomic) : atomic_(&atomic) {}
+
+    std::int32_t Get() const { return plain_ ? *plain_ : *atomic_; }
+    void Set(std::int32_t value) {
+        if (plain_)
+            *plain_ = value;
+        else
+            *atomic_ = value;
+    }
+
+private:
+    std::int32_t* plain_ = nullptr;
+    AtomicInt32* atomic_ = nullptr;
+};
 
 class CDialogPropertyPage : public QWidget {
 public:
@@ -26,7 +48,23 @@ public:
     // The longest message a page shows, in UTF-16 units.
     static constexpr qsizetype kMessageLimit = 400;
 
-    explicit CDialogPropertyPage(std::int32_t templateId);
+    // A whole number of the settings edited as text, with arrows beside the
+    // edit: shown as the stored value divided by `scale`, and kept only in
+    // [lower, upper] (else message `message` with `upper`).
+    struct NumberField {
+        std::int32_t edit;
+        std::int32_t spin;
+        std::int32_t lower;
+        std::int32_t upper;
+        int chars;
+        std::int32_t message;
+        NumberSlot (*field)(SettingsValues&);
+        std::int32_t scale = 1;
+    };
+
+    // The page's number fields are exchanged after DoDataExchange's controls.
+    explicit CDialogPropertyPage(std::int32_t templateId,
+                                 std::span<const NumberField> numbers = {});
     ~CDialogPropertyPage() override;
     CDialogPropertyPage(const CDialogPropertyPage&) = delete;
     CDialogPropertyPage& operator=(const CDialogPropertyPage&) = delete;
@@ -44,10 +82,11 @@ public:
     bool UpdateData(bool saveAndValidate);
 
     // True when the edited values may be kept; false after the page has
-    // shown its own message.
-    virtual bool ValidatePage() { return true; }
-    // Writes the values the page keeps in another form into the snapshot.
-    virtual void OnOK() {}
+    // shown its own message. By default the number fields are checked.
+    virtual bool ValidatePage();
+    // Writes the values the page keeps in another form into the snapshot;
+    // by default the number fields.
+    virtual void OnOK();
 
 protected:
     // After the controls exist: the exchange towards them.
@@ -76,6 +115,9 @@ protected:
 
 private:
     std::int32_t templateId_;
+    std::span<const NumberField> numbers_;
+    // What the number fields' edits hold, in the order of numbers_.
+    std::vector<std::u16string> numberTexts_;
     StringTableRef strings_;
     SettingsValues* values_ = nullptr;
     std::optional<SettingsDialogServices> services_;

@@ -1,31 +1,40 @@
 #include "settings_dialog/CFontsPropertyPage.h"
 
-#include <QLineEdit>
-
 #include "controls/CFontCombo.h"
-#include "controls/CSpinButtonCtrl.h"
 
 namespace tq {
 
-const CFontsPropertyPage::Number CFontsPropertyPage::kNumbers[7] = {
-    {kSizeId, 1093, kSizeText, [](SettingsValues& v) -> std::int32_t& { return v.Format.Size; }},
-    {kSubSizeId, 1094, kSubSizeText,
-     [](SettingsValues& v) -> std::int32_t& { return v.Format.SubSize; }},
-    {kSubSubSizeId, 1095, kSubSubSizeText,
-     [](SettingsValues& v) -> std::int32_t& { return v.Format.SubSubSize; }},
-    {kBinGroupId, 1097, kGroupingText,
-     [](SettingsValues& v) -> std::int32_t& { return v.BinNumberSpacesCount; }},
-    {kOctGroupId, 1099, kGroupingText,
-     [](SettingsValues& v) -> std::int32_t& { return v.OctNumberSpacesCount; }},
-    {kDecGroupId, 1096, kGroupingText,
-     [](SettingsValues& v) -> std::int32_t& { return v.DecNumberSpacesCount; }},
-    {kHexGroupId, 1098, kGroupingText,
-     [](SettingsValues& v) -> std::int32_t& { return v.HexNumberSpacesCount; }},
+namespace {
+
+// Sizes and groupings alike: 1 to 100, in three digits.
+constexpr std::int32_t kLargest = 100;
+constexpr int kChars = 3;
+
+using Page = CFontsPropertyPage;
+
+const CDialogPropertyPage::NumberField kNumbers[] = {
+    {Page::kSizeId, 1093, 1, kLargest, kChars, Page::kSizeText,
+     [](SettingsValues& v) -> NumberSlot { return v.Format.Size; }},
+    {Page::kSubSizeId, 1094, 1, kLargest, kChars, Page::kSubSizeText,
+     [](SettingsValues& v) -> NumberSlot { return v.Format.SubSize; }},
+    {Page::kSubSubSizeId, 1095, 1, kLargest, kChars, Page::kSubSubSizeText,
+     [](SettingsValues& v) -> NumberSlot { return v.Format.SubSubSize; }},
+    {Page::kBinGroupId, 1097, 1, kLargest, kChars, Page::kGroupingText,
+     [](SettingsValues& v) -> NumberSlot { return v.BinNumberSpacesCount; }},
+    {Page::kOctGroupId, 1099, 1, kLargest, kChars, Page::kGroupingText,
+     [](SettingsValues& v) -> NumberSlot { return v.OctNumberSpacesCount; }},
+    {Page::kDecGroupId, 1096, 1, kLargest, kChars, Page::kGroupingText,
+     [](SettingsValues& v) -> NumberSlot { return v.DecNumberSpacesCount; }},
+    {Page::kHexGroupId, 1098, 1, kLargest, kChars, Page::kGroupingText,
+     [](SettingsValues& v) -> NumberSlot { return v.HexNumberSpacesCount; }},
 };
 
+}  // namespace
+
+CFontsPropertyPage::CFontsPropertyPage(std::int32_t templateId)
+    : CDialogPropertyPage(templateId, kNumbers) {}
+
 void CFontsPropertyPage::OnInitDialog() {
-    for (std::size_t i = 0; i < std::size(kNumbers); ++i)
-        texts_[i] = QString::number(kNumbers[i].field(Values())).toStdU16String();
     UpdateData(false);
     auto& combo = GetControl<CFontCombo>(kFontId);
     combo.Fill();
@@ -43,13 +52,6 @@ void CFontsPropertyPage::OnInitDialog() {
         found = 0;
     }
     combo.setCurrentIndex(found);
-    for (const Number& number : kNumbers) {
-        auto& edit = GetControl<QLineEdit>(number.edit);
-        auto& spin = GetControl<CSpinButtonCtrl>(number.spin);
-        edit.setMaxLength(kChars);
-        spin.SetRange(1, kLargest);
-        spin.SetBuddy(&edit);
-    }
 }
 
 void CFontsPropertyPage::DoDataExchange(DataExchange& exchange) {
@@ -58,24 +60,10 @@ void CFontsPropertyPage::DoDataExchange(DataExchange& exchange) {
     exchange.Check(kItalicId, values.Format.Italic);
     exchange.Check(kUnderlineId, values.Format.Underline);
     exchange.Check(kGroupingShownId, values.NumberSpacesShow);
-    for (std::size_t i = 0; i < std::size(kNumbers); ++i)
-        exchange.Text(kNumbers[i].edit, texts_[i]);
-}
-
-bool CFontsPropertyPage::ValidatePage() {
-    if (!UpdateData(true))
-        return false;
-    for (std::size_t i = 0; i < std::size(kNumbers); ++i) {
-        if (!CheckRange(DecimalValue(texts_[i]), 1, kLargest, kNumbers[i].message,
-                        GetControl<QLineEdit>(kNumbers[i].edit)))
-            return false;
-    }
-    return true;
 }
 
 void CFontsPropertyPage::OnOK() {
-    for (std::size_t i = 0; i < std::size(kNumbers); ++i)
-        kNumbers[i].field(Values()) = DecimalValue(texts_[i]);
+    CDialogPropertyPage::OnOK();
     const auto& combo = GetControl<CFontCombo>(kFontId);
     const bool keepStored =
         combo.currentIndex() < 0 || (storedMissing_ && combo.currentIndex() == 0);

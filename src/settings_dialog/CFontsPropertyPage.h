@@ -26,8 +26,6 @@ public:
     static constexpr std::int32_t kOctGroupId = 1029;
     static constexpr std::int32_t kDecGroupId = 1026;
     static constexpr std::int32_t kHexGroupId = 1028;
-    static constexpr std::int32_t kLargest = 100;
-    static constexpr int kChars = 3;
     // The messages of a size out of range, and of any grouping out of range.
     static constexpr std::int32_t kSizeText = 236;
     static constexpr std::int32_t kSubSizeText = 238;
@@ -36,9 +34,8 @@ public:
     // "<family> (not installed)".
     static constexpr std::int32_t kMissingFontText = 761;
 
-    using CDialogPropertyPage::CDialogPropertyPage;
+    explicit CFontsPropertyPage(std::int32_t templateId);
 
-    bool ValidatePage() override;
     void OnOK() override;
 
 protected:
@@ -46,16 +43,6 @@ protected:
     void DoDataExchange(DataExchange& exchange) override;
 
 private:
-    // One number of the page: its edit, spin button, text and field.
-    struct Number {
-        std::int32_t edit;
-        std::int32_t spin;
-        std::int32_t message;
-        std::int32_t& (*field)(SettingsValues&);
-    };
-    static const Number kNumbers[7];
-
-    std::u16string texts_[7];
     // The stored family, kept while its entry for a family that is not
     // installed is chosen.
     std::u16string storedFont_;

@@ -13,6 +13,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/ResourceImages.h"
 #include "platform/ImageList.h"
+#include "platform/gfx/QtBackend.h"
 #include "settings_dialog/CAccordanceDialog.h"
 
 namespace tq {
@@ -27,14 +28,7 @@ constexpr int kHorizontalLine = 25;
 
 QImage ImageOf(const NodeSymbol& entry) {
     const ImageList* images = entry.GetImageList();
-    if (!images)
-        return {};
-    const ArgbImage image = images->Image(entry.ImageIndex());
-    if (image.IsNull())
-        return {};
-    return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
-                  qsizetype{image.width} * 4, QImage::Format_ARGB32)
-        .copy();
+    return images ? gfx::ToQImage(images->Image(entry.ImageIndex())) : QImage();
 }
 
 // The lines of an input text, cut at CR LF, a lone CR or a lone LF.

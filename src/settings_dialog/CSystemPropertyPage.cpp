@@ -9,21 +9,23 @@ namespace {
 // The browser's title is cut as a 40-character buffer would cut it.
 constexpr qsizetype kBrowseTitleChars = 39;
 
+const CDialogPropertyPage::NumberField kRecentCount[] = {
+    {CSystemPropertyPage::kRecentCountId, CSystemPropertyPage::kRecentCountSpinId, 1,
+     CSystemPropertyPage::kRecentCountMax, 2, CSystemPropertyPage::kRecentCountText,
+     [](SettingsValues& v) -> NumberSlot { return v.RecentFilesCount; }},
+};
+
 }  // namespace
+
+CSystemPropertyPage::CSystemPropertyPage(std::int32_t templateId)
+    : CDialogPropertyPage(templateId, kRecentCount) {}
 
 void CSystemPropertyPage::OnInitDialog() {
     startWithSession_ = &GetControl<QAbstractButton>(kStartWithSessionId);
     trayIcon_ = &GetControl<QAbstractButton>(kTrayIconId);
     minimizeToTray_ = &GetControl<QAbstractButton>(kMinimizeToTrayId);
     documentsFolder_ = &GetControl<QLineEdit>(kDocumentsFolderId);
-    recentCountEdit_ = &GetControl<QLineEdit>(kRecentCountId);
-    recentCountSpin_ = &GetControl<CSpinButtonCtrl>(kRecentCountSpinId);
-
-    recentCount_ = QString::number(Values().RecentFilesCount).toStdU16String();
     UpdateData(false);
-    recentCountEdit_->setMaxLength(kRecentCountChars);
-    recentCountSpin_->SetRange(kRecentCountMin, kRecentCountMax);
-    recentCountSpin_->SetBuddy(recentCountEdit_);
     if (!Services().trayAvailable) {
         const QString why = QString::fromStdU16String(Strings().GetString(kNoTrayText));
         trayIcon_->setToolTip(why);
@@ -43,7 +45,6 @@ void CSystemPropertyPage::DoDataExchange(DataExchange& exchange) {
     exchange.Check(kLoadLastDocumentId, values.LoadLastDocument);
     exchange.Check(kCheckForUpdatesId, values.CheckForUpdates);
     exchange.Text(kDocumentsFolderId, values.DocumentsFolder);
-    exchange.Text(kRecentCountId, recentCount_);
 }
 
 void CSystemPropertyPage::Couple() {
@@ -69,17 +70,6 @@ void CSystemPropertyPage::Browse() {
     // Only the folder changes: what else the page shows stays as edited.
     Values().DocumentsFolder = *chosen;
     documentsFolder_->setText(QString::fromStdU16String(*chosen));
-}
-
-bool CSystemPropertyPage::ValidatePage() {
-    if (!UpdateData(true))
-        return false;
-    return CheckRange(DecimalValue(recentCount_), kRecentCountMin, kRecentCountMax,
-                      kRecentCountText, *recentCountEdit_);
-}
-
-void CSystemPropertyPage::OnOK() {
-    Values().RecentFilesCount = DecimalValue(recentCount_);
 }
 
 }  // namespace tq

@@ -10,9 +10,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
-#include <string>
 
-#include "controls/CSpinButtonCtrl.h"
 #include "settings_dialog/CDialogPropertyPage.h"
 
 namespace tq {
@@ -28,18 +26,13 @@ public:
     static constexpr std::int32_t kBrowseId = 1024;
     static constexpr std::int32_t kRecentCountId = 1172;
     static constexpr std::int32_t kRecentCountSpinId = 1173;
-    static constexpr std::int32_t kRecentCountMin = 1;
     static constexpr std::int32_t kRecentCountMax = 20;
-    static constexpr int kRecentCountChars = 2;
     // The browser's title, the message of a count out of range.
     static constexpr std::int32_t kBrowseTitle = 244;
     static constexpr std::int32_t kRecentCountText = 295;
     static constexpr std::int32_t kNoTrayText = 762;
 
-    using CDialogPropertyPage::CDialogPropertyPage;
-
-    bool ValidatePage() override;
-    void OnOK() override;
+    explicit CSystemPropertyPage(std::int32_t templateId);
 
 protected:
     void OnInitDialog() override;
@@ -49,13 +42,10 @@ private:
     void Couple();
     void Browse();
 
-    std::u16string recentCount_;
     QAbstractButton* startWithSession_ = nullptr;
     QAbstractButton* trayIcon_ = nullptr;
     QAbstractButton* minimizeToTray_ = nullptr;
     QLineEdit* documentsFolder_ = nullptr;
-    QLineEdit* recentCountEdit_ = nullptr;
-    CSpinButtonCtrl* recentCountSpin_ = nullptr;
 };
 
 }  // namespace tq

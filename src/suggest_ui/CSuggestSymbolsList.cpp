@@ -13,6 +13,7 @@
 
 #include "platform/ImageList.h"
 #include "platform/ResourceLibrary.h"
+#include "platform/gfx/QtBackend.h"
 
 namespace tq {
 
@@ -41,14 +42,7 @@ QImage LoadIcon(std::int32_t id) {
 
 QImage ImageOf(const NodeSymbol& entry) {
     const ImageList* images = entry.GetImageList();
-    if (!images)
-        return {};
-    const ArgbImage image = images->Image(entry.ImageIndex());
-    if (image.IsNull())
-        return {};
-    return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
-                  qsizetype{image.width} * 4, QImage::Format_ARGB32)
-        .copy();
+    return images ? gfx::ToQImage(images->Image(entry.ImageIndex())) : QImage();
 }
 
 RowScroll ScrollOf(int action) {

@@ -189,18 +189,18 @@ void CUnitConversionDialogBar::ListChosenQuantity() {
 }
 
 void CUnitConversionDialogBar::OnFromCategoryChanged() {
-    if (fromCategoryBox_->GetCurSel() >= 0) {
-        fromCategory_ = fromCategoryBox_->currentText().toStdU16String();
-        FillUnits(*fromUnit_, fromCategory_);
-    }
-    Relayout();
-    FocusView();
+    OnCategoryChanged(*fromCategoryBox_, fromCategory_, *fromUnit_);
 }
 
 void CUnitConversionDialogBar::OnToCategoryChanged() {
-    if (toCategoryBox_->GetCurSel() >= 0) {
-        toCategory_ = toCategoryBox_->currentText().toStdU16String();
-        FillUnits(*toUnit_, toCategory_);
+    OnCategoryChanged(*toCategoryBox_, toCategory_, *toUnit_);
+}
+
+void CUnitConversionDialogBar::OnCategoryChanged(CCaptionComboBox& box, std::u16string& category,
+                                                 CUnitsComboBox& units) {
+    if (box.GetCurSel() >= 0) {
+        category = box.currentText().toStdU16String();
+        FillUnits(units, category);
     }
     Relayout();
     FocusView();

@@ -90,6 +90,8 @@ private:
     void OnFromUnitChanged();
     void OnToCategoryChanged();
     void OnToUnitChanged();
+    // Either side's category chosen: its units listed and kept as the side's.
+    void OnCategoryChanged(CCaptionComboBox& box, std::u16string& category, CUnitsComboBox& units);
 
     void FillQuantityBox();
     void FillCategoryBoxes();

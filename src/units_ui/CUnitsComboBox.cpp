@@ -2,27 +2,17 @@
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
-#include <QImage>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
-#include <cmath>
 
 #include "formula/tree/CFormulaTree.h"
 #include "platform/gfx/QtBackend.h"
 #include "units/UnitRowPainting.h"
+#include "units_ui/CUnitsListBox.h"
 
 namespace tq {
-
-namespace {
-
-ColorRef ToColorRef(const QColor& c) {
-    return Rgb(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
-               static_cast<std::uint8_t>(c.blue()));
-}
-
-}  // namespace
 
 class CUnitsComboBox::Delegate final : public QStyledItemDelegate {
 public:
@@ -117,30 +107,8 @@ void CUnitsComboBox::PaintRow(QPainter& painter, const QRect& rect, std::int32_t
                               bool selected) {
     if (rect.isEmpty())
         return;
-    CFormulaTree* tree = TreeOf(row);
-    // The row drawn at its own origin into device pixels, then shown at its
-    // place.
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    ArgbImage image;
-    image.width = static_cast<int>(std::ceil(rect.width() * ratio));
-    image.height = static_cast<int>(std::ceil(rect.height() * ratio));
-    image.pixels.assign(
-        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
-    UnitRowLook look;
-    look.window = ToColorRef(palette().color(QPalette::Base));
-    look.highlight = ToColorRef(palette().color(QPalette::Highlight));
-    {
-        std::optional<gfx::QtTextMetrics> own;
-        if (!metrics_)
-            own.emplace();
-        gfx::ImageGraphics graphics(image, metrics_ ? *metrics_ : *own, ratio);
-        PaintUnitRow(graphics, tree, gfx::Rect{0, 0, rect.width(), rect.height()}, selected, false,
-                     look);
-    }
-    QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
-                qsizetype{image.width} * 4, QImage::Format_ARGB32);
-    view.setDevicePixelRatio(ratio);
-    painter.drawImage(rect.topLeft(), view);
+    PaintUnitRowAt(painter, rect, TreeOf(row), selected, false, PaletteRowLook(palette()),
+                   metrics_);
 }
 
 void CUnitsComboBox::showPopup() {

@@ -45,28 +45,8 @@ public:
         if (rect.isEmpty())
             return;
         CFormulaTree* tree = list_.trees_ ? list_.trees_->Get(index.row()) : nullptr;
-        // The row drawn at its own origin into device pixels, then shown at
-        // its place.
-        const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        ArgbImage image;
-        image.width = static_cast<int>(std::ceil(rect.width() * ratio));
-        image.height = static_cast<int>(std::ceil(rect.height() * ratio));
-        image.pixels.assign(
-            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
-        {
-            // Without a window's metrics the row measures with its own.
-            std::optional<gfx::QtTextMetrics> own;
-            if (!list_.metrics_)
-                own.emplace();
-            gfx::ImageGraphics graphics(image, list_.metrics_ ? *list_.metrics_ : *own, ratio);
-            PaintUnitRow(graphics, tree, gfx::Rect{0, 0, rect.width(), rect.height()},
-                         (option.state & QStyle::State_Selected) != 0,
-                         index.row() == list_.checked_, list_.Look());
-        }
-        QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
-                    qsizetype{image.width} * 4, QImage::Format_ARGB32);
-        view.setDevicePixelRatio(ratio);
-        painter->drawImage(rect.topLeft(), view);
+        PaintUnitRowAt(*painter, rect, tree, (option.state & QStyle::State_Selected) != 0,
+                       index.row() == list_.checked_, list_.Look(), list_.metrics_);
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
             focus.initFrom(&list_);
@@ -99,9 +79,7 @@ void CUnitsListBox::SetCheckedRow(std::int32_t row) {
 }
 
 UnitRowLook CUnitsListBox::Look() const {
-    UnitRowLook look;
-    look.window = ToColorRef(palette().color(QPalette::Base));
-    look.highlight = ToColorRef(palette().color(QPalette::Highlight));
+    UnitRowLook look = PaletteRowLook(palette());
     look.checkMark = &checkMark_;
     look.checkWidth = checkWidth_;
     look.checkHeight = checkHeight_;
@@ -167,6 +145,35 @@ NodeFontStore::Face UnitRowFace(const QFont& font, std::int32_t sizeLevel) {
     // A font set in pixels has no point size of its own.
     const int points = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
     return {font.family().toStdU16String(), points, sizeLevel};
+}
+
+UnitRowLook PaletteRowLook(const QPalette& palette) {
+    UnitRowLook look;
+    look.window = ToColorRef(palette.color(QPalette::Base));
+    look.highlight = ToColorRef(palette.color(QPalette::Highlight));
+    return look;
+}
+
+void PaintUnitRowAt(QPainter& painter, const QRect& rect, CFormulaTree* tree, bool selected,
+                    bool checked, const UnitRowLook& look, const gfx::QtTextMetrics* metrics) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    ArgbImage image;
+    image.width = static_cast<int>(std::ceil(rect.width() * ratio));
+    image.height = static_cast<int>(std::ceil(rect.height() * ratio));
+    image.pixels.assign(
+        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
+    {
+        std::optional<gfx::QtTextMetrics> own;
+        if (!metrics)
+            own.emplace();
+        gfx::ImageGraphics graphics(image, metrics ? *metrics : *own, ratio);
+        PaintUnitRow(graphics, tree, gfx::Rect{0, 0, rect.width(), rect.height()}, selected,
+                     checked, look);
+    }
+    QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                qsizetype{image.width} * 4, QImage::Format_ARGB32);
+    view.setDevicePixelRatio(ratio);
+    painter.drawImage(rect.topLeft(), view);
 }
 
 }  // namespace tq

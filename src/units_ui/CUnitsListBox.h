@@ -17,6 +17,7 @@ namespace gfx {
 class QtTextMetrics;
 }
 
+class CFormulaTree;
 class UnitTreeCache;
 
 class CUnitsListBox : public QListWidget {
@@ -57,5 +58,14 @@ private:
 // box: the widget's own font, its size at the tree's size level, rather
 // than the formula font of the settings.
 NodeFontStore::Face UnitRowFace(const QFont& font, std::int32_t sizeLevel);
+
+// The window and highlight colours of a row, from the widget's palette.
+UnitRowLook PaletteRowLook(const QPalette& palette);
+
+// Paints a unit row at `rect` on the painter: drawn at its own origin into
+// device pixels, then shown at its place. Null metrics: the drawing layer's
+// own.
+void PaintUnitRowAt(QPainter& painter, const QRect& rect, CFormulaTree* tree, bool selected,
+                    bool checked, const UnitRowLook& look, const gfx::QtTextMetrics* metrics);
 
 }  // namespace tq

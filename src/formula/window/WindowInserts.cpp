@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
@@ -11,6 +12,7 @@
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/kinds/CScriptFormulaNodes.h"
+#include "formula/tree/NodeKinds.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/commands/UserActionGroup.h"
@@ -94,6 +96,30 @@ void ShapeBracket(CFormulaNode& node, std::int32_t square, bool matchHolder) {
         static_cast<CBraceFormulaNode*>(holder)->SetSquare(square);
 }
 
+// The formula's insertion of a node of the type, which keeps its locked parts.
+auto ByType(FormulaNodeType type) {
+    return [type](CFormulaTree& formula, CFormulaNode** node, CFormulaNode** old,
+                  CaretSnapshot* after) { return formula.InsertByType(type, node, old, after); };
+}
+
+// A node kinds' insertion at the caret.
+auto AtCaret(FormulaCaret& caret, InsertByTypeOperation insert) {
+    return [&caret, insert](CFormulaTree&, CFormulaNode** node, CFormulaNode** old,
+                            CaretSnapshot* after) { return insert(&caret, node, old, after); };
+}
+
+using TextInsertion = std::unique_ptr<CFormulaNode> (*)(FormulaCaret*, CFormulaNode**,
+                                                        CFormulaNode**, CaretSnapshot*,
+                                                        std::u16string_view);
+
+// A node kinds' insertion at the caret that takes a text.
+auto AtCaret(FormulaCaret& caret, TextInsertion insert, std::u16string text) {
+    return [&caret, insert, text = std::move(text)](CFormulaTree&, CFormulaNode** node,
+                                                    CFormulaNode** old, CaretSnapshot* after) {
+        return insert(&caret, node, old, after, text);
+    };
+}
+
 }  // namespace
 
 bool WindowInserts::Run(WindowCommand command) {
@@ -123,27 +149,36 @@ bool WindowInserts::Run(WindowCommand command) {
 }
 
 void WindowInserts::Insert(const InsertAction& action) {
+    FormulaCaret& caret = window_.GetCaret();
+    const std::int32_t argument = action.argument;
     switch (action.operation) {
         case Op::None:
             return;
         case Op::NodeOfType:
-            return InsertNodeOfType(action.argument);
+            return InsertOne(ByType(argument));
         case Op::OpenBracket:
-            return InsertOpenBracket(action.argument);
+            return InsertOne(AtCaret(caret, InsertOpenBrace), [argument](CFormulaNode& bracket) {
+                ShapeBracket(bracket, argument, true);
+            });
         case Op::CloseBracket:
-            return InsertCloseBracket(action.argument);
+            return InsertOne(AtCaret(caret, InsertCloseBrace), [argument](CFormulaNode& bracket) {
+                ShapeBracket(bracket, argument, false);
+            });
         case Op::BracketPair:
-            return InsertBracketPair(action.argument);
+            return InsertBracketPair(argument);
         case Op::Function:
-            return InsertFunction(action.argument);
+            return InsertFunction(argument);
         case Op::PowerTemplate:
-            return InsertPowerTemplate(action.argument);
+            return InsertOne(AtCaret(caret, InsertPower, strings_->GetString(argument)));
         case Op::ResourceText:
-            return InsertResourceText(action.argument);
+            return InsertResourceText(argument);
         case Op::SubscriptedName:
-            return InsertSubscriptedName(action.argument);
+            return InsertOne(AtCaret(caret, InsertSubscript, strings_->GetString(argument)));
         case Op::WholeEquation:
-            return InsertWholeEquation();
+            return InsertOne([&caret](CFormulaTree&, CFormulaNode** node, CFormulaNode** old,
+                                      CaretSnapshot* after) {
+                return InsertEquation(&caret, node, old, after, true);
+            });
     }
 }
 
@@ -164,7 +199,7 @@ std::optional<std::int32_t> WindowInserts::Edit(CFormulaTree& formula,
     CFormulaNode* made = nullptr;
     CFormulaNode* oldParent = nullptr;
     CaretSnapshot after;
-    std::unique_ptr<CFormulaNode> clone = operation(&made, &oldParent, &after);
+    std::unique_ptr<CFormulaNode> clone = operation(formula, &made, &oldParent, &after);
     // Not every operation goes through InsertByType, which refuses the same.
     if (!clone || !formula.KeepsLockedPartsAtCaret(*clone))
         return std::nullopt;
@@ -206,48 +241,11 @@ void WindowInserts::Refresh() {
     placement_.ScrollToCaret(true);
 }
 
-void WindowInserts::InsertNodeOfType(FormulaNodeType type) {
+void WindowInserts::InsertOne(const EditOperation& operation,
+                              const std::function<void(CFormulaNode&)>& shape) {
     UserActionGroup group(window_.GetHistory());
     CFormulaTree* formula = Prepare();
-    if (!formula)
-        return;
-    const auto made = Edit(
-        *formula,
-        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
-            return formula->InsertByType(type, node, old, after);
-        },
-        true);
-    if (made)
-        Refresh();
-}
-
-void WindowInserts::InsertOpenBracket(std::int32_t square) {
-    UserActionGroup group(window_.GetHistory());
-    CFormulaTree* formula = Prepare();
-    if (!formula)
-        return;
-    const auto made = Edit(
-        *formula,
-        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
-            return InsertOpenBrace(&window_.GetCaret(), node, old, after);
-        },
-        true, [&](CFormulaNode& bracket) { ShapeBracket(bracket, square, true); });
-    if (made)
-        Refresh();
-}
-
-void WindowInserts::InsertCloseBracket(std::int32_t square) {
-    UserActionGroup group(window_.GetHistory());
-    CFormulaTree* formula = Prepare();
-    if (!formula)
-        return;
-    const auto made = Edit(
-        *formula,
-        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
-            return InsertCloseBrace(&window_.GetCaret(), node, old, after);
-        },
-        true, [&](CFormulaNode& bracket) { ShapeBracket(bracket, square, false); });
-    if (made)
+    if (formula && Edit(*formula, operation, true, shape))
         Refresh();
 }
 
@@ -259,12 +257,7 @@ void WindowInserts::InsertBracketPair(std::int32_t square) {
     if (!formula)
         return;
     const auto shape = [&](CFormulaNode& bracket) { ShapeBracket(bracket, square, false); };
-    const auto open = Edit(
-        *formula,
-        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
-            return formula->InsertByType(NODE_TYPE_OPEN_BRACE, node, old, after);
-        },
-        false, shape);
+    const auto open = Edit(*formula, ByType(NODE_TYPE_OPEN_BRACE), false, shape);
     if (!open || *open < 0)
         return;
     // Half a pair is no user action: a later step that declines takes the
@@ -275,12 +268,7 @@ void WindowInserts::InsertBracketPair(std::int32_t square) {
     // after the first element it took.
     if (!PlaceInBracket(*formula, *open, std::max(selected, 1)))
         return;
-    const auto close = Edit(
-        *formula,
-        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
-            return formula->InsertByType(NODE_TYPE_CLOSE_BRACE, node, old, after);
-        },
-        true, shape);
+    const auto close = Edit(*formula, ByType(NODE_TYPE_CLOSE_BRACE), true, shape);
     if (!close)
         return;
     Relayout(*formula);
@@ -297,12 +285,7 @@ void WindowInserts::InsertFunction(std::int32_t nameString) {
     CFormulaTree* formula = Prepare();
     if (!formula)
         return;
-    const auto open = Edit(
-        *formula,
-        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
-            return formula->InsertByType(NODE_TYPE_OPEN_BRACE, node, old, after);
-        },
-        false);
+    const auto open = Edit(*formula, ByType(NODE_TYPE_OPEN_BRACE), false);
     if (!open || *open < 0)
         return;
     // Name, bracket and argument are one function or nothing.
@@ -313,12 +296,7 @@ void WindowInserts::InsertFunction(std::int32_t nameString) {
         return;
     caret.PlaceAtNode(bracket, false, CARET_BEFORE, -1, 0);
     // The name as a text of its own before the bracket.
-    const auto named = Edit(
-        *formula,
-        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
-            return InsertEditStringText(&caret, node, old, after, name);
-        },
-        false);
+    const auto named = Edit(*formula, AtCaret(caret, InsertEditStringText, name), false);
     if (!named)
         return;
     Relayout(*formula);
@@ -326,12 +304,7 @@ void WindowInserts::InsertFunction(std::int32_t nameString) {
     // first element (an empty argument stays inside).
     if (!PlaceInBracket(*formula, *open, std::max(selected, 1)))
         return;
-    const auto close = Edit(
-        *formula,
-        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
-            return formula->InsertByType(NODE_TYPE_CLOSE_BRACE, node, old, after);
-        },
-        true);
+    const auto close = Edit(*formula, ByType(NODE_TYPE_CLOSE_BRACE), true);
     if (!close)
         return;
     // The caret after the selection, else in the argument.
@@ -343,39 +316,12 @@ void WindowInserts::InsertFunction(std::int32_t nameString) {
     Refresh();
 }
 
-void WindowInserts::InsertPowerTemplate(std::int32_t exponentString) {
-    const std::u16string exponent = strings_->GetString(exponentString);
-    UserActionGroup group(window_.GetHistory());
-    CFormulaTree* formula = Prepare();
-    if (!formula)
-        return;
-    const auto made = Edit(
-        *formula,
-        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
-            return InsertPower(&window_.GetCaret(), node, old, after, exponent);
-        },
-        true);
-    if (made)
-        Refresh();
-}
-
 void WindowInserts::InsertResourceText(std::int32_t textString) {
     const std::u16string text = strings_->GetString(textString);
     if (text.empty())
         return;
-    UserActionGroup group(window_.GetHistory());
-    CFormulaTree* formula = Prepare();
-    if (!formula)
-        return;
     // The text goes in at the caret, into the text the caret stands in.
-    const auto made = Edit(
-        *formula,
-        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
-            return InsertEditStringText(&window_.GetCaret(), node, old, after, text);
-        },
-        true);
-    if (made)
-        Refresh();
+    InsertOne(AtCaret(window_.GetCaret(), InsertEditStringText, text));
 }
 
 void WindowInserts::InsertSymbolName(const std::u16string& name) {
@@ -387,50 +333,13 @@ void WindowInserts::InsertSymbolName(const std::u16string& name) {
     if (!formula)
         return;
     UserActionGroup group(window_.GetHistory());
-    const auto made = Edit(
-        *formula,
-        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
-            return InsertEditStringText(&window_.GetCaret(), node, old, after, name);
-        },
-        true);
-    if (!made)
+    if (!Edit(*formula, AtCaret(window_.GetCaret(), InsertEditStringText, name), true))
         return;
     window_.GetCaret().ClearSelection();
     window_.RelayoutCurrentFormula();
     placement_.RefreshPlacement();
     placement_.UpdateScrollBars();
     placement_.ScrollToCaret(false);
-}
-
-void WindowInserts::InsertSubscriptedName(std::int32_t scriptString) {
-    const std::u16string script = strings_->GetString(scriptString);
-    UserActionGroup group(window_.GetHistory());
-    CFormulaTree* formula = Prepare();
-    if (!formula)
-        return;
-    const auto made = Edit(
-        *formula,
-        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
-            return InsertSubscript(&window_.GetCaret(), node, old, after, script);
-        },
-        true);
-    if (made)
-        Refresh();
-}
-
-void WindowInserts::InsertWholeEquation() {
-    UserActionGroup group(window_.GetHistory());
-    CFormulaTree* formula = Prepare();
-    if (!formula)
-        return;
-    const auto made = Edit(
-        *formula,
-        [&](CFormulaNode** node, CFormulaNode** old, CaretSnapshot* after) {
-            return InsertEquation(&window_.GetCaret(), node, old, after, true);
-        },
-        true);
-    if (made)
-        Refresh();
 }
 
 }  // namespace tq

@@ -44,15 +44,9 @@ public:
 private:
     // The command's operation at the caret, under the window lock.
     void Insert(const InsertAction& action);
-    void InsertNodeOfType(FormulaNodeType type);
-    void InsertOpenBracket(std::int32_t square);
-    void InsertCloseBracket(std::int32_t square);
     void InsertBracketPair(std::int32_t square);
     void InsertFunction(std::int32_t nameString);
-    void InsertPowerTemplate(std::int32_t exponentString);
     void InsertResourceText(std::int32_t textString);
-    void InsertSubscriptedName(std::int32_t scriptString);
-    void InsertWholeEquation();
 
     // The caret's formula; null without a caret in the document.
     CFormulaTree* CaretFormula() const;
@@ -63,13 +57,18 @@ private:
     // formula, with the new node, the node it replaces and the caret after
     // it reported.
     using EditOperation = std::function<std::unique_ptr<CFormulaNode>(
-        CFormulaNode** newNode, CFormulaNode** oldParent, CaretSnapshot* snapshot)>;
+        CFormulaTree& formula, CFormulaNode** newNode, CFormulaNode** oldParent,
+        CaretSnapshot* snapshot)>;
     // Runs the operation and swaps its clone in; `shape` sees the new node
     // first. The new node's id (-1 when the operation names none); nothing
     // when the operation built nothing or the swap was refused.
     std::optional<std::int32_t> Edit(CFormulaTree& formula, const EditOperation& operation,
                                      bool endGroup,
                                      const std::function<void(CFormulaNode&)>& shape = {});
+    // One edit at the caret as the whole user action, shown when it built
+    // something.
+    void InsertOne(const EditOperation& operation,
+                   const std::function<void(CFormulaNode&)>& shape = {});
     // The caret on element `index` of the bracket's row: before it, or after
     // the last element when the row ends first. False when the bracket is
     // gone.

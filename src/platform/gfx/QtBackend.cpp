@@ -53,6 +53,14 @@ QImage ConstView(const ArgbImage& image) {
                   qsizetype{image.width} * 4, QImage::Format_ARGB32);
 }
 
+}  // namespace
+
+QImage ToQImage(const ArgbImage& image) {
+    return ConstView(image).copy();
+}
+
+namespace {
+
 std::size_t PixelCount(std::int32_t width, std::int32_t height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 }

@@ -5,10 +5,17 @@
 
 #include <memory>
 
+#include "platform/ArgbImage.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/TextMetrics.h"
 
+class QImage;
+
 namespace tq::gfx {
+
+// A copy of the pixels as a QImage for a widget to show; a null QImage when
+// they do not fill the image's size.
+QImage ToQImage(const ArgbImage& image);
 
 // Faces resolve through the system's font configuration, so a face name with
 // a metric-compatible substitute gets that substitute; a face with neither

@@ -52,7 +52,7 @@ std::unique_ptr<NodeRow> HiddenCopy(const NodeRow& row) {
 // --- CAssignmentFormulaNode ---
 
 CAssignmentFormulaNode::CAssignmentFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CSymbolFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_ASSIGNMENT;
     text_ = u": =";
     rows_.AddRow(this);
@@ -77,10 +77,6 @@ CAssignmentFormulaNode::~CAssignmentFormulaNode() {
     const CFormulaNode* shown = tree ? tree->FindNode(GetNodeId()) : nullptr;
     if (!shown || shown == this)
         RemoveDefinition(GetSettings() && GetSettings()->AutoCalc);
-}
-
-std::unique_ptr<CFormulaNode> CAssignmentFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CAssignmentFormulaNode>();
 }
 
 ExpressionKind CAssignmentFormulaNode::DefinitionKind() const {
@@ -319,17 +315,13 @@ const NodeShape& CAssignmentFormulaNode::GetShape() const {
 // --- CMeasureFormulaNode ---
 
 CMeasureFormulaNode::CMeasureFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CAssignmentFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_MEASURE;
     text_ = u"~";
 }
 
 CMeasureFormulaNode::CMeasureFormulaNode() {
     type_ = NODE_TYPE_MEASURE;
-}
-
-std::unique_ptr<CFormulaNode> CMeasureFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CMeasureFormulaNode>();
 }
 
 ExpressionKind CMeasureFormulaNode::DefinitionKind() const {

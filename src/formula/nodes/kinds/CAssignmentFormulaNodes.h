@@ -11,6 +11,7 @@
 
 #include "engine/CalcServiceRef.h"
 #include "engine/ExpressionTypes.h"
+#include "formula/nodes/CNodeKind.h"
 #include "formula/nodes/kinds/CSymbolFormulaNode.h"
 
 namespace tq {
@@ -18,7 +19,7 @@ namespace tq {
 class CaretSnapshot;
 class FormulaCaret;
 
-class CAssignmentFormulaNode : public CSymbolFormulaNode {
+class CAssignmentFormulaNode : public CNodeKind<CAssignmentFormulaNode, CSymbolFormulaNode> {
 public:
     CAssignmentFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CAssignmentFormulaNode();
@@ -55,8 +56,6 @@ public:
     const NodeShape& GetShape() const override;
 
 protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-
     // What the engine files: kind 7 for a variable or function, 8 a unit.
     virtual ExpressionKind DefinitionKind() const;
     // The running variable of a sum or product files nothing: the
@@ -78,7 +77,7 @@ private:
     std::uint64_t filedStamp_ = 0;
 };
 
-class CMeasureFormulaNode final : public CAssignmentFormulaNode {
+class CMeasureFormulaNode final : public CNodeKind<CMeasureFormulaNode, CAssignmentFormulaNode> {
 public:
     CMeasureFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CMeasureFormulaNode();
@@ -86,7 +85,6 @@ public:
     void DrawSelf(gfx::Graphics& graphics) override;
 
 protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
     ExpressionKind DefinitionKind() const override;
 };
 

@@ -278,13 +278,9 @@ void CBraceFormulaNode::ArrangeElements(NodeRow& row, const gfx::TextMetrics& me
 // --- COpenBraceFormulaNode ---
 
 COpenBraceFormulaNode::COpenBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CBraceFormulaNode(tree, sizeLevel, NODE_TYPE_OPEN_BRACE) {}
+    : CNodeKind(tree, sizeLevel, NODE_TYPE_OPEN_BRACE) {}
 
-COpenBraceFormulaNode::COpenBraceFormulaNode() : CBraceFormulaNode(NODE_TYPE_OPEN_BRACE) {}
-
-std::unique_ptr<CFormulaNode> COpenBraceFormulaNode::NewOfSameKind() const {
-    return std::make_unique<COpenBraceFormulaNode>();
-}
+COpenBraceFormulaNode::COpenBraceFormulaNode() : CNodeKind(NODE_TYPE_OPEN_BRACE) {}
 
 bool COpenBraceFormulaNode::IsClosed() const {
     const NodeRow* own = rows_.GetAt(0);
@@ -430,13 +426,9 @@ void COpenBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
 // --- CCloseBraceFormulaNode ---
 
 CCloseBraceFormulaNode::CCloseBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CBraceFormulaNode(tree, sizeLevel, NODE_TYPE_CLOSE_BRACE) {}
+    : CNodeKind(tree, sizeLevel, NODE_TYPE_CLOSE_BRACE) {}
 
-CCloseBraceFormulaNode::CCloseBraceFormulaNode() : CBraceFormulaNode(NODE_TYPE_CLOSE_BRACE) {}
-
-std::unique_ptr<CFormulaNode> CCloseBraceFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CCloseBraceFormulaNode>();
-}
+CCloseBraceFormulaNode::CCloseBraceFormulaNode() : CNodeKind(NODE_TYPE_CLOSE_BRACE) {}
 
 bool CCloseBraceFormulaNode::IsMatched() const {
     return IsOpen(GetParent());

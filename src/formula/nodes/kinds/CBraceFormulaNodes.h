@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CNodeKind.h"
 
 namespace tq {
 
@@ -50,7 +50,7 @@ protected:
     std::int32_t square_ = 0;
 };
 
-class COpenBraceFormulaNode : public CBraceFormulaNode {
+class COpenBraceFormulaNode : public CNodeKind<COpenBraceFormulaNode, CBraceFormulaNode> {
 public:
     COpenBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     COpenBraceFormulaNode();
@@ -66,15 +66,12 @@ public:
     // Its row ends with its close bracket.
     bool IsClosed() const;
 
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-
 private:
     // The largest baseline and the tallest subtree height of the row.
     void RowMetrics(std::int32_t* baseline, std::int32_t* tallest) const;
 };
 
-class CCloseBraceFormulaNode : public CBraceFormulaNode {
+class CCloseBraceFormulaNode : public CNodeKind<CCloseBraceFormulaNode, CBraceFormulaNode> {
 public:
     CCloseBraceFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CCloseBraceFormulaNode();
@@ -88,9 +85,6 @@ public:
 
     // Its parent is an open bracket.
     bool IsMatched() const;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
 // Insert a bracket at the caret; a text is split at the caret's character.

@@ -259,7 +259,7 @@ constexpr std::array<std::array<double, 2>, 40> kSign{{
 // --- CIntegralFormulaNode ---
 
 CIntegralFormulaNode::CIntegralFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_INTEGRAL;
     text_ = GetString(kIntegralName);
     fixedText_ = GetString(kFixedText);
@@ -269,10 +269,6 @@ CIntegralFormulaNode::CIntegralFormulaNode(NodeTree* tree, std::int32_t sizeLeve
 
 CIntegralFormulaNode::CIntegralFormulaNode() {
     type_ = NODE_TYPE_INTEGRAL;
-}
-
-std::unique_ptr<CFormulaNode> CIntegralFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CIntegralFormulaNode>();
 }
 
 void CIntegralFormulaNode::DrawSelf(gfx::Graphics& graphics) {
@@ -483,7 +479,7 @@ bool CIntegralFormulaNode::HasSoundParts() const {
 // --- CDifferencialFormulaNode ---
 
 CDifferencialFormulaNode::CDifferencialFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_DIFFERENCIAL;
     text_ = GetString(kDifferencialName);
     fixedText_ = GetString(kFixedText);
@@ -493,10 +489,6 @@ CDifferencialFormulaNode::CDifferencialFormulaNode(NodeTree* tree, std::int32_t 
 
 CDifferencialFormulaNode::CDifferencialFormulaNode() {
     type_ = NODE_TYPE_DIFFERENCIAL;
-}
-
-std::unique_ptr<CFormulaNode> CDifferencialFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CDifferencialFormulaNode>();
 }
 
 NodeRow* CDifferencialFormulaNode::GetDenominator() const {

@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CNodeKind.h"
 
 namespace tq {
 
 class CaretSnapshot;
 class FormulaCaret;
 
-class CIntegralFormulaNode : public CFormulaNode {
+class CIntegralFormulaNode : public CNodeKind<CIntegralFormulaNode> {
 public:
     CIntegralFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CIntegralFormulaNode();
@@ -56,14 +56,11 @@ public:
     const NodeShape& GetShape() const override;
     bool HasSoundParts() const override;
 
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-
 private:
     std::u16string fixedText_;
 };
 
-class CDifferencialFormulaNode : public CFormulaNode {
+class CDifferencialFormulaNode : public CNodeKind<CDifferencialFormulaNode> {
 public:
     CDifferencialFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CDifferencialFormulaNode();
@@ -99,9 +96,6 @@ public:
     void ResetEditFlags() override;
     const NodeShape& GetShape() const override;
     bool HasSoundParts() const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 
 private:
     void ArrangeOperator(const gfx::TextMetrics& metrics);

@@ -62,17 +62,13 @@ void AddAround(StopChain& chain, CFormulaNode* element) {
 // --- CCollectionFormulaNode ---
 
 CCollectionFormulaNode::CCollectionFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_COLLECTION;
     rows_.AddRow(this);
 }
 
 CCollectionFormulaNode::CCollectionFormulaNode() {
     type_ = NODE_TYPE_COLLECTION;
-}
-
-std::unique_ptr<CFormulaNode> CCollectionFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CCollectionFormulaNode>();
 }
 
 void CCollectionFormulaNode::AppendChild(std::unique_ptr<CFormulaNode> child) {
@@ -145,17 +141,13 @@ const NodeShape& CCollectionFormulaNode::GetShape() const {
 // --- CUnificationFormulaNode ---
 
 CUnificationFormulaNode::CUnificationFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CCollectionFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_UNIFICATION;
     SetCopyable(false);
 }
 
 CUnificationFormulaNode::CUnificationFormulaNode() {
     type_ = NODE_TYPE_UNIFICATION;
-}
-
-std::unique_ptr<CFormulaNode> CUnificationFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CUnificationFormulaNode>();
 }
 
 void CUnificationFormulaNode::DrawSelf(gfx::Graphics& graphics) {
@@ -237,17 +229,13 @@ void CUnificationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
 // --- CLogFormulaNode ---
 
 CLogFormulaNode::CLogFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CCollectionFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_LOG;
     text_ = GetString(kLogName);
 }
 
 CLogFormulaNode::CLogFormulaNode() {
     type_ = NODE_TYPE_LOG;
-}
-
-std::unique_ptr<CFormulaNode> CLogFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CLogFormulaNode>();
 }
 
 void CLogFormulaNode::Restructure(std::int32_t*) {

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CNodeKind.h"
 
 namespace tq {
 
 class CaretSnapshot;
 class FormulaCaret;
 
-class CCollectionFormulaNode : public CFormulaNode {
+class CCollectionFormulaNode : public CNodeKind<CCollectionFormulaNode> {
 public:
     CCollectionFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CCollectionFormulaNode();
@@ -34,12 +34,9 @@ public:
     // The elements' display texts joined by blanks.
     void ToText(std::u16string* out, std::int32_t* index) const override;
     const NodeShape& GetShape() const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
-class CUnificationFormulaNode : public CCollectionFormulaNode {
+class CUnificationFormulaNode : public CNodeKind<CUnificationFormulaNode, CCollectionFormulaNode> {
 public:
     CUnificationFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CUnificationFormulaNode();
@@ -53,12 +50,9 @@ public:
     // With FullRound off the arrow keys pass through the middle element only.
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
-class CLogFormulaNode : public CCollectionFormulaNode {
+class CLogFormulaNode : public CNodeKind<CLogFormulaNode, CCollectionFormulaNode> {
 public:
     CLogFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CLogFormulaNode();
@@ -78,9 +72,6 @@ public:
     const NodeShape& GetShape() const override;
     // The first element is a subscript on the logarithm's name.
     bool HasSoundParts() const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
 // The selection (in a new bracket pair) or the caret element becomes the

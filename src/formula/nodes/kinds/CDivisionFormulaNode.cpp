@@ -16,7 +16,7 @@
 namespace tq {
 
 CDivisionFormulaNode::CDivisionFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_DIVISION;
     rows_.AddRow(this);
     rows_.AddRow(this);
@@ -24,10 +24,6 @@ CDivisionFormulaNode::CDivisionFormulaNode(NodeTree* tree, std::int32_t sizeLeve
 
 CDivisionFormulaNode::CDivisionFormulaNode() {
     type_ = NODE_TYPE_DIVISION;
-}
-
-std::unique_ptr<CFormulaNode> CDivisionFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CDivisionFormulaNode>();
 }
 
 void CDivisionFormulaNode::DrawSelf(gfx::Graphics& graphics) {

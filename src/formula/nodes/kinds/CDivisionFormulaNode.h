@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CNodeKind.h"
 
 namespace tq {
 
-class CDivisionFormulaNode : public CFormulaNode {
+class CDivisionFormulaNode : public CNodeKind<CDivisionFormulaNode> {
 public:
     CDivisionFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CDivisionFormulaNode();
@@ -33,9 +33,6 @@ public:
     void ToText(std::u16string* out, std::int32_t* index) const override;
     void RemoveRedundantBraces() override;
     const NodeShape& GetShape() const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
 class CaretSnapshot;

@@ -98,16 +98,12 @@ CFormulaNode* TopOf(CFormulaNode* node) {
 // --- CStringFormulaNode ---
 
 CStringFormulaNode::CStringFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_STRING;
 }
 
 CStringFormulaNode::CStringFormulaNode() {
     type_ = NODE_TYPE_STRING;
-}
-
-std::unique_ptr<CFormulaNode> CStringFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CStringFormulaNode>();
 }
 
 void CStringFormulaNode::DrawSelf(gfx::Graphics& graphics) {
@@ -170,7 +166,7 @@ void CStringFormulaNode::SetTextFromPointer(const char16_t* text) {
 // --- CEditStringFormulaNode ---
 
 CEditStringFormulaNode::CEditStringFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_EDIT_STRING;
     AcquireEngine();
 }
@@ -180,10 +176,6 @@ CEditStringFormulaNode::CEditStringFormulaNode() {
 }
 
 CEditStringFormulaNode::~CEditStringFormulaNode() = default;
-
-std::unique_ptr<CFormulaNode> CEditStringFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CEditStringFormulaNode>();
-}
 
 void CEditStringFormulaNode::AcquireEngine() {
     if (engine_)
@@ -585,16 +577,12 @@ void CEditStringFormulaNode::GetDrawColor(gfx::Graphics& graphics, gfx::Argb* ou
 // --- CTextStringFormulaNode ---
 
 CTextStringFormulaNode::CTextStringFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CEditStringFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_TEXT_STRING;
 }
 
 CTextStringFormulaNode::CTextStringFormulaNode() {
     type_ = NODE_TYPE_TEXT_STRING;
-}
-
-std::unique_ptr<CFormulaNode> CTextStringFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CTextStringFormulaNode>();
 }
 
 std::u16string CTextStringFormulaNode::MeasuredText() const {

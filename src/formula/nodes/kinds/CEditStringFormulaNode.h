@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "engine/CalcServiceRef.h"
-#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CNodeKind.h"
 #include "platform/gfx/Font.h"
 
 namespace tq {
 
 // A text without caret stops: its box is the measured text, trailing blanks
 // taking no room.
-class CStringFormulaNode : public CFormulaNode {
+class CStringFormulaNode : public CNodeKind<CStringFormulaNode> {
 public:
     CStringFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CStringFormulaNode();
@@ -35,16 +35,13 @@ public:
 
     std::int32_t GetLeftBearing() const { return leftBearing_; }
 
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-
 private:
     std::int32_t leftBearing_ = 0;
 };
 
 // The editable text. With no text it is the empty placeholder of a slot:
 // drawn as a small box, exported as an empty bracket pair.
-class CEditStringFormulaNode : public CFormulaNode {
+class CEditStringFormulaNode : public CNodeKind<CEditStringFormulaNode> {
 public:
     CEditStringFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CEditStringFormulaNode();
@@ -83,8 +80,6 @@ public:
     std::int32_t GetDigitBase() const { return digitBase_; }
 
 protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-
     // The text as it is measured: a free text measures its blanks as dots.
     virtual std::u16string MeasuredText() const { return text_; }
     virtual bool GroupsDigits() const { return true; }
@@ -134,7 +129,7 @@ private:
 
 // Free text: any character, blanks kept, drawn in its own colour, never
 // calculated.
-class CTextStringFormulaNode : public CEditStringFormulaNode {
+class CTextStringFormulaNode : public CNodeKind<CTextStringFormulaNode, CEditStringFormulaNode> {
 public:
     CTextStringFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CTextStringFormulaNode();
@@ -144,7 +139,6 @@ public:
     void GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) override;
 
 protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
     std::u16string MeasuredText() const override;
     bool GroupsDigits() const override { return false; }
 };

@@ -52,16 +52,12 @@ std::int32_t FirstResultType(const CFormulaNode& node) {
 
 CResultsUnificationFormulaNode::CResultsUnificationFormulaNode(NodeTree* tree,
                                                                std::int32_t sizeLevel)
-    : CUnificationFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_RESULTS_UNIFICATION;
 }
 
 CResultsUnificationFormulaNode::CResultsUnificationFormulaNode() {
     type_ = NODE_TYPE_RESULTS_UNIFICATION;
-}
-
-std::unique_ptr<CFormulaNode> CResultsUnificationFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CResultsUnificationFormulaNode>();
 }
 
 CNumberTypeFormulaNode* CResultsUnificationFormulaNode::GetResultAt(std::int32_t index) const {
@@ -182,7 +178,7 @@ const NodeShape& CResultsUnificationFormulaNode::GetShape() const {
 // --- CEquationFormulaNode ---
 
 CEquationFormulaNode::CEquationFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CSymbolFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_EQUATION;
     text_.assign(1, u'=');
     rows_.AddRow(this);
@@ -191,10 +187,6 @@ CEquationFormulaNode::CEquationFormulaNode(NodeTree* tree, std::int32_t sizeLeve
 
 CEquationFormulaNode::CEquationFormulaNode() {
     type_ = NODE_TYPE_EQUATION;
-}
-
-std::unique_ptr<CFormulaNode> CEquationFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CEquationFormulaNode>();
 }
 
 CResultsUnificationFormulaNode* CEquationFormulaNode::GetResultsList() const {

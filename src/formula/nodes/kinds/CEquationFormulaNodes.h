@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/ParserString.h"
+#include "formula/nodes/CNodeKind.h"
 #include "formula/nodes/kinds/CCollectionFormulaNodes.h"
 #include "formula/nodes/kinds/CSymbolFormulaNode.h"
 
@@ -19,7 +20,8 @@ class CaretSnapshot;
 class FormulaCaret;
 
 // The results of an equation, stacked behind a brace when there are several.
-class CResultsUnificationFormulaNode final : public CUnificationFormulaNode {
+class CResultsUnificationFormulaNode final
+    : public CNodeKind<CResultsUnificationFormulaNode, CUnificationFormulaNode> {
 public:
     CResultsUnificationFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CResultsUnificationFormulaNode();
@@ -44,12 +46,9 @@ public:
     void ResetEditFlags() override;
     // At least one result, and nothing but results.
     const NodeShape& GetShape() const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
-class CEquationFormulaNode final : public CSymbolFormulaNode {
+class CEquationFormulaNode final : public CNodeKind<CEquationFormulaNode, CSymbolFormulaNode> {
 public:
     CEquationFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CEquationFormulaNode();
@@ -96,9 +95,6 @@ public:
     // shown, as a person writes a calculation down.
     void ToText(std::u16string* out, std::int32_t* index) const override;
     const NodeShape& GetShape() const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 
 private:
     // The left side's engine text, after calculating what it holds.

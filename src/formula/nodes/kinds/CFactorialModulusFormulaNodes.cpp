@@ -76,7 +76,7 @@ void LayOutArgument(NodeRow* argument, const gfx::TextMetrics& metrics) {
 // --- CFactorialFormulaNode ---
 
 CFactorialFormulaNode::CFactorialFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_FACTORIAL;
     rows_.AddRow(this);
     text_ = GetString(kFactorialName);
@@ -84,10 +84,6 @@ CFactorialFormulaNode::CFactorialFormulaNode(NodeTree* tree, std::int32_t sizeLe
 
 CFactorialFormulaNode::CFactorialFormulaNode() {
     type_ = NODE_TYPE_FACTORIAL;
-}
-
-std::unique_ptr<CFormulaNode> CFactorialFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CFactorialFormulaNode>();
 }
 
 void CFactorialFormulaNode::DrawSelf(gfx::Graphics& graphics) {
@@ -175,7 +171,7 @@ const NodeShape& CFactorialFormulaNode::GetShape() const {
 // --- CModulusFormulaNode ---
 
 CModulusFormulaNode::CModulusFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     functionName_ = GetString(kModulusName);
     rows_.AddRow(this);
     type_ = NODE_TYPE_MODULUS;
@@ -183,10 +179,6 @@ CModulusFormulaNode::CModulusFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
 
 CModulusFormulaNode::CModulusFormulaNode() {
     type_ = NODE_TYPE_MODULUS;
-}
-
-std::unique_ptr<CFormulaNode> CModulusFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CModulusFormulaNode>();
 }
 
 NodeRect CModulusFormulaNode::RightBarOf(const NodeRect& leftBar) const {

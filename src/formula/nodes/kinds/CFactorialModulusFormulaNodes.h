@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CNodeKind.h"
 
 namespace tq {
 
 class CaretSnapshot;
 class FormulaCaret;
 
-class CFactorialFormulaNode : public CFormulaNode {
+class CFactorialFormulaNode : public CNodeKind<CFactorialFormulaNode> {
 public:
     CFactorialFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CFactorialFormulaNode();
@@ -34,12 +34,9 @@ public:
     void ToParserString(ParserString* out, std::int32_t* index) const override;
     void ToText(std::u16string* out, std::int32_t* index) const override;
     const NodeShape& GetShape() const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
-class CModulusFormulaNode : public CFormulaNode {
+class CModulusFormulaNode : public CNodeKind<CModulusFormulaNode> {
 public:
     CModulusFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CModulusFormulaNode();
@@ -64,9 +61,6 @@ public:
     // Brackets around the whole argument stay.
     void RemoveRedundantBraces() override;
     const NodeShape& GetShape() const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 
 private:
     // The left bar moved past the argument.

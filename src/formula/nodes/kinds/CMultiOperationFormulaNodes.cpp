@@ -248,7 +248,7 @@ void CMultiOperationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     UpdateBounds();
 }
 
-void CMultiOperationFormulaNode::WriteCall(ParserString* out) const {
+void CMultiOperationFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
     if (!out)
         return;
     const CAssignmentFormulaNode* limit = GetLowerLimit();
@@ -369,7 +369,10 @@ bool CMultiOperationFormulaNode::HasSoundParts() const {
     return lower && !lower->resizable && limit && !limit->IsDeletable();
 }
 
-void CMultiOperationFormulaNode::DrawOutline(gfx::Graphics& graphics, bool product) {
+// The outline of the sign in the own rectangle, as (fx, fy) fractions
+// measured up from the bottom edge.
+void CMultiOperationFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+    const bool product = type_ == NODE_TYPE_PRODUCT;
     const gfx::Argb colour = GlyphColour(*this, graphics);
     graphics.SetSmoothing(gfx::Smoothing::HighQuality);
     Outline outline(own_, product ? 0.029 : 0.04, product ? 0.972 : 0.98);
@@ -385,7 +388,7 @@ void CMultiOperationFormulaNode::DrawOutline(gfx::Graphics& graphics, bool produ
 // --- CSumFormulaNode ---
 
 CSumFormulaNode::CSumFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CMultiOperationFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_SUM;
     text_ = GetString(kSumName);
 }
@@ -394,40 +397,16 @@ CSumFormulaNode::CSumFormulaNode() {
     type_ = NODE_TYPE_SUM;
 }
 
-std::unique_ptr<CFormulaNode> CSumFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CSumFormulaNode>();
-}
-
-void CSumFormulaNode::DrawSelf(gfx::Graphics& graphics) {
-    DrawOutline(graphics, false);
-}
-
-void CSumFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    WriteCall(out);
-}
-
 // --- CProductFormulaNode ---
 
 CProductFormulaNode::CProductFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CMultiOperationFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_PRODUCT;
     text_ = GetString(kProductName);
 }
 
 CProductFormulaNode::CProductFormulaNode() {
     type_ = NODE_TYPE_PRODUCT;
-}
-
-std::unique_ptr<CFormulaNode> CProductFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CProductFormulaNode>();
-}
-
-void CProductFormulaNode::DrawSelf(gfx::Graphics& graphics) {
-    DrawOutline(graphics, true);
-}
-
-void CProductFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    WriteCall(out);
 }
 
 // --- Insertion ---

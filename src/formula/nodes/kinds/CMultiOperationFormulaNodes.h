@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CNodeKind.h"
 
 namespace tq {
 
@@ -25,6 +25,8 @@ public:
     // The assignment of the lower limit; null while the row lacks it.
     CAssignmentFormulaNode* GetLowerLimit() const;
 
+    // The sign: a capital sigma for the sum, a capital pi for the product.
+    void DrawSelf(gfx::Graphics& graphics) override;
     // The limits and the assignment go before the body, at the parent's level.
     bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
     // The sign's centre line.
@@ -39,6 +41,8 @@ public:
     // The body only: the limits reach the engine inside the call.
     void Calculate() override;
     void Arrange(const gfx::TextMetrics& metrics) override;
+    // The engine text "(name(variable, (start), (upper), (body)))".
+    void ToParserString(ParserString* out, std::int32_t* index) const override;
     // Arguments: the variable, the start value, the upper limit, the body.
     void ToText(std::u16string* out, std::int32_t* index) const override;
     void AddDefaultParts() override;
@@ -55,36 +59,19 @@ public:
 protected:
     CMultiOperationFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CMultiOperationFormulaNode() = default;
-
-    // The engine text "(name(variable, (start), (upper), (body)))".
-    void WriteCall(ParserString* out) const;
-    // The outline of the sign in the own rectangle, as (fx, fy) fractions
-    // measured up from the bottom edge.
-    void DrawOutline(gfx::Graphics& graphics, bool product);
 };
 
-class CSumFormulaNode final : public CMultiOperationFormulaNode {
+class CSumFormulaNode final : public CNodeKind<CSumFormulaNode, CMultiOperationFormulaNode> {
 public:
     CSumFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CSumFormulaNode();
-
-    void DrawSelf(gfx::Graphics& graphics) override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
-class CProductFormulaNode final : public CMultiOperationFormulaNode {
+class CProductFormulaNode final
+    : public CNodeKind<CProductFormulaNode, CMultiOperationFormulaNode> {
 public:
     CProductFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CProductFormulaNode();
-
-    void DrawSelf(gfx::Graphics& graphics) override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
 // The selection, or the caret element when the caret is before it or in its

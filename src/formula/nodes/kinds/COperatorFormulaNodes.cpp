@@ -28,16 +28,13 @@ std::int32_t Trunc(double value) {
 }  // namespace
 
 // Every operator kind is made the same way: its code and its character.
-#define TQ_OPERATOR_KIND(Class, code, sign)                                                   \
-    Class::Class(NodeTree* tree, std::int32_t sizeLevel) : CRowFormulaNode(tree, sizeLevel) { \
-        type_ = code;                                                                         \
-        text_ = sign;                                                                         \
-    }                                                                                         \
-    Class::Class() {                                                                          \
-        type_ = code;                                                                         \
-    }                                                                                         \
-    std::unique_ptr<CFormulaNode> Class::NewOfSameKind() const {                              \
-        return std::make_unique<Class>();                                                     \
+#define TQ_OPERATOR_KIND(Class, code, sign)                                             \
+    Class::Class(NodeTree* tree, std::int32_t sizeLevel) : CNodeKind(tree, sizeLevel) { \
+        type_ = code;                                                                   \
+        text_ = sign;                                                                   \
+    }                                                                                   \
+    Class::Class() {                                                                    \
+        type_ = code;                                                                   \
     }
 
 TQ_OPERATOR_KIND(CPlusFormulaNode, NODE_TYPE_PLUS, u"+")

@@ -7,49 +7,38 @@
 #include <cstdint>
 #include <memory>
 
+#include "formula/nodes/CNodeKind.h"
 #include "formula/nodes/kinds/CSymbolFormulaNode.h"
 
 namespace tq {
 
-class CPlusFormulaNode : public CRowFormulaNode {
+class CPlusFormulaNode : public CNodeKind<CPlusFormulaNode, CRowFormulaNode> {
 public:
     CPlusFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CPlusFormulaNode();
     void DrawSelf(gfx::Graphics& graphics) override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
-class CMinusFormulaNode : public CRowFormulaNode {
+class CMinusFormulaNode : public CNodeKind<CMinusFormulaNode, CRowFormulaNode> {
 public:
     CMinusFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CMinusFormulaNode();
     void DrawSelf(gfx::Graphics& graphics) override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
-class CMultiplicationFormulaNode : public CRowFormulaNode {
+class CMultiplicationFormulaNode : public CNodeKind<CMultiplicationFormulaNode, CRowFormulaNode> {
 public:
     CMultiplicationFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CMultiplicationFormulaNode();
     void DrawSelf(gfx::Graphics& graphics) override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
-class CCommaFormulaNode : public CRowFormulaNode {
+class CCommaFormulaNode : public CNodeKind<CCommaFormulaNode, CRowFormulaNode> {
 public:
     CCommaFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CCommaFormulaNode();
     // The tail hangs below the node's box.
     void DrawSelf(gfx::Graphics& graphics) override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
 class CaretSnapshot;

@@ -11,16 +11,12 @@
 namespace tq {
 
 CPictureFormulaNode::CPictureFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_PICTURE;
 }
 
 CPictureFormulaNode::CPictureFormulaNode() {
     type_ = NODE_TYPE_PICTURE;
-}
-
-std::unique_ptr<CFormulaNode> CPictureFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CPictureFormulaNode>();
 }
 
 void CPictureFormulaNode::SetImage(const ArgbImage& image) {

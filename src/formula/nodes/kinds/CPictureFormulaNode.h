@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CNodeKind.h"
 #include "platform/ArgbImage.h"
 
 namespace tq {
@@ -14,7 +14,7 @@ namespace tq {
 class CaretSnapshot;
 class FormulaCaret;
 
-class CPictureFormulaNode : public CFormulaNode {
+class CPictureFormulaNode : public CNodeKind<CPictureFormulaNode> {
 public:
     CPictureFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CPictureFormulaNode();
@@ -35,9 +35,6 @@ public:
     void Arrange(const gfx::TextMetrics& metrics) override;
     // The copy shares the image, which nothing changes once it is set.
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 
 private:
     std::shared_ptr<const ArgbImage> image_;

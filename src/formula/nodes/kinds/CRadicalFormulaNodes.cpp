@@ -89,21 +89,68 @@ bool DissolveRoot(CFormulaNode& node, std::vector<NodeRow*> rows, NodeRow* caret
 
 }  // namespace
 
+// --- CRadicalFormulaNode ---
+
+CRadicalFormulaNode::CRadicalFormulaNode(NodeTree* tree, std::int32_t sizeLevel,
+                                         std::int32_t radicandRow, std::int32_t nameString)
+    : CFormulaNode(tree, sizeLevel), radicand_(radicandRow) {
+    functionName_ = GetString(nameString);
+    for (std::int32_t row = 0; row <= radicandRow; ++row)
+        rows_.AddRow(this);
+}
+
+std::int32_t CRadicalFormulaNode::Drop() const {
+    return DropOf(own_.Height(), AlignedHeight(GetRadicandRow()));
+}
+
+void CRadicalFormulaNode::CalcBaseline() {
+    if (NodeRow* radicand = GetRadicandRow())
+        radicand->AlignBaselines();
+    baseline_ = MaxBaseline(GetRadicandRow()) + Drop();
+}
+
+std::unique_ptr<CFormulaNode> CRadicalFormulaNode::Clone(NodeTree* tree) const {
+    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
+    static_cast<CRadicalFormulaNode&>(*copy).functionName_ = functionName_;
+    return copy;
+}
+
+void CRadicalFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
+    if (!out)
+        return;
+    TextSink sink(out, GetNodeId());
+    sink.Literal(u"(" + functionName_ + u"(");
+    sink.Row(GetRadicandRow());
+    if (HasIndex()) {
+        sink.Literal(u",");
+        sink.Row(rows_.GetAt(0));
+    }
+    sink.Literal(u"))");
+}
+
+void CRadicalFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
+    if (!out || ToTextByOutputForm(out))
+        return;
+    std::u16string arguments = RowToText(GetRadicandRow());
+    if (HasIndex())
+        arguments += u"," + RowToText(rows_.GetAt(0));
+    *out += functionName_ + u"(" + arguments + u")";
+}
+
+void CRadicalFormulaNode::RemoveRedundantBraces() {
+    for (const auto& row : rows_)
+        row->RemoveRedundantBraces();
+}
+
 // --- CSquareRootFormulaNode ---
 
 CSquareRootFormulaNode::CSquareRootFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
-    type_ = NODE_TYPE_SQUARE_ROOT;
-    functionName_ = GetString(kSquareRootName);
-    rows_.AddRow(this);
-}
-
-CSquareRootFormulaNode::CSquareRootFormulaNode() {
+    : CNodeKind(tree, sizeLevel, 0, kSquareRootName) {
     type_ = NODE_TYPE_SQUARE_ROOT;
 }
 
-std::unique_ptr<CFormulaNode> CSquareRootFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CSquareRootFormulaNode>();
+CSquareRootFormulaNode::CSquareRootFormulaNode() : CNodeKind(0) {
+    type_ = NODE_TYPE_SQUARE_ROOT;
 }
 
 void CSquareRootFormulaNode::DrawSelf(gfx::Graphics& graphics) {
@@ -113,16 +160,6 @@ void CSquareRootFormulaNode::DrawSelf(gfx::Graphics& graphics) {
 
 bool CSquareRootFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
     return DissolveRoot(*this, {GetRadicandRow()}, GetRadicandRow(), snapshot);
-}
-
-std::int32_t CSquareRootFormulaNode::Drop() const {
-    return DropOf(own_.Height(), AlignedHeight(GetRadicandRow()));
-}
-
-void CSquareRootFormulaNode::CalcBaseline() {
-    if (NodeRow* radicand = GetRadicandRow())
-        radicand->AlignBaselines();
-    baseline_ = MaxBaseline(GetRadicandRow()) + Drop();
 }
 
 void CSquareRootFormulaNode::Measure(const gfx::TextMetrics&) {
@@ -155,32 +192,6 @@ void CSquareRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     UpdateBounds();
 }
 
-std::unique_ptr<CFormulaNode> CSquareRootFormulaNode::Clone(NodeTree* tree) const {
-    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
-    static_cast<CSquareRootFormulaNode&>(*copy).functionName_ = functionName_;
-    return copy;
-}
-
-void CSquareRootFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    TextSink sink(out, GetNodeId());
-    sink.Literal(u"(" + functionName_ + u"(");
-    sink.Row(GetRadicandRow());
-    sink.Literal(u"))");
-}
-
-void CSquareRootFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out || ToTextByOutputForm(out))
-        return;
-    *out += functionName_ + u"(" + RowToText(GetRadicandRow()) + u")";
-}
-
-void CSquareRootFormulaNode::RemoveRedundantBraces() {
-    if (NodeRow* radicand = GetRadicandRow())
-        radicand->RemoveRedundantBraces();
-}
-
 const NodeShape& CSquareRootFormulaNode::GetShape() const {
     static const NodeShape shape{{RowShape{}}};
     return shape;
@@ -189,19 +200,12 @@ const NodeShape& CSquareRootFormulaNode::GetShape() const {
 // --- CNthRootFormulaNode ---
 
 CNthRootFormulaNode::CNthRootFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
-    type_ = NODE_TYPE_NTH_ROOT;
-    functionName_ = GetString(kNthRootName);
-    rows_.AddRow(this);
-    rows_.AddRow(this);
-}
-
-CNthRootFormulaNode::CNthRootFormulaNode() {
+    : CNodeKind(tree, sizeLevel, 1, kNthRootName) {
     type_ = NODE_TYPE_NTH_ROOT;
 }
 
-std::unique_ptr<CFormulaNode> CNthRootFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CNthRootFormulaNode>();
+CNthRootFormulaNode::CNthRootFormulaNode() : CNodeKind(1) {
+    type_ = NODE_TYPE_NTH_ROOT;
 }
 
 void CNthRootFormulaNode::DrawSelf(gfx::Graphics& graphics) {
@@ -218,16 +222,6 @@ bool CNthRootFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
             index->GetAt(i)->SetSizeLevel(level);
     }
     return DissolveRoot(*this, {index, radicand}, radicand, snapshot);
-}
-
-std::int32_t CNthRootFormulaNode::Drop() const {
-    return DropOf(own_.Height(), AlignedHeight(GetRadicandRow()));
-}
-
-void CNthRootFormulaNode::CalcBaseline() {
-    if (NodeRow* radicand = GetRadicandRow())
-        radicand->AlignBaselines();
-    baseline_ = MaxBaseline(GetRadicandRow()) + Drop();
 }
 
 void CNthRootFormulaNode::Measure(const gfx::TextMetrics&) {
@@ -274,30 +268,6 @@ void CNthRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     UpdateBounds();
 }
 
-std::unique_ptr<CFormulaNode> CNthRootFormulaNode::Clone(NodeTree* tree) const {
-    std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
-    static_cast<CNthRootFormulaNode&>(*copy).functionName_ = functionName_;
-    return copy;
-}
-
-void CNthRootFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    TextSink sink(out, GetNodeId());
-    sink.Literal(u"(" + functionName_ + u"(");
-    sink.Row(GetRadicandRow());
-    sink.Literal(u",");
-    sink.Row(GetIndexRow());
-    sink.Literal(u"))");
-}
-
-void CNthRootFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out || ToTextByOutputForm(out))
-        return;
-    *out +=
-        functionName_ + u"(" + RowToText(GetRadicandRow()) + u"," + RowToText(GetIndexRow()) + u")";
-}
-
 void CNthRootFormulaNode::PropagateSizeLevels() {
     if (NodeRow* index = GetIndexRow())
         for (std::int32_t i = 0; i < index->GetCount(); ++i) {
@@ -311,11 +281,6 @@ void CNthRootFormulaNode::PropagateSizeLevels() {
 
 std::int32_t CNthRootFormulaNode::GetChildSizeLevel(std::int32_t row) const {
     return row == 1 ? GetSizeLevel() : GetSmallerSizeLevel();
-}
-
-void CNthRootFormulaNode::RemoveRedundantBraces() {
-    for (const auto& row : rows_)
-        row->RemoveRedundantBraces();
 }
 
 const NodeShape& CNthRootFormulaNode::GetShape() const {

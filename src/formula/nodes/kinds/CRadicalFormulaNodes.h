@@ -7,76 +7,76 @@
 #include <memory>
 #include <string>
 
-#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CNodeKind.h"
 
 namespace tq {
 
 class CaretSnapshot;
 class FormulaCaret;
 
-class CSquareRootFormulaNode : public CFormulaNode {
+// What both roots share: the radicand in the last row, after the index row
+// of the n-th root, and the engine function called with the radicand, then
+// the index.
+class CRadicalFormulaNode : public CFormulaNode {
+public:
+    NodeRow* GetRadicandRow() const { return rows_.GetAt(radicand_); }
+
+    void CalcBaseline() override;
+    std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
+    void ToParserString(ParserString* out, std::int32_t* index) const override;
+    void ToText(std::u16string* out, std::int32_t* index) const override;
+    void RemoveRedundantBraces() override;
+
+protected:
+    // With the rows up to the radicand's and the function named by
+    // `nameString`.
+    CRadicalFormulaNode(NodeTree* tree, std::int32_t sizeLevel, std::int32_t radicandRow,
+                        std::int32_t nameString);
+    explicit CRadicalFormulaNode(std::int32_t radicandRow) : radicand_(radicandRow) {}
+
+    // How far the radicand's top lies below the sign's.
+    std::int32_t Drop() const;
+
+private:
+    // The n-th root's index row comes first.
+    bool HasIndex() const { return radicand_ > 0; }
+
+    std::int32_t radicand_;
+    std::u16string functionName_;
+};
+
+class CSquareRootFormulaNode : public CNodeKind<CSquareRootFormulaNode, CRadicalFormulaNode> {
 public:
     CSquareRootFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CSquareRootFormulaNode();
 
-    NodeRow* GetRadicandRow() const { return rows_.GetAt(0); }
-
     void DrawSelf(gfx::Graphics& graphics) override;
     bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
-    void CalcBaseline() override;
     void Measure(const gfx::TextMetrics& metrics) override;
     void Restructure(std::int32_t* index) override;
     // The sign, then the radicand.
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
-    std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
-    void RemoveRedundantBraces() override;
     const NodeShape& GetShape() const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-
-private:
-    // How far the radicand's top lies below the sign's.
-    std::int32_t Drop() const;
-
-    std::u16string functionName_;
 };
 
-class CNthRootFormulaNode : public CFormulaNode {
+class CNthRootFormulaNode : public CNodeKind<CNthRootFormulaNode, CRadicalFormulaNode> {
 public:
     CNthRootFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CNthRootFormulaNode();
 
     NodeRow* GetIndexRow() const { return rows_.GetAt(0); }
-    NodeRow* GetRadicandRow() const { return rows_.GetAt(1); }
 
     void DrawSelf(gfx::Graphics& graphics) override;
     bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
-    void CalcBaseline() override;
     void Measure(const gfx::TextMetrics& metrics) override;
     void Restructure(std::int32_t* index) override;
     // Index, the sign, radicand: always the full round.
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
-    std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    // Radicand first, then the index.
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     void PropagateSizeLevels() override;
     std::int32_t GetChildSizeLevel(std::int32_t row) const override;
-    void RemoveRedundantBraces() override;
     const NodeShape& GetShape() const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-
-private:
-    std::int32_t Drop() const;
-
-    std::u16string functionName_;
 };
 
 // The selection or the caret element becomes the radicand; before or after

@@ -11,17 +11,13 @@
 namespace tq {
 
 CRootFormulaNode::CRootFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_ROOT;
     rows_.AddRow(this);
 }
 
 CRootFormulaNode::CRootFormulaNode() {
     type_ = NODE_TYPE_ROOT;
-}
-
-std::unique_ptr<CFormulaNode> CRootFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CRootFormulaNode>();
 }
 
 void CRootFormulaNode::Paint(gfx::Graphics& target, std::int32_t flags, ColorRef background) {

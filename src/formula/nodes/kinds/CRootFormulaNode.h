@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CNodeKind.h"
 #include "platform/gfx/Graphics.h"
 
 namespace tq {
 
-class CRootFormulaNode : public CFormulaNode {
+class CRootFormulaNode : public CNodeKind<CRootFormulaNode> {
 public:
     CRootFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CRootFormulaNode();
@@ -32,9 +32,6 @@ public:
     void Arrange(const gfx::TextMetrics& metrics) override;
     CFormulaNode* GetReplaceScope() override;
     const NodeShape& GetShape() const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 
 private:
     // Kept from paint to paint while the target can copy it.

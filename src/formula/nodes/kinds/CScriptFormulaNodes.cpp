@@ -33,6 +33,19 @@ const std::u16string* SoleText(const NodeRow* row) {
     return row && row->GetCount() == 1 ? &row->GetAt(0)->GetText() : nullptr;
 }
 
+// Which of the names the row's one text is; -1 for none (an empty name is
+// never matched).
+template <std::size_t kCount>
+std::int32_t SoleTextAmong(const NodeRow* row, const std::array<std::u16string, kCount>& names) {
+    const std::u16string* text = SoleText(row);
+    if (!text)
+        return -1;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!names[i].empty() && *text == names[i])
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
 // Both kinds draw no glyph: the colour call paints a selection.
 void DrawSelection(CFormulaNode& node, gfx::Graphics& graphics) {
     GlyphColour(node, graphics);
@@ -113,28 +126,61 @@ void RestructureScripted(CFormulaNode& node, NodeRow* base, NodeRow* script) {
 
 }  // namespace
 
-// --- CSuperscriptFormulaNode ---
+// --- CScriptedFormulaNode ---
 
-CSuperscriptFormulaNode::CSuperscriptFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
+CScriptedFormulaNode::CScriptedFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
     : CFormulaNode(tree, sizeLevel) {
     rows_.AddRow(this);
     rows_.AddRow(this);
 }
 
-void CSuperscriptFormulaNode::DrawSelf(gfx::Graphics& graphics) {
+void CScriptedFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     DrawSelection(*this, graphics);
 }
 
-void CSuperscriptFormulaNode::Measure(const gfx::TextMetrics&) {
+void CScriptedFormulaNode::Measure(const gfx::TextMetrics&) {
     // Aligned first: a clone starts with no shifts, and the height must not
     // depend on what the last layout left behind.
     AlignBoth(GetBaseRow(), GetScriptRow());
     own_ = {0, 0, 2, std::max(0, AlignedHeight(GetScriptRow()) + AlignedHeight(GetBaseRow()) - 4)};
 }
 
-void CSuperscriptFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
+void CScriptedFormulaNode::Restructure(std::int32_t*) {
+    RestructureScripted(*this, GetBaseRow(), GetScriptRow());
+}
+
+void CScriptedFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
     BuildScriptStops(*this, GetBaseRow(), GetScriptRow(), before, after);
 }
+
+void CScriptedFormulaNode::PropagateSizeLevels() {
+    PropagateScript(GetBaseRow(), GetScriptRow(), GetSmallerSizeLevel());
+}
+
+std::int32_t CScriptedFormulaNode::GetChildSizeLevel(std::int32_t row) const {
+    return row == 1 ? GetSmallerSizeLevel() : GetSizeLevel();
+}
+
+const NodeShape& CScriptedFormulaNode::GetShape() const {
+    static const NodeShape shape{{RowShape{}, RowShape{}}};
+    return shape;
+}
+
+void CScriptedFormulaNode::ToParserString(ParserString* out, std::int32_t* index) const {
+    if (!out)
+        return;
+    TextSink sink(out, GetNodeId());
+    Write(sink, index);
+}
+
+void CScriptedFormulaNode::ToText(std::u16string* out, std::int32_t* index) const {
+    if (!out || ToTextByOutputForm(out))
+        return;
+    TextSink sink(out);
+    Write(sink, index);
+}
+
+// --- CSuperscriptFormulaNode ---
 
 void CSuperscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     NodeRow* base = GetBaseRow();
@@ -152,28 +198,15 @@ void CSuperscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     UpdateBounds();
 }
 
-void CSuperscriptFormulaNode::PropagateSizeLevels() {
-    PropagateScript(GetBaseRow(), GetScriptRow(), GetSmallerSizeLevel());
-}
-
-std::int32_t CSuperscriptFormulaNode::GetChildSizeLevel(std::int32_t row) const {
-    return row == 1 ? GetSmallerSizeLevel() : GetSizeLevel();
-}
-
 void CSuperscriptFormulaNode::RemoveRedundantBraces() {
     if (NodeRow* script = GetScriptRow())
         script->RemoveRedundantBraces();
 }
 
-const NodeShape& CSuperscriptFormulaNode::GetShape() const {
-    static const NodeShape shape{{RowShape{}, RowShape{}}};
-    return shape;
-}
-
 // --- CPowerToFormulaNode ---
 
 CPowerToFormulaNode::CPowerToFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CSuperscriptFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_POWER_TO;
     powerName_ = GetString(kPowerName);
     for (std::size_t i = 0; i < kSpecialFunctionIds.size(); ++i) {
@@ -188,10 +221,6 @@ CPowerToFormulaNode::CPowerToFormulaNode() {
 }
 
 CPowerToFormulaNode::~CPowerToFormulaNode() = default;
-
-std::unique_ptr<CFormulaNode> CPowerToFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CPowerToFormulaNode>();
-}
 
 void CPowerToFormulaNode::AcquireEngine() {
     if (engine_)
@@ -210,10 +239,6 @@ void CPowerToFormulaNode::CalcBaseline() {
     baseline_ = (base ? base->GetMaxBaseline() : 0) + AlignedHeight(GetScriptRow()) - 4;
 }
 
-void CPowerToFormulaNode::Restructure(std::int32_t*) {
-    RestructureScripted(*this, GetBaseRow(), GetScriptRow());
-}
-
 std::unique_ptr<CFormulaNode> CPowerToFormulaNode::Clone(NodeTree* tree) const {
     std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
     auto& power = static_cast<CPowerToFormulaNode&>(*copy);
@@ -225,13 +250,7 @@ std::unique_ptr<CFormulaNode> CPowerToFormulaNode::Clone(NodeTree* tree) const {
 }
 
 std::int32_t CPowerToFormulaNode::SpecialExponent() const {
-    const std::u16string* text = SoleText(GetScriptRow());
-    if (!text)
-        return -1;
-    for (std::size_t i = 0; i < specialExponents_.size(); ++i)
-        if (!specialExponents_[i].empty() && *text == specialExponents_[i])
-            return static_cast<std::int32_t>(i);
-    return -1;
+    return SoleTextAmong(GetScriptRow(), specialExponents_);
 }
 
 bool CPowerToFormulaNode::IsFunctionPower(const CFormulaNode* next) const {
@@ -301,27 +320,11 @@ void CPowerToFormulaNode::Write(TextSink& sink, std::int32_t* index) const {
                join);
 }
 
-void CPowerToFormulaNode::ToParserString(ParserString* out, std::int32_t* index) const {
-    if (!out)
-        return;
-    TextSink sink(out, GetNodeId());
-    Write(sink, index);
-}
-
-void CPowerToFormulaNode::ToText(std::u16string* out, std::int32_t* index) const {
-    if (!out || ToTextByOutputForm(out))
-        return;
-    TextSink sink(out);
-    Write(sink, index);
-}
-
 // --- CSubscriptFormulaNode ---
 
 CSubscriptFormulaNode::CSubscriptFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_SUBSCRIPT;
-    rows_.AddRow(this);
-    rows_.AddRow(this);
     logName_ = GetString(kLogName);
     subscriptName_ = GetString(kSubscriptName);
     for (std::size_t i = 0; i < kBaseNameIds.size(); ++i) {
@@ -332,14 +335,6 @@ CSubscriptFormulaNode::CSubscriptFormulaNode(NodeTree* tree, std::int32_t sizeLe
 
 CSubscriptFormulaNode::CSubscriptFormulaNode() {
     type_ = NODE_TYPE_SUBSCRIPT;
-}
-
-std::unique_ptr<CFormulaNode> CSubscriptFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CSubscriptFormulaNode>();
-}
-
-void CSubscriptFormulaNode::DrawSelf(gfx::Graphics& graphics) {
-    DrawSelection(*this, graphics);
 }
 
 bool CSubscriptFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
@@ -354,19 +349,6 @@ void CSubscriptFormulaNode::CalcBaseline() {
     AlignBoth(GetBaseRow(), GetScriptRow());
     const NodeRow* base = GetBaseRow();
     baseline_ = base ? base->GetMaxBaseline() : 0;
-}
-
-void CSubscriptFormulaNode::Measure(const gfx::TextMetrics&) {
-    AlignBoth(GetBaseRow(), GetScriptRow());
-    own_ = {0, 0, 2, std::max(0, AlignedHeight(GetBaseRow()) + AlignedHeight(GetScriptRow()) - 4)};
-}
-
-void CSubscriptFormulaNode::Restructure(std::int32_t*) {
-    RestructureScripted(*this, GetBaseRow(), GetScriptRow());
-}
-
-void CSubscriptFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
-    BuildScriptStops(*this, GetBaseRow(), GetScriptRow(), before, after);
 }
 
 void CSubscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
@@ -404,13 +386,7 @@ std::unique_ptr<CFormulaNode> CSubscriptFormulaNode::Clone(NodeTree* tree) const
 }
 
 std::int32_t CSubscriptFormulaNode::GetNumberBase() const {
-    const std::u16string* text = SoleText(GetScriptRow());
-    if (!text)
-        return -1;
-    for (std::size_t i = 0; i < baseNames_.size(); ++i)
-        if (!baseNames_[i].empty() && *text == baseNames_[i])
-            return static_cast<std::int32_t>(i);
-    return -1;
+    return SoleTextAmong(GetScriptRow(), baseNames_);
 }
 
 bool CSubscriptFormulaNode::IsLogarithm() const {
@@ -466,36 +442,9 @@ void CSubscriptFormulaNode::Write(TextSink& sink, std::int32_t* index) const {
                    base >= 0);
 }
 
-void CSubscriptFormulaNode::ToParserString(ParserString* out, std::int32_t* index) const {
-    if (!out)
-        return;
-    TextSink sink(out, GetNodeId());
-    Write(sink, index);
-}
-
-void CSubscriptFormulaNode::ToText(std::u16string* out, std::int32_t* index) const {
-    if (!out || ToTextByOutputForm(out))
-        return;
-    TextSink sink(out);
-    Write(sink, index);
-}
-
-void CSubscriptFormulaNode::PropagateSizeLevels() {
-    PropagateScript(GetBaseRow(), GetScriptRow(), GetSmallerSizeLevel());
-}
-
-std::int32_t CSubscriptFormulaNode::GetChildSizeLevel(std::int32_t row) const {
-    return row == 1 ? GetSmallerSizeLevel() : GetSizeLevel();
-}
-
 void CSubscriptFormulaNode::RemoveRedundantBraces() {
     if (NodeRow* base = GetBaseRow())
         base->RemoveRedundantBraces();
-}
-
-const NodeShape& CSubscriptFormulaNode::GetShape() const {
-    static const NodeShape shape{{RowShape{}, RowShape{}}};
-    return shape;
 }
 
 // --- Insertion ---

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/CalcServiceRef.h"
-#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CNodeKind.h"
 
 namespace tq {
 
@@ -19,28 +19,45 @@ class CaretSnapshot;
 class TextSink;
 class FormulaCaret;
 
-// What a raised script shares: its layout, caret stops and size levels.
-class CSuperscriptFormulaNode : public CFormulaNode {
+// What both scripts share: a box as high as both rows, the caret stops, the
+// rows' restructuring and size levels; no glyph.
+class CScriptedFormulaNode : public CFormulaNode {
 public:
     NodeRow* GetBaseRow() const { return rows_.GetAt(0); }
     NodeRow* GetScriptRow() const { return rows_.GetAt(1); }
 
     void DrawSelf(gfx::Graphics& graphics) override;
     void Measure(const gfx::TextMetrics& metrics) override;
+    // Empty rows filled; a base of several elements put in brackets.
+    void Restructure(std::int32_t* index) override;
     // Always the full round: base, the node itself, script.
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
-    void Arrange(const gfx::TextMetrics& metrics) override;
     void PropagateSizeLevels() override;
     std::int32_t GetChildSizeLevel(std::int32_t row) const override;
-    void RemoveRedundantBraces() override;
     const NodeShape& GetShape() const override;
+    // The engine text and the display text are one text of the kind.
+    void ToParserString(ParserString* out, std::int32_t* index) const override;
+    void ToText(std::u16string* out, std::int32_t* index) const override;
 
 protected:
-    CSuperscriptFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
-    CSuperscriptFormulaNode() = default;
+    CScriptedFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
+    CScriptedFormulaNode() = default;
+
+    // The kind's text into either sink, `index` as the text calls take it.
+    virtual void Write(TextSink& sink, std::int32_t* index) const = 0;
 };
 
-class CPowerToFormulaNode : public CSuperscriptFormulaNode {
+// What a raised script shares: its layout.
+class CSuperscriptFormulaNode : public CScriptedFormulaNode {
+public:
+    void Arrange(const gfx::TextMetrics& metrics) override;
+    void RemoveRedundantBraces() override;
+
+protected:
+    using CScriptedFormulaNode::CScriptedFormulaNode;
+};
+
+class CPowerToFormulaNode : public CNodeKind<CPowerToFormulaNode, CSuperscriptFormulaNode> {
 public:
     CPowerToFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CPowerToFormulaNode();
@@ -50,16 +67,7 @@ public:
     // level; the caret before the first former exponent element.
     bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
     void CalcBaseline() override;
-    // Empty rows filled; a base of several elements put in brackets.
-    void Restructure(std::int32_t* index) override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    // The power function, a special exponent's function, or the power of a
-    // known function applied to the bracket that follows (consumed).
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 
 private:
     // The special exponent the exponent row holds alone: 0 to 4; -1 for none.
@@ -68,7 +76,9 @@ private:
     // is not a known function at the formula's place.
     bool IsFunctionPower(const CFormulaNode* next) const;
     void AcquireEngine();
-    void Write(TextSink& sink, std::int32_t* index) const;
+    // The power function, a special exponent's function, or the power of a
+    // known function applied to the bracket that follows (consumed).
+    void Write(TextSink& sink, std::int32_t* index) const override;
 
     std::u16string powerName_;
     std::array<std::u16string, 5> specialFunctions_{};
@@ -76,30 +86,16 @@ private:
     CalcServiceRef engine_;
 };
 
-class CSubscriptFormulaNode : public CFormulaNode {
+class CSubscriptFormulaNode : public CNodeKind<CSubscriptFormulaNode, CScriptedFormulaNode> {
 public:
     CSubscriptFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CSubscriptFormulaNode();
 
-    NodeRow* GetBaseRow() const { return rows_.GetAt(0); }
-    NodeRow* GetScriptRow() const { return rows_.GetAt(1); }
-
-    void DrawSelf(gfx::Graphics& graphics) override;
     bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
     void CalcBaseline() override;
-    void Measure(const gfx::TextMetrics& metrics) override;
-    void Restructure(std::int32_t* index) override;
-    void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    // The logarithm to a base (consuming its argument), an indexed name, a
-    // number base's function, or the general subscript function.
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
-    void PropagateSizeLevels() override;
-    std::int32_t GetChildSizeLevel(std::int32_t row) const override;
     void RemoveRedundantBraces() override;
-    const NodeShape& GetShape() const override;
 
     // The number base the subscript names alone: 0 binary, 1 octal,
     // 2 decimal, 3 hexadecimal; -1 for anything else.
@@ -107,11 +103,10 @@ public:
     // The base row is the logarithm's name alone.
     bool IsLogarithm() const;
 
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
-
 private:
-    void Write(TextSink& sink, std::int32_t* index) const;
+    // The logarithm to a base (consuming its argument), an indexed name, a
+    // number base's function, or the general subscript function.
+    void Write(TextSink& sink, std::int32_t* index) const override;
 
     std::u16string logName_;
     std::u16string subscriptName_;

@@ -5,7 +5,7 @@
 namespace tq {
 
 CSymbolFormulaNode::CSymbolFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_SYMBOL;
     LoadStyle();
 }
@@ -14,12 +14,8 @@ CSymbolFormulaNode::CSymbolFormulaNode() {
     type_ = NODE_TYPE_SYMBOL;
 }
 
-std::unique_ptr<CFormulaNode> CSymbolFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CSymbolFormulaNode>();
-}
-
 CRowFormulaNode::CRowFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CSymbolFormulaNode(tree, sizeLevel) {
+    : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_ROW;
 }
 
@@ -50,10 +46,6 @@ void CRowFormulaNode::ToParserString(ParserString* out, std::int32_t* index) con
 void CRowFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
     if (out && !ToTextByOutputForm(out))
         *out += text_;
-}
-
-std::unique_ptr<CFormulaNode> CRowFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CRowFormulaNode>();
 }
 
 }  // namespace tq

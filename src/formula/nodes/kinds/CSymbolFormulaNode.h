@@ -5,22 +5,19 @@
 #include <cstdint>
 #include <memory>
 
-#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CNodeKind.h"
 
 namespace tq {
 
-class CSymbolFormulaNode : public CFormulaNode {
+class CSymbolFormulaNode : public CNodeKind<CSymbolFormulaNode> {
 public:
     CSymbolFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CSymbolFormulaNode();
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
 // The operator leaf: its box comes from its text, it has no caret stop of
 // its own, and the operator kinds derive from it.
-class CRowFormulaNode : public CSymbolFormulaNode {
+class CRowFormulaNode : public CNodeKind<CRowFormulaNode, CSymbolFormulaNode> {
 public:
     CRowFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CRowFormulaNode();
@@ -31,9 +28,6 @@ public:
     void ToParserString(ParserString* out, std::int32_t* index) const override;
     // Its text, unless the user gave the kind an output form.
     void ToText(std::u16string* out, std::int32_t* index) const override;
-
-protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
 };
 
 }  // namespace tq

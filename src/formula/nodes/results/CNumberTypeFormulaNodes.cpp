@@ -577,7 +577,7 @@ template class CFixedResultFormulaNode<RESULT_TYPE_COMPLEX>;
 // --- CAutoAdvanceFormulaNode ---
 
 CAutoAdvanceFormulaNode::CAutoAdvanceFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : CNumberTypeFormulaNode(tree, sizeLevel, NODE_TYPE_AUTO_ADVANCE) {
+    : CNodeKind(tree, sizeLevel, NODE_TYPE_AUTO_ADVANCE) {
     if (const CSettings* settings = GetSettings()) {
         real_ = settings->GetRealParams();
         integer_ = settings->GetIntegerParams();
@@ -586,12 +586,7 @@ CAutoAdvanceFormulaNode::CAutoAdvanceFormulaNode(NodeTree* tree, std::int32_t si
     }
 }
 
-CAutoAdvanceFormulaNode::CAutoAdvanceFormulaNode()
-    : CNumberTypeFormulaNode(NODE_TYPE_AUTO_ADVANCE) {}
-
-std::unique_ptr<CFormulaNode> CAutoAdvanceFormulaNode::NewOfSameKind() const {
-    return std::make_unique<CAutoAdvanceFormulaNode>();
-}
+CAutoAdvanceFormulaNode::CAutoAdvanceFormulaNode() : CNodeKind(NODE_TYPE_AUTO_ADVANCE) {}
 
 void CAutoAdvanceFormulaNode::CopyOptionsInto(CNumberTypeFormulaNode& copy) const {
     auto& node = static_cast<CAutoAdvanceFormulaNode&>(copy);

@@ -14,7 +14,7 @@
 #include "engine/CalcServiceRef.h"
 #include "engine/ExpressionTypes.h"
 #include "engine/FormulaWindow.h"
-#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/CNodeKind.h"
 #include "formula/nodes/results/ResultDisplay.h"
 #include "numbers/AngleMeasure.h"
 #include "numbers/ExpressionKey.h"
@@ -235,7 +235,8 @@ extern template class CFixedResultFormulaNode<RESULT_TYPE_COMPLEX>;
 
 // The result whose number type the engine chooses: the first enabled type
 // in the settings' order that succeeds. Carries the options of all four.
-class CAutoAdvanceFormulaNode final : public CNumberTypeFormulaNode {
+class CAutoAdvanceFormulaNode final
+    : public CNodeKind<CAutoAdvanceFormulaNode, CNumberTypeFormulaNode> {
 public:
     CAutoAdvanceFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CAutoAdvanceFormulaNode();
@@ -269,7 +270,6 @@ public:
     const ComplexResultTypeParams& GetComplexParams() const { return complex_; }
 
 protected:
-    std::unique_ptr<CFormulaNode> NewOfSameKind() const override;
     std::unique_ptr<CFormulaNode> BuildFromEngine() override;
     // Shows "~" until a value comes, whatever automatic calculation says.
     bool WaitsForAutoCalc() const override { return false; }

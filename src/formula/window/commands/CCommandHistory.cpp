@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/commands/CDeleteNodesCommand.h"
 #include "formula/window/commands/CFormulaListCommands.h"
@@ -10,6 +11,12 @@
 #include "formula/window/commands/CReplaceNodesCommand.h"
 
 namespace tq {
+
+namespace {
+
+using Result = CNumberTypeFormulaNode;
+
+}  // namespace
 
 CCommandHistory::CCommandHistory(FormulaCaret& caret, std::int32_t groupLimit)
     : caret_(caret), groupLimit_(groupLimit) {}
@@ -168,58 +175,55 @@ bool CCommandHistory::InsertMadeTrees(std::vector<std::unique_ptr<CFormulaTree>>
 
 bool CCommandHistory::ChangePrecision(CNumberTypeFormulaNode& node, std::int32_t value,
                                       bool endGroup) {
-    return Execute(std::make_unique<CChangePrecisionCommand>(caret_, node, value), endGroup);
+    return Execute(std::make_unique<CChangeParameterCommand>(
+                       caret_, node, value, &Result::GetPrecision, &Result::SetPrecision),
+                   endGroup);
 }
 
 bool CCommandHistory::ChangeAngleMeasure(CNumberTypeFormulaNode& node, std::int32_t value,
                                          bool endGroup) {
-    return Execute(std::make_unique<CChangeAngleMeasureCommand>(caret_, node, value), endGroup);
+    return Execute(std::make_unique<CChangeParameterCommand>(
+                       caret_, node, value, &Result::GetAngleMeasure, &Result::SetAngleMeasure),
+                   endGroup);
 }
 
 bool CCommandHistory::ChangeNotation(CNumberTypeFormulaNode& node, std::int32_t value,
                                      bool endGroup) {
-    return Execute(std::make_unique<CChangeNotationCommand>(caret_, node, value), endGroup);
+    return Execute(std::make_unique<CChangeParameterCommand>(
+                       caret_, node, value, &Result::GetNotation, &Result::SetNotation),
+                   endGroup);
 }
 
 bool CCommandHistory::ChangeComplexForm(CNumberTypeFormulaNode& node, std::int32_t value,
                                         bool endGroup) {
-    return Execute(std::make_unique<CChangeComplexFormCommand>(caret_, node, value), endGroup);
+    return Execute(std::make_unique<CChangeParameterCommand>(
+                       caret_, node, value, &Result::GetComplexForm, &Result::SetComplexForm),
+                   endGroup);
 }
 
 bool CCommandHistory::ChangeFractionType(CNumberTypeFormulaNode& node, std::int32_t value,
                                          bool endGroup) {
-    return Execute(std::make_unique<CChangeFractionTypeCommand>(caret_, node, value), endGroup);
-}
-
-bool CCommandHistory::ChangeMeasure(CNumberTypeFormulaNode& node,
-                                    const std::u16string& unitCategory,
-                                    const CoeffMeasure<Real>& unit, bool endGroup) {
-    return Execute(std::make_unique<CChangeMeasureCommand<Real>>(caret_, node, unitCategory, unit),
+    return Execute(std::make_unique<CChangeParameterCommand>(
+                       caret_, node, value, &Result::GetFractionType, &Result::SetFractionType),
                    endGroup);
 }
 
+template <typename Number>
 bool CCommandHistory::ChangeMeasure(CNumberTypeFormulaNode& node,
                                     const std::u16string& unitCategory,
-                                    const CoeffMeasure<Integer>& unit, bool endGroup) {
+                                    const CoeffMeasure<Number>& unit, bool endGroup) {
     return Execute(
-        std::make_unique<CChangeMeasureCommand<Integer>>(caret_, node, unitCategory, unit),
+        std::make_unique<CChangeMeasureCommand<Number>>(caret_, node, unitCategory, unit),
         endGroup);
 }
 
-bool CCommandHistory::ChangeMeasure(CNumberTypeFormulaNode& node,
-                                    const std::u16string& unitCategory,
-                                    const CoeffMeasure<Rational>& unit, bool endGroup) {
-    return Execute(
-        std::make_unique<CChangeMeasureCommand<Rational>>(caret_, node, unitCategory, unit),
-        endGroup);
-}
-
-bool CCommandHistory::ChangeMeasure(CNumberTypeFormulaNode& node,
-                                    const std::u16string& unitCategory,
-                                    const CoeffMeasure<Complex>& unit, bool endGroup) {
-    return Execute(
-        std::make_unique<CChangeMeasureCommand<Complex>>(caret_, node, unitCategory, unit),
-        endGroup);
-}
+template bool CCommandHistory::ChangeMeasure(CNumberTypeFormulaNode&, const std::u16string&,
+                                             const CoeffMeasure<Real>&, bool);
+template bool CCommandHistory::ChangeMeasure(CNumberTypeFormulaNode&, const std::u16string&,
+                                             const CoeffMeasure<Integer>&, bool);
+template bool CCommandHistory::ChangeMeasure(CNumberTypeFormulaNode&, const std::u16string&,
+                                             const CoeffMeasure<Rational>&, bool);
+template bool CCommandHistory::ChangeMeasure(CNumberTypeFormulaNode&, const std::u16string&,
+                                             const CoeffMeasure<Complex>&, bool);
 
 }  // namespace tq

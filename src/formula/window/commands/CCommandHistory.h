@@ -90,20 +90,18 @@ public:
     bool InsertTrees(const std::vector<const CFormulaTree*>& trees, bool endGroup);
     // Pastes the trees themselves, made for the paste and never shown.
     bool InsertMadeTrees(std::vector<std::unique_ptr<CFormulaTree>> trees, bool endGroup);
+    // Digits shown.
     bool ChangePrecision(CNumberTypeFormulaNode& node, std::int32_t value, bool endGroup);
+    // 0 radians, 1 degrees, 2 grads.
     bool ChangeAngleMeasure(CNumberTypeFormulaNode& node, std::int32_t value, bool endGroup);
+    // 0 binary, 1 octal, 2 decimal, 3 hexadecimal.
     bool ChangeNotation(CNumberTypeFormulaNode& node, std::int32_t value, bool endGroup);
     bool ChangeComplexForm(CNumberTypeFormulaNode& node, std::int32_t value, bool endGroup);
     bool ChangeFractionType(CNumberTypeFormulaNode& node, std::int32_t value, bool endGroup);
-    // The unit a result is shown in, one per number type.
+    // The unit a result is shown in, of a Real, Integer, Rational or Complex.
+    template <typename Number>
     bool ChangeMeasure(CNumberTypeFormulaNode& node, const std::u16string& unitCategory,
-                       const CoeffMeasure<Real>& unit, bool endGroup);
-    bool ChangeMeasure(CNumberTypeFormulaNode& node, const std::u16string& unitCategory,
-                       const CoeffMeasure<Integer>& unit, bool endGroup);
-    bool ChangeMeasure(CNumberTypeFormulaNode& node, const std::u16string& unitCategory,
-                       const CoeffMeasure<Rational>& unit, bool endGroup);
-    bool ChangeMeasure(CNumberTypeFormulaNode& node, const std::u16string& unitCategory,
-                       const CoeffMeasure<Complex>& unit, bool endGroup);
+                       const CoeffMeasure<Number>& unit, bool endGroup);
 
 private:
     // The commands of one user action, oldest first.

@@ -66,34 +66,6 @@ bool CChangeParameterCommand::Apply(std::int32_t value) {
     return true;
 }
 
-CChangePrecisionCommand::CChangePrecisionCommand(FormulaCaret& caret, CNumberTypeFormulaNode& node,
-                                                 std::int32_t digits)
-    : CChangeParameterCommand(caret, node, digits, &CNumberTypeFormulaNode::GetPrecision,
-                              &CNumberTypeFormulaNode::SetPrecision) {}
-
-CChangeAngleMeasureCommand::CChangeAngleMeasureCommand(FormulaCaret& caret,
-                                                       CNumberTypeFormulaNode& node,
-                                                       std::int32_t angle)
-    : CChangeParameterCommand(caret, node, angle, &CNumberTypeFormulaNode::GetAngleMeasure,
-                              &CNumberTypeFormulaNode::SetAngleMeasure) {}
-
-CChangeNotationCommand::CChangeNotationCommand(FormulaCaret& caret, CNumberTypeFormulaNode& node,
-                                               std::int32_t notation)
-    : CChangeParameterCommand(caret, node, notation, &CNumberTypeFormulaNode::GetNotation,
-                              &CNumberTypeFormulaNode::SetNotation) {}
-
-CChangeComplexFormCommand::CChangeComplexFormCommand(FormulaCaret& caret,
-                                                     CNumberTypeFormulaNode& node,
-                                                     std::int32_t form)
-    : CChangeParameterCommand(caret, node, form, &CNumberTypeFormulaNode::GetComplexForm,
-                              &CNumberTypeFormulaNode::SetComplexForm) {}
-
-CChangeFractionTypeCommand::CChangeFractionTypeCommand(FormulaCaret& caret,
-                                                       CNumberTypeFormulaNode& node,
-                                                       std::int32_t type)
-    : CChangeParameterCommand(caret, node, type, &CNumberTypeFormulaNode::GetFractionType,
-                              &CNumberTypeFormulaNode::SetFractionType) {}
-
 // --- CChangeMeasureCommand ---
 
 template <typename Number>

@@ -33,18 +33,17 @@ protected:
 
 // One integer parameter through the result's getter and setter; the setter
 // has the result calculated again.
-class CChangeParameterCommand : public CResultCommand {
+class CChangeParameterCommand final : public CResultCommand {
 public:
     using Getter = std::int32_t (CNumberTypeFormulaNode::*)() const;
     using Setter = void (CNumberTypeFormulaNode::*)(std::int32_t);
 
+    CChangeParameterCommand(FormulaCaret& caret, CNumberTypeFormulaNode& node, std::int32_t value,
+                            Getter getter, Setter setter);
+
     // False when the result is gone.
     bool Execute() override;
     void Undo() override;
-
-protected:
-    CChangeParameterCommand(FormulaCaret& caret, CNumberTypeFormulaNode& node, std::int32_t value,
-                            Getter getter, Setter setter);
 
 private:
     bool Apply(std::int32_t value);
@@ -52,37 +51,6 @@ private:
     Setter setter_;
     std::int32_t newValue_;
     std::int32_t oldValue_;
-};
-
-// Digits shown.
-class CChangePrecisionCommand final : public CChangeParameterCommand {
-public:
-    CChangePrecisionCommand(FormulaCaret& caret, CNumberTypeFormulaNode& node, std::int32_t digits);
-};
-
-// 0 radians, 1 degrees, 2 grads.
-class CChangeAngleMeasureCommand final : public CChangeParameterCommand {
-public:
-    CChangeAngleMeasureCommand(FormulaCaret& caret, CNumberTypeFormulaNode& node,
-                               std::int32_t angle);
-};
-
-// 0 binary, 1 octal, 2 decimal, 3 hexadecimal.
-class CChangeNotationCommand final : public CChangeParameterCommand {
-public:
-    CChangeNotationCommand(FormulaCaret& caret, CNumberTypeFormulaNode& node,
-                           std::int32_t notation);
-};
-
-class CChangeComplexFormCommand final : public CChangeParameterCommand {
-public:
-    CChangeComplexFormCommand(FormulaCaret& caret, CNumberTypeFormulaNode& node, std::int32_t form);
-};
-
-class CChangeFractionTypeCommand final : public CChangeParameterCommand {
-public:
-    CChangeFractionTypeCommand(FormulaCaret& caret, CNumberTypeFormulaNode& node,
-                               std::int32_t type);
 };
 
 // The unit of one number type a result is shown in, with its category name.
