@@ -224,13 +224,21 @@ std::vector<CompoundNumberMeasure> FiftyUnits() {
     return units;
 }
 
+// The names typing finds a row by; their text does not matter here.
+std::vector<std::u16string> RowNames(std::size_t count) {
+    std::vector<std::u16string> names;
+    for (std::size_t i = 0; i < count; ++i)
+        names.push_back(u"u" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+    return names;
+}
+
 void BM_BuildAndMeasureFiftyUnitTrees(benchmark::State& state) {
     UnitsWindow window;
     MeasureOwner owner(window.State(), FiftyUnits());
     for (auto _ : state) {
         CUnitsComboBox box;
         box.SetOwner(&owner, 1196, &window.Metrics());
-        box.AddUnits(50);
+        box.AddUnits(RowNames(50));
         for (int i = 0; i < 50; ++i)
             benchmark::DoNotOptimize(box.ExtentOf(i));
     }
@@ -242,7 +250,7 @@ void BM_PaintAnOpenListOfFiftyTrees(benchmark::State& state) {
     MeasureOwner owner(window.State(), FiftyUnits());
     CUnitsComboBox box;
     box.SetOwner(&owner, 1196, &window.Metrics());
-    box.AddUnits(50);
+    box.AddUnits(RowNames(50));
     box.setMaxVisibleItems(50);
     box.show();
     box.showPopup();
@@ -274,7 +282,7 @@ void BM_FillAndOpenAListOf4096Forms(benchmark::State& state) {
     box.show();
     for (auto _ : state) {
         box.ResetUnits();
-        box.AddUnits(static_cast<std::int32_t>(units.size()));
+        box.AddUnits(RowNames(units.size()));
         box.showPopup();
         QApplication::processEvents();
         box.hidePopup();
