@@ -70,9 +70,12 @@ public:
         Paint();
         return true;
     }
-    // Every formula announced, as scrolling through the document does, and
-    // every result shown.
+    // The formulas still waiting laid out a turn at a time, as the window's
+    // loading does between events; then every formula announced, as
+    // scrolling through the document does, and every result shown.
     void ShowEveryResult() {
+        while (placement_.LayOutPending(16) > 0)
+            Settle();
         std::vector<std::int32_t> keys;
         for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
             keys.push_back(window_.GetFormula(i)->GetKey());

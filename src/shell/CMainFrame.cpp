@@ -55,8 +55,14 @@ constexpr int kSeedFromTop = 5;
 // from the top, a saved one where it stands.
 class ScreenDocument final : public WindowDocument {
 public:
-    ScreenDocument(CFormulaWnd& window, std::function<void()> replaced)
-        : WindowDocument(window.GetState()), window_(window), replaced_(std::move(replaced)) {}
+    ScreenDocument(CFormulaWnd& window, std::function<void()> replaced,
+                   std::function<void(bool)> written)
+        : WindowDocument(window.GetState()),
+          window_(window),
+          replaced_(std::move(replaced)),
+          written_(std::move(written)) {}
+    // The writing thread calls WriteEnded, which reaches this object.
+    ~ScreenDocument() override { JoinWrite(); }
 
 protected:
     void ShowDocument(Change change) override {
@@ -70,9 +76,19 @@ protected:
             replaced_();
     }
 
+    void WriteEnded() override {
+        // Dropped when the document has gone first.
+        QMetaObject::invokeMethod(
+            &finisher_, [this] { FinishWrite(); }, Qt::QueuedConnection);
+    }
+    void Written(bool saved) override { written_(saved); }
+
 private:
     CFormulaWnd& window_;
     std::function<void()> replaced_;
+    std::function<void(bool)> written_;
+    // Lives on the window's thread: where the end of a write is handled.
+    QObject finisher_;
 };
 
 // A message posted to the frame, delivered on its thread.
@@ -117,8 +133,9 @@ std::vector<CommandLayoutItem> PopupItems(std::int32_t menu) {
 }  // namespace
 
 CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
-    : document_(std::make_unique<ScreenDocument>(GetFormulaWindow(),
-                                                 [this] { RecalculateSingleFormulaLater(); })),
+    : document_(std::make_unique<ScreenDocument>(
+          GetFormulaWindow(), [this] { RecalculateSingleFormulaLater(); },
+          [this](bool saved) { OnDocWritten(saved); })),
       dialogs_(std::make_unique<QtDocumentDialogs>(*this)),
       tray_(tray ? std::move(tray) : std::make_unique<QtTrayIcon>()),
       icon_(QPixmap::fromImage(LoadResourceImage(kFrameResource))) {
@@ -696,18 +713,23 @@ void CMainFrame::OnDocOpen() {
 void CMainFrame::OnDocSave() {
     GetFormulaWindow().GetState().HideSuggestions();
     const bool inDataFolder = settings_->IsInDataFolders(document_->GetPath());
-    if (!SaveDocument(inDataFolder))
+    SaveDocument(inDataFolder, false);
+}
+
+void CMainFrame::OnDocSaveAs() {
+    GetFormulaWindow().GetState().HideSuggestions();
+    SaveDocument(true, false);
+}
+
+void CMainFrame::OnDocWritten(bool saved) {
+    if (!saved)
         return;
     settings_->AddRecentFile(document_->GetPath());
     UpdateTitle();
 }
 
-void CMainFrame::OnDocSaveAs() {
-    GetFormulaWindow().GetState().HideSuggestions();
-    if (!SaveDocument(true))
-        return;
-    settings_->AddRecentFile(document_->GetPath());
-    UpdateTitle();
+void CMainFrame::FinishSave() {
+    document_->FinishWrite();
 }
 
 bool CMainFrame::SaveChangesFirst(bool rememberSaved) {
@@ -728,11 +750,16 @@ bool CMainFrame::SaveChangesFirst(bool rememberSaved) {
     return false;
 }
 
-bool CMainFrame::SaveDocument(bool forceDialog) {
+bool CMainFrame::SaveDocument(bool forceDialog, bool wait) {
+    // The path and the file's stamp are those the write under way leaves.
+    document_->FinishWrite();
+    const auto save = [&](std::u16string path) {
+        return wait ? document_->SaveDocument(path) : document_->StartSave(path);
+    };
     if (!document_->GetPath().empty() && !forceDialog) {
         switch (document_->ConfirmOverwrite()) {
             case MessageBoxes::OverwriteAnswer::kSaveAnyway:
-                return document_->SaveToCurrentFile();
+                return save(document_->GetPath());
             case MessageBoxes::OverwriteAnswer::kSaveAs:
                 break;
             case MessageBoxes::OverwriteAnswer::kCancel:
@@ -744,7 +771,7 @@ bool CMainFrame::SaveDocument(bool forceDialog) {
     std::optional<std::u16string> path = dialogs_->AskSavePath(folder);
     if (!path)
         return false;
-    return document_->SaveDocument(*path);
+    return save(*path);
 }
 
 bool CMainFrame::OpenDocumentDialog() {
@@ -916,6 +943,9 @@ void CMainFrame::CloseWithoutPrompt() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A document being written is never left half done: the write ends (its
+    // failure shown) before the question whether to save.
+    document_->FinishWrite();
     if (!closingWithoutPrompt_ && !SaveChangesFirst()) {
         event->ignore();
         return;

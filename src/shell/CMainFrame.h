@@ -154,6 +154,8 @@ public:
     void OnDocNew();
     void OnDocOpen();
     void OnDocSave();
+    // Waits for a save being written and ends it (its message, the title).
+    void FinishSave();
     void OnDocSaveAs();
     // The bars' messages (BarMessages.cpp): the tasks bar's chosen task
     // opened as a modified document, the user-symbols bar's chosen name
@@ -266,7 +268,11 @@ private:
     // False when the command that asks must stop. `rememberSaved`: a
     // document saved here goes to the front of the recent files.
     bool SaveChangesFirst(bool rememberSaved = false);
-    bool SaveDocument(bool forceDialog);
+    // `wait`: until the file is written (a question before the document
+    // goes); else the write goes on while the person works.
+    bool SaveDocument(bool forceDialog, bool wait = true);
+    // A save started by Save or Save As was written, or failed.
+    void OnDocWritten(bool saved);
     // False only when the chosen file did not open.
     bool OpenDocumentDialog();
     // The documents folder until a dialog has been used, then where the
