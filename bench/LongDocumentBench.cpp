@@ -242,8 +242,7 @@ void LongSaveWindowHeld(benchmark::State& state) {
     std::u16string path =
         Utf8ToUtf16(std::string(TQ_LONG_DOCUMENTS) + "/held-" + std::to_string(getpid()) + ".tqx");
     bench::TimeEach(
-        state, [&] { env.Document().StartSave(path); },
-        [&] { env.Document().FinishWrite(); });
+        state, [&] { env.Document().StartSave(path); }, [&] { env.Document().FinishWrite(); });
     std::remove(Utf16ToUtf8(path).c_str());
 }
 BENCHMARK(LongSaveWindowHeld)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
