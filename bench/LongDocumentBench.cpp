@@ -6,7 +6,8 @@
 // them: opening until the first screen shows its results, opening until every
 // result shows (with the resident memory then), a typed digit and the paint
 // after it, a page scrolled and painted, and a save (the time the window is
-// held).
+// held; and that of Save, the window held only while the document is
+// copied).
 
 #include <benchmark/benchmark.h>
 
@@ -70,9 +71,12 @@ public:
         Paint();
         return true;
     }
-    // Every formula announced, as scrolling through the document does, and
-    // every result shown.
+    // The formulas still waiting laid out a turn at a time, as the window's
+    // loading does between events; then every formula announced, as
+    // scrolling through the document does, and every result shown.
     void ShowEveryResult() {
+        while (placement_.LayOutPending(16) > 0)
+            Settle();
         std::vector<std::int32_t> keys;
         for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
             keys.push_back(window_.GetFormula(i)->GetKey());
@@ -226,5 +230,21 @@ void LongSave(benchmark::State& state) {
     std::remove(Utf16ToUtf8(path).c_str());
 }
 BENCHMARK(LongSave)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save as Save and Save As run it: timed, the window held while the
+// document is copied; untimed, the write on its own thread waited for.
+void LongSaveWindowHeld(benchmark::State& state) {
+    LongDocumentWindow env(state.range(0));
+    if (!env.Open()) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    std::u16string path =
+        Utf8ToUtf16(std::string(TQ_LONG_DOCUMENTS) + "/held-" + std::to_string(getpid()) + ".tqx");
+    bench::TimeEach(
+        state, [&] { env.Document().StartSave(path); }, [&] { env.Document().FinishWrite(); });
+    std::remove(Utf16ToUtf8(path).c_str());
+}
+BENCHMARK(LongSaveWindowHeld)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -76,8 +76,14 @@ constexpr int kSeedFromTop = 5;
 // from the top, a saved one where it stands.
 class ScreenDocument final : public WindowDocument {
 public:
-    ScreenDocument(CFormulaWnd& window, std::function<void()> replaced)
-        : WindowDocument(window.GetState()), window_(window), replaced_(std::move(replaced)) {}
+    ScreenDocument(CFormulaWnd& window, std::function<void()> replaced,
+                   std::function<void(bool)> written)
+        : WindowDocument(window.GetState()),
+          window_(window),
+          replaced_(std::move(replaced)),
+          written_(std::move(written)) {}
+    // The writing thread calls WriteEnded, which reaches this object.
+    ~ScreenDocument() override { JoinWrite(); }
 
 protected:
     void ShowDocument(Change change) override {
@@ -91,9 +97,19 @@ protected:
             replaced_();
     }
 
+    void WriteEnded() override {
+        // Dropped when the document has gone first.
+        QMetaObject::invokeMethod(
+            &finisher_, [this] { FinishWrite(); }, Qt::QueuedConnection);
+    }
+    void Written(bool saved) override { written_(saved); }
+
 private:
     CFormulaWnd& window_;
     std::function<void()> replaced_;
+    std::function<void(bool)> written_;
+    // Lives on the window's thread: where the end of a write is handled.
+    QObject finisher_;
 };
 
 // A message posted to the frame, delivered on its thread.
@@ -140,7 +156,8 @@ std::vector<CommandLayoutItem> PopupItems(std::int32_t menu) {
 CMainFrame::Parts::Parts(CMainFrame& frame, std::unique_ptr<TrayIcon> trayIcon)
     : frame_(frame),
       document(std::make_unique<ScreenDocument>(
-          view.GetFormulaWindow(), [&frame] { frame.RecalculateSingleFormulaLater(); })),
+          view.GetFormulaWindow(), [&frame] { frame.RecalculateSingleFormulaLater(); },
+          [&frame](bool saved) { frame.OnDocWritten(saved); })),
       dialogs(std::make_unique<QtDocumentDialogs>(frame)),
       icon(QPixmap::fromImage(LoadResourceImage(kFrameResource))) {
     tray.icon = trayIcon ? std::move(trayIcon) : std::make_unique<QtTrayIcon>();
@@ -787,18 +804,23 @@ void CMainFrame::OnDocOpen() {
 void CMainFrame::OnDocSave() {
     GetFormulaWindow().GetState().HideSuggestions();
     const bool inDataFolder = parts_->settings->IsInDataFolders(parts_->document->GetPath());
-    if (!SaveDocument(inDataFolder))
+    SaveDocument(inDataFolder, false);
+}
+
+void CMainFrame::OnDocSaveAs() {
+    GetFormulaWindow().GetState().HideSuggestions();
+    SaveDocument(true, false);
+}
+
+void CMainFrame::OnDocWritten(bool saved) {
+    if (!saved)
         return;
     parts_->settings->AddRecentFile(parts_->document->GetPath());
     UpdateTitle();
 }
 
-void CMainFrame::OnDocSaveAs() {
-    GetFormulaWindow().GetState().HideSuggestions();
-    if (!SaveDocument(true))
-        return;
-    parts_->settings->AddRecentFile(parts_->document->GetPath());
-    UpdateTitle();
+void CMainFrame::FinishSave() {
+    parts_->document->FinishWrite();
 }
 
 bool CMainFrame::SaveChangesFirst(bool rememberSaved) {
@@ -819,11 +841,16 @@ bool CMainFrame::SaveChangesFirst(bool rememberSaved) {
     return false;
 }
 
-bool CMainFrame::SaveDocument(bool forceDialog) {
+bool CMainFrame::SaveDocument(bool forceDialog, bool wait) {
+    // The path and the file's stamp are those the write under way leaves.
+    parts_->document->FinishWrite();
+    const auto save = [&](std::u16string path) {
+        return wait ? parts_->document->SaveDocument(path) : parts_->document->StartSave(path);
+    };
     if (!parts_->document->GetPath().empty() && !forceDialog) {
         switch (parts_->document->ConfirmOverwrite()) {
             case MessageBoxes::OverwriteAnswer::kSaveAnyway:
-                return parts_->document->SaveToCurrentFile();
+                return save(parts_->document->GetPath());
             case MessageBoxes::OverwriteAnswer::kSaveAs:
                 break;
             case MessageBoxes::OverwriteAnswer::kCancel:
@@ -835,7 +862,7 @@ bool CMainFrame::SaveDocument(bool forceDialog) {
     std::optional<std::u16string> path = parts_->dialogs->AskSavePath(folder);
     if (!path)
         return false;
-    return parts_->document->SaveDocument(*path);
+    return save(*path);
 }
 
 bool CMainFrame::OpenDocumentDialog() {
@@ -1005,6 +1032,9 @@ void CMainFrame::CloseWithoutPrompt() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A document being written is never left half done: the write ends (its
+    // failure shown) before the question whether to save.
+    parts_->document->FinishWrite();
     if (!parts_->closingWithoutPrompt && !SaveChangesFirst()) {
         event->ignore();
         return;

@@ -94,6 +94,8 @@ public:
     void OnDocNew();
     void OnDocOpen();
     void OnDocSave();
+    // Waits for a save being written and ends it (its message, the title).
+    void FinishSave();
     // A task's file opened as the document, which then counts as modified,
     // so that it is saved under a name of its own. The save prompt first.
     void OpenTask(const std::u16string& path);
@@ -171,7 +173,11 @@ private:
     // False when the command that asks must stop. `rememberSaved`: a
     // document saved here goes to the front of the recent files.
     bool SaveChangesFirst(bool rememberSaved = false);
-    bool SaveDocument(bool forceDialog);
+    // `wait`: until the file is written (a question before the document
+    // goes); else the write goes on while the person works.
+    bool SaveDocument(bool forceDialog, bool wait = true);
+    // A save started by Save or Save As was written, or failed.
+    void OnDocWritten(bool saved);
     // False only when the chosen file did not open.
     bool OpenDocumentDialog();
     // The documents folder until a dialog has been used, then where the

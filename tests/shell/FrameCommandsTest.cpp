@@ -116,8 +116,11 @@ protected:
         QTest::keyClicks(&Formulas(), "1");
         ASSERT_TRUE(Window().GetDocument().IsModified());
     }
+    // A save's write is waited for: the file and the title are then final.
     bool Run(FrameCommand command) {
-        return Window().RunCommand(static_cast<std::int32_t>(command));
+        const bool ran = Window().RunCommand(static_cast<std::int32_t>(command));
+        Window().FinishSave();
+        return ran;
     }
     static std::int32_t Recent(int i) {
         return static_cast<std::int32_t>(FrameCommand::RecentFileFirst) + i;

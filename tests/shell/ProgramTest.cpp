@@ -129,8 +129,10 @@ protected:
         State().SetMessageBoxes(std::make_unique<RecordingBoxes>(shown_));
     }
     void Type(const char* keys) { QTest::keyClicks(&Formulas(), keys); }
+    // A save's write is waited for: the file and the title are then final.
     void Command(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
         QTest::keyClick(&Formulas(), key, modifiers);
+        Window().FinishSave();
     }
     std::u16string Title() const { return Window().windowTitle().toStdU16String(); }
     std::u16string File(const char* name) const { return (config_.Home() / name).u16string(); }

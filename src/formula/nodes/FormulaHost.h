@@ -67,6 +67,10 @@ public:
     // The application's messages to every formula window; null where there
     // is no application (a window on its own).
     virtual FormulaWindowsMessenger* GetApplication() { return nullptr; }
+
+    // A formula of the window was measured and placed at its origin: its
+    // extent may have changed.
+    virtual void FormulaArranged(const NodeTree&) {}
 };
 
 }  // namespace tq

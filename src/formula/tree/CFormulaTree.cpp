@@ -155,6 +155,7 @@ void CFormulaTree::Relayout(RelayoutReason reason) {
     OptionalCriticalSectionGuard guard(lock_);
     RelayoutScope underWay(*this, reason);
     BeginRelayout();
+    layoutPending_ = false;
     Arrange(window_->GetTextMetrics());
     CaretSnapshot snapshot;
     if (caret_) {
@@ -176,6 +177,7 @@ void CFormulaTree::RelayoutToSnapshot(CaretSnapshot& snapshot, RelayoutReason re
     OptionalCriticalSectionGuard guard(lock_);
     RelayoutScope underWay(*this, reason);
     BeginRelayout();
+    layoutPending_ = false;
     Arrange(window_->GetTextMetrics());
     if (caret_)
         caret_->RebuildStops(*root_, snapshot);
@@ -224,6 +226,8 @@ void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
     // one walk.
     root_->MoveBy(originX, originY);
     root_->SettleOffsets();
+    if (window_)
+        window_->FormulaArranged(*this);
 }
 
 void CFormulaTree::Paint(gfx::Graphics& target, ColorRef background, std::int32_t dx,

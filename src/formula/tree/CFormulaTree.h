@@ -136,6 +136,11 @@ public:
 
     // Measures and places the formula at its origin; nothing else.
     void Arrange(const gfx::TextMetrics& metrics);
+    // A formula read but not yet laid out and calculated: a long document
+    // lays out what shows first and the rest while the person works. Any
+    // relayout clears the mark; the extent means nothing while it is set.
+    void MarkLayoutPending() { layoutPending_ = true; }
+    bool IsLayoutPending() const { return layoutPending_; }
     // From the cached picture, redrawn when the formula changed; (dx, dy)
     // moves the picture from the formula's place.
     void Paint(gfx::Graphics& target, ColorRef background, std::int32_t dx = 0,
@@ -223,6 +228,7 @@ private:
     std::int32_t dirty_ = 0;
     bool restyled_ = false;
     bool stylePending_ = false;
+    bool layoutPending_ = false;
     std::optional<RelayoutReason> underWay_;
     bool restyleRequested_ = false;
     DefinitionFilings filings_;

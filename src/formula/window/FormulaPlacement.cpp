@@ -47,83 +47,144 @@ void FormulaPlacement::AddVisibleIfShown(CFormulaTree& tree) {
     window_.SetVisibleFormulas(std::move(visible));
 }
 
-bool FormulaPlacement::NearView(const NodeRect& rect) const {
-    const std::int32_t band = 2 * clientHeight_;
-    return rect.bottom >= -band && rect.top <= clientHeight_ + band;
+void FormulaPlacement::SyncExtents() const {
+    bool all = false;
+    const std::vector<std::int32_t> arranged = window_.TakeArranged(all);
+    const std::int32_t count = window_.GetFormulaCount();
+    const auto extentOf = [&](const CFormulaTree& tree, std::int32_t& height, std::int32_t& width) {
+        if (tree.IsLayoutPending()) {
+            height = kEstimatedHeight + kGap;
+            width = 0;
+            return;
+        }
+        const NodeRect rect = tree.GetRect();
+        height = rect.Height() + kGap;
+        width = rect.Width();
+    };
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    if (all || extentsVersion_ != window_.GetListVersion() || extents_.GetCount() != count) {
+        std::vector<std::int32_t> heights(static_cast<std::size_t>(count));
+        std::vector<std::int32_t> widths(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i) {
+            extentOf(*window_.GetFormula(i), height, width);
+            heights[static_cast<std::size_t>(i)] = height;
+            widths[static_cast<std::size_t>(i)] = width;
+        }
+        extents_.Reset(heights, widths);
+        extentsVersion_ = window_.GetListVersion();
+        return;
+    }
+    for (const std::int32_t key : arranged) {
+        const std::int32_t index = window_.DocumentIndexOf(key);
+        if (index < 0)
+            continue;
+        extentOf(*window_.GetFormula(index), height, width);
+        extents_.Set(index, height, width);
+    }
+}
+
+std::int32_t FormulaPlacement::DocumentTop(std::int32_t index) const {
+    CriticalSectionGuard guard(window_.GetLock());
+    SyncExtents();
+    return kMargin + static_cast<std::int32_t>(extents_.Top(index));
+}
+
+void FormulaPlacement::PlaceAt(std::int32_t index, std::int32_t x) {
+    CFormulaTree* tree = window_.EnsureLaidOut(index);
+    if (!tree)
+        return;
+    SyncExtents();
+    Move(*tree, x, kMargin + static_cast<std::int32_t>(extents_.Top(index)) - vertical_.position);
+    AddVisibleIfShown(*tree);
 }
 
 void FormulaPlacement::PlaceFormulas(std::int32_t first, std::int32_t last) {
     CriticalSectionGuard guard(window_.GetLock());
+    SyncExtents();
     // Moving a formula offsets every node and caret stop it holds, so only
     // the formulas that end up near the view, were near it, or hold the
-    // caret are moved (all of them while there is no client area); the
-    // others keep their place until a scroll brings them near (the scroll
-    // places from the visible formulas, not from theirs), and a long
-    // document is placed at the cost of its heights.
-    const NodeTree* caretTree = window_.GetCaret().GetCurrentTree();
+    // caret are moved (all that are laid out while there is no client
+    // area); the others keep their place until a scroll brings them near,
+    // and their heights come from the extents, so a long document is
+    // placed at the cost of the view.
+    const std::int32_t count = window_.GetFormulaCount();
+    first = std::max(first, 0);
+    last = std::min(last, count - 1);
     const std::int32_t x = kMargin - horizontal_.position;
-    std::int32_t top = kMargin;
-    for (std::int32_t i = std::max(first, 0); i <= last && i < window_.GetFormulaCount(); ++i) {
-        CFormulaTree& tree = *window_.GetFormula(i);
-        const NodeRect rect = tree.GetRect();
-        const std::int32_t y = top - vertical_.position;
-        const NodeRect placed{rect.left, y + rect.top - tree.originY, rect.right,
-                              y + rect.bottom - tree.originY};
-        if (clientHeight_ == 0 || NearView(placed) || NearView(rect) || &tree == caretTree) {
-            Move(tree, x, y);
-            AddVisibleIfShown(tree);
+    const std::int32_t v = vertical_.position;
+    std::int32_t nearFirst = first;
+    std::int32_t nearLast = last;
+    if (clientHeight_ == 0) {
+        for (std::int32_t i = first; i <= last; ++i)
+            if (!window_.GetFormula(i)->IsLayoutPending())
+                PlaceAt(i, x);
+    } else {
+        const std::int32_t band = 2 * clientHeight_;
+        nearFirst = std::max(first, extents_.IndexAt(std::int64_t{v} - band - kMargin));
+        nearLast = nearFirst - 1;
+        for (std::int32_t i = nearFirst; i <= last; ++i) {
+            if (kMargin + extents_.Top(i) - v > clientHeight_ + band)
+                break;
+            // Past the document's end the search gives its last formula.
+            if (kMargin + extents_.Top(i + 1) - v < -band) {
+                nearFirst = i + 1;
+                continue;
+            }
+            PlaceAt(i, x);
+            nearLast = i;
         }
-        top += rect.Height() + kGap;
+        const auto outsideNear = [&](std::int32_t i) {
+            return i >= first && i <= last && (i < nearFirst || i > nearLast);
+        };
+        // What stood near the view before, and the caret's formula, go
+        // where the heights put them now.
+        std::vector<std::int32_t> stale;
+        for (std::int32_t i = std::max(placedFirst_, first); i <= std::min(placedLast_, last); ++i)
+            if (outsideNear(i))
+                stale.push_back(i);
+        for (const CFormulaTree* tree : window_.GetVisibleFormulas())
+            if (const std::int32_t i = window_.DocumentIndexOf(tree->GetKey()); outsideNear(i))
+                stale.push_back(i);
+        if (const std::int32_t caret = window_.GetCurrentFormulaIndex(); outsideNear(caret))
+            stale.push_back(caret);
+        for (const std::int32_t i : stale)
+            if (!window_.GetFormula(i)->IsLayoutPending())
+                PlaceAt(i, x);
     }
+    placedFirst_ = nearFirst;
+    placedLast_ = nearLast;
     PruneVisibleList();
     Announce();
+}
+
+std::int32_t FormulaPlacement::LayOutPending(std::int32_t limit) {
+    CriticalSectionGuard guard(window_.GetLock());
+    if (!window_.HasPendingLayouts())
+        return 0;
+    const auto& visible = window_.GetVisibleFormulas();
+    const std::int32_t anchor =
+        visible.empty() ? -1 : window_.DocumentIndexOf(visible.front()->GetKey());
+    const std::int32_t before = anchor >= 0 ? DocumentTop(anchor) : 0;
+    const std::int32_t laid = window_.LayOutPending(limit);
+    if (laid == 0)
+        return 0;
+    if (anchor >= 0)
+        vertical_.position += DocumentTop(anchor) - before;
+    UpdateScrollBars();
+    PlaceAll();
+    return laid;
 }
 
 void FormulaPlacement::PlaceAll() {
     PlaceFormulas(0, window_.GetFormulaCount() - 1);
 }
 
-void FormulaPlacement::PlaceFormulasAtScroll(std::int32_t delta) {
+void FormulaPlacement::PlaceFormulasAtScroll(std::int32_t) {
     CriticalSectionGuard guard(window_.GetLock());
-    if (window_.GetFormulaCount() == 0 || window_.GetVisibleFormulas().empty())
+    if (window_.GetFormulaCount() == 0)
         return;
-    const std::int32_t x = kMargin - horizontal_.position;
-    const std::int32_t band = 2 * clientHeight_;
-    const std::int32_t v = vertical_.position;
-    const std::int32_t count = window_.GetFormulaCount();
-    CFormulaTree& anchor = *window_.GetVisibleFormulas().front();
-    const std::int32_t anchorIndex = window_.DocumentIndexOf(anchor.GetKey());
-    if (anchorIndex < 0)
-        return;
-    if (delta < 0) {
-        std::int32_t bottom = anchor.GetRect().bottom - delta;
-        for (std::int32_t i = anchorIndex; i >= 0; --i) {
-            CFormulaTree& tree = *window_.GetFormula(i);
-            const std::int32_t top = bottom - tree.GetRect().Height();
-            Move(tree, x, top);
-            AddVisibleIfShown(tree);
-            bottom = top - kGap;
-            if (bottom <= delta - band)
-                break;
-        }
-        std::int32_t top = anchor.originY;
-        for (std::int32_t i = anchorIndex; i < count && top < band + v - delta; ++i) {
-            CFormulaTree& tree = *window_.GetFormula(i);
-            Move(tree, x, top);
-            AddVisibleIfShown(tree);
-            top += tree.GetRect().Height() + kGap;
-        }
-    } else {
-        std::int32_t top = anchor.originY;
-        for (std::int32_t i = anchorIndex; i < count && top < v + band; ++i) {
-            CFormulaTree& tree = *window_.GetFormula(i);
-            Move(tree, x, top - delta);
-            AddVisibleIfShown(tree);
-            top += tree.GetRect().Height() + kGap;
-        }
-    }
-    PruneVisibleList();
-    Announce();
+    PlaceAll();
 }
 
 void FormulaPlacement::RefreshPlacement() {
@@ -152,8 +213,14 @@ void FormulaPlacement::PruneVisibleList() {
 
 CFormulaTree* FormulaPlacement::FormulaFromPoint(gfx::Point point, bool exact) const {
     CriticalSectionGuard guard(window_.GetLock());
-    for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
+    SyncExtents();
+    // The formula the heights put at the point's height, or a neighbour
+    // whose measured extent reaches over the gap.
+    const std::int32_t at = extents_.IndexAt(std::int64_t{point.y} + vertical_.position - kMargin);
+    for (std::int32_t i = std::max(at - 1, 0); at >= 0 && i <= at + 1; ++i) {
         CFormulaTree* tree = window_.GetFormula(i);
+        if (!tree || tree->IsLayoutPending())
+            continue;
         const NodeRect rect = tree->GetRect();
         const bool inExtent = point.y >= rect.top && point.y <= rect.bottom;
         const bool inRect = point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
@@ -181,12 +248,12 @@ void FormulaPlacement::Announce() {
 
 NodeRect FormulaPlacement::GetDocumentRect() const {
     CriticalSectionGuard guard(window_.GetLock());
+    SyncExtents();
     NodeRect rect;
-    for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
-        const NodeRect formula = window_.GetFormula(i)->GetRect();
-        rect.right = std::max(rect.right, formula.Width());
-        rect.bottom += formula.Height() + (i > 0 ? kGap : 0);
-    }
+    if (extents_.GetCount() == 0)
+        return rect;
+    rect.right = extents_.Widest();
+    rect.bottom = static_cast<std::int32_t>(extents_.Total()) - kGap;
     return rect;
 }
 
@@ -254,6 +321,11 @@ CFormulaTree* FormulaPlacement::PlaceFromFormula(std::int32_t formulaKey, std::i
     const auto arrange = [&](CFormulaTree& tree, std::int32_t y) {
         tree.originX = x;
         tree.originY = y;
+        if (tree.IsLayoutPending()) {
+            // Its first layout, calculated, where it will stand.
+            tree.Relayout(RelayoutReason::Calculate);
+            return;
+        }
         tree.Arrange(window_.GetTextMetrics());
         if (CFormulaNode* root = tree.GetRoot()) {
             // The arrangement normalises the rows, which may move children.
@@ -263,6 +335,8 @@ CFormulaTree* FormulaPlacement::PlaceFromFormula(std::int32_t formulaKey, std::i
     };
     // Above the formula below it, the gap between.
     const auto stackAbove = [&](CFormulaTree& tree, const CFormulaTree& below) {
+        if (tree.IsLayoutPending())
+            tree.Relayout(RelayoutReason::Calculate);
         arrange(tree, below.GetRect().top - kGap - tree.GetRect().Height());
     };
     CFormulaTree* last = window_.GetFormula(index);
@@ -308,13 +382,9 @@ void FormulaPlacement::PlaceAllShowingCaret() {
     const CaretStop* stop = window_.GetCaret().GetCurrentStop();
     const std::int32_t caretIndex =
         stop ? window_.DocumentIndexOf(stop->GetNode()->GetFormulaKey()) : -1;
-    if (caretIndex >= 0) {
-        std::int32_t top = kMargin;
-        for (std::int32_t i = 0; i < caretIndex; ++i)
-            top += window_.GetFormula(i)->GetRect().Height() + kGap;
+    if (caretIndex >= 0)
         Move(*window_.GetFormula(caretIndex), kMargin - horizontal_.position,
-             top - vertical_.position);
-    }
+             DocumentTop(caretIndex) - vertical_.position);
     UpdateScrollBars();
     if (stop)
         ScrollPositionsForCaret();

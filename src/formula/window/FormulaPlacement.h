@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "formula/nodes/NodeRect.h"
+#include "formula/window/FormulaExtents.h"
 #include "platform/gfx/Geometry.h"
 
 namespace tq {
@@ -58,11 +59,14 @@ public:
     const ScrollRange& Horizontal() const { return horizontal_; }
 
     // Formulas `first` to `last` stacked from the document's top; the
-    // visible list refreshed and announced.
+    // visible list refreshed and announced. Only those within two client
+    // heights of the view move (with the caret's and those placed there
+    // before); a formula still waiting for its layout is laid out as it
+    // comes there, the others stand at their estimated heights.
     void PlaceFormulas(std::int32_t first, std::int32_t last);
     void PlaceAll();
-    // After the vertical position moved by `delta` (negative: up): only the
-    // formulas within two client heights of the first visible one move.
+    // After the vertical position moved by `delta`: the formulas near the
+    // view placed where the document's heights put them.
     void PlaceFormulasAtScroll(std::int32_t delta);
     void RefreshPlacement();
     // Drops what left the document or the client area; document order.
@@ -72,8 +76,11 @@ public:
     // exact, whose top to bottom holds its y; null when none.
     CFormulaTree* FormulaFromPoint(gfx::Point point, bool exact) const;
 
-    // From (0, 0): the widest formula and the heights with their gaps.
+    // From (0, 0): the widest formula and the heights with their gaps (a
+    // formula not yet laid out counts at the estimate).
     NodeRect GetDocumentRect() const;
+    // Where the formula at `index` starts, from the document's top.
+    std::int32_t DocumentTop(std::int32_t index) const;
     // Ranges from the document, pages from the client size, positions kept
     // within the new limits.
     void UpdateScrollBars();
@@ -99,19 +106,30 @@ public:
     // step, up for a positive turn. True when a position changed.
     bool Wheel(std::int32_t angleDelta);
 
+    // Up to `limit` formulas still waiting for their first layout laid out
+    // and calculated, from the top; the view keeps showing the formula it
+    // showed first, and the bars follow the heights. How many were.
+    std::int32_t LayOutPending(std::int32_t limit);
+
     // How many times a formula was moved (its nodes and caret lines offset)
     // since the placement was made: the work a placement costs.
     std::int64_t GetMoveCount() const { return moves_; }
 
+    // The height a formula not yet laid out counts at.
+    static constexpr std::int32_t kEstimatedHeight = 20;
+
 private:
+    // The extents brought up to the document: built anew after the list
+    // changed, else the formulas arranged since are updated.
+    void SyncExtents() const;
+    // Laid out first when it still waits; then its place.
+    void PlaceAt(std::int32_t index, std::int32_t x);
     // The formula's origin to (x, y), its caret lines with it.
     void Move(CFormulaTree& tree, std::int32_t x, std::int32_t y);
     // ScrollToCaret's new positions, set without placing anything; true when
     // one changed. There must be a caret.
     bool ScrollPositionsForCaret();
     bool ShowsVertically(const CFormulaTree& tree) const;
-    // Within two client heights of the view, where a scroll places formulas.
-    bool NearView(const NodeRect& rect) const;
     void AddVisibleIfShown(CFormulaTree& tree);
     // The visible keys and the preview's, then the selection marks anew.
     void Announce();
@@ -126,6 +144,11 @@ private:
     // What the wheel turned short of a whole notch.
     std::int32_t wheelRest_ = 0;
     std::int64_t moves_ = 0;
+    mutable FormulaExtents extents_;
+    mutable std::uint64_t extentsVersion_ = ~std::uint64_t{0};
+    // The formulas the last placement moved near the view.
+    std::int32_t placedFirst_ = 0;
+    std::int32_t placedLast_ = -1;
 };
 
 }  // namespace tq

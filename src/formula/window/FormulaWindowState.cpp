@@ -81,6 +81,9 @@ void FormulaWindowState::InsertFormulaAt(std::int32_t index, std::unique_ptr<CFo
         ForgetPositions();
     }
     document_.insert(document_.begin() + index, std::move(tree));
+    ++listVersion_;
+    if (index <= pendingCursor_)
+        ++pendingCursor_;
     // An append leaves every index but the new one as it was.
     if (indexOfKeyValid_ && index + 1 == GetFormulaCount())
         indexOfKey_.emplace(key, index);
@@ -104,6 +107,9 @@ std::unique_ptr<CFormulaTree> FormulaWindowState::RemoveFormulaAt(std::int32_t i
     std::unique_ptr<CFormulaTree> tree = std::move(document_[static_cast<std::size_t>(index)]);
     document_.erase(document_.begin() + index);
     indexOfKeyValid_ = false;
+    ++listVersion_;
+    if (index < pendingCursor_)
+        --pendingCursor_;
     std::erase(visible_, tree.get());
     // A formula out of the document cannot hold the caret; its stops come
     // back with its next layout.
@@ -122,6 +128,10 @@ void FormulaWindowState::ClearDocument() {
     std::vector<std::unique_ptr<CFormulaTree>> gone = std::move(document_);
     document_.clear();
     indexOfKeyValid_ = false;
+    ++listVersion_;
+    pendingCursor_ = 0;
+    arranged_.clear();
+    allArranged_ = false;
     for (auto& tree : gone) {
         caret_.RemoveStopList(tree->GetKey());
         tree.reset();
@@ -168,8 +178,11 @@ void FormulaWindowState::ClearIncludeFormulas() {
 void FormulaWindowState::RelayoutFormulas(std::int32_t first, std::int32_t last,
                                           RelayoutReason reason) {
     CriticalSectionGuard guard(windowLock_);
+    // A formula still waiting is laid out and calculated when its turn
+    // comes (LayOutPending), whatever asks now.
     for (std::int32_t i = std::max(first, 0); i <= last && i < GetFormulaCount(); ++i)
-        document_[static_cast<std::size_t>(i)]->Relayout(reason);
+        if (CFormulaTree& tree = *document_[static_cast<std::size_t>(i)]; !tree.IsLayoutPending())
+            tree.Relayout(reason);
 }
 
 void FormulaWindowState::RelayoutFrom(std::int32_t first, RelayoutReason reason) {
@@ -180,6 +193,58 @@ void FormulaWindowState::RelayoutCurrentFormula() {
     const std::int32_t current = GetCurrentFormulaIndex();
     if (current >= 0)
         RelayoutFormulas(current, current, RelayoutReason::Layout);
+}
+
+void FormulaWindowState::MarkLayoutsPending(std::int32_t first) {
+    CriticalSectionGuard guard(windowLock_);
+    pendingCursor_ = std::clamp(first, 0, GetFormulaCount());
+    for (std::int32_t i = pendingCursor_; i < GetFormulaCount(); ++i)
+        document_[static_cast<std::size_t>(i)]->MarkLayoutPending();
+}
+
+std::int32_t FormulaWindowState::LayOutPending(std::int32_t limit) {
+    CriticalSectionGuard guard(windowLock_);
+    std::int32_t laid = 0;
+    while (laid < limit && pendingCursor_ < GetFormulaCount()) {
+        CFormulaTree& tree = *document_[static_cast<std::size_t>(pendingCursor_++)];
+        if (!tree.IsLayoutPending())
+            continue;
+        tree.Relayout(RelayoutReason::Calculate);
+        ++laid;
+    }
+    return laid;
+}
+
+CFormulaTree* FormulaWindowState::EnsureLaidOut(std::int32_t index) {
+    CFormulaTree* tree = GetFormula(index);
+    if (tree && tree->IsLayoutPending()) {
+        CriticalSectionGuard guard(windowLock_);
+        tree->Relayout(RelayoutReason::Calculate);
+    }
+    return tree;
+}
+
+void FormulaWindowState::FormulaArranged(const NodeTree& tree) {
+    ++arranges_;
+    // Include formulas are never arranged; the preview's key is no
+    // document formula's.
+    if (allArranged_ || tree.GetKey() == kPreviewKey)
+        return;
+    // A list longer than the document says no more than "all of them".
+    if (arranged_.size() >= document_.size() + 16) {
+        arranged_.clear();
+        allArranged_ = true;
+        return;
+    }
+    arranged_.push_back(tree.GetKey());
+}
+
+std::vector<std::int32_t> FormulaWindowState::TakeArranged(bool& all) {
+    all = allArranged_;
+    allArranged_ = false;
+    std::vector<std::int32_t> keys;
+    keys.swap(arranged_);
+    return keys;
 }
 
 void FormulaWindowState::SetSuggestionPopup(std::unique_ptr<SuggestionPopup> popup) {

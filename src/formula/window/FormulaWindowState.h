@@ -104,6 +104,28 @@ public:
     // The caret's formula, laid out without calculating.
     void RelayoutCurrentFormula();
 
+    // --- Formulas read and not yet laid out (a long document opening) ---
+
+    // The formulas from `first` on wait for their layout and calculation.
+    void MarkLayoutsPending(std::int32_t first);
+    // Up to `limit` waiting formulas laid out and calculated, in document
+    // order; how many were.
+    std::int32_t LayOutPending(std::int32_t limit);
+    bool HasPendingLayouts() const { return pendingCursor_ < GetFormulaCount(); }
+    // The formula at `index` laid out and calculated now if it waits: the
+    // caret or the view reaches it. Its tree; null outside the document.
+    CFormulaTree* EnsureLaidOut(std::int32_t index);
+
+    // Changes whenever a formula joins or leaves the document.
+    std::uint64_t GetListVersion() const { return listVersion_; }
+    // The keys of the document formulas arranged since the last call; all
+    // set when more were than the list can tell apart (every extent may
+    // have changed).
+    std::vector<std::int32_t> TakeArranged(bool& all);
+    // How many times a formula of the window was measured and placed: the
+    // work layouts cost.
+    std::int64_t GetArrangeCount() const { return arranges_; }
+
     // --- Companions ---
 
     // Each replaces the one held (at first, one that does nothing).
@@ -163,6 +185,7 @@ public:
     gfx::Argb GetHighlightTextColour() override { return highlightText_; }
     std::int32_t GetPreviewTargetKey() override;
     FormulaWindowsMessenger* GetApplication() override { return application_; }
+    void FormulaArranged(const NodeTree& tree) override;
 
     // The desktop's selection colours, from the screen.
     void SetHighlightColours(gfx::Argb background, gfx::Argb text);
@@ -212,6 +235,12 @@ private:
     // walk a long document.
     mutable std::unordered_map<std::int32_t, std::int32_t> indexOfKey_;
     mutable bool indexOfKeyValid_ = false;
+    std::uint64_t listVersion_ = 0;
+    // The first formula the loading of waiting layouts has not passed.
+    std::int32_t pendingCursor_ = 0;
+    std::vector<std::int32_t> arranged_;
+    bool allArranged_ = false;
+    std::int64_t arranges_ = 0;
     std::int32_t documentKeyCounter_ = 1;
     std::int32_t includeKeyCounter_ = kFirstIncludeKey - 1;
     std::unique_ptr<SuggestionPopup> suggestionPopup_ = std::make_unique<SuggestionPopup>();

@@ -29,7 +29,12 @@ constexpr std::u16string_view kDocumentExtension = u".tqx";
 
 }  // namespace
 
+WindowDocument::~WindowDocument() {
+    JoinWrite();
+}
+
 void WindowDocument::NewDocument() {
+    FinishWrite();
     Messages messages;
     {
         CriticalSectionGuard guard(window_.GetLock());
@@ -40,6 +45,7 @@ void WindowDocument::NewDocument() {
 }
 
 bool WindowDocument::OpenDocument(const std::u16string& path) {
+    FinishWrite();
     Messages messages;
     bool opened = false;
     {
@@ -52,17 +58,57 @@ bool WindowDocument::OpenDocument(const std::u16string& path) {
 }
 
 bool WindowDocument::SaveDocument(std::u16string& path) {
+    return Start(path, false) && FinishWrite();
+}
+
+bool WindowDocument::StartSave(std::u16string& path) {
+    return Start(path, true);
+}
+
+bool WindowDocument::Start(std::u16string& path, bool background) {
+    // A second save waits for the first: the two never race to the file.
+    FinishWrite();
     Messages messages;
-    bool saved = false;
+    bool started = false;
     {
         CriticalSectionGuard guard(window_.GetLock());
         WaitCursor wait;
-        saved = Save(path, messages);
+        started = Save(path, background, messages);
     }
     ShowAll(messages);
-    return saved;
+    return started;
 }
 
+void WindowDocument::JoinWrite() {
+    if (write_)
+        write_->thread.Join();
+}
+
+bool WindowDocument::FinishWrite() {
+    if (!write_)
+        return true;
+    write_->thread.Join();
+    const std::unique_ptr<Write> write = std::move(write_);
+    const bool saved = !write->error;
+    Messages messages;
+    {
+        CriticalSectionGuard guard(window_.GetLock());
+        if (saved) {
+            path_ = write->path;
+            stamp_ = StampOf(write->path);
+            // An edit made while the copy was written is not in the file.
+            if (window_.GetHistory().GetChangeCount() == write->changes)
+                window_.GetHistory().MarkSaved();
+        }
+        ShowDocument(Change::kSaved);
+    }
+    if (!saved)
+        messages.push_back(SaveFailure(write->path, write->error));
+    ShowAll(messages);
+    if (write->background)
+        Written(saved);
+    return saved;
+}
 bool WindowDocument::SaveToCurrentFile() {
     std::u16string path = path_;
     return SaveDocument(path);
@@ -87,6 +133,7 @@ std::optional<WindowDocument::FileStamp> WindowDocument::StampOf(const std::u16s
 }
 
 bool WindowDocument::OpenInitialDocument(const std::u16string& path) {
+    FinishWrite();
     std::u16string start = path;
     if (start.empty() && window_.GetSettings()->LoadLastDocument)
         start = Profile::Application()->GetString(u"Profile", u"LastFileName");
@@ -171,7 +218,9 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
     CaretSnapshot snapshot;
     snapshot.SetToFormulaStart(&first);
     first.RelayoutToSnapshot(snapshot, RelayoutReason::Calculate);
-    window_.RelayoutFrom(1, RelayoutReason::Calculate);
+    // The rest is laid out and calculated as the view reaches it and, from
+    // the top, while the person works (FormulaWindowState::LayOutPending).
+    window_.MarkLayoutsPending(1);
     path_ = path;
     stamp_ = stamp;
     window_.GetHistory().MarkSaved();
@@ -179,32 +228,48 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
     return true;
 }
 
-bool WindowDocument::Save(std::u16string& path, Messages& messages) {
+bool WindowDocument::Save(std::u16string& path, bool background, Messages& messages) {
     if (path.find(kDocumentExtension) == std::u16string::npos)
         path += kDocumentExtension;
     std::error_code error;
+    std::vector<std::uint8_t> bytes;
     try {
+        // The copy: the formulas as they stand, laid out or still waiting
+        // (a formula's saved form needs no layout).
         std::vector<const CFormulaTree*> formulas;
+        formulas.reserve(static_cast<std::size_t>(window_.GetFormulaCount()));
         for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
             formulas.push_back(window_.GetFormula(i));
-        error =
-            WriteFileAtomically(std::filesystem::path(path), WriteDocument(formulas), writeFault_);
+        bytes = WriteDocument(formulas);
     } catch (const std::bad_alloc&) {
         // Nothing was written: the old file stands.
         error = std::make_error_code(std::errc::not_enough_memory);
     } catch (const std::exception&) {
         error = std::make_error_code(std::errc::io_error);
     }
-    const bool saved = !error;
-    if (saved) {
-        path_ = path;
-        stamp_ = StampOf(path);
-        window_.GetHistory().MarkSaved();
-    }
-    ShowDocument(Change::kSaved);
-    if (!saved)
+    if (error) {
+        ShowDocument(Change::kSaved);
         messages.push_back(SaveFailure(path, error));
-    return saved;
+        return false;
+    }
+    auto write = std::make_unique<Write>();
+    write->path = path;
+    write->changes = window_.GetHistory().GetChangeCount();
+    write->background = background;
+    Write& target = *write;
+    write_ = std::move(write);
+    target.thread = Thread([this, &target, bytes = std::move(bytes), fault = writeFault_] {
+        try {
+            target.error = WriteFileAtomically(std::filesystem::path(target.path), bytes, fault);
+        } catch (const std::bad_alloc&) {
+            target.error = std::make_error_code(std::errc::not_enough_memory);
+        } catch (const std::exception&) {
+            target.error = std::make_error_code(std::errc::io_error);
+        }
+        if (target.background)
+            WriteEnded();
+    });
+    return true;
 }
 
 void WindowDocument::LoadIncludes(const std::u16string& documentPath, Messages& messages) {

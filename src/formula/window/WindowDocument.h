@@ -19,6 +19,7 @@
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/WindowCompanions.h"
 #include "platform/AtomicFile.h"
+#include "platform/Thread.h"
 
 namespace tq {
 
@@ -42,7 +43,8 @@ public:
 
     // The window must outlive the document.
     explicit WindowDocument(FormulaWindowState& window) : window_(window) {}
-    virtual ~WindowDocument() = default;
+    // A write under way ends first.
+    virtual ~WindowDocument();
     WindowDocument(const WindowDocument&) = delete;
     WindowDocument& operator=(const WindowDocument&) = delete;
 
@@ -58,8 +60,22 @@ public:
     // case-sensitive search). The file is replaced as one step: a failure
     // leaves it as it was (message 226 with the system's reason) and the
     // document modified.
+    // Waits for the write to end.
     bool SaveDocument(std::u16string& path);
     bool SaveToCurrentFile();
+    // The same save with the window held only while the document is copied:
+    // the copy is written on a thread of its own, and FinishWrite ends the
+    // save on the window's thread (the screen's WriteEnded brings it
+    // there). False when nothing is being written (the copy failed, its
+    // message shown). A save or a new or opened document waits for the
+    // write under way first.
+    bool StartSave(std::u16string& path);
+    // Waits for the write under way, then: on success the path and the
+    // file's stamp are the document's, and the document counts as saved when
+    // it has not changed since it was copied; on failure message 226 as a
+    // save shows it. True when no write was under way or it succeeded.
+    bool FinishWrite();
+    bool IsWriting() const { return write_ != nullptr; }
     // Before a save over the document's own file: whether the file changed
     // on disk since the document last read or wrote it (another program,
     // another instance); then the user is asked whether to save over it.
@@ -96,6 +112,15 @@ protected:
     // (in place): the window on the screen places its formulas, updates its
     // scroll bars, scrolls to the caret and redraws. Under the window lock.
     virtual void ShowDocument(Change) {}
+    // On the writing thread, as a StartSave's write has ended: FinishWrite is
+    // to run on the window's thread soon. The caller of a waiting save runs
+    // it itself.
+    virtual void WriteEnded() {}
+    // After FinishWrite of a StartSave's write, on the window's thread.
+    virtual void Written(bool /*saved*/) {}
+    // Waits for the writing thread without finishing the save (a screen's
+    // document going away).
+    void JoinWrite();
 
 private:
     using Messages = std::vector<WindowMessageBox>;
@@ -104,7 +129,9 @@ private:
     // message boxes.
     void MakeNew(Messages& messages);
     bool Open(const std::u16string& path, Messages& messages);
-    bool Save(std::u16string& path, Messages& messages);
+    // The copy taken and its write started; false (its message gathered)
+    // when the copy failed.
+    bool Save(std::u16string& path, bool background, Messages& messages);
     void LoadIncludes(const std::u16string& documentPath, Messages& messages);
     bool LoadInclude(const std::u16string& path, DocumentReadFailure* failure = nullptr);
     // Why a file did not read, as a message says it after ": "; empty when
@@ -141,6 +168,18 @@ private:
     std::set<std::u16string> reportedShipped_;
     AtomicWriteFault writeFault_;
     StringTableRef strings_;
+    // A save being written: the copy's path, the history's change count
+    // when it was taken, whether it started on its own (StartSave), the
+    // outcome the thread leaves.
+    struct Write {
+        std::u16string path;
+        std::uint64_t changes = 0;
+        bool background = false;
+        std::error_code error;
+        Thread thread;
+    };
+    std::unique_ptr<Write> write_;
+    bool Start(std::u16string& path, bool background);
 };
 
 }  // namespace tq

@@ -216,6 +216,17 @@ void CFormulaWnd::HandleMessage(const WindowMessage& message) {
 }
 
 void CFormulaWnd::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == loading_.timerId()) {
+        // A few at a time, so that keys and results wait at most for these.
+        constexpr std::int32_t kLayoutsPerTurn = 16;
+        if (placement_.LayOutPending(kLayoutsPerTurn) > 0) {
+            SyncScrollBars();
+            update();
+        }
+        if (!state_.HasPendingLayouts())
+            loading_.stop();
+        return;
+    }
     if (event->timerId() != blink_.timerId()) {
         QWidget::timerEvent(event);
         return;
@@ -280,6 +291,8 @@ void CFormulaWnd::InsertSymbolName(const std::u16string& name) {
 void CFormulaWnd::ShowDocument() {
     SyncScrollBars(true);
     update();
+    if (state_.HasPendingLayouts())
+        loading_.start(0, this);
 }
 
 void CFormulaWnd::SyncScrollBars(bool resized) {

@@ -174,6 +174,8 @@ private:
     QScrollBar vertical_{Qt::Vertical};
     QScrollBar horizontal_{Qt::Horizontal};
     QBasicTimer blink_;
+    // Runs while formulas of an opened document wait for their layout.
+    QBasicTimer loading_;
     bool caretShown_ = true;
     std::function<void()> stateListener_;
     std::function<void()> unitsValuedListener_;

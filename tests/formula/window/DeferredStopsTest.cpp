@@ -134,11 +134,15 @@ TEST_F(DeferredStopsTest, StopsBuiltLateMoveWithTheirFormula) {
     StartWithTwo();
     Run(WindowCommand::InsertDivision);
     Type(u"x");
+    // A client area low enough to scroll the formulas by 30.
+    placement_.Resize(400, 20);
+    placement_.UpdateScrollBars();
+    ASSERT_TRUE(placement_.ScrollVertically(ScrollAction::Track, 30));
     PlaceCaret(1, CARET_IN_TEXT, 0);
     Formula(0).Relayout(RelayoutReason::Layout);
     const CaretStopList& stops = caret_.GetStopList(Formula(0).GetKey());
     const std::vector<StopRecord> before = Records(stops);
-    placement_.PlaceFormulasAtScroll(-30);
+    ASSERT_TRUE(placement_.ScrollVertically(ScrollAction::Track, 0));
     std::vector<StopRecord> shifted = before;
     for (StopRecord& record : shifted) {
         std::get<4>(record) += 30;

@@ -214,14 +214,14 @@ TEST_F(FormulaPlacementTest, APageAwayIsLaidOutWhereItWillStand) {
 }
 
 TEST_F(FormulaPlacementTest, ResizingPlacesEveryFormulaAgain) {
-    Letters(30);
+    Letters(40);
     placement_.Resize(300, 100);
     placement_.ScrollVertically(ScrollAction::Track, 400);
     const std::int32_t v = placement_.Vertical().position;
     // Far below the band, formulas keep old places until a full placement.
-    EXPECT_NE(Formula(29).originY, TopAt(29, v));
+    EXPECT_NE(Formula(39).originY, TopAt(39, v));
     placement_.Resize(300, 1000);
-    for (std::int32_t i = 0; i < 30; ++i)
+    for (std::int32_t i = 0; i < 40; ++i)
         EXPECT_EQ(Formula(i).originY, TopAt(i, placement_.Vertical().position)) << i;
     EXPECT_EQ(placement_.Vertical().page, 1000);
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTest>
+
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -17,10 +20,12 @@
 #include "engine/CCalcEngine.h"
 #include "formula/FormulaFakes.h"
 #include "formula/nodes/caret/CaretStop.h"
+#include "formula/window/CFormulaWnd.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
 #include "formula/window/WindowDocument.h"
+#include "formula/window/WindowFixture.h"
 #include "formula/window/WindowInput.h"
 #include "formula/window/WindowNotices.h"
 #include "platform/RecordingMessageTarget.h"
@@ -162,6 +167,104 @@ TEST(LongDocumentWorkTest, AKeystrokeOrAResultCostsNoMoreInALongDocument) {
         EXPECT_LE(large[i].moves, small[i].moves + 10)
             << steps[i] << ": " << small[i] << " with 100 formulas, " << large[i] << " with 2000";
     }
+}
+
+// A generated document opened in the window on the screen, as the program
+// opens one: the formulas off the first screen wait for their layout, which
+// the window's event loop gives them a few at a time.
+class OpenedOnScreen {
+public:
+    explicit OpenedOnScreen(std::int32_t formulas) {
+        window.resize(400, 300);
+        window.show();
+        window.setFocus();
+        const std::string path =
+            std::string(TQ_LONG_DOCUMENTS) + "/long-" + std::to_string(formulas) + ".tqx";
+        opened = document.OpenDocument(Utf8ToUtf16(path));
+    }
+    FormulaWindowState& State() { return window.GetState(); }
+    // One turn of the event loop (a few layouts, the notices posted), then
+    // what the engine was given evaluated, as its worker would.
+    void Turn() {
+        QCoreApplication::processEvents();
+        auto& engine = dynamic_cast<CCalcEngine&>(State().GetEngine());
+        while (engine.EvaluateFrontOfQueue()) {
+        }
+    }
+    Work Count(const std::function<void()>& step) {
+        const Work before{State().GetArrangeCount(), window.GetPlacement().GetMoveCount()};
+        step();
+        return {State().GetArrangeCount() - before.measures,
+                window.GetPlacement().GetMoveCount() - before.moves};
+    }
+    std::u16string FirstText() { return test::FormulaTexts(State()).front(); }
+
+    test::FormulaServices services;
+    CFormulaWnd window{nullptr, CalcServiceRef::Worker::kNone};
+
+private:
+    class Screen final : public WindowDocument {
+    public:
+        explicit Screen(CFormulaWnd& window) : WindowDocument(window.GetState()), window_(window) {}
+
+    protected:
+        void ShowDocument(Change) override { window_.ShowDocument(); }
+
+    private:
+        CFormulaWnd& window_;
+    };
+
+public:
+    Screen document{window};
+    bool opened = false;
+};
+
+// What a key typed while a long document is still being laid out costs,
+// whether it is on the screen before the loading ends, and the loading's
+// end.
+struct TypedWhileLoading {
+    Work key;
+    bool loadingWhenShown = false;
+    bool shown = false;
+    bool keptAfterLoading = false;
+};
+
+TypedWhileLoading TypeWhileLoading(std::int32_t formulas) {
+    OpenedOnScreen screen(formulas);
+    EXPECT_TRUE(screen.opened);
+    for (int turn = 0; turn < 3; ++turn)
+        screen.Turn();
+    TypedWhileLoading typed;
+    const std::u16string before = screen.FirstText();
+    typed.key = screen.Count([&] {
+        QTest::keyClick(&screen.window, Qt::Key_7);
+        screen.window.repaint();
+    });
+    typed.loadingWhenShown = screen.State().HasPendingLayouts();
+    // The digit before the first formula's definition: "7(fq(x):=...)".
+    typed.shown = !before.starts_with(u"7") && screen.FirstText().starts_with(u"7");
+    for (int turn = 0; screen.State().HasPendingLayouts() && turn < 100000; ++turn)
+        screen.Turn();
+    EXPECT_FALSE(screen.State().HasPendingLayouts());
+    typed.keptAfterLoading = screen.FirstText().starts_with(u"7");
+    return typed;
+}
+
+// The first screen opens at once; a key typed while the rest is laid out is
+// shown before that ends, and costs what the screen costs, not the document.
+TEST(LongDocumentWorkTest, AKeyTypedWhileALongDocumentLoadsIsShownAtOnce) {
+    const TypedWhileLoading small = TypeWhileLoading(100);
+    const TypedWhileLoading large = TypeWhileLoading(2000);
+    for (const TypedWhileLoading* typed : {&small, &large}) {
+        EXPECT_TRUE(typed->shown);
+        EXPECT_TRUE(typed->keptAfterLoading);
+    }
+    EXPECT_TRUE(large.loadingWhenShown) << "the loading had ended before the key";
+    EXPECT_LE(large.key.measures, small.key.measures + 10)
+        << "formulas laid out for a key: " << small.key << " with 100 formulas, " << large.key
+        << " with 2000";
+    EXPECT_LE(large.key.moves, small.key.moves + 10)
+        << small.key << " with 100 formulas, " << large.key << " with 2000";
 }
 
 }  // namespace

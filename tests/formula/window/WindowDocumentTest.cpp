@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -236,6 +238,89 @@ TEST_F(WindowDocumentTest, AFailedSaveLeavesTheFileAsItWasAndTheDocumentModified
                   std::vector<WindowMessageBox>{Because(226, u"Input/output error", file)});
         document_.SetWriteFault({});
     }
+}
+
+// A save's copy is taken at once and written on another thread: the window
+// is free meanwhile, an edit made then stays unsaved, a second save waits for
+// the first, and a failed write says what a failed save says.
+TEST_F(WindowDocumentTest, ASaveIsWrittenWhileThePersonWorks) {
+    const fs::path file = SavedFile("written.tqx", {u"a", u"b"});
+    OpenAndChange(file);
+    const auto copyNow = [&] {
+        std::vector<const CFormulaTree*> formulas;
+        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
+            formulas.push_back(&Formula(i));
+        return WriteDocument(formulas);
+    };
+    std::u16string path = Wide(file);
+
+    // Held at its first step until released.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    document_.SetWriteFault([released](AtomicWriteStep step) {
+        if (step == AtomicWriteStep::CreateTemporary)
+            released.wait();
+        return false;
+    });
+    const Bytes copied = copyNow();
+    ASSERT_TRUE(document_.StartSave(path));
+    EXPECT_TRUE(document_.IsWriting());
+    Change();
+    release.set_value();
+    EXPECT_TRUE(document_.FinishWrite());
+    EXPECT_FALSE(document_.IsWriting());
+    EXPECT_EQ(FileBytes(file), copied) << "the copy taken when the save started";
+    EXPECT_TRUE(document_.IsModified()) << "the edit made while it was written";
+    EXPECT_TRUE(TakeShown().empty());
+
+    // Two saves: the second's write begins after the first's has ended.
+    std::mutex lock;
+    std::vector<std::pair<int, AtomicWriteStep>> steps;
+    std::promise<void> releaseFirst;
+    std::shared_future<void> firstReleased = releaseFirst.get_future().share();
+    int writing = 1;
+    document_.SetWriteFault([&, firstReleased, writing](AtomicWriteStep step) {
+        if (writing == 1 && step == AtomicWriteStep::CreateTemporary)
+            firstReleased.wait();
+        const std::lock_guard<std::mutex> guard(lock);
+        steps.emplace_back(writing, step);
+        return false;
+    });
+    ASSERT_TRUE(document_.StartSave(path));
+    Change();
+    const Bytes second = copyNow();
+    writing = 2;
+    document_.SetWriteFault([&, writing](AtomicWriteStep step) {
+        const std::lock_guard<std::mutex> guard(lock);
+        steps.emplace_back(writing, step);
+        return false;
+    });
+    std::thread releaser([&] { releaseFirst.set_value(); });
+    ASSERT_TRUE(document_.StartSave(path));
+    releaser.join();
+    EXPECT_TRUE(document_.FinishWrite());
+    EXPECT_EQ(FileBytes(file), second);
+    EXPECT_FALSE(document_.IsModified());
+    ASSERT_FALSE(steps.empty());
+    const auto firstOfSecond =
+        std::find_if(steps.begin(), steps.end(), [](const auto& s) { return s.first == 2; });
+    EXPECT_TRUE(
+        std::all_of(steps.begin(), firstOfSecond, [](const auto& s) { return s.first == 1; }) &&
+        std::all_of(firstOfSecond, steps.end(), [](const auto& s) { return s.first == 2; }))
+        << "the writes overlapped";
+
+    // A write that fails: the file as it was, the document modified, the
+    // save's message once the write has ended.
+    Change();
+    const Bytes before = FileBytes(file);
+    document_.SetWriteFault([](AtomicWriteStep step) { return step == AtomicWriteStep::Write; });
+    ASSERT_TRUE(document_.StartSave(path));
+    EXPECT_FALSE(document_.FinishWrite());
+    EXPECT_EQ(FileBytes(file), before);
+    EXPECT_TRUE(document_.IsModified());
+    EXPECT_EQ(TakeShown(),
+              std::vector<WindowMessageBox>{Because(226, u"Input/output error", file)});
+    document_.SetWriteFault({});
 }
 
 TEST_F(WindowDocumentTest, AFileThatDoesNotReadChangesNothingOfTheDocument) {

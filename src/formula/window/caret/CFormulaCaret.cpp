@@ -69,7 +69,7 @@ std::int32_t CFormulaCaret::CaretFormulaIndex() const {
 }
 
 CaretStop* CFormulaCaret::FirstStopOf(std::int32_t formulaIndex) {
-    const CFormulaTree* tree = window_.GetFormula(formulaIndex);
+    const CFormulaTree* tree = window_.EnsureLaidOut(formulaIndex);
     const CaretStopList* stops = tree ? FindStopList(tree->GetKey()) : nullptr;
     return stops ? stops->GetAt(0) : nullptr;
 }
@@ -334,7 +334,7 @@ std::int32_t CFormulaCaret::MovePrev() {
     ClearSelection();
     const std::int32_t f = CaretFormulaIndex();
     if (!stop->GetPrev() && f > 0) {
-        const CFormulaTree* above = window_.GetFormula(f - 1);
+        const CFormulaTree* above = window_.EnsureLaidOut(f - 1);
         if (CaretStop* end = Stop(Last(FirstRow(above->GetRoot())), CARET_AFTER))
             SetCurrentStop(end);
     } else if (stop->GetPrev()) {
@@ -504,7 +504,7 @@ std::int32_t CFormulaCaret::MoveLastFormula() {
     if (!GetCurrentStop())
         return 0;
     ClearSelection();
-    const CFormulaTree* last = window_.GetFormula(window_.GetFormulaCount() - 1);
+    const CFormulaTree* last = window_.EnsureLaidOut(window_.GetFormulaCount() - 1);
     const CaretStopList* stops = last ? FindStopList(last->GetKey()) : nullptr;
     CaretStop* rightmost = nullptr;
     for (std::int32_t i = 0; stops && i < stops->GetCount(); ++i)
@@ -588,7 +588,7 @@ std::int32_t CFormulaCaret::GrowSelection(bool forward) {
                 n = n == 0 ? -2 : n == 2 ? 0 : n - 1;
             else
                 n = n == 0 ? 2 : n == -2 ? 0 : n + 1;
-            target = FirstRow(window_.GetFormula(neighbour)->GetRoot());
+            target = FirstRow(window_.EnsureLaidOut(neighbour)->GetRoot());
         }
         to = Stop(First(target), CARET_BEFORE);
         // A row whose first element has no stop: outward through the
@@ -706,7 +706,7 @@ std::int32_t CFormulaCaret::SelectToRowEnd() {
 }
 
 std::int32_t CFormulaCaret::SelectFormula(std::int32_t index) {
-    const CFormulaTree* formula = window_.GetFormula(index);
+    const CFormulaTree* formula = window_.EnsureLaidOut(index);
     if (!GetCurrentStop() || !formula)
         return 0;
     ClearSelection();
@@ -726,7 +726,7 @@ std::int32_t CFormulaCaret::SelectAll() {
     if (CaretStop* first = FirstStopOf(count - 1))
         SetCurrentStop(first);
     selectedFormulas_ = -count;
-    const CFormulaTree* last = window_.GetFormula(count - 1);
+    const CFormulaTree* last = window_.EnsureLaidOut(count - 1);
     const NodeRow* row = last ? FirstRow(last->GetRoot()) : nullptr;
     SetSelectedCount(row ? row->GetCount() : 0);
     return Finish();

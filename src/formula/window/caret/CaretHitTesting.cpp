@@ -218,7 +218,7 @@ CaretStop* CFormulaCaret::FindStopVertically(gfx::Point point, bool above) const
     const std::int32_t neighbour = above ? f - 1 : f + 1;
     const CaretStopList* lists[2] = {FindStopList(caretFormulaKey_), nullptr};
     if (f >= 0 && neighbour >= 0 && neighbour < window_.GetFormulaCount())
-        lists[1] = FindStopList(window_.GetFormula(neighbour)->GetKey());
+        lists[1] = FindStopList(window_.EnsureLaidOut(neighbour)->GetKey());
     CaretStop* nearest = nullptr;
     std::int32_t best = std::numeric_limits<std::int32_t>::max();
     for (const CaretStopList* stops : lists)

@@ -103,6 +103,7 @@ void CCommandHistory::SetModifiedListener(std::function<void(bool)> listener) {
 }
 
 void CCommandHistory::NotifyModified() {
+    ++changes_;
     if (!modifiedListener_ || IsModified() == toldModified_)
         return;
     toldModified_ = IsModified();

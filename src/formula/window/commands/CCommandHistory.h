@@ -72,6 +72,10 @@ public:
     void MarkUnsaved();
     // Set exactly when the history stands elsewhere than at the last mark.
     bool IsModified() const { return Position() != savedAt_; }
+    // Grows with every change of the document or of its mark (a command
+    // run, undone, redone or rolled back, a mark set): equal counts name the
+    // same document, even within one open group.
+    std::uint64_t GetChangeCount() const { return changes_; }
     // Called with IsModified whenever that changes (a title's mark); under
     // the window lock, so it must not wait for anything.
     void SetModifiedListener(std::function<void(bool)> listener);
@@ -128,6 +132,7 @@ private:
     std::uint64_t nextId_ = 1;
     std::uint64_t base_ = 0;
     std::uint64_t savedAt_ = 0;
+    std::uint64_t changes_ = 0;
     std::function<void(bool)> modifiedListener_;
     bool toldModified_ = false;
 };
