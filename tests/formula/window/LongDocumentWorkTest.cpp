@@ -20,7 +20,7 @@
 #include "engine/CCalcEngine.h"
 #include "formula/FormulaFakes.h"
 #include "formula/nodes/caret/CaretStop.h"
-#include "formula/window/CFormulaWnd.h"
+#include "formula/window_ui/CFormulaWnd.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/MouseCaret.h"
