@@ -130,8 +130,12 @@ std::unique_ptr<CFormulaTree> CUnitChoiceDialog::BuildUnitTree(std::int32_t inde
     const std::vector<UnitChoiceModel::Row>& rows = model_->GetRows();
     if (index < 0 || static_cast<std::size_t>(index) >= rows.size())
         return nullptr;
-    return BuildMeasureTree(window_, rows[static_cast<std::size_t>(index)].measure, 1, 1,
-                            std::nullopt, UnitRowFace(units_ ? units_->font() : font(), 1));
+    std::unique_ptr<CFormulaTree> tree =
+        BuildMeasureTree(window_, rows[static_cast<std::size_t>(index)].measure, 1, 1, std::nullopt,
+                         UnitRowFace(units_ ? units_->font() : font(), 1));
+    if (tree)
+        ArrangeUnitRow(*tree, units_ ? units_->Metrics() : nullptr);
+    return tree;
 }
 
 void CUnitChoiceDialog::accept() {

@@ -80,8 +80,10 @@ CUnitsComboBox::Item* CUnitsComboBox::ItemAt(std::int32_t index) {
     if (!item.built) {
         item.built = true;
         item.tree = owner_ ? owner_->BuildUnitTree(ctrlId_, index) : nullptr;
-        if (item.tree)
+        if (item.tree) {
+            ArrangeUnitRow(*item.tree, metrics_);
             item.extent = item.tree->GetRect();
+        }
     }
     return &item;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "formula/tree/CFormulaTree.h"
+#include "platform/CriticalSection.h"
 #include "platform/gfx/QtBackend.h"
 #include "units/UnitTreeCache.h"
 
@@ -174,6 +175,14 @@ void PaintUnitRowAt(QPainter& painter, const QRect& rect, CFormulaTree* tree, bo
                 qsizetype{image.width} * 4, QImage::Format_ARGB32);
     view.setDevicePixelRatio(ratio);
     painter.drawImage(rect.topLeft(), view);
+}
+
+void ArrangeUnitRow(CFormulaTree& tree, const gfx::QtTextMetrics* metrics) {
+    std::optional<gfx::QtTextMetrics> own;
+    if (!metrics)
+        own.emplace();
+    OptionalCriticalSectionGuard guard(tree.GetLock());
+    tree.Arrange(metrics ? *metrics : *own);
 }
 
 }  // namespace tq

@@ -68,4 +68,9 @@ UnitRowLook PaletteRowLook(const QPalette& palette);
 void PaintUnitRowAt(QPainter& painter, const QRect& rect, CFormulaTree* tree, bool selected,
                     bool checked, const UnitRowLook& look, const gfx::QtTextMetrics* metrics);
 
+// Lays a row's tree out with the metrics its row is painted with (null: the
+// drawing layer's own), whatever its window measures with: the row's extent,
+// which sizes the row, is then the painted tree's, not a shorter one.
+void ArrangeUnitRow(CFormulaTree& tree, const gfx::QtTextMetrics* metrics);
+
 }  // namespace tq

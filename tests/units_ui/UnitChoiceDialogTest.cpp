@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QStyle>
 #include <QTest>
 #include <cstdlib>
 #include <functional>
 
+#include "resources/CStringTable.h"
 #include "support/WidgetInset.h"
 #include "units_ui/CUnitChoiceDialog.h"
 #include "units_ui/UnitsFixture.h"
@@ -221,6 +224,58 @@ TEST_F(UnitChoiceDialogTest, RowsAreDrawnInTheListsFontNotTheFormulaFont) {
     for (const auto& [level, node] : TreeFonts(tree))
         EXPECT_EQ(QString::fromStdU16String(node.face).toStdString(),
                   QString::fromStdU16String(formulaFace).toStdString());
+}
+
+// The painted row's ink, from after the check mark's column to its last
+// column that differs from the list's window colour; empty when blank.
+std::pair<int, int> InkColumns(CUnitsListBox& list, int row) {
+    const QRect rect = list.visualRect(list.model()->index(row, 0));
+    const QImage picture = list.viewport()->grab().toImage().scaled(
+        list.viewport()->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QRgb window = list.palette().color(QPalette::Base).rgb();
+    const int from =
+        rect.left() + list.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &list);
+    int first = -1;
+    int last = -1;
+    for (int x = from; x < picture.width(); ++x)
+        for (int y = rect.top(); y <= rect.bottom() && y < picture.height(); ++y)
+            if ((picture.pixel(x, y) & 0xFFFFFF) != (window & 0xFFFFFF)) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// Whatever the formula window measures its own formulas with, each row shows
+// its whole text: the ink spans what the list's font gives the text.
+TEST_F(UnitChoiceDialogTest, EachRowShowsItsWholeTextInTheListsFont) {
+    CFormulaTree& tree = Shown(u"5 * km");
+    SetUnit(tree, u"C", Measure({{u"km", 1}}));
+    std::u16string noUnit;
+    {
+        StringTableRef strings;
+        noUnit = strings->GetString(CUnitChoiceDialog::kNoUnitString);
+    }
+    driven_->drive = [&](CUnitChoiceDialog& d) {
+        Select(d.Categories(), QStringLiteral("Default"));
+        ASSERT_EQ(Rows(d), "- km* - m");
+        d.Units().doItemsLayout();
+        const QFontMetrics font(d.Units().font());
+        const QString texts[] = {QString::fromStdU16String(noUnit), QStringLiteral("km"),
+                                 QString::fromStdU16String(noUnit), QStringLiteral("m")};
+        for (int row = 0; row < 4; ++row) {
+            const auto [first, last] = InkColumns(d.Units(), row);
+            ASSERT_GE(first, 0) << "row " << row << " is blank";
+            // Side bearings aside, the ink is as wide as the text.
+            EXPECT_GE(last - first + 1, font.horizontalAdvance(texts[row]) - 3)
+                << "row " << row << " shows part of \"" << texts[row].toStdString() << '"';
+        }
+        if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+            d.grab().save(QString::fromUtf8(folder) + "/unit-choice-rows.png");
+        QTest::mouseClick(&d.CancelButton(), Qt::LeftButton);
+    };
+    ChangeUnit(tree);
 }
 
 TEST_F(UnitChoiceDialogTest, TheCurrentUnitIsCheckedInWhateverOrderItsUnitsAreStored) {
