@@ -16,7 +16,7 @@ CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTARQUIL_SANITIZE=$(SAN
 # formula and document targets) near five minutes.
 FUZZ_SECONDS ?= 20
 
-.PHONY: deps configure build test install tsan bench fuzz run format clean guide-pictures
+.PHONY: deps configure build test install tsan bench fuzz run format format-check clean guide-pictures
 
 deps:
 	@./scripts/install-deps.sh
@@ -69,8 +69,14 @@ fuzz: deps
 run: build
 	$(BUILD_DIR)/bin/tarquil
 
+SOURCES = find src tests bench fuzz tools -name '*.h' -o -name '*.cpp'
+
 format:
-	find src tests bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	$(SOURCES) | xargs clang-format -i
+
+# Fails on any file whose layout clang-format would change.
+format-check: deps
+	$(SOURCES) | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD_DIR) build-bench build-tsan build-fuzz

@@ -16,9 +16,9 @@
 
 #include "BenchCaret.h"
 #include "catalogue/CNodeSymbols.h"
+#include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/FormulaHost.h"
 #include "formula/tree/CFormulaTree.h"
 #include "platform/CriticalSection.h"
 #include "platform/gfx/QtBackend.h"

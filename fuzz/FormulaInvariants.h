@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/ParserString.h"
-#include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/caret/CaretStop.h"
+#include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/tree/CFormulaTree.h"
 
 namespace tq::fuzz {

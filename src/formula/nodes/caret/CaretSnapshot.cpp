@@ -1,9 +1,9 @@
 #include "formula/nodes/caret/CaretSnapshot.h"
 
 #include "formula/nodes/CFormulaNode.h"
-#include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/caret/CaretStop.h"
 
 namespace tq {
 

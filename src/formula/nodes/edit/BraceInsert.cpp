@@ -1,11 +1,11 @@
 // Inserting a bracket at the caret.
 
-#include "formula/nodes/kinds/CBraceFormulaNodes.h"
+#include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/InsertSteps.h"
-#include "formula/nodes/NodeTree.h"
+#include "formula/nodes/kinds/CBraceFormulaNodes.h"
 
 namespace tq {
 
@@ -128,8 +128,8 @@ std::unique_ptr<CFormulaNode> InsertCloseBrace(FormulaCaret* caret, CFormulaNode
     // At the size of the row it joins: closing an outer bracket from a
     // smaller script, it would shrink what it takes in by the difference
     // once a layout gives it the row's size.
-    std::unique_ptr<CFormulaNode> made = place->tree->CreateNode(
-        scope->clone.get(), NODE_TYPE_CLOSE_BRACE, anchor->GetSizeLevel());
+    std::unique_ptr<CFormulaNode> made =
+        place->tree->CreateNode(scope->clone.get(), NODE_TYPE_CLOSE_BRACE, anchor->GetSizeLevel());
     if (!made)
         return nullptr;
     CFormulaNode* bracket = made.get();
