@@ -680,9 +680,9 @@ TEST_F(FrameCommandsTest, TheMenuBarOffersEveryCommandOfTheBarsAndKeysEachByItsK
         {FrameCommand::HelpContents, "F1"},
     };
     for (const auto& [command, key] : shownKeys) {
-        const auto item = std::find_if(items.begin(), items.end(), [&](const Item& i) {
-            return CommandOf(*i.action) == static_cast<std::int32_t>(command);
-        });
+        const auto id = static_cast<std::int32_t>(command);
+        const auto item = std::find_if(items.begin(), items.end(),
+                                       [&](const Item& i) { return CommandOf(*i.action) == id; });
         ASSERT_NE(item, items.end()) << static_cast<int>(command);
         EXPECT_TRUE(item->action->text().endsWith(QLatin1Char('\t') + key))
             << item->action->text().toStdString();

@@ -90,8 +90,11 @@ protected:
 
     CSettings& Settings() { return *State().GetSettings(); }
     CSingleFormulaWnd& Single() { return app_->GetSingleFormulaFrame()->GetFormulaWindow(); }
+    // A save's write is waited for: the file is then whole.
     bool Run(FrameCommand command) {
-        return Window().RunCommand(static_cast<std::int32_t>(command));
+        const bool ran = Window().RunCommand(static_cast<std::int32_t>(command));
+        Window().FinishSave();
+        return ran;
     }
 
     static void BigOperator(FormulaWindowState& state, FormulaNodeType type,

@@ -51,13 +51,6 @@ constexpr int kLimitMs = 60000;
 // by the key map), names the engine knows and does not, and the equals sign.
 const char* const kTyped[] = {"1", "27", "+", "-", "*", "/", "^", "x", "pi", "(", ")", "=", "3.5"};
 
-// Keys pressed in an open result menu: mnemonics of its options and of
-// their submenus (notation, hexadecimal, decimal, precision, type, ...),
-// and the keys that walk and leave it.
-const Qt::Key kMenuKeys[] = {Qt::Key_N,    Qt::Key_H,      Qt::Key_D,     Qt::Key_B,
-                             Qt::Key_P,    Qt::Key_T,      Qt::Key_A,     Qt::Key_R,
-                             Qt::Key_Down, Qt::Key_Return, Qt::Key_Right, Qt::Key_Escape};
-
 // Answers the precision prompt at once, in turn with a choice or a cancel.
 class CyclingPrecision final : public PrecisionDialog {
 public:
