@@ -61,6 +61,7 @@ public:
 
     // --- The GUI thread's side (see CalcService).
     void Submit(const ParserExpression& expression) override;
+    void SetFilingDocument(bool filing) override { filingDocument_.store(filing); }
     void AnnounceFormulas(const std::vector<std::int32_t>& formulaKeys) override;
     void RemoveExpression(const ExpressionKey& key) override;
     void CancelAll() override;
@@ -168,6 +169,14 @@ public:
 
     // --- The current-expression slot.
     const ExpressionKey& GetCurrentKey() const { return currentKey_; }
+    // Whether a submission asked the debounce to start over since the
+    // worker last looked (a test reads it on an engine without a worker).
+    bool TakeDelayRestart() {
+        const bool asked =
+            restartDelay_.Wait(std::chrono::milliseconds(0)) == WaitResult::Signalled;
+        restartDelay_.Reset();
+        return asked;
+    }
     // A copy, under the table lock.
     ParserExpression GetCurrentExpression();
     // The slot itself, for the evaluation's thread, which alone replaces it.
@@ -266,6 +275,12 @@ private:
     ManualResetEvent queueNotEmpty_{false};
     ManualResetEvent runPermission_{true};
     ManualResetEvent restartDelay_{true};
+    // Set by the GUI thread around a document's filing: no restart then.
+    std::atomic<bool> filingDocument_{false};
+    void RestartDelay() {
+        if (!filingDocument_.load())
+            restartDelay_.Set();
+    }
     std::atomic<std::int32_t> breakFlag_{0};
     std::atomic<std::int32_t> cancelAll_{0};
     std::atomic<std::int32_t> stop_{0};

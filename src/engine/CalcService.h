@@ -40,6 +40,11 @@ public:
     // and posts WM_FORMULA_RESULT (0). A running evaluation of the same key,
     // or of a definition the expression uses, is broken first.
     virtual void Submit(const ParserExpression& expression) = 0;
+    // While true, submissions and definitions are a document being filed,
+    // not typing: they do not start the wait for typing to settle over, so
+    // the results already asked for are not held back until the last
+    // formula is filed. The engine's fakes need not care.
+    virtual void SetFilingDocument(bool filing) { static_cast<void>(filing); }
     // Only expressions of announced formulas are evaluated.
     virtual void AnnounceFormulas(const std::vector<std::int32_t>& formulaKeys) = 0;
     // Withdraws the result filed under the key, breaking its evaluation when
@@ -116,6 +121,20 @@ public:
     std::unique_ptr<UnitFormSource<Number>> MakeUnitFormSource() {
         return MakeUnitFormSourceOf(std::type_identity<Number>{});
     }
+
+    // SetFilingDocument(true) for a scope.
+    class FilingScope {
+    public:
+        explicit FilingScope(CalcService& engine) : engine_(engine) {
+            engine_.SetFilingDocument(true);
+        }
+        ~FilingScope() { engine_.SetFilingDocument(false); }
+        FilingScope(const FilingScope&) = delete;
+        FilingScope& operator=(const FilingScope&) = delete;
+
+    private:
+        CalcService& engine_;
+    };
 
 protected:
     CalcService() = default;

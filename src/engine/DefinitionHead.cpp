@@ -30,7 +30,7 @@ void CCalcEngine::DefineSymbol(const ParserExpression& head,
                                const CVariableExpression& definition) {
     {
         CriticalSectionGuard lock(tableLock_);
-        restartDelay_.Set();
+        RestartDelay();
         const ExpressionKey key = definition.GetKey();
         {
             // A running evaluation of this very definition is broken; any

@@ -45,7 +45,7 @@ void CCalcEngine::Submit(const ParserExpression& expression) {
             // The worker is idle: the debounce starts over and the record is
             // filed under one taking of the table lock.
             CriticalSectionGuard lock(tableLock_);
-            restartDelay_.Set();
+            RestartDelay();
             table_.AddResultExpression(expression);
             PostFormulaResult(window, key.formulaKey, {});
             queueNotEmpty_.Set();
@@ -61,7 +61,7 @@ void CCalcEngine::Submit(const ParserExpression& expression) {
     bool filed = false;
     {
         CriticalSectionGuard lock(tableLock_);
-        restartDelay_.Set();
+        RestartDelay();
         const bool breakIt = !currentKey_.IsNone() &&
                              (currentKey_ == key || table_.DefinitionAffects(currentKey_, key));
         if (!breakIt) {

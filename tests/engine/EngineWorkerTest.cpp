@@ -271,6 +271,26 @@ TEST_F(EngineWorkerTest, BurstOfSubmissionsIsEvaluatedOnceAfterItSettles) {
     EXPECT_EQ(MessagesOf(7), expected);
 }
 
+TEST_F(EngineWorkerTest, AnOpenedDocumentsFormulasDoNotStartTheDelayOver) {
+    // Typing submits and defines again and again, and each restarts the wait
+    // for it to settle; a document being filed must not hold back the
+    // results of its first screen until its last formula is filed.
+    engine_->Release();
+    engine_ = CCalcEngine::AcquireWithoutWorker(window_.Ref());
+    engine_->AnnounceFormulas({1, 2, 3});
+    engine_->TakeDelayRestart();
+    engine_->Submit(Expression(1, u"1+1"));
+    EXPECT_TRUE(engine_->TakeDelayRestart());
+    {
+        const CalcService::FilingScope filing(*engine_);
+        engine_->Submit(Expression(2, u"2+2"));
+        engine_->Submit(Automatic(3, u"3+3"));
+        EXPECT_FALSE(engine_->TakeDelayRestart());
+    }
+    engine_->Submit(Expression(2, u"2+3"));
+    EXPECT_TRUE(engine_->TakeDelayRestart());
+}
+
 TEST_F(EngineWorkerTest, WithoutAutomaticCalculationThereIsNoDelay) {
     settings_->AutoCalc = 0;
     settings_->AutoCalcDelay = kWaitForever;

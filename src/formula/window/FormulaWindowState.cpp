@@ -204,6 +204,7 @@ void FormulaWindowState::MarkLayoutsPending(std::int32_t first) {
 
 std::int32_t FormulaWindowState::LayOutPending(std::int32_t limit) {
     CriticalSectionGuard guard(windowLock_);
+    const CalcService::FilingScope filing(GetEngine());
     std::int32_t laid = 0;
     while (laid < limit && pendingCursor_ < GetFormulaCount()) {
         CFormulaTree& tree = *document_[static_cast<std::size_t>(pendingCursor_++)];
