@@ -157,7 +157,8 @@ void CheckTasks(const tq::TaskCatalogue& tasks, const std::vector<fs::path>& roo
                 tq::fuzz::Check(task.variantPaths.size() == task.variantCaptions.size());
                 for (const std::u16string& path : task.variantPaths) {
                     CheckDocument(path, roots);
-                    tq::fuzz::Check(path.ends_with(tq::kTaskExtension));
+                    // "Motion.TQX" is a task as much as "Motion.tqx".
+                    tq::fuzz::Check(tq::ToLowerCase(path).ends_with(tq::kTaskExtension));
                 }
             }
         }
