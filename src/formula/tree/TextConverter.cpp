@@ -255,17 +255,17 @@ bool TextConverter::ConvertByPattern(const Job& job, const TextPattern& pattern,
     return true;
 }
 
-bool TextConverter::ConvertInfix(const Job& job, const TextPattern& pattern,
-                                 const std::int32_t span[2]) {
-    // a*b/c*d is ((a*b)/c)*d to the engine: the form takes the factors
-    // before it back to the term's start and the one factor after it, and
-    // of several in one term the last (a/b/c is (a/b)/c).
+const TextConverter::TermScan& TextConverter::ScanTerm(const Job& job, const std::u16string& sign,
+                                                       const std::int32_t span[2]) {
+    // A chain a/b/c/d converts one sign per job, each job the left operand
+    // of the one before, with the term's start: its signs are found once,
+    // else the chain's time grows with its square.
+    if (term_.begin == job.begin && term_.sign == sign && job.end <= term_.end &&
+        span[0] >= job.begin && span[1] <= job.end)
+        return term_;
     const std::u16string& text = text_.Text();
-    const std::u16string& sign = pattern.pieces.front().text;
     const auto length = static_cast<std::int32_t>(sign.size());
-    std::int32_t termBegin = job.begin;
-    std::int32_t termEnd = job.end;
-    std::int32_t last = -1;
+    term_ = {job.begin, job.end, sign, {}};
     std::int32_t depth = 0;
     for (std::int32_t at = job.begin; at < job.end; ++at) {
         const char16_t c = text[static_cast<std::size_t>(at)];
@@ -277,24 +277,43 @@ bool TextConverter::ConvertInfix(const Job& job, const TextPattern& pattern,
             continue;
         if (EndsTerm(text, at, job.begin)) {
             if (at < span[0]) {
-                termBegin = at + 1;
+                term_.begin = at + 1;
+                term_.signs.clear();
             } else if (at >= span[1]) {
-                termEnd = at;
+                term_.end = at;
                 break;
             }
         } else if (at + length <= job.end &&
                    text.compare(static_cast<std::size_t>(at), static_cast<std::size_t>(length),
                                 sign) == 0) {
-            last = at;
+            term_.signs.push_back(at);
             at += length - 1;
         }
     }
+    return term_;
+}
+
+bool TextConverter::ConvertInfix(const Job& job, const TextPattern& pattern,
+                                 const std::int32_t span[2]) {
+    // a*b/c*d is ((a*b)/c)*d to the engine: the form takes the factors
+    // before it back to the term's start and the one factor after it, and
+    // of several in one term the last (a/b/c is (a/b)/c).
+    const std::u16string& text = text_.Text();
+    const std::u16string& sign = pattern.pieces.front().text;
+    const auto length = static_cast<std::int32_t>(sign.size());
+    const TermScan& term = ScanTerm(job, sign, span);
+    const std::int32_t termBegin = term.begin;
+    // Within a term scanned before (the left operand of its last sign is
+    // this job), the job's end closes the term.
+    const std::int32_t termEnd = std::min(term.end, job.end);
+    const auto lastSign = std::upper_bound(term.signs.begin(), term.signs.end(), termEnd - length);
+    const std::int32_t last = lastSign == term.signs.begin() ? -1 : *std::prev(lastSign);
     if (last < termBegin) {  // bracketed otherwise than the matcher saw it
         return ConvertByPattern(job, pattern, span, {});
     }
     // The operand after the sign ends at the next product's or quotient's sign.
     std::int32_t operandEnd = termEnd;
-    depth = 0;
+    std::int32_t depth = 0;
     for (std::int32_t at = last + length; at < termEnd; ++at) {
         const char16_t c = text[static_cast<std::size_t>(at)];
         if (IsOpening(c))

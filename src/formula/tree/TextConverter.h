@@ -79,6 +79,16 @@ private:
     // An infix form found in the job: converted with only its operands
     // (the text beside them stays beside the node).
     bool ConvertInfix(const Job& job, const TextPattern& pattern, const std::int32_t span[2]);
+    // The term around an infix sign at the job's depth: where it begins and
+    // ends, and the places of that sign in it.
+    struct TermScan {
+        std::int32_t begin = -1;
+        std::int32_t end = -1;
+        std::u16string sign;
+        std::vector<std::int32_t> signs;
+    };
+    const TermScan& ScanTerm(const Job& job, const std::u16string& sign,
+                             const std::int32_t span[2]);
     // The bracket opened at `open` holds one fraction and follows a
     // product's sign.
     bool IsGroupedFraction(std::int32_t open) const;
@@ -93,6 +103,7 @@ private:
     std::deque<Sink> sinks_;
     std::vector<Job> pending_;
     std::vector<ArgumentSpan> arguments_;
+    TermScan term_;
 };
 
 }  // namespace tq
