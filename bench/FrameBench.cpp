@@ -25,6 +25,7 @@
 #include "FormulaLoad.h"
 #include "ShellBench.h"
 #include "TimeEach.h"
+#include "bars_ui/CMathToolBarButtonWnd.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/WindowDocument.h"
 #include "platform/Profile.h"

@@ -12,6 +12,7 @@
 
 #include "QuietWindow.h"
 #include "engine/CCalcEngine.h"
+#include "formula/nodes/results/ResultDisplay.h"
 #include "formula/nodes/results/UnitFormChoice.h"
 #include "numbers/Precision.h"
 #include "platform/WindowMessages.h"

@@ -9,12 +9,16 @@ not. Fails (exit 1, one line per fault) when
   - a library links one on its own floor or above;
   - a source includes a header of a library its own does not link
     (a layer crossed upward, or sideways past the build's graph);
-  - two files include each other;
+  - headers include each other, directly or through a chain of includes;
+  - a source reaches, through its includes, a header that includes its own
+    header back (the two files depend on each other), unless KNOWN_CYCLES
+    lists it; a listed cycle that is gone is a fault too;
   - a model folder's header includes a Qt header, or its library links
     Qt's widgets.
 Run from anywhere: scripts/check-layers.py [source root].
 """
 
+import collections
 import pathlib
 import re
 import sys
@@ -48,9 +52,100 @@ LAYERS = [
     ("shell", "shell", 12, True),
 ]
 
+# Cycles of includes still to break, each named by its first file: a node
+# and its rows (a tree's two types), and the node base's source reaching the
+# kinds' shared parts. Only these may stand; one listed that is gone is a
+# fault too, so that the list only shrinks.
+KNOWN_CYCLES = {
+    "src/formula/nodes/CFormulaNode.cpp",
+    "src/formula/nodes/NodeRow.cpp",
+}
+
 LIBRARY_CALL = re.compile(r"tq_library\(\s*(\w+)(.*?)\)\s*$", re.S | re.M)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 QT_INCLUDE = re.compile(r"^\s*#\s*include\s+<(Q[A-Za-z]*|qt[a-z]*)(/[^>]*)?>", re.M)
+
+
+def shortest_path(includes, start, goal):
+    """The shortest chain of includes from start to goal, or None."""
+    before = {start: None}
+    queue = collections.deque([start])
+    while queue:
+        node = queue.popleft()
+        for header in sorted(includes.get(node, ())):
+            if header in before:
+                continue
+            before[header] = node
+            if header == goal:
+                chain = [header]
+                while before[chain[-1]] is not None:
+                    chain.append(before[chain[-1]])
+                return chain[::-1]
+            queue.append(header)
+    return None
+
+
+def include_cycles(includes):
+    """One fault per cycle of includes: per strongly connected group of
+    headers, and per source whose own header comes back through a header
+    it includes."""
+    headers = {rel: {h for h in hs if h in includes and not h.endswith(".cpp")}
+               for rel, hs in includes.items() if not rel.endswith(".cpp")}
+    # Tarjan's algorithm, iterative: the groups of headers that reach each other.
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+    for root in sorted(headers):
+        if root in index:
+            continue
+        work = [(root, iter(sorted(headers[root])))]
+        index[root] = low[root] = len(index)
+        stack.append(root)
+        on_stack.add(root)
+        while work:
+            node, children = work[-1]
+            child = next(children, None)
+            if child is not None:
+                if child not in index:
+                    index[child] = low[child] = len(index)
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(headers[child]))))
+                elif child in on_stack:
+                    low[node] = min(low[node], index[child])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                group = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    group.append(member)
+                    if member == node:
+                        break
+                if len(group) > 1 or node in headers[node]:
+                    groups.append(sorted(group))
+    faults = []
+    for group in sorted(groups):
+        first = group[0]
+        if first in headers[first]:
+            chain = [first, first]
+        else:
+            chain = [first] + min((shortest_path(headers, h, first)
+                                   for h in sorted(headers[first]) if h in group), key=len)
+        faults.append("headers include each other: " + " -> ".join(f"src/{h}" for h in chain))
+    for rel in sorted(includes):
+        own = rel[: -len(".cpp")] + ".h" if rel.endswith(".cpp") else None
+        if own not in headers:
+            continue
+        back = [chain for header in sorted(includes[rel])
+                if header != own and header in headers
+                and (chain := shortest_path(headers, header, own)) is not None]
+        if back:
+            chain = [rel] + min(back, key=len)
+            faults.append(f"src/{rel} and its header reach each other: "
+                          + " -> ".join(f"src/{h}" for h in chain))
+    return faults
 
 
 def main() -> int:
@@ -132,10 +227,11 @@ def main() -> int:
             for qt in QT_INCLUDE.findall(text):
                 faults.append(f"src/{rel}: a model folder's header includes <{''.join(qt)}>")
 
-    for rel, headers in includes.items():
-        for header in headers:
-            if header > rel and rel in includes.get(header, ()):
-                faults.append(f"src/{rel} and src/{header} include each other")
+    cycles = include_cycles(includes)
+    named = {cycle.split(" ", 1)[0] for cycle in cycles}
+    faults.extend(cycle for cycle in cycles if cycle.split(" ", 1)[0] not in KNOWN_CYCLES)
+    faults.extend(f"{first}: listed in KNOWN_CYCLES, but its cycle is gone"
+                  for first in sorted(KNOWN_CYCLES - named))
 
     for fault in faults:
         print(fault)

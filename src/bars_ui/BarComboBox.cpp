@@ -38,6 +38,13 @@ void BarComboBox::FitDropDownWidth(const std::vector<std::u16string>& texts) {
     view()->setMinimumWidth(widest + 2 * frame + scroll);
 }
 
+void BarComboBox::List(const std::vector<std::u16string>& texts) {
+    ResetContent();
+    for (const std::u16string& text : texts)
+        AddString(text);
+    FitDropDownWidth(texts);
+}
+
 bool BarComboBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Hide && watched == view()->window())
         // After the choice the list reports as it closes.

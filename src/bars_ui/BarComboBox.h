@@ -5,6 +5,7 @@
 // texts.
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     // The open list as wide as the widest of the texts, when it is wider
     // than the box.
     void FitDropDownWidth(const std::vector<std::u16string>& texts);
+    // Empties the box, then lists the texts, its open list fitted to them.
+    void List(const std::vector<std::u16string>& texts);
 
 protected:
     // Sees the list's window hide, however it closed (a choice, Escape, a
@@ -38,5 +41,14 @@ private:
     std::function<void()> chosen_;
     std::function<void()> closed_;
 };
+
+// The item a box's choice `at` (Chosen) picks of the items it lists, in
+// their order; null for -1 or beyond them.
+template <typename Items>
+auto ItemAt(Items& items, int at) -> decltype(&*std::begin(items)) {
+    if (at < 0 || at >= static_cast<int>(std::size(items)))
+        return nullptr;
+    return &*std::next(std::begin(items), at);
+}
 
 }  // namespace tq

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 #include "controls/DialogTemplate.h"
 
@@ -21,6 +22,17 @@ void LoadBarTemplate(std::int32_t templateId, QWidget& bar) {
 
 BarComboBox& FindBarBox(QWidget& bar, std::int32_t templateId, std::int32_t ctrlId) {
     return FindControl<BarComboBox>(bar, templateId, ctrlId);
+}
+
+BarComboBox& SetUpBarBox(QWidget& bar, std::int32_t templateId, std::int32_t ctrlId,
+                         const std::u16string& caption, std::function<void()> chosen,
+                         std::function<void()> closed) {
+    BarComboBox& box = FindBarBox(bar, templateId, ctrlId);
+    box.SetCaption(caption);
+    box.ResetContent();
+    box.SetClosedHandler(std::move(closed));
+    box.SetChosenHandler(std::move(chosen));
+    return box;
 }
 
 }  // namespace tq

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "bars_ui/BarComboBox.h"
 
@@ -13,5 +15,11 @@ void LoadBarTemplate(std::int32_t templateId, QWidget& bar);
 
 // The box of that id; throws DialogTemplateError when there is none.
 BarComboBox& FindBarBox(QWidget& bar, std::int32_t templateId, std::int32_t ctrlId);
+
+// That box, empty under its caption: `chosen` runs on a choice, `closed`
+// once its list closes, with or without one.
+BarComboBox& SetUpBarBox(QWidget& bar, std::int32_t templateId, std::int32_t ctrlId,
+                         const std::u16string& caption, std::function<void()> chosen,
+                         std::function<void()> closed);
 
 }  // namespace tq

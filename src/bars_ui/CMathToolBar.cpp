@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QToolTip>
 
+#include "bars_ui/CMathToolBarButtonWnd.h"
 #include "controls/CommandWidgets.h"
 
 namespace tq {

@@ -12,11 +12,12 @@
 #include <map>
 #include <memory>
 
-#include "bars_ui/CMathToolBarButtonWnd.h"
 #include "controls/CommandRouting.h"
 #include "platform/WindowMessages.h"
 
 namespace tq {
+
+class CMathToolBarButtonWnd;
 
 // A palette's symbol was clicked: to its toolbar, wParam the group button's
 // command and lParam the symbol's command; from the toolbar to the main

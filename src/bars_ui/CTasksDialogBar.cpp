@@ -11,25 +11,17 @@ CTasksDialogBar::CTasksDialogBar(SideBarOwner& owner, std::vector<std::filesyste
                                  QWidget* parent)
     : QWidget(parent), owner_(owner), folders_(std::move(folders)) {
     LoadBarTemplate(kTemplate, *this);
-    categories_ = &FindBarBox(*this, kTemplate, kCategoryBox);
-    subCategories_ = &FindBarBox(*this, kTemplate, kSubCategoryBox);
-    tasks_ = &FindBarBox(*this, kTemplate, kTaskBox);
-    variants_ = &FindBarBox(*this, kTemplate, kVariantBox);
-    const std::pair<BarComboBox*, std::int32_t> captions[] = {
-        {categories_, kCategoryCaption},
-        {subCategories_, kSubCategoryCaption},
-        {tasks_, kTaskCaption},
-        {variants_, kVariantCaption},
+    const auto box = [this](std::int32_t id, std::int32_t caption,
+                            void (CTasksDialogBar::*chosen)()) {
+        return &SetUpBarBox(
+            *this, kTemplate, id, strings_->GetString(caption),
+            [this, chosen] { (this->*chosen)(); }, [this] { owner_.FocusView(); });
     };
-    for (const auto& [box, caption] : captions) {
-        box->SetCaption(strings_->GetString(caption));
-        box->ResetContent();
-        box->SetClosedHandler([this] { owner_.FocusView(); });
-    }
-    categories_->SetChosenHandler([this] { OnCategoryChosen(); });
-    subCategories_->SetChosenHandler([this] { OnSubCategoryChosen(); });
-    tasks_->SetChosenHandler([this] { OnTaskChosen(); });
-    variants_->SetChosenHandler([this] { OnVariantChosen(); });
+    categories_ = box(kCategoryBox, kCategoryCaption, &CTasksDialogBar::OnCategoryChosen);
+    subCategories_ =
+        box(kSubCategoryBox, kSubCategoryCaption, &CTasksDialogBar::OnSubCategoryChosen);
+    tasks_ = box(kTaskBox, kTaskCaption, &CTasksDialogBar::OnTaskChosen);
+    variants_ = box(kVariantBox, kVariantCaption, &CTasksDialogBar::OnVariantChosen);
 
     catalogue_ = ScanTasks(folders_, strings_->GetString(kDefaultVariantText));
     FillCategories();
@@ -42,18 +34,14 @@ void CTasksDialogBar::FillCategories() {
 }
 
 const std::vector<TaskSubCategory>* CTasksDialogBar::ChosenCategory() {
-    const int at = categories_->Chosen();
-    if (at < 0 || at >= static_cast<int>(catalogue_.size()))
-        return nullptr;
-    return &std::next(catalogue_.begin(), at)->second;
+    const auto* entry = ItemAt(catalogue_, categories_->Chosen());
+    return entry ? &entry->second : nullptr;
 }
 
 const TaskSubCategory* CTasksDialogBar::ChosenSubCategory() {
     const std::vector<TaskSubCategory>* category = ChosenCategory();
     const int at = subCategories_->Chosen();
-    if (!category || at < 0 || at >= static_cast<int>(category->size()))
-        return nullptr;
-    return &(*category)[static_cast<std::size_t>(at)];
+    return category ? ItemAt(*category, at) : nullptr;
 }
 
 void CTasksDialogBar::OnCategoryChosen() {
@@ -61,15 +49,12 @@ void CTasksDialogBar::OnCategoryChosen() {
     const std::vector<TaskSubCategory>* category = ChosenCategory();
     if (!category)
         return;
-    subCategories_->ResetContent();
+    std::vector<std::u16string> names;
+    for (const TaskSubCategory& sub : *category)
+        names.push_back(sub.name);
+    subCategories_->List(names);
     tasks_->ResetContent();
     variants_->ResetContent();
-    std::vector<std::u16string> names;
-    for (const TaskSubCategory& sub : *category) {
-        subCategories_->AddString(sub.name);
-        names.push_back(sub.name);
-    }
-    subCategories_->FitDropDownWidth(names);
 }
 
 void CTasksDialogBar::OnSubCategoryChosen() {
@@ -77,22 +62,20 @@ void CTasksDialogBar::OnSubCategoryChosen() {
     const TaskSubCategory* sub = ChosenSubCategory();
     if (!sub)
         return;
-    tasks_->ResetContent();
     std::vector<std::u16string> names;
-    for (const TaskRecord& task : sub->tasks) {
-        tasks_->AddString(task.name);
+    for (const TaskRecord& task : sub->tasks)
         names.push_back(task.name);
-    }
-    tasks_->FitDropDownWidth(names);
+    tasks_->List(names);
 }
 
 void CTasksDialogBar::OnTaskChosen() {
     owner_.FocusView();
     const TaskSubCategory* sub = ChosenSubCategory();
     const int at = tasks_->Chosen();
-    if (!sub || at < 0 || at >= static_cast<int>(sub->tasks.size()))
+    const TaskRecord* task = sub ? ItemAt(sub->tasks, at) : nullptr;
+    if (!task)
         return;
-    chosen_ = sub->tasks[static_cast<std::size_t>(at)];
+    chosen_ = *task;
     chosen_.chosenVariant = -1;
     FillVariants();
     owner_.PostBarMessage(WM_OPEN_TASK);

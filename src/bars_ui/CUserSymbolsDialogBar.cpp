@@ -14,21 +14,15 @@ CUserSymbolsDialogBar::CUserSymbolsDialogBar(SideBarOwner& owner,
                                              QWidget* parent)
     : QWidget(parent), owner_(owner), folders_(std::move(folders)) {
     LoadBarTemplate(kTemplate, *this);
-    categories_ = &FindBarBox(*this, kTemplate, kCategoryBox);
-    files_ = &FindBarBox(*this, kTemplate, kFileBox);
-    symbolBox_ = &FindBarBox(*this, kTemplate, kSymbolBox);
-    const std::pair<BarComboBox*, std::int32_t> captions[] = {
-        {categories_, kCategoryCaption},
-        {files_, kFileCaption},
-        {symbolBox_, kSymbolCaption},
+    const auto box = [this](std::int32_t id, std::int32_t caption,
+                            void (CUserSymbolsDialogBar::*chosen)()) {
+        return &SetUpBarBox(
+            *this, kTemplate, id, strings_->GetString(caption),
+            [this, chosen] { (this->*chosen)(); }, [this] { owner_.FocusView(); });
     };
-    for (const auto& [box, caption] : captions) {
-        box->SetCaption(strings_->GetString(caption));
-        box->SetClosedHandler([this] { owner_.FocusView(); });
-    }
-    categories_->SetChosenHandler([this] { OnCategoryChosen(); });
-    files_->SetChosenHandler([this] { OnFileChosen(); });
-    symbolBox_->SetChosenHandler([this] { OnSymbolChosen(); });
+    categories_ = box(kCategoryBox, kCategoryCaption, &CUserSymbolsDialogBar::OnCategoryChosen);
+    files_ = box(kFileBox, kFileCaption, &CUserSymbolsDialogBar::OnFileChosen);
+    symbolBox_ = box(kSymbolBox, kSymbolCaption, &CUserSymbolsDialogBar::OnSymbolChosen);
     Refresh();
 }
 
@@ -47,10 +41,8 @@ void CUserSymbolsDialogBar::FillCategories() {
 }
 
 const std::vector<UserSymbolFile>* CUserSymbolsDialogBar::ChosenCategory() {
-    const int at = categories_->Chosen();
-    if (at < 0 || at >= static_cast<int>(catalogue_.size()))
-        return nullptr;
-    return &std::next(catalogue_.begin(), at)->second;
+    const auto* entry = ItemAt(catalogue_, categories_->Chosen());
+    return entry ? &entry->second : nullptr;
 }
 
 void CUserSymbolsDialogBar::OnCategoryChosen() {
@@ -58,13 +50,10 @@ void CUserSymbolsDialogBar::OnCategoryChosen() {
     const std::vector<UserSymbolFile>* category = ChosenCategory();
     if (!category)
         return;
-    files_->ResetContent();
     std::vector<std::u16string> titles;
-    for (const UserSymbolFile& file : *category) {
-        files_->AddString(file.title);
+    for (const UserSymbolFile& file : *category)
         titles.push_back(file.title);
-    }
-    files_->FitDropDownWidth(titles);
+    files_->List(titles);
 }
 
 void CUserSymbolsDialogBar::OnFileChosen() {
@@ -74,9 +63,10 @@ void CUserSymbolsDialogBar::OnFileChosen() {
     keys_.clear();
     const std::vector<UserSymbolFile>* category = ChosenCategory();
     const int at = files_->Chosen();
-    if (!category || at < 0 || at >= static_cast<int>(category->size()))
+    const UserSymbolFile* chosen = category ? ItemAt(*category, at) : nullptr;
+    if (!chosen)
         return;
-    const UserSymbolFile& file = (*category)[static_cast<std::size_t>(at)];
+    const UserSymbolFile& file = *chosen;
     WindowDocument& document = owner_.GetBarDocument();
     keys_ = document.GetLinkedKeys(file.path);
     if (keys_.empty()) {
@@ -92,10 +82,10 @@ void CUserSymbolsDialogBar::OnFileChosen() {
 
 void CUserSymbolsDialogBar::OnSymbolChosen() {
     // The box lists the symbols in their order.
-    const int at = symbolBox_->Chosen();
+    const UserSymbolItem* symbol = ItemAt(symbols_, symbolBox_->Chosen());
     chosen_.reset();
-    if (at >= 0 && at < static_cast<int>(symbols_.size()))
-        chosen_ = symbols_[static_cast<std::size_t>(at)];
+    if (symbol)
+        chosen_ = *symbol;
     owner_.FocusView();
     owner_.PostBarMessage(WM_INSERT_USER_SYMBOL);
 }

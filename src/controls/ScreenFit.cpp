@@ -121,4 +121,16 @@ bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+bool TakesPopupAway(const QEvent& event, const QWidget& window) {
+    switch (event.type()) {
+        case QEvent::Hide:
+        case QEvent::WindowDeactivate:
+            return true;
+        case QEvent::WindowStateChange:
+            return window.isMinimized();
+        default:
+            return false;
+    }
+}
+
 }  // namespace tq

@@ -71,6 +71,10 @@ bool CanPlaceWindows();
 // frame the desktop draws around it now; its rectangle afterwards.
 FrameRect FitWindowOnScreens(QWidget& window);
 
+// Whether an event of the window a popup stands over takes the popup away:
+// the window hidden, deactivated or minimised.
+bool TakesPopupAway(const QEvent& event, const QWidget& window);
+
 // Fits its window again whenever the desktop reports another frame for it,
 // as it does once it has shown the window: a window placed before it showed
 // keeps its title on the screen, and one the user moves stays where it is.

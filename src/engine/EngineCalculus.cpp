@@ -200,26 +200,17 @@ Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable
 
 Real Evaluation::Integral() {
     Unbounded();
-    NextToken();
-    if (GetTokenKind() != TokenKind::OpenParenthesis)
-        throw SyntaxError(err::kUnexpectedSymbol);
-    NextToken();
-    if (GetTokenKind() != TokenKind::Name)
-        throw SyntaxError(err::kNameExpected);
-    const std::u16string variable = GetTokenText();
+    const std::u16string variable = OpeningName();
     BreakTest();
     ClaimBoundName(variable, true);
     NextToken();
-    if (GetTokenKind() != TokenKind::Comma)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::Comma);
     Real lower = ParseLimitFactor<Real>();
-    if (GetTokenKind() != TokenKind::Comma)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::Comma);
     if (!computing_)
         AddGuardDigit();
     Real upper = ParseLimitFactor<Real>();
-    if (GetTokenKind() != TokenKind::Comma)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::Comma);
 
     BindingScope binding(engine_, Current().GetWindow(), Current().GetKey());
     binding.Bind(variable, lower);
@@ -232,8 +223,7 @@ Real Evaluation::Integral() {
         result = Integrate(binding, variable, lower, upper, bodyStart);
     } else
         ParseExpression<Real>();
-    if (GetTokenKind() != TokenKind::CloseParenthesis)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::CloseParenthesis);
     return result;
 }
 
@@ -246,13 +236,7 @@ Real Evaluation::Integral() {
 // error divided by the outer's h still stays below the last working digit.
 Real Evaluation::Derivative() {
     Unbounded();
-    NextToken();
-    if (GetTokenKind() != TokenKind::OpenParenthesis)
-        throw SyntaxError(err::kUnexpectedSymbol);
-    NextToken();
-    if (GetTokenKind() != TokenKind::Name)
-        throw SyntaxError(err::kNameExpected);
-    const std::u16string variable = GetTokenText();
+    const std::u16string variable = OpeningName();
     BreakTest();
     CVariableExpression definition;
     // The variable's value where the derivative stands: an enclosing
@@ -278,15 +262,13 @@ Real Evaluation::Derivative() {
             bound = *binding;
     }
     NextToken();
-    if (GetTokenKind() != TokenKind::Comma)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::Comma);
     const std::int32_t bodyStart = GetPosition();
     BindingScope binding(engine_, Current().GetWindow(), Current().GetKey());
     if (!computing_) {
         binding.Bind(variable, Placeholder<Real>());
         ParseExpression<Real>();
-        if (GetTokenKind() != TokenKind::CloseParenthesis)
-            throw SyntaxError(err::kUnexpectedSymbol);
+        ExpectToken(TokenKind::CloseParenthesis);
         return Placeholder<Real>();
     }
     const std::int32_t resultBits = workingBits_;
@@ -315,8 +297,7 @@ Real Evaluation::Derivative() {
     Real result = (f2 - f1) / (h * 2);
     more.Restore();
     result.SetPrecisionBits(resultBits);
-    if (GetTokenKind() != TokenKind::CloseParenthesis)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::CloseParenthesis);
     return result;
 }
 

@@ -85,10 +85,23 @@ void Evaluation::StartComputingPass() {
     mpfr_clear_inexflag();
 }
 
+void Evaluation::ExpectToken(TokenKind kind) const {
+    if (GetTokenKind() != kind)
+        throw SyntaxError(err::kUnexpectedSymbol);
+}
+
+std::u16string Evaluation::OpeningName() {
+    NextToken();
+    ExpectToken(TokenKind::OpenParenthesis);
+    NextToken();
+    if (GetTokenKind() != TokenKind::Name)
+        throw SyntaxError(err::kNameExpected);
+    return GetTokenText();
+}
+
 void Evaluation::CheckEnd() const {
     BreakTest();
-    if (GetTokenKind() != TokenKind::End)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::End);
 }
 
 void Evaluation::SetPassPrecision() {

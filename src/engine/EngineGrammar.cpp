@@ -911,8 +911,7 @@ template <typename Number>
 Number Evaluation::ParseBracketed(TokenKind closer) {
     const std::int32_t start = GetPosition();
     Number value = ParseExpression<Number>();
-    if (GetTokenKind() != closer)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(closer);
     // A fraction's numerator and denominator come bracketed from a formula.
     const bool whole = literalSign_ == 1 && OnlyDigits(start, GetPosition() - 1);
     NextToken();
@@ -1208,8 +1207,7 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut,
     }();
     const bool firstUnflagged = std::exchange(unflaggedRounding_, false);
     const std::int32_t firstLiteralBits = std::exchange(literalBits_, 0);
-    if (GetTokenKind() != TokenKind::Comma)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::Comma);
     Number second = [&] {
         ArgumentExactness exactness;
         Number read = ParseExpression<Number>();

@@ -162,26 +162,17 @@ void Evaluation::ClaimBoundName(const std::u16string& name, bool userVariableCla
 template <typename Number>
 Number Evaluation::SumOrProduct(bool product) {
     constexpr bool kFloating = EngineNumber<Number>::kFloating;
-    NextToken();
-    if (GetTokenKind() != TokenKind::OpenParenthesis)
-        throw SyntaxError(err::kUnexpectedSymbol);
-    NextToken();
-    if (GetTokenKind() != TokenKind::Name)
-        throw SyntaxError(err::kNameExpected);
-    const std::u16string variable = GetTokenText();
+    const std::u16string variable = OpeningName();
     // A product may shadow a user variable; a sum may not.
     ClaimBoundName(variable, !product);
     NextToken();
-    if (GetTokenKind() != TokenKind::Comma)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::Comma);
     if (kFloating && !computing_)
         AddGuardDigit();
     Number lower = ParseLimitFactor<Number>();
-    if (GetTokenKind() != TokenKind::Comma)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::Comma);
     Number upper = ParseLimitFactor<Number>();
-    if (GetTokenKind() != TokenKind::Comma)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::Comma);
 
     BindingScope binding(engine_, Current().GetWindow(), Current().GetKey());
     binding.Bind(variable, lower);
@@ -276,8 +267,7 @@ Number Evaluation::SumOrProduct(bool product) {
         // The body's end is where the last reading left it; an empty loop
         // never read it.
     }
-    if (GetTokenKind() != TokenKind::CloseParenthesis)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::CloseParenthesis);
     return acc;
 }
 

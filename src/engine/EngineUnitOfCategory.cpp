@@ -12,22 +12,14 @@ namespace tq {
 template <typename Number>
 Number Evaluation::UnitOfCategory() {
     OpaqueValue();
+    const std::u16string unitName = OpeningName();
     NextToken();
-    if (GetTokenKind() != TokenKind::OpenParenthesis)
-        throw SyntaxError(err::kUnexpectedSymbol);
-    NextToken();
-    if (GetTokenKind() != TokenKind::Name)
-        throw SyntaxError(err::kNameExpected);
-    const std::u16string unitName = GetTokenText();
-    NextToken();
-    if (GetTokenKind() != TokenKind::Comma)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::Comma);
     // The category may be any one token.
     NextToken();
     const std::u16string category = GetTokenText();
     NextToken();
-    if (GetTokenKind() != TokenKind::CloseParenthesis)
-        throw SyntaxError(err::kUnexpectedSymbol);
+    ExpectToken(TokenKind::CloseParenthesis);
     CVariableExpression unit;
     {
         CriticalSectionGuard lock(engine_.TableLock());

@@ -235,6 +235,12 @@ private:
 
     void NextToken() { tokens_.NextToken(); }
     TokenKind GetTokenKind() const { return tokens_.GetKind(); }
+    // SyntaxError 'unexpected symbol' unless the current token is of that kind.
+    void ExpectToken(TokenKind kind) const;
+    // What opens a sum, a product, an integral, a derivative or a unit of a
+    // category: "(" and a name (else SyntaxError 'name expected'), the
+    // name's token current.
+    std::u16string OpeningName();
     void SetPosition(std::int32_t position) { tokens_.SetPosition(position); }
     std::int32_t FindNameStart(std::u16string_view name) const {
         return tokens_.FindNameStart(name);

@@ -3,9 +3,14 @@
 #include "numbers/Complex.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
+#include "numbers/Real.h"
 #include "numbers/RealFunctions.h"
 
 namespace tq {
+
+std::int64_t Bits(const Real& x) {
+    return mpfr_get_prec(x.Mpfr());
+}
 
 void RequireDimensionless(const Real& x) {
     if (!IsDimensionless(x.GetMeasure()))

@@ -7,16 +7,14 @@
 #include <cstdint>
 
 #include "numbers/AngleMeasure.h"
-#include "numbers/Real.h"
 
 namespace tq {
 
 class Complex;
+class Real;
 
 // x's precision, widened so that sums of precisions do not overflow.
-inline std::int64_t Bits(const Real& x) {
-    return mpfr_get_prec(x.Mpfr());
-}
+std::int64_t Bits(const Real& x);
 
 // MathException 389 unless x (both parts of z) carries no units.
 void RequireDimensionless(const Real& x);

@@ -16,7 +16,8 @@ using LParam = std::intptr_t;
 enum WindowMessageId : std::uint32_t {};
 
 // Each layer's ids, from the bottom; ranges lie above the first id left to
-// programs (0x400) and hold kMessagesPerRange ids each.
+// programs (0x400) and hold kMessagesPerRange ids each. Only a layer that
+// names messages has one (the shell names none: it only receives).
 enum class MessageRange : std::uint32_t {
     kControls = 0x410,        // controls/ColourMessages.h
     kEngine = 0x420,          // engine/EngineMessages.h
@@ -26,7 +27,6 @@ enum class MessageRange : std::uint32_t {
     kFormulaWindow = 0x460,   // formula/window/FormulaWindowMessages.h
     kBars = 0x470,            // bars/SideBarOwner.h
     kBarsUi = 0x480,          // bars_ui/CMathToolBar.h
-    kShell = 0x490,           // shell/FrameLinks.h
 };
 
 inline constexpr std::uint32_t kMessagesPerRange = 0x10;

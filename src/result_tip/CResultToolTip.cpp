@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimerEvent>
 
+#include "controls/ScreenFit.h"
 #include "formula/window/FormulaWindowMessages.h"
 #include "platform/gfx/Colour.h"
 #include "platform/gfx/QtBackend.h"
@@ -193,21 +194,8 @@ bool CResultToolTip::eventFilter(QObject* watched, QEvent* event) {
             HideIfTargetMoved();
         return QWidget::eventFilter(watched, event);
     }
-    {
-        switch (event->type()) {
-            case QEvent::Hide:
-            case QEvent::Move:
-            case QEvent::WindowDeactivate:
-                Hide();
-                break;
-            case QEvent::WindowStateChange:
-                if (owner_.window()->isMinimized())
-                    Hide();
-                break;
-            default:
-                break;
-        }
-    }
+    if (event->type() == QEvent::Move || TakesPopupAway(*event, *owner_.window()))
+        Hide();
     return QWidget::eventFilter(watched, event);
 }
 

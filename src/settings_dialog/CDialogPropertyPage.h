@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -126,5 +127,8 @@ private:
 // The message text: `format` with each `%d` given `limit`, cut at the limit
 // of a page's messages.
 std::u16string FormatPageMessage(const std::u16string& format, std::optional<std::int32_t> limit);
+
+// Makes a page from its template's id.
+using PropertyPageFactory = std::unique_ptr<CDialogPropertyPage> (*)(std::int32_t templateId);
 
 }  // namespace tq

@@ -42,7 +42,7 @@ public:
     static constexpr QSize kMinimumSize{300, 300};
     static constexpr char16_t kPositionSection[] = u"SettingsDialogPosition";
 
-    using PageFactory = std::unique_ptr<CDialogPropertyPage> (*)(std::int32_t templateId);
+    using PageFactory = PropertyPageFactory;
 
     // Takes the snapshot from the settings and shows the first page. The
     // services outlive the dialog. Throws DialogTemplateError when a

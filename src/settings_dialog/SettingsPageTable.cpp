@@ -8,6 +8,7 @@
 #include "settings_dialog/CIncludePropertyPage.h"
 #include "settings_dialog/CInterfacePropertyPage.h"
 #include "settings_dialog/CResultTypesPropertyPage.h"
+#include "settings_dialog/CSettingsDialog.h"
 #include "settings_dialog/CSystemPropertyPage.h"
 
 namespace tq {

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <span>
 
-#include "settings_dialog/CSettingsDialog.h"
+#include "settings_dialog/CDialogPropertyPage.h"
 
 namespace tq {
 
 struct SettingsPageRow {
     std::int32_t captionId;
-    CSettingsDialog::PageFactory make;  // null for a group
-    std::int32_t templateId;            // -1 for a group
+    PropertyPageFactory make;  // null for a group
+    std::int32_t templateId;   // -1 for a group
     std::int32_t itemId;
     std::int32_t parentId;  // -1: a top-level row
 };

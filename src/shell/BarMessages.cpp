@@ -6,6 +6,7 @@
 
 #include "bars/SideBarOwner.h"
 #include "bars/UserSymbols.h"
+#include "shell/CMainFrame.h"
 #include "shell/FrameParts.h"
 
 namespace tq {

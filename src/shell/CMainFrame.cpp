@@ -153,17 +153,37 @@ std::vector<CommandLayoutItem> PopupItems(std::int32_t menu) {
 
 }  // namespace
 
-CMainFrame::Parts::Parts(CMainFrame& frame, std::unique_ptr<TrayIcon> trayIcon)
+FrameParts::FrameParts(CMainFrame& frame, std::unique_ptr<TrayIcon> trayIcon)
     : frame_(frame),
       document(std::make_unique<ScreenDocument>(
           view.GetFormulaWindow(), [&frame] { frame.RecalculateSingleFormulaLater(); },
           [&frame](bool saved) { frame.OnDocWritten(saved); })),
       dialogs(std::make_unique<QtDocumentDialogs>(frame)),
-      icon(QPixmap::fromImage(LoadResourceImage(kFrameResource))) {
+      icon(QPixmap::fromImage(LoadResourceImage(CMainFrame::kFrameResource))) {
     tray.icon = trayIcon ? std::move(trayIcon) : std::make_unique<QtTrayIcon>();
 }
 
-void CMainFrame::Parts::Post(const WindowMessage& message) {
+bool FrameParts::Handles(std::int32_t command) const {
+    return frame_.Handles(command);
+}
+
+void FrameParts::Run(std::int32_t command) {
+    frame_.Run(command);
+}
+
+std::optional<bool> FrameParts::Checked(std::int32_t command) const {
+    return frame_.Checked(command);
+}
+
+void FrameParts::FocusView() {
+    frame_.FocusView();
+}
+
+void FrameParts::PostBarMessage(WindowMessageId id) {
+    frame_.PostBarMessage(id);
+}
+
+void FrameParts::Post(const WindowMessage& message) {
     // The application takes the event and deletes it once delivered, or with
     // the frame.
     QCoreApplication::postEvent(&frame_, std::make_unique<FrameMessageEvent>(message).release());
@@ -188,7 +208,7 @@ QWidget* FrameBars::Get(FrameBar bar) {
 }
 
 CMainFrame::CMainFrame(std::unique_ptr<TrayIcon> tray)
-    : parts_(std::make_unique<Parts>(*this, std::move(tray))) {
+    : parts_(std::make_unique<FrameParts>(*this, std::move(tray))) {
     MarkStartupStep(StartupStep::kEngine);
     setCentralWidget(&parts_->view);
     FormulaWindowState& state = GetFormulaWindow().GetState();

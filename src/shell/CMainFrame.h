@@ -24,6 +24,8 @@
 
 namespace tq {
 
+class FrameParts;
+
 class CChildView;
 class CFormulaWnd;
 class CSingleFormulaFrame;
@@ -125,9 +127,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class Parts;
+    friend class FrameParts;
 
-    // The command routing (of Parts): the table's rows, their rules and
+    // The command routing (of FrameParts): the table's rows, their rules and
     // handlers, each given the command's id.
     bool Handles(std::int32_t command) const;
     void Run(std::int32_t command);
@@ -202,7 +204,7 @@ private:
     // Minimising hides the frame: both options on and a tray to come back by.
     bool MinimizesToTray() const;
 
-    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<FrameParts> parts_;
 };
 
 }  // namespace tq

@@ -26,7 +26,6 @@
 #include "resources/CStringTable.h"
 #include "settings/CSettings.h"
 #include "shell/CChildView.h"
-#include "shell/CMainFrame.h"
 #include "shell/DocumentDialogs.h"
 #include "shell/FrameLinks.h"
 #include "shell/FrameUpdateRunner.h"
@@ -34,6 +33,8 @@
 #include "units_ui/CUnitConversionDialogBar.h"
 
 namespace tq {
+
+class CMainFrame;
 
 // The frame's lock: re-entrant, taken by the main formula window while it
 // reads include files (and by whatever replaces them meanwhile).
@@ -76,21 +77,19 @@ struct FrameTray {
     QMenu menu;
 };
 
-class CMainFrame::Parts final : public CommandRouting, public MessageTarget, public SideBarOwner {
+class FrameParts final : public CommandRouting, public MessageTarget, public SideBarOwner {
 public:
-    Parts(CMainFrame& frame, std::unique_ptr<TrayIcon> tray);
+    FrameParts(CMainFrame& frame, std::unique_ptr<TrayIcon> tray);
 
     // CommandRouting: the frame's.
-    bool Handles(std::int32_t command) const override { return frame_.Handles(command); }
-    void Run(std::int32_t command) override { frame_.Run(command); }
-    std::optional<bool> Checked(std::int32_t command) const override {
-        return frame_.Checked(command);
-    }
+    bool Handles(std::int32_t command) const override;
+    void Run(std::int32_t command) override;
+    std::optional<bool> Checked(std::int32_t command) const override;
     // MessageTarget: queued as an event of the frame.
     void Post(const WindowMessage& message) override;
     // SideBarOwner.
-    void FocusView() override { frame_.FocusView(); }
-    void PostBarMessage(WindowMessageId id) override { frame_.PostBarMessage(id); }
+    void FocusView() override;
+    void PostBarMessage(WindowMessageId id) override;
     WindowDocument& GetBarDocument() override { return *document; }
     FormulaWindowState& GetBarWindow() override { return view.GetFormulaWindow().GetState(); }
 

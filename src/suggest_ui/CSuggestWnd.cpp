@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "controls/ScreenFit.h"
 #include "resources/CStringTable.h"
 #include "suggest/SuggestMessages.h"
 #include "suggest/SuggestionCatalogue.h"
@@ -133,23 +134,10 @@ void CSuggestWnd::resizeEvent(QResizeEvent* event) {
 
 bool CSuggestWnd::eventFilter(QObject* watched, QEvent* event) {
     if (watched == owner_.window() && IsShown()) {
-        switch (event->type()) {
-            case QEvent::Hide:
-            case QEvent::WindowDeactivate:
-                Hide();
-                break;
-            case QEvent::Move:
-                // Not when the popup was placed again after the move.
-                if (owner_.mapToGlobal(at_) != placedAt_)
-                    Hide();
-                break;
-            case QEvent::WindowStateChange:
-                if (owner_.window()->isMinimized())
-                    Hide();
-                break;
-            default:
-                break;
-        }
+        // A move hides it unless it was placed again after the move.
+        if (event->type() == QEvent::Move ? owner_.mapToGlobal(at_) != placedAt_
+                                          : TakesPopupAway(*event, *owner_.window()))
+            Hide();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -62,6 +62,7 @@
 #include "e2e/DisplayUnitsExpected.inc"
 #include "formula/window_ui/CSingleFormulaFrame.h"
 #include "shell/ProgramFixture.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 #include "units_ui/CUnitConversionDialogBar.h"
 
@@ -1510,7 +1511,22 @@ long PeakKilobytes(qint64 pid) {
 // A file far larger than any document, named on the command line or as the
 // last document of the profile: the program refuses it before reading it,
 // says so at once and goes on with a new document, small and whole.
-TEST_F(DisplayTest, AnOversizedDocumentAtStartGivesAMessageAndANewDocument) {
+struct OversizedCase {
+    const char* what;
+    std::uintmax_t size;
+    bool asLastDocument;
+};
+
+const OversizedCase kOversizedCases[] = {
+    {"64 GB named on the command line", std::uintmax_t{64} << 30, false},
+    {"2 GB as the last document", std::uintmax_t{2} << 30, true},
+};
+
+class OversizedDocumentTest : public DisplayTest,
+                              public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(OversizedDocumentTest, AtStartGivesAMessageAndANewDocument) {
+    const OversizedCase& c = kOversizedCases[GetParam()];
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (`make deps` installs it)";
 
@@ -1527,79 +1543,73 @@ TEST_F(DisplayTest, AnOversizedDocumentAtStartGivesAMessageAndANewDocument) {
 #else
     constexpr long kMostKilobytes = 300 * 1024;
 #endif
-    const struct {
-        const char* what;
-        std::uintmax_t size;
-        bool asLastDocument;
-    } cases[] = {
-        {"64 GB named on the command line", std::uintmax_t{64} << 30, false},
-        {"2 GB as the last document", std::uintmax_t{2} << 30, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::TempDir home;
-        const std::filesystem::path huge = home.Path() / "huge.tqx";
-        std::ofstream{huge};
-        std::filesystem::resize_file(huge, c.size);
-        QProcessEnvironment environment = FreshProfile(home.Path());
-        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number.trimmed());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        QStringList arguments;
-        if (c.asLastDocument) {
-            QSettings profile(
-                QString::fromStdString((home.Path() / "config/Tarquil/Tarquil.ini").string()),
-                QSettings::IniFormat);
-            profile.setValue(QStringLiteral("Profile/LastFileName"),
-                             QString::fromStdString(huge.string()));
-            profile.sync();
-        } else {
-            arguments << QString::fromStdString(huge.string());
-        }
-        ScreenSession display(environment, xdotool);
-
-        QProcess program;
-        const EndsWithTheTest endProgram(program);
-        const auto started = Clock::now();
-        ASSERT_NO_FATAL_FAILURE(StartProgram(program, environment, home.Path(), arguments));
-
-        // The message comes before the frame shows, titled with the
-        // program's name alone.
-        const QString message = display.FindWindow(QStringLiteral("^Tarquil$"));
-        const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
-        ASSERT_FALSE(message.isEmpty()) << "no message was shown: " << display.Error() << "\n"
-                                        << Output(program);
-        // How soon it spoke is a figure for the reader, not a pass mark:
-        // a busy machine must not fail the test.
-        RecordProperty(std::string("message_ms_") + (c.asLastDocument ? "last" : "argument"),
-                       static_cast<int>(waited.count()));
-        const long peak = PeakKilobytes(program.processId());
-        EXPECT_GT(peak, 0);
-        EXPECT_LT(peak, kMostKilobytes) << "kB at the message";
-
-        ASSERT_TRUE(display.Focus(message)) << display.Error();
-        ASSERT_TRUE(display.Keys(QStringLiteral("Return"))) << display.Error();
-        // The frame of a new document, also titled with the name alone.
-        QString frame;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                frame = display.FindWindow(QStringLiteral("^Tarquil$"));
-                return !frame.isEmpty() && frame != message;
-            },
-            static_cast<int>(kStepLimit.count())))
-            << "no frame after the message: " << display.Error() << "\n"
-            << Output(program);
-        EXPECT_LT(PeakKilobytes(program.processId()), kMostKilobytes) << "kB with the frame";
-        EXPECT_EQ(program.state(), QProcess::Running) << Output(program);
-
-        const std::filesystem::path reports = home.Path() / "state" / "Tarquil";
-        std::vector<std::string> dumps;
-        if (std::filesystem::exists(reports))
-            for (const auto& entry : std::filesystem::directory_iterator(reports))
-                if (entry.path().extension() == ".dmp")
-                    dumps.push_back(entry.path().filename().string());
-        EXPECT_TRUE(dumps.empty()) << dumps.front();
+    test::TempDir home;
+    const std::filesystem::path huge = home.Path() / "huge.tqx";
+    std::ofstream{huge};
+    std::filesystem::resize_file(huge, c.size);
+    QProcessEnvironment environment = FreshProfile(home.Path());
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + number.trimmed());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QStringList arguments;
+    if (c.asLastDocument) {
+        QSettings profile(
+            QString::fromStdString((home.Path() / "config/Tarquil/Tarquil.ini").string()),
+            QSettings::IniFormat);
+        profile.setValue(QStringLiteral("Profile/LastFileName"),
+                         QString::fromStdString(huge.string()));
+        profile.sync();
+    } else {
+        arguments << QString::fromStdString(huge.string());
     }
+    ScreenSession display(environment, xdotool);
+
+    QProcess program;
+    const EndsWithTheTest endProgram(program);
+    const auto started = Clock::now();
+    ASSERT_NO_FATAL_FAILURE(StartProgram(program, environment, home.Path(), arguments));
+
+    // The message comes before the frame shows, titled with the
+    // program's name alone.
+    const QString message = display.FindWindow(QStringLiteral("^Tarquil$"));
+    const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
+    ASSERT_FALSE(message.isEmpty()) << "no message was shown: " << display.Error() << "\n"
+                                    << Output(program);
+    // How soon it spoke is a figure for the reader, not a pass mark:
+    // a busy machine must not fail the test.
+    RecordProperty(std::string("message_ms_") + (c.asLastDocument ? "last" : "argument"),
+                   static_cast<int>(waited.count()));
+    const long peak = PeakKilobytes(program.processId());
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, kMostKilobytes) << "kB at the message";
+
+    ASSERT_TRUE(display.Focus(message)) << display.Error();
+    ASSERT_TRUE(display.Keys(QStringLiteral("Return"))) << display.Error();
+    // The frame of a new document, also titled with the name alone.
+    QString frame;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = display.FindWindow(QStringLiteral("^Tarquil$"));
+            return !frame.isEmpty() && frame != message;
+        },
+        static_cast<int>(kStepLimit.count())))
+        << "no frame after the message: " << display.Error() << "\n"
+        << Output(program);
+    EXPECT_LT(PeakKilobytes(program.processId()), kMostKilobytes) << "kB with the frame";
+    EXPECT_EQ(program.state(), QProcess::Running) << Output(program);
+
+    const std::filesystem::path reports = home.Path() / "state" / "Tarquil";
+    std::vector<std::string> dumps;
+    if (std::filesystem::exists(reports))
+        for (const auto& entry : std::filesystem::directory_iterator(reports))
+            if (entry.path().extension() == ".dmp")
+                dumps.push_back(entry.path().filename().string());
+    EXPECT_TRUE(dumps.empty()) << dumps.front();
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, OversizedDocumentTest, test::Rows(kOversizedCases),
+                         test::RowNames(kOversizedCases, [](const OversizedCase& c) {
+                             return std::string(c.what);
+                         }));
 
 // Where `part` shows within `slack` pixels of a point of the band `along`
 // (left to right); nothing when it shows nowhere there.

@@ -10,7 +10,7 @@ namespace tq {
 namespace {
 
 // Any id will do: the transport reads none.
-constexpr WindowMessageId kSomeMessage = MessageInRange(MessageRange::kShell, 0);
+constexpr WindowMessageId kSomeMessage = MessageInRange(MessageRange::kControls, 0);
 
 TEST(PostWindowMessage, ReachesALiveWindowAndFailsQuietlyForADeadOne) {
     WindowHandle handle;
@@ -28,9 +28,10 @@ TEST(PostWindowMessage, ReachesALiveWindowAndFailsQuietlyForADeadOne) {
 }
 
 TEST(PostWindowMessage, SeveralArriveInTheirOrderOrNoneAtAll) {
-    const std::vector<WindowMessage> messages = {{MessageInRange(MessageRange::kShell, 1), 7, 1},
-                                                 {kSomeMessage, 7, 0},
-                                                 {MessageInRange(MessageRange::kShell, 2), 7, 1}};
+    const std::vector<WindowMessage> messages = {
+        {MessageInRange(MessageRange::kControls, 1), 7, 1},
+        {kSomeMessage, 7, 0},
+        {MessageInRange(MessageRange::kControls, 2), 7, 1}};
     WindowHandle handle;
     {
         RecordingMessageTarget target;
@@ -59,8 +60,8 @@ TEST(PostWindowMessage, ConcurrentPostersAllArriveInPerThreadOrder) {
     constexpr int kPerThread = 2000;
     // Each poster's own message, so that its order can be told apart.
     constexpr WindowMessageId kIds[] = {
-        MessageInRange(MessageRange::kShell, 0), MessageInRange(MessageRange::kShell, 1),
-        MessageInRange(MessageRange::kShell, 2), MessageInRange(MessageRange::kShell, 3)};
+        MessageInRange(MessageRange::kControls, 0), MessageInRange(MessageRange::kControls, 1),
+        MessageInRange(MessageRange::kControls, 2), MessageInRange(MessageRange::kControls, 3)};
     {
         std::vector<Thread> posters;
         for (int t = 0; t < 4; ++t)

@@ -27,6 +27,7 @@
 
 #include "FrameFakes.h"
 #include "ProgramFixture.h"
+#include "bars_ui/CMathToolBarButtonWnd.h"
 #include "controls/CommandWidgets.h"
 #include "platform/AcceleratorTable.h"
 #include "platform/OpenExternal.h"

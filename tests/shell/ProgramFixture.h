@@ -19,6 +19,7 @@
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "settings/ScopedUserConfig.h"
+#include "shell/CMainFrame.h"
 #include "shell/CTarquilApp.h"
 #include "shell/FrameParts.h"
 #include "support/TestSupport.h"

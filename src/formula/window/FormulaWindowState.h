@@ -19,6 +19,7 @@
 #include "formula/tree/CFormulaTree.h"
 #include "formula/window/WindowCompanions.h"
 #include "formula/window/caret/CFormulaCaret.h"
+#include "formula/window/caret/CaretWindow.h"
 #include "formula/window/commands/CCommandHistory.h"
 #include "platform/CriticalSection.h"
 #include "platform/InstanceRef.h"
@@ -32,7 +33,7 @@ namespace tq {
 // always-on-top window, which the engine places after every document formula.
 enum class FormulaWindowKind : std::uint8_t { kDocument, kSingleFormula };
 
-class FormulaWindowState : public FormulaHost, public FormulaWindow {
+class FormulaWindowState final : public FormulaHost, public FormulaWindow, public CaretWindow {
 public:
     // Where the single-formula window's formulas stand for the engine: after
     // every document formula.
@@ -50,9 +51,10 @@ public:
     FormulaWindowState(const FormulaWindowState&) = delete;
     FormulaWindowState& operator=(const FormulaWindowState&) = delete;
 
-    WindowHandle GetMessageHandle() const { return messages_; }
+    WindowHandle GetMessageHandle() const override { return messages_; }
     FormulaWindowKind GetKind() const { return kind_; }
     CFormulaCaret& GetCaret() { return caret_; }
+    FormulaHost& GetHost() override { return *this; }
     CCommandHistory& GetHistory() { return history_; }
     // The document differs from the one last saved, opened or made new.
     bool IsModified() const { return history_.IsModified(); }
@@ -60,13 +62,15 @@ public:
 
     // --- The document (GUI thread, under the window lock) ---
 
-    std::int32_t GetFormulaCount() const { return static_cast<std::int32_t>(document_.size()); }
+    std::int32_t GetFormulaCount() const override {
+        return static_cast<std::int32_t>(document_.size());
+    }
     // Null for an index outside the document.
-    CFormulaTree* GetFormula(std::int32_t index) const;
+    CFormulaTree* GetFormula(std::int32_t index) const override;
     // Null when no document formula has the key.
     CFormulaTree* FindDocumentFormula(std::int32_t formulaKey) const;
     // -1 when the key is not in the document.
-    std::int32_t DocumentIndexOf(std::int32_t formulaKey) const;
+    std::int32_t DocumentIndexOf(std::int32_t formulaKey) const override;
     // The caret formula's index; -1 without a caret or outside the document.
     std::int32_t GetCurrentFormulaIndex() const;
     // A document formula's index by identity; for the preview formula, its
@@ -114,7 +118,7 @@ public:
     bool HasPendingLayouts() const { return pendingCursor_ < GetFormulaCount(); }
     // The formula at `index` laid out and calculated now if it waits: the
     // caret or the view reaches it. Its tree; null outside the document.
-    CFormulaTree* EnsureLaidOut(std::int32_t index);
+    CFormulaTree* EnsureLaidOut(std::int32_t index) override;
 
     // Changes whenever a formula joins or leaves the document.
     std::uint64_t GetListVersion() const { return listVersion_; }
@@ -225,7 +229,7 @@ private:
     // destruction.
     CFormulaCaret caret_{*this};
     // After the caret, whose references its kept formulas hold.
-    CCommandHistory history_{*this};
+    CCommandHistory history_{*this, caret_};
 
     std::vector<std::unique_ptr<CFormulaTree>> document_;
     std::vector<std::unique_ptr<CFormulaTree>> include_;

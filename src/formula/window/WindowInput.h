@@ -102,7 +102,8 @@ private:
     FormulaWindowState& window_;
     FormulaPlacement& placement_;
     WindowInserts inserts_{window_, placement_};
-    WindowSuggestions suggestions_{window_, placement_, *this};
+    WindowSuggestions suggestions_{window_, placement_,
+                                   [this](WindowCommand command) { return RunCommand(command); }};
     bool selecting_ = false;
     bool menuOpen_ = false;
     gfx::Point pressedAt_{};

@@ -10,7 +10,6 @@
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
-#include "formula/window/WindowInput.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -127,7 +126,7 @@ void WindowSuggestions::Accept() {
         if (!ReplaceMatchedText(*choice, name))
             return;
         if (!name) {
-            input_.RunCommand(static_cast<WindowCommand>(choice->entry.CommandId()));
+            runCommand_(static_cast<WindowCommand>(choice->entry.CommandId()));
             // The word's removal waited for the structure in its undo group;
             // a structure that was not inserted must not leave the group
             // open for the next keystroke.

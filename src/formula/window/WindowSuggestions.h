@@ -6,19 +6,24 @@
 // each operation takes the window lock.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "formula/window/WindowCommands.h"
 
 namespace tq {
 
 class FormulaPlacement;
 class FormulaWindowState;
-class WindowInput;
 struct SuggestionChoice;
 
 class WindowSuggestions {
 public:
-    // `input` runs the structure command of a chosen catalogue entry.
-    WindowSuggestions(FormulaWindowState& window, FormulaPlacement& placement, WindowInput& input)
-        : window_(window), placement_(placement), input_(input) {}
+    // `runCommand` runs the structure command of a chosen catalogue entry
+    // (the window input's commands).
+    WindowSuggestions(FormulaWindowState& window, FormulaPlacement& placement,
+                      std::function<bool(WindowCommand)> runCommand)
+        : window_(window), placement_(placement), runCommand_(std::move(runCommand)) {}
     WindowSuggestions(const WindowSuggestions&) = delete;
     WindowSuggestions& operator=(const WindowSuggestions&) = delete;
 
@@ -41,7 +46,7 @@ private:
 
     FormulaWindowState& window_;
     FormulaPlacement& placement_;
-    WindowInput& input_;
+    std::function<bool(WindowCommand)> runCommand_;
 };
 
 }  // namespace tq

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/nodes/results/ResultDisplay.h"
 #include "formula/nodes/results/UnitFormChoice.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"

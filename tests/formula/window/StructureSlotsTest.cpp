@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "catalogue/CommandTable.h"
+#include "formula/document/ArchiveClasses.h"
 #include "formula/window/ShownWindow.h"
 #include "formula/window/WindowFixture.h"
 #include "formula/window_ui/CFormulaWnd.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -64,6 +66,24 @@ std::vector<WindowCommand> StructureCommands() {
                                  row.action.operation == InsertOperation::BracketPair))
             commands.push_back(row.command);
     return commands;
+}
+
+// A structure's name in a test's: its node class's ("Sum" of
+// CSumFormulaNode), or the bracket pair's with its kind.
+std::string StructureLabel(WindowCommand command) {
+    const InsertAction action = *FindInsertAction(command);
+    if (action.operation == InsertOperation::BracketPair)
+        return "BracketPair" + std::to_string(action.argument);
+    const ArchiveClassInfo* info =
+        ArchiveClassOfNode(static_cast<FormulaNodeType>(action.argument));
+    if (!info)
+        return std::to_string(static_cast<int>(command));
+    std::string_view name = info->name;
+    if (name.starts_with('C'))
+        name.remove_prefix(1);
+    if (name.ends_with("FormulaNode"))
+        name.remove_suffix(std::string_view("FormulaNode").size());
+    return std::string(name);
 }
 
 class StructureSlotsTest : public ::testing::TestWithParam<WindowCommand> {
@@ -223,42 +243,58 @@ TEST_P(StructureSlotsTest, AClickInAnEmptySlotPutsTheCaretInIt) {
 INSTANTIATE_TEST_SUITE_P(EveryStructure, StructureSlotsTest,
                          ::testing::ValuesIn(StructureCommands()),
                          [](const testing::TestParamInfo<WindowCommand>& info) {
-                             return std::to_string(static_cast<int>(info.param));
+                             return test::RowName(info.index,
+                                                  std::string_view(StructureLabel(info.param)));
                          });
 
-class RowSelectionKeysTest : public ::testing::Test {
+// The caret after typing, the keys, what is left.
+struct RowSelectionCase {
+    const char* typed;
+    std::vector<QKeyCombination> keys;
+    std::u16string left;
+    const char* what;
+};
+
+const RowSelectionCase kRowSelectionCases[] = {
+    {"co",
+     {Qt::Key_Home, Qt::ShiftModifier | Qt::Key_End, Qt::Key_Delete},
+     u" ",
+     "Home ShiftEnd Delete"},
+    {"co", {Qt::ShiftModifier | Qt::Key_Home, Qt::Key_Delete}, u" ", "ShiftHome Delete"},
+    {"abc",
+     {Qt::Key_Left, Qt::Key_Left, Qt::ShiftModifier | Qt::Key_End, Qt::Key_Delete},
+     u"a",
+     "Left Left ShiftEnd Delete"},
+    {"abc",
+     {Qt::Key_Left, Qt::ShiftModifier | Qt::Key_Home, Qt::Key_Backspace},
+     u"c",
+     "Left ShiftHome Backspace"},
+    {"abc",
+     {Qt::Key_Left, Qt::ShiftModifier | Qt::Key_End, Qt::ShiftModifier | Qt::Key_End,
+      Qt::Key_Delete},
+     u"ab",
+     "Left ShiftEnd ShiftEnd Delete"},
+};
+
+class RowSelectionKeysTest : public ::testing::TestWithParam<std::size_t> {
 protected:
     test::FormulaServices services_;
 };
 
-TEST_F(RowSelectionKeysTest, ShiftWithHomeOrEndSelectsToTheEndOfTheTextAndDeleteTakesIt) {
-    // The caret, the keys, what is left.
-    const struct {
-        const char* typed;
-        std::initializer_list<QKeyCombination> keys;
-        std::u16string left;
-    } cases[] = {
-        {"co", {Qt::Key_Home, Qt::ShiftModifier | Qt::Key_End, Qt::Key_Delete}, u" "},
-        {"co", {Qt::ShiftModifier | Qt::Key_Home, Qt::Key_Delete}, u" "},
-        {"abc",
-         {Qt::Key_Left, Qt::Key_Left, Qt::ShiftModifier | Qt::Key_End, Qt::Key_Delete},
-         u"a"},
-        {"abc", {Qt::Key_Left, Qt::ShiftModifier | Qt::Key_Home, Qt::Key_Backspace}, u"c"},
-        {"abc",
-         {Qt::Key_Left, Qt::ShiftModifier | Qt::Key_End, Qt::ShiftModifier | Qt::Key_End,
-          Qt::Key_Delete},
-         u"ab"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        CFormulaWnd window(nullptr, CalcServiceRef::Worker::kNone);
-        ASSERT_NO_FATAL_FAILURE(test::ShowWithOneEmptyFormula(window));
-        QTest::keyClicks(&window, c.typed);
-        for (const QKeyCombination key : c.keys)
-            QTest::keyClick(&window, key.key(), key.keyboardModifiers());
-        EXPECT_EQ(test::FormulaTexts(window.GetState()).front(), c.left);
-    }
+TEST_P(RowSelectionKeysTest, ShiftWithHomeOrEndSelectsToTheEndOfTheTextAndDeleteTakesIt) {
+    const RowSelectionCase& c = kRowSelectionCases[GetParam()];
+    CFormulaWnd window(nullptr, CalcServiceRef::Worker::kNone);
+    ASSERT_NO_FATAL_FAILURE(test::ShowWithOneEmptyFormula(window));
+    QTest::keyClicks(&window, c.typed);
+    for (const QKeyCombination key : c.keys)
+        QTest::keyClick(&window, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(test::FormulaTexts(window.GetState()).front(), c.left);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, RowSelectionKeysTest, test::Rows(kRowSelectionCases),
+                         test::RowNames(kRowSelectionCases, [](const RowSelectionCase& c) {
+                             return std::string(c.typed) + " " + c.what;
+                         }));
 
 }  // namespace
 }  // namespace tq

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/UnitFormRecord.h"
+#include "formula/nodes/results/ResultDisplay.h"
 #include "numbers/Complex.h"
 #include "numbers/Rational.h"
 #include "numbers/Real.h"

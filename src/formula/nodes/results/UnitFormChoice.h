@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "engine/UnitFormSource.h"
-#include "formula/nodes/results/ResultDisplay.h"
 #include "numbers/CoeffMeasure.h"
 #include "numbers/NumberMeasure.h"
 
 namespace tq {
+
+struct ResultDisplayState;
 
 // What one choice reads of the result besides its value.
 struct UnitFormQuery {

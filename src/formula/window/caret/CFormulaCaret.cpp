@@ -4,7 +4,7 @@
 #include "formula/nodes/NodeRow.h"
 #include "formula/tree/CFormulaTree.h"
 #include "formula/window/FormulaWindowMessages.h"
-#include "formula/window/FormulaWindowState.h"
+#include "formula/window/caret/CaretWindow.h"
 
 namespace tq {
 
@@ -61,7 +61,7 @@ bool CFormulaCaret::IsFilledText(const CFormulaNode* node) {
 }
 
 FormulaHost* CFormulaCaret::GetWindow() const {
-    return &window_;
+    return &window_.GetHost();
 }
 
 std::int32_t CFormulaCaret::CaretFormulaIndex() const {
@@ -130,7 +130,7 @@ void CFormulaCaret::RestoreSnapshot(CaretSnapshot& snapshot) {
     if (snapshot.kind == CARET_NONE)
         return;
     // A snapshot of a formula that left the document names nothing to go to.
-    NodeTree* tree = snapshot.window == &window_ ? snapshot.GetTree() : nullptr;
+    NodeTree* tree = snapshot.window == &window_.GetHost() ? snapshot.GetTree() : nullptr;
     if (!tree)
         return;
     CaretStopList& stops = GetStopList(tree->GetKey());

@@ -20,12 +20,12 @@ class Graphics;
 }
 
 class CFormulaTree;
-class FormulaWindowState;
+class CaretWindow;
 class NodeRow;
 
 class CFormulaCaret final : public FormulaCaret {
 public:
-    explicit CFormulaCaret(FormulaWindowState& window) : window_(window) {}
+    explicit CFormulaCaret(CaretWindow& window) : window_(window) {}
 
     // --- FormulaCaret ---
     void AddReference() override { ++references_; }
@@ -162,7 +162,7 @@ private:
     std::int32_t GrowSelection(bool forward);
     std::int32_t SelectToward(bool end);
 
-    FormulaWindowState& window_;
+    CaretWindow& window_;
     std::int32_t references_ = 0;
     std::int32_t lastSetSelected_ = 0;
     std::int32_t selectedFormulas_ = 0;

@@ -5,11 +5,12 @@
 #include <limits>
 
 #include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/tree/CFormulaTree.h"
-#include "formula/window/FormulaWindowState.h"
 #include "formula/window/caret/CFormulaCaret.h"
 #include "formula/window/caret/CaretDistance.h"
+#include "formula/window/caret/CaretWindow.h"
 #include "platform/gfx/Graphics.h"
 #include "settings/CSettings.h"
 
@@ -306,7 +307,7 @@ std::int32_t CFormulaCaret::PageDown(const CFormulaTree* first, const CFormulaTr
 void CFormulaCaret::DrawCaret(gfx::Graphics& graphics) const {
     const CaretStop* stop = GetCurrentStop();
     CFormulaNode* node = stop ? stop->GetNode() : nullptr;
-    const CSettings* settings = window_.GetSettings();
+    const CSettings* settings = window_.GetHost().GetSettings();
     if (!node || !settings)
         return;
     gfx::Pen pen{gfx::ArgbFromColorRef(settings->CursorColor)};

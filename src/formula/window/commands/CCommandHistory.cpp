@@ -4,7 +4,7 @@
 
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
-#include "formula/window/FormulaWindowState.h"
+#include "formula/tree/CFormulaTree.h"
 #include "formula/window/commands/CDeleteNodesCommand.h"
 #include "formula/window/commands/CFormulaListCommands.h"
 #include "formula/window/commands/CParameterCommands.h"
@@ -21,8 +21,9 @@ using Result = CNumberTypeFormulaNode;
 CCommandHistory::CCommandHistory(FormulaCaret& caret, std::int32_t groupLimit)
     : caret_(caret), groupLimit_(groupLimit) {}
 
-CCommandHistory::CCommandHistory(FormulaWindowState& window, std::int32_t groupLimit)
-    : caret_(window.GetCaret()), window_(&window), groupLimit_(groupLimit) {}
+CCommandHistory::CCommandHistory(FormulaWindowState& window, FormulaCaret& caret,
+                                 std::int32_t groupLimit)
+    : caret_(caret), window_(&window), groupLimit_(groupLimit) {}
 
 bool CCommandHistory::Execute(std::unique_ptr<CCommand> command, bool endGroup) {
     if (!command || !command->Execute()) {

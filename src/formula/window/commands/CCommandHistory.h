@@ -34,7 +34,9 @@ public:
     // The commands that add, delete or paste whole formulas need the
     // window's document; without one they refuse.
     explicit CCommandHistory(FormulaCaret& caret, std::int32_t groupLimit = kGroupLimit);
-    explicit CCommandHistory(FormulaWindowState& window, std::int32_t groupLimit = kGroupLimit);
+    // `caret`: the window's.
+    CCommandHistory(FormulaWindowState& window, FormulaCaret& caret,
+                    std::int32_t groupLimit = kGroupLimit);
     CCommandHistory(const CCommandHistory&) = delete;
     CCommandHistory& operator=(const CCommandHistory&) = delete;
 
