@@ -20,9 +20,13 @@ namespace {
 // the evaluation takes no more; beyond them it runs on to one bit short of
 // its last limb, which costs far less than the second evaluation a value in
 // 32 would take (the derivative of sin(x)^2 took one for two of its four
-// sines).
+// sines). Up to sixteen limbs, where one limb more costs over an eighth of
+// an evaluation, the limb that holds ten bits past the start (three steps,
+// a second evaluation for one value in eight) ends it.
 constexpr std::int64_t kGrowthGuardBits = 20;
+constexpr std::int64_t kLimbGuardBits = 10;
 constexpr std::int64_t kSteepLimbs = 2;
+constexpr std::int64_t kDearLimbs = 16;
 
 std::int64_t RoundUpToLimb(std::int64_t bits) {
     const std::int64_t limb = mp_bits_per_limb;
@@ -34,6 +38,9 @@ std::int64_t FirstGrowthBits(std::int64_t start) {
     const std::int64_t least = start + kGrowthGuardBits;
     if (least <= kSteepLimbs * mp_bits_per_limb)
         return least % mp_bits_per_limb == 0 ? least - 1 : least;
+    const std::int64_t fewer = RoundUpToLimb(start + kLimbGuardBits + 1) - 1;
+    if (fewer <= kDearLimbs * mp_bits_per_limb)
+        return fewer;
     return RoundUpToLimb(least + 1) - 1;
 }
 
