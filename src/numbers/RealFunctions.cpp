@@ -570,8 +570,10 @@ namespace {
 // unit of growth's first evaluation, that evaluation is 1, above the exact
 // value, so growth gives 1 at x's precision, which this gives at once.
 bool SineGrowsToOne(const Real& x) {
+    if (!mpfr_regular_p(x.Mpfr()))
+        return false;
     const std::int64_t magnitude = std::max<std::int64_t>(mpfr_get_exp(x.Mpfr()), 1);
-    if (!mpfr_regular_p(x.Mpfr()) || magnitude >= Bits(x))
+    if (magnitude >= Bits(x))
         return false;
     const std::int64_t working = FirstGrowthBits(Bits(x));
     // k quarter turns, and d = x - k pi/2 with an error below 2^(magnitude +
