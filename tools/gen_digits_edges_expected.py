@@ -199,6 +199,9 @@ CASES = [
     # Multi-valued sums and products: 2^41 and 2^26 choices of branch that
     # meet one value and two.
     (C, "sum(n, 4, 44, 1 sin(arcsin(n)))", 0, (15, 50, 100), lambda: mpc(sum(range(4, 45)))),
+    # Each term's sine is of pi/2 rounded, whose nearness to 1 MPFR resolves
+    # only at twice the bits, in each of 1,024 passes.
+    (C, "sum(n, 4, 44, sin(arcsin(n)))", 0, (100,), lambda: mpc(sum(range(4, 45)))),
     (C, "prod(n, 3, 28, tan(arccos(n)))", 0, (15, 50, 100),
      lambda: [mpmath.fprod(mpmath.tan(mpmath.acos(n)) for n in range(3, 29)) * s
               for s in (1, -1)]),

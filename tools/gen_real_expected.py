@@ -546,6 +546,12 @@ FUNCTIONS = {
 }
 
 # (function, x, y, angle measure); every case runs at 53 and at 333 bits.
+def quarter_turns(k):
+    """k pi/2 as a text of 120 digits, far past every precision read."""
+    with mpmath.workdps(130):
+        return mpmath.nstr(k * mpmath.pi / 2, 120, strip_zeros=False)
+
+
 FUNCTION_CASES = [
     ("Exp", "0.7", "", 0), ("Exp", "-12.5", "", 0), ("Exp", "1e-30", "", 0),
     ("Exp", "0", "", 0), ("Ln", "0.7", "", 0), ("Ln", "12345.678", "", 0),
@@ -566,6 +572,8 @@ FUNCTION_CASES = [
     ("AngleFromDegrees", "200", "", 0), ("AngleFromGrads", "100", "", 1),
     ("Sin", "0.5", "", 0), ("Sin", "-2", "", 0), ("Sin", "100", "", 0),
     ("Sin", "30", "", 1), ("Sin", "50", "", 2),
+    # Odd quarter turns rounded: a sine within d^2/2 of 1 or -1.
+    *[("Sin", quarter_turns(k), "", 0) for k in (1, 5, -3, 3, 2001)],
     ("Cos", "0.5", "", 0), ("Cos", "-2", "", 0), ("Cos", "1e-10", "", 0),
     ("Cos", "60", "", 1), ("Tan", "0.5", "", 0), ("Tan", "1.5", "", 0),
     ("Tan", "45", "", 1), ("Cot", "0.5", "", 0), ("Cot", "-3", "", 0),

@@ -1,5 +1,6 @@
 #include "numbers/Condition.h"
 
+#include <cmath>
 #include <limits>
 
 #include "numbers/ComplexFunctions.h"
@@ -90,13 +91,35 @@ Real LnMagnitude(const Real& a) {
     return r;
 }
 
+// A positive bound of at most kBits bits times 1 + 2^-20, rounded up to
+// kBits as MPFR rounds it, where long double holds the product exactly (40
+// and 21 bits) and the result is a normal number; else 0. MPFR's own product
+// and conversion cost more than the rest of a bound.
+long double MarginInLongDouble(const Real& bound) {
+    static_assert(std::numeric_limits<long double>::digits >= kBits + 21);
+    constexpr long kRange = 16000;
+    if (mpfr_sgn(bound.Mpfr()) <= 0 || mpfr_get_prec(bound.Mpfr()) > kBits)
+        return 0;
+    long exponent = 0;
+    const long double mantissa = mpfr_get_d_2exp(&exponent, bound.Mpfr(), MPFR_RNDU);
+    if (exponent < -kRange || exponent > kRange)
+        return 0;
+    const long double product = mantissa * (1 + 0x1p-20L);
+    // Its kBits bits begin at 2^-1 below 1, at 2^0 from 1 on.
+    const int scale = product < 1 ? kBits : kBits - 1;
+    return std::ldexp(std::ceil(std::ldexp(product, scale)), static_cast<int>(exponent) - scale);
+}
+
 // The bound with a margin for the roundings that made it: each of the few
 // operations above errs by 2^-40 at most.
 long double Finished(const FlagsKept& flags, Real bound) {
     if (flags.LeftRange() || !mpfr_number_p(bound.Mpfr()))
         return kInfinity;
-    mpfr_mul_d(bound.Mpfr(), bound.Mpfr(), 1 + 0x1p-20, MPFR_RNDU);
-    const long double d = mpfr_get_ld(bound.Mpfr(), MPFR_RNDU);
+    long double d = MarginInLongDouble(bound);
+    if (d == 0) {
+        mpfr_mul_d(bound.Mpfr(), bound.Mpfr(), 1 + 0x1p-20, MPFR_RNDU);
+        d = mpfr_get_ld(bound.Mpfr(), MPFR_RNDU);
+    }
     return d > kMaxCondition ? kInfinity : d;
 }
 

@@ -20,9 +20,13 @@ namespace {
 // the evaluation takes no more; beyond them it runs on to one bit short of
 // its last limb, which costs far less than the second evaluation a value in
 // 32 would take (the derivative of sin(x)^2 took one for two of its four
-// sines).
+// sines). Up to sixteen limbs, where one limb more costs over an eighth of
+// an evaluation, the limb that holds ten bits past the start (three steps,
+// a second evaluation for one value in eight) ends it.
 constexpr std::int64_t kGrowthGuardBits = 20;
+constexpr std::int64_t kLimbGuardBits = 10;
 constexpr std::int64_t kSteepLimbs = 2;
+constexpr std::int64_t kDearLimbs = 16;
 
 std::int64_t RoundUpToLimb(std::int64_t bits) {
     const std::int64_t limb = mp_bits_per_limb;
@@ -34,6 +38,9 @@ std::int64_t FirstGrowthBits(std::int64_t start) {
     const std::int64_t least = start + kGrowthGuardBits;
     if (least <= kSteepLimbs * mp_bits_per_limb)
         return least % mp_bits_per_limb == 0 ? least - 1 : least;
+    const std::int64_t fewer = RoundUpToLimb(start + kLimbGuardBits + 1) - 1;
+    if (fewer <= kDearLimbs * mp_bits_per_limb)
+        return fewer;
     return RoundUpToLimb(least + 1) - 1;
 }
 
@@ -554,13 +561,63 @@ bool SnapsToTurn(const Real& x, AngleMeasure m) {
     return point != TurnPoint::None && point != TurnPoint::Origin;
 }
 
+namespace {
+
+// Within d of an odd quarter turn where the sine is +1, it is cos d, above
+// 1 - d^2/2. MPFR tells that from 1 only once it works at about twice the
+// bits d is small in (the real part of arcsin 5 is pi/2 rounded: four
+// cosines at 700 bits for a sine at 340); where d^2/2 lies below half a
+// unit of growth's first evaluation, that evaluation is 1, above the exact
+// value, so growth gives 1 at x's precision, which this gives at once.
+bool SineGrowsToOne(const Real& x) {
+    if (!mpfr_regular_p(x.Mpfr()))
+        return false;
+    const std::int64_t magnitude = std::max<std::int64_t>(mpfr_get_exp(x.Mpfr()), 1);
+    if (magnitude >= Bits(x))
+        return false;
+    const std::int64_t working = FirstGrowthBits(Bits(x));
+    // k quarter turns, and d = x - k pi/2 with an error below 2^(magnitude +
+    // 4 - bits): pi/2, k pi/2 and the difference each rounded once.
+    const std::int64_t bits = working + magnitude + 16;
+    Real halfPi(CheckedPrecisionBits(bits));
+    mpfr_const_pi(halfPi.Mpfr(), MPFR_RNDN);
+    mpfr_div_2ui(halfPi.Mpfr(), halfPi.Mpfr(), 1, MPFR_RNDN);
+    Real k(CheckedPrecisionBits(bits));
+    mpfr_div(k.Mpfr(), x.Mpfr(), halfPi.Mpfr(), MPFR_RNDN);
+    mpfr_rint(k.Mpfr(), k.Mpfr(), MPFR_RNDN);
+    // k = 1 mod 4: k/4 lies a quarter above a whole number.
+    Real quarter(k.GetPrecisionBits());
+    mpfr_div_2ui(quarter.Mpfr(), k.Mpfr(), 2, MPFR_RNDN);
+    Real whole(k.GetPrecisionBits());
+    mpfr_floor(whole.Mpfr(), quarter.Mpfr());
+    mpfr_sub(quarter.Mpfr(), quarter.Mpfr(), whole.Mpfr(), MPFR_RNDN);
+    if (mpfr_cmp_d(quarter.Mpfr(), 0.25) != 0)
+        return false;
+    Real d(k.GetPrecisionBits());
+    mpfr_mul(d.Mpfr(), halfPi.Mpfr(), k.Mpfr(), MPFR_RNDN);
+    mpfr_sub(d.Mpfr(), x.Mpfr(), d.Mpfr(), MPFR_RNDN);
+    // |d| below 2^e: d^2/2 below 2^(2e - 1), to stay under 2^-(working + 1).
+    const std::int64_t error = magnitude + 4 - bits;
+    const std::int64_t e =
+        (mpfr_zero_p(d.Mpfr()) ? error : std::max<std::int64_t>(mpfr_get_exp(d.Mpfr()), error)) + 1;
+    return 2 * e <= -working - 2;
+}
+
+}  // namespace
+
 Real Sin(const Real& x, AngleMeasure m) {
     RequireDimensionless(x);
     if (!IsRadians(m))
         return DirectInTurns(mpfr_sinu, x, m);
     RequireReducible(x);
-    if (SineIsZero(LocateInRadians(x)))
+    const TurnPoint point = LocateInRadians(x);
+    if (SineIsZero(point))
         return Exactly(0, x);
+    if (point == TurnPoint::QuarterTurns && SineGrowsToOne(x)) {
+        // Rounded, as MPFR's sine would have said.
+        mpfr_set_inexflag();
+        return Exactly(1, x);
+    }
     return GrowUnary(mpfr_sin, x);
 }
 
