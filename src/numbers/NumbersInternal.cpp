@@ -8,10 +8,6 @@
 
 namespace tq {
 
-std::int64_t Bits(const Real& x) {
-    return mpfr_get_prec(x.Mpfr());
-}
-
 void RequireDimensionless(const Real& x) {
     if (!IsDimensionless(x.GetMeasure()))
         throw MathException(err::kUnitsMismatch);

@@ -13,9 +13,6 @@ namespace tq {
 class Complex;
 class Real;
 
-// x's precision, widened so that sums of precisions do not overflow.
-std::int64_t Bits(const Real& x);
-
 // MathException 389 unless x (both parts of z) carries no units.
 void RequireDimensionless(const Real& x);
 void RequireDimensionless(const Complex& z);

@@ -192,6 +192,12 @@ bool operator<(const Real& x, const Real& y);
 bool operator<(const Real& x, std::int32_t n);
 bool operator<=(const Real& x, const Real& y);
 
+// x's precision, widened so that sums of precisions do not overflow; inline,
+// as the functions' hot paths ask it many times a call.
+inline std::int64_t Bits(const Real& x) {
+    return mpfr_get_prec(x.Mpfr());
+}
+
 // Units of m raised to the Real y: any y for a plain m and plain y, else y
 // must be a whole plain number (389; 388 beyond 32 bits).
 CompoundNumberMeasure MeasureRealPower(const CompoundNumberMeasure& m, const Real& y);

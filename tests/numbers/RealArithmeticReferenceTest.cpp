@@ -114,10 +114,6 @@ Expected WithUnits(Expected e, F units, bool infiniteDivisor = false) {
     return e;
 }
 
-std::int64_t Bits(const Real& x) {
-    return x.GetPrecisionBits();
-}
-
 struct Operands {
     Real x, y;
     std::int32_t n = 0;
