@@ -77,7 +77,7 @@ Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable
     // The first check of a value computes at more digits but aims at the
     // same tolerance: the rule's error is estimated on its own, and refining
     // to the check's digits would cost many times the value.
-    const std::int32_t digits = std::max(working_ - checkDigits_, 1);
+    const std::int32_t digits = std::max(working_ - reading_.checkDigits, 1);
     WorkingPrecisionGuard more(*this, working_ + kIntegrandDigits);
     const std::int32_t bits = workingBits_ + 8;
     const std::shared_ptr<const GaussKronrodRule> keep = [&] {
@@ -215,7 +215,7 @@ Real Evaluation::Integral() {
     Real lower = ParseLimitFactor<Real>();
     if (GetTokenKind() != TokenKind::Comma)
         throw SyntaxError(err::kUnexpectedSymbol);
-    if (!computing_)
+    if (!pass_.computing)
         AddGuardDigit();
     Real upper = ParseLimitFactor<Real>();
     if (GetTokenKind() != TokenKind::Comma)
@@ -226,7 +226,7 @@ Real Evaluation::Integral() {
     const std::int32_t bodyStart = GetPosition();
     PostingHold hold(*this, PostingHold::Holder::Integral);
     Real result = Placeholder<Real>();
-    if (computing_) {
+    if (pass_.computing) {
         const LoopVariableScope loopVariable(*this, variable);
         tokens_.RememberTokens();
         result = Integrate(binding, variable, lower, upper, bodyStart);
@@ -282,7 +282,7 @@ Real Evaluation::Derivative() {
         throw SyntaxError(err::kUnexpectedSymbol);
     const std::int32_t bodyStart = GetPosition();
     BindingScope binding(engine_, Current().GetWindow(), Current().GetKey());
-    if (!computing_) {
+    if (!pass_.computing) {
         binding.Bind(variable, Placeholder<Real>());
         ParseExpression<Real>();
         if (GetTokenKind() != TokenKind::CloseParenthesis)

@@ -45,7 +45,7 @@ const Evaluation::ResolvedName* Evaluation::FindResolved(std::u16string_view nam
                                                          std::int32_t numberType,
                                                          const ExpressionKey& key,
                                                          std::int32_t position) const {
-    for (const ResolvedName& r : resolved_) {
+    for (const ResolvedName& r : reading_.resolved) {
         if (r.numberType == numberType && r.position == position && r.key == key && r.name == name)
             return &r;
     }
@@ -53,7 +53,7 @@ const Evaluation::ResolvedName* Evaluation::FindResolved(std::u16string_view nam
 }
 
 Evaluation::LoopVariable* Evaluation::FindLoopVariable(const std::u16string& name) {
-    if (!computing_ || loopVariables_.empty())
+    if (!pass_.computing || loopVariables_.empty())
         return nullptr;
     const ExpressionKey& key = Current().GetKey();
     for (auto it = loopVariables_.rbegin(); it != loopVariables_.rend(); ++it) {
@@ -94,7 +94,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             CVariableExpression* v = engine_.Table().FindBinding(key, name);
             if (std::holds_alternative<Bound>(known->meaning)) {
                 if (v != nullptr) {
-                    if (computing_)
+                    if (pass_.computing)
                         value = loop != nullptr ? LoopVariableValue<Number>(*loop, *v)
                                                 : BindingValue<Number>(*v);
                     if (loop != nullptr)
@@ -108,7 +108,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
         }
         if (!hidden) {
             if (const auto* user = std::get_if<UserValue>(&known->meaning)) {
-                if (!computing_)
+                if (!pass_.computing)
                     return true;
                 // As the search below does where the memo holds the value;
                 // else the search finds the record.
@@ -117,20 +117,20 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                     const UserValue found = *user;
                     value = ReplayDefinition<Number>(found.key, found.window, *filed);
                     if (found.kind == EXPRESSION_USER_UNIT) {
-                        unitCategoryText_ = found.category;
-                        unitNameText_ = found.name;
+                        pass_.unitCategoryText = found.category;
+                        pass_.unitNameText = found.name;
                     }
                     return true;
                 }
             } else {
                 if (const auto* call = std::get_if<BuiltinCall>(&known->meaning)) {
                     value = CallBuiltin<Number>(*call);
-                } else if (computing_) {
+                } else if (pass_.computing) {
                     const BuiltinValue& builtin = std::get<BuiltinValue>(known->meaning);
                     value = GetBuiltinConstant<Number>(builtin.getter);
                     if (builtin.unit) {
-                        unitCategoryText_ = builtin.category;
-                        unitNameText_ = builtin.name;
+                        pass_.unitCategoryText = builtin.category;
+                        pass_.unitNameText = builtin.name;
                     }
                 }
                 return true;
@@ -177,9 +177,9 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                 LeaveIfAlone();
                 // The bound value is read in place: loops read it for every
                 // term.
-                if (resolved_.size() < kMaxResolvedNames)
-                    resolved_.push_back({kType, position, key, name, Bound{}});
-                if (computing_)
+                if (reading_.resolved.size() < kMaxResolvedNames)
+                    reading_.resolved.push_back({kType, position, key, name, Bound{}});
+                if (pass_.computing)
                     value = BindingValue<Number>(*v);
                 if (loop != nullptr)
                     loop->resolved = true;
@@ -238,7 +238,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
                     builtin.name = v->GetNameText();
                 }
                 found = std::move(builtin);
-            } else if (computing_) {
+            } else if (pass_.computing) {
                 // A value the memo holds is replayed without a copy of the
                 // record.
                 const DefinitionMemo::Outcome* filed =
@@ -259,15 +259,15 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             }
         }
     }
-    if (resolved_.size() < kMaxResolvedNames) {
+    if (reading_.resolved.size() < kMaxResolvedNames) {
         if (const auto* call = std::get_if<BuiltinCall>(&found))
-            resolved_.push_back({kType, position, key, name, *call});
+            reading_.resolved.push_back({kType, position, key, name, *call});
         else if (const auto* builtin = std::get_if<BuiltinValue>(&found))
-            resolved_.push_back({kType, position, key, name, *builtin});
+            reading_.resolved.push_back({kType, position, key, name, *builtin});
         else if (const auto* function = std::get_if<UserCall>(&found))
-            resolved_.push_back({kType, position, key, name, *function});
+            reading_.resolved.push_back({kType, position, key, name, *function});
         else if (user && FindResolved(name, kType, key, position) == nullptr)
-            resolved_.push_back({kType, position, key, name, std::move(*user)});
+            reading_.resolved.push_back({kType, position, key, name, std::move(*user)});
     }
     if (const auto* call = std::get_if<BuiltinCall>(&found)) {
         value = CallBuiltin<Number>(*call);
@@ -278,12 +278,12 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
         return true;
     }
     if (auto* builtin = std::get_if<BuiltinValue>(&found)) {
-        if (!computing_)
+        if (!pass_.computing)
             return true;
         value = GetBuiltinConstant<Number>(builtin->getter);
         if (builtin->unit) {
-            unitCategoryText_ = std::move(builtin->category);
-            unitNameText_ = std::move(builtin->name);
+            pass_.unitCategoryText = std::move(builtin->category);
+            pass_.unitNameText = std::move(builtin->name);
         }
     } else if (auto* variable = std::get_if<CVariableExpression>(&found)) {
         value = ValueOf<Number>(*variable);
@@ -291,8 +291,8 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
         // As ValueOf does for a user variable or unit.
         value = ReplayDefinition<Number>(filed->key, filed->window, *filed->outcome);
         if (filed->unit) {
-            unitCategoryText_ = std::move(filed->category);
-            unitNameText_ = std::move(filed->name);
+            pass_.unitCategoryText = std::move(filed->category);
+            pass_.unitNameText = std::move(filed->name);
         }
     }
     return true;
@@ -318,8 +318,8 @@ Number Evaluation::ValueOf(const CVariableExpression& record) {
             return GetBuiltinConstant<Number>(record.GetGetter());
         case EXPRESSION_BUILTIN_UNIT: {
             Number value = GetBuiltinConstant<Number>(record.GetGetter());
-            unitCategoryText_ = record.GetCategory();
-            unitNameText_ = record.GetNameText();
+            pass_.unitCategoryText = record.GetCategory();
+            pass_.unitNameText = record.GetNameText();
             return value;
         }
         case EXPRESSION_BINDING: {
@@ -330,8 +330,8 @@ Number Evaluation::ValueOf(const CVariableExpression& record) {
             return EvaluateDefinition<Number>(record);
         case EXPRESSION_USER_UNIT: {
             Number value = EvaluateDefinition<Number>(record);
-            unitCategoryText_ = record.GetCategory();
-            unitNameText_ = record.GetNameText();
+            pass_.unitCategoryText = record.GetCategory();
+            pass_.unitNameText = record.GetNameText();
             return value;
         }
         default:
@@ -346,9 +346,9 @@ Number Evaluation::GetBuiltinConstant(const ValueGetter& getter) {
             constant != nullptr && *constant) {
             Number value = Placeholder<Number>();
             (*constant)(value, workingBits_);
-            ++roundings_;
+            ++pass_.roundings;
             if constexpr (std::is_same_v<Number, Complex>)
-                partBounds_.Rounded(true, true);
+                pass_.partBounds.Rounded(true, true);
             // A kept constant is a copy: no MPFR flag tells it was rounded.
             if constexpr (std::is_same_v<Number, Real>) {
                 if (!mpfr_integer_p(value.Mpfr()))
@@ -358,7 +358,7 @@ Number Evaluation::GetBuiltinConstant(const ValueGetter& getter) {
                                                 mpfr_integer_p(value.ImagPart().Mpfr()) != 0};
                 unflaggedRounding_ = unflaggedRounding_ || !exact[0] || !exact[1];
                 ++constantsRead_;
-                constantDepth_ = depth_;
+                constantDepth_ = pass_.depth;
                 constantParts_ = exact;
             }
             return value;
@@ -445,8 +445,8 @@ bool MayHaveAbsorbed(const Real& argument, const Real& result, std::int32_t work
 // some of them where a function rounds to 1 harmlessly (exp(-t*t) near 0):
 // there only a cancellation of the whole raises the precision.
 Real Evaluation::Absorbing(const Real& argument, Real result) {
-    absorbed_ =
-        absorbed_ || (postingHolds_ == 0 && MayHaveAbsorbed(argument, result, workingBits_));
+    pass_.absorbed = pass_.absorbed || (reading_.postingHolds == 0 &&
+                                        MayHaveAbsorbed(argument, result, workingBits_));
     return result;
 }
 
@@ -461,9 +461,9 @@ Complex Evaluation::Absorbing(const Complex& argument, Complex result, bool exac
         return !(exactZeros && part.IsZero() && !other.IsZero()) &&
                MayHaveAbsorbed(larger, part, workingBits_);
     };
-    absorbed_ =
-        absorbed_ || (postingHolds_ == 0 && (absorbedPart(result.RealPart(), result.ImagPart()) ||
-                                             absorbedPart(result.ImagPart(), result.RealPart())));
+    pass_.absorbed = pass_.absorbed || (reading_.postingHolds == 0 &&
+                                        (absorbedPart(result.RealPart(), result.ImagPart()) ||
+                                         absorbedPart(result.ImagPart(), result.RealPart())));
     return result;
 }
 
@@ -476,7 +476,7 @@ long double Evaluation::NoteConditioned(Condition condition, const Real& a, cons
     // Whole-number roots and powers of exact arguments are rounded once or
     // twice; a root taken as a power rounds its index's reciprocal first.
     if (exact[0] && exact[1] && condition != Condition::RootIndex) {
-        roundings_ += 4;
+        pass_.roundings += 4;
         return 1;
     }
     const long double bound = ConditionBound(condition, a, b, exact[1]);
@@ -516,7 +516,7 @@ long double Evaluation::NoteComplexFunction(Condition condition, FastChange f, c
     // roundings through its condition.
     const bool ofReciprocal = OfReciprocal(condition);
     if (exact && !ofReciprocal) {
-        roundings_ += kComplexFunctionRoundings;
+        pass_.roundings += kComplexFunctionRoundings;
         return 1;
     }
     // A part read in degrees or grads is scaled down on the way, which only
@@ -554,7 +554,7 @@ long double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex
         (power ? !a.RealPart().IsNegative() || b.RealPart().IsInteger() : positive);
     if (realValue) {
         if (exact[0] && exact[1]) {
-            roundings_ += kComplexFunctionRoundings;
+            pass_.roundings += kComplexFunctionRoundings;
             return 1;
         }
         const long double bound = ConditionBound(condition, a.RealPart(), b.RealPart(), exact[1]);
@@ -577,7 +577,7 @@ long double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex
         return kNoCondition;
     }
     if (exact[0] && exact[1]) {
-        roundings_ += kComplexFunctionRoundings;
+        pass_.roundings += kComplexFunctionRoundings;
         return 1;
     }
     const long double bound = ConditionBound(condition, a, b, exact[1]);
@@ -586,7 +586,7 @@ long double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex
 }
 
 void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArgument) {
-    if (f == FastChange::None || integralHolds_ != 0)
+    if (f == FastChange::None || reading_.integralHolds != 0)
         return;
     const ResolvingBits r = ResolvingBitsOf(f, argument, GetAngleMeasure(), ShownBits());
     if (r.resolution == Resolution::Saturated) {
@@ -595,17 +595,17 @@ void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArg
     }
     // A loop's terms note only what saturates: a term rounded onto 1 that
     // its sum takes away again (tanh(-30000n) + 1) holds nothing.
-    if (r.resolution == Resolution::Unresolved && !exactArgument && postingHolds_ == 0)
-        resolving_ = WorseResolving(resolving_, r);
+    if (r.resolution == Resolution::Unresolved && !exactArgument && reading_.postingHolds == 0)
+        pass_.resolving = WorseResolving(pass_.resolving, r);
 }
 
 void Evaluation::NoteSaturation(const ResolvingBits& r) {
     if (r.resolution != Resolution::Saturated)
         return;
     if (r.bits > DigitsToBits(kMaxCheckDigits))
-        resolving_.saturatedBeyondReach = true;
+        pass_.resolving.saturatedBeyondReach = true;
     else
-        resolving_ = WorseResolving(resolving_, r);
+        pass_.resolving = WorseResolving(pass_.resolving, r);
 }
 
 void Evaluation::NoteResolving(FastChange f, const Complex& argument, bool exactArgument) {
@@ -657,7 +657,8 @@ std::int64_t LowerLog2OfLn(const Real& x) {
 }  // namespace
 
 void Evaluation::NoteDeviation(const Real& small, const Real& other, bool timesLn) {
-    if (postingHolds_ != 0 || !mpfr_regular_p(small.Mpfr()) || !mpfr_regular_p(other.Mpfr()))
+    if (reading_.postingHolds != 0 || !mpfr_regular_p(small.Mpfr()) ||
+        !mpfr_regular_p(other.Mpfr()))
         return;
     // The value is v (1 + d), d = small / other, or small ln other: v holds d
     // as exp(d) holds it, which it does wherever the working bits reach d's
@@ -691,8 +692,8 @@ void Evaluation::NoteWholeDigits(const Real& x) {
     const std::int64_t needed =
         std::int64_t{mpfr_get_exp(x.Mpfr())} + ShownBits() + kArgumentMarginBits;
     if (needed > workingBits_)
-        resolving_ = WorseResolving(
-            resolving_,
+        pass_.resolving = WorseResolving(
+            pass_.resolving,
             {Resolution::Unresolved, std::min<std::int64_t>(needed, kPrecisionLimitBits)});
 }
 
@@ -708,9 +709,10 @@ bool Evaluation::IsFraction(const UnaryFunction<Real>& callback) {
 }
 
 void Evaluation::NoteCutArgument() {
-    resolving_ =
-        WorseResolving(resolving_, cutLiteralBits_ > 0 ? PastCutResolving()
-                                                       : ResolvingBits{Resolution::Saturated, 0});
+    pass_.resolving =
+        WorseResolving(pass_.resolving, attemptNotes_.cutLiteralBits > 0
+                                            ? PastCutResolving()
+                                            : ResolvingBits{Resolution::Saturated, 0});
 }
 
 Real Evaluation::CutChecked(bool cut, Real result) {
@@ -806,7 +808,7 @@ bool Evaluation::NoteRootRoundings(const Complex& z, const Complex& root, bool e
         return false;
     }
     if (exactZ)
-        roundings_ += kComplexRootRoundings;
+        pass_.roundings += kComplexRootRoundings;
     else
         ScaleRoundings(1, 1, kComplexRootRoundings);
     return true;
@@ -834,7 +836,7 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
     const Complex& z = read.first;
     const Complex& n = read.second;
     unflaggedRounding_ = unflaggedRounding_ || outerConstant;
-    if (!computing_)
+    if (!pass_.computing)
         return Placeholder<Complex>();
     // A whole index of a nonzero z takes one of |n| branches; otherwise the
     // root is taken without a choice, or with one of many.
@@ -871,19 +873,19 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
 template <typename Number>
 Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     if constexpr (std::is_same_v<Number, Complex>)
-        partBounds_.ClearProposal();
+        pass_.partBounds.ClearProposal();
     Number value = ApplyBuiltin<Number>(function);
     // A function's value has only the modulus's bound: each part's is as
     // much larger as the part is smaller.
     if constexpr (std::is_same_v<Number, Complex>) {
-        if (computing_) {
-            if (bounded_)
-                partBounds_.Bounded(value,
-                                    std::ldexp(static_cast<long double>(roundings_),
-                                               static_cast<int>(roundingsShift_)),
-                                    zerosHeld_);
+        if (pass_.computing) {
+            if (pass_.bounded)
+                pass_.partBounds.Bounded(value,
+                                         std::ldexp(static_cast<long double>(pass_.roundings),
+                                                    static_cast<int>(pass_.roundingsShift)),
+                                         pass_.zerosHeld);
             else
-                partBounds_.Lose();
+                pass_.partBounds.Lose();
         }
     }
     return value;
@@ -911,7 +913,7 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
         ArgumentMagnitudes magnitudes(*this);
         auto [a, b] = ReadTwoArguments<Number>(function.fastChange != FastChange::None, cut, exact);
         unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
-        if (!computing_)
+        if (!pass_.computing)
             return Placeholder<Number>();
         try {
             if constexpr (std::is_same_v<Number, Complex>) {
@@ -989,7 +991,7 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
     const std::array<bool, 2> exactParts = exactParts_;
     const bool boundExact = exactArgument && !unflaggedRounding_ && !cut;
     unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
-    if (!computing_)
+    if (!pass_.computing)
         return Placeholder<Number>();
     if constexpr (EngineNumber<Number>::kFloating)
         NoteResolving(function.fastChange, a, exactArgument);
@@ -1016,7 +1018,7 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
         tag == SIGNATURE_ONE_ARGUMENT_ANGLE && !readsAngle && GetAngleMeasure() != ANGLE_RADIANS;
     if constexpr (!std::is_same_v<Number, Complex>) {
         if (plainFunction && exactArgument)
-            roundings_ += 4;
+            pass_.roundings += 4;
         else if (!conditioned)
             Unbounded();
     }
@@ -1033,9 +1035,9 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
                 magnitudes.Carry(a, value,
                                  NoteComplexFunction(function.condition, function.fastChange, a,
                                                      value, boundExact, exactParts));
-                partBounds_.Propose(function.partsRule, a, value, GetAngleMeasure(),
-                                    {boundExact || exactParts[0], boundExact || exactParts[1]}, cut,
-                                    kComplexFunctionRoundings);
+                pass_.partBounds.Propose(function.partsRule, a, value, GetAngleMeasure(),
+                                         {boundExact || exactParts[0], boundExact || exactParts[1]},
+                                         cut, kComplexFunctionRoundings);
                 // A rounded part may sit on a right angle at every precision
                 // below what it lost (arccot of a tiny value, 90 degrees):
                 // only an exact one there makes a 0 part exact.

@@ -174,7 +174,7 @@ Number Evaluation::SumOrProduct(bool product) {
     NextToken();
     if (GetTokenKind() != TokenKind::Comma)
         throw SyntaxError(err::kUnexpectedSymbol);
-    if (kFloating && !computing_)
+    if (kFloating && !pass_.computing)
         AddGuardDigit();
     Number lower = ParseLimitFactor<Number>();
     if (GetTokenKind() != TokenKind::Comma)
@@ -187,7 +187,7 @@ Number Evaluation::SumOrProduct(bool product) {
     binding.Bind(variable, lower);
     const std::int32_t bodyStart = GetPosition();
     Number acc = StartValue<Number>(workingBits_, product);
-    if (!computing_) {
+    if (!pass_.computing) {
         ParseExpression<Number>();
     } else if (lower > upper) {
         // Nothing to add: the body is only read, so that a term that could
@@ -252,7 +252,7 @@ Number Evaluation::SumOrProduct(bool product) {
                 std::optional<Complex> before;
                 if constexpr (std::is_same_v<Number, Complex>) {
                     made = PartsMade(acc, term, product);
-                    if (!product && RoundedSoFar() && bounded_)
+                    if (!product && RoundedSoFar() && pass_.bounded)
                         before = acc;
                 }
                 Accumulate(acc, term, product);
@@ -261,7 +261,7 @@ Number Evaluation::SumOrProduct(bool product) {
                     // As the grammar's product and sum count them; the
                     // accumulator's guard bits only shrink its roundings.
                     if (product)
-                        roundings_ += 1 + kComplexProductRoundings;
+                        pass_.roundings += 1 + kComplexProductRoundings;
                     else
                         NoteSumOfModuli(before ? *before : acc, term, acc, before.has_value());
                 }

@@ -116,7 +116,7 @@ public:
     // The lowest key under which computed values are filed.
     std::int32_t GetStoragePrecision() const { return storage_; }
     void SetLastUnitMeasure(CompoundNumberMeasure measure) {
-        lastUnitMeasure_ = std::move(measure);
+        pass_.lastUnitMeasure = std::move(measure);
     }
 
     // --- Tag-1 built-ins: each reads its argument list from the current
@@ -173,7 +173,7 @@ public:
         // roundings of a sum that cancelled, and which lost digits to one.
         std::vector<bool> atFloor;
         std::vector<bool> lostParts;
-        // Which were 0 by symmetry or exact arithmetic (zerosHeld_).
+        // Which were 0 by symmetry or exact arithmetic (pass_.zerosHeld).
         std::vector<bool> heldZeros;
         // A sum took a term wholly below its rounding: a residue may hide it.
         bool termAbsorbed = false;
@@ -330,7 +330,7 @@ private:
     // The value of a built-in constant or unit through its getter.
     template <typename Number>
     Number GetBuiltinConstant(const ValueGetter& getter);
-    // The result of a one-argument built-in, noting in absorbed_ a result
+    // The result of a one-argument built-in, noting in pass_.absorbed a result
     // that may have dropped its argument's digits.
     Real Absorbing(const Real& argument, Real result);
     // `exactZeros`: a 0 part of the result is exact, not what it absorbed.
@@ -393,7 +393,7 @@ private:
                            const std::array<bool, 2>& heldZeros, std::int32_t bits,
                            std::int32_t precision);
     // A step the error bound does not cover.
-    void Unbounded() { bounded_ = false; }
+    void Unbounded() { pass_.bounded = false; }
     // Adds roundings counted apart (a definition's own) to the count: the
     // values of each part of the pass err by no more than the sum.
     void AddRoundings(std::int64_t count, std::int64_t shift);
@@ -425,8 +425,8 @@ private:
     // A value made elsewhere (a definition, a binding, a unit, a loop): no
     // bound, and its 0 parts may be any rounding's.
     void OpaqueValue() {
-        bounded_ = false;
-        zerosHeld_ = false;
+        pass_.bounded = false;
+        pass_.zerosHeld = false;
     }
     // The error bound's note of a + b, or a - b; `rounded`: either operand
     // holds a rounding.
@@ -518,7 +518,7 @@ private:
     // out 0 from products of nonzero parts (their roundings may cancel).
     template <typename Number>
     Number Multiplied(Number a, const Number& b, bool divide);
-    // zerosHeld_ is lost where a part `made` of nonzero terms is 0, or where
+    // pass_.zerosHeld is lost where a part `made` of nonzero terms is 0, or where
     // a value not made from arguments on the axes has a 0 part.
     void NoteVanishedParts(const Complex& value, const std::array<bool, 2>& made);
     // Which parts of a + b (a times b, or over it: a quotient's as a
@@ -559,9 +559,9 @@ private:
     // degrees or grads on a whole twenty-fourth of a turn, where its value
     // is that angle's own (cos 60 degrees is 1/2), with nothing beside it.
     static bool OnWholeTwentyFourth(FastChange f, const Complex& a, AngleMeasure measure);
-    // After the sum: sets cutCancelled_ where a literal was cut and `sum`
+    // After the sum: sets attemptNotes_.cutCancelled where a literal was cut and `sum`
     // lies more than the cut's margin below the operands, and raises
-    // noiseTop_ where a rounded sum cancelled past the digits shown.
+    // pass_.noiseTop where a rounded sum cancelled past the digits shown.
     template <typename Number>
     void NoteSumResult(const Number& sum, const SumOperands& operands);
     // The same of a sum whose binary exponent is `top` (kNoExponent for 0);
@@ -756,8 +756,63 @@ private:
     std::int32_t working_ = 0;
     std::int32_t workingBits_ = 4;
     std::int32_t storage_ = 0;
-    // False in the checking pass, which only reads the text.
-    bool computing_ = false;
+    // The largest binary exponent of the operands of a rounded sum in the
+    // computing pass that cancelled past the digits shown; its roundings
+    // lie near it less the working bits. kNoNoise where none did.
+    static constexpr std::int64_t kNoNoise = DefinitionMemo::kNoNoise;
+    // A rounded sum that lost this many bits or more cancelled (cancelTop).
+    static constexpr std::int64_t kCancelledBits = 8;
+    // The state of one pass over the text, checking or computing: reset by
+    // assignment as each begins (Begin, StartComputingPass). What the
+    // computing pass notes for the check is read only in that pass, after
+    // its own reset.
+    struct Pass {
+        // False in the checking pass, which only reads the text.
+        bool computing = false;
+        std::int32_t depth = 0;
+        std::u16string unitCategoryText;
+        std::u16string unitNameText;
+        CompoundNumberMeasure lastUnitMeasure;
+        CompoundNumberMeasure writtenMeasure;
+        // The most bits a number literal was read with in the function
+        // argument being read, which keeps them (literals read whole carry
+        // all their digits).
+        std::int32_t literalBits = 0;
+        // The same over the whole computing pass.
+        std::int32_t passLiteralBits = 0;
+        // The worst resolution of a function call in the computing pass.
+        ResolvingBits resolving;
+        // A Real computing pass's error bound: while it holds (only
+        // correctly rounded steps on operands that cannot cancel, functions
+        // of exact arguments), the value lies within 2^-working of itself
+        // times the roundings counted.
+        bool bounded = true;
+        std::int64_t roundings = 0;
+        // The count is of 2^roundingsShift roundings: past what 64 bits
+        // count, a condition's scaling keeps its leading bits only, rounded
+        // up.
+        std::int64_t roundingsShift = 0;
+        // A Complex pass's counts of each part's own roundings.
+        PartBounds partBounds;
+        // A built-in in this pass gave a result that may have absorbed its
+        // argument's digits; its value holds only where it holds at a
+        // precision several times higher.
+        bool absorbed = false;
+        // No part of this pass's values came out 0 but by symmetry or exact
+        // arithmetic: a 0 part of its result holds at every precision.
+        bool zerosHeld = true;
+        // The largest binary exponent of the terms added in the computing
+        // pass, per axis (real, imaginary), to tell a result that cancelled
+        // from one that did not; `largest` holds only where `saw` is set.
+        std::array<std::int64_t, 2> largest{0, 0};
+        std::array<bool, 2> saw{false, false};
+        // See kNoNoise.
+        std::int64_t noiseTop = kNoNoise;
+        // The same of a rounded sum that lost any bits worth telling
+        // (kCancelledBits): a residue lies at its roundings.
+        std::int64_t cancelTop = kNoNoise;
+    };
+    Pass pass_;
     // The branch counter of the Complex operations that have several values.
     BranchSelector branch_ = 0;
     // Whether an operation with several values took its branch in this pass.
@@ -766,12 +821,7 @@ private:
     // and how many branches the last has where that is known (else 0).
     std::int32_t branchCalls_ = 0;
     std::uint64_t branchCount_ = 0;
-    std::u16string unitCategoryText_;
-    std::u16string unitNameText_;
-    CompoundNumberMeasure lastUnitMeasure_;
-    CompoundNumberMeasure writtenMeasure_;
-    std::int32_t depth_ = 0;
-    // The deepest depth_ and definitionDepth_ reached since a definition's
+    // The deepest pass_.depth and reading_.definitionDepth reached since a definition's
     // evaluation began (see DefinitionMemo::Outcome).
     std::int32_t peakDepth_ = 0;
     std::int32_t peakDefinitionDepth_ = 0;
@@ -791,67 +841,25 @@ private:
     std::int64_t constantsRead_ = 0;
     std::int32_t constantDepth_ = -1;
     std::array<bool, 2> constantParts_{false, false};
-    // The most bits a number literal was read with in the function argument
-    // being read, which keeps them (literals read whole carry all their
-    // digits).
-    std::int32_t literalBits_ = 0;
-    // The same over the whole computing pass.
-    std::int32_t passLiteralBits_ = 0;
-    // The worst resolution of a function call in the computing pass.
-    ResolvingBits resolving_;
-    // A Real computing pass's error bound: while it holds (only correctly
-    // rounded steps on operands that cannot cancel, functions of exact
-    // arguments), the value lies within 2^-working of itself times the
-    // roundings counted.
-    bool bounded_ = true;
-    std::int64_t roundings_ = 0;
-    // The count is of 2^roundingsShift_ roundings: past what 64 bits count,
-    // a condition's scaling keeps its leading bits only, rounded up.
-    std::int64_t roundingsShift_ = 0;
-    // A Complex pass's counts of each part's own roundings.
-    PartBounds partBounds_;
     DigitsCheck digitsCheck_;
-    // How many digits the first check of a value adds to the working
-    // precision; 0 otherwise.
-    std::int32_t checkDigits_ = 0;
-    // The attempt under way is one of the check's later ones: values alike
-    // but for a part below the other's last bit count once there. At the
-    // first such a part may be a value's own, vouched for.
-    bool checkRound_ = false;
-    // A built-in in this pass gave a result that may have absorbed its
-    // argument's digits; its value holds only where it holds at a precision
-    // several times higher.
-    bool absorbed_ = false;
-    // The widest literal an attempt cut for a smooth built-in; 0 for none.
-    std::int32_t cutLiteralBits_ = 0;
-    // A sum after such a cut lost more bits than the cut kept beyond the
-    // working precision (1/(exp(x) - e) with x cut to 1 fails or shows a
-    // rounding's residue at every precision).
-    bool cutCancelled_ = false;
-    // A sum of this attempt took a term wholly below its rounding, and how
-    // far below the sum the deepest lay.
-    bool termAbsorbed_ = false;
-    std::int64_t absorbedTermBits_ = 0;
-    // No part of this pass's values came out 0 but by symmetry or exact
-    // arithmetic: a 0 part of its result holds at every precision.
-    bool zerosHeld_ = true;
-    // The largest binary exponent of the terms added in the computing pass,
-    // per axis (real, imaginary), to tell a result that cancelled from one
-    // that did not.
-    std::array<std::int64_t, 2> largest_{0, 0};
-    std::array<bool, 2> saw_{false, false};
-    // The largest binary exponent of the operands of a rounded sum in the
-    // computing pass that cancelled past the digits shown; its roundings
-    // lie near it less the working bits. kNoNoise where none did.
-    static constexpr std::int64_t kNoNoise = DefinitionMemo::kNoNoise;
-    std::int64_t noiseTop_ = kNoNoise;
-    // The same of a rounded sum that lost any bits worth telling
-    // (kCancelledBits): a residue lies at its roundings.
-    std::int64_t cancelTop_ = kNoNoise;
-    static constexpr std::int64_t kCancelledBits = 8;
+    // The state of one attempt of the check (TryAt), reset as it starts.
+    struct AttemptNotes {
+        // The widest literal the attempt cut for a smooth built-in; 0 for
+        // none.
+        std::int32_t cutLiteralBits = 0;
+        // A sum after such a cut lost more bits than the cut kept beyond the
+        // working precision (1/(exp(x) - e) with x cut to 1 fails or shows a
+        // rounding's residue at every precision).
+        bool cutCancelled = false;
+        // A sum took a term wholly below its rounding, and how far below the
+        // sum the deepest lay.
+        bool termAbsorbed = false;
+        std::int64_t absorbedTermBits = 0;
+    };
+    AttemptNotes attemptNotes_;
     // Per value of the last CollectBranches, which parts lay at that floor.
     std::vector<std::array<bool, 2>> branchAtFloor_;
-    // Per listed value, which parts were 0 while zerosHeld_ held.
+    // Per listed value, which parts were 0 while pass_.zerosHeld held.
     std::vector<std::array<bool, 2>> branchHeldZeros_;
     // Per value of the last CollectBranches, which parts lost digits.
     std::vector<std::array<bool, 2>> branchLost_;
@@ -878,13 +886,6 @@ private:
     };
     std::vector<ReplayedPass> branchesToReplay_;
     bool replayBranches_ = false;
-    // Sums, products and integrals under way; posting is on only at 0.
-    std::int32_t postingHolds_ = 0;
-    // Integrals under way: their nodes may round a function onto 1
-    // harmlessly (exp(-t*t) near 0), so they note no saturation.
-    std::int32_t integralHolds_ = 0;
-    std::int32_t definitionDepth_ = 0;
-    std::int32_t guardDigits_ = 0;
     std::map<std::int32_t, std::shared_ptr<const GaussKronrodRule>> rules_;
     // The variables bound by the sums, products and integrals under way, by
     // the key of the expression whose text binds them. Once a look-up found
@@ -954,7 +955,27 @@ private:
     static constexpr std::size_t kMaxResolvedNames = 64;
     const ResolvedName* FindResolved(std::u16string_view name, std::int32_t numberType,
                                      const ExpressionKey& key, std::int32_t position) const;
-    std::deque<ResolvedName> resolved_;
+
+    // The state of one evaluation of the current expression (both passes and
+    // the check), reset by Begin.
+    struct Reading {
+        std::int32_t guardDigits = 0;
+        // How many digits the first check of a value adds to the working
+        // precision; 0 otherwise.
+        std::int32_t checkDigits = 0;
+        // The attempt under way is one of the check's later ones: values
+        // alike but for a part below the other's last bit count once there.
+        // At the first such a part may be a value's own, vouched for.
+        bool checkRound = false;
+        std::int32_t definitionDepth = 0;
+        // Sums, products and integrals under way; posting is on only at 0.
+        std::int32_t postingHolds = 0;
+        // Integrals under way: their nodes may round a function onto 1
+        // harmlessly (exp(-t*t) near 0), so they note no saturation.
+        std::int32_t integralHolds = 0;
+        std::deque<ResolvedName> resolved;
+    };
+    Reading reading_;
 };
 
 }  // namespace tq
