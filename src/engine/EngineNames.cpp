@@ -63,10 +63,26 @@ Evaluation::LoopVariable* Evaluation::FindLoopVariable(const std::u16string& nam
     return nullptr;
 }
 
+namespace {
+
+// The name and its first alias are one symbol for the recalculation
+// requests: a use of either is noted under both.
+template <typename Record>
+void AddUsedAlias(CSymbolTable& table, const Record& record, const std::u16string& name,
+                  const ExpressionKey& key) {
+    if (record.GetNameText() == name) {
+        if (!record.GetFirstAlias().empty())
+            table.AddUsedName(record.GetFirstAlias(), key);
+    } else {
+        table.AddUsedName(record.GetNameText(), key);
+    }
+}
+
+}  // namespace
+
 template <typename Number>
 bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
     constexpr std::int32_t kType = EngineNumber<Number>::kType;
-    constexpr bool kReal = std::is_same_v<Number, Real>;
     const std::int32_t position = CurrentPosition();
     const ExpressionKey key = Current().GetKey();
     LoopVariable* loop = FindLoopVariable(name);
@@ -78,216 +94,242 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
         }
     }
     if (const ResolvedName* known = FindResolved(name, kType, key, position)) {
-        // A function comes before every binding; a constant, variable or unit
-        // only where no binding of the name hides it; a binding only while it
-        // is there.
-        if (const auto* function = std::get_if<UserCall>(&known->meaning)) {
-            const UserCall call = *function;
-            value = CallUserFunction<Number>(*call);
+        if (LookUpResolved<Number>(*known, name, loop, value))
             return true;
-        }
-        bool hidden = false;
-        std::uint64_t generation = 0;
-        if (!std::holds_alternative<BuiltinCall>(known->meaning)) {
-            CriticalSectionGuard lock(engine_.TableLock());
-            generation = engine_.Table().GetDefinitionGeneration();
-            CVariableExpression* v = engine_.Table().FindBinding(key, name);
-            if (std::holds_alternative<Bound>(known->meaning)) {
-                if (v != nullptr) {
-                    if (pass_.computing)
-                        value = loop != nullptr ? LoopVariableValue<Number>(*loop, *v)
-                                                : BindingValue<Number>(*v);
-                    if (loop != nullptr)
-                        loop->resolved = true;
-                    return true;
-                }
-                hidden = true;
-            } else {
-                hidden = v != nullptr;
-            }
-        }
-        if (!hidden) {
-            if (const auto* user = std::get_if<UserValue>(&known->meaning)) {
-                if (!pass_.computing)
-                    return true;
-                // As the search below does where the memo holds the value;
-                // else the search finds the record.
-                if (const DefinitionMemo::Outcome* filed =
-                        FiledOutcome<Number>(user->key, user->kind, generation)) {
-                    const UserValue found = *user;
-                    value = ReplayDefinition<Number>(found.key, found.window, *filed);
-                    if (found.kind == EXPRESSION_USER_UNIT) {
-                        pass_.unitCategoryText = found.category;
-                        pass_.unitNameText = found.name;
-                    }
-                    return true;
-                }
-            } else {
-                if (const auto* call = std::get_if<BuiltinCall>(&known->meaning)) {
-                    value = CallBuiltin<Number>(*call);
-                } else if (pass_.computing) {
-                    const BuiltinValue& builtin = std::get<BuiltinValue>(known->meaning);
-                    value = GetBuiltinConstant<Number>(builtin.getter);
-                    if (builtin.unit) {
-                        pass_.unitCategoryText = builtin.category;
-                        pass_.unitNameText = builtin.name;
-                    }
-                }
-                return true;
-            }
-        }
     }
-    // Copies only of what was found, and of a built-in only what its call
-    // needs: the records may move once the lock is left.
-    std::variant<std::monostate, BuiltinCall, BuiltinValue, UserCall, CVariableExpression,
-                 FiledDefinition>
-        found;
-    std::optional<UserValue> user;
-    {
+    FoundName found;
+    switch (SearchName<Number>(name, loop, found, value)) {
+        case Search::Unknown:
+            return false;
+        case Search::Bound:
+            return true;
+        case Search::Found:
+            break;
+    }
+    FileResolved(name, kType, key, position, found);
+    ValueOfFound<Number>(found, value);
+    return true;
+}
+
+template <typename Number>
+bool Evaluation::LookUpResolved(const ResolvedName& known, const std::u16string& name,
+                                LoopVariable* loop, Number& value) {
+    // A function comes before every binding; a constant, variable or unit
+    // only where no binding of the name hides it; a binding only while it is
+    // there.
+    if (const auto* function = std::get_if<UserCall>(&known.meaning)) {
+        const UserCall call = *function;
+        value = CallUserFunction<Number>(*call);
+        return true;
+    }
+    const ExpressionKey& key = known.key;
+    bool hidden = false;
+    std::uint64_t generation = 0;
+    if (!std::holds_alternative<BuiltinCall>(known.meaning)) {
         CriticalSectionGuard lock(engine_.TableLock());
-        engine_.Table().AddUsedName(name, key);
-        CFunctionExpression* f = engine_.Table().FindCalledFunction(name, kType, position);
-        if (f != nullptr) {
-            if constexpr (kReal) {
-                // The name and its first alias are one symbol for the
-                // recalculation requests.
-                if (f->GetNameText() == name) {
-                    if (!f->GetFirstAlias().empty())
-                        engine_.Table().AddUsedName(f->GetFirstAlias(), key);
-                } else {
-                    engine_.Table().AddUsedName(f->GetNameText(), key);
-                }
-            }
-            if (f->GetSignatureTag() == SIGNATURE_USER ||
-                f->GetSignatureTag() == SIGNATURE_READS_OWN_ARGUMENTS)
-                LeaveIfAlone();
-            if (f->GetSignatureTag() != SIGNATURE_USER)
-                found = BuiltinCall{f->GetCallback(),   f->GetSignatureTag(), f->GetNameText(),
-                                    f->GetFastChange(), f->GetCondition(),    f->GetPartsRule()};
-            else
-                found = std::make_shared<const CFunctionExpression>(f->WithoutValues());
-        } else {
-            const std::u16string& builtinCategory = engine_.Table().GetBuiltinCategory();
-            auto inBuiltinCategory = [&](const CVariableExpression* v) {
-                return v->GetKind() == EXPRESSION_USER_UNIT && !v->GetCategory().empty() &&
-                       v->GetCategory() == builtinCategory;
-            };
-            CVariableExpression* v = engine_.Table().FindBinding(key, name);
+        generation = engine_.Table().GetDefinitionGeneration();
+        CVariableExpression* v = engine_.Table().FindBinding(key, name);
+        if (std::holds_alternative<Bound>(known.meaning)) {
             if (v != nullptr) {
-                LeaveIfAlone();
-                // The bound value is read in place: loops read it for every
-                // term.
-                if (reading_.resolved.size() < kMaxResolvedNames)
-                    reading_.resolved.push_back({kType, position, key, name, Bound{}});
                 if (pass_.computing)
-                    value = BindingValue<Number>(*v);
+                    value = loop != nullptr ? LoopVariableValue<Number>(*loop, *v)
+                                            : BindingValue<Number>(*v);
                 if (loop != nullptr)
                     loop->resolved = true;
                 return true;
             }
-            {
-                v = engine_.Table().FindVariableOrUnit(name, kType, position);
-                if constexpr (!std::is_same_v<Number, Integer>) {
-                    if (v != nullptr && inBuiltinCategory(v)) {
-                        if (CVariableExpression* w =
-                                engine_.Table().FindUnit(name, builtinCategory, position, kType))
-                            v = w;
-                        else if (engine_.Table().FindUnitInOtherCategory(*v) != nullptr)
-                            throw SyntaxError(err::kAmbiguousUnit);
-                    }
-                }
-            }
-            if (v == nullptr) {
-                v = engine_.Table().FindNearestUserValue(name, position);
-                if (v == nullptr)
-                    return false;
-                if constexpr (!std::is_same_v<Number, Integer>) {
-                    if (inBuiltinCategory(v)) {
-                        CVariableExpression* w = nullptr;
-                        if constexpr (std::is_same_v<Number, Complex>)
-                            w = engine_.Table().FindUnit(name, builtinCategory, position, kType);
-                        if (w != nullptr)
-                            v = w;
-                        else if (engine_.Table().FindUnitInOtherCategory(*v) != nullptr)
-                            throw SyntaxError(err::kAmbiguousUnit);
-                    }
-                }
-            }
-            if constexpr (kReal) {
-                if (v->GetNameText() == name) {
-                    if (!v->GetFirstAlias().empty())
-                        engine_.Table().AddUsedName(v->GetFirstAlias(), key);
-                } else {
-                    engine_.Table().AddUsedName(v->GetNameText(), key);
-                }
-            }
-            const std::int32_t kind = v->GetKind();
-            if (kind != EXPRESSION_BUILTIN_CONSTANT)
-                LeaveIfAlone();
-            if (kind == EXPRESSION_USER_VARIABLE || kind == EXPRESSION_USER_UNIT) {
-                user = UserValue{v->GetKey(), v->GetKind(), v->GetWindow(), {}, {}};
-                if (kind == EXPRESSION_USER_UNIT) {
-                    user->category = v->GetCategory();
-                    user->name = v->GetNameText();
-                }
-            }
-            if (kind == EXPRESSION_BUILTIN_CONSTANT || kind == EXPRESSION_BUILTIN_UNIT) {
-                BuiltinValue builtin{v->GetGetter(), kind == EXPRESSION_BUILTIN_UNIT, {}, {}};
-                if (builtin.unit) {
-                    builtin.category = v->GetCategory();
-                    builtin.name = v->GetNameText();
-                }
-                found = std::move(builtin);
-            } else if (pass_.computing) {
-                // A value the memo holds is replayed without a copy of the
-                // record.
-                const DefinitionMemo::Outcome* filed =
-                    user ? FiledOutcome<Number>(user->key, user->kind,
-                                                engine_.Table().GetDefinitionGeneration())
-                         : nullptr;
-                if (filed != nullptr) {
-                    FiledDefinition hit{filed, v->GetKey(), v->GetWindow(), false, {}, {}};
-                    if (kind == EXPRESSION_USER_UNIT) {
-                        hit.unit = true;
-                        hit.category = v->GetCategory();
-                        hit.name = v->GetNameText();
-                    }
-                    found = std::move(hit);
-                } else {
-                    found = v->WithoutValues();
-                }
-            }
+            hidden = true;
+        } else {
+            hidden = v != nullptr;
         }
     }
-    if (reading_.resolved.size() < kMaxResolvedNames) {
-        if (const auto* call = std::get_if<BuiltinCall>(&found))
-            reading_.resolved.push_back({kType, position, key, name, *call});
-        else if (const auto* builtin = std::get_if<BuiltinValue>(&found))
-            reading_.resolved.push_back({kType, position, key, name, *builtin});
-        else if (const auto* function = std::get_if<UserCall>(&found))
-            reading_.resolved.push_back({kType, position, key, name, *function});
-        else if (user && FindResolved(name, kType, key, position) == nullptr)
-            reading_.resolved.push_back({kType, position, key, name, std::move(*user)});
-    }
-    if (const auto* call = std::get_if<BuiltinCall>(&found)) {
-        value = CallBuiltin<Number>(*call);
-        return true;
-    }
-    if (const auto* function = std::get_if<UserCall>(&found)) {
-        value = CallUserFunction<Number>(**function);
-        return true;
-    }
-    if (auto* builtin = std::get_if<BuiltinValue>(&found)) {
+    if (hidden)
+        return false;
+    if (const auto* user = std::get_if<UserValue>(&known.meaning)) {
         if (!pass_.computing)
             return true;
+        // As the search does where the memo holds the value; else the search
+        // finds the record.
+        const DefinitionMemo::Outcome* filed =
+            FiledOutcome<Number>(user->key, user->kind, generation);
+        if (filed == nullptr)
+            return false;
+        const UserValue found = *user;
+        value = ReplayDefinition<Number>(found.key, found.window, *filed);
+        if (found.kind == EXPRESSION_USER_UNIT) {
+            pass_.unitCategoryText = found.category;
+            pass_.unitNameText = found.name;
+        }
+        return true;
+    }
+    if (const auto* call = std::get_if<BuiltinCall>(&known.meaning)) {
+        value = CallBuiltin<Number>(*call);
+    } else if (pass_.computing) {
+        const BuiltinValue& builtin = std::get<BuiltinValue>(known.meaning);
+        value = GetBuiltinConstant<Number>(builtin.getter);
+        if (builtin.unit) {
+            pass_.unitCategoryText = builtin.category;
+            pass_.unitNameText = builtin.name;
+        }
+    }
+    return true;
+}
+
+template <typename Number>
+Evaluation::Search Evaluation::SearchName(const std::u16string& name, LoopVariable* loop,
+                                          FoundName& found, Number& value) {
+    constexpr std::int32_t kType = EngineNumber<Number>::kType;
+    const std::int32_t position = CurrentPosition();
+    const ExpressionKey key = Current().GetKey();
+    CriticalSectionGuard lock(engine_.TableLock());
+    CSymbolTable& table = engine_.Table();
+    table.AddUsedName(name, key);
+    if (CFunctionExpression* f = table.FindCalledFunction(name, kType, position)) {
+        if constexpr (std::is_same_v<Number, Real>)
+            AddUsedAlias(table, *f, name, key);
+        found.meaning = MeaningOfFunction(*f);
+        return Search::Found;
+    }
+    if (CVariableExpression* v = table.FindBinding(key, name)) {
+        LeaveIfAlone();
+        // The bound value is read in place: loops read it for every term.
+        if (reading_.resolved.size() < kMaxResolvedNames)
+            reading_.resolved.push_back({kType, position, key, name, Bound{}});
+        if (pass_.computing)
+            value = BindingValue<Number>(*v);
+        if (loop != nullptr)
+            loop->resolved = true;
+        return Search::Bound;
+    }
+    CVariableExpression* v = FindValueNamed<Number>(name, position);
+    if (v == nullptr)
+        return Search::Unknown;
+    if constexpr (std::is_same_v<Number, Real>)
+        AddUsedAlias(table, *v, name, key);
+    MeaningOfValue<Number>(*v, found);
+    return Search::Found;
+}
+
+Evaluation::FoundMeaning Evaluation::MeaningOfFunction(const CFunctionExpression& f) const {
+    if (f.GetSignatureTag() == SIGNATURE_USER ||
+        f.GetSignatureTag() == SIGNATURE_READS_OWN_ARGUMENTS)
+        LeaveIfAlone();
+    if (f.GetSignatureTag() != SIGNATURE_USER)
+        return BuiltinCall{f.GetCallback(),   f.GetSignatureTag(), f.GetNameText(),
+                           f.GetFastChange(), f.GetCondition(),    f.GetPartsRule()};
+    return std::make_shared<const CFunctionExpression>(f.WithoutValues());
+}
+
+template <typename Number>
+CVariableExpression* Evaluation::FindValueNamed(const std::u16string& name, std::int32_t position) {
+    constexpr std::int32_t kType = EngineNumber<Number>::kType;
+    CSymbolTable& table = engine_.Table();
+    const std::u16string& builtinCategory = table.GetBuiltinCategory();
+    auto inBuiltinCategory = [&](const CVariableExpression* v) {
+        return v->GetKind() == EXPRESSION_USER_UNIT && !v->GetCategory().empty() &&
+               v->GetCategory() == builtinCategory;
+    };
+    CVariableExpression* v = table.FindVariableOrUnit(name, kType, position);
+    if constexpr (!std::is_same_v<Number, Integer>) {
+        if (v != nullptr && inBuiltinCategory(v)) {
+            if (CVariableExpression* w = table.FindUnit(name, builtinCategory, position, kType))
+                v = w;
+            else if (table.FindUnitInOtherCategory(*v) != nullptr)
+                throw SyntaxError(err::kAmbiguousUnit);
+        }
+    }
+    if (v != nullptr)
+        return v;
+    v = table.FindNearestUserValue(name, position);
+    if (v == nullptr)
+        return nullptr;
+    if constexpr (!std::is_same_v<Number, Integer>) {
+        if (inBuiltinCategory(v)) {
+            CVariableExpression* w = nullptr;
+            if constexpr (std::is_same_v<Number, Complex>)
+                w = table.FindUnit(name, builtinCategory, position, kType);
+            if (w != nullptr)
+                v = w;
+            else if (table.FindUnitInOtherCategory(*v) != nullptr)
+                throw SyntaxError(err::kAmbiguousUnit);
+        }
+    }
+    return v;
+}
+
+template <typename Number>
+void Evaluation::MeaningOfValue(const CVariableExpression& v, FoundName& found) {
+    const std::int32_t kind = v.GetKind();
+    if (kind != EXPRESSION_BUILTIN_CONSTANT)
+        LeaveIfAlone();
+    if (kind == EXPRESSION_USER_VARIABLE || kind == EXPRESSION_USER_UNIT) {
+        found.user = UserValue{v.GetKey(), v.GetKind(), v.GetWindow(), {}, {}};
+        if (kind == EXPRESSION_USER_UNIT) {
+            found.user->category = v.GetCategory();
+            found.user->name = v.GetNameText();
+        }
+    }
+    if (kind == EXPRESSION_BUILTIN_CONSTANT || kind == EXPRESSION_BUILTIN_UNIT) {
+        BuiltinValue builtin{v.GetGetter(), kind == EXPRESSION_BUILTIN_UNIT, {}, {}};
+        if (builtin.unit) {
+            builtin.category = v.GetCategory();
+            builtin.name = v.GetNameText();
+        }
+        found.meaning = std::move(builtin);
+        return;
+    }
+    if (!pass_.computing)
+        return;
+    // A value the memo holds is replayed without a copy of the record.
+    const DefinitionMemo::Outcome* filed =
+        found.user ? FiledOutcome<Number>(found.user->key, found.user->kind,
+                                          engine_.Table().GetDefinitionGeneration())
+                   : nullptr;
+    if (filed == nullptr) {
+        found.meaning = v.WithoutValues();
+        return;
+    }
+    FiledDefinition hit{filed, v.GetKey(), v.GetWindow(), false, {}, {}};
+    if (kind == EXPRESSION_USER_UNIT) {
+        hit.unit = true;
+        hit.category = v.GetCategory();
+        hit.name = v.GetNameText();
+    }
+    found.meaning = std::move(hit);
+}
+
+void Evaluation::FileResolved(const std::u16string& name, std::int32_t numberType,
+                              const ExpressionKey& key, std::int32_t position, FoundName& found) {
+    if (reading_.resolved.size() >= kMaxResolvedNames)
+        return;
+    std::deque<ResolvedName>& resolved = reading_.resolved;
+    if (const auto* call = std::get_if<BuiltinCall>(&found.meaning))
+        resolved.push_back({numberType, position, key, name, *call});
+    else if (const auto* builtin = std::get_if<BuiltinValue>(&found.meaning))
+        resolved.push_back({numberType, position, key, name, *builtin});
+    else if (const auto* function = std::get_if<UserCall>(&found.meaning))
+        resolved.push_back({numberType, position, key, name, *function});
+    else if (found.user && FindResolved(name, numberType, key, position) == nullptr)
+        resolved.push_back({numberType, position, key, name, std::move(*found.user)});
+}
+
+template <typename Number>
+void Evaluation::ValueOfFound(FoundName& found, Number& value) {
+    if (const auto* call = std::get_if<BuiltinCall>(&found.meaning)) {
+        value = CallBuiltin<Number>(*call);
+    } else if (const auto* function = std::get_if<UserCall>(&found.meaning)) {
+        value = CallUserFunction<Number>(**function);
+    } else if (auto* builtin = std::get_if<BuiltinValue>(&found.meaning)) {
+        if (!pass_.computing)
+            return;
         value = GetBuiltinConstant<Number>(builtin->getter);
         if (builtin->unit) {
             pass_.unitCategoryText = std::move(builtin->category);
             pass_.unitNameText = std::move(builtin->name);
         }
-    } else if (auto* variable = std::get_if<CVariableExpression>(&found)) {
+    } else if (auto* variable = std::get_if<CVariableExpression>(&found.meaning)) {
         value = ValueOf<Number>(*variable);
-    } else if (auto* filed = std::get_if<FiledDefinition>(&found)) {
+    } else if (auto* filed = std::get_if<FiledDefinition>(&found.meaning)) {
         // As ValueOf does for a user variable or unit.
         value = ReplayDefinition<Number>(filed->key, filed->window, *filed->outcome);
         if (filed->unit) {
@@ -295,7 +337,6 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
             pass_.unitNameText = std::move(filed->name);
         }
     }
-    return true;
 }
 
 template <typename Number>

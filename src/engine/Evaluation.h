@@ -955,6 +955,42 @@ private:
     static constexpr std::size_t kMaxResolvedNames = 64;
     const ResolvedName* FindResolved(std::u16string_view name, std::int32_t numberType,
                                      const ExpressionKey& key, std::int32_t position) const;
+    // The steps of LookUpName. A name read before takes its meaning again
+    // without a search: false where the search must run (its binding gone, a
+    // binding now hiding it, a variable the memo does not hold).
+    template <typename Number>
+    bool LookUpResolved(const ResolvedName& known, const std::u16string& name, LoopVariable* loop,
+                        Number& value);
+    // What the table's search found, copied under its lock, of a built-in
+    // only what its call needs: the records may move once the lock is left.
+    using FoundMeaning = std::variant<std::monostate, BuiltinCall, BuiltinValue, UserCall,
+                                      CVariableExpression, FiledDefinition>;
+    struct FoundName {
+        FoundMeaning meaning;
+        std::optional<UserValue> user;
+    };
+    enum class Search : std::uint8_t {
+        Found,
+        Bound,    // a binding, whose value (computing pass) is already taken
+        Unknown,  // nothing of that name is visible
+    };
+    // Searches the table under its lock, noting the name as used.
+    template <typename Number>
+    Search SearchName(const std::u16string& name, LoopVariable* loop, FoundName& found,
+                      Number& value);
+    FoundMeaning MeaningOfFunction(const CFunctionExpression& f) const;
+    // The user or built-in variable or unit visible under that name; one
+    // of a user unit in the built-ins' category is that category's unit
+    // (SyntaxError 289 where another category holds the name too).
+    template <typename Number>
+    CVariableExpression* FindValueNamed(const std::u16string& name, std::int32_t position);
+    template <typename Number>
+    void MeaningOfValue(const CVariableExpression& v, FoundName& found);
+    // Keeps what the search found for the later readings.
+    void FileResolved(const std::u16string& name, std::int32_t numberType, const ExpressionKey& key,
+                      std::int32_t position, FoundName& found);
+    template <typename Number>
+    void ValueOfFound(FoundName& found, Number& value);
 
     // The state of one evaluation of the current expression (both passes and
     // the check), reset by Begin.
