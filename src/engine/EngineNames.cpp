@@ -940,211 +940,119 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
         // one its error bound; the other readers' values are opaque.
         return CallbackOf<ArgumentReader<Number>>(function)(*this);
     }
+    if (tag == SIGNATURE_TWO_ARGUMENTS || tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED)
+        return ApplyTwoArguments<Number>(function);
+    return ApplyOneArgument<Number>(function);
+}
 
-    const bool twoArguments =
-        tag == SIGNATURE_TWO_ARGUMENTS || tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED;
-    if (twoArguments) {
-        if constexpr (std::is_same_v<Number, Complex>) {
-            if (IsComplexRoot(function))
-                return CallComplexRoot(function);
-        }
-        bool cut = false;
-        std::array<bool, 2> exact{};
-        const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
-        ArgumentMagnitudes magnitudes(*this);
-        auto [a, b] = ReadTwoArguments<Number>(function.fastChange != FastChange::None, cut, exact);
-        unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
-        if (!pass_.computing)
-            return Placeholder<Number>();
-        try {
-            if constexpr (std::is_same_v<Number, Complex>) {
-                // Either argument off the real axis makes the value's.
-                const Complex& offAxis = a.ImagPart().IsZero() ? b : a;
-                // No lambda: a structured binding cannot be captured everywhere.
-                Complex value = Placeholder<Complex>();
-                // A whole power of exact arguments whose own steps rounded
-                // nothing is exact arithmetic's value, its 0 parts included
-                // ((1+j)^2 is 2j). A root's branches may come from its memo
-                // with no flag: only whole powers are taken so.
-                bool callRounded = true;
-                {
-                    const InexactFlagOfCall flag;
-                    if (tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED) {
-                        NoteBranchCall(0);
-                        value = CallbackOf<ComplexBinaryBranchFunction>(function)(
-                            a, b, GetAngleMeasure(), &branch_);
-                    } else {
-                        value =
-                            CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
-                    }
-                    callRounded = flag.Rounded();
-                }
-                const bool exactPower = function.condition == Condition::Power && !callRounded &&
-                                        exact[0] && exact[1] && !cut && b.ImagPart().IsZero() &&
-                                        b.RealPart().IsInteger();
-                magnitudes.Carry(
-                    a, b, value,
-                    NoteComplexPowerOrLog(function.condition, a, b, value, exact, exactPower));
-                NoteZeroParts(value, (OnAxis(a) && OnAxis(b)) || exactPower);
-                // A power by an exact 0 is 1 whatever digits of the base a
-                // cut took.
-                const bool byExactZero = function.condition == Condition::Power && exact[1] &&
-                                         b.RealPart().IsZero() && b.ImagPart().IsZero();
-                return CutChecked(cut && !byExactZero, offAxis, std::move(value));
-            } else if constexpr (std::is_same_v<Number, Real>) {
-                if (tag != SIGNATURE_TWO_ARGUMENTS)
-                    throw SyntaxError(err::kUnknownName);
-                Real r = CutChecked(cut, CallbackOf<BinaryFunction<Real>>(function)(a, b));
-                // A power of a tiny exponent is 1 and b ln a.
-                if (function.condition == Condition::Power && mpfr_regular_p(a.Mpfr()) &&
-                    mpfr_sgn(a.Mpfr()) > 0)
-                    NoteDeviation(b, a, true);
-                magnitudes.Carry(a, b, r, NoteConditioned(function.condition, a, b, exact));
-                return r;
-            } else {
-                if (tag != SIGNATURE_TWO_ARGUMENTS)
-                    throw SyntaxError(err::kUnknownName);
-                Unbounded();
-                return CallbackOf<BinaryFunction<Number>>(function)(a, b);
-            }
-        } catch (const ParserException&) {
-            if (cut)
-                NoteCutArgument();
-            throw;
-        }
+template <typename Number>
+Number Evaluation::ApplyTwoArguments(const BuiltinCall& function) {
+    if constexpr (std::is_same_v<Number, Complex>) {
+        if (IsComplexRoot(function))
+            return CallComplexRoot(function);
     }
+    bool cut = false;
+    std::array<bool, 2> exact{};
+    const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
+    ArgumentMagnitudes magnitudes(*this);
+    auto [a, b] = ReadTwoArguments<Number>(function.fastChange != FastChange::None, cut, exact);
+    unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
+    if (!pass_.computing)
+        return Placeholder<Number>();
+    try {
+        if constexpr (std::is_same_v<Number, Complex>) {
+            return ComplexOfTwo(function, a, b, exact, cut, magnitudes);
+        } else if constexpr (std::is_same_v<Number, Real>) {
+            return RealOfTwo(function, a, b, exact, cut, magnitudes);
+        } else {
+            if (function.tag != SIGNATURE_TWO_ARGUMENTS)
+                throw SyntaxError(err::kUnknownName);
+            Unbounded();
+            return CallbackOf<BinaryFunction<Number>>(function)(a, b);
+        }
+    } catch (const ParserException&) {
+        if (cut)
+            NoteCutArgument();
+        throw;
+    }
+}
 
+Complex Evaluation::ComplexOfTwo(const BuiltinCall& function, const Complex& a, const Complex& b,
+                                 const std::array<bool, 2>& exact, bool cut,
+                                 ArgumentMagnitudes& magnitudes) {
+    // Either argument off the real axis makes the value's.
+    const Complex& offAxis = a.ImagPart().IsZero() ? b : a;
+    Complex value = Placeholder<Complex>();
+    // A whole power of exact arguments whose own steps rounded nothing is
+    // exact arithmetic's value, its 0 parts included ((1+j)^2 is 2j). A
+    // root's branches may come from its memo with no flag: only whole powers
+    // are taken so.
+    bool callRounded = true;
+    {
+        const InexactFlagOfCall flag;
+        if (function.tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED) {
+            NoteBranchCall(0);
+            value = CallbackOf<ComplexBinaryBranchFunction>(function)(a, b, GetAngleMeasure(),
+                                                                      &branch_);
+        } else {
+            value = CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
+        }
+        callRounded = flag.Rounded();
+    }
+    const bool exactPower = function.condition == Condition::Power && !callRounded && exact[0] &&
+                            exact[1] && !cut && b.ImagPart().IsZero() && b.RealPart().IsInteger();
+    magnitudes.Carry(a, b, value,
+                     NoteComplexPowerOrLog(function.condition, a, b, value, exact, exactPower));
+    NoteZeroParts(value, (OnAxis(a) && OnAxis(b)) || exactPower);
+    // A power by an exact 0 is 1 whatever digits of the base a cut took.
+    const bool byExactZero = function.condition == Condition::Power && exact[1] &&
+                             b.RealPart().IsZero() && b.ImagPart().IsZero();
+    return CutChecked(cut && !byExactZero, offAxis, std::move(value));
+}
+
+Real Evaluation::RealOfTwo(const BuiltinCall& function, const Real& a, const Real& b,
+                           const std::array<bool, 2>& exact, bool cut,
+                           ArgumentMagnitudes& magnitudes) {
+    if (function.tag != SIGNATURE_TWO_ARGUMENTS)
+        throw SyntaxError(err::kUnknownName);
+    Real r = CutChecked(cut, CallbackOf<BinaryFunction<Real>>(function)(a, b));
+    // A power of a tiny exponent is 1 and b ln a.
+    if (function.condition == Condition::Power && mpfr_regular_p(a.Mpfr()) &&
+        mpfr_sgn(a.Mpfr()) > 0)
+        NoteDeviation(b, a, true);
+    magnitudes.Carry(a, b, r, NoteConditioned(function.condition, a, b, exact));
+    return r;
+}
+
+template <typename Number>
+Number Evaluation::ApplyOneArgument(const BuiltinCall& function) {
+    const std::int32_t tag = function.tag;
     // A failure of the Real angle functions is marked on their name.
     const bool markName = std::is_same_v<Number, Real> && tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
     const std::int32_t nameStart = markName ? FindNameStart(function.name) : -1;
-    bool exactArgument = false;
-    bool cut = false;
+    OneArgument arg;
     // A kept constant's copy sets no flag: a Complex argument made of one is
     // exact only for the zero parts it keeps, not for the error bound.
     const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
     ArgumentMagnitudes magnitudes(*this);
     Number a = [&] {
         ArgumentExactness exactness;
-        Number read = ReadOneArgument<Number>(function.fastChange != FastChange::None, cut);
-        exactArgument = exactness.Exact();
+        Number read = ReadOneArgument<Number>(function.fastChange != FastChange::None, arg.cut);
+        arg.exact = exactness.Exact();
         return read;
     }();
-    const std::array<bool, 2> exactParts = exactParts_;
-    const bool boundExact = exactArgument && !unflaggedRounding_ && !cut;
+    arg.exactParts = exactParts_;
+    arg.boundExact = arg.exact && !unflaggedRounding_ && !arg.cut;
     unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
     if (!pass_.computing)
         return Placeholder<Number>();
-    if constexpr (EngineNumber<Number>::kFloating)
-        NoteResolving(function.fastChange, a, exactArgument);
-    // On the imaginary axis tan and cot are j tanh and -j coth of the other
-    // part, which saturate as those do.
-    if constexpr (std::is_same_v<Number, Complex>) {
-        if (function.fastChange == FastChange::Periodic &&
-            function.condition == Condition::TanCot && a.RealPart().IsZero())
-            NoteResolving(FastChange::Saturating, a.ImagPart(), exactArgument);
-    }
-    // A function of an exact argument errs by a rounding or two; of a
-    // rounded one, by as much as its condition makes of the argument's error
-    // (a literal cut to what the call needs is rounded once more, within
-    // 2^-working as every argument is; an angle one reads in degrees or
-    // grads is scaled down, which only shrinks its error, and one it gives
-    // in them takes kAngleOutScale).
-    const bool plainFunction = tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
-    const bool readsAngle = function.condition == Condition::ArgumentOverValue ||
-                            function.condition == Condition::TanCot ||
-                            function.condition == Condition::SecCsc;
-    const bool conditioned = std::is_same_v<Number, Real> && plainFunction && !exactArgument &&
-                             function.condition != Condition::Unknown;
-    const bool anglesOut =
-        tag == SIGNATURE_ONE_ARGUMENT_ANGLE && !readsAngle && GetAngleMeasure() != ANGLE_RADIANS;
-    if constexpr (!std::is_same_v<Number, Complex>) {
-        if (plainFunction && exactArgument)
-            pass_.roundings += 4;
-        else if (!conditioned)
-            Unbounded();
-    }
+    NoteOneArgumentCall<Number>(function, a, arg);
     try {
         if constexpr (std::is_same_v<Number, Complex>) {
-            if (tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_BRANCHED) {
-                Complex value = [&] {
-                    if (tag == SIGNATURE_ONE_ARGUMENT)
-                        return CallbackOf<AngleFunction<Complex>>(function)(a, GetAngleMeasure());
-                    NoteBranchCall(0);
-                    return CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(),
-                                                                       &branch_);
-                }();
-                magnitudes.Carry(a, value,
-                                 NoteComplexFunction(function.condition, function.fastChange, a,
-                                                     value, boundExact, exactParts));
-                pass_.partBounds.Propose(function.partsRule, a, value, GetAngleMeasure(),
-                                         {boundExact || exactParts[0], boundExact || exactParts[1]},
-                                         cut, kComplexFunctionRoundings);
-                // A rounded part may sit on a right angle at every precision
-                // below what it lost (arccot of a tiny value, 90 degrees):
-                // only an exact one there makes a 0 part exact.
-                const bool snaps =
-                    GetAngleMeasure() != ANGLE_RADIANS && PartsOfRealFunctions(function.fastChange);
-                // Of a real argument they give a real value: where its real
-                // part is not 0, its 0 is symmetry's, snapped or not.
-                const bool realOfReal = a.ImagPart().IsZero() && !value.RealPart().IsZero() &&
-                                        PartsOfRealFunctions(function.fastChange);
-                // Of an argument whose part they turn by is exact, a 0 part
-                // is that part's exact snap, whatever rounded the other
-                // (tan of 200 + 0.3j in grads).
-                const bool exactTurn = snaps && exactParts[TurningPart(function.fastChange)];
-                const bool exactZeros =
-                    realOfReal || exactTurn ||
-                    (exactArgument ? OnAxis(a) || PartsOfRealFunctions(function.fastChange)
-                                   : OnAxis(a) && !snaps);
-                NoteZeroParts(value, exactZeros);
-                // Along the real axis, arccos and arccot of a tiny argument
-                // are pi/2 less it, as Real ones are.
-                if (a.ImagPart().IsZero() && HalfPiLessTiny(function.condition))
-                    NoteDeviation(a.RealPart(), value.RealPart(), false);
-                // A snap of an exact right angle absorbed nothing, nor did a
-                // circular function of an exact angle on a whole twenty-fourth
-                // of a turn (cos 60 degrees is 1/2): no tiny part lies beside it.
-                if (exactArgument &&
-                    (SnapsExactly(function.fastChange, a, GetAngleMeasure()) ||
-                     OnWholeTwentyFourth(function.fastChange, a, GetAngleMeasure())))
-                    return CutChecked(cut, a, std::move(value));
-                return CutChecked(cut, a, Absorbing(a, std::move(value), exactZeros));
-            }
+            if (tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_BRANCHED)
+                return ComplexOfOne(function, a, arg, magnitudes);
         } else if constexpr (std::is_same_v<Number, Real>) {
-            bool callRounded = true;
-            Real r = [&] {
-                const InexactFlagOfCall flag;
-                Real v = tag == SIGNATURE_ONE_ARGUMENT
-                             ? CallbackOf<UnaryFunction<Real>>(function)(a)
-                             : CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure());
-                callRounded = flag.Rounded();
-                return v;
-            }();
-            // A circular function snapped to its value at a multiple of a
-            // quarter turn, 0 or 1 in size, gives that value, not a rounding
-            // of its own (cos of the exact 10^52 is no -1).
-            const bool snapped = readsAngle && (r.IsZero() || mpfr_cmpabs_ui(r.Mpfr(), 1) == 0) &&
-                                 SnapsToTurn(a, GetAngleMeasure());
-            if (snapped)
-                Unbounded();
-            // The argument was rounded once more to the working precision.
-            if (conditioned) {
-                const long double bound =
-                    ConditionBound(function.condition, a, r) * (anglesOut ? kAngleOutScale : 1);
-                ScaleRoundings(bound, 1, 4);
-                magnitudes.Carry(a, r, bound);
-            } else if (plainFunction && exactArgument && !cut) {
-                magnitudes.Carry(a, r, 1);
-            }
-            if (HalfPiLessTiny(function.condition))
-                NoteDeviation(a, r, false);
-            if (!exactArgument && IsFraction(function))
-                NoteWholeDigits(a);
-            // The exact value of an exact argument (cos of 60 degrees is 1/2)
-            // absorbed nothing; a snap within a tolerance may have.
-            if (boundExact && !callRounded && !snapped)
-                return CutChecked(cut, std::move(r));
-            return CutChecked(cut, Absorbing(a, std::move(r)));
+            return RealOfOne(function, a, arg, magnitudes);
         } else {
             if (tag == SIGNATURE_ONE_ARGUMENT)
                 return CallbackOf<UnaryFunction<Number>>(function)(a);
@@ -1155,13 +1063,131 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
             }
         }
     } catch (const ParserException&) {
-        if (cut)
+        if (arg.cut)
             NoteCutArgument();
         if (markName && nameStart >= 0)
             SetPosition(nameStart);
         throw;
     }
     throw SyntaxError(err::kUnknownName);
+}
+
+template <typename Number>
+void Evaluation::NoteOneArgumentCall(const BuiltinCall& function, const Number& a,
+                                     OneArgument& arg) {
+    const std::int32_t tag = function.tag;
+    if constexpr (EngineNumber<Number>::kFloating)
+        NoteResolving(function.fastChange, a, arg.exact);
+    // On the imaginary axis tan and cot are j tanh and -j coth of the other
+    // part, which saturate as those do.
+    if constexpr (std::is_same_v<Number, Complex>) {
+        if (function.fastChange == FastChange::Periodic &&
+            function.condition == Condition::TanCot && a.RealPart().IsZero())
+            NoteResolving(FastChange::Saturating, a.ImagPart(), arg.exact);
+    }
+    // A function of an exact argument errs by a rounding or two; of a
+    // rounded one, by as much as its condition makes of the argument's error
+    // (a literal cut to what the call needs is rounded once more, within
+    // 2^-working as every argument is; an angle one reads in degrees or
+    // grads is scaled down, which only shrinks its error, and one it gives
+    // in them takes kAngleOutScale).
+    arg.plain = tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
+    arg.readsAngle = function.condition == Condition::ArgumentOverValue ||
+                     function.condition == Condition::TanCot ||
+                     function.condition == Condition::SecCsc;
+    arg.conditioned = std::is_same_v<Number, Real> && arg.plain && !arg.exact &&
+                      function.condition != Condition::Unknown;
+    arg.anglesOut = tag == SIGNATURE_ONE_ARGUMENT_ANGLE && !arg.readsAngle &&
+                    GetAngleMeasure() != ANGLE_RADIANS;
+    if constexpr (!std::is_same_v<Number, Complex>) {
+        if (arg.plain && arg.exact)
+            pass_.roundings += 4;
+        else if (!arg.conditioned)
+            Unbounded();
+    }
+}
+
+Complex Evaluation::ComplexOfOne(const BuiltinCall& function, const Complex& a,
+                                 const OneArgument& arg, ArgumentMagnitudes& magnitudes) {
+    Complex value = [&] {
+        if (function.tag == SIGNATURE_ONE_ARGUMENT)
+            return CallbackOf<AngleFunction<Complex>>(function)(a, GetAngleMeasure());
+        NoteBranchCall(0);
+        return CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(), &branch_);
+    }();
+    const bool boundExact = arg.boundExact;
+    magnitudes.Carry(a, value,
+                     NoteComplexFunction(function.condition, function.fastChange, a, value,
+                                         boundExact, arg.exactParts));
+    pass_.partBounds.Propose(function.partsRule, a, value, GetAngleMeasure(),
+                             {boundExact || arg.exactParts[0], boundExact || arg.exactParts[1]},
+                             arg.cut, kComplexFunctionRoundings);
+    // A rounded part may sit on a right angle at every precision below what
+    // it lost (arccot of a tiny value, 90 degrees): only an exact one there
+    // makes a 0 part exact.
+    const bool snaps =
+        GetAngleMeasure() != ANGLE_RADIANS && PartsOfRealFunctions(function.fastChange);
+    // Of a real argument they give a real value: where its real part is not
+    // 0, its 0 is symmetry's, snapped or not.
+    const bool realOfReal = a.ImagPart().IsZero() && !value.RealPart().IsZero() &&
+                            PartsOfRealFunctions(function.fastChange);
+    // Of an argument whose part they turn by is exact, a 0 part is that
+    // part's exact snap, whatever rounded the other (tan of 200 + 0.3j in
+    // grads).
+    const bool exactTurn = snaps && arg.exactParts[TurningPart(function.fastChange)];
+    const bool exactZeros =
+        realOfReal || exactTurn ||
+        (arg.exact ? OnAxis(a) || PartsOfRealFunctions(function.fastChange) : OnAxis(a) && !snaps);
+    NoteZeroParts(value, exactZeros);
+    // Along the real axis, arccos and arccot of a tiny argument are pi/2
+    // less it, as Real ones are.
+    if (a.ImagPart().IsZero() && HalfPiLessTiny(function.condition))
+        NoteDeviation(a.RealPart(), value.RealPart(), false);
+    // A snap of an exact right angle absorbed nothing, nor did a circular
+    // function of an exact angle on a whole twenty-fourth of a turn (cos 60
+    // degrees is 1/2): no tiny part lies beside it.
+    if (arg.exact && (SnapsExactly(function.fastChange, a, GetAngleMeasure()) ||
+                      OnWholeTwentyFourth(function.fastChange, a, GetAngleMeasure())))
+        return CutChecked(arg.cut, a, std::move(value));
+    return CutChecked(arg.cut, a, Absorbing(a, std::move(value), exactZeros));
+}
+
+Real Evaluation::RealOfOne(const BuiltinCall& function, const Real& a, const OneArgument& arg,
+                           ArgumentMagnitudes& magnitudes) {
+    bool callRounded = true;
+    Real r = [&] {
+        const InexactFlagOfCall flag;
+        Real v = function.tag == SIGNATURE_ONE_ARGUMENT
+                     ? CallbackOf<UnaryFunction<Real>>(function)(a)
+                     : CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure());
+        callRounded = flag.Rounded();
+        return v;
+    }();
+    // A circular function snapped to its value at a multiple of a quarter
+    // turn, 0 or 1 in size, gives that value, not a rounding of its own (cos
+    // of the exact 10^52 is no -1).
+    const bool snapped = arg.readsAngle && (r.IsZero() || mpfr_cmpabs_ui(r.Mpfr(), 1) == 0) &&
+                         SnapsToTurn(a, GetAngleMeasure());
+    if (snapped)
+        Unbounded();
+    // The argument was rounded once more to the working precision.
+    if (arg.conditioned) {
+        const long double bound =
+            ConditionBound(function.condition, a, r) * (arg.anglesOut ? kAngleOutScale : 1);
+        ScaleRoundings(bound, 1, 4);
+        magnitudes.Carry(a, r, bound);
+    } else if (arg.plain && arg.exact && !arg.cut) {
+        magnitudes.Carry(a, r, 1);
+    }
+    if (HalfPiLessTiny(function.condition))
+        NoteDeviation(a, r, false);
+    if (!arg.exact && IsFraction(function))
+        NoteWholeDigits(a);
+    // The exact value of an exact argument (cos of 60 degrees is 1/2)
+    // absorbed nothing; a snap within a tolerance may have.
+    if (arg.boundExact && !callRounded && !snapped)
+        return CutChecked(arg.cut, std::move(r));
+    return CutChecked(arg.cut, Absorbing(a, std::move(r)));
 }
 
 #define TQ_INSTANTIATE_NAMES(Number)                                              \

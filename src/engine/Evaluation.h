@@ -314,6 +314,38 @@ private:
     Number CallBuiltin(const BuiltinCall& function);
     template <typename Number>
     Number ApplyBuiltin(const BuiltinCall& function);
+    // The steps of ApplyBuiltin: the calls of two arguments and of one, each
+    // reading its arguments, then computing with the error bound's notes.
+    template <typename Number>
+    Number ApplyTwoArguments(const BuiltinCall& function);
+    Complex ComplexOfTwo(const BuiltinCall& function, const Complex& a, const Complex& b,
+                         const std::array<bool, 2>& exact, bool cut,
+                         ArgumentMagnitudes& magnitudes);
+    Real RealOfTwo(const BuiltinCall& function, const Real& a, const Real& b,
+                   const std::array<bool, 2>& exact, bool cut, ArgumentMagnitudes& magnitudes);
+    // What a call of one argument learnt of it, and of the function's bound.
+    struct OneArgument {
+        bool exact = false;  // nothing in it was rounded
+        bool cut = false;    // digits of a literal were cut for the call
+        std::array<bool, 2> exactParts{false, false};
+        // Exact also for the error bound: no kept constant's copy in it.
+        bool boundExact = false;
+        bool plain = false;  // of one argument, with or without angle measure
+        bool readsAngle = false;
+        // A Real function of a rounded argument whose condition is known.
+        bool conditioned = false;
+        // It gives an angle in degrees or grads.
+        bool anglesOut = false;
+    };
+    template <typename Number>
+    Number ApplyOneArgument(const BuiltinCall& function);
+    // The resolving and the error bound's notes of the call before its value.
+    template <typename Number>
+    void NoteOneArgumentCall(const BuiltinCall& function, const Number& a, OneArgument& arg);
+    Complex ComplexOfOne(const BuiltinCall& function, const Complex& a, const OneArgument& arg,
+                         ArgumentMagnitudes& magnitudes);
+    Real RealOfOne(const BuiltinCall& function, const Real& a, const OneArgument& arg,
+                   ArgumentMagnitudes& magnitudes);
     template <typename Number>
     Number CallUserFunction(const CFunctionExpression& function);
     template <typename Number>
