@@ -366,7 +366,6 @@ Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
     const std::int32_t entry = GetPosition();
     BreakTest();
     const ExpressionKey functionKey = function.GetKey();
-    const std::vector<std::u16string>& parameters = function.GetParameters();
     std::optional<Number> result;
     std::optional<ParserException> failure;
     bool argumentFailed = false;
@@ -376,97 +375,18 @@ Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
         StateGuard restore(*this);
         const FormulaWindowRef callerWindow = Current().GetWindow();
         try {
-            if (tokens_.GetInput().GetLength() == 0)
-                throw SyntaxError(err::kEmptyDefinition);
-            NextToken();
-            if (GetTokenKind() != TokenKind::OpenBracket)
-                throw SyntaxError(err::kBracketMismatch);
-            if (EngineNumber<Number>::kFloating && !pass_.computing)
-                AddGuardDigit();
-            std::vector<Number> arguments;
-            const std::size_t n = parameters.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                try {
-                    arguments.push_back(ParseExpression<Number>());
-                } catch (const SyntaxError& e) {
-                    throw ArgumentFailure{e};
-                } catch (const MathException& e) {
-                    throw ArgumentFailure{e};
-                }
-                const bool comma = GetTokenKind() == TokenKind::Comma;
-                if (comma != (i + 1 < n)) {
-                    SetPosition(entry);
-                    throw ArgumentFailure{SyntaxError(err::kWrongArgumentCount)};
-                }
-            }
-            if (GetTokenKind() != TokenKind::CloseBracket)
-                throw SyntaxError(err::kBracketMismatch);
+            std::vector<Number> arguments =
+                ReadCallArguments<Number>(function.GetParameters().size(), entry);
             after = GetPosition();
             if constexpr (std::is_same_v<Number, Real>) {
                 Real value;
-                if (n == 1 && (pass_.computing ? CallCompactFunction(function, arguments[0], value)
-                                               : CheckCompactFunction(function)))
+                if (arguments.size() == 1 &&
+                    (pass_.computing ? CallCompactFunction(function, arguments[0], value)
+                                     : CheckCompactFunction(function)))
                     result = pass_.computing ? std::move(value) : Placeholder<Real>();
             }
-            if (!result) {
-                // A body not yet read at this precision since the
-                // definitions last changed is learnt: what its reading notes,
-                // and its compact form, for the calls after.
-                bool learn = false;
-                if constexpr (std::is_same_v<Number, Real>)
-                    learn = n == 1 && pass_.computing && compactBodies_ &&
-                            arguments[0].GetMeasure().IsEmpty() &&
-                            functionBodies_.size() < kMaxFunctionBodies &&
-                            FindFunctionBody(functionKey) == nullptr;
-                BindingScope bindings(engine_, callerWindow, functionKey);
-                for (std::size_t i = 0; i < n; ++i)
-                    bindings.Bind(parameters[i], arguments[i]);
-                restore.Enter(function);
-                DefinitionDepthGuard depth(*this);
-                engine_.NotifyCalcStarted(functionKey.formulaKey, functionKey.nodeId,
-                                          function.GetWindow());
-                // The body's own notes are taken apart from those already
-                // made, then joined to them on every way out.
-                const std::int32_t literalBits = learn ? std::exchange(pass_.literalBits, 0) : 0;
-                const std::int32_t passLiteralBits =
-                    learn ? std::exchange(pass_.passLiteralBits, 0) : 0;
-                const std::int32_t peakDepth = learn ? std::exchange(peakDepth_, pass_.depth) : 0;
-                FunctionBody body{functionKey, working_, workingBits_, 0, 0, 0, nullptr};
-                auto join = [&] {
-                    if (!learn)
-                        return;
-                    body.literalBits = pass_.literalBits;
-                    body.passLiteralBits = pass_.passLiteralBits;
-                    body.depth = peakDepth_ - pass_.depth;
-                    pass_.literalBits = std::max(literalBits, pass_.literalBits);
-                    pass_.passLiteralBits = std::max(passLiteralBits, pass_.passLiteralBits);
-                    peakDepth_ = std::max(peakDepth, peakDepth_);
-                };
-                std::optional<Number> value;
-                try {
-                    value = ParseExpression<Number>();
-                    CheckEnd();
-                } catch (...) {
-                    join();
-                    throw;
-                }
-                join();
-                if (learn) {
-                    body.compact = CompileFunctionBody(parameters[0]);
-                    functionBodies_.push_back(std::move(body));
-                }
-                tokens_.SetPosition(0);
-                tokens_.SetKind(TokenKind::End);
-                // The checking pass's value is a placeholder: filed, it would
-                // stand as the function's last value where the computing pass
-                // never reaches the call.
-                if (pass_.computing)
-                    StoreFunctionValue<Number>(functionKey, *value);
-                else
-                    engine_.NoteCalcState(function.GetWindow(), functionKey.formulaKey,
-                                          functionKey.nodeId, false);
-                result = std::move(value);
-            }
+            if (!result)
+                result = ReadFunctionBody<Number>(function, restore, callerWindow, arguments);
         } catch (const ArgumentFailure& f) {
             // Recorded on the caller when it is a definition, at the failing
             // place; the caller's own text is then marked after the name.
@@ -497,6 +417,98 @@ Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
     if (failure->Key().IsNone())
         throw MathException(err::kErrorInFunction, functionKey);
     throw MathException(err::kErrorInDefinition, failure->Key());
+}
+
+template <typename Number>
+std::vector<Number> Evaluation::ReadCallArguments(std::size_t n, std::int32_t entry) {
+    if (tokens_.GetInput().GetLength() == 0)
+        throw SyntaxError(err::kEmptyDefinition);
+    NextToken();
+    if (GetTokenKind() != TokenKind::OpenBracket)
+        throw SyntaxError(err::kBracketMismatch);
+    if (EngineNumber<Number>::kFloating && !pass_.computing)
+        AddGuardDigit();
+    std::vector<Number> arguments;
+    for (std::size_t i = 0; i < n; ++i) {
+        try {
+            arguments.push_back(ParseExpression<Number>());
+        } catch (const SyntaxError& e) {
+            throw ArgumentFailure{e};
+        } catch (const MathException& e) {
+            throw ArgumentFailure{e};
+        }
+        const bool comma = GetTokenKind() == TokenKind::Comma;
+        if (comma != (i + 1 < n)) {
+            SetPosition(entry);
+            throw ArgumentFailure{SyntaxError(err::kWrongArgumentCount)};
+        }
+    }
+    if (GetTokenKind() != TokenKind::CloseBracket)
+        throw SyntaxError(err::kBracketMismatch);
+    return arguments;
+}
+
+template <typename Number>
+Number Evaluation::ReadFunctionBody(const CFunctionExpression& function, StateGuard& restore,
+                                    const FormulaWindowRef& callerWindow,
+                                    std::vector<Number>& arguments) {
+    const ExpressionKey functionKey = function.GetKey();
+    const std::vector<std::u16string>& parameters = function.GetParameters();
+    const std::size_t n = parameters.size();
+    // A body not yet read at this precision since the definitions last
+    // changed is learnt: what its reading notes, and its compact form, for
+    // the calls after.
+    bool learn = false;
+    if constexpr (std::is_same_v<Number, Real>)
+        learn =
+            n == 1 && pass_.computing && compactBodies_ && arguments[0].GetMeasure().IsEmpty() &&
+            functionBodies_.size() < kMaxFunctionBodies && FindFunctionBody(functionKey) == nullptr;
+    BindingScope bindings(engine_, callerWindow, functionKey);
+    for (std::size_t i = 0; i < n; ++i)
+        bindings.Bind(parameters[i], arguments[i]);
+    restore.Enter(function);
+    DefinitionDepthGuard depth(*this);
+    engine_.NotifyCalcStarted(functionKey.formulaKey, functionKey.nodeId, function.GetWindow());
+    // The body's own notes are taken apart from those already made, then
+    // joined to them on every way out.
+    const std::int32_t literalBits = learn ? std::exchange(pass_.literalBits, 0) : 0;
+    const std::int32_t passLiteralBits = learn ? std::exchange(pass_.passLiteralBits, 0) : 0;
+    const std::int32_t peakDepth = learn ? std::exchange(peakDepth_, pass_.depth) : 0;
+    FunctionBody body{functionKey, working_, workingBits_, 0, 0, 0, nullptr};
+    auto join = [&] {
+        if (!learn)
+            return;
+        body.literalBits = pass_.literalBits;
+        body.passLiteralBits = pass_.passLiteralBits;
+        body.depth = peakDepth_ - pass_.depth;
+        pass_.literalBits = std::max(literalBits, pass_.literalBits);
+        pass_.passLiteralBits = std::max(passLiteralBits, pass_.passLiteralBits);
+        peakDepth_ = std::max(peakDepth, peakDepth_);
+    };
+    std::optional<Number> value;
+    try {
+        value = ParseExpression<Number>();
+        CheckEnd();
+    } catch (...) {
+        join();
+        throw;
+    }
+    join();
+    if (learn) {
+        body.compact = CompileFunctionBody(parameters[0]);
+        functionBodies_.push_back(std::move(body));
+    }
+    tokens_.SetPosition(0);
+    tokens_.SetKind(TokenKind::End);
+    // The checking pass's value is a placeholder: filed, it would stand as
+    // the function's last value where the computing pass never reaches the
+    // call.
+    if (pass_.computing)
+        StoreFunctionValue<Number>(functionKey, *value);
+    else
+        engine_.NoteCalcState(function.GetWindow(), functionKey.formulaKey, functionKey.nodeId,
+                              false);
+    return std::move(*value);
 }
 
 template <typename Number>

@@ -348,6 +348,14 @@ private:
                    ArgumentMagnitudes& magnitudes);
     template <typename Number>
     Number CallUserFunction(const CFunctionExpression& function);
+    // Its steps: the argument list, each computed in the caller's context
+    // (ArgumentFailure for one that fails, or for a count other than `n`);
+    // then the body read with the parameters bound.
+    template <typename Number>
+    std::vector<Number> ReadCallArguments(std::size_t n, std::int32_t entry);
+    template <typename Number>
+    Number ReadFunctionBody(const CFunctionExpression& function, StateGuard& restore,
+                            const FormulaWindowRef& callerWindow, std::vector<Number>& arguments);
     template <typename Number>
     Number ValueOf(const CVariableExpression& record);
     // The value of a temporary binding at the working precision; under the
