@@ -775,6 +775,17 @@ private:
     // without fault, so only the notes and notices of its reading are made;
     // false where the grammar must read it.
     bool CheckCompactFunction(const CFunctionExpression& function);
+    // The terms of a sum or product from `lower` to `upper` added to `acc`,
+    // the variable rebound through `binding` at each: a Real body's values
+    // from its compact form where it has one, else every body read by the
+    // grammar.
+    void AddCompactTerms(Real& acc, const Real& lower, const Real& upper, bool product,
+                         BindingScope& binding, const std::u16string& variable,
+                         std::int32_t bodyStart);
+    template <typename Number>
+    void AddReadTerms(Number& acc, const Number& lower, const Number& upper, bool product,
+                      BindingScope& binding, const std::u16string& variable,
+                      std::int32_t bodyStart);
     // The body's value with its variable at `value`: from its compact form,
     // else read by the grammar with the variable bound (after which the
     // compact form is made, once).
