@@ -757,30 +757,8 @@ Number Evaluation::ParseTerm() {
                 sign = 0;
                 continue;
             }
-            if (pass_.computing) {
-                ++pass_.roundings;
-                if constexpr (std::is_same_v<Number, Complex>) {
-                    pass_.roundings +=
-                        divide ? kComplexQuotientRoundings : kComplexProductRoundings;
-                    const PartsExactness a = ExactnessOf(value, parts);
-                    const PartsExactness b = ExactnessOf(factor, exactParts_);
-                    // The flag is asked only where the exact factors leave
-                    // a part undecided.
-                    std::optional<ArgumentExactness> exactness;
-                    if (ExactProductParts(a, b, divide, true) !=
-                        ExactProductParts(a, b, divide, false))
-                        exactness.emplace();
-                    value = Multiplied(std::move(value), factor, divide);
-                    parts = ExactProductParts(a, b, divide, exactness && exactness->Exact());
-                } else {
-                    value = Multiplied(std::move(value), factor, divide);
-                }
-                if constexpr (EngineNumber<Number>::kUnits) {
-                    if (divide)
-                        pass_.writtenMeasure = pass_.lastUnitMeasure;
-                    pass_.lastUnitMeasure = CompoundNumberMeasure();
-                }
-            }
+            if (pass_.computing)
+                MultiplyNoted(value, factor, divide, parts);
         } else if (kind == TokenKind::Name) {
             BreakTest();
             if constexpr (std::is_same_v<Number, Integer>) {
@@ -809,28 +787,56 @@ Number Evaluation::ParseTerm() {
         }
     }
     exactParts_ = parts;
-    if constexpr (std::is_same_v<Number, Integer>) {
-        // Operator names: "a and b" is the callback of "and" on both sides.
-        while (GetTokenKind() == TokenKind::Name) {
-            FunctionCallback callback;
-            {
-                CriticalSectionGuard lock(engine_.TableLock());
-                const CFunctionExpression* op = engine_.Table().FindBuiltinFunctionTagged(
-                    GetTokenText(), NUMBER_TYPE_INTEGER, SIGNATURE_INTEGER_OPERATOR);
-                if (op == nullptr)
-                    break;
-                callback = op->GetCallback();
-            }
-            Integer right = ParseFactor<Integer>();
-            if (pass_.computing) {
-                const auto* f = std::get_if<IntegerOperator>(&callback);
-                if (f == nullptr || !*f)
-                    throw SyntaxError(err::kUnexpectedSymbol);
-                value = (*f)(value, &right);
-            }
+    if constexpr (std::is_same_v<Number, Integer>)
+        ApplyIntegerOperators(value);
+    return value;
+}
+
+template <typename Number>
+void Evaluation::MultiplyNoted(Number& value, const Number& factor, bool divide,
+                               std::array<bool, 2>& parts) {
+    ++pass_.roundings;
+    if constexpr (std::is_same_v<Number, Complex>) {
+        pass_.roundings += divide ? kComplexQuotientRoundings : kComplexProductRoundings;
+        const PartsExactness a = ExactnessOf(value, parts);
+        const PartsExactness b = ExactnessOf(factor, exactParts_);
+        // The flag is asked only where the exact factors leave a part
+        // undecided.
+        std::optional<ArgumentExactness> exactness;
+        if (ExactProductParts(a, b, divide, true) != ExactProductParts(a, b, divide, false))
+            exactness.emplace();
+        value = Multiplied(std::move(value), factor, divide);
+        parts = ExactProductParts(a, b, divide, exactness && exactness->Exact());
+    } else {
+        value = Multiplied(std::move(value), factor, divide);
+    }
+    if constexpr (EngineNumber<Number>::kUnits) {
+        if (divide)
+            pass_.writtenMeasure = pass_.lastUnitMeasure;
+        pass_.lastUnitMeasure = CompoundNumberMeasure();
+    }
+}
+
+void Evaluation::ApplyIntegerOperators(Integer& value) {
+    // Operator names: "a and b" is the callback of "and" on both sides.
+    while (GetTokenKind() == TokenKind::Name) {
+        FunctionCallback callback;
+        {
+            CriticalSectionGuard lock(engine_.TableLock());
+            const CFunctionExpression* op = engine_.Table().FindBuiltinFunctionTagged(
+                GetTokenText(), NUMBER_TYPE_INTEGER, SIGNATURE_INTEGER_OPERATOR);
+            if (op == nullptr)
+                break;
+            callback = op->GetCallback();
+        }
+        Integer right = ParseFactor<Integer>();
+        if (pass_.computing) {
+            const auto* f = std::get_if<IntegerOperator>(&callback);
+            if (f == nullptr || !*f)
+                throw SyntaxError(err::kUnexpectedSymbol);
+            value = (*f)(value, &right);
         }
     }
-    return value;
 }
 
 // "(" right after a factor: one factor, or a quotient of two, before ")".

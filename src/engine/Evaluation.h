@@ -256,6 +256,13 @@ private:
     Number ParseExpression();
     template <typename Number>
     Number ParseTerm();
+    // A product or quotient in the term with the error bound's and the
+    // units' notes; `parts` tells, of a Complex value, which parts are exact.
+    template <typename Number>
+    void MultiplyNoted(Number& value, const Number& factor, bool divide,
+                       std::array<bool, 2>& parts);
+    // The Integer operators written as names between operands ("a and b").
+    void ApplyIntegerOperators(Integer& value);
     template <typename Number>
     Number ParseFactor();
     // The factor of the limits of sums, products and integrals: "," and a
