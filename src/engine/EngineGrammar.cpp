@@ -930,6 +930,62 @@ Number Evaluation::ParseBracketed(TokenKind closer) {
     return value;
 }
 
+Integer Evaluation::ReadIntegerOperand() {
+    // A visible symbol of that name wins over the digits (ff in
+    // hexadecimal); only a name that is itself unknown reads as a
+    // number, so a built-in that failed is never read again.
+    const std::u16string text = GetTokenText();
+    const TokenKind kind = GetTokenKind();
+    if (StartsName(text)) {
+        Integer named;
+        if (LookUpName<Integer>(text, named)) {
+            NextToken();
+            literalSign_ = 0;
+            return named;
+        }
+        if (kind == TokenKind::Name) {
+            std::size_t i = 0;
+            while (i < text.size() && IsDigitOfBase(text[i], notation_))
+                ++i;
+            if (i < text.size())
+                throw SyntaxError(err::kUnknownName);
+        }
+    }
+    Integer value = ReadNumberToken<Integer>(text);
+    NextToken();
+    literalSign_ = 1;
+    return value;
+}
+
+template <typename Number>
+Number Evaluation::ReadOperand() {
+    constexpr bool kComplex = std::is_same_v<Number, Complex>;
+    exactParts_ = {false, false};
+    if (GetTokenKind() == TokenKind::Name) {
+        // A built-in constant read here and nothing else read
+        // on the way tells its exact parts (j's both); a call's
+        // arguments leave theirs, which are not its value's.
+        const std::int64_t constants = constantsRead_;
+        Number named = ResolveName<Number>(GetTokenText());
+        exactParts_ = {false, false};
+        if (kComplex && constantsRead_ == constants + 1 && constantDepth_ == pass_.depth)
+            exactParts_ = constantParts_;
+        NextToken();
+        return named;
+    }
+    if (GetTokenKind() == TokenKind::NumberWithLetters)
+        return Placeholder<Number>();
+    const bool whole = GetTokenText().find(u'.') == std::u16string::npos;
+    bool exact = false;
+    Number value =
+        ReadNumberToken<Number>(GetTokenText(), kComplex && pass_.computing ? &exact : nullptr);
+    if (kComplex && pass_.computing)
+        exactParts_ = {exact, true};
+    NextToken();
+    literalSign_ = whole ? 1 : 0;
+    return value;
+}
+
 template <typename Number>
 Number Evaluation::ParseFactor() {
     NestingGuard nesting(*this);
@@ -945,59 +1001,10 @@ Number Evaluation::ParseFactor() {
         case TokenKind::Number:
         case TokenKind::Name:
         case TokenKind::NumberWithLetters: {
-            if constexpr (std::is_same_v<Number, Integer>) {
-                // A visible symbol of that name wins over the digits (ff in
-                // hexadecimal); only a name that is itself unknown reads as a
-                // number, so a built-in that failed is never read again.
-                const std::u16string text = GetTokenText();
-                const TokenKind kind = GetTokenKind();
-                if (StartsName(text)) {
-                    Integer named;
-                    if (LookUpName<Integer>(text, named)) {
-                        NextToken();
-                        literalSign_ = 0;
-                        return named;
-                    }
-                    if (kind == TokenKind::Name) {
-                        std::size_t i = 0;
-                        while (i < text.size() && IsDigitOfBase(text[i], notation_))
-                            ++i;
-                        if (i < text.size())
-                            throw SyntaxError(err::kUnknownName);
-                    }
-                }
-                Integer value = ReadNumberToken<Integer>(text);
-                NextToken();
-                literalSign_ = 1;
-                return value;
-            } else {
-                constexpr bool kComplex = std::is_same_v<Number, Complex>;
-                exactParts_ = {false, false};
-                if (GetTokenKind() == TokenKind::Name) {
-                    // A built-in constant read here and nothing else read
-                    // on the way tells its exact parts (j's both); a call's
-                    // arguments leave theirs, which are not its value's.
-                    const std::int64_t constants = constantsRead_;
-                    Number named = ResolveName<Number>(GetTokenText());
-                    exactParts_ = {false, false};
-                    if (kComplex && constantsRead_ == constants + 1 &&
-                        constantDepth_ == pass_.depth)
-                        exactParts_ = constantParts_;
-                    NextToken();
-                    return named;
-                }
-                if (GetTokenKind() == TokenKind::NumberWithLetters)
-                    return Placeholder<Number>();
-                const bool whole = GetTokenText().find(u'.') == std::u16string::npos;
-                bool exact = false;
-                Number value = ReadNumberToken<Number>(
-                    GetTokenText(), kComplex && pass_.computing ? &exact : nullptr);
-                if (kComplex && pass_.computing)
-                    exactParts_ = {exact, true};
-                NextToken();
-                literalSign_ = whole ? 1 : 0;
-                return value;
-            }
+            if constexpr (std::is_same_v<Number, Integer>)
+                return ReadIntegerOperand();
+            else
+                return ReadOperand<Number>();
         }
         case TokenKind::Plus: {
             Number value = ParseFactor<Number>();

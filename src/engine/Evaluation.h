@@ -265,6 +265,11 @@ private:
     void ApplyIntegerOperators(Integer& value);
     template <typename Number>
     Number ParseFactor();
+    // The factor's number or name, its token current: of Integer, a visible
+    // symbol of the name wins over digits of the notation.
+    Integer ReadIntegerOperand();
+    template <typename Number>
+    Number ReadOperand();
     // The factor of the limits of sums, products and integrals: "," and a
     // number run on with letters give 0 and stay current.
     template <typename Number>
