@@ -323,11 +323,11 @@ void Evaluation::NoteCompactEvaluation(const CompactBody& body) {
         NoteSumTops(sum.value, {std::max(sum.x, sum.y), std::min(sum.x, sum.y), {}, sum.rounded});
     using Source = CompactBody::MeasureSource;
     if (body.WrittenMeasureEffect() == Source::LastBefore)
-        pass_.writtenMeasure = pass_.lastUnitMeasure;
-    else if (body.WrittenMeasureEffect() == Source::Empty && !pass_.writtenMeasure.IsEmpty())
-        pass_.writtenMeasure = CompoundNumberMeasure();
-    if (body.LastMeasureEffect() == Source::Empty && !pass_.lastUnitMeasure.IsEmpty())
-        pass_.lastUnitMeasure = CompoundNumberMeasure();
+        passUnits_.writtenMeasure = passUnits_.lastUnitMeasure;
+    else if (body.WrittenMeasureEffect() == Source::Empty && !passUnits_.writtenMeasure.IsEmpty())
+        passUnits_.writtenMeasure = CompoundNumberMeasure();
+    if (body.LastMeasureEffect() == Source::Empty && !passUnits_.lastUnitMeasure.IsEmpty())
+        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
 }
 
 const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value) {

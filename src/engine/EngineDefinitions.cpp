@@ -109,8 +109,8 @@ const void* CachedAtExactly(const CVariableExpression& d, std::int32_t precision
 }  // namespace
 
 DefinitionMemo::UnitState Evaluation::GetUnitState() const {
-    return {pass_.lastUnitMeasure, pass_.writtenMeasure, pass_.unitCategoryText,
-            pass_.unitNameText};
+    return {passUnits_.lastUnitMeasure, passUnits_.writtenMeasure, passUnits_.unitCategoryText,
+            passUnits_.unitNameText};
 }
 
 template <typename Number>
@@ -137,10 +137,10 @@ const DefinitionMemo::Outcome* Evaluation::FiledOutcome(const ExpressionKey& def
         reading_.definitionDepth + filed->definitionDepth > kMaxDefinitionDepth)
         return nullptr;
     const DefinitionMemo::UnitState& entry = filed->entry;
-    if (entry.lastUnitMeasure != pass_.lastUnitMeasure ||
-        entry.writtenMeasure != pass_.writtenMeasure ||
-        entry.unitCategoryText != pass_.unitCategoryText ||
-        entry.unitNameText != pass_.unitNameText)
+    if (entry.lastUnitMeasure != passUnits_.lastUnitMeasure ||
+        entry.writtenMeasure != passUnits_.writtenMeasure ||
+        entry.unitCategoryText != passUnits_.unitCategoryText ||
+        entry.unitNameText != passUnits_.unitNameText)
         return nullptr;
     return filed;
 }
@@ -260,10 +260,10 @@ Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindo
     peakDepth_ = std::max(peakDepth_, pass_.depth + outcome.depth);
     peakDefinitionDepth_ =
         std::max(peakDefinitionDepth_, reading_.definitionDepth + outcome.definitionDepth);
-    pass_.lastUnitMeasure = outcome.exit.lastUnitMeasure;
-    pass_.writtenMeasure = outcome.exit.writtenMeasure;
-    pass_.unitCategoryText = outcome.exit.unitCategoryText;
-    pass_.unitNameText = outcome.exit.unitNameText;
+    passUnits_.lastUnitMeasure = outcome.exit.lastUnitMeasure;
+    passUnits_.writtenMeasure = outcome.exit.writtenMeasure;
+    passUnits_.unitCategoryText = outcome.exit.unitCategoryText;
+    passUnits_.unitNameText = outcome.exit.unitNameText;
     literalSign_ = outcome.literalSign;
     // Only Complex operations take branches; the key holds the counter only
     // for them.
@@ -290,7 +290,7 @@ Number Evaluation::EvaluateDefinitionText(const CVariableExpression& definition)
             Number value = ParseExpression<Number>();
             const std::int32_t kind = definition.GetKind();
             if (kind == EXPRESSION_BUILTIN_UNIT || kind == EXPRESSION_USER_UNIT)
-                pass_.lastUnitMeasure = CompoundNumberMeasure(definition.GetNameText(), 1);
+                passUnits_.lastUnitMeasure = CompoundNumberMeasure(definition.GetNameText(), 1);
             CheckEnd();
             if (pass_.computing && IsUnit(definition))
                 CheckUnitValue(value);

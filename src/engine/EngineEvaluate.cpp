@@ -61,11 +61,21 @@ void Evaluation::SetWorkingPrecision(std::int32_t digits) {
     working_ = digits;
 }
 
+void Evaluation::ClearPassUnits() {
+    passUnits_.unitCategoryText.clear();
+    passUnits_.unitNameText.clear();
+    if (!passUnits_.lastUnitMeasure.IsEmpty())
+        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
+    if (!passUnits_.writtenMeasure.IsEmpty())
+        passUnits_.writtenMeasure = CompoundNumberMeasure();
+}
+
 void Evaluation::StartComputingPass() {
     tokens_.SetPosition(0);
     tokens_.SetKind(TokenKind::End);
     pass_ = Pass{};
     pass_.computing = true;
+    ClearPassUnits();
     mpfr_clear_inexflag();
 }
 
@@ -123,7 +133,9 @@ void Evaluation::Begin() {
     angleMeasure_ = Current().GetAngleMeasure();
     numberType_ = Current().GetNumberType();
     pass_ = Pass{};
+    ClearPassUnits();
     reading_ = Reading{};
+    resolved_.clear();
     engine_.SetPosting(true);
 }
 

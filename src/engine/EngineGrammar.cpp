@@ -643,7 +643,7 @@ Number Evaluation::ParseExpression() {
             ParseTerm<Number>();
             continue;
         }
-        pass_.lastUnitMeasure = CompoundNumberMeasure();
+        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
         Number term = ParseTerm<Number>();
         value = kind == TokenKind::Plus ? std::move(value) + term : std::move(value) - term;
     }
@@ -659,7 +659,7 @@ Number Evaluation::ParseNotedSum() {
     for (TokenKind kind = GetTokenKind(); kind == TokenKind::Plus || kind == TokenKind::Minus;
          kind = GetTokenKind()) {
         BreakTest();
-        pass_.lastUnitMeasure = CompoundNumberMeasure();
+        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
         bool termRounded = false;
         Number term = ParseTermNotingRounding<Number>(termRounded);
         const bool rounded = valueRounded || termRounded;
@@ -787,8 +787,10 @@ Number Evaluation::ParseTerm() {
         }
     }
     exactParts_ = parts;
-    if constexpr (std::is_same_v<Number, Integer>)
-        ApplyIntegerOperators(value);
+    if constexpr (std::is_same_v<Number, Integer>) {
+        if (GetTokenKind() == TokenKind::Name)
+            ApplyIntegerOperators(value);
+    }
     return value;
 }
 
@@ -812,8 +814,8 @@ void Evaluation::MultiplyNoted(Number& value, const Number& factor, bool divide,
     }
     if constexpr (EngineNumber<Number>::kUnits) {
         if (divide)
-            pass_.writtenMeasure = pass_.lastUnitMeasure;
-        pass_.lastUnitMeasure = CompoundNumberMeasure();
+            passUnits_.writtenMeasure = passUnits_.lastUnitMeasure;
+        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
     }
 }
 
@@ -853,7 +855,7 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
             value = Multiplied(std::move(value), *literal, divide);
             if constexpr (kUnits) {
                 if (divide)
-                    pass_.writtenMeasure = pass_.lastUnitMeasure;
+                    passUnits_.writtenMeasure = passUnits_.lastUnitMeasure;
             }
         }
     };
@@ -865,7 +867,7 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
     Number x = ParseFactor<Number>();
     const bool wholeNumerator = WholeLiteralRead();
     if (pass_.computing && kUnits)
-        pass_.lastUnitMeasure = CompoundNumberMeasure();
+        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
     pass_.roundings += 2;
     // Up to two quotients and a product of Complex numbers.
     if constexpr (std::is_same_v<Number, Complex>)
@@ -879,8 +881,8 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
         const bool mixed = sign != 0 && wholeNumerator && WholeLiteralRead();
         if (pass_.computing) {
             if constexpr (kUnits) {
-                pass_.writtenMeasure = pass_.lastUnitMeasure;
-                pass_.lastUnitMeasure = CompoundNumberMeasure();
+                passUnits_.writtenMeasure = passUnits_.lastUnitMeasure;
+                passUnits_.lastUnitMeasure = CompoundNumberMeasure();
             }
             Number z = Multiplied(x, y, true);
             if (mixed) {

@@ -45,7 +45,7 @@ const Evaluation::ResolvedName* Evaluation::FindResolved(std::u16string_view nam
                                                          std::int32_t numberType,
                                                          const ExpressionKey& key,
                                                          std::int32_t position) const {
-    for (const ResolvedName& r : reading_.resolved) {
+    for (const ResolvedName& r : resolved_) {
         if (r.numberType == numberType && r.position == position && r.key == key && r.name == name)
             return &r;
     }
@@ -157,8 +157,8 @@ bool Evaluation::LookUpResolved(const ResolvedName& known, const std::u16string&
         const UserValue found = *user;
         value = ReplayDefinition<Number>(found.key, found.window, *filed);
         if (found.kind == EXPRESSION_USER_UNIT) {
-            pass_.unitCategoryText = found.category;
-            pass_.unitNameText = found.name;
+            passUnits_.unitCategoryText = found.category;
+            passUnits_.unitNameText = found.name;
         }
         return true;
     }
@@ -168,8 +168,8 @@ bool Evaluation::LookUpResolved(const ResolvedName& known, const std::u16string&
         const BuiltinValue& builtin = std::get<BuiltinValue>(known.meaning);
         value = GetBuiltinConstant<Number>(builtin.getter);
         if (builtin.unit) {
-            pass_.unitCategoryText = builtin.category;
-            pass_.unitNameText = builtin.name;
+            passUnits_.unitCategoryText = builtin.category;
+            passUnits_.unitNameText = builtin.name;
         }
     }
     return true;
@@ -193,8 +193,8 @@ Evaluation::Search Evaluation::SearchName(const std::u16string& name, LoopVariab
     if (CVariableExpression* v = table.FindBinding(key, name)) {
         LeaveIfAlone();
         // The bound value is read in place: loops read it for every term.
-        if (reading_.resolved.size() < kMaxResolvedNames)
-            reading_.resolved.push_back({kType, position, key, name, Bound{}});
+        if (resolved_.size() < kMaxResolvedNames)
+            resolved_.push_back({kType, position, key, name, Bound{}});
         if (pass_.computing)
             value = BindingValue<Number>(*v);
         if (loop != nullptr)
@@ -300,9 +300,9 @@ void Evaluation::MeaningOfValue(const CVariableExpression& v, FoundName& found) 
 
 void Evaluation::FileResolved(const std::u16string& name, std::int32_t numberType,
                               const ExpressionKey& key, std::int32_t position, FoundName& found) {
-    if (reading_.resolved.size() >= kMaxResolvedNames)
+    if (resolved_.size() >= kMaxResolvedNames)
         return;
-    std::deque<ResolvedName>& resolved = reading_.resolved;
+    std::deque<ResolvedName>& resolved = resolved_;
     if (const auto* call = std::get_if<BuiltinCall>(&found.meaning))
         resolved.push_back({numberType, position, key, name, *call});
     else if (const auto* builtin = std::get_if<BuiltinValue>(&found.meaning))
@@ -324,8 +324,8 @@ void Evaluation::ValueOfFound(FoundName& found, Number& value) {
             return;
         value = GetBuiltinConstant<Number>(builtin->getter);
         if (builtin->unit) {
-            pass_.unitCategoryText = std::move(builtin->category);
-            pass_.unitNameText = std::move(builtin->name);
+            passUnits_.unitCategoryText = std::move(builtin->category);
+            passUnits_.unitNameText = std::move(builtin->name);
         }
     } else if (auto* variable = std::get_if<CVariableExpression>(&found.meaning)) {
         value = ValueOf<Number>(*variable);
@@ -333,8 +333,8 @@ void Evaluation::ValueOfFound(FoundName& found, Number& value) {
         // As ValueOf does for a user variable or unit.
         value = ReplayDefinition<Number>(filed->key, filed->window, *filed->outcome);
         if (filed->unit) {
-            pass_.unitCategoryText = std::move(filed->category);
-            pass_.unitNameText = std::move(filed->name);
+            passUnits_.unitCategoryText = std::move(filed->category);
+            passUnits_.unitNameText = std::move(filed->name);
         }
     }
 }
@@ -359,8 +359,8 @@ Number Evaluation::ValueOf(const CVariableExpression& record) {
             return GetBuiltinConstant<Number>(record.GetGetter());
         case EXPRESSION_BUILTIN_UNIT: {
             Number value = GetBuiltinConstant<Number>(record.GetGetter());
-            pass_.unitCategoryText = record.GetCategory();
-            pass_.unitNameText = record.GetNameText();
+            passUnits_.unitCategoryText = record.GetCategory();
+            passUnits_.unitNameText = record.GetNameText();
             return value;
         }
         case EXPRESSION_BINDING: {
@@ -371,8 +371,8 @@ Number Evaluation::ValueOf(const CVariableExpression& record) {
             return EvaluateDefinition<Number>(record);
         case EXPRESSION_USER_UNIT: {
             Number value = EvaluateDefinition<Number>(record);
-            pass_.unitCategoryText = record.GetCategory();
-            pass_.unitNameText = record.GetNameText();
+            passUnits_.unitCategoryText = record.GetCategory();
+            passUnits_.unitNameText = record.GetNameText();
             return value;
         }
         default:

@@ -45,12 +45,12 @@ Number Evaluation::UnitOfCategory() {
             tokens_.SetTokenText(unitName);
             result = GetBuiltinConstant<Number>(unit.GetGetter());
             tokens_.SetTokenText(std::u16string());
-            pass_.unitNameText = unit.GetNameText();
+            passUnits_.unitNameText = unit.GetNameText();
         } else {
             result = EvaluateDefinition<Number>(unit);
         }
     }
-    pass_.unitCategoryText = category;
+    passUnits_.unitCategoryText = category;
     return result;
 }
 

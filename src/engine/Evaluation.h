@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -116,7 +117,7 @@ public:
     // The lowest key under which computed values are filed.
     std::int32_t GetStoragePrecision() const { return storage_; }
     void SetLastUnitMeasure(CompoundNumberMeasure measure) {
-        pass_.lastUnitMeasure = std::move(measure);
+        passUnits_.lastUnitMeasure = std::move(measure);
     }
 
     // --- Tag-1 built-ins: each reads its argument list from the current
@@ -833,10 +834,6 @@ private:
         // False in the checking pass, which only reads the text.
         bool computing = false;
         std::int32_t depth = 0;
-        std::u16string unitCategoryText;
-        std::u16string unitNameText;
-        CompoundNumberMeasure lastUnitMeasure;
-        CompoundNumberMeasure writtenMeasure;
         // The most bits a number literal was read with in the function
         // argument being read, which keeps them (literals read whole carry
         // all their digits).
@@ -876,6 +873,19 @@ private:
         std::int64_t cancelTop = kNoNoise;
     };
     Pass pass_;
+    // Its assignment stays a few stores.
+    static_assert(std::is_trivially_copyable_v<Pass>);
+    // The unit texts and measures of the pass, emptied where the pass is
+    // reset (ClearPassUnits) rather than assigned, so that their buffers are
+    // kept from one evaluation to the next.
+    struct PassUnits {
+        std::u16string unitCategoryText;
+        std::u16string unitNameText;
+        CompoundNumberMeasure lastUnitMeasure;
+        CompoundNumberMeasure writtenMeasure;
+    };
+    PassUnits passUnits_;
+    void ClearPassUnits();
     // The branch counter of the Complex operations that have several values.
     BranchSelector branch_ = 0;
     // Whether an operation with several values took its branch in this pass.
@@ -1072,9 +1082,11 @@ private:
         // Integrals under way: their nodes may round a function onto 1
         // harmlessly (exp(-t*t) near 0), so they note no saturation.
         std::int32_t integralHolds = 0;
-        std::deque<ResolvedName> resolved;
     };
     Reading reading_;
+    // Emptied by Begin too; kept apart from Reading, whose assignment would
+    // make a new deque for every evaluation.
+    std::deque<ResolvedName> resolved_;
 };
 
 }  // namespace tq
