@@ -1,3 +1,6 @@
+// An automatic result's expression: its options per number type and the
+// type tried last (see AutoExpression.h).
+
 #include "engine/AutoExpression.h"
 
 #include "engine/ResultTypeCodes.h"

@@ -1,3 +1,6 @@
+// The Integer built-ins bin, oct, dec and hex as argument readers of the
+// evaluation (see BaseLiteralReaders.h).
+
 #include "engine/BaseLiteralReaders.h"
 
 #include "engine/Evaluation.h"

@@ -1,3 +1,6 @@
+// The bodies of the built-ins the number types do not give as they stand
+// (see BuiltinFunctions.h).
+
 #include "engine/BuiltinFunctions.h"
 
 #include <gmp.h>

@@ -1,3 +1,6 @@
+// The engine's fixed table of built-in functions, constants and units, one
+// registration per row (see BuiltinTable.h).
+
 #include "engine/BuiltinTable.h"
 
 #include <string>

@@ -1,3 +1,6 @@
+// The value of a built-in unit where its name is used (see
+// BuiltinUnitValues.h).
+
 #include "engine/BuiltinUnitValues.h"
 
 #include "engine/BuiltinFunctions.h"

@@ -1,3 +1,6 @@
+// A function's record: its signature, callback or parameters and body
+// (see CFunctionExpression.h).
+
 #include "engine/CFunctionExpression.h"
 
 namespace tq {

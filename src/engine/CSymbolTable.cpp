@@ -1,3 +1,7 @@
+// The symbol table's pending list and runnable queue, its records by key
+// and formula, the bindings and the registration of built-ins (see
+// CSymbolTable.h; look-ups, filing and unit forms have files of their own).
+
 #include "engine/CSymbolTable.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// A named value's record and its name comparisons (see
+// CVariableExpression.h).
+
 #include "engine/CVariableExpression.h"
 
 namespace tq {

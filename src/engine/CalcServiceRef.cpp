@@ -1,3 +1,6 @@
+// The reference that makes, shares and ends the process-wide engine (see
+// CalcServiceRef.h).
+
 #include "engine/CalcServiceRef.h"
 
 #include "engine/CCalcEngine.h"

@@ -1,3 +1,6 @@
+// The compact form of a Real loop body and its evaluation term by term
+// (see CompactBody.h; EngineCompactBody.cpp makes it from the text).
+
 #include "engine/CompactBody.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Whether two evaluations round alike at the digits shown (see
+// DigitsCheck.h).
+
 #include "engine/DigitsCheck.h"
 
 #include <algorithm>

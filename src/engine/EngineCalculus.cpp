@@ -56,6 +56,71 @@ bool SmallerError(const Interval& a, const Interval& b) {
     return mpfr_cmpabs(a.error.Mpfr(), b.error.Mpfr()) < 0;
 }
 
+// The estimates over [p, q] of the integral and of the integral of |f|, at
+// `bits`; `f` gives the integrand's value at a node carrying the variable's
+// measure.
+template <typename Integrand>
+Interval Estimate(const GaussKronrodRule& rule, std::int32_t bits, const Real& p, const Real& q,
+                  const CompoundNumberMeasure& variableMeasure, Integrand&& f) {
+    Interval in{Real(bits), Real(bits, 0), Real(bits, 0), p, q};
+    Real half(bits), mid(bits), x(bits), y(bits), g(bits, 0), t(bits);
+    mpfr_sub(half.Mpfr(), q.Mpfr(), p.Mpfr(), MPFR_RNDN);
+    mpfr_div_2ui(half.Mpfr(), half.Mpfr(), 1, MPFR_RNDN);
+    mpfr_add(mid.Mpfr(), p.Mpfr(), q.Mpfr(), MPFR_RNDN);
+    mpfr_div_2ui(mid.Mpfr(), mid.Mpfr(), 1, MPFR_RNDN);
+    const auto& nodes = rule.Nodes();
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        for (const int side : {1, -1}) {
+            if (side < 0 && nodes[k].IsZero())
+                break;
+            mpfr_mul(t.Mpfr(), half.Mpfr(), nodes[k].Mpfr(), MPFR_RNDN);
+            if (side > 0)
+                mpfr_add(x.Mpfr(), mid.Mpfr(), t.Mpfr(), MPFR_RNDN);
+            else
+                mpfr_sub(x.Mpfr(), mid.Mpfr(), t.Mpfr(), MPFR_RNDN);
+            x.SetMeasure(variableMeasure);
+            mpfr_set(y.Mpfr(), f(x).Mpfr(), MPFR_RNDN);
+            if (y.IsNaN() || y.IsInf())
+                throw MathException(err::kOutOfRange);
+            mpfr_fma(in.result.Mpfr(), rule.KronrodWeights()[k].Mpfr(), y.Mpfr(), in.result.Mpfr(),
+                     MPFR_RNDN);
+            mpfr_fma(g.Mpfr(), rule.GaussWeights()[k].Mpfr(), y.Mpfr(), g.Mpfr(), MPFR_RNDN);
+            mpfr_abs(y.Mpfr(), y.Mpfr(), MPFR_RNDN);
+            mpfr_fma(in.magnitude.Mpfr(), rule.KronrodWeights()[k].Mpfr(), y.Mpfr(),
+                     in.magnitude.Mpfr(), MPFR_RNDN);
+        }
+    }
+    mpfr_mul(in.result.Mpfr(), in.result.Mpfr(), half.Mpfr(), MPFR_RNDN);
+    mpfr_mul(g.Mpfr(), g.Mpfr(), half.Mpfr(), MPFR_RNDN);
+    mpfr_mul(in.magnitude.Mpfr(), in.magnitude.Mpfr(), half.Mpfr(), MPFR_RNDN);
+    mpfr_abs(in.magnitude.Mpfr(), in.magnitude.Mpfr(), MPFR_RNDN);
+    mpfr_sub(in.error.Mpfr(), g.Mpfr(), in.result.Mpfr(), MPFR_RNDN);
+    mpfr_abs(in.error.Mpfr(), in.error.Mpfr(), MPFR_RNDN);
+    return in;
+}
+
+// The error estimates are differences of two rules, far above the error of
+// the Kronrod result for smooth integrands; the tolerance is one unit of
+// `digits` relative to the integral of |f|, which the rounding of the terms
+// leaves reachable.
+bool Converged(const std::vector<Interval>& heap, std::int32_t bits, std::int32_t digits) {
+    Real error(bits, 0), magnitude(bits, 0);
+    for (const Interval& in : heap) {
+        mpfr_add(error.Mpfr(), error.Mpfr(), in.error.Mpfr(), MPFR_RNDU);
+        mpfr_add(magnitude.Mpfr(), magnitude.Mpfr(), in.magnitude.Mpfr(), MPFR_RNDN);
+    }
+    if (error.IsZero())
+        return true;
+    if (magnitude.IsZero())
+        return false;
+    const double ratio = Log10Abs(magnitude) - Log10Abs(error);
+    // Both in range of a double: exponents far apart decide directly.
+    const long spread = mpfr_get_exp(magnitude.Mpfr()) - mpfr_get_exp(error.Mpfr());
+    if (spread > 4 * static_cast<long>(digits) + 64)
+        return true;
+    return std::isfinite(ratio) && ratio >= digits;
+}
+
 }  // namespace
 
 const GaussKronrodRule& Evaluation::RuleAt(std::int32_t bits) {
@@ -77,7 +142,7 @@ Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable
     // The first check of a value computes at more digits but aims at the
     // same tolerance: the rule's error is estimated on its own, and refining
     // to the check's digits would cost many times the value.
-    const std::int32_t digits = std::max(working_ - checkDigits_, 1);
+    const std::int32_t digits = std::max(working_ - reading_.checkDigits, 1);
     WorkingPrecisionGuard more(*this, working_ + kIntegrandDigits);
     const std::int32_t bits = workingBits_ + 8;
     const std::shared_ptr<const GaussKronrodRule> keep = [&] {
@@ -89,49 +154,16 @@ Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable
     std::optional<CompoundNumberMeasure> bodyMeasure;
     LoopBody body{variable, bodyStart};
 
-    // The estimates over [p, q] of the integral and of the integral of |f|.
     auto estimate = [&](const Real& p, const Real& q) {
-        Interval in{Real(bits), Real(bits, 0), Real(bits, 0), p, q};
-        Real half(bits), mid(bits), x(bits), f(bits), g(bits, 0), t(bits);
-        mpfr_sub(half.Mpfr(), q.Mpfr(), p.Mpfr(), MPFR_RNDN);
-        mpfr_div_2ui(half.Mpfr(), half.Mpfr(), 1, MPFR_RNDN);
-        mpfr_add(mid.Mpfr(), p.Mpfr(), q.Mpfr(), MPFR_RNDN);
-        mpfr_div_2ui(mid.Mpfr(), mid.Mpfr(), 1, MPFR_RNDN);
-        const auto& nodes = rule.Nodes();
-        for (std::size_t k = 0; k < nodes.size(); ++k) {
-            for (const int side : {1, -1}) {
-                if (side < 0 && nodes[k].IsZero())
-                    break;
-                mpfr_mul(t.Mpfr(), half.Mpfr(), nodes[k].Mpfr(), MPFR_RNDN);
-                if (side > 0)
-                    mpfr_add(x.Mpfr(), mid.Mpfr(), t.Mpfr(), MPFR_RNDN);
-                else
-                    mpfr_sub(x.Mpfr(), mid.Mpfr(), t.Mpfr(), MPFR_RNDN);
-                x.SetMeasure(variableMeasure);
-                BreakTest();
-                const Real& value = LoopBodyValue(body, binding, x);
-                if (!bodyMeasure)
-                    bodyMeasure = value.GetMeasure();
-                else
-                    MeasureSum(*bodyMeasure, value.GetMeasure());
-                mpfr_set(f.Mpfr(), value.Mpfr(), MPFR_RNDN);
-                if (f.IsNaN() || f.IsInf())
-                    throw MathException(err::kOutOfRange);
-                mpfr_fma(in.result.Mpfr(), rule.KronrodWeights()[k].Mpfr(), f.Mpfr(),
-                         in.result.Mpfr(), MPFR_RNDN);
-                mpfr_fma(g.Mpfr(), rule.GaussWeights()[k].Mpfr(), f.Mpfr(), g.Mpfr(), MPFR_RNDN);
-                mpfr_abs(f.Mpfr(), f.Mpfr(), MPFR_RNDN);
-                mpfr_fma(in.magnitude.Mpfr(), rule.KronrodWeights()[k].Mpfr(), f.Mpfr(),
-                         in.magnitude.Mpfr(), MPFR_RNDN);
-            }
-        }
-        mpfr_mul(in.result.Mpfr(), in.result.Mpfr(), half.Mpfr(), MPFR_RNDN);
-        mpfr_mul(g.Mpfr(), g.Mpfr(), half.Mpfr(), MPFR_RNDN);
-        mpfr_mul(in.magnitude.Mpfr(), in.magnitude.Mpfr(), half.Mpfr(), MPFR_RNDN);
-        mpfr_abs(in.magnitude.Mpfr(), in.magnitude.Mpfr(), MPFR_RNDN);
-        mpfr_sub(in.error.Mpfr(), g.Mpfr(), in.result.Mpfr(), MPFR_RNDN);
-        mpfr_abs(in.error.Mpfr(), in.error.Mpfr(), MPFR_RNDN);
-        return in;
+        return Estimate(rule, bits, p, q, variableMeasure, [&](const Real& x) -> const Real& {
+            BreakTest();
+            const Real& value = LoopBodyValue(body, binding, x);
+            if (!bodyMeasure)
+                bodyMeasure = value.GetMeasure();
+            else
+                MeasureSum(*bodyMeasure, value.GetMeasure());
+            return value;
+        });
     };
 
     Real lower(bits), upper(bits);
@@ -139,28 +171,7 @@ Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable
     mpfr_set(upper.Mpfr(), b.Mpfr(), MPFR_RNDN);
     std::vector<Interval> heap;
     heap.push_back(estimate(lower, upper));
-    // The error estimates are differences of two rules, far above the error
-    // of the Kronrod result for smooth integrands; the tolerance is one unit
-    // of the working precision relative to the integral of |f|, which the
-    // rounding of the terms leaves reachable.
-    auto converged = [&] {
-        Real error(bits, 0), magnitude(bits, 0);
-        for (const Interval& in : heap) {
-            mpfr_add(error.Mpfr(), error.Mpfr(), in.error.Mpfr(), MPFR_RNDU);
-            mpfr_add(magnitude.Mpfr(), magnitude.Mpfr(), in.magnitude.Mpfr(), MPFR_RNDN);
-        }
-        if (error.IsZero())
-            return true;
-        if (magnitude.IsZero())
-            return false;
-        const double ratio = Log10Abs(magnitude) - Log10Abs(error);
-        // Both in range of a double: exponents far apart decide directly.
-        const long spread = mpfr_get_exp(magnitude.Mpfr()) - mpfr_get_exp(error.Mpfr());
-        if (spread > 4 * static_cast<long>(digits) + 64)
-            return true;
-        return std::isfinite(ratio) && ratio >= digits;
-    };
-    bool done = converged();
+    bool done = Converged(heap, bits, digits);
     for (std::int32_t n = 1; n <= kMaxBisections && !done; ++n) {
         std::pop_heap(heap.begin(), heap.end(), SmallerError);
         Interval worst = std::move(heap.back());
@@ -172,7 +183,7 @@ Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable
         std::push_heap(heap.begin(), heap.end(), SmallerError);
         heap.push_back(estimate(middle, worst.upper));
         std::push_heap(heap.begin(), heap.end(), SmallerError);
-        done = converged();
+        done = Converged(heap, bits, digits);
     }
 
     Real sum(bits, 0), magnitude(bits, 0), error(bits, 0);
@@ -207,7 +218,7 @@ Real Evaluation::Integral() {
     ExpectToken(TokenKind::Comma);
     Real lower = ParseLimitFactor<Real>();
     ExpectToken(TokenKind::Comma);
-    if (!computing_)
+    if (!pass_.computing)
         AddGuardDigit();
     Real upper = ParseLimitFactor<Real>();
     ExpectToken(TokenKind::Comma);
@@ -217,7 +228,7 @@ Real Evaluation::Integral() {
     const std::int32_t bodyStart = GetPosition();
     PostingHold hold(*this, PostingHold::Holder::Integral);
     Real result = Placeholder<Real>();
-    if (computing_) {
+    if (pass_.computing) {
         const LoopVariableScope loopVariable(*this, variable);
         tokens_.RememberTokens();
         result = Integrate(binding, variable, lower, upper, bodyStart);
@@ -265,7 +276,7 @@ Real Evaluation::Derivative() {
     ExpectToken(TokenKind::Comma);
     const std::int32_t bodyStart = GetPosition();
     BindingScope binding(engine_, Current().GetWindow(), Current().GetKey());
-    if (!computing_) {
+    if (!pass_.computing) {
         binding.Bind(variable, Placeholder<Real>());
         ParseExpression<Real>();
         ExpectToken(TokenKind::CloseParenthesis);

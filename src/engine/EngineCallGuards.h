@@ -20,16 +20,16 @@ public:
     enum class Holder : std::uint8_t { Loop, Integral };
     explicit PostingHold(Evaluation& evaluation, Holder holder = Holder::Loop)
         : evaluation_(evaluation), integral_(holder == Holder::Integral) {
-        if (evaluation_.postingHolds_++ == 0)
+        if (evaluation_.reading_.postingHolds++ == 0)
             evaluation_.engine_.SetPosting(false);
         if (integral_)
-            ++evaluation_.integralHolds_;
+            ++evaluation_.reading_.integralHolds;
     }
     ~PostingHold() {
-        if (integral_ && --evaluation_.integralHolds_ < 0)
-            evaluation_.integralHolds_ = 0;
-        if (--evaluation_.postingHolds_ <= 0) {
-            evaluation_.postingHolds_ = 0;
+        if (integral_ && --evaluation_.reading_.integralHolds < 0)
+            evaluation_.reading_.integralHolds = 0;
+        if (--evaluation_.reading_.postingHolds <= 0) {
+            evaluation_.reading_.postingHolds = 0;
             evaluation_.engine_.SetPosting(true);
         }
     }
@@ -46,13 +46,13 @@ private:
 class Evaluation::DefinitionDepthGuard {
 public:
     explicit DefinitionDepthGuard(Evaluation& evaluation) : evaluation_(evaluation) {
-        if (evaluation_.definitionDepth_ >= kMaxDefinitionDepth)
+        if (evaluation_.reading_.definitionDepth >= kMaxDefinitionDepth)
             throw MathException(err::kDefinitionsTooDeep);
-        ++evaluation_.definitionDepth_;
+        ++evaluation_.reading_.definitionDepth;
         evaluation_.peakDefinitionDepth_ =
-            std::max(evaluation_.peakDefinitionDepth_, evaluation_.definitionDepth_);
+            std::max(evaluation_.peakDefinitionDepth_, evaluation_.reading_.definitionDepth);
     }
-    ~DefinitionDepthGuard() { --evaluation_.definitionDepth_; }
+    ~DefinitionDepthGuard() { --evaluation_.reading_.definitionDepth; }
     DefinitionDepthGuard(const DefinitionDepthGuard&) = delete;
     DefinitionDepthGuard& operator=(const DefinitionDepthGuard&) = delete;
 
@@ -68,8 +68,8 @@ private:
 class Evaluation::ArgumentMagnitudes {
 public:
     explicit ArgumentMagnitudes(Evaluation& evaluation)
-        : evaluation_(evaluation), largest_(evaluation.largest_), saw_(evaluation.saw_) {
-        evaluation_.saw_ = {false, false};
+        : evaluation_(evaluation), largest_(evaluation.pass_.largest), saw_(evaluation.pass_.saw) {
+        evaluation_.pass_.saw = {false, false};
     }
     ~ArgumentMagnitudes() {
         if (carried_)
@@ -91,10 +91,10 @@ public:
 
 private:
     // Whether the arguments added no terms: most do not.
-    bool NoneAdded() const { return !evaluation_.saw_[0] && !evaluation_.saw_[1]; }
+    bool NoneAdded() const { return !evaluation_.pass_.saw[0] && !evaluation_.pass_.saw[1]; }
     // Where nothing was added the caller's magnitudes are as they were.
     void PutBack() {
-        evaluation_.saw_ = saw_;
+        evaluation_.pass_.saw = saw_;
         carried_ = true;
     }
     void CarryTops(std::int64_t argumentTop, std::int64_t valueTop, bool known,

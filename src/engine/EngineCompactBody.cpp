@@ -147,11 +147,11 @@ private:
     // rounds it; the bits it notes count for the argument being read.
     Real Literal(Precision at, bool& rounded) {
         Evaluation& e = evaluation_;
-        const std::int32_t savedLiteral = std::exchange(e.literalBits_, 0);
-        const std::int32_t savedPass = e.passLiteralBits_;
+        const std::int32_t savedLiteral = std::exchange(e.pass_.literalBits, 0);
+        const std::int32_t savedPass = e.pass_.passLiteralBits;
         auto restore = [&] {
-            e.literalBits_ = savedLiteral;
-            e.passLiteralBits_ = savedPass;
+            e.pass_.literalBits = savedLiteral;
+            e.pass_.passLiteralBits = savedPass;
         };
         try {
             WorkingPrecisionGuard precision(e, at.digits);
@@ -162,9 +162,9 @@ private:
             // term's argument, is left to the grammar: every call inside
             // works at the body's bits or more, and cuts nothing below them
             // and the margin.
-            if (e.literalBits_ > bodyBits_ + kArgumentMarginBits / 2)
+            if (e.pass_.literalBits > bodyBits_ + kArgumentMarginBits / 2)
                 throw Unsupported{};
-            literalBits_ = std::max(literalBits_, e.literalBits_);
+            literalBits_ = std::max(literalBits_, e.pass_.literalBits);
             restore();
             return value;
         } catch (...) {
@@ -296,14 +296,15 @@ std::unique_ptr<CompactBody> Evaluation::CompileBody(std::int32_t start,
     // Only loops of the computing pass, which hold the messages back, make
     // one: there the built-ins never note an absorbed argument. After a
     // literal was cut, the grammar notes what its sums cancel.
-    if (!compactBodies_ || !computing_ || postingHolds_ == 0 || cutLiteralBits_ > 0)
+    if (!compactBodies_ || !pass_.computing || reading_.postingHolds == 0 ||
+        attemptNotes_.cutLiteralBits > 0)
         return nullptr;
     // The grammar's place in the text is left as it was.
     const std::int32_t position = tokens_.GetPosition();
     const TokenKind kind = tokens_.GetKind();
     const std::u16string text = tokens_.GetTokenText();
     std::unique_ptr<CompactBody> body = BodyCompiler(*this, variable, false).Compile(start);
-    if (body && integralHolds_ == 0)
+    if (body && reading_.integralHolds == 0)
         body->NoteSaturations(ShownBits());
     tokens_.SetPosition(position);
     tokens_.SetKind(kind);
@@ -314,25 +315,25 @@ std::unique_ptr<CompactBody> Evaluation::CompileBody(std::int32_t start,
 void Evaluation::NoteCompactEvaluation(const CompactBody& body) {
     NoteSaturation(body.Saturation());
     if (const auto largest = body.LargestExponent()) {
-        if (!saw_[0] || *largest > largest_[0])
-            largest_[0] = *largest;
-        saw_[0] = true;
+        if (!pass_.saw[0] || *largest > pass_.largest[0])
+            pass_.largest[0] = *largest;
+        pass_.saw[0] = true;
     }
     for (const CompactBody::SumNote& sum : body.Sums())
         NoteSumTops(sum.value, {std::max(sum.x, sum.y), std::min(sum.x, sum.y), {}, sum.rounded});
     using Source = CompactBody::MeasureSource;
     if (body.WrittenMeasureEffect() == Source::LastBefore)
-        writtenMeasure_ = lastUnitMeasure_;
-    else if (body.WrittenMeasureEffect() == Source::Empty && !writtenMeasure_.IsEmpty())
-        writtenMeasure_ = CompoundNumberMeasure();
-    if (body.LastMeasureEffect() == Source::Empty && !lastUnitMeasure_.IsEmpty())
-        lastUnitMeasure_ = CompoundNumberMeasure();
+        passUnits_.writtenMeasure = passUnits_.lastUnitMeasure;
+    else if (body.WrittenMeasureEffect() == Source::Empty && !passUnits_.writtenMeasure.IsEmpty())
+        passUnits_.writtenMeasure = CompoundNumberMeasure();
+    if (body.LastMeasureEffect() == Source::Empty && !passUnits_.lastUnitMeasure.IsEmpty())
+        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
 }
 
 const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value) {
     if (body.compact && value.GetMeasure().IsEmpty()) {
         try {
-            const Real& result = body.compact->Evaluate(value, postingHolds_ != 0);
+            const Real& result = body.compact->Evaluate(value, reading_.postingHolds != 0);
             NoteCompactEvaluation(*body.compact);
             return result;
         } catch (const ParserException&) {
@@ -351,7 +352,7 @@ const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, con
 }
 
 std::unique_ptr<CompactBody> Evaluation::CompileFunctionBody(const std::u16string& parameter) {
-    if (!compactBodies_ || !computing_)
+    if (!compactBodies_ || !pass_.computing)
         return nullptr;
     return BodyCompiler(*this, parameter, true).Compile(0);
 }
@@ -383,25 +384,26 @@ const Evaluation::FunctionBody* Evaluation::FindFunctionBody(const ExpressionKey
 // failure, and where it is marked, are its own.
 bool Evaluation::CallCompactFunction(const CFunctionExpression& function, const Real& argument,
                                      Real& value) {
-    if (!computing_ || !compactBodies_ || !argument.GetMeasure().IsEmpty() || cutLiteralBits_ > 0)
+    if (!pass_.computing || !compactBodies_ || !argument.GetMeasure().IsEmpty() ||
+        attemptNotes_.cutLiteralBits > 0)
         return false;
     FollowFunctionBodies();
     const ExpressionKey& key = function.GetKey();
     const FunctionBody* body = FindFunctionBody(key);
-    if (body == nullptr || !body->compact || definitionDepth_ >= kMaxDefinitionDepth ||
-        depth_ + body->depth > kMaxNestingDepth)
+    if (body == nullptr || !body->compact || reading_.definitionDepth >= kMaxDefinitionDepth ||
+        pass_.depth + body->depth > kMaxNestingDepth)
         return false;
     BreakTest();
     try {
-        value = body->compact->Evaluate(argument, postingHolds_ != 0);
+        value = body->compact->Evaluate(argument, reading_.postingHolds != 0);
     } catch (const ParserException&) {
         return false;
     }
-    peakDefinitionDepth_ = std::max(peakDefinitionDepth_, definitionDepth_ + 1);
+    peakDefinitionDepth_ = std::max(peakDefinitionDepth_, reading_.definitionDepth + 1);
     engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, function.GetWindow());
-    peakDepth_ = std::max(peakDepth_, depth_ + body->depth);
-    literalBits_ = std::max(literalBits_, body->literalBits);
-    passLiteralBits_ = std::max(passLiteralBits_, body->passLiteralBits);
+    peakDepth_ = std::max(peakDepth_, pass_.depth + body->depth);
+    pass_.literalBits = std::max(pass_.literalBits, body->literalBits);
+    pass_.passLiteralBits = std::max(pass_.passLiteralBits, body->passLiteralBits);
     NoteCompactEvaluation(*body->compact);
     BreakTest();
     StoreFunctionValue<Real>(key, value);
@@ -409,20 +411,20 @@ bool Evaluation::CallCompactFunction(const CFunctionExpression& function, const 
 }
 
 bool Evaluation::CheckCompactFunction(const CFunctionExpression& function) {
-    if (computing_ || !compactBodies_)
+    if (pass_.computing || !compactBodies_)
         return false;
     FollowFunctionBodies();
     const ExpressionKey& key = function.GetKey();
     const auto body =
         std::find_if(functionBodies_.begin(), functionBodies_.end(),
                      [&](const FunctionBody& b) { return b.key == key && b.compact; });
-    if (body == functionBodies_.end() || definitionDepth_ >= kMaxDefinitionDepth ||
-        depth_ + body->depth > kMaxNestingDepth)
+    if (body == functionBodies_.end() || reading_.definitionDepth >= kMaxDefinitionDepth ||
+        pass_.depth + body->depth > kMaxNestingDepth)
         return false;
     BreakTest();
-    peakDefinitionDepth_ = std::max(peakDefinitionDepth_, definitionDepth_ + 1);
+    peakDefinitionDepth_ = std::max(peakDefinitionDepth_, reading_.definitionDepth + 1);
     engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, function.GetWindow());
-    peakDepth_ = std::max(peakDepth_, depth_ + body->depth);
+    peakDepth_ = std::max(peakDepth_, pass_.depth + body->depth);
     BreakTest();
     engine_.NoteCalcState(function.GetWindow(), key.formulaKey, key.nodeId, false);
     return true;

@@ -109,7 +109,8 @@ const void* CachedAtExactly(const CVariableExpression& d, std::int32_t precision
 }  // namespace
 
 DefinitionMemo::UnitState Evaluation::GetUnitState() const {
-    return {lastUnitMeasure_, writtenMeasure_, unitCategoryText_, unitNameText_};
+    return {passUnits_.lastUnitMeasure, passUnits_.writtenMeasure, passUnits_.unitCategoryText,
+            passUnits_.unitNameText};
 }
 
 template <typename Number>
@@ -121,8 +122,8 @@ DefinitionMemo::Key Evaluation::MemoKey(const ExpressionKey& definition,
             working_,
             workingBits_,
             storage_,
-            checkDigits_,
-            postingHolds_ > 0,
+            reading_.checkDigits,
+            reading_.postingHolds > 0,
             std::is_same_v<Number, Complex> ? branch_ : BranchSelector{0}};
 }
 
@@ -132,19 +133,21 @@ const DefinitionMemo::Outcome* Evaluation::FiledOutcome(const ExpressionKey& def
                                                         std::uint64_t generation) {
     definitionMemo_.Follow(generation);
     const DefinitionMemo::Outcome* filed = definitionMemo_.Find(MemoKey<Number>(definition, kind));
-    if (filed == nullptr || depth_ + filed->depth > kMaxNestingDepth ||
-        definitionDepth_ + filed->definitionDepth > kMaxDefinitionDepth)
+    if (filed == nullptr || pass_.depth + filed->depth > kMaxNestingDepth ||
+        reading_.definitionDepth + filed->definitionDepth > kMaxDefinitionDepth)
         return nullptr;
     const DefinitionMemo::UnitState& entry = filed->entry;
-    if (entry.lastUnitMeasure != lastUnitMeasure_ || entry.writtenMeasure != writtenMeasure_ ||
-        entry.unitCategoryText != unitCategoryText_ || entry.unitNameText != unitNameText_)
+    if (entry.lastUnitMeasure != passUnits_.lastUnitMeasure ||
+        entry.writtenMeasure != passUnits_.writtenMeasure ||
+        entry.unitCategoryText != passUnits_.unitCategoryText ||
+        entry.unitNameText != passUnits_.unitNameText)
         return nullptr;
     return filed;
 }
 
 template <typename Number>
 Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
-    if (!computing_) {
+    if (!pass_.computing) {
         OpaqueValue();
         return EvaluateDefinitionText<Number>(definition);
     }
@@ -162,19 +165,20 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
 
     // The notes the text adds are taken apart from those already made, then
     // joined to them on every way out.
-    const std::int32_t literalBits = std::exchange(literalBits_, 0);
-    const std::int32_t passLiteralBits = std::exchange(passLiteralBits_, 0);
-    const bool absorbed = std::exchange(absorbed_, false);
-    const ResolvingBits resolving = std::exchange(resolving_, {});
+    const std::int32_t literalBits = std::exchange(pass_.literalBits, 0);
+    const std::int32_t passLiteralBits = std::exchange(pass_.passLiteralBits, 0);
+    const bool absorbed = std::exchange(pass_.absorbed, false);
+    const ResolvingBits resolving = std::exchange(pass_.resolving, {});
     const bool branched = std::exchange(branched_, false);
-    const std::array<std::int64_t, 2> largest = largest_;
-    const std::array<bool, 2> saw = std::exchange(saw_, {false, false});
-    const std::int64_t noiseTop = std::exchange(noiseTop_, kNoNoise);
-    const std::int64_t cancelTop = std::exchange(cancelTop_, kNoNoise);
-    const std::int32_t peakDepth = std::exchange(peakDepth_, depth_);
-    const std::int32_t peakDefinitionDepth = std::exchange(peakDefinitionDepth_, definitionDepth_);
-    const std::int32_t depth = depth_;
-    const std::int32_t definitionDepth = definitionDepth_;
+    const std::array<std::int64_t, 2> largest = pass_.largest;
+    const std::array<bool, 2> saw = std::exchange(pass_.saw, {false, false});
+    const std::int64_t noiseTop = std::exchange(pass_.noiseTop, kNoNoise);
+    const std::int64_t cancelTop = std::exchange(pass_.cancelTop, kNoNoise);
+    const std::int32_t peakDepth = std::exchange(peakDepth_, pass_.depth);
+    const std::int32_t peakDefinitionDepth =
+        std::exchange(peakDefinitionDepth_, reading_.definitionDepth);
+    const std::int32_t depth = pass_.depth;
+    const std::int32_t definitionDepth = reading_.definitionDepth;
     // Its own error bound, counted from none, so that a later use of the
     // filed value adds the same; exact types need none.
     constexpr bool kFloating = EngineNumber<Number>::kFloating;
@@ -191,20 +195,22 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
             outcome.rounded = own.rounded;
             JoinOwnBound(*bound, own);
         }
-        outcome.literalBits = std::exchange(literalBits_, std::max(literalBits, literalBits_));
+        outcome.literalBits =
+            std::exchange(pass_.literalBits, std::max(literalBits, pass_.literalBits));
         outcome.passLiteralBits =
-            std::exchange(passLiteralBits_, std::max(passLiteralBits, passLiteralBits_));
-        outcome.absorbed = std::exchange(absorbed_, absorbed || absorbed_);
-        outcome.resolving = std::exchange(resolving_, WorseResolving(resolving, resolving_));
+            std::exchange(pass_.passLiteralBits, std::max(passLiteralBits, pass_.passLiteralBits));
+        outcome.absorbed = std::exchange(pass_.absorbed, absorbed || pass_.absorbed);
+        outcome.resolving =
+            std::exchange(pass_.resolving, WorseResolving(resolving, pass_.resolving));
         outcome.branched = std::exchange(branched_, branched || branched_);
-        outcome.largest = largest_;
-        outcome.saw = saw_;
-        outcome.noiseTop = std::exchange(noiseTop_, std::max(noiseTop, noiseTop_));
-        outcome.cancelTop = std::exchange(cancelTop_, std::max(cancelTop, cancelTop_));
+        outcome.largest = pass_.largest;
+        outcome.saw = pass_.saw;
+        outcome.noiseTop = std::exchange(pass_.noiseTop, std::max(noiseTop, pass_.noiseTop));
+        outcome.cancelTop = std::exchange(pass_.cancelTop, std::max(cancelTop, pass_.cancelTop));
         for (std::size_t axis = 0; axis < 2; ++axis) {
-            if (!saw_[axis] || (saw[axis] && largest[axis] > largest_[axis]))
-                largest_[axis] = largest[axis];
-            saw_[axis] = saw_[axis] || saw[axis];
+            if (!pass_.saw[axis] || (saw[axis] && largest[axis] > pass_.largest[axis]))
+                pass_.largest[axis] = largest[axis];
+            pass_.saw[axis] = pass_.saw[axis] || saw[axis];
         }
         outcome.depth = peakDepth_ - depth;
         outcome.definitionDepth = peakDefinitionDepth_ - definitionDepth;
@@ -238,26 +244,26 @@ Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindo
     else
         OpaqueValue();
     engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, window);
-    literalBits_ = std::max(literalBits_, outcome.literalBits);
-    passLiteralBits_ = std::max(passLiteralBits_, outcome.passLiteralBits);
-    absorbed_ = absorbed_ || outcome.absorbed;
-    resolving_ = WorseResolving(resolving_, outcome.resolving);
+    pass_.literalBits = std::max(pass_.literalBits, outcome.literalBits);
+    pass_.passLiteralBits = std::max(pass_.passLiteralBits, outcome.passLiteralBits);
+    pass_.absorbed = pass_.absorbed || outcome.absorbed;
+    pass_.resolving = WorseResolving(pass_.resolving, outcome.resolving);
     if (outcome.branched)
         NoteBranchCall(0);
-    noiseTop_ = std::max(noiseTop_, outcome.noiseTop);
-    cancelTop_ = std::max(cancelTop_, outcome.cancelTop);
+    pass_.noiseTop = std::max(pass_.noiseTop, outcome.noiseTop);
+    pass_.cancelTop = std::max(pass_.cancelTop, outcome.cancelTop);
     for (std::size_t axis = 0; axis < 2; ++axis) {
-        if (outcome.saw[axis] && (!saw_[axis] || outcome.largest[axis] > largest_[axis]))
-            largest_[axis] = outcome.largest[axis];
-        saw_[axis] = saw_[axis] || outcome.saw[axis];
+        if (outcome.saw[axis] && (!pass_.saw[axis] || outcome.largest[axis] > pass_.largest[axis]))
+            pass_.largest[axis] = outcome.largest[axis];
+        pass_.saw[axis] = pass_.saw[axis] || outcome.saw[axis];
     }
-    peakDepth_ = std::max(peakDepth_, depth_ + outcome.depth);
+    peakDepth_ = std::max(peakDepth_, pass_.depth + outcome.depth);
     peakDefinitionDepth_ =
-        std::max(peakDefinitionDepth_, definitionDepth_ + outcome.definitionDepth);
-    lastUnitMeasure_ = outcome.exit.lastUnitMeasure;
-    writtenMeasure_ = outcome.exit.writtenMeasure;
-    unitCategoryText_ = outcome.exit.unitCategoryText;
-    unitNameText_ = outcome.exit.unitNameText;
+        std::max(peakDefinitionDepth_, reading_.definitionDepth + outcome.definitionDepth);
+    passUnits_.lastUnitMeasure = outcome.exit.lastUnitMeasure;
+    passUnits_.writtenMeasure = outcome.exit.writtenMeasure;
+    passUnits_.unitCategoryText = outcome.exit.unitCategoryText;
+    passUnits_.unitNameText = outcome.exit.unitNameText;
     literalSign_ = outcome.literalSign;
     // Only Complex operations take branches; the key holds the counter only
     // for them.
@@ -284,9 +290,9 @@ Number Evaluation::EvaluateDefinitionText(const CVariableExpression& definition)
             Number value = ParseExpression<Number>();
             const std::int32_t kind = definition.GetKind();
             if (kind == EXPRESSION_BUILTIN_UNIT || kind == EXPRESSION_USER_UNIT)
-                lastUnitMeasure_ = CompoundNumberMeasure(definition.GetNameText(), 1);
+                passUnits_.lastUnitMeasure = CompoundNumberMeasure(definition.GetNameText(), 1);
             CheckEnd();
-            if (computing_ && IsUnit(definition))
+            if (pass_.computing && IsUnit(definition))
                 CheckUnitValue(value);
             tokens_.SetPosition(0);
             tokens_.SetKind(TokenKind::End);
@@ -308,7 +314,7 @@ Number Evaluation::EvaluateDefinitionText(const CVariableExpression& definition)
 template <typename Number>
 void Evaluation::EvaluateUnitDefinition(const CVariableExpression& definition) {
     BreakTest();
-    if (!computing_)
+    if (!pass_.computing)
         return;
     if (CachedAtExactly(definition, working_, static_cast<const Number*>(nullptr)) != nullptr)
         return;
@@ -345,9 +351,9 @@ struct ArgumentFailure {
 }  // namespace
 
 void Evaluation::AddGuardDigit() {
-    if (guardDigits_ >= kMaxCallGuardDigits)
+    if (reading_.guardDigits >= kMaxCallGuardDigits)
         return;
-    ++guardDigits_;
+    ++reading_.guardDigits;
     SetWorkingPrecision(working_ + 1);
 }
 
@@ -360,7 +366,6 @@ Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
     const std::int32_t entry = GetPosition();
     BreakTest();
     const ExpressionKey functionKey = function.GetKey();
-    const std::vector<std::u16string>& parameters = function.GetParameters();
     std::optional<Number> result;
     std::optional<ParserException> failure;
     bool argumentFailed = false;
@@ -370,96 +375,18 @@ Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
         StateGuard restore(*this);
         const FormulaWindowRef callerWindow = Current().GetWindow();
         try {
-            if (tokens_.GetInput().GetLength() == 0)
-                throw SyntaxError(err::kEmptyDefinition);
-            NextToken();
-            if (GetTokenKind() != TokenKind::OpenBracket)
-                throw SyntaxError(err::kBracketMismatch);
-            if (EngineNumber<Number>::kFloating && !computing_)
-                AddGuardDigit();
-            std::vector<Number> arguments;
-            const std::size_t n = parameters.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                try {
-                    arguments.push_back(ParseExpression<Number>());
-                } catch (const SyntaxError& e) {
-                    throw ArgumentFailure{e};
-                } catch (const MathException& e) {
-                    throw ArgumentFailure{e};
-                }
-                const bool comma = GetTokenKind() == TokenKind::Comma;
-                if (comma != (i + 1 < n)) {
-                    SetPosition(entry);
-                    throw ArgumentFailure{SyntaxError(err::kWrongArgumentCount)};
-                }
-            }
-            if (GetTokenKind() != TokenKind::CloseBracket)
-                throw SyntaxError(err::kBracketMismatch);
+            std::vector<Number> arguments =
+                ReadCallArguments<Number>(function.GetParameters().size(), entry);
             after = GetPosition();
             if constexpr (std::is_same_v<Number, Real>) {
                 Real value;
-                if (n == 1 && (computing_ ? CallCompactFunction(function, arguments[0], value)
-                                          : CheckCompactFunction(function)))
-                    result = computing_ ? std::move(value) : Placeholder<Real>();
+                if (arguments.size() == 1 &&
+                    (pass_.computing ? CallCompactFunction(function, arguments[0], value)
+                                     : CheckCompactFunction(function)))
+                    result = pass_.computing ? std::move(value) : Placeholder<Real>();
             }
-            if (!result) {
-                // A body not yet read at this precision since the
-                // definitions last changed is learnt: what its reading notes,
-                // and its compact form, for the calls after.
-                bool learn = false;
-                if constexpr (std::is_same_v<Number, Real>)
-                    learn = n == 1 && computing_ && compactBodies_ &&
-                            arguments[0].GetMeasure().IsEmpty() &&
-                            functionBodies_.size() < kMaxFunctionBodies &&
-                            FindFunctionBody(functionKey) == nullptr;
-                BindingScope bindings(engine_, callerWindow, functionKey);
-                for (std::size_t i = 0; i < n; ++i)
-                    bindings.Bind(parameters[i], arguments[i]);
-                restore.Enter(function);
-                DefinitionDepthGuard depth(*this);
-                engine_.NotifyCalcStarted(functionKey.formulaKey, functionKey.nodeId,
-                                          function.GetWindow());
-                // The body's own notes are taken apart from those already
-                // made, then joined to them on every way out.
-                const std::int32_t literalBits = learn ? std::exchange(literalBits_, 0) : 0;
-                const std::int32_t passLiteralBits = learn ? std::exchange(passLiteralBits_, 0) : 0;
-                const std::int32_t peakDepth = learn ? std::exchange(peakDepth_, depth_) : 0;
-                FunctionBody body{functionKey, working_, workingBits_, 0, 0, 0, nullptr};
-                auto join = [&] {
-                    if (!learn)
-                        return;
-                    body.literalBits = literalBits_;
-                    body.passLiteralBits = passLiteralBits_;
-                    body.depth = peakDepth_ - depth_;
-                    literalBits_ = std::max(literalBits, literalBits_);
-                    passLiteralBits_ = std::max(passLiteralBits, passLiteralBits_);
-                    peakDepth_ = std::max(peakDepth, peakDepth_);
-                };
-                std::optional<Number> value;
-                try {
-                    value = ParseExpression<Number>();
-                    CheckEnd();
-                } catch (...) {
-                    join();
-                    throw;
-                }
-                join();
-                if (learn) {
-                    body.compact = CompileFunctionBody(parameters[0]);
-                    functionBodies_.push_back(std::move(body));
-                }
-                tokens_.SetPosition(0);
-                tokens_.SetKind(TokenKind::End);
-                // The checking pass's value is a placeholder: filed, it would
-                // stand as the function's last value where the computing pass
-                // never reaches the call.
-                if (computing_)
-                    StoreFunctionValue<Number>(functionKey, *value);
-                else
-                    engine_.NoteCalcState(function.GetWindow(), functionKey.formulaKey,
-                                          functionKey.nodeId, false);
-                result = std::move(value);
-            }
+            if (!result)
+                result = ReadFunctionBody<Number>(function, restore, callerWindow, arguments);
         } catch (const ArgumentFailure& f) {
             // Recorded on the caller when it is a definition, at the failing
             // place; the caller's own text is then marked after the name.
@@ -490,6 +417,98 @@ Number Evaluation::CallUserFunction(const CFunctionExpression& function) {
     if (failure->Key().IsNone())
         throw MathException(err::kErrorInFunction, functionKey);
     throw MathException(err::kErrorInDefinition, failure->Key());
+}
+
+template <typename Number>
+std::vector<Number> Evaluation::ReadCallArguments(std::size_t n, std::int32_t entry) {
+    if (tokens_.GetInput().GetLength() == 0)
+        throw SyntaxError(err::kEmptyDefinition);
+    NextToken();
+    if (GetTokenKind() != TokenKind::OpenBracket)
+        throw SyntaxError(err::kBracketMismatch);
+    if (EngineNumber<Number>::kFloating && !pass_.computing)
+        AddGuardDigit();
+    std::vector<Number> arguments;
+    for (std::size_t i = 0; i < n; ++i) {
+        try {
+            arguments.push_back(ParseExpression<Number>());
+        } catch (const SyntaxError& e) {
+            throw ArgumentFailure{e};
+        } catch (const MathException& e) {
+            throw ArgumentFailure{e};
+        }
+        const bool comma = GetTokenKind() == TokenKind::Comma;
+        if (comma != (i + 1 < n)) {
+            SetPosition(entry);
+            throw ArgumentFailure{SyntaxError(err::kWrongArgumentCount)};
+        }
+    }
+    if (GetTokenKind() != TokenKind::CloseBracket)
+        throw SyntaxError(err::kBracketMismatch);
+    return arguments;
+}
+
+template <typename Number>
+Number Evaluation::ReadFunctionBody(const CFunctionExpression& function, StateGuard& restore,
+                                    const FormulaWindowRef& callerWindow,
+                                    std::vector<Number>& arguments) {
+    const ExpressionKey functionKey = function.GetKey();
+    const std::vector<std::u16string>& parameters = function.GetParameters();
+    const std::size_t n = parameters.size();
+    // A body not yet read at this precision since the definitions last
+    // changed is learnt: what its reading notes, and its compact form, for
+    // the calls after.
+    bool learn = false;
+    if constexpr (std::is_same_v<Number, Real>)
+        learn =
+            n == 1 && pass_.computing && compactBodies_ && arguments[0].GetMeasure().IsEmpty() &&
+            functionBodies_.size() < kMaxFunctionBodies && FindFunctionBody(functionKey) == nullptr;
+    BindingScope bindings(engine_, callerWindow, functionKey);
+    for (std::size_t i = 0; i < n; ++i)
+        bindings.Bind(parameters[i], arguments[i]);
+    restore.Enter(function);
+    DefinitionDepthGuard depth(*this);
+    engine_.NotifyCalcStarted(functionKey.formulaKey, functionKey.nodeId, function.GetWindow());
+    // The body's own notes are taken apart from those already made, then
+    // joined to them on every way out.
+    const std::int32_t literalBits = learn ? std::exchange(pass_.literalBits, 0) : 0;
+    const std::int32_t passLiteralBits = learn ? std::exchange(pass_.passLiteralBits, 0) : 0;
+    const std::int32_t peakDepth = learn ? std::exchange(peakDepth_, pass_.depth) : 0;
+    FunctionBody body{functionKey, working_, workingBits_, 0, 0, 0, nullptr};
+    auto join = [&] {
+        if (!learn)
+            return;
+        body.literalBits = pass_.literalBits;
+        body.passLiteralBits = pass_.passLiteralBits;
+        body.depth = peakDepth_ - pass_.depth;
+        pass_.literalBits = std::max(literalBits, pass_.literalBits);
+        pass_.passLiteralBits = std::max(passLiteralBits, pass_.passLiteralBits);
+        peakDepth_ = std::max(peakDepth, peakDepth_);
+    };
+    std::optional<Number> value;
+    try {
+        value = ParseExpression<Number>();
+        CheckEnd();
+    } catch (...) {
+        join();
+        throw;
+    }
+    join();
+    if (learn) {
+        body.compact = CompileFunctionBody(parameters[0]);
+        functionBodies_.push_back(std::move(body));
+    }
+    tokens_.SetPosition(0);
+    tokens_.SetKind(TokenKind::End);
+    // The checking pass's value is a placeholder: filed, it would stand as
+    // the function's last value where the computing pass never reaches the
+    // call.
+    if (pass_.computing)
+        StoreFunctionValue<Number>(functionKey, *value);
+    else
+        engine_.NoteCalcState(function.GetWindow(), functionKey.formulaKey, functionKey.nodeId,
+                              false);
+    return std::move(*value);
 }
 
 template <typename Number>

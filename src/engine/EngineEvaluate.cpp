@@ -61,27 +61,21 @@ void Evaluation::SetWorkingPrecision(std::int32_t digits) {
     working_ = digits;
 }
 
+void Evaluation::ClearPassUnits() {
+    passUnits_.unitCategoryText.clear();
+    passUnits_.unitNameText.clear();
+    if (!passUnits_.lastUnitMeasure.IsEmpty())
+        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
+    if (!passUnits_.writtenMeasure.IsEmpty())
+        passUnits_.writtenMeasure = CompoundNumberMeasure();
+}
+
 void Evaluation::StartComputingPass() {
     tokens_.SetPosition(0);
     tokens_.SetKind(TokenKind::End);
-    computing_ = true;
-    depth_ = 0;
-    zerosHeld_ = true;
-    unitCategoryText_.clear();
-    unitNameText_.clear();
-    lastUnitMeasure_ = CompoundNumberMeasure();
-    writtenMeasure_ = CompoundNumberMeasure();
-    saw_ = {false, false};
-    noiseTop_ = kNoNoise;
-    cancelTop_ = kNoNoise;
-    literalBits_ = 0;
-    passLiteralBits_ = 0;
-    absorbed_ = false;
-    resolving_ = {};
-    bounded_ = true;
-    roundings_ = 0;
-    roundingsShift_ = 0;
-    partBounds_.Reset();
+    pass_ = Pass{};
+    pass_.computing = true;
+    ClearPassUnits();
     mpfr_clear_inexflag();
 }
 
@@ -151,16 +145,9 @@ void Evaluation::Begin() {
     notation_ = Current().GetNotation();
     angleMeasure_ = Current().GetAngleMeasure();
     numberType_ = Current().GetNumberType();
-    unitCategoryText_.clear();
-    unitNameText_.clear();
-    computing_ = false;
-    depth_ = 0;
-    guardDigits_ = 0;
-    checkDigits_ = 0;
-    checkRound_ = false;
-    definitionDepth_ = 0;
-    postingHolds_ = 0;
-    integralHolds_ = 0;
+    pass_ = Pass{};
+    ClearPassUnits();
+    reading_ = Reading{};
     resolved_.clear();
     engine_.SetPosting(true);
 }
@@ -296,11 +283,11 @@ void Evaluation::ValueUserUnits(std::int32_t precision) {
 // --- The check at a higher precision
 
 bool Evaluation::LostDigits(const Real& part, std::size_t axis, std::int32_t precision) const {
-    if (!saw_[axis] || part.IsNaN() || part.IsInf())
+    if (!pass_.saw[axis] || part.IsNaN() || part.IsInf())
         return false;
     if (part.IsZero())
         return true;
-    const std::int64_t lost = largest_[axis] - mpfr_get_exp(part.Mpfr());
+    const std::int64_t lost = pass_.largest[axis] - mpfr_get_exp(part.Mpfr());
     const std::int64_t guard =
         std::int64_t{workingBits_} -
         DigitsToBits(std::clamp(precision, 1, CCalcEngine::kMaxResultPrecision));
@@ -399,8 +386,9 @@ bool Evaluation::ResiduesSettle(const PartsVerdict& verdict,
 }
 
 ResolvingBits Evaluation::PastCutResolving() const {
-    return {Resolution::Saturated, std::min<std::int64_t>(2 * std::int64_t{cutLiteralBits_},
-                                                          DigitsToBits(kMaxCheckDigits - 2))};
+    return {Resolution::Saturated,
+            std::min<std::int64_t>(2 * std::int64_t{attemptNotes_.cutLiteralBits},
+                                   DigitsToBits(kMaxCheckDigits - 2))};
 }
 
 template <typename Values>
@@ -409,24 +397,21 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
     Attempt<Values> attempt;
     attempt.digits = digits;
     attempt.bits = workingBits_;
-    cutLiteralBits_ = 0;
-    cutCancelled_ = false;
-    termAbsorbed_ = false;
-    absorbedTermBits_ = 0;
+    attemptNotes_ = AttemptNotes{};
     // A literal cut for a call may hold what cancelled, vanished or failed:
     // the check goes on past its own precision, where nothing is cut, to
     // twice that, which a cancellation of as many digits leaves.
     auto pastCut = [&] {
-        if (cutLiteralBits_ > 0)
+        if (attemptNotes_.cutLiteralBits > 0)
             attempt.resolving = WorseResolving(attempt.resolving, PastCutResolving());
     };
     try {
         attempt.values = (this->*once)();
-        attempt.literalBits = passLiteralBits_;
-        attempt.absorbed = absorbed_;
-        attempt.resolving = resolving_;
-        attempt.roundings = bounded_ ? roundings_ : -1;
-        attempt.roundingsShift = roundingsShift_;
+        attempt.literalBits = pass_.passLiteralBits;
+        attempt.absorbed = pass_.absorbed;
+        attempt.resolving = pass_.resolving;
+        attempt.roundings = pass_.bounded ? pass_.roundings : -1;
+        attempt.roundingsShift = pass_.roundingsShift;
         if constexpr (std::is_same_v<Values, Real>) {
             attempt.exact = !RoundedSoFar();
             attempt.cancelled = LostDigits(*attempt.values, 0, Current().GetPrecision());
@@ -446,25 +431,25 @@ Evaluation::Attempt<Values> Evaluation::TryAt(std::int32_t digits, Values (Evalu
             for (const std::array<bool, 2>& parts : branchHeldZeros_)
                 attempt.heldZeros.insert(attempt.heldZeros.end(), parts.begin(), parts.end());
         }
-        attempt.termAbsorbed = termAbsorbed_;
-        attempt.absorbedTermBits = absorbedTermBits_;
+        attempt.termAbsorbed = attemptNotes_.termAbsorbed;
+        attempt.absorbedTermBits = attemptNotes_.absorbedTermBits;
         // A 0 after a sum took a term wholly below its rounding may be that
         // term vanished (ln(1 + 10^-20000)): unresolved up to the precision
         // that holds it, past the check's reach a failure.
-        if (termAbsorbed_ && AllZero(*attempt.values))
+        if (attemptNotes_.termAbsorbed && AllZero(*attempt.values))
             attempt.resolving = WorseResolving(
-                attempt.resolving,
-                {Resolution::Unresolved,
-                 std::min<std::int64_t>(absorbedTermBits_ + ShownBits() + kArgumentMarginBits,
-                                        kPrecisionLimitBits)});
-        if (attempt.cancelled || cutCancelled_ || AllZero(*attempt.values))
+                attempt.resolving, {Resolution::Unresolved,
+                                    std::min<std::int64_t>(attemptNotes_.absorbedTermBits +
+                                                               ShownBits() + kArgumentMarginBits,
+                                                           kPrecisionLimitBits)});
+        if (attempt.cancelled || attemptNotes_.cutCancelled || AllZero(*attempt.values))
             pastCut();
     } catch (const MathException& e) {
-        attempt.literalBits = passLiteralBits_;
-        attempt.absorbed = absorbed_;
-        attempt.resolving = resolving_;
-        attempt.termAbsorbed = termAbsorbed_;
-        attempt.absorbedTermBits = absorbedTermBits_;
+        attempt.literalBits = pass_.passLiteralBits;
+        attempt.absorbed = pass_.absorbed;
+        attempt.resolving = pass_.resolving;
+        attempt.termAbsorbed = attemptNotes_.termAbsorbed;
+        attempt.absorbedTermBits = attemptNotes_.absorbedTermBits;
         pastCut();
         // Only a math failure may be a matter of precision (a pole taken for
         // one, a value rounded past its domain); syntax, breaks and cancels
@@ -570,11 +555,11 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
         if (next <= digits)
             break;
         digits = next;
-        checkDigits_ = round == 0 ? digits - working : 0;
-        checkRound_ = true;
+        reading_.checkDigits = round == 0 ? digits - working : 0;
+        reading_.checkRound = true;
         Attempt<Values> attempt = TryAt(digits, once);
         ++checkEvaluations_;
-        checkDigits_ = 0;
+        reading_.checkDigits = 0;
         // The error bound may vouch at the higher precision what it could
         // not at the first (a value next to a rounding boundary, a sum that
         // cancelled some digits): no third evaluation is needed then.
@@ -1080,12 +1065,13 @@ ComplexList Evaluation::CollectBranches() {
         branchCount_ = 0;
         unflaggedRounding_ = false;
         Complex value = ParseExpression<Complex>();
-        const PassBound bound{bounded_ ? roundings_ : -1, roundingsShift_,
-                              mpfr_inexflag_p() == 0 && !unflaggedRounding_,
-                              WorseResolving(resolving_, NoiseResolving(value)),
-                              bounded_ ? partBounds_.Counts() : std::array<long double, 2>{-1, -1}};
-        absorbed = absorbed || absorbed_;
-        literalBits = std::max(literalBits, passLiteralBits_);
+        const PassBound bound{
+            pass_.bounded ? pass_.roundings : -1, pass_.roundingsShift,
+            mpfr_inexflag_p() == 0 && !unflaggedRounding_,
+            WorseResolving(pass_.resolving, NoiseResolving(value)),
+            pass_.bounded ? pass_.partBounds.Counts() : std::array<long double, 2>{-1, -1}};
+        absorbed = absorbed || pass_.absorbed;
+        literalBits = std::max(literalBits, pass_.passLiteralBits);
         resolving = WorseResolving(resolving, bound.resolving);
         if (!EngineNumber<Complex>::IsFinite(value))
             throw MathException(err::kOutOfRange);
@@ -1136,13 +1122,13 @@ ComplexList Evaluation::CollectBranches() {
         // residue may part from its value at a higher precision.
         doubtful = doubtful || residueLookalike;
         // A 0 part no rounding made lost nothing.
-        const std::array<bool, 2> held{zerosHeld_ && value.RealPart().IsZero(),
-                                       zerosHeld_ && value.ImagPart().IsZero()};
+        const std::array<bool, 2> held{pass_.zerosHeld && value.RealPart().IsZero(),
+                                       pass_.zerosHeld && value.ImagPart().IsZero()};
         if (lookalike || residueLookalike) {
             branchDropped_.push_back({std::move(value), bound, held, !lookalike});
             // Values alike only through what a rounding took may part at a
             // higher precision: then every pass runs again.
-            doubtful = doubtful || absorbed_ || LostDigits(value.RealPart(), 0, precision) ||
+            doubtful = doubtful || pass_.absorbed || LostDigits(value.RealPart(), 0, precision) ||
                        LostDigits(value.ImagPart(), 1, precision);
             // The pass that took the last choice runs again, to tell it.
             if (allTaken)
@@ -1162,9 +1148,9 @@ ComplexList Evaluation::CollectBranches() {
     }
     if (!replay && replayBranches_ && !doubtful)
         branchesToReplay_ = std::move(taken);
-    absorbed_ = absorbed;
-    passLiteralBits_ = literalBits;
-    resolving_ = resolving;
+    pass_.absorbed = absorbed;
+    pass_.passLiteralBits = literalBits;
+    pass_.resolving = resolving;
     CheckEnd();
     return values;
 }

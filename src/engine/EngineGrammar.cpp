@@ -141,13 +141,13 @@ void Evaluation::NoteSum(const Real& a, const Real& b, bool plus, bool rounded) 
     if (direction < 0 && rounded)
         ScaleRoundings(CancellationBound(a, b, plus), 0, 1);
     else
-        ++roundings_;
+        ++pass_.roundings;
 }
 
 void Evaluation::ScaleRoundings(long double factor, std::int32_t before, std::int32_t after) {
     // The count bounds every value computed so far: scaled whole, it still
     // bounds each and the one just made.
-    if (!bounded_)
+    if (!pass_.bounded)
         return;
     // Each bound says how far it may be carried.
     if (!(factor <= kMaxCondition)) {
@@ -158,13 +158,13 @@ void Evaluation::ScaleRoundings(long double factor, std::int32_t before, std::in
     // below the true one, which its rounding error tells (fmal is slow, so
     // only then).
     const long double magnified = std::max(factor, 1.0L);
-    const auto count = static_cast<long double>(roundings_ + before);
+    const auto count = static_cast<long double>(pass_.roundings + before);
     const long double product = magnified * count;
     long double scaled = std::ceil(product);
     if (scaled == product && magnified != 1 && std::fma(magnified, count, -product) > 0)
         scaled += 1;
     if (scaled <= static_cast<long double>(kMaxRoundings - after)) {
-        roundings_ = static_cast<std::int64_t>(scaled) + after;
+        pass_.roundings = static_cast<std::int64_t>(scaled) + after;
         return;
     }
     // Past what the count holds it keeps its leading bits and counts in
@@ -172,50 +172,51 @@ void Evaluation::ScaleRoundings(long double factor, std::int32_t before, std::in
     constexpr int kKeptBits = 40;
     int exponent = 0;
     const long double leading = std::frexp(scaled, &exponent);
-    roundings_ = static_cast<std::int64_t>(std::ceil(std::ldexp(leading, kKeptBits))) + 1;
-    roundingsShift_ += exponent - kKeptBits;
+    pass_.roundings = static_cast<std::int64_t>(std::ceil(std::ldexp(leading, kKeptBits))) + 1;
+    pass_.roundingsShift += exponent - kKeptBits;
 }
 
 void Evaluation::AddRoundings(std::int64_t count, std::int64_t shift) {
-    if (!bounded_)
+    if (!pass_.bounded)
         return;
     // Both in the larger unit, each rounded up into it, then as many halvings
     // of both as the sum needs to fit.
-    const std::int64_t unit = std::max(shift, roundingsShift_);
+    const std::int64_t unit = std::max(shift, pass_.roundingsShift);
     const auto inUnit = [unit](std::int64_t c, std::int64_t s) {
         return s == unit ? c : unit - s >= 62 ? 1 : (c >> (unit - s)) + 1;
     };
-    std::int64_t a = inUnit(roundings_, roundingsShift_);
+    std::int64_t a = inUnit(pass_.roundings, pass_.roundingsShift);
     std::int64_t b = inUnit(count, shift);
-    roundingsShift_ = unit;
+    pass_.roundingsShift = unit;
     while (a > kMaxRoundings - b) {
         a = a / 2 + 1;
         b = b / 2 + 1;
-        ++roundingsShift_;
+        ++pass_.roundingsShift;
     }
-    roundings_ = a + b;
+    pass_.roundings = a + b;
 }
 
 Evaluation::BoundBefore Evaluation::StartOwnBound() {
-    const BoundBefore before{bounded_, OwnBoundSoFar(), unflaggedRounding_};
-    bounded_ = true;
-    roundings_ = 0;
-    roundingsShift_ = 0;
-    zerosHeld_ = true;
+    const BoundBefore before{pass_.bounded, OwnBoundSoFar(), unflaggedRounding_};
+    pass_.bounded = true;
+    pass_.roundings = 0;
+    pass_.roundingsShift = 0;
+    pass_.zerosHeld = true;
     mpfr_clear_inexflag();
     unflaggedRounding_ = false;
     return before;
 }
 
 Evaluation::OwnBound Evaluation::OwnBoundSoFar() const {
-    return {bounded_ ? roundings_ : -1, roundingsShift_, zerosHeld_, RoundedSoFar()};
+    return {pass_.bounded ? pass_.roundings : -1, pass_.roundingsShift, pass_.zerosHeld,
+            RoundedSoFar()};
 }
 
 void Evaluation::JoinOwnBound(const BoundBefore& before, const OwnBound& own) {
-    bounded_ = before.bounded;
-    roundings_ = before.own.roundings;
-    roundingsShift_ = before.own.roundingsShift;
-    zerosHeld_ = before.own.zerosHeld && own.zerosHeld;
+    pass_.bounded = before.bounded;
+    pass_.roundings = before.own.roundings;
+    pass_.roundingsShift = before.own.roundingsShift;
+    pass_.zerosHeld = before.own.zerosHeld && own.zerosHeld;
     // Rounded before, or in the definition: MPFR's flag says it for both.
     unflaggedRounding_ = before.unflagged;
     if (before.own.rounded || own.rounded)
@@ -224,7 +225,7 @@ void Evaluation::JoinOwnBound(const BoundBefore& before, const OwnBound& own) {
         Unbounded();
     else
         AddRoundings(own.roundings, own.roundingsShift);
-    partBounds_.Lose();
+    pass_.partBounds.Lose();
 }
 
 namespace {
@@ -241,7 +242,7 @@ Real RoughModulus(const Complex& z, bool down) {
 Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus, bool rounded) {
     const std::array<bool, 2> made = PartsMade(a, b, false);
     Complex sum = plus ? a + b : a - b;
-    partBounds_.Sum(a, b, sum, plus, rounded);
+    pass_.partBounds.Sum(a, b, sum, plus, rounded);
     if (rounded)
         NoteVanishedParts(sum, made);
     NoteSumOfModuli(a, b, sum, rounded);
@@ -251,10 +252,10 @@ Complex Evaluation::NotedSum(Complex a, const Complex& b, bool plus, bool rounde
 void Evaluation::NoteSumOfModuli(const Complex& a, const Complex& b, const Complex& sum,
                                  bool rounded) {
     // Each part of the sum is rounded once, within a rounding of the modulus.
-    ++roundings_;
-    if (!rounded || !bounded_)
+    ++pass_.roundings;
+    if (!rounded || !pass_.bounded)
         return;
-    // The terms' errors, each within roundings_ of its own modulus, together
+    // The terms' errors, each within pass_.roundings of its own modulus, together
     // within (|a| + |b|) / |a + b| times that of the sum's.
     const Real ma = RoughModulus(a, false);
     const Real mb = RoughModulus(b, false);
@@ -274,7 +275,7 @@ Number Evaluation::Multiplied(Number a, const Number& b, bool divide) {
     if constexpr (std::is_same_v<Number, Complex>) {
         const std::array<bool, 2> products = PartsMade(a, b, true);
         Complex result = divide ? a / b : a * b;
-        partBounds_.Product(a, b, result, divide);
+        pass_.partBounds.Product(a, b, result, divide);
         NoteVanishedParts(result, products);
         return result;
     } else {
@@ -292,7 +293,7 @@ std::array<bool, 2> Evaluation::PartsMade(const Complex& a, const Complex& b, bo
 
 void Evaluation::NoteVanishedParts(const Complex& value, const std::array<bool, 2>& made) {
     if ((made[0] && value.RealPart().IsZero()) || (made[1] && value.ImagPart().IsZero()))
-        zerosHeld_ = false;
+        pass_.zerosHeld = false;
 }
 
 Evaluation::PartsExactness Evaluation::ExactnessOf(const Complex& z,
@@ -331,7 +332,7 @@ std::array<bool, 2> Evaluation::ExactProductParts(const PartsExactness& a, const
 
 void Evaluation::NoteZeroParts(const Complex& value, bool onAxes) {
     if (!onAxes && (value.RealPart().IsZero() || value.ImagPart().IsZero()))
-        zerosHeld_ = false;
+        pass_.zerosHeld = false;
 }
 
 template Real Evaluation::Multiplied(Real, const Real&, bool);
@@ -349,7 +350,7 @@ void Evaluation::ThrowBadNumber(const std::u16string& text, std::size_t offendin
 
 template <typename Number>
 Number Evaluation::ReadNumberToken(const std::u16string& text, bool* exact) {
-    if (!computing_) {
+    if (!pass_.computing) {
         // The checking pass only needs to know that the text is a number.
         std::size_t end = 0;
         if constexpr (std::is_same_v<Number, Integer>) {
@@ -393,7 +394,7 @@ Number Evaluation::ReadNumberToken(const std::u16string& text, bool* exact) {
         const std::size_t end = DecimalLiteralEnd(text);
         if (end < text.size())
             ThrowBadNumber(text, end);
-        ++roundings_;
+        ++pass_.roundings;
         Number value = Placeholder<Number>();
         // An exact type reads every digit, up to the size of any exact result.
         const bool shortened = EngineNumber<Number>::kFloating && text.size() > kMaxLiteralDigits;
@@ -402,7 +403,7 @@ Number Evaluation::ReadNumberToken(const std::u16string& text, bool* exact) {
                                  std::numbers::ln2);
         if constexpr (std::is_same_v<Number, Complex>) {
             unflaggedRounding_ = unflaggedRounding_ || shortened;
-            partBounds_.Rounded(true, false);
+            pass_.partBounds.Rounded(true, false);
         }
         {
             std::optional<ArgumentExactness> exactness;
@@ -418,8 +419,8 @@ Number Evaluation::ReadNumberToken(const std::u16string& text, bool* exact) {
             bits = value.GetPrecisionBits();
         else if constexpr (std::is_same_v<Number, Complex>)
             bits = value.RealPart().GetPrecisionBits();
-        literalBits_ = std::max(literalBits_, bits);
-        passLiteralBits_ = std::max(passLiteralBits_, bits);
+        pass_.literalBits = std::max(pass_.literalBits, bits);
+        pass_.passLiteralBits = std::max(pass_.passLiteralBits, bits);
         return value;
     }
 }
@@ -440,12 +441,12 @@ void NoteExponent(const Real& x, std::int64_t& largest, bool& saw) {
 }  // namespace
 
 void Evaluation::NoteMagnitude(const Real& x) {
-    NoteExponent(x, largest_[0], saw_[0]);
+    NoteExponent(x, pass_.largest[0], pass_.saw[0]);
 }
 
 void Evaluation::NoteMagnitude(const Complex& z) {
-    NoteExponent(z.RealPart(), largest_[0], saw_[0]);
-    NoteExponent(z.ImagPart(), largest_[1], saw_[1]);
+    NoteExponent(z.RealPart(), pass_.largest[0], pass_.saw[0]);
+    NoteExponent(z.ImagPart(), pass_.largest[1], pass_.saw[1]);
 }
 
 namespace {
@@ -465,8 +466,8 @@ std::int64_t TopExponent(const Complex& z) {
 void Evaluation::ArgumentMagnitudes::CarryTops(std::int64_t argumentTop, std::int64_t valueTop,
                                                bool known, long double condition) {
     carried_ = true;
-    std::array<std::int64_t, 2> inner = evaluation_.largest_;
-    const std::array<bool, 2> innerSaw = evaluation_.saw_;
+    std::array<std::int64_t, 2> inner = evaluation_.pass_.largest;
+    const std::array<bool, 2> innerSaw = evaluation_.pass_.saw;
     if (known && condition <= kMaxCondition && argumentTop != kNoExponent &&
         valueTop != kNoExponent) {
         // The arguments err relatively by as much as their terms exceed
@@ -483,12 +484,12 @@ void Evaluation::ArgumentMagnitudes::CarryTops(std::int64_t argumentTop, std::in
         for (std::size_t axis = 0; axis < 2; ++axis)
             inner[axis] = std::min(inner[axis], valueTop + lost + conditionBits);
     }
-    evaluation_.largest_ = largest_;
-    evaluation_.saw_ = saw_;
+    evaluation_.pass_.largest = largest_;
+    evaluation_.pass_.saw = saw_;
     for (std::size_t axis = 0; axis < 2; ++axis) {
         if (innerSaw[axis] && (!saw_[axis] || inner[axis] > largest_[axis])) {
-            evaluation_.largest_[axis] = inner[axis];
-            evaluation_.saw_[axis] = true;
+            evaluation_.pass_.largest[axis] = inner[axis];
+            evaluation_.pass_.saw[axis] = true;
         }
     }
 }
@@ -554,17 +555,17 @@ void Evaluation::NoteSumResult(const Number& sum, const SumOperands& operands) {
 void Evaluation::NoteAbsorbedTerm(std::int64_t bottom, std::int64_t top) {
     // A 0 made after it (the cosine of 270 + 10^-300 degrees) may hide it.
     if (bottom != kNoExponent && top != kNoExponent && bottom < top - std::int64_t{workingBits_}) {
-        termAbsorbed_ = true;
-        absorbedTermBits_ = std::max(absorbedTermBits_, top - bottom);
-        zerosHeld_ = false;
+        attemptNotes_.termAbsorbed = true;
+        attemptNotes_.absorbedTermBits = std::max(attemptNotes_.absorbedTermBits, top - bottom);
+        pass_.zerosHeld = false;
     }
 }
 
 void Evaluation::NoteSumTops(std::int64_t top, const SumOperands& operands, bool absorbed) {
     if (operands.top == kNoExponent)
         return;
-    if (cutLiteralBits_ > 0 && top + kArgumentMarginBits < operands.top)
-        cutCancelled_ = true;
+    if (attemptNotes_.cutLiteralBits > 0 && top + kArgumentMarginBits < operands.top)
+        attemptNotes_.cutCancelled = true;
     if (absorbed)
         NoteAbsorbedTerm(operands.bottom, top);
     if (!operands.rounded)
@@ -575,9 +576,9 @@ void Evaluation::NoteSumTops(std::int64_t top, const SumOperands& operands, bool
     const std::int64_t lost =
         top == kNoExponent ? std::numeric_limits<std::int64_t>::max() / 4 : operands.top - top;
     if (lost + 4 > guard)
-        noiseTop_ = std::max(noiseTop_, operands.top);
+        pass_.noiseTop = std::max(pass_.noiseTop, operands.top);
     if (lost >= kCancelledBits)
-        cancelTop_ = std::max(cancelTop_, operands.top);
+        pass_.cancelTop = std::max(pass_.cancelTop, operands.top);
 }
 
 template <typename Number>
@@ -585,11 +586,11 @@ ResolvingBits Evaluation::NoiseResolving(const Number& value) const {
     const std::int64_t valueTop = TopExponent(value);
     // Below the floor by more than this, a value is not a residue of it.
     constexpr std::int64_t kBelowFloorBits = 64;
-    if (noiseTop_ == kNoNoise || valueTop == kNoExponent ||
-        valueTop + kBelowFloorBits >= noiseTop_ - workingBits_)
+    if (pass_.noiseTop == kNoNoise || valueTop == kNoExponent ||
+        valueTop + kBelowFloorBits >= pass_.noiseTop - workingBits_)
         return {};
     return {Resolution::Unresolved,
-            std::min<std::int64_t>(noiseTop_ - valueTop + ShownBits() + kArgumentMarginBits,
+            std::min<std::int64_t>(pass_.noiseTop - valueTop + ShownBits() + kArgumentMarginBits,
                                    kPrecisionLimitBits)};
 }
 
@@ -598,7 +599,7 @@ std::int32_t Evaluation::ShownBits() const {
 }
 
 bool Evaluation::AtNoiseFloor(const Real& part) const {
-    if (cancelTop_ == kNoNoise)
+    if (pass_.cancelTop == kNoNoise)
         return false;
     if (part.IsZero())
         return true;
@@ -606,7 +607,7 @@ bool Evaluation::AtNoiseFloor(const Real& part) const {
     // count's bits at most above their last bit.
     constexpr std::int64_t kResidueBits = 32;
     return mpfr_regular_p(part.Mpfr()) &&
-           mpfr_get_exp(part.Mpfr()) <= cancelTop_ - workingBits_ + kResidueBits;
+           mpfr_get_exp(part.Mpfr()) <= pass_.cancelTop - workingBits_ + kResidueBits;
 }
 
 template Evaluation::SumOperands Evaluation::SumOperandsOf(const Real&, const Real&, bool) const;
@@ -630,7 +631,7 @@ Number Evaluation::ParseTermNotingRounding(bool& rounded) {
 template <typename Number>
 Number Evaluation::ParseExpression() {
     if constexpr (EngineNumber<Number>::kFloating) {
-        if (computing_)
+        if (pass_.computing)
             return ParseNotedSum<Number>();
     }
     Number value = ParseTerm<Number>();
@@ -638,11 +639,11 @@ Number Evaluation::ParseExpression() {
     for (TokenKind kind = GetTokenKind(); kind == TokenKind::Plus || kind == TokenKind::Minus;
          kind = GetTokenKind()) {
         BreakTest();
-        if (!computing_) {
+        if (!pass_.computing) {
             ParseTerm<Number>();
             continue;
         }
-        lastUnitMeasure_ = CompoundNumberMeasure();
+        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
         Number term = ParseTerm<Number>();
         value = kind == TokenKind::Plus ? std::move(value) + term : std::move(value) - term;
     }
@@ -658,7 +659,7 @@ Number Evaluation::ParseNotedSum() {
     for (TokenKind kind = GetTokenKind(); kind == TokenKind::Plus || kind == TokenKind::Minus;
          kind = GetTokenKind()) {
         BreakTest();
-        lastUnitMeasure_ = CompoundNumberMeasure();
+        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
         bool termRounded = false;
         Number term = ParseTermNotingRounding<Number>(termRounded);
         const bool rounded = valueRounded || termRounded;
@@ -666,7 +667,7 @@ Number Evaluation::ParseNotedSum() {
         // Exact terms that cancel leave an exact value, not a residue. A
         // loop's compact body notes every sum's terms, and so does its
         // grammar, so that both give the same bits.
-        if (rounded || postingHolds_ != 0) {
+        if (rounded || reading_.postingHolds != 0) {
             NoteMagnitude(value);
             NoteMagnitude(term);
         }
@@ -722,7 +723,7 @@ private:
 
 template <typename Number>
 Number Evaluation::ParseTerm() {
-    const TermBeyondReach termBeyond(resolving_.saturatedBeyondReach);
+    const TermBeyondReach termBeyond(pass_.resolving.saturatedBeyondReach);
     Number value = ParseFactor<Number>();
     // Which parts of the Complex value are exact; the steps below that do
     // not tell make none.
@@ -735,18 +736,19 @@ Number Evaluation::ParseTerm() {
         if (kind == TokenKind::Times || kind == TokenKind::Divide) {
             BreakTest();
             const bool divide = kind == TokenKind::Divide;
-            const bool leftBeyond = std::exchange(resolving_.saturatedBeyondReach, false);
+            const bool leftBeyond = std::exchange(pass_.resolving.saturatedBeyondReach, false);
             Number factor = ParseFactor<Number>();
             // A product with a 0 is 0 whatever the other operand saturated
             // to beyond reach: only the 0's own saturations may have made it.
             if constexpr (EngineNumber<Number>::kFloating) {
-                const bool factorBeyond = resolving_.saturatedBeyondReach;
-                resolving_.saturatedBeyondReach = IsZeroValue(value) ? leftBeyond
-                                                  : !divide && IsZeroValue(factor)
-                                                      ? factorBeyond
-                                                      : leftBeyond || factorBeyond;
+                const bool factorBeyond = pass_.resolving.saturatedBeyondReach;
+                pass_.resolving.saturatedBeyondReach = IsZeroValue(value) ? leftBeyond
+                                                       : !divide && IsZeroValue(factor)
+                                                           ? factorBeyond
+                                                           : leftBeyond || factorBeyond;
             } else {
-                resolving_.saturatedBeyondReach = leftBeyond || resolving_.saturatedBeyondReach;
+                pass_.resolving.saturatedBeyondReach =
+                    leftBeyond || pass_.resolving.saturatedBeyondReach;
             }
             sign = literalSign_;
             if (sign != 0 && GetTokenKind() == TokenKind::OpenParenthesis) {
@@ -755,29 +757,8 @@ Number Evaluation::ParseTerm() {
                 sign = 0;
                 continue;
             }
-            if (computing_) {
-                ++roundings_;
-                if constexpr (std::is_same_v<Number, Complex>) {
-                    roundings_ += divide ? kComplexQuotientRoundings : kComplexProductRoundings;
-                    const PartsExactness a = ExactnessOf(value, parts);
-                    const PartsExactness b = ExactnessOf(factor, exactParts_);
-                    // The flag is asked only where the exact factors leave
-                    // a part undecided.
-                    std::optional<ArgumentExactness> exactness;
-                    if (ExactProductParts(a, b, divide, true) !=
-                        ExactProductParts(a, b, divide, false))
-                        exactness.emplace();
-                    value = Multiplied(std::move(value), factor, divide);
-                    parts = ExactProductParts(a, b, divide, exactness && exactness->Exact());
-                } else {
-                    value = Multiplied(std::move(value), factor, divide);
-                }
-                if constexpr (EngineNumber<Number>::kUnits) {
-                    if (divide)
-                        writtenMeasure_ = lastUnitMeasure_;
-                    lastUnitMeasure_ = CompoundNumberMeasure();
-                }
-            }
+            if (pass_.computing)
+                MultiplyNoted(value, factor, divide, parts);
         } else if (kind == TokenKind::Name) {
             BreakTest();
             if constexpr (std::is_same_v<Number, Integer>) {
@@ -788,10 +769,10 @@ Number Evaluation::ParseTerm() {
             }
             Number named = ResolveName<Number>(GetTokenText());
             NextToken();
-            if (computing_) {
-                ++roundings_;
+            if (pass_.computing) {
+                ++pass_.roundings;
                 if constexpr (std::is_same_v<Number, Complex>)
-                    roundings_ += kComplexProductRoundings;
+                    pass_.roundings += kComplexProductRoundings;
                 value = Multiplied(std::move(value), named, false);
             }
             parts = {false, false};
@@ -807,27 +788,57 @@ Number Evaluation::ParseTerm() {
     }
     exactParts_ = parts;
     if constexpr (std::is_same_v<Number, Integer>) {
-        // Operator names: "a and b" is the callback of "and" on both sides.
-        while (GetTokenKind() == TokenKind::Name) {
-            FunctionCallback callback;
-            {
-                CriticalSectionGuard lock(engine_.TableLock());
-                const CFunctionExpression* op = engine_.Table().FindBuiltinFunctionTagged(
-                    GetTokenText(), NUMBER_TYPE_INTEGER, SIGNATURE_INTEGER_OPERATOR);
-                if (op == nullptr)
-                    break;
-                callback = op->GetCallback();
-            }
-            Integer right = ParseFactor<Integer>();
-            if (computing_) {
-                const auto* f = std::get_if<IntegerOperator>(&callback);
-                if (f == nullptr || !*f)
-                    throw SyntaxError(err::kUnexpectedSymbol);
-                value = (*f)(value, &right);
-            }
-        }
+        if (GetTokenKind() == TokenKind::Name)
+            ApplyIntegerOperators(value);
     }
     return value;
+}
+
+template <typename Number>
+void Evaluation::MultiplyNoted(Number& value, const Number& factor, bool divide,
+                               std::array<bool, 2>& parts) {
+    ++pass_.roundings;
+    if constexpr (std::is_same_v<Number, Complex>) {
+        pass_.roundings += divide ? kComplexQuotientRoundings : kComplexProductRoundings;
+        const PartsExactness a = ExactnessOf(value, parts);
+        const PartsExactness b = ExactnessOf(factor, exactParts_);
+        // The flag is asked only where the exact factors leave a part
+        // undecided.
+        std::optional<ArgumentExactness> exactness;
+        if (ExactProductParts(a, b, divide, true) != ExactProductParts(a, b, divide, false))
+            exactness.emplace();
+        value = Multiplied(std::move(value), factor, divide);
+        parts = ExactProductParts(a, b, divide, exactness && exactness->Exact());
+    } else {
+        value = Multiplied(std::move(value), factor, divide);
+    }
+    if constexpr (EngineNumber<Number>::kUnits) {
+        if (divide)
+            passUnits_.writtenMeasure = passUnits_.lastUnitMeasure;
+        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
+    }
+}
+
+void Evaluation::ApplyIntegerOperators(Integer& value) {
+    // Operator names: "a and b" is the callback of "and" on both sides.
+    while (GetTokenKind() == TokenKind::Name) {
+        FunctionCallback callback;
+        {
+            CriticalSectionGuard lock(engine_.TableLock());
+            const CFunctionExpression* op = engine_.Table().FindBuiltinFunctionTagged(
+                GetTokenText(), NUMBER_TYPE_INTEGER, SIGNATURE_INTEGER_OPERATOR);
+            if (op == nullptr)
+                break;
+            callback = op->GetCallback();
+        }
+        Integer right = ParseFactor<Integer>();
+        if (pass_.computing) {
+            const auto* f = std::get_if<IntegerOperator>(&callback);
+            if (f == nullptr || !*f)
+                throw SyntaxError(err::kUnexpectedSymbol);
+            value = (*f)(value, &right);
+        }
+    }
 }
 
 // "(" right after a factor: one factor, or a quotient of two, before ")".
@@ -844,40 +855,40 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
             value = Multiplied(std::move(value), *literal, divide);
             if constexpr (kUnits) {
                 if (divide)
-                    writtenMeasure_ = lastUnitMeasure_;
+                    passUnits_.writtenMeasure = passUnits_.lastUnitMeasure;
             }
         }
     };
     // The checking pass raises the precision of the passes after it here.
     if constexpr (kFloating)
         LeaveIfAlone();
-    if (!computing_ && kFloating)
+    if (!pass_.computing && kFloating)
         SetWorkingPrecision(working_ + 1);
     Number x = ParseFactor<Number>();
     const bool wholeNumerator = WholeLiteralRead();
-    if (computing_ && kUnits)
-        lastUnitMeasure_ = CompoundNumberMeasure();
-    roundings_ += 2;
+    if (pass_.computing && kUnits)
+        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
+    pass_.roundings += 2;
     // Up to two quotients and a product of Complex numbers.
     if constexpr (std::is_same_v<Number, Complex>)
-        roundings_ += 2 * kComplexQuotientRoundings + kComplexProductRoundings;
+        pass_.roundings += 2 * kComplexQuotientRoundings + kComplexProductRoundings;
     if (GetTokenKind() == TokenKind::Divide) {
-        if (!computing_ && kFloating)
+        if (!pass_.computing && kFloating)
             SetWorkingPrecision(working_ + 1);
         Number y = ParseFactor<Number>();
         // Only whole numbers written out make a mixed number: a fraction of
         // anything else (pi over 4, m over 2 m) multiplies.
         const bool mixed = sign != 0 && wholeNumerator && WholeLiteralRead();
-        if (computing_) {
+        if (pass_.computing) {
             if constexpr (kUnits) {
-                writtenMeasure_ = lastUnitMeasure_;
-                lastUnitMeasure_ = CompoundNumberMeasure();
+                passUnits_.writtenMeasure = passUnits_.lastUnitMeasure;
+                passUnits_.lastUnitMeasure = CompoundNumberMeasure();
             }
             Number z = Multiplied(x, y, true);
             if (mixed) {
                 Number& whole = literal != nullptr ? *literal : value;
                 if constexpr (std::is_same_v<Number, Complex>)
-                    partBounds_.Lose();
+                    pass_.partBounds.Lose();
                 NoteMagnitude(whole);
                 NoteMagnitude(z);
                 whole = sign > 0 ? whole + z : whole - z;
@@ -895,7 +906,7 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
             }
         }
     } else if (GetTokenKind() == TokenKind::CloseParenthesis) {
-        if (computing_) {
+        if (pass_.computing) {
             applyLiteral();
             value = Multiplied(std::move(value), x, false);
         }
@@ -920,6 +931,62 @@ Number Evaluation::ParseBracketed(TokenKind closer) {
     return value;
 }
 
+Integer Evaluation::ReadIntegerOperand() {
+    // A visible symbol of that name wins over the digits (ff in
+    // hexadecimal); only a name that is itself unknown reads as a
+    // number, so a built-in that failed is never read again.
+    const std::u16string text = GetTokenText();
+    const TokenKind kind = GetTokenKind();
+    if (StartsName(text)) {
+        Integer named;
+        if (LookUpName<Integer>(text, named)) {
+            NextToken();
+            literalSign_ = 0;
+            return named;
+        }
+        if (kind == TokenKind::Name) {
+            std::size_t i = 0;
+            while (i < text.size() && IsDigitOfBase(text[i], notation_))
+                ++i;
+            if (i < text.size())
+                throw SyntaxError(err::kUnknownName);
+        }
+    }
+    Integer value = ReadNumberToken<Integer>(text);
+    NextToken();
+    literalSign_ = 1;
+    return value;
+}
+
+template <typename Number>
+Number Evaluation::ReadOperand() {
+    constexpr bool kComplex = std::is_same_v<Number, Complex>;
+    exactParts_ = {false, false};
+    if (GetTokenKind() == TokenKind::Name) {
+        // A built-in constant read here and nothing else read
+        // on the way tells its exact parts (j's both); a call's
+        // arguments leave theirs, which are not its value's.
+        const std::int64_t constants = constantsRead_;
+        Number named = ResolveName<Number>(GetTokenText());
+        exactParts_ = {false, false};
+        if (kComplex && constantsRead_ == constants + 1 && constantDepth_ == pass_.depth)
+            exactParts_ = constantParts_;
+        NextToken();
+        return named;
+    }
+    if (GetTokenKind() == TokenKind::NumberWithLetters)
+        return Placeholder<Number>();
+    const bool whole = GetTokenText().find(u'.') == std::u16string::npos;
+    bool exact = false;
+    Number value =
+        ReadNumberToken<Number>(GetTokenText(), kComplex && pass_.computing ? &exact : nullptr);
+    if (kComplex && pass_.computing)
+        exactParts_ = {exact, true};
+    NextToken();
+    literalSign_ = whole ? 1 : 0;
+    return value;
+}
+
 template <typename Number>
 Number Evaluation::ParseFactor() {
     NestingGuard nesting(*this);
@@ -935,58 +1002,10 @@ Number Evaluation::ParseFactor() {
         case TokenKind::Number:
         case TokenKind::Name:
         case TokenKind::NumberWithLetters: {
-            if constexpr (std::is_same_v<Number, Integer>) {
-                // A visible symbol of that name wins over the digits (ff in
-                // hexadecimal); only a name that is itself unknown reads as a
-                // number, so a built-in that failed is never read again.
-                const std::u16string text = GetTokenText();
-                const TokenKind kind = GetTokenKind();
-                if (StartsName(text)) {
-                    Integer named;
-                    if (LookUpName<Integer>(text, named)) {
-                        NextToken();
-                        literalSign_ = 0;
-                        return named;
-                    }
-                    if (kind == TokenKind::Name) {
-                        std::size_t i = 0;
-                        while (i < text.size() && IsDigitOfBase(text[i], notation_))
-                            ++i;
-                        if (i < text.size())
-                            throw SyntaxError(err::kUnknownName);
-                    }
-                }
-                Integer value = ReadNumberToken<Integer>(text);
-                NextToken();
-                literalSign_ = 1;
-                return value;
-            } else {
-                constexpr bool kComplex = std::is_same_v<Number, Complex>;
-                exactParts_ = {false, false};
-                if (GetTokenKind() == TokenKind::Name) {
-                    // A built-in constant read here and nothing else read
-                    // on the way tells its exact parts (j's both); a call's
-                    // arguments leave theirs, which are not its value's.
-                    const std::int64_t constants = constantsRead_;
-                    Number named = ResolveName<Number>(GetTokenText());
-                    exactParts_ = {false, false};
-                    if (kComplex && constantsRead_ == constants + 1 && constantDepth_ == depth_)
-                        exactParts_ = constantParts_;
-                    NextToken();
-                    return named;
-                }
-                if (GetTokenKind() == TokenKind::NumberWithLetters)
-                    return Placeholder<Number>();
-                const bool whole = GetTokenText().find(u'.') == std::u16string::npos;
-                bool exact = false;
-                Number value = ReadNumberToken<Number>(GetTokenText(),
-                                                       kComplex && computing_ ? &exact : nullptr);
-                if (kComplex && computing_)
-                    exactParts_ = {exact, true};
-                NextToken();
-                literalSign_ = whole ? 1 : 0;
-                return value;
-            }
+            if constexpr (std::is_same_v<Number, Integer>)
+                return ReadIntegerOperand();
+            else
+                return ReadOperand<Number>();
         }
         case TokenKind::Plus: {
             Number value = ParseFactor<Number>();
@@ -995,7 +1014,7 @@ Number Evaluation::ParseFactor() {
         case TokenKind::Minus: {
             Number value = ParseFactor<Number>();
             literalSign_ = -literalSign_;
-            if (!computing_)
+            if (!pass_.computing)
                 return value;
             return -value;
         }
@@ -1055,7 +1074,7 @@ Number Evaluation::ParseLimitFactor() {
             return ParseFactor<Number>();
         case TokenKind::Minus: {
             Number value = ParseFactor<Number>();
-            if (!computing_)
+            if (!pass_.computing)
                 return value;
             return -value;
         }
@@ -1112,8 +1131,8 @@ Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
         closer = TokenKind::CloseParenthesis;
     else
         throw SyntaxError(err::kBracketMismatch);
-    const std::int32_t outerLiteralBits = std::exchange(literalBits_, 0);
-    const std::int32_t outerPassLiteralBits = passLiteralBits_;
+    const std::int32_t outerLiteralBits = std::exchange(pass_.literalBits, 0);
+    const std::int32_t outerPassLiteralBits = pass_.passLiteralBits;
     Number argument = ParseExpression<Number>();
     if (GetTokenKind() != closer)
         throw SyntaxError(err::kMissingOperand);
@@ -1124,12 +1143,12 @@ Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
     // working precision ask: a literal of a million digits would otherwise
     // make one call that no break can stop.
     const std::int32_t literalBits =
-        std::exchange(literalBits_, std::max(outerLiteralBits, literalBits_));
+        std::exchange(pass_.literalBits, std::max(outerLiteralBits, pass_.literalBits));
     const bool mayCut = smooth;
     bool reduced = false;
     bool residue = false;
     if constexpr (EngineNumber<Number>::kFloating)
-        residue = computing_ && HoldsResidue(argument);
+        residue = pass_.computing && HoldsResidue(argument);
     std::int32_t keptBits = 0;
     auto round = [&](Real& part) {
         std::int32_t bits = std::max(workingBits_, std::min(part.GetPrecisionBits(), literalBits));
@@ -1139,7 +1158,8 @@ Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
                 reduced = true;
                 if (static_cast<std::int64_t>(mpfr_min_prec(part.Mpfr())) > enough) {
                     cut = true;
-                    cutLiteralBits_ = std::max(cutLiteralBits_, literalBits);
+                    attemptNotes_.cutLiteralBits =
+                        std::max(attemptNotes_.cutLiteralBits, literalBits);
                 }
                 bits = enough;
             }
@@ -1149,10 +1169,10 @@ Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
             part.SetPrecisionBits(bits);
     };
     if constexpr (std::is_same_v<Number, Real>) {
-        if (computing_)
+        if (pass_.computing)
             round(argument);
     } else if constexpr (std::is_same_v<Number, Complex>) {
-        if (computing_) {
+        if (pass_.computing) {
             // A part rounded here is exact no more.
             std::array<bool, 2> parts = exactParts_;
             for (std::size_t k = 0; k < 2; ++k) {
@@ -1165,7 +1185,8 @@ Number Evaluation::ReadOneArgument(bool smooth, bool& cut) {
     }
     // The literals cut here follow the working precision from now on.
     if (reduced && !residue)
-        passLiteralBits_ = std::max(outerPassLiteralBits, std::min(passLiteralBits_, keptBits));
+        pass_.passLiteralBits =
+            std::max(outerPassLiteralBits, std::min(pass_.passLiteralBits, keptBits));
     return argument;
 }
 
@@ -1194,8 +1215,8 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut,
         closer = TokenKind::CloseParenthesis;
     else
         throw SyntaxError(err::kBracketMismatch);
-    const std::int32_t outerLiteralBits = std::exchange(literalBits_, 0);
-    const std::int32_t outerPassLiteralBits = passLiteralBits_;
+    const std::int32_t outerLiteralBits = std::exchange(pass_.literalBits, 0);
+    const std::int32_t outerPassLiteralBits = pass_.passLiteralBits;
     // Each argument is exact where nothing rounded it, a kept constant's
     // copy (which sets no flag) included.
     const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
@@ -1206,7 +1227,7 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut,
         return read;
     }();
     const bool firstUnflagged = std::exchange(unflaggedRounding_, false);
-    const std::int32_t firstLiteralBits = std::exchange(literalBits_, 0);
+    const std::int32_t firstLiteralBits = std::exchange(pass_.literalBits, 0);
     ExpectToken(TokenKind::Comma);
     Number second = [&] {
         ArgumentExactness exactness;
@@ -1215,14 +1236,14 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut,
         return read;
     }();
     unflaggedRounding_ = unflaggedRounding_ || firstUnflagged || outerUnflagged;
-    const std::int32_t secondLiteralBits = literalBits_;
-    literalBits_ = std::max({outerLiteralBits, firstLiteralBits, secondLiteralBits});
+    const std::int32_t secondLiteralBits = pass_.literalBits;
+    pass_.literalBits = std::max({outerLiteralBits, firstLiteralBits, secondLiteralBits});
     if (GetTokenKind() != closer)
         throw SyntaxError(err::kMissingOperand);
     if constexpr (EngineNumber<Number>::kFloating) {
         // As for one argument; x^y needs x to the bits of y's size more, and
         // y to those of ln x, which x's size bounds.
-        if (smooth && computing_) {
+        if (smooth && pass_.computing) {
             const bool residue = HoldsResidue(first) || HoldsResidue(second);
             const auto otherSize = static_cast<std::int32_t>(
                 std::min<std::int64_t>(SizeAboveOne(first) + SizeAboveOne(second), 1 << 30));
@@ -1237,7 +1258,8 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut,
                     if (static_cast<std::int64_t>(mpfr_min_prec(part.Mpfr())) > enough) {
                         cut = true;
                         partExact = false;
-                        cutLiteralBits_ = std::max(cutLiteralBits_, literalBits);
+                        attemptNotes_.cutLiteralBits =
+                            std::max(attemptNotes_.cutLiteralBits, literalBits);
                     }
                     part.SetPrecisionBits(enough);
                 }
@@ -1253,8 +1275,8 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut,
                 round(second.ImagPart(), secondLiteralBits, exact[1]);
             }
             if (reduced && !residue)
-                passLiteralBits_ =
-                    std::max(outerPassLiteralBits, std::min(passLiteralBits_, keptBits));
+                pass_.passLiteralBits =
+                    std::max(outerPassLiteralBits, std::min(pass_.passLiteralBits, keptBits));
         }
     }
     return {std::move(first), std::move(second)};

@@ -17,12 +17,12 @@ namespace tq {
 class Evaluation::NestingGuard {
 public:
     explicit NestingGuard(Evaluation& evaluation) : evaluation_(evaluation) {
-        if (evaluation_.depth_ >= kMaxNestingDepth)
+        if (evaluation_.pass_.depth >= kMaxNestingDepth)
             throw SyntaxError(err::kNestingTooDeep);
-        ++evaluation_.depth_;
-        evaluation_.peakDepth_ = std::max(evaluation_.peakDepth_, evaluation_.depth_);
+        ++evaluation_.pass_.depth;
+        evaluation_.peakDepth_ = std::max(evaluation_.peakDepth_, evaluation_.pass_.depth);
     }
-    ~NestingGuard() { --evaluation_.depth_; }
+    ~NestingGuard() { --evaluation_.pass_.depth; }
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
 
@@ -76,21 +76,21 @@ class Evaluation::CheckingGuard {
 public:
     explicit CheckingGuard(Evaluation& evaluation)
         : evaluation_(evaluation),
-          computing_(evaluation.computing_),
-          guardDigits_(evaluation.guardDigits_) {
-        evaluation_.computing_ = false;
+          savedComputing_(evaluation.pass_.computing),
+          savedGuardDigits_(evaluation.reading_.guardDigits) {
+        evaluation_.pass_.computing = false;
     }
     ~CheckingGuard() {
-        evaluation_.computing_ = computing_;
-        evaluation_.guardDigits_ = guardDigits_;
+        evaluation_.pass_.computing = savedComputing_;
+        evaluation_.reading_.guardDigits = savedGuardDigits_;
     }
     CheckingGuard(const CheckingGuard&) = delete;
     CheckingGuard& operator=(const CheckingGuard&) = delete;
 
 private:
     Evaluation& evaluation_;
-    bool computing_;
-    std::int32_t guardDigits_;
+    bool savedComputing_;
+    std::int32_t savedGuardDigits_;
 };
 
 }  // namespace tq

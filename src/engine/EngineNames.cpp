@@ -53,7 +53,7 @@ const Evaluation::ResolvedName* Evaluation::FindResolved(std::u16string_view nam
 }
 
 Evaluation::LoopVariable* Evaluation::FindLoopVariable(const std::u16string& name) {
-    if (!computing_ || loopVariables_.empty())
+    if (!pass_.computing || loopVariables_.empty())
         return nullptr;
     const ExpressionKey& key = Current().GetKey();
     for (auto it = loopVariables_.rbegin(); it != loopVariables_.rend(); ++it) {
@@ -63,10 +63,26 @@ Evaluation::LoopVariable* Evaluation::FindLoopVariable(const std::u16string& nam
     return nullptr;
 }
 
+namespace {
+
+// The name and its first alias are one symbol for the recalculation
+// requests: a use of either is noted under both.
+template <typename Record>
+void AddUsedAlias(CSymbolTable& table, const Record& record, const std::u16string& name,
+                  const ExpressionKey& key) {
+    if (record.GetNameText() == name) {
+        if (!record.GetFirstAlias().empty())
+            table.AddUsedName(record.GetFirstAlias(), key);
+    } else {
+        table.AddUsedName(record.GetNameText(), key);
+    }
+}
+
+}  // namespace
+
 template <typename Number>
 bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
     constexpr std::int32_t kType = EngineNumber<Number>::kType;
-    constexpr bool kReal = std::is_same_v<Number, Real>;
     const std::int32_t position = CurrentPosition();
     const ExpressionKey key = Current().GetKey();
     LoopVariable* loop = FindLoopVariable(name);
@@ -78,224 +94,249 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
         }
     }
     if (const ResolvedName* known = FindResolved(name, kType, key, position)) {
-        // A function comes before every binding; a constant, variable or unit
-        // only where no binding of the name hides it; a binding only while it
-        // is there.
-        if (const auto* function = std::get_if<UserCall>(&known->meaning)) {
-            const UserCall call = *function;
-            value = CallUserFunction<Number>(*call);
+        if (LookUpResolved<Number>(*known, name, loop, value))
             return true;
-        }
-        bool hidden = false;
-        std::uint64_t generation = 0;
-        if (!std::holds_alternative<BuiltinCall>(known->meaning)) {
-            CriticalSectionGuard lock(engine_.TableLock());
-            generation = engine_.Table().GetDefinitionGeneration();
-            CVariableExpression* v = engine_.Table().FindBinding(key, name);
-            if (std::holds_alternative<Bound>(known->meaning)) {
-                if (v != nullptr) {
-                    if (computing_)
-                        value = loop != nullptr ? LoopVariableValue<Number>(*loop, *v)
-                                                : BindingValue<Number>(*v);
-                    if (loop != nullptr)
-                        loop->resolved = true;
-                    return true;
-                }
-                hidden = true;
-            } else {
-                hidden = v != nullptr;
-            }
-        }
-        if (!hidden) {
-            if (const auto* user = std::get_if<UserValue>(&known->meaning)) {
-                if (!computing_)
-                    return true;
-                // As the search below does where the memo holds the value;
-                // else the search finds the record.
-                if (const DefinitionMemo::Outcome* filed =
-                        FiledOutcome<Number>(user->key, user->kind, generation)) {
-                    const UserValue found = *user;
-                    value = ReplayDefinition<Number>(found.key, found.window, *filed);
-                    if (found.kind == EXPRESSION_USER_UNIT) {
-                        unitCategoryText_ = found.category;
-                        unitNameText_ = found.name;
-                    }
-                    return true;
-                }
-            } else {
-                if (const auto* call = std::get_if<BuiltinCall>(&known->meaning)) {
-                    value = CallBuiltin<Number>(*call);
-                } else if (computing_) {
-                    const BuiltinValue& builtin = std::get<BuiltinValue>(known->meaning);
-                    value = GetBuiltinConstant<Number>(builtin.getter);
-                    if (builtin.unit) {
-                        unitCategoryText_ = builtin.category;
-                        unitNameText_ = builtin.name;
-                    }
-                }
-                return true;
-            }
-        }
     }
-    // Copies only of what was found, and of a built-in only what its call
-    // needs: the records may move once the lock is left.
-    std::variant<std::monostate, BuiltinCall, BuiltinValue, UserCall, CVariableExpression,
-                 FiledDefinition>
-        found;
-    std::optional<UserValue> user;
-    {
+    FoundName found;
+    switch (SearchName<Number>(name, loop, found, value)) {
+        case Search::Unknown:
+            return false;
+        case Search::Bound:
+            return true;
+        case Search::Found:
+            break;
+    }
+    FileResolved(name, kType, key, position, found);
+    ValueOfFound<Number>(found, value);
+    return true;
+}
+
+template <typename Number>
+bool Evaluation::LookUpResolved(const ResolvedName& known, const std::u16string& name,
+                                LoopVariable* loop, Number& value) {
+    // A function comes before every binding; a constant, variable or unit
+    // only where no binding of the name hides it; a binding only while it is
+    // there.
+    if (const auto* function = std::get_if<UserCall>(&known.meaning)) {
+        const UserCall call = *function;
+        value = CallUserFunction<Number>(*call);
+        return true;
+    }
+    const ExpressionKey& key = known.key;
+    bool hidden = false;
+    std::uint64_t generation = 0;
+    if (!std::holds_alternative<BuiltinCall>(known.meaning)) {
         CriticalSectionGuard lock(engine_.TableLock());
-        engine_.Table().AddUsedName(name, key);
-        CFunctionExpression* f = engine_.Table().FindCalledFunction(name, kType, position);
-        if (f != nullptr) {
-            if constexpr (kReal) {
-                // The name and its first alias are one symbol for the
-                // recalculation requests.
-                if (f->GetNameText() == name) {
-                    if (!f->GetFirstAlias().empty())
-                        engine_.Table().AddUsedName(f->GetFirstAlias(), key);
-                } else {
-                    engine_.Table().AddUsedName(f->GetNameText(), key);
-                }
-            }
-            if (f->GetSignatureTag() == SIGNATURE_USER ||
-                f->GetSignatureTag() == SIGNATURE_READS_OWN_ARGUMENTS)
-                LeaveIfAlone();
-            if (f->GetSignatureTag() != SIGNATURE_USER)
-                found = BuiltinCall{f->GetCallback(),   f->GetSignatureTag(), f->GetNameText(),
-                                    f->GetFastChange(), f->GetCondition(),    f->GetPartsRule()};
-            else
-                found = std::make_shared<const CFunctionExpression>(f->WithoutValues());
-        } else {
-            const std::u16string& builtinCategory = engine_.Table().GetBuiltinCategory();
-            auto inBuiltinCategory = [&](const CVariableExpression* v) {
-                return v->GetKind() == EXPRESSION_USER_UNIT && !v->GetCategory().empty() &&
-                       v->GetCategory() == builtinCategory;
-            };
-            CVariableExpression* v = engine_.Table().FindBinding(key, name);
+        generation = engine_.Table().GetDefinitionGeneration();
+        CVariableExpression* v = engine_.Table().FindBinding(key, name);
+        if (std::holds_alternative<Bound>(known.meaning)) {
             if (v != nullptr) {
-                LeaveIfAlone();
-                // The bound value is read in place: loops read it for every
-                // term.
-                if (resolved_.size() < kMaxResolvedNames)
-                    resolved_.push_back({kType, position, key, name, Bound{}});
-                if (computing_)
-                    value = BindingValue<Number>(*v);
+                if (pass_.computing)
+                    value = loop != nullptr ? LoopVariableValue<Number>(*loop, *v)
+                                            : BindingValue<Number>(*v);
                 if (loop != nullptr)
                     loop->resolved = true;
                 return true;
             }
-            {
-                v = engine_.Table().FindVariableOrUnit(name, kType, position);
-                if constexpr (!std::is_same_v<Number, Integer>) {
-                    if (v != nullptr && inBuiltinCategory(v)) {
-                        if (CVariableExpression* w =
-                                engine_.Table().FindUnit(name, builtinCategory, position, kType))
-                            v = w;
-                        else if (engine_.Table().FindUnitInOtherCategory(*v) != nullptr)
-                            throw SyntaxError(err::kAmbiguousUnit);
-                    }
-                }
-            }
-            if (v == nullptr) {
-                v = engine_.Table().FindNearestUserValue(name, position);
-                if (v == nullptr)
-                    return false;
-                if constexpr (!std::is_same_v<Number, Integer>) {
-                    if (inBuiltinCategory(v)) {
-                        CVariableExpression* w = nullptr;
-                        if constexpr (std::is_same_v<Number, Complex>)
-                            w = engine_.Table().FindUnit(name, builtinCategory, position, kType);
-                        if (w != nullptr)
-                            v = w;
-                        else if (engine_.Table().FindUnitInOtherCategory(*v) != nullptr)
-                            throw SyntaxError(err::kAmbiguousUnit);
-                    }
-                }
-            }
-            if constexpr (kReal) {
-                if (v->GetNameText() == name) {
-                    if (!v->GetFirstAlias().empty())
-                        engine_.Table().AddUsedName(v->GetFirstAlias(), key);
-                } else {
-                    engine_.Table().AddUsedName(v->GetNameText(), key);
-                }
-            }
-            const std::int32_t kind = v->GetKind();
-            if (kind != EXPRESSION_BUILTIN_CONSTANT)
-                LeaveIfAlone();
-            if (kind == EXPRESSION_USER_VARIABLE || kind == EXPRESSION_USER_UNIT) {
-                user = UserValue{v->GetKey(), v->GetKind(), v->GetWindow(), {}, {}};
-                if (kind == EXPRESSION_USER_UNIT) {
-                    user->category = v->GetCategory();
-                    user->name = v->GetNameText();
-                }
-            }
-            if (kind == EXPRESSION_BUILTIN_CONSTANT || kind == EXPRESSION_BUILTIN_UNIT) {
-                BuiltinValue builtin{v->GetGetter(), kind == EXPRESSION_BUILTIN_UNIT, {}, {}};
-                if (builtin.unit) {
-                    builtin.category = v->GetCategory();
-                    builtin.name = v->GetNameText();
-                }
-                found = std::move(builtin);
-            } else if (computing_) {
-                // A value the memo holds is replayed without a copy of the
-                // record.
-                const DefinitionMemo::Outcome* filed =
-                    user ? FiledOutcome<Number>(user->key, user->kind,
-                                                engine_.Table().GetDefinitionGeneration())
-                         : nullptr;
-                if (filed != nullptr) {
-                    FiledDefinition hit{filed, v->GetKey(), v->GetWindow(), false, {}, {}};
-                    if (kind == EXPRESSION_USER_UNIT) {
-                        hit.unit = true;
-                        hit.category = v->GetCategory();
-                        hit.name = v->GetNameText();
-                    }
-                    found = std::move(hit);
-                } else {
-                    found = v->WithoutValues();
-                }
-            }
+            hidden = true;
+        } else {
+            hidden = v != nullptr;
         }
     }
-    if (resolved_.size() < kMaxResolvedNames) {
-        if (const auto* call = std::get_if<BuiltinCall>(&found))
-            resolved_.push_back({kType, position, key, name, *call});
-        else if (const auto* builtin = std::get_if<BuiltinValue>(&found))
-            resolved_.push_back({kType, position, key, name, *builtin});
-        else if (const auto* function = std::get_if<UserCall>(&found))
-            resolved_.push_back({kType, position, key, name, *function});
-        else if (user && FindResolved(name, kType, key, position) == nullptr)
-            resolved_.push_back({kType, position, key, name, std::move(*user)});
-    }
-    if (const auto* call = std::get_if<BuiltinCall>(&found)) {
-        value = CallBuiltin<Number>(*call);
-        return true;
-    }
-    if (const auto* function = std::get_if<UserCall>(&found)) {
-        value = CallUserFunction<Number>(**function);
-        return true;
-    }
-    if (auto* builtin = std::get_if<BuiltinValue>(&found)) {
-        if (!computing_)
+    if (hidden)
+        return false;
+    if (const auto* user = std::get_if<UserValue>(&known.meaning)) {
+        if (!pass_.computing)
             return true;
-        value = GetBuiltinConstant<Number>(builtin->getter);
-        if (builtin->unit) {
-            unitCategoryText_ = std::move(builtin->category);
-            unitNameText_ = std::move(builtin->name);
+        // As the search does where the memo holds the value; else the search
+        // finds the record.
+        const DefinitionMemo::Outcome* filed =
+            FiledOutcome<Number>(user->key, user->kind, generation);
+        if (filed == nullptr)
+            return false;
+        const UserValue found = *user;
+        value = ReplayDefinition<Number>(found.key, found.window, *filed);
+        if (found.kind == EXPRESSION_USER_UNIT) {
+            passUnits_.unitCategoryText = found.category;
+            passUnits_.unitNameText = found.name;
         }
-    } else if (auto* variable = std::get_if<CVariableExpression>(&found)) {
-        value = ValueOf<Number>(*variable);
-    } else if (auto* filed = std::get_if<FiledDefinition>(&found)) {
-        // As ValueOf does for a user variable or unit.
-        value = ReplayDefinition<Number>(filed->key, filed->window, *filed->outcome);
-        if (filed->unit) {
-            unitCategoryText_ = std::move(filed->category);
-            unitNameText_ = std::move(filed->name);
+        return true;
+    }
+    if (const auto* call = std::get_if<BuiltinCall>(&known.meaning)) {
+        value = CallBuiltin<Number>(*call);
+    } else if (pass_.computing) {
+        const BuiltinValue& builtin = std::get<BuiltinValue>(known.meaning);
+        value = GetBuiltinConstant<Number>(builtin.getter);
+        if (builtin.unit) {
+            passUnits_.unitCategoryText = builtin.category;
+            passUnits_.unitNameText = builtin.name;
         }
     }
     return true;
+}
+
+template <typename Number>
+Evaluation::Search Evaluation::SearchName(const std::u16string& name, LoopVariable* loop,
+                                          FoundName& found, Number& value) {
+    constexpr std::int32_t kType = EngineNumber<Number>::kType;
+    const std::int32_t position = CurrentPosition();
+    const ExpressionKey key = Current().GetKey();
+    CriticalSectionGuard lock(engine_.TableLock());
+    CSymbolTable& table = engine_.Table();
+    table.AddUsedName(name, key);
+    if (CFunctionExpression* f = table.FindCalledFunction(name, kType, position)) {
+        if constexpr (std::is_same_v<Number, Real>)
+            AddUsedAlias(table, *f, name, key);
+        found.meaning = MeaningOfFunction(*f);
+        return Search::Found;
+    }
+    if (CVariableExpression* v = table.FindBinding(key, name)) {
+        LeaveIfAlone();
+        // The bound value is read in place: loops read it for every term.
+        if (resolved_.size() < kMaxResolvedNames)
+            resolved_.push_back({kType, position, key, name, Bound{}});
+        if (pass_.computing)
+            value = BindingValue<Number>(*v);
+        if (loop != nullptr)
+            loop->resolved = true;
+        return Search::Bound;
+    }
+    CVariableExpression* v = FindValueNamed<Number>(name, position);
+    if (v == nullptr)
+        return Search::Unknown;
+    if constexpr (std::is_same_v<Number, Real>)
+        AddUsedAlias(table, *v, name, key);
+    MeaningOfValue<Number>(*v, found);
+    return Search::Found;
+}
+
+Evaluation::FoundMeaning Evaluation::MeaningOfFunction(const CFunctionExpression& f) const {
+    if (f.GetSignatureTag() == SIGNATURE_USER ||
+        f.GetSignatureTag() == SIGNATURE_READS_OWN_ARGUMENTS)
+        LeaveIfAlone();
+    if (f.GetSignatureTag() != SIGNATURE_USER)
+        return BuiltinCall{f.GetCallback(),   f.GetSignatureTag(), f.GetNameText(),
+                           f.GetFastChange(), f.GetCondition(),    f.GetPartsRule()};
+    return std::make_shared<const CFunctionExpression>(f.WithoutValues());
+}
+
+template <typename Number>
+CVariableExpression* Evaluation::FindValueNamed(const std::u16string& name, std::int32_t position) {
+    constexpr std::int32_t kType = EngineNumber<Number>::kType;
+    CSymbolTable& table = engine_.Table();
+    const std::u16string& builtinCategory = table.GetBuiltinCategory();
+    auto inBuiltinCategory = [&](const CVariableExpression* v) {
+        return v->GetKind() == EXPRESSION_USER_UNIT && !v->GetCategory().empty() &&
+               v->GetCategory() == builtinCategory;
+    };
+    CVariableExpression* v = table.FindVariableOrUnit(name, kType, position);
+    if constexpr (!std::is_same_v<Number, Integer>) {
+        if (v != nullptr && inBuiltinCategory(v)) {
+            if (CVariableExpression* w = table.FindUnit(name, builtinCategory, position, kType))
+                v = w;
+            else if (table.FindUnitInOtherCategory(*v) != nullptr)
+                throw SyntaxError(err::kAmbiguousUnit);
+        }
+    }
+    if (v != nullptr)
+        return v;
+    v = table.FindNearestUserValue(name, position);
+    if (v == nullptr)
+        return nullptr;
+    if constexpr (!std::is_same_v<Number, Integer>) {
+        if (inBuiltinCategory(v)) {
+            CVariableExpression* w = nullptr;
+            if constexpr (std::is_same_v<Number, Complex>)
+                w = table.FindUnit(name, builtinCategory, position, kType);
+            if (w != nullptr)
+                v = w;
+            else if (table.FindUnitInOtherCategory(*v) != nullptr)
+                throw SyntaxError(err::kAmbiguousUnit);
+        }
+    }
+    return v;
+}
+
+template <typename Number>
+void Evaluation::MeaningOfValue(const CVariableExpression& v, FoundName& found) {
+    const std::int32_t kind = v.GetKind();
+    if (kind != EXPRESSION_BUILTIN_CONSTANT)
+        LeaveIfAlone();
+    if (kind == EXPRESSION_USER_VARIABLE || kind == EXPRESSION_USER_UNIT) {
+        found.user = UserValue{v.GetKey(), v.GetKind(), v.GetWindow(), {}, {}};
+        if (kind == EXPRESSION_USER_UNIT) {
+            found.user->category = v.GetCategory();
+            found.user->name = v.GetNameText();
+        }
+    }
+    if (kind == EXPRESSION_BUILTIN_CONSTANT || kind == EXPRESSION_BUILTIN_UNIT) {
+        BuiltinValue builtin{v.GetGetter(), kind == EXPRESSION_BUILTIN_UNIT, {}, {}};
+        if (builtin.unit) {
+            builtin.category = v.GetCategory();
+            builtin.name = v.GetNameText();
+        }
+        found.meaning = std::move(builtin);
+        return;
+    }
+    if (!pass_.computing)
+        return;
+    // A value the memo holds is replayed without a copy of the record.
+    const DefinitionMemo::Outcome* filed =
+        found.user ? FiledOutcome<Number>(found.user->key, found.user->kind,
+                                          engine_.Table().GetDefinitionGeneration())
+                   : nullptr;
+    if (filed == nullptr) {
+        found.meaning = v.WithoutValues();
+        return;
+    }
+    FiledDefinition hit{filed, v.GetKey(), v.GetWindow(), false, {}, {}};
+    if (kind == EXPRESSION_USER_UNIT) {
+        hit.unit = true;
+        hit.category = v.GetCategory();
+        hit.name = v.GetNameText();
+    }
+    found.meaning = std::move(hit);
+}
+
+void Evaluation::FileResolved(const std::u16string& name, std::int32_t numberType,
+                              const ExpressionKey& key, std::int32_t position, FoundName& found) {
+    if (resolved_.size() >= kMaxResolvedNames)
+        return;
+    std::deque<ResolvedName>& resolved = resolved_;
+    if (const auto* call = std::get_if<BuiltinCall>(&found.meaning))
+        resolved.push_back({numberType, position, key, name, *call});
+    else if (const auto* builtin = std::get_if<BuiltinValue>(&found.meaning))
+        resolved.push_back({numberType, position, key, name, *builtin});
+    else if (const auto* function = std::get_if<UserCall>(&found.meaning))
+        resolved.push_back({numberType, position, key, name, *function});
+    else if (found.user && FindResolved(name, numberType, key, position) == nullptr)
+        resolved.push_back({numberType, position, key, name, std::move(*found.user)});
+}
+
+template <typename Number>
+void Evaluation::ValueOfFound(FoundName& found, Number& value) {
+    if (const auto* call = std::get_if<BuiltinCall>(&found.meaning)) {
+        value = CallBuiltin<Number>(*call);
+    } else if (const auto* function = std::get_if<UserCall>(&found.meaning)) {
+        value = CallUserFunction<Number>(**function);
+    } else if (auto* builtin = std::get_if<BuiltinValue>(&found.meaning)) {
+        if (!pass_.computing)
+            return;
+        value = GetBuiltinConstant<Number>(builtin->getter);
+        if (builtin->unit) {
+            passUnits_.unitCategoryText = std::move(builtin->category);
+            passUnits_.unitNameText = std::move(builtin->name);
+        }
+    } else if (auto* variable = std::get_if<CVariableExpression>(&found.meaning)) {
+        value = ValueOf<Number>(*variable);
+    } else if (auto* filed = std::get_if<FiledDefinition>(&found.meaning)) {
+        // As ValueOf does for a user variable or unit.
+        value = ReplayDefinition<Number>(filed->key, filed->window, *filed->outcome);
+        if (filed->unit) {
+            passUnits_.unitCategoryText = std::move(filed->category);
+            passUnits_.unitNameText = std::move(filed->name);
+        }
+    }
 }
 
 template <typename Number>
@@ -318,8 +359,8 @@ Number Evaluation::ValueOf(const CVariableExpression& record) {
             return GetBuiltinConstant<Number>(record.GetGetter());
         case EXPRESSION_BUILTIN_UNIT: {
             Number value = GetBuiltinConstant<Number>(record.GetGetter());
-            unitCategoryText_ = record.GetCategory();
-            unitNameText_ = record.GetNameText();
+            passUnits_.unitCategoryText = record.GetCategory();
+            passUnits_.unitNameText = record.GetNameText();
             return value;
         }
         case EXPRESSION_BINDING: {
@@ -330,8 +371,8 @@ Number Evaluation::ValueOf(const CVariableExpression& record) {
             return EvaluateDefinition<Number>(record);
         case EXPRESSION_USER_UNIT: {
             Number value = EvaluateDefinition<Number>(record);
-            unitCategoryText_ = record.GetCategory();
-            unitNameText_ = record.GetNameText();
+            passUnits_.unitCategoryText = record.GetCategory();
+            passUnits_.unitNameText = record.GetNameText();
             return value;
         }
         default:
@@ -346,9 +387,9 @@ Number Evaluation::GetBuiltinConstant(const ValueGetter& getter) {
             constant != nullptr && *constant) {
             Number value = Placeholder<Number>();
             (*constant)(value, workingBits_);
-            ++roundings_;
+            ++pass_.roundings;
             if constexpr (std::is_same_v<Number, Complex>)
-                partBounds_.Rounded(true, true);
+                pass_.partBounds.Rounded(true, true);
             // A kept constant is a copy: no MPFR flag tells it was rounded.
             if constexpr (std::is_same_v<Number, Real>) {
                 if (!mpfr_integer_p(value.Mpfr()))
@@ -358,7 +399,7 @@ Number Evaluation::GetBuiltinConstant(const ValueGetter& getter) {
                                                 mpfr_integer_p(value.ImagPart().Mpfr()) != 0};
                 unflaggedRounding_ = unflaggedRounding_ || !exact[0] || !exact[1];
                 ++constantsRead_;
-                constantDepth_ = depth_;
+                constantDepth_ = pass_.depth;
                 constantParts_ = exact;
             }
             return value;
@@ -445,8 +486,8 @@ bool MayHaveAbsorbed(const Real& argument, const Real& result, std::int32_t work
 // some of them where a function rounds to 1 harmlessly (exp(-t*t) near 0):
 // there only a cancellation of the whole raises the precision.
 Real Evaluation::Absorbing(const Real& argument, Real result) {
-    absorbed_ =
-        absorbed_ || (postingHolds_ == 0 && MayHaveAbsorbed(argument, result, workingBits_));
+    pass_.absorbed = pass_.absorbed || (reading_.postingHolds == 0 &&
+                                        MayHaveAbsorbed(argument, result, workingBits_));
     return result;
 }
 
@@ -461,9 +502,9 @@ Complex Evaluation::Absorbing(const Complex& argument, Complex result, bool exac
         return !(exactZeros && part.IsZero() && !other.IsZero()) &&
                MayHaveAbsorbed(larger, part, workingBits_);
     };
-    absorbed_ =
-        absorbed_ || (postingHolds_ == 0 && (absorbedPart(result.RealPart(), result.ImagPart()) ||
-                                             absorbedPart(result.ImagPart(), result.RealPart())));
+    pass_.absorbed = pass_.absorbed || (reading_.postingHolds == 0 &&
+                                        (absorbedPart(result.RealPart(), result.ImagPart()) ||
+                                         absorbedPart(result.ImagPart(), result.RealPart())));
     return result;
 }
 
@@ -476,7 +517,7 @@ long double Evaluation::NoteConditioned(Condition condition, const Real& a, cons
     // Whole-number roots and powers of exact arguments are rounded once or
     // twice; a root taken as a power rounds its index's reciprocal first.
     if (exact[0] && exact[1] && condition != Condition::RootIndex) {
-        roundings_ += 4;
+        pass_.roundings += 4;
         return 1;
     }
     const long double bound = ConditionBound(condition, a, b, exact[1]);
@@ -516,7 +557,7 @@ long double Evaluation::NoteComplexFunction(Condition condition, FastChange f, c
     // roundings through its condition.
     const bool ofReciprocal = OfReciprocal(condition);
     if (exact && !ofReciprocal) {
-        roundings_ += kComplexFunctionRoundings;
+        pass_.roundings += kComplexFunctionRoundings;
         return 1;
     }
     // A part read in degrees or grads is scaled down on the way, which only
@@ -554,7 +595,7 @@ long double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex
         (power ? !a.RealPart().IsNegative() || b.RealPart().IsInteger() : positive);
     if (realValue) {
         if (exact[0] && exact[1]) {
-            roundings_ += kComplexFunctionRoundings;
+            pass_.roundings += kComplexFunctionRoundings;
             return 1;
         }
         const long double bound = ConditionBound(condition, a.RealPart(), b.RealPart(), exact[1]);
@@ -577,7 +618,7 @@ long double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex
         return kNoCondition;
     }
     if (exact[0] && exact[1]) {
-        roundings_ += kComplexFunctionRoundings;
+        pass_.roundings += kComplexFunctionRoundings;
         return 1;
     }
     const long double bound = ConditionBound(condition, a, b, exact[1]);
@@ -586,7 +627,7 @@ long double Evaluation::NoteComplexPowerOrLog(Condition condition, const Complex
 }
 
 void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArgument) {
-    if (f == FastChange::None || integralHolds_ != 0)
+    if (f == FastChange::None || reading_.integralHolds != 0)
         return;
     const ResolvingBits r = ResolvingBitsOf(f, argument, GetAngleMeasure(), ShownBits());
     if (r.resolution == Resolution::Saturated) {
@@ -595,17 +636,17 @@ void Evaluation::NoteResolving(FastChange f, const Real& argument, bool exactArg
     }
     // A loop's terms note only what saturates: a term rounded onto 1 that
     // its sum takes away again (tanh(-30000n) + 1) holds nothing.
-    if (r.resolution == Resolution::Unresolved && !exactArgument && postingHolds_ == 0)
-        resolving_ = WorseResolving(resolving_, r);
+    if (r.resolution == Resolution::Unresolved && !exactArgument && reading_.postingHolds == 0)
+        pass_.resolving = WorseResolving(pass_.resolving, r);
 }
 
 void Evaluation::NoteSaturation(const ResolvingBits& r) {
     if (r.resolution != Resolution::Saturated)
         return;
     if (r.bits > DigitsToBits(kMaxCheckDigits))
-        resolving_.saturatedBeyondReach = true;
+        pass_.resolving.saturatedBeyondReach = true;
     else
-        resolving_ = WorseResolving(resolving_, r);
+        pass_.resolving = WorseResolving(pass_.resolving, r);
 }
 
 void Evaluation::NoteResolving(FastChange f, const Complex& argument, bool exactArgument) {
@@ -657,7 +698,8 @@ std::int64_t LowerLog2OfLn(const Real& x) {
 }  // namespace
 
 void Evaluation::NoteDeviation(const Real& small, const Real& other, bool timesLn) {
-    if (postingHolds_ != 0 || !mpfr_regular_p(small.Mpfr()) || !mpfr_regular_p(other.Mpfr()))
+    if (reading_.postingHolds != 0 || !mpfr_regular_p(small.Mpfr()) ||
+        !mpfr_regular_p(other.Mpfr()))
         return;
     // The value is v (1 + d), d = small / other, or small ln other: v holds d
     // as exp(d) holds it, which it does wherever the working bits reach d's
@@ -691,8 +733,8 @@ void Evaluation::NoteWholeDigits(const Real& x) {
     const std::int64_t needed =
         std::int64_t{mpfr_get_exp(x.Mpfr())} + ShownBits() + kArgumentMarginBits;
     if (needed > workingBits_)
-        resolving_ = WorseResolving(
-            resolving_,
+        pass_.resolving = WorseResolving(
+            pass_.resolving,
             {Resolution::Unresolved, std::min<std::int64_t>(needed, kPrecisionLimitBits)});
 }
 
@@ -708,9 +750,10 @@ bool Evaluation::IsFraction(const UnaryFunction<Real>& callback) {
 }
 
 void Evaluation::NoteCutArgument() {
-    resolving_ =
-        WorseResolving(resolving_, cutLiteralBits_ > 0 ? PastCutResolving()
-                                                       : ResolvingBits{Resolution::Saturated, 0});
+    pass_.resolving =
+        WorseResolving(pass_.resolving, attemptNotes_.cutLiteralBits > 0
+                                            ? PastCutResolving()
+                                            : ResolvingBits{Resolution::Saturated, 0});
 }
 
 Real Evaluation::CutChecked(bool cut, Real result) {
@@ -806,7 +849,7 @@ bool Evaluation::NoteRootRoundings(const Complex& z, const Complex& root, bool e
         return false;
     }
     if (exactZ)
-        roundings_ += kComplexRootRoundings;
+        pass_.roundings += kComplexRootRoundings;
     else
         ScaleRoundings(1, 1, kComplexRootRoundings);
     return true;
@@ -834,7 +877,7 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
     const Complex& z = read.first;
     const Complex& n = read.second;
     unflaggedRounding_ = unflaggedRounding_ || outerConstant;
-    if (!computing_)
+    if (!pass_.computing)
         return Placeholder<Complex>();
     // A whole index of a nonzero z takes one of |n| branches; otherwise the
     // root is taken without a choice, or with one of many.
@@ -871,19 +914,19 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
 template <typename Number>
 Number Evaluation::CallBuiltin(const BuiltinCall& function) {
     if constexpr (std::is_same_v<Number, Complex>)
-        partBounds_.ClearProposal();
+        pass_.partBounds.ClearProposal();
     Number value = ApplyBuiltin<Number>(function);
     // A function's value has only the modulus's bound: each part's is as
     // much larger as the part is smaller.
     if constexpr (std::is_same_v<Number, Complex>) {
-        if (computing_) {
-            if (bounded_)
-                partBounds_.Bounded(value,
-                                    std::ldexp(static_cast<long double>(roundings_),
-                                               static_cast<int>(roundingsShift_)),
-                                    zerosHeld_);
+        if (pass_.computing) {
+            if (pass_.bounded)
+                pass_.partBounds.Bounded(value,
+                                         std::ldexp(static_cast<long double>(pass_.roundings),
+                                                    static_cast<int>(pass_.roundingsShift)),
+                                         pass_.zerosHeld);
             else
-                partBounds_.Lose();
+                pass_.partBounds.Lose();
         }
     }
     return value;
@@ -897,211 +940,119 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
         // one its error bound; the other readers' values are opaque.
         return CallbackOf<ArgumentReader<Number>>(function)(*this);
     }
+    if (tag == SIGNATURE_TWO_ARGUMENTS || tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED)
+        return ApplyTwoArguments<Number>(function);
+    return ApplyOneArgument<Number>(function);
+}
 
-    const bool twoArguments =
-        tag == SIGNATURE_TWO_ARGUMENTS || tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED;
-    if (twoArguments) {
-        if constexpr (std::is_same_v<Number, Complex>) {
-            if (IsComplexRoot(function))
-                return CallComplexRoot(function);
-        }
-        bool cut = false;
-        std::array<bool, 2> exact{};
-        const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
-        ArgumentMagnitudes magnitudes(*this);
-        auto [a, b] = ReadTwoArguments<Number>(function.fastChange != FastChange::None, cut, exact);
-        unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
-        if (!computing_)
-            return Placeholder<Number>();
-        try {
-            if constexpr (std::is_same_v<Number, Complex>) {
-                // Either argument off the real axis makes the value's.
-                const Complex& offAxis = a.ImagPart().IsZero() ? b : a;
-                // No lambda: a structured binding cannot be captured everywhere.
-                Complex value = Placeholder<Complex>();
-                // A whole power of exact arguments whose own steps rounded
-                // nothing is exact arithmetic's value, its 0 parts included
-                // ((1+j)^2 is 2j). A root's branches may come from its memo
-                // with no flag: only whole powers are taken so.
-                bool callRounded = true;
-                {
-                    const InexactFlagOfCall flag;
-                    if (tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED) {
-                        NoteBranchCall(0);
-                        value = CallbackOf<ComplexBinaryBranchFunction>(function)(
-                            a, b, GetAngleMeasure(), &branch_);
-                    } else {
-                        value =
-                            CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
-                    }
-                    callRounded = flag.Rounded();
-                }
-                const bool exactPower = function.condition == Condition::Power && !callRounded &&
-                                        exact[0] && exact[1] && !cut && b.ImagPart().IsZero() &&
-                                        b.RealPart().IsInteger();
-                magnitudes.Carry(
-                    a, b, value,
-                    NoteComplexPowerOrLog(function.condition, a, b, value, exact, exactPower));
-                NoteZeroParts(value, (OnAxis(a) && OnAxis(b)) || exactPower);
-                // A power by an exact 0 is 1 whatever digits of the base a
-                // cut took.
-                const bool byExactZero = function.condition == Condition::Power && exact[1] &&
-                                         b.RealPart().IsZero() && b.ImagPart().IsZero();
-                return CutChecked(cut && !byExactZero, offAxis, std::move(value));
-            } else if constexpr (std::is_same_v<Number, Real>) {
-                if (tag != SIGNATURE_TWO_ARGUMENTS)
-                    throw SyntaxError(err::kUnknownName);
-                Real r = CutChecked(cut, CallbackOf<BinaryFunction<Real>>(function)(a, b));
-                // A power of a tiny exponent is 1 and b ln a.
-                if (function.condition == Condition::Power && mpfr_regular_p(a.Mpfr()) &&
-                    mpfr_sgn(a.Mpfr()) > 0)
-                    NoteDeviation(b, a, true);
-                magnitudes.Carry(a, b, r, NoteConditioned(function.condition, a, b, exact));
-                return r;
-            } else {
-                if (tag != SIGNATURE_TWO_ARGUMENTS)
-                    throw SyntaxError(err::kUnknownName);
-                Unbounded();
-                return CallbackOf<BinaryFunction<Number>>(function)(a, b);
-            }
-        } catch (const ParserException&) {
-            if (cut)
-                NoteCutArgument();
-            throw;
-        }
+template <typename Number>
+Number Evaluation::ApplyTwoArguments(const BuiltinCall& function) {
+    if constexpr (std::is_same_v<Number, Complex>) {
+        if (IsComplexRoot(function))
+            return CallComplexRoot(function);
     }
+    bool cut = false;
+    std::array<bool, 2> exact{};
+    const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
+    ArgumentMagnitudes magnitudes(*this);
+    auto [a, b] = ReadTwoArguments<Number>(function.fastChange != FastChange::None, cut, exact);
+    unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
+    if (!pass_.computing)
+        return Placeholder<Number>();
+    try {
+        if constexpr (std::is_same_v<Number, Complex>) {
+            return ComplexOfTwo(function, a, b, exact, cut, magnitudes);
+        } else if constexpr (std::is_same_v<Number, Real>) {
+            return RealOfTwo(function, a, b, exact, cut, magnitudes);
+        } else {
+            if (function.tag != SIGNATURE_TWO_ARGUMENTS)
+                throw SyntaxError(err::kUnknownName);
+            Unbounded();
+            return CallbackOf<BinaryFunction<Number>>(function)(a, b);
+        }
+    } catch (const ParserException&) {
+        if (cut)
+            NoteCutArgument();
+        throw;
+    }
+}
 
+Complex Evaluation::ComplexOfTwo(const BuiltinCall& function, const Complex& a, const Complex& b,
+                                 const std::array<bool, 2>& exact, bool cut,
+                                 ArgumentMagnitudes& magnitudes) {
+    // Either argument off the real axis makes the value's.
+    const Complex& offAxis = a.ImagPart().IsZero() ? b : a;
+    Complex value = Placeholder<Complex>();
+    // A whole power of exact arguments whose own steps rounded nothing is
+    // exact arithmetic's value, its 0 parts included ((1+j)^2 is 2j). A
+    // root's branches may come from its memo with no flag: only whole powers
+    // are taken so.
+    bool callRounded = true;
+    {
+        const InexactFlagOfCall flag;
+        if (function.tag == SIGNATURE_TWO_ARGUMENTS_BRANCHED) {
+            NoteBranchCall(0);
+            value = CallbackOf<ComplexBinaryBranchFunction>(function)(a, b, GetAngleMeasure(),
+                                                                      &branch_);
+        } else {
+            value = CallbackOf<ComplexBinaryFunction>(function)(a, b, GetAngleMeasure());
+        }
+        callRounded = flag.Rounded();
+    }
+    const bool exactPower = function.condition == Condition::Power && !callRounded && exact[0] &&
+                            exact[1] && !cut && b.ImagPart().IsZero() && b.RealPart().IsInteger();
+    magnitudes.Carry(a, b, value,
+                     NoteComplexPowerOrLog(function.condition, a, b, value, exact, exactPower));
+    NoteZeroParts(value, (OnAxis(a) && OnAxis(b)) || exactPower);
+    // A power by an exact 0 is 1 whatever digits of the base a cut took.
+    const bool byExactZero = function.condition == Condition::Power && exact[1] &&
+                             b.RealPart().IsZero() && b.ImagPart().IsZero();
+    return CutChecked(cut && !byExactZero, offAxis, std::move(value));
+}
+
+Real Evaluation::RealOfTwo(const BuiltinCall& function, const Real& a, const Real& b,
+                           const std::array<bool, 2>& exact, bool cut,
+                           ArgumentMagnitudes& magnitudes) {
+    if (function.tag != SIGNATURE_TWO_ARGUMENTS)
+        throw SyntaxError(err::kUnknownName);
+    Real r = CutChecked(cut, CallbackOf<BinaryFunction<Real>>(function)(a, b));
+    // A power of a tiny exponent is 1 and b ln a.
+    if (function.condition == Condition::Power && mpfr_regular_p(a.Mpfr()) &&
+        mpfr_sgn(a.Mpfr()) > 0)
+        NoteDeviation(b, a, true);
+    magnitudes.Carry(a, b, r, NoteConditioned(function.condition, a, b, exact));
+    return r;
+}
+
+template <typename Number>
+Number Evaluation::ApplyOneArgument(const BuiltinCall& function) {
+    const std::int32_t tag = function.tag;
     // A failure of the Real angle functions is marked on their name.
     const bool markName = std::is_same_v<Number, Real> && tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
     const std::int32_t nameStart = markName ? FindNameStart(function.name) : -1;
-    bool exactArgument = false;
-    bool cut = false;
+    OneArgument arg;
     // A kept constant's copy sets no flag: a Complex argument made of one is
     // exact only for the zero parts it keeps, not for the error bound.
     const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
     ArgumentMagnitudes magnitudes(*this);
     Number a = [&] {
         ArgumentExactness exactness;
-        Number read = ReadOneArgument<Number>(function.fastChange != FastChange::None, cut);
-        exactArgument = exactness.Exact();
+        Number read = ReadOneArgument<Number>(function.fastChange != FastChange::None, arg.cut);
+        arg.exact = exactness.Exact();
         return read;
     }();
-    const std::array<bool, 2> exactParts = exactParts_;
-    const bool boundExact = exactArgument && !unflaggedRounding_ && !cut;
+    arg.exactParts = exactParts_;
+    arg.boundExact = arg.exact && !unflaggedRounding_ && !arg.cut;
     unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
-    if (!computing_)
+    if (!pass_.computing)
         return Placeholder<Number>();
-    if constexpr (EngineNumber<Number>::kFloating)
-        NoteResolving(function.fastChange, a, exactArgument);
-    // On the imaginary axis tan and cot are j tanh and -j coth of the other
-    // part, which saturate as those do.
-    if constexpr (std::is_same_v<Number, Complex>) {
-        if (function.fastChange == FastChange::Periodic &&
-            function.condition == Condition::TanCot && a.RealPart().IsZero())
-            NoteResolving(FastChange::Saturating, a.ImagPart(), exactArgument);
-    }
-    // A function of an exact argument errs by a rounding or two; of a
-    // rounded one, by as much as its condition makes of the argument's error
-    // (a literal cut to what the call needs is rounded once more, within
-    // 2^-working as every argument is; an angle one reads in degrees or
-    // grads is scaled down, which only shrinks its error, and one it gives
-    // in them takes kAngleOutScale).
-    const bool plainFunction = tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
-    const bool readsAngle = function.condition == Condition::ArgumentOverValue ||
-                            function.condition == Condition::TanCot ||
-                            function.condition == Condition::SecCsc;
-    const bool conditioned = std::is_same_v<Number, Real> && plainFunction && !exactArgument &&
-                             function.condition != Condition::Unknown;
-    const bool anglesOut =
-        tag == SIGNATURE_ONE_ARGUMENT_ANGLE && !readsAngle && GetAngleMeasure() != ANGLE_RADIANS;
-    if constexpr (!std::is_same_v<Number, Complex>) {
-        if (plainFunction && exactArgument)
-            roundings_ += 4;
-        else if (!conditioned)
-            Unbounded();
-    }
+    NoteOneArgumentCall<Number>(function, a, arg);
     try {
         if constexpr (std::is_same_v<Number, Complex>) {
-            if (tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_BRANCHED) {
-                Complex value = [&] {
-                    if (tag == SIGNATURE_ONE_ARGUMENT)
-                        return CallbackOf<AngleFunction<Complex>>(function)(a, GetAngleMeasure());
-                    NoteBranchCall(0);
-                    return CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(),
-                                                                       &branch_);
-                }();
-                magnitudes.Carry(a, value,
-                                 NoteComplexFunction(function.condition, function.fastChange, a,
-                                                     value, boundExact, exactParts));
-                partBounds_.Propose(function.partsRule, a, value, GetAngleMeasure(),
-                                    {boundExact || exactParts[0], boundExact || exactParts[1]}, cut,
-                                    kComplexFunctionRoundings);
-                // A rounded part may sit on a right angle at every precision
-                // below what it lost (arccot of a tiny value, 90 degrees):
-                // only an exact one there makes a 0 part exact.
-                const bool snaps =
-                    GetAngleMeasure() != ANGLE_RADIANS && PartsOfRealFunctions(function.fastChange);
-                // Of a real argument they give a real value: where its real
-                // part is not 0, its 0 is symmetry's, snapped or not.
-                const bool realOfReal = a.ImagPart().IsZero() && !value.RealPart().IsZero() &&
-                                        PartsOfRealFunctions(function.fastChange);
-                // Of an argument whose part they turn by is exact, a 0 part
-                // is that part's exact snap, whatever rounded the other
-                // (tan of 200 + 0.3j in grads).
-                const bool exactTurn = snaps && exactParts[TurningPart(function.fastChange)];
-                const bool exactZeros =
-                    realOfReal || exactTurn ||
-                    (exactArgument ? OnAxis(a) || PartsOfRealFunctions(function.fastChange)
-                                   : OnAxis(a) && !snaps);
-                NoteZeroParts(value, exactZeros);
-                // Along the real axis, arccos and arccot of a tiny argument
-                // are pi/2 less it, as Real ones are.
-                if (a.ImagPart().IsZero() && HalfPiLessTiny(function.condition))
-                    NoteDeviation(a.RealPart(), value.RealPart(), false);
-                // A snap of an exact right angle absorbed nothing, nor did a
-                // circular function of an exact angle on a whole twenty-fourth
-                // of a turn (cos 60 degrees is 1/2): no tiny part lies beside it.
-                if (exactArgument &&
-                    (SnapsExactly(function.fastChange, a, GetAngleMeasure()) ||
-                     OnWholeTwentyFourth(function.fastChange, a, GetAngleMeasure())))
-                    return CutChecked(cut, a, std::move(value));
-                return CutChecked(cut, a, Absorbing(a, std::move(value), exactZeros));
-            }
+            if (tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_BRANCHED)
+                return ComplexOfOne(function, a, arg, magnitudes);
         } else if constexpr (std::is_same_v<Number, Real>) {
-            bool callRounded = true;
-            Real r = [&] {
-                const InexactFlagOfCall flag;
-                Real v = tag == SIGNATURE_ONE_ARGUMENT
-                             ? CallbackOf<UnaryFunction<Real>>(function)(a)
-                             : CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure());
-                callRounded = flag.Rounded();
-                return v;
-            }();
-            // A circular function snapped to its value at a multiple of a
-            // quarter turn, 0 or 1 in size, gives that value, not a rounding
-            // of its own (cos of the exact 10^52 is no -1).
-            const bool snapped = readsAngle && (r.IsZero() || mpfr_cmpabs_ui(r.Mpfr(), 1) == 0) &&
-                                 SnapsToTurn(a, GetAngleMeasure());
-            if (snapped)
-                Unbounded();
-            // The argument was rounded once more to the working precision.
-            if (conditioned) {
-                const long double bound =
-                    ConditionBound(function.condition, a, r) * (anglesOut ? kAngleOutScale : 1);
-                ScaleRoundings(bound, 1, 4);
-                magnitudes.Carry(a, r, bound);
-            } else if (plainFunction && exactArgument && !cut) {
-                magnitudes.Carry(a, r, 1);
-            }
-            if (HalfPiLessTiny(function.condition))
-                NoteDeviation(a, r, false);
-            if (!exactArgument && IsFraction(function))
-                NoteWholeDigits(a);
-            // The exact value of an exact argument (cos of 60 degrees is 1/2)
-            // absorbed nothing; a snap within a tolerance may have.
-            if (boundExact && !callRounded && !snapped)
-                return CutChecked(cut, std::move(r));
-            return CutChecked(cut, Absorbing(a, std::move(r)));
+            return RealOfOne(function, a, arg, magnitudes);
         } else {
             if (tag == SIGNATURE_ONE_ARGUMENT)
                 return CallbackOf<UnaryFunction<Number>>(function)(a);
@@ -1112,13 +1063,131 @@ Number Evaluation::ApplyBuiltin(const BuiltinCall& function) {
             }
         }
     } catch (const ParserException&) {
-        if (cut)
+        if (arg.cut)
             NoteCutArgument();
         if (markName && nameStart >= 0)
             SetPosition(nameStart);
         throw;
     }
     throw SyntaxError(err::kUnknownName);
+}
+
+template <typename Number>
+void Evaluation::NoteOneArgumentCall(const BuiltinCall& function, const Number& a,
+                                     OneArgument& arg) {
+    const std::int32_t tag = function.tag;
+    if constexpr (EngineNumber<Number>::kFloating)
+        NoteResolving(function.fastChange, a, arg.exact);
+    // On the imaginary axis tan and cot are j tanh and -j coth of the other
+    // part, which saturate as those do.
+    if constexpr (std::is_same_v<Number, Complex>) {
+        if (function.fastChange == FastChange::Periodic &&
+            function.condition == Condition::TanCot && a.RealPart().IsZero())
+            NoteResolving(FastChange::Saturating, a.ImagPart(), arg.exact);
+    }
+    // A function of an exact argument errs by a rounding or two; of a
+    // rounded one, by as much as its condition makes of the argument's error
+    // (a literal cut to what the call needs is rounded once more, within
+    // 2^-working as every argument is; an angle one reads in degrees or
+    // grads is scaled down, which only shrinks its error, and one it gives
+    // in them takes kAngleOutScale).
+    arg.plain = tag == SIGNATURE_ONE_ARGUMENT || tag == SIGNATURE_ONE_ARGUMENT_ANGLE;
+    arg.readsAngle = function.condition == Condition::ArgumentOverValue ||
+                     function.condition == Condition::TanCot ||
+                     function.condition == Condition::SecCsc;
+    arg.conditioned = std::is_same_v<Number, Real> && arg.plain && !arg.exact &&
+                      function.condition != Condition::Unknown;
+    arg.anglesOut = tag == SIGNATURE_ONE_ARGUMENT_ANGLE && !arg.readsAngle &&
+                    GetAngleMeasure() != ANGLE_RADIANS;
+    if constexpr (!std::is_same_v<Number, Complex>) {
+        if (arg.plain && arg.exact)
+            pass_.roundings += 4;
+        else if (!arg.conditioned)
+            Unbounded();
+    }
+}
+
+Complex Evaluation::ComplexOfOne(const BuiltinCall& function, const Complex& a,
+                                 const OneArgument& arg, ArgumentMagnitudes& magnitudes) {
+    Complex value = [&] {
+        if (function.tag == SIGNATURE_ONE_ARGUMENT)
+            return CallbackOf<AngleFunction<Complex>>(function)(a, GetAngleMeasure());
+        NoteBranchCall(0);
+        return CallbackOf<ComplexBranchFunction>(function)(a, GetAngleMeasure(), &branch_);
+    }();
+    const bool boundExact = arg.boundExact;
+    magnitudes.Carry(a, value,
+                     NoteComplexFunction(function.condition, function.fastChange, a, value,
+                                         boundExact, arg.exactParts));
+    pass_.partBounds.Propose(function.partsRule, a, value, GetAngleMeasure(),
+                             {boundExact || arg.exactParts[0], boundExact || arg.exactParts[1]},
+                             arg.cut, kComplexFunctionRoundings);
+    // A rounded part may sit on a right angle at every precision below what
+    // it lost (arccot of a tiny value, 90 degrees): only an exact one there
+    // makes a 0 part exact.
+    const bool snaps =
+        GetAngleMeasure() != ANGLE_RADIANS && PartsOfRealFunctions(function.fastChange);
+    // Of a real argument they give a real value: where its real part is not
+    // 0, its 0 is symmetry's, snapped or not.
+    const bool realOfReal = a.ImagPart().IsZero() && !value.RealPart().IsZero() &&
+                            PartsOfRealFunctions(function.fastChange);
+    // Of an argument whose part they turn by is exact, a 0 part is that
+    // part's exact snap, whatever rounded the other (tan of 200 + 0.3j in
+    // grads).
+    const bool exactTurn = snaps && arg.exactParts[TurningPart(function.fastChange)];
+    const bool exactZeros =
+        realOfReal || exactTurn ||
+        (arg.exact ? OnAxis(a) || PartsOfRealFunctions(function.fastChange) : OnAxis(a) && !snaps);
+    NoteZeroParts(value, exactZeros);
+    // Along the real axis, arccos and arccot of a tiny argument are pi/2
+    // less it, as Real ones are.
+    if (a.ImagPart().IsZero() && HalfPiLessTiny(function.condition))
+        NoteDeviation(a.RealPart(), value.RealPart(), false);
+    // A snap of an exact right angle absorbed nothing, nor did a circular
+    // function of an exact angle on a whole twenty-fourth of a turn (cos 60
+    // degrees is 1/2): no tiny part lies beside it.
+    if (arg.exact && (SnapsExactly(function.fastChange, a, GetAngleMeasure()) ||
+                      OnWholeTwentyFourth(function.fastChange, a, GetAngleMeasure())))
+        return CutChecked(arg.cut, a, std::move(value));
+    return CutChecked(arg.cut, a, Absorbing(a, std::move(value), exactZeros));
+}
+
+Real Evaluation::RealOfOne(const BuiltinCall& function, const Real& a, const OneArgument& arg,
+                           ArgumentMagnitudes& magnitudes) {
+    bool callRounded = true;
+    Real r = [&] {
+        const InexactFlagOfCall flag;
+        Real v = function.tag == SIGNATURE_ONE_ARGUMENT
+                     ? CallbackOf<UnaryFunction<Real>>(function)(a)
+                     : CallbackOf<AngleFunction<Real>>(function)(a, GetAngleMeasure());
+        callRounded = flag.Rounded();
+        return v;
+    }();
+    // A circular function snapped to its value at a multiple of a quarter
+    // turn, 0 or 1 in size, gives that value, not a rounding of its own (cos
+    // of the exact 10^52 is no -1).
+    const bool snapped = arg.readsAngle && (r.IsZero() || mpfr_cmpabs_ui(r.Mpfr(), 1) == 0) &&
+                         SnapsToTurn(a, GetAngleMeasure());
+    if (snapped)
+        Unbounded();
+    // The argument was rounded once more to the working precision.
+    if (arg.conditioned) {
+        const long double bound =
+            ConditionBound(function.condition, a, r) * (arg.anglesOut ? kAngleOutScale : 1);
+        ScaleRoundings(bound, 1, 4);
+        magnitudes.Carry(a, r, bound);
+    } else if (arg.plain && arg.exact && !arg.cut) {
+        magnitudes.Carry(a, r, 1);
+    }
+    if (HalfPiLessTiny(function.condition))
+        NoteDeviation(a, r, false);
+    if (!arg.exact && IsFraction(function))
+        NoteWholeDigits(a);
+    // The exact value of an exact argument (cos of 60 degrees is 1/2)
+    // absorbed nothing; a snap within a tolerance may have.
+    if (arg.boundExact && !callRounded && !snapped)
+        return CutChecked(arg.cut, std::move(r));
+    return CutChecked(arg.cut, Absorbing(a, std::move(r)));
 }
 
 #define TQ_INSTANTIATE_NAMES(Number)                                              \

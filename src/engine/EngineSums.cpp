@@ -167,7 +167,7 @@ Number Evaluation::SumOrProduct(bool product) {
     ClaimBoundName(variable, !product);
     NextToken();
     ExpectToken(TokenKind::Comma);
-    if (kFloating && !computing_)
+    if (kFloating && !pass_.computing)
         AddGuardDigit();
     Number lower = ParseLimitFactor<Number>();
     ExpectToken(TokenKind::Comma);
@@ -178,7 +178,7 @@ Number Evaluation::SumOrProduct(bool product) {
     binding.Bind(variable, lower);
     const std::int32_t bodyStart = GetPosition();
     Number acc = StartValue<Number>(workingBits_, product);
-    if (!computing_) {
+    if (!pass_.computing) {
         ParseExpression<Number>();
     } else if (lower > upper) {
         // Nothing to add: the body is only read, so that a term that could
@@ -192,7 +192,6 @@ Number Evaluation::SumOrProduct(bool product) {
         tokens_.RememberTokens();
         if constexpr (kFloating)
             acc = StartValue<Number>(workingBits_ + GuardBitsFor(Span(lower, upper)), product);
-        Number v = lower;
         // A Complex loop carries the error bound: its variable holds its
         // lower limit's where each step adds 1 exactly. A compact Real body
         // counts no roundings.
@@ -204,71 +203,86 @@ Number Evaluation::SumOrProduct(bool product) {
         } else {
             Unbounded();
         }
-        if constexpr (std::is_same_v<Number, Real>) {
-            // A Real body is read once into a compact form where it can be.
-            LoopBody body{variable, bodyStart};
-            Real wide;
-            Real one;
-            bool whole = false;
-            while (WithinLimit(v, upper)) {
-                BreakTest();
-                const Real& term = LoopBodyValue(body, binding, v);
-                SumOperands operands;
-                if (!product) {
-                    NoteMagnitude(term);
-                    NoteMagnitude(acc);
-                    operands = SumOperandsOf(acc, term, RoundedSoFar());
-                }
-                AccumulateTerm(acc, term, product, wide);
-                if (!product)
-                    NoteSumResult(acc, operands);
-                StepByOne(v, one, whole);
-            }
-        } else {
-            while (v <= upper) {
-                BreakTest();
-                tokens_.SetPosition(bodyStart);
-                const Number term = ParseExpression<Number>();
-                SumOperands operands;
-                if constexpr (kFloating) {
-                    if (!product) {
-                        NoteMagnitude(term);
-                        NoteMagnitude(acc);
-                        operands = SumOperandsOf(acc, term, RoundedSoFar());
-                    }
-                }
-                // A part that comes out 0 of nonzero ones may be what their
-                // roundings left.
-                std::array<bool, 2> made{};
-                std::optional<Complex> before;
-                if constexpr (std::is_same_v<Number, Complex>) {
-                    made = PartsMade(acc, term, product);
-                    if (!product && RoundedSoFar() && bounded_)
-                        before = acc;
-                }
-                Accumulate(acc, term, product);
-                if constexpr (std::is_same_v<Number, Complex>) {
-                    NoteVanishedParts(acc, made);
-                    // As the grammar's product and sum count them; the
-                    // accumulator's guard bits only shrink its roundings.
-                    if (product)
-                        roundings_ += 1 + kComplexProductRoundings;
-                    else
-                        NoteSumOfModuli(before ? *before : acc, term, acc, before.has_value());
-                }
-                if constexpr (kFloating) {
-                    if (!product)
-                        NoteSumResult(acc, operands);
-                }
-                v = v + 1;
-                binding.Bind(variable, v);
-            }
-        }
+        if constexpr (std::is_same_v<Number, Real>)
+            AddCompactTerms(acc, lower, upper, product, binding, variable, bodyStart);
+        else
+            AddReadTerms<Number>(acc, lower, upper, product, binding, variable, bodyStart);
         // The body's end is where the last reading left it; an empty loop
         // never read it.
     }
     ExpectToken(TokenKind::CloseParenthesis);
     return acc;
+}
+
+void Evaluation::AddCompactTerms(Real& acc, const Real& lower, const Real& upper, bool product,
+                                 BindingScope& binding, const std::u16string& variable,
+                                 std::int32_t bodyStart) {
+    Real v = lower;
+    // A Real body is read once into a compact form where it can be.
+    LoopBody body{variable, bodyStart};
+    Real wide;
+    Real one;
+    bool whole = false;
+    while (WithinLimit(v, upper)) {
+        BreakTest();
+        const Real& term = LoopBodyValue(body, binding, v);
+        SumOperands operands;
+        if (!product) {
+            NoteMagnitude(term);
+            NoteMagnitude(acc);
+            operands = SumOperandsOf(acc, term, RoundedSoFar());
+        }
+        AccumulateTerm(acc, term, product, wide);
+        if (!product)
+            NoteSumResult(acc, operands);
+        StepByOne(v, one, whole);
+    }
+}
+
+template <typename Number>
+void Evaluation::AddReadTerms(Number& acc, const Number& lower, const Number& upper, bool product,
+                              BindingScope& binding, const std::u16string& variable,
+                              std::int32_t bodyStart) {
+    constexpr bool kFloating = EngineNumber<Number>::kFloating;
+    Number v = lower;
+    while (v <= upper) {
+        BreakTest();
+        tokens_.SetPosition(bodyStart);
+        const Number term = ParseExpression<Number>();
+        SumOperands operands;
+        if constexpr (kFloating) {
+            if (!product) {
+                NoteMagnitude(term);
+                NoteMagnitude(acc);
+                operands = SumOperandsOf(acc, term, RoundedSoFar());
+            }
+        }
+        // A part that comes out 0 of nonzero ones may be what their
+        // roundings left.
+        std::array<bool, 2> made{};
+        std::optional<Complex> before;
+        if constexpr (std::is_same_v<Number, Complex>) {
+            made = PartsMade(acc, term, product);
+            if (!product && RoundedSoFar() && pass_.bounded)
+                before = acc;
+        }
+        Accumulate(acc, term, product);
+        if constexpr (std::is_same_v<Number, Complex>) {
+            NoteVanishedParts(acc, made);
+            // As the grammar's product and sum count them; the
+            // accumulator's guard bits only shrink its roundings.
+            if (product)
+                pass_.roundings += 1 + kComplexProductRoundings;
+            else
+                NoteSumOfModuli(before ? *before : acc, term, acc, before.has_value());
+        }
+        if constexpr (kFloating) {
+            if (!product)
+                NoteSumResult(acc, operands);
+        }
+        v = v + 1;
+        binding.Bind(variable, v);
+    }
 }
 
 #define TQ_INSTANTIATE_SUMS(Number) template Number Evaluation::SumOrProduct<Number>(bool);

@@ -31,18 +31,18 @@ Number Evaluation::UnitOfCategory() {
     }
     Number result = Placeholder<Number>();
     // The checking pass files nothing in the units' caches.
-    if (computing_) {
+    if (pass_.computing) {
         if (unit.GetKind() == EXPRESSION_BUILTIN_UNIT) {
             // The built-in unit's getter finds its unit by the token's text.
             tokens_.SetTokenText(unitName);
             result = GetBuiltinConstant<Number>(unit.GetGetter());
             tokens_.SetTokenText(std::u16string());
-            unitNameText_ = unit.GetNameText();
+            passUnits_.unitNameText = unit.GetNameText();
         } else {
             result = EvaluateDefinition<Number>(unit);
         }
     }
-    unitCategoryText_ = category;
+    passUnits_.unitCategoryText = category;
     return result;
 }
 

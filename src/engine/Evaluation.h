@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -116,7 +117,7 @@ public:
     // The lowest key under which computed values are filed.
     std::int32_t GetStoragePrecision() const { return storage_; }
     void SetLastUnitMeasure(CompoundNumberMeasure measure) {
-        lastUnitMeasure_ = std::move(measure);
+        passUnits_.lastUnitMeasure = std::move(measure);
     }
 
     // --- Tag-1 built-ins: each reads its argument list from the current
@@ -173,7 +174,7 @@ public:
         // roundings of a sum that cancelled, and which lost digits to one.
         std::vector<bool> atFloor;
         std::vector<bool> lostParts;
-        // Which were 0 by symmetry or exact arithmetic (zerosHeld_).
+        // Which were 0 by symmetry or exact arithmetic (pass_.zerosHeld).
         std::vector<bool> heldZeros;
         // A sum took a term wholly below its rounding: a residue may hide it.
         bool termAbsorbed = false;
@@ -262,8 +263,20 @@ private:
     Number ParseExpression();
     template <typename Number>
     Number ParseTerm();
+    // A product or quotient in the term with the error bound's and the
+    // units' notes; `parts` tells, of a Complex value, which parts are exact.
+    template <typename Number>
+    void MultiplyNoted(Number& value, const Number& factor, bool divide,
+                       std::array<bool, 2>& parts);
+    // The Integer operators written as names between operands ("a and b").
+    void ApplyIntegerOperators(Integer& value);
     template <typename Number>
     Number ParseFactor();
+    // The factor's number or name, its token current: of Integer, a visible
+    // symbol of the name wins over digits of the notation.
+    Integer ReadIntegerOperand();
+    template <typename Number>
+    Number ReadOperand();
     // The factor of the limits of sums, products and integrals: "," and a
     // number run on with letters give 0 and stay current.
     template <typename Number>
@@ -320,8 +333,48 @@ private:
     Number CallBuiltin(const BuiltinCall& function);
     template <typename Number>
     Number ApplyBuiltin(const BuiltinCall& function);
+    // The steps of ApplyBuiltin: the calls of two arguments and of one, each
+    // reading its arguments, then computing with the error bound's notes.
+    template <typename Number>
+    Number ApplyTwoArguments(const BuiltinCall& function);
+    Complex ComplexOfTwo(const BuiltinCall& function, const Complex& a, const Complex& b,
+                         const std::array<bool, 2>& exact, bool cut,
+                         ArgumentMagnitudes& magnitudes);
+    Real RealOfTwo(const BuiltinCall& function, const Real& a, const Real& b,
+                   const std::array<bool, 2>& exact, bool cut, ArgumentMagnitudes& magnitudes);
+    // What a call of one argument learnt of it, and of the function's bound.
+    struct OneArgument {
+        bool exact = false;  // nothing in it was rounded
+        bool cut = false;    // digits of a literal were cut for the call
+        std::array<bool, 2> exactParts{false, false};
+        // Exact also for the error bound: no kept constant's copy in it.
+        bool boundExact = false;
+        bool plain = false;  // of one argument, with or without angle measure
+        bool readsAngle = false;
+        // A Real function of a rounded argument whose condition is known.
+        bool conditioned = false;
+        // It gives an angle in degrees or grads.
+        bool anglesOut = false;
+    };
+    template <typename Number>
+    Number ApplyOneArgument(const BuiltinCall& function);
+    // The resolving and the error bound's notes of the call before its value.
+    template <typename Number>
+    void NoteOneArgumentCall(const BuiltinCall& function, const Number& a, OneArgument& arg);
+    Complex ComplexOfOne(const BuiltinCall& function, const Complex& a, const OneArgument& arg,
+                         ArgumentMagnitudes& magnitudes);
+    Real RealOfOne(const BuiltinCall& function, const Real& a, const OneArgument& arg,
+                   ArgumentMagnitudes& magnitudes);
     template <typename Number>
     Number CallUserFunction(const CFunctionExpression& function);
+    // Its steps: the argument list, each computed in the caller's context
+    // (ArgumentFailure for one that fails, or for a count other than `n`);
+    // then the body read with the parameters bound.
+    template <typename Number>
+    std::vector<Number> ReadCallArguments(std::size_t n, std::int32_t entry);
+    template <typename Number>
+    Number ReadFunctionBody(const CFunctionExpression& function, StateGuard& restore,
+                            const FormulaWindowRef& callerWindow, std::vector<Number>& arguments);
     template <typename Number>
     Number ValueOf(const CVariableExpression& record);
     // The value of a temporary binding at the working precision; under the
@@ -336,7 +389,7 @@ private:
     // The value of a built-in constant or unit through its getter.
     template <typename Number>
     Number GetBuiltinConstant(const ValueGetter& getter);
-    // The result of a one-argument built-in, noting in absorbed_ a result
+    // The result of a one-argument built-in, noting in pass_.absorbed a result
     // that may have dropped its argument's digits.
     Real Absorbing(const Real& argument, Real result);
     // `exactZeros`: a 0 part of the result is exact, not what it absorbed.
@@ -399,7 +452,7 @@ private:
                            const std::array<bool, 2>& heldZeros, std::int32_t bits,
                            std::int32_t precision);
     // A step the error bound does not cover.
-    void Unbounded() { bounded_ = false; }
+    void Unbounded() { pass_.bounded = false; }
     // Adds roundings counted apart (a definition's own) to the count: the
     // values of each part of the pass err by no more than the sum.
     void AddRoundings(std::int64_t count, std::int64_t shift);
@@ -431,8 +484,8 @@ private:
     // A value made elsewhere (a definition, a binding, a unit, a loop): no
     // bound, and its 0 parts may be any rounding's.
     void OpaqueValue() {
-        bounded_ = false;
-        zerosHeld_ = false;
+        pass_.bounded = false;
+        pass_.zerosHeld = false;
     }
     // The error bound's note of a + b, or a - b; `rounded`: either operand
     // holds a rounding.
@@ -524,7 +577,7 @@ private:
     // out 0 from products of nonzero parts (their roundings may cancel).
     template <typename Number>
     Number Multiplied(Number a, const Number& b, bool divide);
-    // zerosHeld_ is lost where a part `made` of nonzero terms is 0, or where
+    // pass_.zerosHeld is lost where a part `made` of nonzero terms is 0, or where
     // a value not made from arguments on the axes has a 0 part.
     void NoteVanishedParts(const Complex& value, const std::array<bool, 2>& made);
     // Which parts of a + b (a times b, or over it: a quotient's as a
@@ -565,9 +618,9 @@ private:
     // degrees or grads on a whole twenty-fourth of a turn, where its value
     // is that angle's own (cos 60 degrees is 1/2), with nothing beside it.
     static bool OnWholeTwentyFourth(FastChange f, const Complex& a, AngleMeasure measure);
-    // After the sum: sets cutCancelled_ where a literal was cut and `sum`
+    // After the sum: sets attemptNotes_.cutCancelled where a literal was cut and `sum`
     // lies more than the cut's margin below the operands, and raises
-    // noiseTop_ where a rounded sum cancelled past the digits shown.
+    // pass_.noiseTop where a rounded sum cancelled past the digits shown.
     template <typename Number>
     void NoteSumResult(const Number& sum, const SumOperands& operands);
     // The same of a sum whose binary exponent is `top` (kNoExponent for 0);
@@ -741,6 +794,17 @@ private:
     // without fault, so only the notes and notices of its reading are made;
     // false where the grammar must read it.
     bool CheckCompactFunction(const CFunctionExpression& function);
+    // The terms of a sum or product from `lower` to `upper` added to `acc`,
+    // the variable rebound through `binding` at each: a Real body's values
+    // from its compact form where it has one, else every body read by the
+    // grammar.
+    void AddCompactTerms(Real& acc, const Real& lower, const Real& upper, bool product,
+                         BindingScope& binding, const std::u16string& variable,
+                         std::int32_t bodyStart);
+    template <typename Number>
+    void AddReadTerms(Number& acc, const Number& lower, const Number& upper, bool product,
+                      BindingScope& binding, const std::u16string& variable,
+                      std::int32_t bodyStart);
     // The body's value with its variable at `value`: from its compact form,
     // else read by the grammar with the variable bound (after which the
     // compact form is made, once).
@@ -762,8 +826,72 @@ private:
     std::int32_t working_ = 0;
     std::int32_t workingBits_ = 4;
     std::int32_t storage_ = 0;
-    // False in the checking pass, which only reads the text.
-    bool computing_ = false;
+    // The largest binary exponent of the operands of a rounded sum in the
+    // computing pass that cancelled past the digits shown; its roundings
+    // lie near it less the working bits. kNoNoise where none did.
+    static constexpr std::int64_t kNoNoise = DefinitionMemo::kNoNoise;
+    // A rounded sum that lost this many bits or more cancelled (cancelTop).
+    static constexpr std::int64_t kCancelledBits = 8;
+    // The state of one pass over the text, checking or computing: reset by
+    // assignment as each begins (Begin, StartComputingPass). What the
+    // computing pass notes for the check is read only in that pass, after
+    // its own reset.
+    struct Pass {
+        // False in the checking pass, which only reads the text.
+        bool computing = false;
+        std::int32_t depth = 0;
+        // The most bits a number literal was read with in the function
+        // argument being read, which keeps them (literals read whole carry
+        // all their digits).
+        std::int32_t literalBits = 0;
+        // The same over the whole computing pass.
+        std::int32_t passLiteralBits = 0;
+        // The worst resolution of a function call in the computing pass.
+        ResolvingBits resolving;
+        // A Real computing pass's error bound: while it holds (only
+        // correctly rounded steps on operands that cannot cancel, functions
+        // of exact arguments), the value lies within 2^-working of itself
+        // times the roundings counted.
+        bool bounded = true;
+        std::int64_t roundings = 0;
+        // The count is of 2^roundingsShift roundings: past what 64 bits
+        // count, a condition's scaling keeps its leading bits only, rounded
+        // up.
+        std::int64_t roundingsShift = 0;
+        // A Complex pass's counts of each part's own roundings.
+        PartBounds partBounds;
+        // A built-in in this pass gave a result that may have absorbed its
+        // argument's digits; its value holds only where it holds at a
+        // precision several times higher.
+        bool absorbed = false;
+        // No part of this pass's values came out 0 but by symmetry or exact
+        // arithmetic: a 0 part of its result holds at every precision.
+        bool zerosHeld = true;
+        // The largest binary exponent of the terms added in the computing
+        // pass, per axis (real, imaginary), to tell a result that cancelled
+        // from one that did not; `largest` holds only where `saw` is set.
+        std::array<std::int64_t, 2> largest{0, 0};
+        std::array<bool, 2> saw{false, false};
+        // See kNoNoise.
+        std::int64_t noiseTop = kNoNoise;
+        // The same of a rounded sum that lost any bits worth telling
+        // (kCancelledBits): a residue lies at its roundings.
+        std::int64_t cancelTop = kNoNoise;
+    };
+    Pass pass_;
+    // Its assignment stays a few stores.
+    static_assert(std::is_trivially_copyable_v<Pass>);
+    // The unit texts and measures of the pass, emptied where the pass is
+    // reset (ClearPassUnits) rather than assigned, so that their buffers are
+    // kept from one evaluation to the next.
+    struct PassUnits {
+        std::u16string unitCategoryText;
+        std::u16string unitNameText;
+        CompoundNumberMeasure lastUnitMeasure;
+        CompoundNumberMeasure writtenMeasure;
+    };
+    PassUnits passUnits_;
+    void ClearPassUnits();
     // The branch counter of the Complex operations that have several values.
     BranchSelector branch_ = 0;
     // Whether an operation with several values took its branch in this pass.
@@ -772,12 +900,7 @@ private:
     // and how many branches the last has where that is known (else 0).
     std::int32_t branchCalls_ = 0;
     std::uint64_t branchCount_ = 0;
-    std::u16string unitCategoryText_;
-    std::u16string unitNameText_;
-    CompoundNumberMeasure lastUnitMeasure_;
-    CompoundNumberMeasure writtenMeasure_;
-    std::int32_t depth_ = 0;
-    // The deepest depth_ and definitionDepth_ reached since a definition's
+    // The deepest pass_.depth and reading_.definitionDepth reached since a definition's
     // evaluation began (see DefinitionMemo::Outcome).
     std::int32_t peakDepth_ = 0;
     std::int32_t peakDefinitionDepth_ = 0;
@@ -797,67 +920,25 @@ private:
     std::int64_t constantsRead_ = 0;
     std::int32_t constantDepth_ = -1;
     std::array<bool, 2> constantParts_{false, false};
-    // The most bits a number literal was read with in the function argument
-    // being read, which keeps them (literals read whole carry all their
-    // digits).
-    std::int32_t literalBits_ = 0;
-    // The same over the whole computing pass.
-    std::int32_t passLiteralBits_ = 0;
-    // The worst resolution of a function call in the computing pass.
-    ResolvingBits resolving_;
-    // A Real computing pass's error bound: while it holds (only correctly
-    // rounded steps on operands that cannot cancel, functions of exact
-    // arguments), the value lies within 2^-working of itself times the
-    // roundings counted.
-    bool bounded_ = true;
-    std::int64_t roundings_ = 0;
-    // The count is of 2^roundingsShift_ roundings: past what 64 bits count,
-    // a condition's scaling keeps its leading bits only, rounded up.
-    std::int64_t roundingsShift_ = 0;
-    // A Complex pass's counts of each part's own roundings.
-    PartBounds partBounds_;
     DigitsCheck digitsCheck_;
-    // How many digits the first check of a value adds to the working
-    // precision; 0 otherwise.
-    std::int32_t checkDigits_ = 0;
-    // The attempt under way is one of the check's later ones: values alike
-    // but for a part below the other's last bit count once there. At the
-    // first such a part may be a value's own, vouched for.
-    bool checkRound_ = false;
-    // A built-in in this pass gave a result that may have absorbed its
-    // argument's digits; its value holds only where it holds at a precision
-    // several times higher.
-    bool absorbed_ = false;
-    // The widest literal an attempt cut for a smooth built-in; 0 for none.
-    std::int32_t cutLiteralBits_ = 0;
-    // A sum after such a cut lost more bits than the cut kept beyond the
-    // working precision (1/(exp(x) - e) with x cut to 1 fails or shows a
-    // rounding's residue at every precision).
-    bool cutCancelled_ = false;
-    // A sum of this attempt took a term wholly below its rounding, and how
-    // far below the sum the deepest lay.
-    bool termAbsorbed_ = false;
-    std::int64_t absorbedTermBits_ = 0;
-    // No part of this pass's values came out 0 but by symmetry or exact
-    // arithmetic: a 0 part of its result holds at every precision.
-    bool zerosHeld_ = true;
-    // The largest binary exponent of the terms added in the computing pass,
-    // per axis (real, imaginary), to tell a result that cancelled from one
-    // that did not.
-    std::array<std::int64_t, 2> largest_{0, 0};
-    std::array<bool, 2> saw_{false, false};
-    // The largest binary exponent of the operands of a rounded sum in the
-    // computing pass that cancelled past the digits shown; its roundings
-    // lie near it less the working bits. kNoNoise where none did.
-    static constexpr std::int64_t kNoNoise = DefinitionMemo::kNoNoise;
-    std::int64_t noiseTop_ = kNoNoise;
-    // The same of a rounded sum that lost any bits worth telling
-    // (kCancelledBits): a residue lies at its roundings.
-    std::int64_t cancelTop_ = kNoNoise;
-    static constexpr std::int64_t kCancelledBits = 8;
+    // The state of one attempt of the check (TryAt), reset as it starts.
+    struct AttemptNotes {
+        // The widest literal the attempt cut for a smooth built-in; 0 for
+        // none.
+        std::int32_t cutLiteralBits = 0;
+        // A sum after such a cut lost more bits than the cut kept beyond the
+        // working precision (1/(exp(x) - e) with x cut to 1 fails or shows a
+        // rounding's residue at every precision).
+        bool cutCancelled = false;
+        // A sum took a term wholly below its rounding, and how far below the
+        // sum the deepest lay.
+        bool termAbsorbed = false;
+        std::int64_t absorbedTermBits = 0;
+    };
+    AttemptNotes attemptNotes_;
     // Per value of the last CollectBranches, which parts lay at that floor.
     std::vector<std::array<bool, 2>> branchAtFloor_;
-    // Per listed value, which parts were 0 while zerosHeld_ held.
+    // Per listed value, which parts were 0 while pass_.zerosHeld held.
     std::vector<std::array<bool, 2>> branchHeldZeros_;
     // Per value of the last CollectBranches, which parts lost digits.
     std::vector<std::array<bool, 2>> branchLost_;
@@ -884,13 +965,6 @@ private:
     };
     std::vector<ReplayedPass> branchesToReplay_;
     bool replayBranches_ = false;
-    // Sums, products and integrals under way; posting is on only at 0.
-    std::int32_t postingHolds_ = 0;
-    // Integrals under way: their nodes may round a function onto 1
-    // harmlessly (exp(-t*t) near 0), so they note no saturation.
-    std::int32_t integralHolds_ = 0;
-    std::int32_t definitionDepth_ = 0;
-    std::int32_t guardDigits_ = 0;
     std::map<std::int32_t, std::shared_ptr<const GaussKronrodRule>> rules_;
     // The variables bound by the sums, products and integrals under way, by
     // the key of the expression whose text binds them. Once a look-up found
@@ -960,6 +1034,64 @@ private:
     static constexpr std::size_t kMaxResolvedNames = 64;
     const ResolvedName* FindResolved(std::u16string_view name, std::int32_t numberType,
                                      const ExpressionKey& key, std::int32_t position) const;
+    // The steps of LookUpName. A name read before takes its meaning again
+    // without a search: false where the search must run (its binding gone, a
+    // binding now hiding it, a variable the memo does not hold).
+    template <typename Number>
+    bool LookUpResolved(const ResolvedName& known, const std::u16string& name, LoopVariable* loop,
+                        Number& value);
+    // What the table's search found, copied under its lock, of a built-in
+    // only what its call needs: the records may move once the lock is left.
+    using FoundMeaning = std::variant<std::monostate, BuiltinCall, BuiltinValue, UserCall,
+                                      CVariableExpression, FiledDefinition>;
+    struct FoundName {
+        FoundMeaning meaning;
+        std::optional<UserValue> user;
+    };
+    enum class Search : std::uint8_t {
+        Found,
+        Bound,    // a binding, whose value (computing pass) is already taken
+        Unknown,  // nothing of that name is visible
+    };
+    // Searches the table under its lock, noting the name as used.
+    template <typename Number>
+    Search SearchName(const std::u16string& name, LoopVariable* loop, FoundName& found,
+                      Number& value);
+    FoundMeaning MeaningOfFunction(const CFunctionExpression& f) const;
+    // The user or built-in variable or unit visible under that name; one
+    // of a user unit in the built-ins' category is that category's unit
+    // (SyntaxError 289 where another category holds the name too).
+    template <typename Number>
+    CVariableExpression* FindValueNamed(const std::u16string& name, std::int32_t position);
+    template <typename Number>
+    void MeaningOfValue(const CVariableExpression& v, FoundName& found);
+    // Keeps what the search found for the later readings.
+    void FileResolved(const std::u16string& name, std::int32_t numberType, const ExpressionKey& key,
+                      std::int32_t position, FoundName& found);
+    template <typename Number>
+    void ValueOfFound(FoundName& found, Number& value);
+
+    // The state of one evaluation of the current expression (both passes and
+    // the check), reset by Begin.
+    struct Reading {
+        std::int32_t guardDigits = 0;
+        // How many digits the first check of a value adds to the working
+        // precision; 0 otherwise.
+        std::int32_t checkDigits = 0;
+        // The attempt under way is one of the check's later ones: values
+        // alike but for a part below the other's last bit count once there.
+        // At the first such a part may be a value's own, vouched for.
+        bool checkRound = false;
+        std::int32_t definitionDepth = 0;
+        // Sums, products and integrals under way; posting is on only at 0.
+        std::int32_t postingHolds = 0;
+        // Integrals under way: their nodes may round a function onto 1
+        // harmlessly (exp(-t*t) near 0), so they note no saturation.
+        std::int32_t integralHolds = 0;
+    };
+    Reading reading_;
+    // Emptied by Begin too; kept apart from Reading, whose assignment would
+    // make a new deque for every evaluation.
     std::deque<ResolvedName> resolved_;
 };
 

@@ -30,8 +30,8 @@ void StoreOnResult(CSymbolTable& table, const ExpressionKey& key, Store store, C
 }  // namespace
 
 void Evaluation::FileMeasureOn(ParserExpression& result) {
-    result.SetMeasureCategory(std::exchange(unitCategoryText_, {}));
-    result.SetMeasure(std::exchange(writtenMeasure_, {}));
+    result.SetMeasureCategory(std::exchange(passUnits_.unitCategoryText, {}));
+    result.SetMeasure(std::exchange(passUnits_.writtenMeasure, {}));
 }
 
 void Evaluation::StoreResultReal(Real value) {

@@ -18,7 +18,7 @@ void Evaluation::RecomputeUserUnits() {
     {
         CriticalSectionGuard lock(engine_.TableLock());
         if (!engine_.IsUnitPrecisionMissing(EngineNumber<Number>::kType, working_)) {
-            lastUnitMeasure_ = CompoundNumberMeasure();
+            passUnits_.lastUnitMeasure = CompoundNumberMeasure();
             return;
         }
         engine_.Table().CollectUserUnits(units);
@@ -38,7 +38,7 @@ void Evaluation::RecomputeUserUnits() {
         if (generation == engine_.GetUnitGeneration())
             engine_.NoteUnitPrecision(EngineNumber<Number>::kType, working_);
     }
-    lastUnitMeasure_ = CompoundNumberMeasure();
+    passUnits_.lastUnitMeasure = CompoundNumberMeasure();
 }
 
 template <typename Number>
@@ -91,7 +91,7 @@ bool Evaluation::NamesUnitQuotient(const Number& x, const Number& y, const Numbe
     CriticalSectionGuard lock(engine_.TableLock());
     CSymbolTable& table = engine_.Table();
     const std::int32_t digits = working_;
-    const std::u16string category = unitCategoryText_;
+    const std::u16string category = passUnits_.unitCategoryText;
     const std::int32_t position = CurrentPosition();
     const UnitFormsDrop<Number> drop(table, digits, category);
     return (table.MatchesUnitCoefficient<Number>(position, digits, category, x) &&

@@ -1,3 +1,5 @@
+// The liveness-checked handle of a formula window (see FormulaWindow.h).
+
 #include "engine/FormulaWindow.h"
 
 #include "platform/CriticalSection.h"

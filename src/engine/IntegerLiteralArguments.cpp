@@ -1,3 +1,6 @@
+// The Integer built-ins that read one literal as raw text (see
+// IntegerLiteralArguments.h).
+
 #include "engine/IntegerLiteralArguments.h"
 
 #include <optional>

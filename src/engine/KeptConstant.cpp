@@ -1,3 +1,6 @@
+// The values of a costly built-in constant kept at the last precisions
+// asked (see KeptConstant.h).
+
 #include "engine/KeptConstant.h"
 
 #include <memory>

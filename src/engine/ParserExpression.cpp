@@ -1,3 +1,6 @@
+// One expression's record: identity, text, value caches, error and used
+// names (see ParserExpression.h).
+
 #include "engine/ParserExpression.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The engine's input text with the node id of each character (see
+// ParserString.h).
+
 #include "engine/ParserString.h"
 
 #include <functional>

@@ -1,3 +1,5 @@
+// The per-part counts of roundings of a Complex pass (see PartBounds.h).
+
 #include "engine/PartBounds.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The tokenizer of an expression's text: its tokens, its place and the
+// brackets it finds (see Tokenizer.h).
+
 #include "engine/Tokenizer.h"
 
 #include <algorithm>
