@@ -238,10 +238,6 @@ std::unique_ptr<CFormulaNode> CFormulaNode::Clone(NodeTree* tree) const {
     return copy;
 }
 
-void CFormulaNode::NotifyFormulaId(std::int32_t formulaKey) {
-    ForEachChild(rows_, [&](CFormulaNode& child) { child.NotifyFormulaId(formulaKey); });
-}
-
 CFormulaNode* CFormulaNode::GetReplaceScope() {
     return parent_;
 }
@@ -432,19 +428,6 @@ void CFormulaNode::GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) {
     graphics.FillRectangle(window ? window->GetHighlightColour() : kFallbackHighlight,
                            gfx::RectF(box.left, box.top, box.Width() + 2, box.Height() + 2));
     *out = window ? window->GetHighlightTextColour() : kFallbackHighlightText;
-}
-
-bool CFormulaNode::HasLayoutChanged() {
-    if (lastPaintedSubtree_.IsEmpty())
-        return true;
-    if (repaintRequest_) {
-        repaintRequest_ = 0;
-        return true;
-    }
-    return subtree_.Width() != lastPaintedSubtree_.Width() ||
-           subtree_.Height() != lastPaintedSubtree_.Height() ||
-           own_.Width() != lastPaintedOwn_.Width() || own_.Height() != lastPaintedOwn_.Height() ||
-           text_ != lastPaintedText_ || selected_ != lastPaintedSelection_;
 }
 
 bool CFormulaNode::GetCharBox(const gfx::TextMetrics&, std::int32_t, NodeRect*, bool) const {

@@ -69,18 +69,15 @@ public:
     // Restructures every row; a child may move or absorb siblings and
     // correct the running index.
     virtual void Restructure(std::int32_t* index);
-    virtual void Normalize();
     virtual void BuildCaretStops(CaretStop* before, CaretStop* after);
     virtual void Calculate();
     // Places the node's rows relative to its own origin: its children stand
     // in place, the nodes below them once SettleOffsets has run (a formula's
     // layout ends with it).
     virtual void Arrange(const gfx::TextMetrics& metrics);
-    virtual void UpdateBounds();
     // A deep copy keeping every node id. With a tree the copy belongs to it;
     // without one, to the window's document formula of this node's key.
     virtual std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const;
-    virtual void NotifyFormulaId(std::int32_t formulaKey);
     virtual CFormulaNode* GetReplaceScope();
     virtual CFormulaNode* GetDeleteScope();
     // The engine text, every character tagged with the node id that made it.
@@ -107,17 +104,12 @@ public:
                                                         std::unique_ptr<CFormulaNode> node);
     virtual void PropagateSizeLevels();
     virtual std::int32_t GetChildSizeLevel(std::int32_t row) const;
-    virtual void LoadStyle();
     virtual void RemoveRedundantBraces();
     virtual void SetVisible(std::int32_t visible);
     virtual void ResetEditFlags();
-    // Lifts the content of every bracket below the given node back into the
-    // bracket's row; the bracket kinds give it its work.
-    virtual void FlattenBraces(CFormulaNode* subtree);
     // The colour of the node's glyph; paints the selection highlight first
     // when the node is selected.
     virtual void GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out);
-    virtual bool HasLayoutChanged();
 
     // --- Added virtual operations ---
 
@@ -134,6 +126,17 @@ public:
     virtual bool HasSoundParts() const { return true; }
 
     // --- Walks and helpers (pre-order: the node, then each row left to right) ---
+
+    // The model's normalising step for the subtree: brackets lifted out and
+    // paired anew, then every row restructured.
+    void Normalize();
+    // Lifts the content of every bracket below the given node back into the
+    // bracket's row; the bracket kinds give it its work.
+    void FlattenBraces(CFormulaNode* subtree);
+    // The subtree rectangle from the own one and the children's.
+    void UpdateBounds();
+    // Font and colours of each node's size level, through the subtree.
+    void LoadStyle();
 
     void SetTree(NodeTree* tree);
     bool HasDescendant(const CFormulaNode* node) const;
@@ -257,12 +260,6 @@ protected:
     NodeRect subtree_{};
     NodeRect own_{};
     std::int32_t baseline_ = 0;
-
-    // Kept by the root at its last paint through its picture.
-    NodeRect lastPaintedSubtree_{};
-    NodeRect lastPaintedOwn_{};
-    std::u16string lastPaintedText_;
-    std::int32_t lastPaintedSelection_ = 0;
 
 private:
     friend class NodeRow;

@@ -150,43 +150,41 @@ CFormulaTree::RelayoutScope::~RelayoutScope() {
 }
 
 void CFormulaTree::Relayout(RelayoutReason reason) {
+    RunRelayout(reason, nullptr);
+}
+
+void CFormulaTree::RelayoutToSnapshot(CaretSnapshot& snapshot, RelayoutReason reason) {
+    RunRelayout(reason, &snapshot);
+}
+
+void CFormulaTree::RunRelayout(RelayoutReason reason, CaretSnapshot* target) {
     if (!root_ || !window_)
         return;
     OptionalCriticalSectionGuard guard(lock_);
     RelayoutScope underWay(*this, reason);
-    BeginRelayout();
+    // A formula only moved keeps the marks the engine set on it.
+    const bool placing = reason == RelayoutReason::Place;
+    if (!placing)
+        BeginRelayout();
     layoutPending_ = false;
+    Normalize();
     Arrange(window_->GetTextMetrics());
-    CaretSnapshot snapshot;
+    CaretSnapshot standing;
+    CaretSnapshot& snapshot = target ? *target : standing;
     if (caret_) {
-        caret_->TakeSnapshot(snapshot);
+        if (!target)
+            caret_->TakeSnapshot(standing);
         caret_->RebuildStops(*root_, snapshot);
     }
     if (reason == RelayoutReason::Calculate)
         root_->Calculate();
-    root_->UpdateChildIndicesDeep();
-    if (caret_ && snapshot.kind != CARET_NONE &&
-        (snapshot.nodeId == root_->GetNodeId() || FindNode(snapshot.nodeId)))
-        caret_->RestoreSnapshot(snapshot);
-    EndRelayout();
-}
-
-void CFormulaTree::RelayoutToSnapshot(CaretSnapshot& snapshot, RelayoutReason reason) {
-    if (!root_ || !window_)
-        return;
-    OptionalCriticalSectionGuard guard(lock_);
-    RelayoutScope underWay(*this, reason);
-    BeginRelayout();
-    layoutPending_ = false;
-    Arrange(window_->GetTextMetrics());
-    if (caret_)
-        caret_->RebuildStops(*root_, snapshot);
-    root_->UpdateChildIndicesDeep();
-    if (reason == RelayoutReason::Calculate)
-        root_->Calculate();
-    else if (settings_ && !settings_->AutoCalc)
+    else if (target && settings_ && !settings_->AutoCalc)
         root_->WithdrawCalculation();
-    EndRelayout();
+    if (!target && !placing && caret_ && standing.kind != CARET_NONE &&
+        (standing.nodeId == root_->GetNodeId() || FindNode(standing.nodeId)))
+        caret_->RestoreSnapshot(standing);
+    if (!placing)
+        EndRelayout();
 }
 
 void CFormulaTree::BeginRelayout() {
@@ -212,15 +210,20 @@ void CFormulaTree::ApplyPendingStyle() {
     MarkRestyled();
 }
 
-void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
+void CFormulaTree::Normalize() {
     if (!root_)
         return;
     ApplyPendingStyle();
     root_->PropagateSizeLevels();
     root_->Normalize();
     // Normalising may move elements within their rows: the indices that
-    // commands find children by follow, whoever arranges the formula.
+    // commands find children by follow.
     root_->UpdateChildIndicesDeep();
+}
+
+void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
+    if (!root_)
+        return;
     root_->Arrange(metrics);
     // The formula goes to its origin, and every node takes its place, in
     // one walk.
@@ -356,8 +359,7 @@ ShapeVerdict CFormulaTree::CheckShapeAsLaidOut() {
     OptionalCriticalSectionGuard guard(lock_);
     if (const ShapeVerdict verdict = CheckShape(); !verdict.IsSound())
         return verdict;
-    root_->PropagateSizeLevels();
-    root_->Normalize();
+    Normalize();
     return CheckShape();
 }
 

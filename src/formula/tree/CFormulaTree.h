@@ -42,6 +42,10 @@ enum class RelayoutReason {
     // After the engine stored a result: every result display is built anew
     // from the engine's records.
     StoredResult,
+    // Moved to a new place in the window (scrolled into view): normalised
+    // and arranged there, the caret's stops rebuilt; error marks, restyle
+    // requests and calculations stay as they are.
+    Place,
 };
 
 // A node of the kind of that type code made with its default constructor
@@ -98,11 +102,12 @@ public:
 
     // --- Layout and painting ---
 
-    // Under the lock, measured on the window's context: size levels,
-    // normalisation, arrangement at the origin, caret stops, calculation
-    // when the reason asks; the caret goes back where it was.
+    // The one layout pipeline, under the lock and measured on the window's
+    // context: Normalize (the only step that changes the model), Arrange at
+    // the origin, the caret's stops rebuilt, calculation when the reason
+    // asks; the caret goes back where it was.
     void Relayout(RelayoutReason reason);
-    // The same layout with the caret put at the snapshot; when it does not
+    // The same pipeline with the caret put at the snapshot; when it does not
     // calculate and automatic calculation is off, the formula's calculations
     // are withdrawn.
     void RelayoutToSnapshot(CaretSnapshot& snapshot, RelayoutReason reason);
@@ -134,7 +139,15 @@ public:
     // The pending styles applied now, the picture to be redrawn.
     void ApplyPendingStyle();
 
-    // Measures and places the formula at its origin; nothing else.
+    // The model's own step before any layout: pending styles applied, size
+    // levels given out, every row normalised (brackets paired, empty slots
+    // filled, each result's display built anew) and the indices commands
+    // find children by brought up to date. Every edit command reaches it
+    // through the relayout that ends the command.
+    void Normalize();
+    // Measures and places the normalised formula at its origin, changing
+    // nothing but the nodes' boxes; a formula measured again on other
+    // metrics (a unit list's row) needs no second Normalize.
     void Arrange(const gfx::TextMetrics& metrics);
     // A formula read but not yet laid out and calculated: a long document
     // lays out what shows first and the rest while the person works. Any
@@ -211,6 +224,9 @@ public:
     std::int32_t originY = 0;
 
 private:
+    // Relayout and RelayoutToSnapshot: the caret at `target`, or where it
+    // stands when null.
+    void RunRelayout(RelayoutReason reason, CaretSnapshot* target);
     // Error marks cleared and restyle requests forgotten before a relayout;
     // one restyle of every formula window after it when a node asked.
     void BeginRelayout();

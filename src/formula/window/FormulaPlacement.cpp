@@ -317,21 +317,11 @@ CFormulaTree* FormulaPlacement::PlaceFromFormula(std::int32_t formulaKey, std::i
     if (index < 0)
         return nullptr;
     const std::int32_t x = kMargin - horizontal_.position;
-    CFormulaCaret& caret = window_.GetCaret();
     const auto arrange = [&](CFormulaTree& tree, std::int32_t y) {
         tree.originX = x;
         tree.originY = y;
-        if (tree.IsLayoutPending()) {
-            // Its first layout, calculated, where it will stand.
-            tree.Relayout(RelayoutReason::Calculate);
-            return;
-        }
-        tree.Arrange(window_.GetTextMetrics());
-        if (CFormulaNode* root = tree.GetRoot()) {
-            // The arrangement normalises the rows, which may move children.
-            root->UpdateChildIndicesDeep();
-            caret.RebuildStopsAtCaret(*root);
-        }
+        // Its first layout, calculated, where it will stand.
+        tree.Relayout(tree.IsLayoutPending() ? RelayoutReason::Calculate : RelayoutReason::Place);
     };
     // Above the formula below it, the gap between.
     const auto stackAbove = [&](CFormulaTree& tree, const CFormulaTree& below) {
@@ -360,7 +350,7 @@ CFormulaTree* FormulaPlacement::PlaceFromFormula(std::int32_t formulaKey, std::i
             last = &tree;
         }
     }
-    caret.UpdateSelection();
+    window_.GetCaret().UpdateSelection();
     return last;
 }
 

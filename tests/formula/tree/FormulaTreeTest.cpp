@@ -278,6 +278,34 @@ TEST_F(FormulaTreeTest, RelayoutPlacesTheFormulaAndKeepsTheCaret) {
     EXPECT_EQ(tree->GetRect(), (NodeRect{0, 0, 21, 18}));
 }
 
+// A formula moved into view is arranged where it now stands with the caret's
+// stops there; what the engine marked and calculated stays.
+TEST_F(FormulaTreeTest, PlacingMovesTheFormulaAndKeepsItsMarksAndCalculations) {
+    auto tree = NewFormula();
+    CalcCalls calls;
+    TestNode* leaf = AddLeaf(*tree, 10);
+    leaf->calls = &calls;
+    services_.settings->AutoCalc = 0;
+    tree->Relayout(RelayoutReason::Layout);
+    host_.caret.PlaceAtNode(leaf, false, CARET_AFTER, -1, 0);
+    tree->MarkErrorNode(leaf->GetNodeId());
+
+    tree->originX = 40;
+    tree->originY = 30;
+    tree->Relayout(RelayoutReason::Place);
+    EXPECT_EQ(leaf->GetSubtreeRect(), (NodeRect{43, 30, 53, 48}));
+    ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode(), leaf);
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetCaretLine(), (NodeRect{53, 30, 53, 48}));
+    EXPECT_EQ(leaf->GetErrorMark(), 1);
+    EXPECT_EQ(calls.calculated, 0);
+    EXPECT_EQ(calls.withdrawn, 0);
+
+    tree->Relayout(RelayoutReason::Layout);
+    EXPECT_EQ(leaf->GetErrorMark(), 0) << "a relayout marks errors anew";
+    host_.caret.SetCurrentStop(nullptr);
+}
+
 TEST_F(FormulaTreeTest, PaintingFromTheCachedPicture) {
     auto tree = NewFormula();
     AddLeaf(*tree);

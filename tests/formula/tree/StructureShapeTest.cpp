@@ -95,5 +95,28 @@ TEST_F(StructureShapeTest, EmptyAndOverfullRowsAreSafe) {
     }
 }
 
+// Arranging measures and places, nothing more: what a layout mends in the
+// model (an empty slot filled, a bracket paired) is the normalising step's,
+// which a second run leaves as it is.
+TEST_F(StructureShapeTest, ArrangingChangesNoNodeAndNormalisingMendsTheRows) {
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.type);
+        Place(kind.type, u"");
+        Fill(MainRow(), u"( a");
+        const std::u16string raw = Dump();
+        tree_->Arrange(host_.metrics);
+        EXPECT_EQ(Dump(), raw) << "arranging changed the model";
+
+        tree_->Normalize();
+        const std::u16string normalised = Dump();
+        EXPECT_NE(normalised, raw);
+        EXPECT_TRUE(tree_->CheckShape().IsSound());
+        tree_->Arrange(host_.metrics);
+        EXPECT_EQ(Dump(), normalised);
+        Relayout();
+        EXPECT_EQ(Dump(), normalised) << "normalising twice changed it";
+    }
+}
+
 }  // namespace
 }  // namespace tq

@@ -57,6 +57,19 @@ void CRootFormulaNode::PaintAt(gfx::Graphics& target, std::int32_t flags, ColorR
     lastPaintedText_ = text_;
 }
 
+bool CRootFormulaNode::HasLayoutChanged() {
+    if (lastPaintedSubtree_.IsEmpty())
+        return true;
+    if (GetRepaintRequest()) {
+        SetRepaintRequest(0);
+        return true;
+    }
+    return subtree_.Width() != lastPaintedSubtree_.Width() ||
+           subtree_.Height() != lastPaintedSubtree_.Height() ||
+           own_.Width() != lastPaintedOwn_.Width() || own_.Height() != lastPaintedOwn_.Height() ||
+           text_ != lastPaintedText_ || IsSelected() != lastPaintedSelection_;
+}
+
 void CRootFormulaNode::DrawSelf(gfx::Graphics&) {}
 
 void CRootFormulaNode::CalcBaseline() {

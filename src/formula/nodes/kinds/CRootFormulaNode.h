@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "formula/nodes/CNodeKind.h"
 #include "platform/gfx/Graphics.h"
@@ -34,8 +35,18 @@ public:
     const NodeShape& GetShape() const override;
 
 private:
+    // The picture must be drawn anew: no paint yet, a repaint requested
+    // (used up here), or the formula's size, text or selection changed
+    // since the last paint.
+    bool HasLayoutChanged();
+
     // Kept from paint to paint while the target can copy it.
     std::unique_ptr<gfx::Picture> picture_;
+    // What the last paint drew.
+    NodeRect lastPaintedSubtree_{};
+    NodeRect lastPaintedOwn_{};
+    std::u16string lastPaintedText_;
+    std::int32_t lastPaintedSelection_ = 0;
 };
 
 }  // namespace tq
