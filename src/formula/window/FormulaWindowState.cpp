@@ -82,7 +82,12 @@ void FormulaWindowState::InsertFormulaAt(std::int32_t index, std::unique_ptr<CFo
     {
         CriticalSectionGuard leaf(leafLock_);
         documentKeys_.insert(documentKeys_.begin() + index, key);
-        ForgetPositions();
+        // An append (a long document read as it loads) moves no formula: the
+        // answers given stand.
+        if (index + 1 < static_cast<std::int32_t>(documentKeys_.size()))
+            ForgetPositions();
+        else if (positionsFilled_ && key <= kLastDocumentKey)
+            positions_.emplace(key, index);
     }
     document_.insert(document_.begin() + index, std::move(tree));
     ++listVersion_;
