@@ -65,6 +65,7 @@ public:
     void AnnounceFormulas(const std::vector<std::int32_t>& formulaKeys) override;
     void RemoveExpression(const ExpressionKey& key) override;
     void CancelAll() override;
+    void ForgetWindow(const FormulaWindowRef& window) override;
     void Reset() override;
     void DefineSymbol(const ParserExpression& head, const CVariableExpression& definition) override;
     void RemoveDefinition(const ExpressionKey& key, bool recalculate) override;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <type_traits>
 
 #include "engine/UnitFormSource.h"
@@ -355,6 +356,52 @@ void CSymbolTable::RemoveAllButBuiltins() {
     ClearUnitFormCaches();
     bindings_.clear();
     spareBinding_.reset();
+}
+
+void CSymbolTable::RemoveAllOf(const FormulaWindowRef& window,
+                               std::vector<std::pair<std::u16string, bool>>& defined) {
+    const auto ofWindow = [&](const ParserExpression& record) {
+        return !IsBuiltinKind(record.GetKind()) && record.GetWindow() == window;
+    };
+    std::set<ExpressionKey> queued;
+    const auto results = [&](auto& list, KeyPositions& positions) {
+        std::erase_if(list, [&](const ParserExpression& record) {
+            if (!ofWindow(record))
+                return false;
+            queued.insert(record.GetKey());
+            return true;
+        });
+        positions.Invalidate();
+    };
+    results(results_, resultPositions_);
+    results(autoResults_, autoResultPositions_);
+    const auto unqueued = [&](const ExpressionKey& key) { return queued.contains(key); };
+    std::erase_if(pending_, unqueued);
+    pendingPositions_.Invalidate();
+    std::erase_if(runnable_, unqueued);
+    std::erase_if(finished_, ofWindow);
+    const auto definitions = [&](auto& list, bool function) {
+        return std::erase_if(list, [&](const auto& record) {
+            if (!ofWindow(record))
+                return false;
+            defined.emplace_back(record.GetNameText(), function);
+            return true;
+        });
+    };
+    if (definitions(variables_, false) > 0)
+        VariablesChanged();
+    if (definitions(functions_, true) > 0)
+        FunctionsChanged();
+    std::size_t units = 0;
+    for (auto& [category, list] : units_)
+        units += definitions(list, false);
+    if (units > 0) {
+        UnitsChanged();
+        ClearUnitFormCaches();
+    }
+    std::erase_if(bindings_, ofWindow);
+    if (spareBinding_ && ofWindow(*spareBinding_))
+        spareBinding_.reset();
 }
 
 // --- Bindings

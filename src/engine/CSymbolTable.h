@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/AutoExpression.h"
@@ -109,6 +110,11 @@ public:
     // Everything but the built-ins goes; the announced formulas and the
     // finished results stay.
     void RemoveAllButBuiltins();
+    // Every record the window's formulas filed goes at once (the window
+    // closing), one pass over each list; the names its definitions defined
+    // are appended to `defined`, each with whether it names a function.
+    void RemoveAllOf(const FormulaWindowRef& window,
+                     std::vector<std::pair<std::u16string, bool>>& defined);
     // The copies of failed evaluations go (a new document reuses keys).
     void ClearFinishedResults() { finished_.clear(); }
 

@@ -57,6 +57,11 @@ public:
     // failed evaluations with it; the started notices are forgotten without
     // their finished messages.
     virtual void Reset() = 0;
+    // Every record the window's formulas filed goes at once, their names out
+    // of the catalogue, with no recalculation asked: the window is closing,
+    // and its formulas then withdraw nothing one by one. The engine's fakes
+    // need not care.
+    virtual void ForgetWindow(const FormulaWindowRef& window) { static_cast<void>(window); }
 
     // --- Definitions.
     // Files an assignment (kind 7) or unit definition (kind 8) under the

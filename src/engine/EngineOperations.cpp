@@ -198,6 +198,34 @@ void CCalcEngine::Reset() {
     ClearUnitPrecisions();
 }
 
+void CCalcEngine::ForgetWindow(const FormulaWindowRef& window) {
+    std::vector<std::pair<std::u16string, bool>> defined;
+    bool idle = false;
+    {
+        CriticalSectionTryGuard evaluation(evaluationLock_);
+        if (evaluation.Owns()) {
+            CriticalSectionGuard lock(tableLock_);
+            table_.RemoveAllOf(window, defined);
+            current_.Clear();
+            ClearUnitPrecisions();
+            idle = true;
+        }
+    }
+    if (!idle) {
+        // The worker may be reading one of the records: it stops, and they
+        // go; the evaluation ends before anything else of the window does.
+        WorkerHold hold(*this);
+        {
+            CriticalSectionGuard lock(tableLock_);
+            table_.RemoveAllOf(window, defined);
+            ClearUnitPrecisions();
+        }
+        CriticalSectionGuard wait(evaluationLock_);
+    }
+    for (const auto& [name, function] : defined)
+        RemoveDefinedName(window, name, function ? kFunctionGroup : kValueGroup);
+}
+
 void CCalcEngine::RemoveDefinedName(const FormulaWindowRef& window, const std::u16string& name,
                                     std::int32_t group) {
     if (name.empty())

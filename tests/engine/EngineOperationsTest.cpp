@@ -174,6 +174,38 @@ TEST_F(EngineOperationsTest, ListsTheKeysOfOneWindowsResultsAndDefinitions) {
     EXPECT_EQ(engine_->ListKeysOf(window_.Ref()), (std::vector<ExpressionKey>{{1, 1}, {3, 1}}));
 }
 
+// A window going: its records leave in one pass, with their names, and no
+// formula is asked to calculate again; another window's stay.
+TEST_F(EngineOperationsTest, ForgettingAWindowTakesOutItsRecordsAndAsksNothing) {
+    Define(1, u"x", u"2");
+    Define(2, u"f[a]", u"a+1");
+    Define(3, u"km(km, length)", u"1000 m", EXPRESSION_USER_UNIT);
+    Run(Expression(R, u"x+1", 15, kNotationDecimal, ANGLE_RADIANS, 4));
+    engine_->Submit(Expression(R, u"f[x]", 15, kNotationDecimal, ANGLE_RADIANS, 5));
+    FakeFormulaWindow other;
+    engine_->Submit(ParserExpression(other.Ref(), 5, 3, EXPRESSION_RESULT, R,
+                                     ParserString(u"7", 700), 15, kNotationDecimal, ANGLE_RADIANS));
+    Posted();
+    const std::size_t removedBefore = window_.Removed().size();
+
+    engine_->ForgetWindow(window_.Ref());
+
+    EXPECT_TRUE(engine_->ListKeysOf(window_.Ref()).empty());
+    EXPECT_EQ(engine_->ListKeysOf(other.Ref()), (std::vector<ExpressionKey>{{5, 3}}));
+    EXPECT_TRUE(engine_->ListUserSymbols().empty());
+    EXPECT_TRUE(Posted().empty()) << "nobody is asked to calculate again";
+    using Removed = std::pair<std::u16string, std::int32_t>;
+    EXPECT_EQ(
+        std::vector<Removed>(window_.Removed().begin() + static_cast<std::ptrdiff_t>(removedBefore),
+                             window_.Removed().end()),
+        (std::vector<Removed>{{u"x", 10}, {u"f", 9}, {u"km", 10}}));
+    // What the window's formulas withdraw afterwards finds nothing.
+    engine_->RemoveDefinition({1, 1}, true);
+    engine_->RemoveExpression({4, 1});
+    EXPECT_TRUE(Posted().empty());
+    EXPECT_EQ(engine_->ListKeysOf(other.Ref()), (std::vector<ExpressionKey>{{5, 3}}));
+}
+
 TEST_F(EngineOperationsTest, LookupsHandOutCopiesThatTheWorkerCannotChange) {
     CVariableExpression metre;
     ASSERT_TRUE(engine_->FindBuiltinUnit(u"m", metre));
