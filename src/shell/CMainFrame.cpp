@@ -77,12 +77,11 @@ constexpr int kSeedFromTop = 5;
 class ScreenDocument final : public WindowDocument {
 public:
     ScreenDocument(CFormulaWnd& window, std::function<void()> replaced,
-                   std::function<void(bool)> written, std::function<void()> brokenOff)
+                   std::function<void(bool)> written)
         : WindowDocument(window.GetState()),
           window_(window),
           replaced_(std::move(replaced)),
-          written_(std::move(written)),
-          brokenOff_(std::move(brokenOff)) {}
+          written_(std::move(written)) {}
     // The writing thread calls WriteEnded, which reaches this object.
     ~ScreenDocument() override { JoinWrite(); }
 
@@ -104,22 +103,11 @@ protected:
             &finisher_, [this] { FinishWrite(); }, Qt::QueuedConnection);
     }
     void Written(bool saved) override { written_(saved); }
-    void ReadBrokenOff() override {
-        // Under the window lock: the message box waits for the next turn.
-        QMetaObject::invokeMethod(
-            &finisher_,
-            [this] {
-                ReportReadFailure();
-                brokenOff_();
-            },
-            Qt::QueuedConnection);
-    }
 
 private:
     CFormulaWnd& window_;
     std::function<void()> replaced_;
     std::function<void(bool)> written_;
-    std::function<void()> brokenOff_;
     // Lives on the window's thread: where the end of a write is handled.
     QObject finisher_;
 };
@@ -169,7 +157,7 @@ FrameParts::FrameParts(CMainFrame& frame, std::unique_ptr<TrayIcon> trayIcon)
     : frame_(frame),
       document(std::make_unique<ScreenDocument>(
           view.GetFormulaWindow(), [&frame] { frame.RecalculateSingleFormulaLater(); },
-          [&frame](bool saved) { frame.OnDocWritten(saved); }, [&frame] { frame.UpdateTitle(); })),
+          [&frame](bool saved) { frame.OnDocWritten(saved); })),
       dialogs(std::make_unique<QtDocumentDialogs>(frame)),
       icon(QPixmap::fromImage(LoadResourceImage(CMainFrame::kFrameResource))) {
     tray.icon = trayIcon ? std::move(trayIcon) : std::make_unique<QtTrayIcon>();

@@ -1499,6 +1499,68 @@ TEST_F(KeyWalkTest, ARootOfDegreeThreeOfTwentySevenTypedWithKeysOnlyShowsThree) 
         << lines->front().toStdString();
 }
 
+TEST_F(KeyWalkTest, ALongDocumentTakesKeysWhileItsResultsArriveAndSavesWhole) {
+    // Offscreen, the result the typed formula shows, as the reference.
+    Reference product;
+    Start();
+    QTest::keyClicks(&Formulas(), "7*6=");
+    ASSERT_TRUE(WaitForTheResult());
+    ASSERT_NO_FATAL_FAILURE(Cut(Formulas(), Window(), product));
+    Stop();
+
+    // Ten thousand formulas of the generated mix: arithmetic, units,
+    // definitions and their uses, a user function, fractions, long sums.
+    constexpr int kFormulas = 10000;
+    std::string error;
+    ASSERT_TRUE(RunTool(
+        QStringLiteral(TQ_MAKE_DOCUMENT),
+        {QStringLiteral(TQ_RESOURCES), QString::fromStdString((home_.Path() / "make").string()),
+         QStringLiteral("--long=7,%1").arg(kFormulas), QString::fromStdString(document_.string())},
+        FreshProfile(home_.Path() / "make"), error))
+        << error;
+    ASSERT_NO_FATAL_FAILURE(StartOnDisplay());
+    ASSERT_TRUE(display_->Keys(QStringLiteral("ctrl+End Return"))) << display_->Error();
+    ASSERT_TRUE(display_->Type(QStringLiteral("7*6="))) << display_->Error();
+
+    // The typed formula's result is drawn at the left margin's column, at
+    // whatever height the document's end stands.
+    const QString grabbed = QString::fromStdString((home_.Path() / "screen.png").string());
+    QImage screen;
+    const auto showsTheProduct = [&] {
+        screen = display_->Grab(grabbed);
+        if (screen.isNull())
+            return false;
+        for (int y = windowAt_.y(); y < screen.height(); y += 5)
+            if (ShowsNear(screen, product.pixels, QPoint(windowAt_.x() + product.inWindow.x(), y),
+                          3))
+                return true;
+        return false;
+    };
+    const bool shown = QTest::qWaitFor(showsTheProduct, static_cast<int>(4 * kStepLimit.count()));
+    if (const char* folder = std::getenv("TARQUIL_SHOTS"))
+        screen.save(QString::fromUtf8(folder) + QStringLiteral("/display-long.png"));
+    EXPECT_TRUE(shown) << "no 42 drawn after the typed 7*6=\n" << Output(program_);
+
+    // Saved while results may still arrive: every formula, the typed one last.
+    const auto before = std::filesystem::last_write_time(document_);
+    ASSERT_TRUE(display_->Keys(QStringLiteral("ctrl+s"))) << display_->Error();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return std::filesystem::last_write_time(document_) != before; },
+                        static_cast<int>(2 * kStepLimit.count())))
+        << "Ctrl+S saved nothing\n"
+        << Output(program_);
+    program_.kill();
+    program_.waitForFinished();
+    Start({document_.u16string()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return State().GetFormulaCount() == kFormulas + 1; },
+                                static_cast<int>(2 * kStepLimit.count())))
+        << State().GetFormulaCount();
+    const std::u16string typed = Text(kFormulas);
+    EXPECT_EQ(QString::fromStdU16String(typed.substr(0, 5)).toStdString(), "7*6 =")
+        << QString::fromStdU16String(typed).toStdString();
+    Stop();
+}
+
 // The peak memory of a running process in kB (VmHWM); -1 when unknown.
 long PeakKilobytes(qint64 pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

@@ -28,35 +28,6 @@ std::vector<std::uint8_t> WriteDocument(std::span<const CFormulaTree* const> for
 std::vector<std::unique_ptr<CFormulaTree>> ReadDocument(std::span<const std::uint8_t> bytes,
                                                         const FormulaFactory& make);
 
-class ArchiveInput;
-
-// A document read a few formulas at a time (a long one opening, its first
-// screen shown before the rest is read): the header and the count are
-// checked when it is made, each formula as it is read, the bytes after the
-// last with the last. Each step throws as ReadDocument does; after a throw
-// the reading is over.
-class DocumentReading {
-public:
-    DocumentReading(std::vector<std::uint8_t> bytes, FormulaFactory make);
-    ~DocumentReading();
-    DocumentReading(const DocumentReading&) = delete;
-    DocumentReading& operator=(const DocumentReading&) = delete;
-
-    // The formulas the document holds, read or not.
-    std::int32_t GetCount() const { return count_; }
-    bool IsDone() const { return read_ == count_; }
-    // The next `limit` formulas, fewer at the end.
-    std::vector<std::unique_ptr<CFormulaTree>> Read(std::int32_t limit);
-
-private:
-    std::vector<std::uint8_t> bytes_;
-    FormulaFactory make_;
-    // Reads from bytes_, which it outlives no longer than this object.
-    std::unique_ptr<ArchiveInput> in_;
-    std::int32_t count_ = 0;
-    std::int32_t read_ = 0;
-};
-
 struct ClipboardFormulas {
     // Whole formulas copied; 0 when the one formula is a part of one.
     std::int32_t wholeCount = 0;

@@ -64,55 +64,27 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
     return bytes;
 }
 
-// What `read` gives; nothing, the reason in `why`, when it throws.
-template <typename Read>
-auto Guarded(DocumentReadFailure& why, Read read) -> std::optional<decltype(read())> {
-    try {
-        return read();
-    } catch (const std::bad_alloc&) {
-        why.system = std::make_error_code(std::errc::not_enough_memory);
-    } catch (const std::length_error&) {
-        why.system = std::make_error_code(std::errc::not_enough_memory);
-    } catch (const std::exception&) {
-        // A malformed archive, or no key left.
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::vector<std::unique_ptr<CFormulaTree>>> ReadDocumentFile(
     const std::filesystem::path& path, const FormulaFactory& make, DocumentReadFailure* failure) {
     DocumentReadFailure unused;
     DocumentReadFailure& why = failure ? *failure : unused;
-    const auto bytes = Guarded(why, [&] { return ReadWholeFile(path, why); });
-    if (!bytes || !*bytes)
+    try {
+        const auto bytes = ReadWholeFile(path, why);
+        if (!bytes)
+            return std::nullopt;
+        return ReadDocument(*bytes, make);
+    } catch (const std::bad_alloc&) {
+        why.system = std::make_error_code(std::errc::not_enough_memory);
         return std::nullopt;
-    return Guarded(why, [&] { return ReadDocument(**bytes, make); });
-}
-
-std::optional<OpenedDocumentFile> OpenDocumentFile(const std::filesystem::path& path,
-                                                   const FormulaFactory& make, std::int32_t first,
-                                                   DocumentReadFailure* failure) {
-    DocumentReadFailure unused;
-    DocumentReadFailure& why = failure ? *failure : unused;
-    auto bytes = Guarded(why, [&] { return ReadWholeFile(path, why); });
-    if (!bytes || !*bytes)
+    } catch (const std::length_error&) {
+        why.system = std::make_error_code(std::errc::not_enough_memory);
         return std::nullopt;
-    return Guarded(why, [&] {
-        OpenedDocumentFile opened;
-        opened.rest = std::make_unique<DocumentReading>(std::move(**bytes), make);
-        opened.formulas = opened.rest->Read(first);
-        if (opened.rest->IsDone())
-            opened.rest.reset();
-        return opened;
-    });
-}
-
-std::optional<std::vector<std::unique_ptr<CFormulaTree>>> ReadMoreFormulas(
-    DocumentReading& reading, std::int32_t limit, DocumentReadFailure* failure) {
-    DocumentReadFailure unused;
-    return Guarded(failure ? *failure : unused, [&] { return reading.Read(limit); });
+    } catch (const std::exception&) {
+        // A malformed archive, or no key left.
+        return std::nullopt;
+    }
 }
 
 }  // namespace tq

@@ -38,19 +38,4 @@ std::optional<std::vector<std::unique_ptr<CFormulaTree>>> ReadDocumentFile(
     const std::filesystem::path& path, const FormulaFactory& make,
     DocumentReadFailure* failure = nullptr);
 
-// A long document opened as a window opens it: the file read and checked as
-// ReadDocumentFile checks it, its first `first` formulas read; the rest wait
-// in `rest` (null when none is left).
-struct OpenedDocumentFile {
-    std::vector<std::unique_ptr<CFormulaTree>> formulas;
-    std::unique_ptr<DocumentReading> rest;
-};
-std::optional<OpenedDocumentFile> OpenDocumentFile(const std::filesystem::path& path,
-                                                   const FormulaFactory& make, std::int32_t first,
-                                                   DocumentReadFailure* failure = nullptr);
-// The next `limit` formulas of an opened document; nothing, with the reason
-// as above, when they do not read, which ends the reading.
-std::optional<std::vector<std::unique_ptr<CFormulaTree>>> ReadMoreFormulas(
-    DocumentReading& reading, std::int32_t limit, DocumentReadFailure* failure = nullptr);
-
 }  // namespace tq

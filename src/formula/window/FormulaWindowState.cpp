@@ -1,7 +1,6 @@
 #include "formula/window/FormulaWindowState.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace tq {
@@ -82,12 +81,7 @@ void FormulaWindowState::InsertFormulaAt(std::int32_t index, std::unique_ptr<CFo
     {
         CriticalSectionGuard leaf(leafLock_);
         documentKeys_.insert(documentKeys_.begin() + index, key);
-        // An append (a long document read as it loads) moves no formula: the
-        // answers given stand.
-        if (index + 1 < static_cast<std::int32_t>(documentKeys_.size()))
-            ForgetPositions();
-        else if (positionsFilled_ && key <= kLastDocumentKey)
-            positions_.emplace(key, index);
+        ForgetPositions();
     }
     document_.insert(document_.begin() + index, std::move(tree));
     ++listVersion_;
@@ -139,7 +133,6 @@ void FormulaWindowState::ClearDocument() {
     indexOfKeyValid_ = false;
     ++listVersion_;
     pendingCursor_ = 0;
-    unread_.reset();
     arranged_.clear();
     allArranged_ = false;
     for (auto& tree : gone) {
@@ -212,38 +205,11 @@ void FormulaWindowState::MarkLayoutsPending(std::int32_t first) {
         document_[static_cast<std::size_t>(i)]->MarkLayoutPending();
 }
 
-void FormulaWindowState::SetUnreadFormulas(std::unique_ptr<UnreadFormulas> unread) {
-    CriticalSectionGuard guard(windowLock_);
-    unread_ = unread && !unread->IsDone() ? std::move(unread) : nullptr;
-}
-
-std::int32_t FormulaWindowState::ReadMore(std::int32_t limit) {
-    if (!unread_)
-        return 0;
-    std::vector<std::unique_ptr<CFormulaTree>> read = unread_->Read(limit);
-    if (unread_->IsDone())
-        unread_.reset();
-    const std::int32_t cursor = std::min(pendingCursor_, GetFormulaCount());
-    for (auto& tree : read) {
-        tree->MarkLayoutPending();
-        AppendFormula(std::move(tree));
-    }
-    // An append counts as one before the cursor; these still wait.
-    pendingCursor_ = cursor;
-    return static_cast<std::int32_t>(read.size());
-}
-
-void FormulaWindowState::ReadUnreadFormulas() {
-    CriticalSectionGuard guard(windowLock_);
-    while (ReadMore(std::numeric_limits<std::int32_t>::max()) > 0) {
-    }
-}
-
 std::int32_t FormulaWindowState::LayOutPending(std::int32_t limit) {
     CriticalSectionGuard guard(windowLock_);
     const CalcService::FilingScope filing(GetEngine());
     std::int32_t laid = 0;
-    while (laid < limit && (pendingCursor_ < GetFormulaCount() || ReadMore(limit - laid) > 0)) {
+    while (laid < limit && pendingCursor_ < GetFormulaCount()) {
         CFormulaTree& tree = *document_[static_cast<std::size_t>(pendingCursor_++)];
         if (!tree.IsLayoutPending())
             continue;

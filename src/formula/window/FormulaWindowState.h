@@ -29,17 +29,6 @@
 
 namespace tq {
 
-// Formulas of an opened document not yet read (a long one), read onto the
-// document's end as the loading reaches them.
-class UnreadFormulas {
-public:
-    virtual ~UnreadFormulas() = default;
-    // Up to `limit` more; none once the reading has ended (read whole, or
-    // failed).
-    virtual std::vector<std::unique_ptr<CFormulaTree>> Read(std::int32_t limit) = 0;
-    virtual bool IsDone() const = 0;
-};
-
 // The main window's document of formulas, or the one formula of the small
 // always-on-top window, which the engine places after every document formula.
 enum class FormulaWindowKind : std::uint8_t { kDocument, kSingleFormula };
@@ -123,19 +112,10 @@ public:
 
     // The formulas from `first` on wait for their layout and calculation.
     void MarkLayoutsPending(std::int32_t first);
-    // The formulas after the last one wait to be read, then laid out; a
-    // document cleared drops them.
-    void SetUnreadFormulas(std::unique_ptr<UnreadFormulas> unread);
-    // Every formula still unread read now, waiting for its layout: what
-    // needs the whole document (a save) runs after it.
-    void ReadUnreadFormulas();
-    bool HasUnreadFormulas() const { return unread_ != nullptr; }
-    // Up to `limit` waiting formulas (read first when the rest are laid
-    // out) laid out and calculated, in document order; how many were.
+    // Up to `limit` waiting formulas laid out and calculated, in document
+    // order; how many were.
     std::int32_t LayOutPending(std::int32_t limit);
-    bool HasPendingLayouts() const {
-        return pendingCursor_ < GetFormulaCount() || unread_ != nullptr;
-    }
+    bool HasPendingLayouts() const { return pendingCursor_ < GetFormulaCount(); }
     // The formula at `index` laid out and calculated now if it waits: the
     // caret or the view reaches it. Its tree; null outside the document.
     CFormulaTree* EnsureLaidOut(std::int32_t index) override;
@@ -231,9 +211,6 @@ private:
     // The positions change: every answer given so far is forgotten. Under
     // the leaf lock.
     void ForgetPositions();
-    // Up to `limit` unread formulas read onto the end, waiting for their
-    // layout; how many were.
-    std::int32_t ReadMore(std::int32_t limit);
 
     WindowHandle messages_;
     const gfx::TextMetrics& metrics_;
@@ -265,7 +242,6 @@ private:
     std::uint64_t listVersion_ = 0;
     // The first formula the loading of waiting layouts has not passed.
     std::int32_t pendingCursor_ = 0;
-    std::unique_ptr<UnreadFormulas> unread_;
     std::vector<std::int32_t> arranged_;
     bool allArranged_ = false;
     std::int64_t arranges_ = 0;

@@ -10,7 +10,6 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
-#include <utility>
 
 #include "formula/document/DocumentArchive.h"
 #include "formula/document/DocumentFile.h"
@@ -29,31 +28,6 @@ namespace {
 constexpr std::u16string_view kDocumentExtension = u".tqx";
 
 }  // namespace
-
-// The formulas of an opened document not yet read.
-class WindowDocument::Unread final : public UnreadFormulas {
-public:
-    Unread(WindowDocument& document, std::unique_ptr<DocumentReading> reading, std::u16string path)
-        : document_(document), reading_(std::move(reading)), path_(std::move(path)) {}
-
-    std::vector<std::unique_ptr<CFormulaTree>> Read(std::int32_t limit) override {
-        if (IsDone())
-            return {};
-        auto read = ReadMoreFormulas(*reading_, limit);
-        if (read)
-            return std::move(*read);
-        broken_ = true;
-        document_.BrokenOff(path_);
-        return {};
-    }
-    bool IsDone() const override { return broken_ || reading_->IsDone(); }
-
-private:
-    WindowDocument& document_;
-    std::unique_ptr<DocumentReading> reading_;
-    std::u16string path_;
-    bool broken_ = false;
-};
 
 WindowDocument::~WindowDocument() {
     JoinWrite();
@@ -216,9 +190,9 @@ void WindowDocument::MakeNew(Messages& messages) {
 }
 
 bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
-    // The keys of the document to be, given as the formulas are read (some
-    // as the window loads them): the old one goes before they are used.
-    const FormulaFactory make = [this, count = std::int32_t{0}]() mutable {
+    // The keys of the document to be: the old one goes before they are used.
+    std::int32_t count = 0;
+    const FormulaFactory make = [&] {
         if (count >= kLastDocumentKey)
             throw NoFreeFormulaKey();
         ++count;
@@ -228,18 +202,14 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
     // Taken before the read: a change while it reads counts as a change.
     const std::optional<FileStamp> stamp = StampOf(path);
     DocumentReadFailure failure;
-    auto read = OpenDocumentFile(std::filesystem::path(path), make, kFormulasReadAtOpen, &failure);
-    // More formulas than keys would break off at the first without one.
-    if (!read || (read->rest && read->rest->GetCount() > kLastDocumentKey)) {
+    auto read = ReadDocumentFile(std::filesystem::path(path), make, &failure);
+    if (!read) {
         messages.push_back(OpenFailure(path, failure));
         return false;
     }
-    const std::int32_t count =
-        read->rest ? read->rest->GetCount() : static_cast<std::int32_t>(read->formulas.size());
     MarkStartupStep(StartupStep::kRead);
     ForgetDocument(path, messages);
-    readFailure_.reset();
-    for (auto& formula : read->formulas)
+    for (auto& formula : *read)
         window_.AppendFormula(std::move(formula));
     window_.ContinueKeysAfter(std::min(count + 1, kLastDocumentKey));
     CFormulaCaret& caret = window_.GetCaret();
@@ -251,8 +221,6 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
     // The rest is laid out and calculated as the view reaches it and, from
     // the top, while the person works (FormulaWindowState::LayOutPending).
     window_.MarkLayoutsPending(1);
-    if (read->rest)
-        window_.SetUnreadFormulas(std::make_unique<Unread>(*this, std::move(read->rest), path));
     path_ = path;
     stamp_ = stamp;
     window_.GetHistory().MarkSaved();
@@ -263,14 +231,6 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
 bool WindowDocument::Save(std::u16string& path, bool background, Messages& messages) {
     if (path.find(kDocumentExtension) == std::u16string::npos)
         path += kDocumentExtension;
-    // The whole document: one that breaks off is saved by no name of its own.
-    const bool wasReading = window_.HasUnreadFormulas();
-    window_.ReadUnreadFormulas();
-    if (wasReading && readFailure_) {
-        ShowDocument(Change::kSaved);
-        messages.push_back(*std::exchange(readFailure_, std::nullopt));
-        return false;
-    }
     std::error_code error;
     std::vector<std::uint8_t> bytes;
     try {
@@ -310,25 +270,6 @@ bool WindowDocument::Save(std::u16string& path, bool background, Messages& messa
             WriteEnded();
     });
     return true;
-}
-
-void WindowDocument::BrokenOff(const std::u16string& path) {
-    if (path_ == path) {
-        path_.clear();
-        stamp_.reset();
-    }
-    readFailure_ = Box(kReadBrokenOffText, path, WindowMessageBox::Icon::kHand);
-    ReadBrokenOff();
-}
-
-void WindowDocument::ReportReadFailure() {
-    std::optional<WindowMessageBox> box;
-    {
-        CriticalSectionGuard guard(window_.GetLock());
-        box = std::exchange(readFailure_, std::nullopt);
-    }
-    if (box)
-        window_.GetMessageBoxes().Show(*box);
 }
 
 void WindowDocument::LoadIncludes(const std::u16string& documentPath, Messages& messages) {

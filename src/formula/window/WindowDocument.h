@@ -40,12 +40,6 @@ public:
     static constexpr std::int32_t kIncludeFailedText = 257;
     // Followed by the path of a shipped values document that does not read.
     static constexpr std::int32_t kShippedValuesFailedText = 258;
-    // Followed by the path of a long document whose later formulas did not
-    // read while it loaded.
-    static constexpr std::int32_t kReadBrokenOffText = 61210;
-    // A document's formulas read as it opens; the rest are read as the
-    // window loads them.
-    static constexpr std::int32_t kFormulasReadAtOpen = 256;
 
     // The window must outlive the document.
     explicit WindowDocument(FormulaWindowState& window) : window_(window) {}
@@ -57,19 +51,11 @@ public:
     // One empty formula with the caret in it; no history, no path; the
     // engine forgets the old document and the include files are read again.
     void NewDocument();
-    // Reads the file and its first kFormulasReadAtOpen formulas before
-    // anything of the current document changes; a file that does not read
-    // leaves the document, its path and history as they were (message
-    // 61203; 61204 with the system's reason, or that the path names no
-    // regular file or one too large to be a document). The rest are read as
-    // the window loads them (FormulaWindowState::LayOutPending), or all at
-    // once before a save; when one does not read, the formulas read stay
-    // with no path, so that a save cannot replace the file, and
-    // ReportReadFailure shows message 61210.
+    // Reads the file whole before anything of the current document changes;
+    // a file that does not read leaves the document, its path and history
+    // as they were (message 61203; 61204 with the system's reason, or that
+    // the path names no regular file or one too large to be a document).
     bool OpenDocument(const std::u16string& path);
-    // The message of a document that broke off while it loaded, once;
-    // outside the window lock (the screen's ReadBrokenOff brings it there).
-    void ReportReadFailure();
     // ".tqx" is appended to `path` when it occurs nowhere in it (a
     // case-sensitive search). The file is replaced as one step: a failure
     // leaves it as it was (message 226 with the system's reason) and the
@@ -132,18 +118,12 @@ protected:
     virtual void WriteEnded() {}
     // After FinishWrite of a StartSave's write, on the window's thread.
     virtual void Written(bool /*saved*/) {}
-    // Under the window lock, as a loading document's later formulas did not
-    // read: ReportReadFailure is to run soon.
-    virtual void ReadBrokenOff() {}
     // Waits for the writing thread without finishing the save (a screen's
     // document going away).
     void JoinWrite();
 
 private:
     using Messages = std::vector<WindowMessageBox>;
-    class Unread;
-    // Under the window lock: the document read from `path` broke off.
-    void BrokenOff(const std::u16string& path);
 
     // The operations' bodies, under the window lock, gathering their
     // message boxes.
@@ -187,7 +167,6 @@ private:
     // The shipped documents already reported as not reading.
     std::set<std::u16string> reportedShipped_;
     AtomicWriteFault writeFault_;
-    std::optional<WindowMessageBox> readFailure_;
     StringTableRef strings_;
     // A save being written: the copy's path, the history's change count
     // when it was taken, whether it started on its own (StartSave), the

@@ -76,9 +76,6 @@ public:
         const std::string path =
             std::string(TQ_LONG_DOCUMENTS) + "/long-" + std::to_string(formulas) + ".tqx";
         opened = document.OpenDocument(Utf8ToUtf16(path));
-        // Every formula read, those off the first screen waiting for their
-        // layout: the steps meet the whole document.
-        window.ReadUnreadFormulas();
         placement.Resize(400, 300);
         Settle();
     }

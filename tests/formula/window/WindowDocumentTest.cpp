@@ -323,8 +323,6 @@ TEST_F(WindowDocumentTest, ASaveIsWrittenWhileThePersonWorks) {
     document_.SetWriteFault({});
 }
 
-// A document going while its save is written (the window closing): the
-// write runs to its end first, and the file holds the whole copy.
 TEST_F(WindowDocumentTest, ADocumentGoingWaitsForItsWrite) {
     const fs::path file = SavedFile("closing.tqx", {u"a", u"b"});
     window_.ClearDocument();
@@ -503,81 +501,6 @@ TEST_F(WindowDocumentTest, AFileTooLargeForADocumentIsRefusedBeforeItIsRead) {
     EXPECT_EQ(window_.GetIncludeCount(), 0);
     EXPECT_EQ(TakeShown(), (std::vector<WindowMessageBox>{Because(61204, tooLarge, huge),
                                                           IncludeFailed(justOver, tooLarge)}));
-}
-
-// A long document shows its first formulas before the rest are read: they
-// are read as the window loads them, or all before a save. One that breaks
-// off keeps what read, under no path, and its file stays as it was.
-TEST_F(WindowDocumentTest, ALongDocumentIsReadAsTheWindowLoadsIt) {
-    constexpr std::int32_t kAtOpen = WindowDocument::kFormulasReadAtOpen;
-    constexpr std::int32_t kCount = kAtOpen + 40;
-    window_.ClearDocument();
-    std::vector<std::u16string> texts;
-    for (std::int32_t i = 0; i < kCount; ++i) {
-        const std::string text = "x" + std::to_string(i);
-        texts.emplace_back(text.begin(), text.end());
-        Document({texts.back()});
-    }
-    std::u16string path = Wide(dir_.Path() / "long.tqx");
-    ASSERT_TRUE(document_.SaveDocument(path));
-    const fs::path file(path);
-    const auto loadAll = [&] {
-        while (window_.LayOutPending(16) > 0) {
-        }
-        EXPECT_FALSE(window_.HasPendingLayouts());
-    };
-
-    // Read as it loads, with keys of their own apart from one made meanwhile.
-    ASSERT_TRUE(document_.OpenDocument(path));
-    EXPECT_EQ(window_.GetFormulaCount(), kAtOpen);
-    EXPECT_TRUE(window_.HasUnreadFormulas());
-    const std::int32_t madeMeanwhile = window_.NewFormulaKey(false);
-    loadAll();
-    EXPECT_EQ(Texts(), texts);
-    std::vector<std::int32_t> keys = Keys();
-    keys.push_back(madeMeanwhile);
-    EXPECT_EQ(std::set<std::int32_t>(keys.begin(), keys.end()).size(), keys.size());
-
-    // A save as soon as it opened writes it whole.
-    ASSERT_TRUE(document_.OpenDocument(path));
-    ASSERT_TRUE(document_.SaveDocument(path));
-    EXPECT_FALSE(document_.IsModified());
-    ASSERT_TRUE(document_.OpenDocument(path));
-    loadAll();
-    EXPECT_EQ(Texts(), texts);
-    EXPECT_TRUE(TakeShown().empty());
-
-    // Cut short after its first screen.
-    const Bytes whole = FileBytes(file);
-    const Bytes cut(whole.begin(), whole.end() - 5);
-    const fs::path broken = dir_.Path() / "broken.tqx";
-    WriteBytes(broken, cut);
-    const WindowMessageBox brokenOff = Box(61210, broken, Icon::kHand);
-    ASSERT_TRUE(document_.OpenDocument(Wide(broken)));
-    EXPECT_EQ(document_.GetPath(), Wide(broken));
-    loadAll();
-    ASSERT_GE(window_.GetFormulaCount(), kAtOpen);
-    ASSERT_LT(window_.GetFormulaCount(), kCount);
-    EXPECT_EQ(Texts(), std::vector<std::u16string>(texts.begin(),
-                                                   texts.begin() + window_.GetFormulaCount()));
-    EXPECT_TRUE(document_.GetPath().empty()) << "a save would replace the file";
-    EXPECT_TRUE(TakeShown().empty()) << "shown once the window lock is free";
-    document_.ReportReadFailure();
-    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{brokenOff});
-    document_.ReportReadFailure();
-    EXPECT_TRUE(TakeShown().empty());
-
-    // A save that meets the break writes nothing and says so; the next saves
-    // what read.
-    ASSERT_TRUE(document_.OpenDocument(Wide(broken)));
-    std::u16string same = Wide(broken);
-    EXPECT_FALSE(document_.SaveDocument(same));
-    EXPECT_EQ(FileBytes(broken), cut);
-    EXPECT_EQ(TakeShown(), std::vector<WindowMessageBox>{brokenOff});
-    EXPECT_TRUE(document_.GetPath().empty());
-    std::u16string elsewhere = Wide(dir_.Path() / "kept.tqx");
-    EXPECT_TRUE(document_.SaveDocument(elsewhere));
-    EXPECT_EQ(document_.GetPath(), elsewhere);
 }
 
 TEST_F(WindowDocumentTest, FormulasReadAfterTheCounterRanOutEachGetTheirOwnKey) {
