@@ -135,6 +135,15 @@ def beyond_reach(value):
         raise ValueError("a value within reach")
     return DIGITS_UNCONFIRMED
 
+def saturated_coth(z):
+    """The failure of a function of coth(z) at its pole 1 where coth(z) lies
+    past every digit the engine may take from 1 (coth z - 1 is about
+    2 e^-2z): the value exists, so no digit, never the domain error."""
+    if abs(2 * mpmath.exp(-2 * z)) >= mpf(10) ** -12000:
+        raise ValueError("coth within reach of 1")
+    return DIGITS_UNCONFIRMED
+
+
 def tanh_terms_sum(x):
     """sum(n, 1, 2, tanh(-x*n) + 1), each term as 2 / (1 + e^2xn), which
     cancels nothing."""
@@ -481,6 +490,14 @@ CASES = [
     (R, "sqrt(1 + pow(10, -20000)) - 1", 0, (15,),
      lambda: beyond_reach(mpf(10) ** -20000 / (mpmath.sqrt(1 + mpf(10) ** -20000) + 1))),
     (R, "sinh(pow(10, -8000))/pow(10, -8000) - 1", 0, (50,), lambda: beyond_reach(sinh_ratio(8000))),
+    # A pole met by a value that saturated to it, beyond reach, is no pole;
+    # one typed is.
+    (C, "arcoth(coth(208421274.2735611 + 62.57057706745697726*j))", 0, (15,),
+     lambda: saturated_coth(mpc("208421274.2735611", "62.57057706745697726"))),
+    (C, "arccos(arcoth(coth((208421274.2735611 + 62.57057706745697726*j))))", 2, (15,),
+     lambda: saturated_coth(mpc("208421274.2735611", "62.57057706745697726"))),
+    (C, "arcoth(1)", 0, (15,), lambda: OUT_OF_RANGE),
+    (R, "arcoth(1)", 0, (15,), lambda: OUT_OF_RANGE),
     # Past the engine's limit of 12,000 digits: no digit, never wrong ones.
     (R, "sin(pow(10, 19000))", 0, (15,), lambda: DIGITS_UNCONFIRMED),
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),
