@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <gmp.h>
+#include <mpfr.h>
 
 #include "engine/Evaluation.h"
 
@@ -97,6 +98,16 @@ bool HoldsRationalRange(const ParserExpression& record, std::int32_t lower, std:
     return true;
 }
 
+// The same number to every bit, at the same precision and in the same units:
+// a value filed in its place would read alike everywhere.
+bool SameReal(const Real& filed, const Real& value) {
+    const mpfr_srcptr a = filed.Mpfr();
+    const mpfr_srcptr b = value.Mpfr();
+    return mpfr_get_prec(a) == mpfr_get_prec(b) && !mpfr_nan_p(a) && !mpfr_nan_p(b) &&
+           mpfr_equal_p(a, b) && mpfr_signbit(a) == mpfr_signbit(b) &&
+           filed.GetMeasure() == value.GetMeasure();
+}
+
 }  // namespace
 
 template <typename Number>
@@ -109,7 +120,9 @@ void Evaluation::StoreVariableValue(const ExpressionKey& key, Number value) {
         return;
     bool notice = true;
     if constexpr (std::is_same_v<Number, Real>) {
-        definition->StoreRealRange(storage_ - 1, working_, std::move(value));
+        // A replayed value is most often filed there already.
+        if (!definition->HoldsRealRange(storage_ - 1, working_, value, SameReal))
+            definition->StoreRealRange(storage_ - 1, working_, std::move(value));
     } else if constexpr (std::is_same_v<Number, Integer>) {
         definition->StoreIntegerRange(storage_, working_ + 1, std::move(value));
         notice = false;

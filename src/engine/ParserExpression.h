@@ -114,6 +114,12 @@ public:
     void StoreRealRange(std::int32_t lower, std::int32_t upper, Real value) {
         StoreRange(realValues_, lower, upper, std::move(value));
     }
+    // Whether StoreRealRange(lower, upper, value) would change nothing.
+    template <typename Same>
+    bool HoldsRealRange(std::int32_t lower, std::int32_t upper, const Real& value,
+                        Same same) const {
+        return done_ && !failed_ && realValues_.HoldsRange(lower, upper, value, same);
+    }
 
     const Integer* FindIntegerValue(std::int32_t precision) const {
         return integerValues_.Find(precision);

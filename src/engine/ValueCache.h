@@ -101,6 +101,33 @@ public:
         }
     }
 
+    // Whether StoreRange(lower, upper, value) would file nothing new: the
+    // value at `upper` is `same` as `value`, and every key below down to
+    // `lower` takes its value off the same range's top, a digit further
+    // below it per key (a replayed definition's value, filed there before
+    // by this store or by one of a more precise value).
+    template <typename Same>
+    bool HoldsRange(std::int32_t lower, std::int32_t upper, const Value& value,
+                    Same same) const requires CarriesPrecision<Value> {
+        if (lower >= upper)
+            return false;
+        auto it = values_.find(upper);
+        if (it == values_.end())
+            return false;
+        const auto [top, steps] = it->second.Top();
+        if (top == nullptr || !same(it->second.Get(), value))
+            return false;
+        for (std::int32_t k = upper - 1; k >= lower; --k) {
+            if (it == values_.begin())
+                return false;
+            --it;
+            const auto [below, belowSteps] = it->second.Top();
+            if (it->first != k || below != top || belowSteps != steps + (upper - k))
+                return false;
+        }
+        return true;
+    }
+
     void Clear() { values_.clear(); }
     bool IsEmpty() const { return values_.empty(); }
 
@@ -143,6 +170,13 @@ private:
                 from.made = std::move(made);
             }
             return *from.made;
+        }
+        // The range's top this slot takes its value off and how many digits
+        // below it; null for a value of its own.
+        std::pair<const Value*, std::int32_t> Top() const {
+            const FromTop* from = std::get_if<1>(&value_);
+            return from != nullptr ? std::pair{from->top.get(), from->steps}
+                                   : std::pair{static_cast<const Value*>(nullptr), 0};
         }
         // False for a value taken from a range's top.
         bool TakeInPlace(const Value& value) {

@@ -70,6 +70,38 @@ TEST_F(ExpressionRecordTest, RealRangeStoreLowersOneDigitPerKey) {
     EXPECT_NE(record.FindRealValue(12), nullptr);
 }
 
+// A store that would change nothing is told apart from one that would: the
+// value at the top, each key below taken off one top, no key missing.
+TEST_F(ExpressionRecordTest, RealRangeHeldOnlyWhereAStoreWouldChangeNothing) {
+    const auto same = [](const Real& a, const Real& b) {
+        return a.GetPrecisionBits() == b.GetPrecisionBits() && a == b;
+    };
+    const Real third = RealAtDigits(1, 20) / 3;
+    const Real finer = RealAtDigits(1, 30) / 3;
+    ParserExpression record = Result(NUMBER_TYPE_REAL);
+    EXPECT_FALSE(record.HoldsRealRange(13, 20, third, same));
+    record.StoreRealRange(13, 20, third);
+    EXPECT_TRUE(record.HoldsRealRange(13, 20, third, same));
+    EXPECT_TRUE(record.HoldsRealRange(15, 20, third, same));
+    EXPECT_FALSE(record.HoldsRealRange(12, 20, third, same));
+    EXPECT_FALSE(record.HoldsRealRange(13, 20, RealAtDigits(2, 20) / 3, same));
+    EXPECT_FALSE(record.HoldsRealRange(13, 20, finer, same));
+    // Below the top, its own shorter value.
+    EXPECT_TRUE(record.HoldsRealRange(13, 19, record.GetRealValue(19), same));
+
+    // Under a more precise value's range, its own value at the lower top.
+    record.StoreRealRange(13, 30, finer);
+    EXPECT_TRUE(record.HoldsRealRange(13, 20, record.GetRealValue(20), same));
+    EXPECT_TRUE(record.HoldsRealRange(13, 30, finer, same));
+    EXPECT_FALSE(record.HoldsRealRange(13, 30, third, same));
+
+    record.SetRealValue(16, RealAtDigits(7, 16));
+    EXPECT_FALSE(record.HoldsRealRange(13, 30, finer, same));
+    EXPECT_TRUE(record.HoldsRealRange(17, 30, finer, same));
+    record.SetError(SyntaxError(err::kUnexpectedSymbol, 1, 2), 3);
+    EXPECT_FALSE(record.HoldsRealRange(17, 30, finer, same));
+}
+
 TEST_F(ExpressionRecordTest, ComplexValuesRangeStoreLowersEveryValue) {
     ParserExpression record = Result(NUMBER_TYPE_COMPLEX);
     ComplexList values;
