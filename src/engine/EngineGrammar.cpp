@@ -677,8 +677,13 @@ Number Evaluation::ParseNotedSum() {
         ArgumentExactness sumExactness;
         // The left operand goes: a type that can keeps its storage.
         if constexpr (std::is_same_v<Number, Complex>) {
-            const PartsExactness a = ExactnessOf(value, parts);
-            const PartsExactness b = ExactnessOf(term, exactParts_);
+            // An operand nothing rounded is exact in both parts, whatever
+            // made it (a call's value, pow(10, 21), notes no parts of its
+            // own): an angle of it keeps its exact turn beside a rounded
+            // part.
+            constexpr std::array<bool, 2> kUnrounded{true, true};
+            const PartsExactness a = ExactnessOf(value, valueRounded ? parts : kUnrounded);
+            const PartsExactness b = ExactnessOf(term, termRounded ? exactParts_ : kUnrounded);
             value = NotedSum(std::move(value), term, plus, rounded);
             parts = ExactSumParts(a, b, sumExactness.Exact());
         } else {

@@ -632,6 +632,19 @@ TEST_F(EngineEvaluationTest, AFunctionsSmallPartIsVouchedForByItsOwnCount) {
     ExpectCheckEvaluations(cases, 200);
 }
 
+// A call's value that nothing rounded is an exact part of a sum beside a
+// rounded one: a whole number of turns in grads keeps its exact 0 part,
+// where seven rounds up to the ceiling ran (mpmath).
+TEST_F(EngineEvaluationTest, AnExactCallsTurnBesideARoundedPartHoldsAtOnce) {
+    const CheckCase cases[] = {
+        {C, u"cos((pow(10, 21) + 0.5793988*j))", ANGLE_GRADS, 1, u"1.172600032911940513000922",
+         u"0"},
+        {C, u"sin((pow(10, 21) + 0.000000000012617*j))", ANGLE_GRADS, 1, u"0",
+         u"1.261700000000000000000033e-11"},
+    };
+    ExpectCheckEvaluations(cases, 240);
+}
+
 // A Real 0 of a pass that rounded nothing is exact arithmetic's and holds at
 // once; one of values made elsewhere (two definitions rounded alike) is no
 // such 0, and the check finds their difference (mpmath).
