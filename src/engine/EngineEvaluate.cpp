@@ -472,176 +472,221 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
                            const SettleUnconfirmed<Values>& unconfirmed) {
     if (!confirmValues_)
         return (this->*once)();
-    const std::int32_t precision = std::max(Current().GetPrecision(), 1);
     const std::int32_t working = working_;
-    const std::int32_t zeroFloor = 4 * working;
+    ConfirmRounds<Values> s;
+    s.precision = std::max(Current().GetPrecision(), 1);
+    s.working = working;
+    s.zeroFloor = 4 * working;
     // A residue that fell with the precision at the last rounds, at least
     // this far up, would only go on falling: the roundings of a cancellation
     // alone make it (what a sum absorbed, a saturation, a cut literal or a
     // huge angle block it until they are resolved).
-    const std::int32_t residueFloor = 2 * working;
-    const std::int32_t ceiling = std::max(working, CheckCeilingDigits(working));
-    Attempt<Values> last = TryAt(working, once);
-    if (VouchedFor(last, precision))
-        return std::move(*last.values);
-    const std::int32_t asked = DigitsTheBoundAsks(last, precision);
+    s.residueFloor = 2 * working;
+    s.ceiling = std::max(working, CheckCeilingDigits(working));
+    s.digits = working;
+    s.last = TryAt(working, once);
+    if (VouchedFor(s.last, s.precision))
+        return std::move(*s.last.values);
+    const std::int32_t asked = DigitsTheBoundAsks(s.last, s.precision);
     ++confirmingEvaluations_;
-    std::optional<Attempt<Values>> before;
-    std::int32_t digits = working;
-    // Per part: the rounds in a row at which it shrank, and at which it fell
-    // with the precision while no sum took a term below its rounding.
-    std::vector<std::int32_t> shrinks;
-    std::vector<std::int32_t> falling;
-    // Past the last round only while the last attempt is blocked, and then
-    // straight to the precision it needs, up to the engine's limit, with a
-    // round at twice that to confirm it; past the ceiling, where the
-    // precision needed is known, a quarter more is as far from the
-    // estimate's margin and costs far less.
-    std::int32_t confirmTo = 0;
-    // Every part not yet alike fell at all but one of the rounds a residue
-    // needs, above residueFloor: a step of a few digits shows the last fall.
-    bool oneFallShort = false;
     for (std::int32_t round = 0;
          round <= kMaxCheckRounds ||
-         (round <= kMaxBlockedRounds && (Blocked(last, ceiling) || digits < confirmTo));
+         (round <= kMaxBlockedRounds && (Blocked(s.last, s.ceiling) || s.digits < s.confirmTo));
          ++round) {
-        // The first check must also pass the precision of every literal: a
-        // part of the evaluation that does not follow the working precision
-        // would otherwise err alike twice.
-        std::int32_t next =
-            round == 0 ? std::max(working, BitsToDigits(last.literalBits) + 1) + kFirstCheckDigits
-                       : static_cast<std::int32_t>(std::min<std::int64_t>(
-                             std::int64_t{digits} * 2, std::max(ceiling, confirmTo)));
-        // Where the bound fell short by a known condition (a sum that
-        // cancelled, a function near a pole), the first check goes as far
-        // as that asks, below where zeros are believed: its own bound then
-        // vouches at once.
-        if (round == 0 && asked <= zeroFloor)
-            next = std::max(next, asked);
-        if (std::exchange(oneFallShort, false))
-            next = std::min(next, digits + kFirstCheckDigits);
-        // What lies beyond reach is taken first only where nothing within
-        // it is left to take.
-        if (!BlockedWithinReach(last, ceiling) && BlockedBeyondReach(last))
-            throw MathException(err::kDigitsUnconfirmed);
-        if (Blocked(last, ceiling)) {
-            // Where the precision needed is unknown (an argument on a branch
-            // point), up to the ceiling, where it is taken to lie there; at
-            // once as far as a term a sum absorbed asks, which is likely
-            // what the argument lacks (arcosh(1 + 10^-300)).
-            const std::int64_t needed =
-                last.resolving.bits > 0
-                    ? std::int64_t{BitsToDigits(static_cast<std::int32_t>(std::min<std::int64_t>(
-                                       last.resolving.bits, kPrecisionLimitBits))) +
-                                   2}
-                    : std::min<std::int64_t>(std::max(std::int64_t{digits} * 2,
-                                                      AbsorbedTermDigits(last.absorbedTermBits)),
-                                             ceiling);
-            if (needed > kMaxCheckDigits)
-                throw MathException(err::kDigitsUnconfirmed);
-            next = std::max(next, static_cast<std::int32_t>(needed));
-            // An argument taken to lie on a branch point at the ceiling is
-            // confirmed at twice that: one just off it (arcsin of coth 3864)
-            // may show there.
-            const std::int64_t confirming =
-                last.resolving.bits > 0
-                    ? std::min<std::int64_t>(
-                          2 * std::int64_t{next},
-                          std::max<std::int64_t>(ceiling, next + next / 4 + kFirstCheckDigits))
-                    : 2 * std::int64_t{next};
-            confirmTo = static_cast<std::int32_t>(std::min<std::int64_t>(
-                std::max<std::int64_t>(confirmTo, confirming), kMaxCheckDigits));
-        }
-        if (next <= digits)
+        const std::int32_t next = NextCheckDigits(s, round, asked);
+        if (next <= s.digits)
             break;
-        digits = next;
-        reading_.checkDigits = round == 0 ? digits - working : 0;
+        s.digits = next;
+        reading_.checkDigits = round == 0 ? s.digits - working : 0;
         reading_.checkRound = true;
-        Attempt<Values> attempt = TryAt(digits, once);
+        Attempt<Values> attempt = TryAt(s.digits, once);
         ++checkEvaluations_;
         reading_.checkDigits = 0;
         // The error bound may vouch at the higher precision what it could
         // not at the first (a value next to a rounding boundary, a sum that
         // cancelled some digits): no third evaluation is needed then.
-        if (VouchedFor(attempt, precision))
+        if (VouchedFor(attempt, s.precision))
             return std::move(*attempt.values);
-        const bool absorbed = attempt.absorbed || last.absorbed;
-        if (attempt.error) {
-            // A failure is believed only well above the working precision (a
-            // root of a cosine whose argument lost its fraction fails at some
-            // precisions), and one reached through an absorbed argument
-            // (arcoth of a cosh rounded to 1) only at the last.
-            if (last.error && last.error->Code() == attempt.error->Code() &&
-                digits >= (absorbed ? ceiling : zeroFloor) && !Blocked(attempt, ceiling) &&
-                !Blocked(last, ceiling))
-                throw *attempt.error;
-        } else if (last.values) {
-            const bool zeroBelieved =
-                digits >= (attempt.cancelled || last.cancelled ? ceiling : zeroFloor);
-            PartsVerdict verdict =
-                alike(*last.values, *attempt.values, precision, zeroBelieved,
-                      std::int64_t{DigitsToBits(digits)} - DigitsToBits(last.digits));
-            // A 0 part by symmetry or exact arithmetic at both holds at once.
-            for (std::size_t k = 0; k < verdict.partZero.size(); ++k) {
-                if (verdict.partZero[k] && k < attempt.heldZeros.size() &&
-                    k < last.heldZeros.size() && attempt.heldZeros[k] && last.heldZeros[k])
-                    verdict.partAlike[k] = true;
-            }
-            verdict.alike = !verdict.partAlike.empty() &&
-                            std::all_of(verdict.partAlike.begin(), verdict.partAlike.end(),
-                                        [](bool b) { return b; });
-            // A value far below the terms that made it errs alike at nearby
-            // precisions (a function grown just past 1, then 1 taken away): it
-            // holds only once it no longer cancels. The later evaluation
-            // alone must not: its guard digits hold what the earlier's lost.
-            if (verdict.alike && (!absorbed || digits >= zeroFloor) &&
-                (verdict.bothZero || !attempt.cancelled) && !Blocked(attempt, ceiling) &&
-                !Blocked(last, ceiling))
-                return std::move(*attempt.values);
-            // A residue that shrinks as the precision grows is 0, once it has
-            // shrunk at the last rounds (below some precision it may be what a
-            // function absorbed, the same at each). Each part is judged on
-            // its own: a stable part beside a residue leaves it a residue.
-            if (shrinks.size() != verdict.shrinking.size())
-                shrinks.assign(verdict.shrinking.size(), 0);
-            for (std::size_t k = 0; k < shrinks.size(); ++k)
-                shrinks[k] = verdict.shrinking[k] ? shrinks[k] + 1 : 0;
-            if (falling.size() != verdict.withPrecision.size())
-                falling.assign(verdict.withPrecision.size(), 0);
-            const bool termAbsorbed = attempt.termAbsorbed || last.termAbsorbed;
-            // The floor of a sum that cancelled falls with the precision,
-            // whichever roundings lie on it (0 at one round, 2^-90 at the next).
-            for (std::size_t k = 0; k < falling.size(); ++k)
-                falling[k] =
-                    (verdict.withPrecision[k] || (AtFloorIn(attempt, k) && AtFloorIn(last, k))) &&
-                            !termAbsorbed
-                        ? falling[k] + 1
-                        : 0;
-            // A residue that fell with the precision at the last rounds is
-            // 0 once the precision is well above the first, where the other
-            // parts agree and lost nothing: it would only go on falling.
-            const bool unblocked = !Blocked(attempt, ceiling) && !Blocked(last, ceiling);
-            if (digits >= residueFloor && unblocked &&
-                ResiduesSettle(verdict, falling, attempt, last)) {
-                std::vector<bool> settled(falling.size());
-                for (std::size_t k = 0; k < falling.size(); ++k)
-                    settled[k] = falling[k] >= kShrinkingRounds;
-                return unconfirmed(std::move(*attempt.values), &*last.values, settled, precision);
-            }
-            if (digits >= residueFloor && unblocked) {
-                std::vector<std::int32_t> oneMore = falling;
-                for (std::int32_t& f : oneMore)
-                    f = f + 1 >= kShrinkingRounds ? kShrinkingRounds : 0;
-                oneFallShort = ResiduesSettle(verdict, oneMore, attempt, last);
-            }
-        } else {
-            shrinks.clear();
-            falling.clear();
-        }
-        before = std::exchange(last, std::move(attempt));
+        if (std::optional<Values> settled = JudgeRound(s, attempt, alike, unconfirmed))
+            return std::move(*settled);
+        s.before = std::exchange(s.last, std::move(attempt));
     }
-    // Digits no precision within the limit resolved are never shown.
-    if (Blocked(last, ceiling))
+    return AfterTheRounds(s, once, alike, unconfirmed);
+}
+
+// The precision of the next round: doubling, from the first round past
+// every literal's and as far as the bound asked, a few digits where one
+// fall is short, and where the last attempt is blocked, as far as it needs.
+template <typename Values>
+std::int32_t Evaluation::NextCheckDigits(ConfirmRounds<Values>& s, std::int32_t round,
+                                         std::int32_t asked) {
+    // The first check must also pass the precision of every literal: a
+    // part of the evaluation that does not follow the working precision
+    // would otherwise err alike twice.
+    std::int32_t next =
+        round == 0 ? std::max(s.working, BitsToDigits(s.last.literalBits) + 1) + kFirstCheckDigits
+                   : static_cast<std::int32_t>(std::min<std::int64_t>(
+                         std::int64_t{s.digits} * 2, std::max(s.ceiling, s.confirmTo)));
+    // Where the bound fell short by a known condition (a sum that
+    // cancelled, a function near a pole), the first check goes as far
+    // as that asks, below where zeros are believed: its own bound then
+    // vouches at once.
+    if (round == 0 && asked <= s.zeroFloor)
+        next = std::max(next, asked);
+    if (std::exchange(s.oneFallShort, false))
+        next = std::min(next, s.digits + kFirstCheckDigits);
+    // What lies beyond reach is taken first only where nothing within
+    // it is left to take.
+    if (!BlockedWithinReach(s.last, s.ceiling) && BlockedBeyondReach(s.last))
+        throw MathException(err::kDigitsUnconfirmed);
+    if (Blocked(s.last, s.ceiling))
+        next = BlockedCheckDigits(s, next);
+    return next;
+}
+
+// Past the last round only while the last attempt is blocked, and then
+// straight to the precision it needs, up to the engine's limit, with a
+// round at twice that to confirm it; past the ceiling, where the precision
+// needed is known, a quarter more is as far from the estimate's margin and
+// costs far less.
+template <typename Values>
+std::int32_t Evaluation::BlockedCheckDigits(ConfirmRounds<Values>& s, std::int32_t next) const {
+    const Attempt<Values>& last = s.last;
+    // Where the precision needed is unknown (an argument on a branch
+    // point), up to the ceiling, where it is taken to lie there; at
+    // once as far as a term a sum absorbed asks, which is likely
+    // what the argument lacks (arcosh(1 + 10^-300)).
+    const std::int64_t needed =
+        last.resolving.bits > 0
+            ? std::int64_t{BitsToDigits(static_cast<std::int32_t>(
+                               std::min<std::int64_t>(last.resolving.bits, kPrecisionLimitBits))) +
+                           2}
+            : std::min<std::int64_t>(
+                  std::max(std::int64_t{s.digits} * 2, AbsorbedTermDigits(last.absorbedTermBits)),
+                  s.ceiling);
+    if (needed > kMaxCheckDigits)
+        throw MathException(err::kDigitsUnconfirmed);
+    next = std::max(next, static_cast<std::int32_t>(needed));
+    // An argument taken to lie on a branch point at the ceiling is
+    // confirmed at twice that: one just off it (arcsin of coth 3864)
+    // may show there.
+    const std::int64_t confirming =
+        last.resolving.bits > 0
+            ? std::min<std::int64_t>(
+                  2 * std::int64_t{next},
+                  std::max<std::int64_t>(s.ceiling, next + next / 4 + kFirstCheckDigits))
+            : 2 * std::int64_t{next};
+    s.confirmTo = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::max<std::int64_t>(s.confirmTo, confirming), kMaxCheckDigits));
+    return next;
+}
+
+// A round's attempt against the last: a failure believed, or a value that
+// holds or whose residues settled; otherwise no value, and the rounds go on.
+template <typename Values>
+std::optional<Values> Evaluation::JudgeRound(ConfirmRounds<Values>& s, Attempt<Values>& attempt,
+                                             const PartsAlike<Values>& alike,
+                                             const SettleUnconfirmed<Values>& unconfirmed) {
+    const Attempt<Values>& last = s.last;
+    if (attempt.error) {
+        // A failure is believed only well above the working precision (a
+        // root of a cosine whose argument lost its fraction fails at some
+        // precisions), and one reached through an absorbed argument
+        // (arcoth of a cosh rounded to 1) only at the last.
+        const bool absorbed = attempt.absorbed || last.absorbed;
+        if (last.error && last.error->Code() == attempt.error->Code() &&
+            s.digits >= (absorbed ? s.ceiling : s.zeroFloor) && !Blocked(attempt, s.ceiling) &&
+            !Blocked(last, s.ceiling))
+            throw *attempt.error;
+        return std::nullopt;
+    }
+    if (!last.values) {
+        s.shrinks.clear();
+        s.falling.clear();
+        return std::nullopt;
+    }
+    const bool zeroBelieved =
+        s.digits >= (attempt.cancelled || last.cancelled ? s.ceiling : s.zeroFloor);
+    PartsVerdict verdict = alike(*last.values, *attempt.values, s.precision, zeroBelieved,
+                                 std::int64_t{DigitsToBits(s.digits)} - DigitsToBits(last.digits));
+    // A 0 part by symmetry or exact arithmetic at both holds at once.
+    for (std::size_t k = 0; k < verdict.partZero.size(); ++k) {
+        if (verdict.partZero[k] && k < attempt.heldZeros.size() && k < last.heldZeros.size() &&
+            attempt.heldZeros[k] && last.heldZeros[k])
+            verdict.partAlike[k] = true;
+    }
+    verdict.alike =
+        !verdict.partAlike.empty() &&
+        std::all_of(verdict.partAlike.begin(), verdict.partAlike.end(), [](bool b) { return b; });
+    // A value far below the terms that made it errs alike at nearby
+    // precisions (a function grown just past 1, then 1 taken away): it
+    // holds only once it no longer cancels. The later evaluation alone must
+    // not: its guard digits hold what the earlier's lost.
+    const bool absorbed = attempt.absorbed || last.absorbed;
+    if (verdict.alike && (!absorbed || s.digits >= s.zeroFloor) &&
+        (verdict.bothZero || !attempt.cancelled) && !Blocked(attempt, s.ceiling) &&
+        !Blocked(last, s.ceiling))
+        return std::move(*attempt.values);
+    return SettledResidues(s, attempt, verdict, unconfirmed);
+}
+
+// A residue that shrinks as the precision grows is 0, once it has shrunk at
+// the last rounds (below some precision it may be what a function absorbed,
+// the same at each). Each part is judged on its own: a stable part beside a
+// residue leaves it a residue.
+template <typename Values>
+std::optional<Values> Evaluation::SettledResidues(ConfirmRounds<Values>& s,
+                                                  Attempt<Values>& attempt,
+                                                  const PartsVerdict& verdict,
+                                                  const SettleUnconfirmed<Values>& unconfirmed) {
+    const Attempt<Values>& last = s.last;
+    if (s.shrinks.size() != verdict.shrinking.size())
+        s.shrinks.assign(verdict.shrinking.size(), 0);
+    for (std::size_t k = 0; k < s.shrinks.size(); ++k)
+        s.shrinks[k] = verdict.shrinking[k] ? s.shrinks[k] + 1 : 0;
+    if (s.falling.size() != verdict.withPrecision.size())
+        s.falling.assign(verdict.withPrecision.size(), 0);
+    const bool termAbsorbed = attempt.termAbsorbed || last.termAbsorbed;
+    // The floor of a sum that cancelled falls with the precision, whichever
+    // roundings lie on it (0 at one round, 2^-90 at the next).
+    for (std::size_t k = 0; k < s.falling.size(); ++k)
+        s.falling[k] =
+            (verdict.withPrecision[k] || (AtFloorIn(attempt, k) && AtFloorIn(last, k))) &&
+                    !termAbsorbed
+                ? s.falling[k] + 1
+                : 0;
+    // A residue that fell with the precision at the last rounds is 0 once
+    // the precision is well above the first, where the other parts agree
+    // and lost nothing: it would only go on falling.
+    const bool unblocked = !Blocked(attempt, s.ceiling) && !Blocked(last, s.ceiling);
+    if (s.digits >= s.residueFloor && unblocked &&
+        ResiduesSettle(verdict, s.falling, attempt, last)) {
+        std::vector<bool> settled(s.falling.size());
+        for (std::size_t k = 0; k < s.falling.size(); ++k)
+            settled[k] = s.falling[k] >= kShrinkingRounds;
+        return unconfirmed(std::move(*attempt.values), &*last.values, settled, s.precision);
+    }
+    // Every part not yet alike fell at all but one of the rounds a residue
+    // needs, above residueFloor: a step of a few digits shows the last fall.
+    if (s.digits >= s.residueFloor && unblocked) {
+        std::vector<std::int32_t> oneMore = s.falling;
+        for (std::int32_t& f : oneMore)
+            f = f + 1 >= kShrinkingRounds ? kShrinkingRounds : 0;
+        s.oneFallShort = ResiduesSettle(verdict, oneMore, attempt, last);
+    }
+    return std::nullopt;
+}
+
+// Past the last round: digits no precision within the limit resolved are
+// never shown, a failure stands, and a value is settled as far as the last
+// rounds tell.
+template <typename Values>
+Values Evaluation::AfterTheRounds(ConfirmRounds<Values>& s, Values (Evaluation::*once)(),
+                                  const PartsAlike<Values>& alike,
+                                  const SettleUnconfirmed<Values>& unconfirmed) {
+    Attempt<Values>& last = s.last;
+    const std::optional<Attempt<Values>>& before = s.before;
+    if (Blocked(last, s.ceiling))
         throw MathException(err::kDigitsUnconfirmed);
     if (last.error)
         throw *last.error;
@@ -653,18 +698,18 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
         std::none_of(last.atFloor.begin(), last.atFloor.end(), [](bool b) { return b; })) {
         const Attempt<Values> between = TryAt((before->digits + last.digits) / 2, once);
         ++checkEvaluations_;
-        if (between.values && !between.cancelled && !Blocked(between, ceiling) &&
-            alike(*between.values, *last.values, precision, false, 0).alike)
+        if (between.values && !between.cancelled && !Blocked(between, s.ceiling) &&
+            alike(*between.values, *last.values, s.precision, false, 0).alike)
             return std::move(*last.values);
     }
     const Values* previous = before && before->values ? &*before->values : nullptr;
     // A part at the roundings of a cancelled sum at both last rounds that
     // shrank between them is such a residue: its floor fell as far.
-    std::vector<bool> settled(shrinks.size());
-    for (std::size_t k = 0; k < shrinks.size(); ++k)
-        settled[k] = shrinks[k] >= kShrinkingRounds ||
-                     (shrinks[k] >= 1 && AtFloorIn(last, k) && before && AtFloorIn(*before, k));
-    return unconfirmed(std::move(*last.values), previous, settled, precision);
+    std::vector<bool> settled(s.shrinks.size());
+    for (std::size_t k = 0; k < s.shrinks.size(); ++k)
+        settled[k] = s.shrinks[k] >= kShrinkingRounds ||
+                     (s.shrinks[k] >= 1 && AtFloorIn(last, k) && before && AtFloorIn(*before, k));
+    return unconfirmed(std::move(*last.values), previous, settled, s.precision);
 }
 
 std::int64_t Evaluation::AbsorbedTermDigits(std::int64_t absorbedTermBits) const {

@@ -697,11 +697,52 @@ private:
                              std::int32_t precision)>;
     template <typename Values>
     Attempt<Values> TryAt(std::int32_t digits, Values (Evaluation::*once)());
+    // Confirm's rounds: the bounds they set out with, the last two attempts
+    // and how far the next goes.
+    template <typename Values>
+    struct ConfirmRounds {
+        std::int32_t precision = 0;
+        std::int32_t working = 0;
+        // Zeros and failures are believed from here up, residues that fell
+        // with the precision settle from residueFloor.
+        std::int32_t zeroFloor = 0;
+        std::int32_t residueFloor = 0;
+        std::int32_t ceiling = 0;
+        Attempt<Values> last;
+        std::optional<Attempt<Values>> before;
+        std::int32_t digits = 0;
+        // Per part: the rounds in a row at which it shrank, and at which it
+        // fell with the precision while no sum took a term below its
+        // rounding.
+        std::vector<std::int32_t> shrinks;
+        std::vector<std::int32_t> falling;
+        // Where a blocked attempt's rounds are confirmed up to.
+        std::int32_t confirmTo = 0;
+        // Every part not yet alike fell at all but one of the rounds a
+        // residue needs: the next round is a step of a few digits.
+        bool oneFallShort = false;
+    };
     // Evaluates at the working precision and higher until two evaluations
     // agree on the digits shown (see kMaxCheckRounds).
     template <typename Values>
     Values Confirm(Values (Evaluation::*once)(), const PartsAlike<Values>& alike,
                    const SettleUnconfirmed<Values>& unconfirmed);
+    template <typename Values>
+    std::int32_t NextCheckDigits(ConfirmRounds<Values>& s, std::int32_t round, std::int32_t asked);
+    template <typename Values>
+    std::int32_t BlockedCheckDigits(ConfirmRounds<Values>& s, std::int32_t next) const;
+    template <typename Values>
+    std::optional<Values> JudgeRound(ConfirmRounds<Values>& s, Attempt<Values>& attempt,
+                                     const PartsAlike<Values>& alike,
+                                     const SettleUnconfirmed<Values>& unconfirmed);
+    template <typename Values>
+    std::optional<Values> SettledResidues(ConfirmRounds<Values>& s, Attempt<Values>& attempt,
+                                          const PartsVerdict& verdict,
+                                          const SettleUnconfirmed<Values>& unconfirmed);
+    template <typename Values>
+    Values AfterTheRounds(ConfirmRounds<Values>& s, Values (Evaluation::*once)(),
+                          const PartsAlike<Values>& alike,
+                          const SettleUnconfirmed<Values>& unconfirmed);
     static std::int32_t CheckCeilingDigits(std::int32_t working);
     // Whether every part is a residue that fell with the precision, or a 0,
     // at the last kShrinkingRounds rounds (`falling`) or alike without a
