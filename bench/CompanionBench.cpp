@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "formula/nodes/NodeRow.h"
 #include "formula/window/WindowDocument.h"
 #include "formula/window_ui/CFormulaWnd.h"
 #include "platform/RecordingMessageTarget.h"

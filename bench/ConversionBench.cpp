@@ -17,6 +17,7 @@
 #include "BenchCaret.h"
 #include "catalogue/CNodeSymbols.h"
 #include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeRow.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/tree/CFormulaTree.h"

@@ -18,6 +18,7 @@
 #include "BenchEnvironment.h"
 #include "engine/CalcServiceRef.h"
 #include "engine/ParserString.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/TextTyping.h"
@@ -117,7 +118,7 @@ std::u16string EngineText(const CFormulaTree& tree) {
     ParserString out;
     const NodeRow& row = *tree.GetRoot()->GetRows().GetAt(0);
     for (std::int32_t i = 0; i < row.GetCount(); ++i)
-        row.GetAt(i)->ToParserString(&out, &i);
+        AppendEngineText(*row.GetAt(i), &out, &i);
     return out.GetText();
 }
 

@@ -21,6 +21,7 @@
 #include "engine/CCalcEngine.h"
 #include "engine/FormulaWindow.h"
 #include "engine/ParserString.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
@@ -218,7 +219,7 @@ inline std::u16string EngineText(const CFormulaTree& tree) {
     ParserString out;
     const NodeRow& row = *tree.GetRoot()->GetRows().GetAt(0);
     for (std::int32_t i = 0; i < row.GetCount(); ++i)
-        row.GetAt(i)->ToParserString(&out, &i);
+        AppendEngineText(*row.GetAt(i), &out, &i);
     return out.GetText();
 }
 

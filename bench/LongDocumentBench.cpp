@@ -21,6 +21,7 @@
 #include "TimeEach.h"
 #include "catalogue/CommandTable.h"
 #include "engine/CCalcEngine.h"
+#include "formula/nodes/NodeRow.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"

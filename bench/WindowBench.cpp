@@ -32,6 +32,7 @@
 #include "FormulaLoad.h"
 #include "TimeEach.h"
 #include "engine/EngineMessages.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
@@ -502,7 +503,7 @@ void ResultNoticeToRepaint(benchmark::State& state) {
     const CFormulaTree& formula = *env.Window().GetVisibleFormulas().at(2);
     std::u16string shown;
     std::int32_t index = 0;
-    formula.GetRoot()->ToText(&shown, &index);
+    AppendDisplayText(*formula.GetRoot(), &shown, &index);
     if (shown.find(u'~') != std::u16string::npos)
         state.SkipWithError("the result was not shown");
     const std::int32_t key = formula.GetKey();

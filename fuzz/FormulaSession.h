@@ -11,6 +11,8 @@
 
 #include "engine/ParserString.h"
 #include "formula/FormulaFakes.h"
+#include "formula/nodes/DisplayTextVisitor.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/edit/TextTyping.h"
@@ -153,13 +155,13 @@ public:
         ParserString out;
         const NodeRow* row = tree_->GetRoot()->GetRows().GetAt(0);
         for (std::int32_t i = 0; row && i < row->GetCount(); ++i)
-            row->GetAt(i)->ToParserString(&out, &i);
+            AppendEngineText(*row->GetAt(i), &out, &i);
         return out;
     }
     std::u16string DisplayText() const {
         std::u16string out;
         std::int32_t index = 0;
-        tree_->GetRoot()->ToText(&out, &index);
+        AppendDisplayText(*tree_->GetRoot(), &out, &index);
         return out;
     }
 

@@ -30,6 +30,8 @@
 #include "catalogue/CNodeSymbols.h"
 #include "engine/ParserString.h"
 #include "formula/FormulaFakes.h"
+#include "formula/nodes/DisplayTextVisitor.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/tree/CFormulaTree.h"
@@ -321,14 +323,14 @@ ParserString EngineText(const CFormulaTree& tree) {
     ParserString out;
     const NodeRow* row = tree.GetRoot()->GetRows().GetAt(0);
     for (std::int32_t i = 0; row && i < row->GetCount(); ++i)
-        row->GetAt(i)->ToParserString(&out, &i);
+        AppendEngineText(*row->GetAt(i), &out, &i);
     return out;
 }
 
 std::u16string DisplayText(const CFormulaTree& tree) {
     std::u16string out;
     std::int32_t index = 0;
-    tree.GetRoot()->ToText(&out, &index);
+    AppendDisplayText(*tree.GetRoot(), &out, &index);
     return out;
 }
 

@@ -52,14 +52,10 @@ LAYERS = [
     ("shell", "shell", 12, True),
 ]
 
-# Cycles of includes still to break, each named by its first file: a node
-# and its rows (a tree's two types), and the node base's source reaching the
-# kinds' shared parts. Only these may stand; one listed that is gone is a
-# fault too, so that the list only shrinks.
-KNOWN_CYCLES = {
-    "src/formula/nodes/CFormulaNode.cpp",
-    "src/formula/nodes/NodeRow.cpp",
-}
+# Cycles of includes still to break, each named by its first file. Only
+# these may stand; one listed that is gone is a fault too, so that the list
+# only shrinks. None is left.
+KNOWN_CYCLES: set[str] = set()
 
 LIBRARY_CALL = re.compile(r"tq_library\(\s*(\w+)(.*?)\)\s*$", re.S | re.M)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -21,6 +21,7 @@
 
 #include "engine/AutoExpression.h"
 #include "engine/ParserExpression.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
@@ -49,7 +50,7 @@ std::string Utf8(const std::u16string& text) {
 std::u16string DisplayText(const CFormulaTree& formula) {
     std::u16string text;
     std::int32_t position = 0;
-    formula.GetRoot()->ToText(&text, &position);
+    AppendDisplayText(*formula.GetRoot(), &text, &position);
     return text;
 }
 
@@ -63,7 +64,7 @@ std::u16string Shown(const CNumberTypeFormulaNode& result) {
     for (std::int32_t i = 0; i < row.GetCount(); ++i) {
         std::int32_t index = i;
         std::u16string part;
-        row.GetAt(i)->ToText(&part, &index);
+        AppendDisplayText(*row.GetAt(i), &part, &index);
         text += (i ? u" " : u"") + part;
     }
     return text;

@@ -16,6 +16,7 @@
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
+#include "formula/nodes/NodeRow.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
@@ -237,13 +238,6 @@ public:
         if (calls)
             ++calls->withdrawn;
         CFormulaNode::WithdrawCalculation();
-    }
-    // A leaf shows its text, as the text kinds do.
-    void ToText(std::u16string* out, std::int32_t* index) const override {
-        if (rows_.GetCount() == 0)
-            *out += text_;
-        else
-            CFormulaNode::ToText(out, index);
     }
     bool GetCharBox(const gfx::TextMetrics&, std::int32_t index, NodeRect* box,
                     bool) const override {

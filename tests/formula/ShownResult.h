@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 
@@ -20,7 +21,7 @@ inline std::u16string ShownResult(const CNumberTypeFormulaNode& result) {
     for (std::int32_t i = 0; i < row.GetCount(); ++i) {
         std::int32_t index = i;
         std::u16string part;
-        row.GetAt(i)->ToText(&part, &index);
+        AppendDisplayText(*row.GetAt(i), &part, &index);
         text += (i ? u" " : u"") + part;
     }
     return text;

@@ -16,6 +16,7 @@
 #include "engine/AutoExpression.h"
 #include "engine/ParserExpression.h"
 #include "formula/ShownResult.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "settings/ScopedUserConfig.h"
@@ -84,7 +85,7 @@ protected:
     std::u16string Text(std::int32_t index = 0) const {
         std::u16string text;
         std::int32_t position = 0;
-        State().GetFormula(index)->GetRoot()->ToText(&text, &position);
+        AppendDisplayText(*State().GetFormula(index)->GetRoot(), &text, &position);
         return text;
     }
     // The formula's equation; null when it holds none.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/window/WindowFixture.h"
 #include "platform/Profile.h"
 #include "settings/CSettings.h"
@@ -406,7 +407,8 @@ TEST_F(ProgramTest, TheSingleFormulaAndWhetherItShowsOutliveTheProgram) {
     EXPECT_TRUE(again.isVisible());
     std::u16string text;
     std::int32_t position = 0;
-    again.GetFormulaWindow().GetState().GetFormula(0)->GetRoot()->ToText(&text, &position);
+    AppendDisplayText(*again.GetFormulaWindow().GetState().GetFormula(0)->GetRoot(), &text,
+                      &position);
     EXPECT_EQ(text, u"7");
     EXPECT_EQ(Text(), kEmptyFormula) << "the main window's document is another";
 }

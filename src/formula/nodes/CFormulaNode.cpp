@@ -5,14 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/CNodeSymbols.h"
-#include "engine/ParserString.h"
 #include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeRow.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
-#include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/TextMetrics.h"
 #include "settings/CSettings.h"
@@ -246,50 +244,8 @@ CFormulaNode* CFormulaNode::GetDeleteScope() {
     return parent_;
 }
 
-void CFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (out)
-        out->Append(text_, nodeId_);
-}
-
 void CFormulaNode::WithdrawCalculation() {
     ForEachChild(rows_, [](CFormulaNode& child) { child.WithdrawCalculation(); });
-}
-
-void CFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out || ToTextByOutputForm(out))
-        return;
-    for (const auto& row : rows_)
-        *out += RowToText(row.get());
-}
-
-bool CFormulaNode::ToTextByOutputForm(std::u16string* out) const {
-    CNodeSymbols* catalogue = tree_ ? tree_->GetCatalogue() : nullptr;
-    const NodeSymbol* entry = catalogue ? catalogue->FindByKind(type_) : nullptr;
-    // An entry without an output form would leave nothing of the node's
-    // content: it counts as no entry.
-    if (!entry || entry->OutputForm().empty())
-        return false;
-    std::vector<std::u16string> rowTexts;
-    for (const auto& row : rows_)
-        rowTexts.push_back(RowToText(row.get()));
-    std::vector<std::pair<std::int32_t, std::int32_t>> places;  // position, argument
-    for (std::int32_t argument = 0;; ++argument) {
-        const std::int32_t position = entry->GetOutputArgumentPos(argument);
-        if (position < 0)
-            break;
-        places.emplace_back(position, argument);
-    }
-    // From the last position back, so the earlier ones stay valid.
-    std::sort(places.begin(), places.end(), std::greater<>());
-    std::u16string result = entry->OutputFormCompact();
-    for (const auto& [position, argument] : places) {
-        if (argument >= static_cast<std::int32_t>(rowTexts.size()))
-            continue;
-        const std::size_t at = std::min(static_cast<std::size_t>(position), result.size());
-        result.insert(at, rowTexts[static_cast<std::size_t>(argument)]);
-    }
-    *out += result;
-    return true;
 }
 
 void CFormulaNode::Offset(std::int32_t dx, std::int32_t dy) {

@@ -18,7 +18,7 @@
 #include "catalogue/FormulaNodeType.h"
 #include "formula/nodes/NodeFont.h"
 #include "formula/nodes/NodeRect.h"
-#include "formula/nodes/NodeRow.h"
+#include "formula/nodes/NodeRowList.h"
 #include "formula/nodes/NodeShape.h"
 #include "platform/ColorRef.h"
 #include "platform/FontDescription.h"
@@ -40,7 +40,6 @@ class CriticalSection;
 class FormulaCaret;
 class FormulaHost;
 class NodeTree;
-class ParserString;
 
 class CFormulaNode {
 public:
@@ -80,11 +79,7 @@ public:
     virtual std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const;
     virtual CFormulaNode* GetReplaceScope();
     virtual CFormulaNode* GetDeleteScope();
-    // The engine text, every character tagged with the node id that made it.
-    virtual void ToParserString(ParserString* out, std::int32_t* index) const;
     virtual void WithdrawCalculation();
-    // The display text; with a catalogue entry its output form.
-    virtual void ToText(std::u16string* out, std::int32_t* index) const;
     // Moves the node with its whole subtree.
     void Offset(std::int32_t dx, std::int32_t dy);
     // Moves the node's own and subtree rectangles, and its descendants' only
@@ -241,11 +236,6 @@ protected:
     // short texts every formula measures over and over kept by the font.
     gfx::SizeF MeasureShortText(const gfx::TextMetrics& metrics, std::u16string_view text) const;
     gfx::RectF DotBox(const gfx::TextMetrics& metrics) const;
-
-    // The display text by the catalogue's output form (a user's form), the
-    // rows' display texts as its arguments; false when the kind's entry has
-    // no output form.
-    bool ToTextByOutputForm(std::u16string* out) const;
 
     // The string table's text of a resource id.
     std::u16string GetString(std::int32_t id) const;

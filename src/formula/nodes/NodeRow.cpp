@@ -219,6 +219,14 @@ void NodeRow::RemoveRedundantBraces() {
     }
 }
 
+NodeRowList::NodeRowList() = default;
+
+NodeRowList::~NodeRowList() = default;
+
+void NodeRowList::AddRow(std::unique_ptr<NodeRow> row) {
+    rows_.push_back(std::move(row));
+}
+
 NodeRow* NodeRowList::AddRow(CFormulaNode* owner) {
     rows_.push_back(std::make_unique<NodeRow>(owner));
     return rows_.back().get();

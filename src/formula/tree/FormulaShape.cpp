@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/NodeRow.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/tree/NodeKinds.h"
 

@@ -5,6 +5,7 @@
 
 #include "engine/EngineMessages.h"
 #include "engine/ParserString.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/FormulaWindowMessages.h"
 #include "formula/window/FormulaWindowState.h"
@@ -80,7 +81,7 @@ void ResultPreview::OnPreviewResult() {
             const std::int32_t last =
                 std::min(first + std::max(target_->elementCount, 0), row->GetCount() - 1);
             for (std::int32_t i = first; i <= last; ++i)
-                row->GetAt(i)->ToParserString(&text, &i);
+                AppendEngineText(*row->GetAt(i), &text, &i);
             node = PreparedNode();
             // Before the expression reaches the engine, which asks where the
             // preview stands as soon as it evaluates.

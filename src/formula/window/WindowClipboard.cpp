@@ -8,6 +8,7 @@
 #include "formula/document/ArchiveFormat.h"
 #include "formula/document/ArchiveInput.h"
 #include "formula/document/DocumentArchive.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/edit/TextTyping.h"
@@ -26,7 +27,7 @@ std::u16string TextOf(const CFormulaTree& formula) {
     std::u16string text;
     std::int32_t index = 0;
     if (const CFormulaNode* root = formula.GetRoot())
-        root->ToText(&text, &index);
+        AppendDisplayText(*root, &text, &index);
     return text;
 }
 

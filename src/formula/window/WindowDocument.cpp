@@ -13,6 +13,7 @@
 
 #include "formula/document/DocumentArchive.h"
 #include "formula/document/DocumentFile.h"
+#include "formula/nodes/NodeRow.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "platform/Profile.h"

@@ -5,6 +5,7 @@
 
 #include "catalogue/CommandTable.h"
 #include "catalogue/FormulaNodeType.h"
+#include "formula/nodes/NodeRow.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/edit/TextTyping.h"

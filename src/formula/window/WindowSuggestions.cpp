@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "formula/nodes/NodeRow.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/edit/InsertSteps.h"
 #include "formula/nodes/edit/TextTyping.h"

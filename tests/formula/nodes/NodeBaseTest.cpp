@@ -5,6 +5,10 @@
 
 #include "engine/ParserString.h"
 #include "formula/FormulaFakes.h"
+#include "formula/nodes/DisplayTextVisitor.h"
+#include "formula/nodes/EngineTextVisitor.h"
+#include "formula/nodes/NodeRow.h"
+#include "formula/nodes/kinds/CEditStringFormulaNode.h"
 
 namespace tq {
 namespace {
@@ -189,28 +193,29 @@ TEST_F(NodeBaseTest, DeletingChildren) {
 TEST_F(NodeBaseTest, DisplayTextWithAndWithoutACatalogueEntry) {
     auto fraction = tree_.Make(NODE_TYPE_DIVISION, 2);
     const char16_t* texts[] = {u"a", u"b", u"c"};
+    // The leaves are a text kind, which shows its text.
     for (int i = 0; i < 3; ++i) {
-        auto leaf = tree_.Make();
+        auto leaf = std::make_unique<CStringFormulaNode>(&tree_, 0);
         leaf->SetText(texts[i]);
         fraction->Row(i == 0 ? 0 : 1)->Append(std::move(leaf));
     }
     std::u16string plain;
-    fraction->ToText(&plain, nullptr);
+    AppendDisplayText(*fraction, &plain, nullptr);
     EXPECT_EQ(plain, u"abc") << "the entry has no output form yet";
 
     services_.catalogue->FindByKind(NODE_TYPE_DIVISION)->SetOutputForm(u"(\"1\") / [\"2\"]");
     std::u16string formed;
-    fraction->ToText(&formed, nullptr);
+    AppendDisplayText(*fraction, &formed, nullptr);
     EXPECT_EQ(formed, u"(a)/[bc]");
 
     // An argument the node has no row for is left out.
     fraction->GetRows().DeleteRow(1);
     std::u16string shorter;
-    fraction->ToText(&shorter, nullptr);
+    AppendDisplayText(*fraction, &shorter, nullptr);
     EXPECT_EQ(shorter, u"(a)/[]");
 
     ParserString engine;
-    fraction->Row(0)->GetAt(0)->ToParserString(&engine, nullptr);
+    AppendEngineText(*fraction->Row(0)->GetAt(0), &engine, nullptr);
     EXPECT_EQ(engine, ParserString(u"a", fraction->Row(0)->GetAt(0)->GetNodeId()));
 }
 

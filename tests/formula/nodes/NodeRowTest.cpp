@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "formula/FormulaFakes.h"
+#include "formula/nodes/NodeRow.h"
 
 namespace tq {
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "StructureFixture.h"
+#include "formula/nodes/DisplayTextVisitor.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/kinds/CCalculusFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
 #include "settings/CSettings.h"
@@ -111,7 +113,7 @@ TEST_F(CalculusTest, KindsMadeWithoutPartsGetThem) {
         EXPECT_TRUE(bare->GetOwnRect().IsEmpty()) << type;
         ParserString text;
         std::int32_t index = 0;
-        bare->ToParserString(&text, &index);
+        AppendEngineText(*bare, &text, &index);
 
         MainRow().DeleteAll();
         MainRow().Append(tree_->CreateNode(Root(), type, 0));
@@ -534,9 +536,9 @@ TEST_F(CalculusTest, EmptyAndOverfullRowsAreSafe) {
             node->BuildCaretStops(before, after);
             ParserString text;
             std::int32_t index = 0;
-            node->ToParserString(&text, &index);
+            AppendEngineText(*node, &text, &index);
             std::u16string display;
-            node->ToText(&display, &index);
+            AppendDisplayText(*node, &display, &index);
 
             Relayout();
             Relayout();

@@ -9,6 +9,7 @@
 
 #include "DefinitionFixture.h"
 #include "catalogue/CNodeSymbols.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "platform/gfx/RecordingGraphics.h"
 
@@ -447,7 +448,7 @@ TEST_F(DefinitionTest, InsideAnotherTextTheExpressionStandsInBrackets) {
     CFormulaNode* assignment = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", u"5 + 1");
     ParserString out;
     std::int32_t index = 0;
-    assignment->ToParserString(&out, &index);
+    AppendEngineText(*assignment, &out, &index);
     EXPECT_EQ(out.GetText(), u"( 5 + 1 )");
     EXPECT_EQ(out.GetSource(0), assignment->GetNodeId());
 }

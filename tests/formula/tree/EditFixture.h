@@ -13,6 +13,8 @@
 #include "engine/ParserString.h"
 #include "formula/FormulaFakes.h"
 #include "formula/StructureArguments.h"
+#include "formula/nodes/DisplayTextVisitor.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
@@ -282,13 +284,13 @@ protected:
     std::u16string EngineText() const {
         ParserString out;
         for (std::int32_t i = 0; i < MainRow().GetCount(); ++i)
-            MainRow().GetAt(i)->ToParserString(&out, &i);
+            AppendEngineText(*MainRow().GetAt(i), &out, &i);
         return out.GetText();
     }
     std::u16string DisplayText() const {
         std::u16string out;
         std::int32_t index = 0;
-        Root()->ToText(&out, &index);
+        AppendDisplayText(*Root(), &out, &index);
         return out;
     }
     CaretAt Caret() const {

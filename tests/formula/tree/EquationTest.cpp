@@ -8,6 +8,8 @@
 #include <array>
 
 #include "ResultFixture.h"
+#include "formula/nodes/DisplayTextVisitor.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/tree/FormulaShape.h"
 #include "platform/gfx/RecordingGraphics.h"
 
@@ -207,7 +209,7 @@ TEST_F(EquationTest, TheLeftSideIsHandedToEachResultUnbracketed) {
     // Nested, the brackets carry the equation's id.
     ParserString nested;
     std::int32_t index = 0;
-    equation->ToParserString(&nested, &index);
+    AppendEngineText(*equation, &nested, &index);
     ASSERT_EQ(nested.GetText(), u"(" + plain + u")");
     EXPECT_EQ(nested.GetSource(0), equation->GetNodeId());
     EXPECT_EQ(nested.GetSource(nested.GetLength() - 1), equation->GetNodeId());
@@ -278,7 +280,7 @@ TEST_F(EquationTest, DisplayTextJoinsTheResults) {
     BuildEquation(u"1", {RESULT_TYPE_REAL, RESULT_TYPE_INTEGER});
     std::u16string text;
     std::int32_t index = 0;
-    Equation()->GetResultsList()->ToText(&text, &index);
+    AppendDisplayText(*Equation()->GetResultsList(), &text, &index);
     EXPECT_EQ(text, u"...;...");
     EXPECT_NE(DisplayText().find(u"...;..."), std::u16string::npos);
 }

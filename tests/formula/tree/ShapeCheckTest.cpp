@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formula/FormulaFakes.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/kinds/CRootFormulaNode.h"
 #include "formula/nodes/kinds/CSymbolFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
@@ -231,7 +232,7 @@ TEST_F(ShapeCheckTest, ASoundFormulaLaysOutAndPaints) {
     gfx::RecordingGraphics screen;
     tree->Paint(screen, 0);
     std::u16string text;
-    tree->GetRoot()->ToText(&text, nullptr);
+    AppendDisplayText(*tree->GetRoot(), &text, nullptr);
     EXPECT_FALSE(screen.Calls().empty());
 }
 

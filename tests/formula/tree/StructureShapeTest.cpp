@@ -2,6 +2,8 @@
 
 #include "StructureFixture.h"
 #include "engine/ParserString.h"
+#include "formula/nodes/DisplayTextVisitor.h"
+#include "formula/nodes/EngineTextVisitor.h"
 
 namespace tq {
 namespace {
@@ -78,9 +80,9 @@ TEST_F(StructureShapeTest, EmptyAndOverfullRowsAreSafe) {
             node->BuildCaretStops(before, after);
             ParserString text;
             std::int32_t index = 0;
-            node->ToParserString(&text, &index);
+            AppendEngineText(*node, &text, &index);
             std::u16string display;
-            node->ToText(&display, &index);
+            AppendDisplayText(*node, &display, &index);
 
             Relayout();
             node = At(0);

@@ -9,6 +9,7 @@
 
 #include "engine/ParserString.h"
 #include "formula/ShownResult.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "formula/window/ShownWindow.h"

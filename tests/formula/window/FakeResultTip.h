@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/window/FormulaWindowMessages.h"
 #include "formula/window_ui/CFormulaWnd.h"
 
@@ -49,7 +50,7 @@ private:
     static std::u16string Text(const CFormulaTree& tree) {
         std::u16string text;
         std::int32_t index = 0;
-        tree.GetRoot()->ToText(&text, &index);
+        AppendDisplayText(*tree.GetRoot(), &text, &index);
         return text;
     }
 

@@ -7,6 +7,7 @@
 
 #include "engine/AutoExpression.h"
 #include "engine/CCalcEngine.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
@@ -329,7 +330,7 @@ protected:
     std::u16string Shown(std::int32_t formula) const {
         std::u16string text;
         std::int32_t index = 0;
-        Formula(formula).GetRoot()->ToText(&text, &index);
+        AppendDisplayText(*Formula(formula).GetRoot(), &text, &index);
         return text;
     }
     void Equations(std::int32_t count) {

@@ -15,6 +15,7 @@
 #include "engine/EngineMessages.h"
 #include "formula/ShownResult.h"
 #include "formula/document/DocumentArchive.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
@@ -126,7 +127,7 @@ protected:
     std::u16string Text() {
         std::u16string text;
         std::int32_t position = 0;
-        window_.GetState().GetFormula(0)->GetRoot()->ToText(&text, &position);
+        AppendDisplayText(*window_.GetState().GetFormula(0)->GetRoot(), &text, &position);
         return text;
     }
 
@@ -236,7 +237,7 @@ TEST_F(ShownWndTest, ARepeatCountTypesAsManyStepsAndControlKeysStayOutOfFreeText
     std::u16string typed;
     std::int32_t position = 0;
     text = state.GetFormula(1)->GetRoot()->GetRows().GetAt(0)->GetAt(0);
-    text->ToText(&typed, &position);
+    AppendDisplayText(*text, &typed, &position);
     EXPECT_EQ(typed, u"t+\u0401") << "free text takes every character as it is";
 }
 
@@ -611,7 +612,7 @@ TEST_F(ShownWndTest, InsertedStructuresShowOnTheScreen) {
     EXPECT_NE(state.GetFormula(2)->FindNodeOfType(NODE_TYPE_SQUARE_ROOT), nullptr);
     std::u16string text;
     std::int32_t position = 0;
-    state.GetFormula(3)->GetRoot()->ToText(&text, &position);
+    AppendDisplayText(*state.GetFormula(3)->GetRoot(), &text, &position);
     EXPECT_EQ(text, u"(a+b)*c");
     // Each formula drew something of its own.
     const QImage shot = window_.grab().toImage();

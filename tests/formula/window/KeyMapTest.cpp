@@ -14,6 +14,7 @@
 #include <string>
 
 #include "catalogue/CommandTable.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
 #include "formula/window/ShownWindow.h"
 #include "formula/window/WindowFixture.h"
@@ -63,7 +64,7 @@ protected:
     std::u16string Text() {
         std::u16string text;
         std::int32_t position = 0;
-        Formula().GetRoot()->ToText(&text, &position);
+        AppendDisplayText(*Formula().GetRoot(), &text, &position);
         return text;
     }
 
@@ -123,9 +124,9 @@ TEST_F(KeyMapTest, TheEqualsAfterAColonBelongsToTheDefinition) {
     const auto& definition = static_cast<const CAssignmentFormulaNode&>(*made);
     std::u16string name, value;
     std::int32_t at = 0;
-    definition.GetNameRow()->GetAt(0)->ToText(&name, &at);
+    AppendDisplayText(*definition.GetNameRow()->GetAt(0), &name, &at);
     at = 0;
-    definition.GetExpressionRow()->GetAt(0)->ToText(&value, &at);
+    AppendDisplayText(*definition.GetExpressionRow()->GetAt(0), &value, &at);
     EXPECT_EQ(name, u"a");
     EXPECT_EQ(value, u"3");
 
@@ -176,7 +177,7 @@ TEST_F(KeyMapTest, FreeTextKeepsTheSignsThatMakeStructuresElsewhere) {
     EXPECT_EQ(Formula().FindNodeOfType(NODE_TYPE_MEASURE), nullptr);
     std::u16string typed;
     std::int32_t at = 0;
-    Formula().FindNodeOfType(NODE_TYPE_TEXT_STRING)->ToText(&typed, &at);
+    AppendDisplayText(*Formula().FindNodeOfType(NODE_TYPE_TEXT_STRING), &typed, &at);
     EXPECT_EQ(typed, u"a:=~b|c");
 }
 

@@ -18,6 +18,7 @@
 #include "engine/EngineMessages.h"
 #include "formula/FormulaFakes.h"
 #include "formula/ShownResult.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/window/OneTextFormula.h"
 #include "formula/window/ResultMenuFixture.h"
 #include "numbers/Rational.h"
@@ -411,7 +412,7 @@ TEST_F(ResultMenuTest, AConversionFillsAnEmptyFormulaOrFollowsTheCaretsFormula) 
             for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
                 std::u16string text;
                 std::int32_t index = 0;
-                window_.GetFormula(i)->GetRoot()->ToText(&text, &index);
+                AppendDisplayText(*window_.GetFormula(i)->GetRoot(), &text, &index);
                 texts.push_back(text);
             }
             return texts;
@@ -423,7 +424,7 @@ TEST_F(ResultMenuTest, AConversionFillsAnEmptyFormulaOrFollowsTheCaretsFormula) 
         if (c.equationAt > 0) {
             std::u16string text;
             std::int32_t index = 0;
-            window_.GetFormula(0)->GetRoot()->ToText(&text, &index);
+            AppendDisplayText(*window_.GetFormula(0)->GetRoot(), &text, &index);
             EXPECT_EQ(text, before[0]) << "the caret's formula is left as it was";
         }
         EXPECT_EQ(window_.GetCaret().GetCaretFormulaKey(), converted.GetKey());
@@ -447,7 +448,7 @@ TEST_F(ResultMenuTest, KilometresToMetresIsOneUndoGroupWithTheFormulaAdded) {
     std::u16string left;
     std::int32_t index = 0;
     for (std::int32_t i = 0; i < EquationOf(conversion)->GetLeftRow()->GetCount(); ++i)
-        EquationOf(conversion)->GetLeftRow()->GetAt(i)->ToText(&left, &index);
+        AppendDisplayText(*EquationOf(conversion)->GetLeftRow()->GetAt(i), &left, &index);
     EXPECT_EQ(left, u"1 unit(km, length)") << "1 km, the category below";
     EXPECT_EQ(Shown(*ResultOf(conversion)), u"1. * (pow(10, (3))) m");
     EXPECT_EQ(window_.GetHistory().GetGroupCount(), groups + 1);

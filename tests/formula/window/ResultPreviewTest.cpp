@@ -12,6 +12,7 @@
 
 #include "engine/AutoExpression.h"
 #include "engine/EngineMessages.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/window/FakeResultTip.h"
 #include "formula/window/FormulaWindowMessages.h"
@@ -25,7 +26,7 @@ namespace {
 std::u16string TextOf(const CFormulaTree& tree) {
     std::u16string text;
     std::int32_t index = 0;
-    tree.GetRoot()->ToText(&text, &index);
+    AppendDisplayText(*tree.GetRoot(), &text, &index);
     return text;
 }
 

@@ -16,6 +16,7 @@
 #include "formula/ShownResult.h"
 #include "formula/document/DocumentArchive.h"
 #include "formula/document/DocumentFile.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/FakePopup.h"
@@ -141,7 +142,7 @@ protected:
         FormulaWindowState& state = frame_.GetFormulaWindow().GetState();
         std::u16string text;
         std::int32_t index = 0;
-        state.GetFormula(0)->GetRoot()->ToText(&text, &index);
+        AppendDisplayText(*state.GetFormula(0)->GetRoot(), &text, &index);
         return text;
     }
     FormulaWindowState& Single() { return frame_.GetFormulaWindow().GetState(); }
@@ -275,7 +276,7 @@ TEST_F(SingleFormulaFrameTest, TheWorkersResultIsShownInTheSingleFormula) {
             return {};
         std::u16string text;
         std::int32_t index = 0;
-        holder->GetRows().GetAt(0)->GetAt(0)->ToText(&text, &index);
+        AppendDisplayText(*holder->GetRows().GetAt(0)->GetAt(0), &text, &index);
         return text;
     };
     // The limit only ends a hung test.

@@ -10,6 +10,7 @@
 #include "engine/CCalcEngine.h"
 #include "formula/document/ArchiveOutput.h"
 #include "formula/document/DocumentArchive.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/FormulaPlacement.h"
@@ -566,7 +567,7 @@ protected:
     std::u16string Text() const {
         std::u16string text;
         std::int32_t index = 0;
-        single_.GetFormula(0)->GetRoot()->ToText(&text, &index);
+        AppendDisplayText(*single_.GetFormula(0)->GetRoot(), &text, &index);
         return text;
     }
 

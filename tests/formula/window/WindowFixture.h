@@ -13,6 +13,7 @@
 
 #include "formula/FormulaFakes.h"
 #include "formula/StructureArguments.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/OneTextFormula.h"
 
@@ -61,7 +62,7 @@ inline std::vector<std::u16string> FormulaTexts(const FormulaWindowState& window
     for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i) {
         std::u16string text;
         std::int32_t index = 0;
-        window.GetFormula(i)->GetRoot()->ToText(&text, &index);
+        AppendDisplayText(*window.GetFormula(i)->GetRoot(), &text, &index);
         texts.push_back(text);
     }
     return texts;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/WindowFixture.h"
 #include "formula/window/WindowInput.h"
@@ -16,7 +17,7 @@ protected:
     std::u16string TextOf(std::int32_t index) const {
         std::u16string text;
         std::int32_t position = 0;
-        Formula(index).GetRoot()->ToText(&text, &position);
+        AppendDisplayText(*Formula(index).GetRoot(), &text, &position);
         return text;
     }
     CCommandHistory& History() { return window_.GetHistory(); }

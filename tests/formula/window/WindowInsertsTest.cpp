@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/WindowFixture.h"
@@ -59,7 +60,7 @@ protected:
     std::u16string TextOf(std::int32_t index) const {
         std::u16string text;
         std::int32_t position = 0;
-        Formula(index).GetRoot()->ToText(&text, &position);
+        AppendDisplayText(*Formula(index).GetRoot(), &text, &position);
         return text;
     }
     const NodeRow& RootRow(std::int32_t index) const {

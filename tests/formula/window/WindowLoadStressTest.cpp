@@ -28,6 +28,7 @@
 #include "engine/ParserExpression.h"
 #include "formula/FormulaFakes.h"
 #include "formula/document/DocumentArchive.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/FakeResultTip.h"
@@ -271,7 +272,7 @@ protected:
             return {};
         std::u16string text;
         std::int32_t index = 0;
-        holder->GetRows().GetAt(0)->GetAt(0)->ToText(&text, &index);
+        AppendDisplayText(*holder->GetRows().GetAt(0)->GetAt(0), &text, &index);
         return text;
     }
     static void CollectResults(CFormulaNode& node, std::vector<CNumberTypeFormulaNode*>& found) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/EngineMessages.h"
+#include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/window/FakePopup.h"
@@ -71,7 +72,7 @@ CFormulaTree& AppendEquation(FormulaWindowState& window, std::u16string_view lef
 std::u16string TextOf(const CFormulaTree& tree) {
     std::u16string text;
     std::int32_t index = 0;
-    tree.GetRoot()->ToText(&text, &index);
+    AppendDisplayText(*tree.GetRoot(), &text, &index);
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/NodeRow.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretStop.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formula/nodes/NodeRow.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"

@@ -8,6 +8,7 @@
 #include "engine/CVariableExpression.h"
 #include "engine/ParserString.h"
 #include "formula/nodes/DefinitionFilings.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
@@ -280,15 +281,6 @@ std::unique_ptr<CFormulaNode> CAssignmentFormulaNode::Clone(NodeTree* tree) cons
     assignment.calculating_ = calculating_;
     assignment.AcquireEngine();
     return copy;
-}
-
-void CAssignmentFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    TextSink sink(out, GetNodeId());
-    sink.Literal(u"(");
-    sink.Row(GetExpressionRow());
-    sink.Literal(u")");
 }
 
 void CAssignmentFormulaNode::WithdrawCalculation() {

@@ -48,9 +48,6 @@ public:
     void Calculate() override;
     void Arrange(const gfx::TextMetrics& metrics) override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    // The expression in brackets: the value a definition stands for inside
-    // another part's text.
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
     void WithdrawCalculation() override;
     void SetVisible(std::int32_t visible) override;
     const NodeShape& GetShape() const override;

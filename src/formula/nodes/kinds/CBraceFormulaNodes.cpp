@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/ParserString.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
@@ -217,30 +216,6 @@ CFormulaNode* CBraceFormulaNode::GetReplaceScope() {
 
 CFormulaNode* CBraceFormulaNode::GetDeleteScope() {
     return TopOf(this);
-}
-
-void CBraceFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    const bool close = IsClose(this);
-    if (!close)
-        out->Append(u"[", GetNodeId());
-    if (const NodeRow* own = rows_.GetAt(0))
-        for (std::int32_t j = 0; j < own->GetCount(); ++j)
-            own->GetAt(j)->ToParserString(out, &j);
-    if (close)
-        out->Append(u"]", GetNodeId());
-}
-
-void CBraceFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out)
-        return;
-    const bool close = IsClose(this);
-    if (!close)
-        *out += text_;
-    *out += RowToText(rows_.GetAt(0));
-    if (close)
-        *out += text_;
 }
 
 const NodeShape& CBraceFormulaNode::GetShape() const {

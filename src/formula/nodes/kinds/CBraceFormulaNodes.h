@@ -26,8 +26,6 @@ public:
     // A bracket may re-nest its whole row: commands keep the whole formula.
     CFormulaNode* GetReplaceScope() override;
     CFormulaNode* GetDeleteScope() override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     const NodeShape& GetShape() const override;
     // What a bracket holds stands at its size: a layout re-nests brackets,
     // and content at another size would move by the difference whenever a

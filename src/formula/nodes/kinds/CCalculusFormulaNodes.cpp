@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/ParserString.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
@@ -407,17 +406,7 @@ std::unique_ptr<CFormulaNode> CIntegralFormulaNode::Clone(NodeTree* tree) const 
     return copy;
 }
 
-void CIntegralFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    TextSink sink(out, GetNodeId());
-    WriteCall(sink, text_, GetDifferentialRow(), {GetLowerRow(), GetUpperRow(), GetIntegrandRow()});
-}
-
-void CIntegralFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out || ToTextByOutputForm(out))
-        return;
-    TextSink sink(out);
+void CIntegralFormulaNode::WriteText(TextSink& sink) const {
     WriteCall(sink, text_, GetDifferentialRow(), {GetLowerRow(), GetUpperRow(), GetIntegrandRow()});
 }
 
@@ -581,17 +570,7 @@ std::unique_ptr<CFormulaNode> CDifferencialFormulaNode::Clone(NodeTree* tree) co
     return copy;
 }
 
-void CDifferencialFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    TextSink sink(out, GetNodeId());
-    WriteCall(sink, text_, GetDenominator(), {GetExpressionRow()});
-}
-
-void CDifferencialFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out || ToTextByOutputForm(out))
-        return;
-    TextSink sink(out);
+void CDifferencialFormulaNode::WriteText(TextSink& sink) const {
     WriteCall(sink, text_, GetDenominator(), {GetExpressionRow()});
 }
 

@@ -15,6 +15,7 @@ namespace tq {
 
 class CaretSnapshot;
 class FormulaCaret;
+class TextSink;
 
 class CIntegralFormulaNode : public CNodeKind<CIntegralFormulaNode> {
 public:
@@ -27,6 +28,8 @@ public:
     // The fixed text, then the variable; its element count is fixed.
     NodeRow* GetDifferentialRow() const { return rows_.GetAt(3); }
     const std::u16string& GetFixedText() const { return fixedText_; }
+    // The kind's one text into either sink: a call of its function.
+    void WriteText(TextSink& sink) const;
 
     void DrawSelf(gfx::Graphics& graphics) override;
     // Limits, then integrand into the parent row; the differential goes.
@@ -41,8 +44,6 @@ public:
     void Calculate() override;
     void Arrange(const gfx::TextMetrics& metrics) override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     // The fixed text and an empty variable, when the differential row has
     // neither.
     void AddDefaultParts() override;
@@ -71,6 +72,8 @@ public:
     // The fraction's denominator; null while the operator row has none.
     NodeRow* GetDenominator() const;
     const std::u16string& GetFixedText() const { return fixedText_; }
+    // The kind's one text into either sink: a call of its function.
+    void WriteText(TextSink& sink) const;
 
     // The fraction draws the operator.
     void DrawSelf(gfx::Graphics& graphics) override;
@@ -85,8 +88,6 @@ public:
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     // The fraction with its fixed texts and an empty variable, when the
     // operator row has none.
     void AddDefaultParts() override;

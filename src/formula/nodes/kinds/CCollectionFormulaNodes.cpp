@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "engine/ParserString.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
@@ -119,18 +118,6 @@ void CCollectionFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         PlaceElements(row, 0, BaselineAt(row->GetMaxBaseline()));
     }
     UpdateBounds();
-}
-
-void CCollectionFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (out)
-        RowToParserString(GetElementRow(), out);
-}
-
-void CCollectionFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out)
-        return;
-    for (const auto& row : rows_)
-        *out += RowToText(row.get(), u" ");
 }
 
 const NodeShape& CCollectionFormulaNode::GetShape() const {

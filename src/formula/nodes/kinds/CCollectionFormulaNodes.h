@@ -30,9 +30,6 @@ public:
     // one after the last.
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    // The elements' display texts joined by blanks.
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     const NodeShape& GetShape() const override;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/ParserString.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
@@ -117,35 +116,6 @@ void CDivisionFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     PlaceElements(denominator, wd < wn ? (wn - wd) / 2 + 4 : 4,
                   BaselineAt(own_.bottom + 2 + below));
     UpdateBounds();
-}
-
-void CDivisionFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    const std::int32_t id = GetNodeId();
-    out->Append(u"((", id);
-    RowToParserString(GetNumerator(), out);
-    out->Append(u") / (", id);
-    RowToParserString(GetDenominator(), out);
-    out->Append(u"))", id);
-}
-
-namespace {
-
-// A part of one element stands alone: a word, or a structure that writes
-// itself as one call; a fraction in it or several elements are bracketed.
-std::u16string FractionPart(const NodeRow* row) {
-    const std::u16string text = RowToText(row);
-    const bool single =
-        row && row->GetCount() == 1 && row->GetAt(0)->GetType() != NODE_TYPE_DIVISION;
-    return single ? text : u"(" + text + u")";
-}
-
-}  // namespace
-
-void CDivisionFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (out)
-        *out += FractionPart(GetNumerator()) + u"/" + FractionPart(GetDenominator());
 }
 
 void CDivisionFormulaNode::RemoveRedundantBraces() {

@@ -28,9 +28,6 @@ public:
     // With FullRound off the denominator hangs beside the chain.
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    // Numerator "/" denominator, a row in parentheses unless it is one text.
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     void RemoveRedundantBraces() override;
     const NodeShape& GetShape() const override;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ParserString.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
@@ -19,19 +18,6 @@
 namespace tq {
 
 namespace {
-
-// Digits alone: what the engine takes for a whole number written out.
-bool IsWholeNumeral(std::u16string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
-}
-
-// The text of a row that holds one editable word; empty otherwise.
-std::u16string_view SoleWord(const NodeRow* row) {
-    if (!row || row->GetCount() != 1 || row->GetAt(0)->GetType() != NODE_TYPE_EDIT_STRING)
-        return {};
-    return row->GetAt(0)->GetText();
-}
 
 NodeRect ToNodeRect(const gfx::RectF& box) {
     const gfx::Rect r = gfx::RoundOut(box);
@@ -148,11 +134,6 @@ std::unique_ptr<CFormulaNode> CStringFormulaNode::Clone(NodeTree* tree) const {
     std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
     static_cast<CStringFormulaNode&>(*copy).leftBearing_ = leftBearing_;
     return copy;
-}
-
-void CStringFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (out)
-        *out += text_;
 }
 
 void CStringFormulaNode::SetText(std::u16string_view text) {
@@ -478,61 +459,6 @@ std::unique_ptr<CFormulaNode> CEditStringFormulaNode::Clone(NodeTree* tree) cons
     return copy;
 }
 
-void CEditStringFormulaNode::ToParserString(ParserString* out, std::int32_t* index) const {
-    if (!out)
-        return;
-    if (placeholder_) {
-        out->Append(u" () ", GetNodeId());
-        return;
-    }
-    const CFormulaNode* parent = GetParent();
-    const NodeRow* row = parent ? parent->GetRows().FindRowOf(this) : nullptr;
-    std::int32_t at = -1;
-    if (row)
-        at = index && row->GetAt(*index) == this ? *index : row->IndexOf(this);
-    const CFormulaNode* next = row ? row->GetAt(at + 1) : nullptr;
-    if (next && next->GetType() == NODE_TYPE_DIVISION) {
-        // A whole number before a fraction is a mixed number: their sum.
-        out->Append(u" ( ", GetNodeId());
-        out->Append(text_, GetNodeId());
-        std::int32_t following = at + 1;
-        next->ToParserString(out, &following);
-        out->Append(u" )", GetNodeId());
-        if (index)
-            *index = following;
-        return;
-    }
-    out->Append(u" ", GetNodeId());
-    out->Append(text_, GetNodeId());
-    out->Append(u" ", GetNodeId());
-}
-
-void CEditStringFormulaNode::ToText(std::u16string* out, std::int32_t* index) const {
-    if (!out)
-        return;
-    const CFormulaNode* parent = GetParent();
-    const NodeRow* row = parent ? parent->GetRows().FindRowOf(this) : nullptr;
-    std::int32_t at = -1;
-    if (row)
-        at = index && row->GetAt(*index) == this ? *index : row->IndexOf(this);
-    const CFormulaNode* next = row ? row->GetAt(at + 1) : nullptr;
-    // A mixed number to the engine (whole numbers written out, the
-    // fraction's too) is a sum to anyone else; any other word before a
-    // fraction multiplies it, which the row writes.
-    if (next && next->GetType() == NODE_TYPE_DIVISION && IsWholeNumeral(text_) &&
-        IsWholeNumeral(SoleWord(next->GetRows().GetAt(0))) &&
-        IsWholeNumeral(SoleWord(next->GetRows().GetAt(1)))) {
-        std::u16string fraction;
-        std::int32_t following = at + 1;
-        next->ToText(&fraction, &following);
-        *out += u"(" + text_ + u"+" + fraction + u")";
-        if (index)
-            *index = following;
-        return;
-    }
-    *out += text_;
-}
-
 void CEditStringFormulaNode::SetTextFromChar(char16_t character) {
     SetText(std::u16string_view(&character, 1));
 }
@@ -606,8 +532,6 @@ void CTextStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     SetLeftBearing(bearing);
     own_.right -= bearing;
 }
-
-void CTextStringFormulaNode::ToParserString(ParserString*, std::int32_t*) const {}
 
 void CTextStringFormulaNode::GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) {
     if (!out)

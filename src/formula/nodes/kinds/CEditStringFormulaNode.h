@@ -28,7 +28,6 @@ public:
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     // An empty text is stored as one blank.
     void SetText(std::u16string_view text) override;
     void SetTextFromPointer(const char16_t* text) override;
@@ -55,8 +54,6 @@ public:
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     void SetTextFromChar(char16_t character) override;
     void SetText(std::u16string_view text) override;
     void SetTextFromPointer(const char16_t* text) override;
@@ -135,7 +132,6 @@ public:
     CTextStringFormulaNode();
 
     void Measure(const gfx::TextMetrics& metrics) override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
     void GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) override;
 
 protected:

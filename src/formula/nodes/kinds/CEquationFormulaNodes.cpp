@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/ParserString.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
@@ -148,17 +149,6 @@ void CResultsUnificationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         }
     }
     UpdateBounds();
-}
-
-void CResultsUnificationFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (out)
-        *out += RowToText(GetElementRow(), u";");
-}
-
-void CEquationFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out || ToTextByOutputForm(out))
-        return;
-    *out += RowToText(GetLeftRow()) + u" = " + RowToText(GetResultsRow());
 }
 
 void CResultsUnificationFormulaNode::ResetEditFlags() {
@@ -408,15 +398,6 @@ std::unique_ptr<CFormulaNode> CEquationFormulaNode::Clone(NodeTree* tree) const 
     std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
     static_cast<CEquationFormulaNode&>(*copy).calculating_ = calculating_;
     return copy;
-}
-
-void CEquationFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    TextSink sink(out, GetNodeId());
-    sink.Literal(u"(");
-    sink.Row(GetLeftRow());
-    sink.Literal(u")");
 }
 
 const NodeShape& CEquationFormulaNode::GetShape() const {

@@ -41,8 +41,6 @@ public:
     void Measure(const gfx::TextMetrics& metrics) override;
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
-    // The results' texts joined by ";".
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     void ResetEditFlags() override;
     // At least one result, and nothing but results.
     const NodeShape& GetShape() const override;
@@ -89,11 +87,6 @@ public:
     void Calculate() override;
     void Arrange(const gfx::TextMetrics& metrics) override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    // Inside another part's text: the left side in brackets.
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    // Without an output form: the left side, " = " and the results as
-    // shown, as a person writes a calculation down.
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     const NodeShape& GetShape() const override;
 
 private:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/ParserString.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
@@ -149,17 +148,7 @@ void CFactorialFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     UpdateBounds();
 }
 
-void CFactorialFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    TextSink sink(out, GetNodeId());
-    WriteCall(sink, text_, GetArgumentRow());
-}
-
-void CFactorialFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out || ToTextByOutputForm(out))
-        return;
-    TextSink sink(out);
+void CFactorialFormulaNode::WriteText(TextSink& sink) const {
     WriteCall(sink, text_, GetArgumentRow());
 }
 
@@ -256,17 +245,7 @@ std::unique_ptr<CFormulaNode> CModulusFormulaNode::Clone(NodeTree* tree) const {
     return copy;
 }
 
-void CModulusFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    TextSink sink(out, GetNodeId());
-    WriteCall(sink, functionName_, GetArgumentRow());
-}
-
-void CModulusFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out || ToTextByOutputForm(out))
-        return;
-    TextSink sink(out);
+void CModulusFormulaNode::WriteText(TextSink& sink) const {
     WriteCall(sink, functionName_, GetArgumentRow());
 }
 

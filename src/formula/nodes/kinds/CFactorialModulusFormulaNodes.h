@@ -13,6 +13,7 @@ namespace tq {
 
 class CaretSnapshot;
 class FormulaCaret;
+class TextSink;
 
 class CFactorialFormulaNode : public CNodeKind<CFactorialFormulaNode> {
 public:
@@ -20,6 +21,8 @@ public:
     CFactorialFormulaNode();
 
     NodeRow* GetArgumentRow() const { return rows_.GetAt(0); }
+    // The kind's one text into either sink: a call of its function.
+    void WriteText(TextSink& sink) const;
 
     void DrawSelf(gfx::Graphics& graphics) override;
     bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
@@ -31,8 +34,6 @@ public:
     // The argument, then the mark.
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     const NodeShape& GetShape() const override;
 };
 
@@ -44,6 +45,8 @@ public:
     NodeRow* GetArgumentRow() const { return rows_.GetAt(0); }
     // Layout coordinates, like the own rectangle (the left bar).
     const NodeRect& GetRightBar() const { return rightBar_; }
+    // The kind's one text into either sink: a call of its function.
+    void WriteText(TextSink& sink) const;
 
     void DrawSelf(gfx::Graphics& graphics) override;
     bool Dissolve(CaretSnapshot* snapshot, bool backward) override;
@@ -55,8 +58,6 @@ public:
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     void MoveBy(std::int32_t dx, std::int32_t dy) override;
     // Brackets around the whole argument stay.
     void RemoveRedundantBraces() override;

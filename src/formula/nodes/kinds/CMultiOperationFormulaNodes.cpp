@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "catalogue/CNodeSymbols.h"
-#include "engine/ParserString.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
@@ -246,52 +245,6 @@ void CMultiOperationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         limit->MoveBy(column / 2 - lower->GetWidth() / 2, top + h + h / 10);
     PlaceElements(body, column + 4, BaselineAt(top + h / 2));
     UpdateBounds();
-}
-
-void CMultiOperationFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    const CAssignmentFormulaNode* limit = GetLowerLimit();
-    TextSink sink(out, GetNodeId());
-    sink.Literal(u"(" + text_ + u"(");
-    sink.Row(limit ? limit->GetNameRow() : nullptr);
-    sink.Literal(u", (");
-    sink.Row(limit ? limit->GetExpressionRow() : nullptr);
-    sink.Literal(u"), (");
-    sink.Row(GetUpperLimitRow());
-    sink.Literal(u"), (");
-    sink.Row(GetBodyRow());
-    sink.Literal(u")))");
-}
-
-void CMultiOperationFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out)
-        return;
-    const CAssignmentFormulaNode* limit = GetLowerLimit();
-    CNodeSymbols* catalogue = GetTree() ? GetTree()->GetCatalogue() : nullptr;
-    const NodeSymbol* entry = catalogue ? catalogue->FindByKind(type_) : nullptr;
-    if (!entry || entry->OutputForm().empty() || !limit) {
-        for (const auto& row : rows_)
-            *out += RowToText(row.get());
-        return;
-    }
-    const std::u16string arguments[] = {RowToText(limit->GetNameRow()),
-                                        RowToText(limit->GetExpressionRow()),
-                                        RowToText(GetUpperLimitRow()), RowToText(GetBodyRow())};
-    std::vector<std::pair<std::int32_t, std::int32_t>> places;  // position, argument
-    for (std::int32_t argument = 0; argument < 4; ++argument) {
-        const std::int32_t position = entry->GetOutputArgumentPos(argument);
-        if (position >= 0)
-            places.emplace_back(position, argument);
-    }
-    // From the last position back, so the earlier ones stay valid.
-    std::sort(places.begin(), places.end(), std::greater<>());
-    std::u16string result = entry->OutputFormCompact();
-    for (const auto& [position, argument] : places) {
-        const std::size_t at = std::min(static_cast<std::size_t>(position), result.size());
-        result.insert(at, arguments[argument]);
-    }
-    *out += result;
 }
 
 void CMultiOperationFormulaNode::AddDefaultParts() {

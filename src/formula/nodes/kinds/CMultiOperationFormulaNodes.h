@@ -41,10 +41,6 @@ public:
     // The body only: the limits reach the engine inside the call.
     void Calculate() override;
     void Arrange(const gfx::TextMetrics& metrics) override;
-    // The engine text "(name(variable, (start), (upper), (body)))".
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    // Arguments: the variable, the start value, the upper limit, the body.
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     void AddDefaultParts() override;
     std::unique_ptr<CFormulaNode> InsertIntoRow(std::int32_t argument,
                                                 std::unique_ptr<CFormulaNode> node) override;

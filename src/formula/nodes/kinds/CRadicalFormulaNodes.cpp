@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/ParserString.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
@@ -113,28 +112,6 @@ std::unique_ptr<CFormulaNode> CRadicalFormulaNode::Clone(NodeTree* tree) const {
     std::unique_ptr<CFormulaNode> copy = CFormulaNode::Clone(tree);
     static_cast<CRadicalFormulaNode&>(*copy).functionName_ = functionName_;
     return copy;
-}
-
-void CRadicalFormulaNode::ToParserString(ParserString* out, std::int32_t*) const {
-    if (!out)
-        return;
-    TextSink sink(out, GetNodeId());
-    sink.Literal(u"(" + functionName_ + u"(");
-    sink.Row(GetRadicandRow());
-    if (HasIndex()) {
-        sink.Literal(u",");
-        sink.Row(rows_.GetAt(0));
-    }
-    sink.Literal(u"))");
-}
-
-void CRadicalFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (!out || ToTextByOutputForm(out))
-        return;
-    std::u16string arguments = RowToText(GetRadicandRow());
-    if (HasIndex())
-        arguments += u"," + RowToText(rows_.GetAt(0));
-    *out += functionName_ + u"(" + arguments + u")";
 }
 
 void CRadicalFormulaNode::RemoveRedundantBraces() {

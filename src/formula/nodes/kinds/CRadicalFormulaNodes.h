@@ -20,11 +20,13 @@ class FormulaCaret;
 class CRadicalFormulaNode : public CFormulaNode {
 public:
     NodeRow* GetRadicandRow() const { return rows_.GetAt(radicand_); }
+    // The n-th root's index row comes first.
+    bool HasIndex() const { return radicand_ > 0; }
+    // The engine function, called with the radicand, then the index.
+    const std::u16string& GetFunctionName() const { return functionName_; }
 
     void CalcBaseline() override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
     void RemoveRedundantBraces() override;
 
 protected:
@@ -38,9 +40,6 @@ protected:
     std::int32_t Drop() const;
 
 private:
-    // The n-th root's index row comes first.
-    bool HasIndex() const { return radicand_ > 0; }
-
     std::int32_t radicand_;
     std::u16string functionName_;
 };

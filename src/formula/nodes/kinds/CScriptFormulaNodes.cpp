@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/ParserString.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
@@ -166,20 +165,6 @@ const NodeShape& CScriptedFormulaNode::GetShape() const {
     return shape;
 }
 
-void CScriptedFormulaNode::ToParserString(ParserString* out, std::int32_t* index) const {
-    if (!out)
-        return;
-    TextSink sink(out, GetNodeId());
-    Write(sink, index);
-}
-
-void CScriptedFormulaNode::ToText(std::u16string* out, std::int32_t* index) const {
-    if (!out || ToTextByOutputForm(out))
-        return;
-    TextSink sink(out);
-    Write(sink, index);
-}
-
 // --- CSuperscriptFormulaNode ---
 
 void CSuperscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
@@ -303,7 +288,7 @@ void WritePower(TextSink& text, const CSuperscriptFormulaNode& power, std::int32
 
 }  // namespace
 
-void CPowerToFormulaNode::Write(TextSink& sink, std::int32_t* index) const {
+void CPowerToFormulaNode::WriteText(TextSink& sink, std::int32_t* index) const {
     const NodeRow* row = nullptr;
     const std::int32_t at = IndexInRow(*this, index, &row);
     const CFormulaNode* next = row ? row->GetAt(at + 1) : nullptr;
@@ -432,7 +417,7 @@ void WriteSubscript(TextSink& text, const CSubscriptFormulaNode& node, std::int3
 
 }  // namespace
 
-void CSubscriptFormulaNode::Write(TextSink& sink, std::int32_t* index) const {
+void CSubscriptFormulaNode::WriteText(TextSink& sink, std::int32_t* index) const {
     const NodeRow* row = nullptr;
     std::int32_t at = IndexInRow(*this, index, &row);
     const CFormulaNode* next = row ? row->GetAt(at + 1) : nullptr;

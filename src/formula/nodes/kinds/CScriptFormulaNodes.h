@@ -35,16 +35,10 @@ public:
     void PropagateSizeLevels() override;
     std::int32_t GetChildSizeLevel(std::int32_t row) const override;
     const NodeShape& GetShape() const override;
-    // The engine text and the display text are one text of the kind.
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    void ToText(std::u16string* out, std::int32_t* index) const override;
 
 protected:
     CScriptedFormulaNode(NodeTree* tree, std::int32_t sizeLevel);
     CScriptedFormulaNode() = default;
-
-    // The kind's text into either sink, `index` as the text calls take it.
-    virtual void Write(TextSink& sink, std::int32_t* index) const = 0;
 };
 
 // What a raised script shares: its layout.
@@ -69,6 +63,11 @@ public:
     void CalcBaseline() override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
 
+    // The kind's one text into either sink, `index` its running index: the
+    // power function, a special exponent's function, or the power of a
+    // known function applied to the bracket that follows (consumed).
+    void WriteText(TextSink& sink, std::int32_t* index) const;
+
 private:
     // The special exponent the exponent row holds alone: 0 to 4; -1 for none.
     std::int32_t SpecialExponent() const;
@@ -76,9 +75,6 @@ private:
     // is not a known function at the formula's place.
     bool IsFunctionPower(const CFormulaNode* next) const;
     void AcquireEngine();
-    // The power function, a special exponent's function, or the power of a
-    // known function applied to the bracket that follows (consumed).
-    void Write(TextSink& sink, std::int32_t* index) const override;
 
     std::u16string powerName_;
     std::array<std::u16string, 5> specialFunctions_{};
@@ -103,11 +99,12 @@ public:
     // The base row is the logarithm's name alone.
     bool IsLogarithm() const;
 
-private:
-    // The logarithm to a base (consuming its argument), an indexed name, a
+    // The kind's one text into either sink, `index` its running index: the
+    // logarithm to a base (consuming its argument), an indexed name, a
     // number base's function, or the general subscript function.
-    void Write(TextSink& sink, std::int32_t* index) const override;
+    void WriteText(TextSink& sink, std::int32_t* index) const;
 
+private:
     std::u16string logName_;
     std::u16string subscriptName_;
     std::array<std::u16string, 4> baseNames_{};

@@ -39,13 +39,4 @@ void CRowFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     UpdateBounds();
 }
 
-void CRowFormulaNode::ToParserString(ParserString* out, std::int32_t* index) const {
-    CFormulaNode::ToParserString(out, index);
-}
-
-void CRowFormulaNode::ToText(std::u16string* out, std::int32_t*) const {
-    if (out && !ToTextByOutputForm(out))
-        *out += text_;
-}
-
 }  // namespace tq

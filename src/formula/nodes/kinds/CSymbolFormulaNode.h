@@ -25,9 +25,6 @@ public:
     void CalcBaseline() override;
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
-    void ToParserString(ParserString* out, std::int32_t* index) const override;
-    // Its text, unless the user gave the kind an output form.
-    void ToText(std::u16string* out, std::int32_t* index) const override;
 };
 
 }  // namespace tq

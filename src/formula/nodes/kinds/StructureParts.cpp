@@ -1,6 +1,8 @@
 #include "formula/nodes/kinds/StructureParts.h"
 
 #include "engine/ParserString.h"
+#include "formula/nodes/DisplayTextVisitor.h"
+#include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
@@ -132,78 +134,6 @@ void RestructureRow(NodeRow& row) {
         row.GetAt(j)->Restructure(&j);
 }
 
-void RowToParserString(const NodeRow* row, ParserString* out) {
-    if (!row)
-        return;
-    for (std::int32_t j = 0; j < row->GetCount(); ++j)
-        row->GetAt(j)->ToParserString(out, &j);
-}
-
-namespace {
-
-// Signs between operands, and what stands for no operand at all (free
-// text, whose engine text is empty).
-bool IsSign(FormulaNodeType type) {
-    switch (type) {
-        case NODE_TYPE_PLUS:
-        case NODE_TYPE_MINUS:
-        case NODE_TYPE_MULTIPLICATION:
-        case NODE_TYPE_COMMA:
-        case NODE_TYPE_EQUATION:
-        case NODE_TYPE_ASSIGNMENT:
-        case NODE_TYPE_MEASURE:
-        case NODE_TYPE_TEXT_STRING:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
-
-std::u16string RowToText(const NodeRow* row, std::u16string_view separator) {
-    std::u16string text;
-    if (!row)
-        return text;
-    // Two operands side by side are a product to the engine: the text says
-    // so, or the words would run together ("3/4h" reads as 3 over 4h). A
-    // fraction after a factor keeps its grouping in brackets (a*(b/c)),
-    // which the engine's left-to-right products and quotients would change.
-    // Parts joined by a separator (a result's) are shown, not read back.
-    const CFormulaNode* previous = nullptr;
-    for (std::int32_t j = 0; j < row->GetCount(); ++j) {
-        const CFormulaNode& element = *row->GetAt(j);
-        if (j > 0)
-            text += separator;
-        const bool operands = separator.empty() && previous && !IsSign(previous->GetType()) &&
-                              !IsSign(element.GetType()) &&
-                              element.GetType() != NODE_TYPE_CLOSE_BRACE;
-        // Only where the text would read otherwise: a fraction's ends, and
-        // two words, which would run together. Other neighbours (2(x+1),
-        // (y!)x) read back as they stand.
-        const bool joined =
-            operands &&
-            (previous->GetType() == NODE_TYPE_DIVISION || element.GetType() == NODE_TYPE_DIVISION ||
-             (IsEditText(previous->GetType()) && IsEditText(element.GetType())));
-        if (joined) {
-            // A word's trailing blank is no part of the maths.
-            while (!text.empty() && text.back() == u' ')
-                text.pop_back();
-            text += u"*";
-        }
-        const bool grouped = separator.empty() && previous &&
-                             element.GetType() == NODE_TYPE_DIVISION &&
-                             (joined || previous->GetType() == NODE_TYPE_MULTIPLICATION);
-        if (grouped)
-            text += u"(";
-        element.ToText(&text, &j);
-        if (grouped)
-            text += u")";
-        previous = row->GetAt(j);
-    }
-    return text;
-}
-
 void TextSink::Literal(std::u16string_view text) {
     if (engine_)
         engine_->Append(text, nodeId_);
@@ -213,9 +143,9 @@ void TextSink::Literal(std::u16string_view text) {
 
 void TextSink::Element(const CFormulaNode& element, std::int32_t* index) {
     if (engine_)
-        element.ToParserString(engine_, index);
+        AppendEngineText(element, engine_, index);
     if (display_)
-        element.ToText(display_, index);
+        AppendDisplayText(element, display_, index);
 }
 
 void TextSink::Row(const NodeRow* row) {

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/NodeRow.h"
 #include "platform/gfx/Colour.h"
 
 namespace tq {
 
 class CaretStop;
 class CaretStopList;
+class ParserString;
 
 // Every element measured, arranged and given its baseline, at its own origin.
 void LayOutElements(NodeRow& row, const gfx::TextMetrics& metrics);
@@ -86,12 +88,6 @@ void RestructureRow(NodeRow& row);
 // A row that must not be empty: filled with a placeholder of that size level
 // when it is, then restructured. A missing row is left alone.
 void FillAndRestructureRow(CFormulaNode& owner, NodeRow* row, std::int32_t sizeLevel);
-
-// The elements' engine texts in order, each told its index so that it can
-// consume the elements after it.
-void RowToParserString(const NodeRow* row, ParserString* out);
-// The elements' display texts in order, joined by `separator`.
-std::u16string RowToText(const NodeRow* row, std::u16string_view separator = u"");
 
 void LinkAcross(CaretStop* before, CaretStop* after);
 

@@ -26,6 +26,7 @@ namespace tq {
 
 class CResultsUnificationFormulaNode;
 class ParserExpression;
+class ParserString;
 
 class CNumberTypeFormulaNode : public CFormulaNode {
 public:
