@@ -7,7 +7,7 @@
 // result shows (with the resident memory then), a typed digit and the paint
 // after it, a page scrolled and painted, and a save (the time the window is
 // held; and that of Save, the window held only while the document is
-// copied).
+// copied, after the loading and at once after the open).
 
 #include <benchmark/benchmark.h>
 
@@ -232,14 +232,17 @@ void LongSave(benchmark::State& state) {
 }
 BENCHMARK(LongSave)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The save as Save and Save As run it: timed, the window held while the
-// document is copied; untimed, the write on its own thread waited for.
+// The save as Save and Save As run it, of the document once every result
+// shows: timed, the window held while the document is copied (each formula's
+// form kept since the last save, or written anew where it changed); untimed,
+// the write on its own thread waited for.
 void LongSaveWindowHeld(benchmark::State& state) {
     LongDocumentWindow env(state.range(0));
     if (!env.Open()) {
         state.SkipWithError("the document did not open");
         return;
     }
+    env.ShowEveryResult();
     std::u16string path =
         Utf8ToUtf16(std::string(TQ_LONG_DOCUMENTS) + "/held-" + std::to_string(getpid()) + ".tqx");
     bench::TimeEach(
@@ -247,5 +250,34 @@ void LongSaveWindowHeld(benchmark::State& state) {
     std::remove(Utf16ToUtf8(path).c_str());
 }
 BENCHMARK(LongSaveWindowHeld)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same save at once after the open, the formulas off the first screen
+// still waiting: no form kept yet, every formula written on the window's
+// thread (the cost of a save after every formula changed).
+void LongFirstSaveWindowHeld(benchmark::State& state) {
+    LongDocumentWindow env(state.range(0));
+    std::u16string path =
+        Utf8ToUtf16(std::string(TQ_LONG_DOCUMENTS) + "/first-" + std::to_string(getpid()) + ".tqx");
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool opened = env.Open();
+        state.ResumeTiming();
+        if (!opened) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+        env.Document().StartSave(path);
+        state.PauseTiming();
+        env.Document().FinishWrite();
+        state.ResumeTiming();
+    }
+    std::remove(Utf16ToUtf8(path).c_str());
+}
+BENCHMARK(LongFirstSaveWindowHeld)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "formula/document/ArchiveOutput.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "formula/document/ArchiveFormat.h"
 
 namespace tq {
@@ -12,50 +15,88 @@ ArchiveOutput::ArchiveOutput() {
     I32(archive::kByteOrderProbe);
 }
 
-void ArchiveOutput::I16(std::int16_t value) {
-    const auto bits = static_cast<std::uint16_t>(value);
-    U8(static_cast<std::uint8_t>(bits));
-    U8(static_cast<std::uint8_t>(bits >> 8));
-}
-
-void ArchiveOutput::I32(std::int32_t value) {
-    U32(static_cast<std::uint32_t>(value));
-}
-
-void ArchiveOutput::U32(std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        U8(static_cast<std::uint8_t>(value >> shift));
+ArchiveOutput::ArchiveOutput(FragmentTag) : fragment_(true) {
+    // A formula of a line or two: one allocation each.
+    Reserve(512);
+    marks_.reserve(48);
 }
 
 void ArchiveOutput::Narrow(std::string_view text) {
     U32(static_cast<std::uint32_t>(text.size()));
-    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    std::copy(text.begin(), text.end(), Grow(text.size()));
 }
 
 void ArchiveOutput::Wide(std::u16string_view text) {
     U32(static_cast<std::uint32_t>(text.size()));
+    std::uint8_t* out = Grow(2 * text.size());
     for (char16_t unit : text) {
-        U8(static_cast<std::uint8_t>(unit));
-        U8(static_cast<std::uint8_t>(unit >> 8));
+        *out++ = static_cast<std::uint8_t>(unit);
+        *out++ = static_cast<std::uint8_t>(unit >> 8);
     }
 }
 
 void ArchiveOutput::Raw(std::span<const std::uint8_t> data) {
-    bytes_.insert(bytes_.end(), data.begin(), data.end());
+    if (!data.empty())
+        std::copy(data.begin(), data.end(), Grow(data.size()));
 }
 
-void ArchiveOutput::Introduce(ArchiveClass id) {
-    const auto index = static_cast<std::size_t>(id);
-    if (introduced_.test(index))
+void ArchiveOutput::Reserve(std::size_t more) {
+    if (bytes_.size() - size_ >= more)
         return;
-    introduced_.set(index);
+    // Doubling: a document's bytes are copied a bounded number of times.
+    bytes_.resize(std::max({size_ + more, 2 * bytes_.size(), std::size_t{256}}));
+}
+
+std::vector<std::uint8_t> ArchiveOutput::Take() {
+    bytes_.resize(size_);
+    size_ = 0;
+    return std::move(bytes_);
+}
+
+void ArchiveOutput::IntroduceFirst(ArchiveClass id) {
+    introduced_.set(static_cast<std::size_t>(id));
+    if (fragment_) {
+        // Whether the preamble is written is the archive's to decide.
+        marks_.push_back({static_cast<std::uint32_t>(size_), id});
+        return;
+    }
     Flag(FindArchiveClass(id)->tracked);
     U8(0);
 }
 
-std::uint32_t ArchiveOutput::NewObjectId() {
-    U32(nextObjectId_);
-    return nextObjectId_++;
+void ArchiveOutput::Append(const ArchiveFragment& fragment) {
+    if (fragment_)
+        throw std::logic_error("a fragment is joined into an archive only");
+    const std::uint32_t base = nextObjectId_;
+    const std::span<const std::uint8_t> bytes(fragment.bytes);
+    std::size_t from = 0;
+    for (const ArchiveFragment::Mark& mark : fragment.marks) {
+        if (mark.offset < from || mark.offset > bytes.size())
+            throw std::logic_error("a fragment's marks out of order");
+        Raw(bytes.subspan(from, mark.offset - from));
+        from = mark.offset;
+        if (mark.introduced != ArchiveClass::None) {
+            Introduce(mark.introduced);
+            continue;
+        }
+        if (bytes.size() - from < 4)
+            throw std::logic_error("a fragment's id past its end");
+        std::uint32_t relative = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            relative |= std::uint32_t{bytes[from + i]} << (8 * i);
+        U32(base + relative);
+        from += 4;
+    }
+    Raw(bytes.subspan(from));
+    nextObjectId_ = base + fragment.objectCount;
+}
+
+ArchiveFragment ArchiveOutput::TakeFragment() {
+    ArchiveFragment fragment;
+    fragment.bytes = Take();
+    fragment.marks = std::move(marks_);
+    fragment.objectCount = nextObjectId_;
+    return fragment;
 }
 
 }  // namespace tq

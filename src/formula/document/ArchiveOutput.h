@@ -2,7 +2,9 @@
 // The bytes of a formula archive being written: the header (written when the
 // archive opens), the primitives in little-endian order, each class's
 // preamble the first time it appears, and the object ids in the order the
-// tracked objects are written.
+// tracked objects are written. A fragment is written apart from any archive
+// (one formula, on the window's thread) and joined into one later, on any
+// thread, giving the bytes a direct write would have given.
 
 #include <bitset>
 #include <cstdint>
@@ -14,16 +16,35 @@
 
 namespace tq {
 
+// Bytes written apart from an archive, with the places where the archive's
+// state enters: a class's first appearance (its preamble written only if the
+// archive has not yet introduced the class) and the object ids, written
+// counted from the fragment's first object and shifted by the archive's
+// count when joined.
+struct ArchiveFragment {
+    struct Mark {
+        std::uint32_t offset = 0;
+        // The class introduced there; None for an object id.
+        ArchiveClass introduced = ArchiveClass::None;
+    };
+    std::vector<std::uint8_t> bytes;
+    std::vector<Mark> marks;
+    std::uint32_t objectCount = 0;
+};
+
 class ArchiveOutput {
 public:
     // Opens the archive: the header is written.
     ArchiveOutput();
+    // Writes a fragment (TakeFragment): no header, no state of an archive.
+    struct FragmentTag {};
+    explicit ArchiveOutput(FragmentTag);
 
-    void U8(std::uint8_t value) { bytes_.push_back(value); }
+    void U8(std::uint8_t value) { *Grow(1) = value; }
     void Flag(bool value) { U8(value ? 1 : 0); }
-    void I16(std::int16_t value);
-    void I32(std::int32_t value);
-    void U32(std::uint32_t value);
+    void I16(std::int16_t value) { Little<2>(static_cast<std::uint16_t>(value)); }
+    void I32(std::int32_t value) { Little<4>(static_cast<std::uint32_t>(value)); }
+    void U32(std::uint32_t value) { Little<4>(value); }
     // Length in bytes, then the bytes.
     void Narrow(std::string_view text);
     // Length in UTF-16 code units, then the units.
@@ -31,17 +52,56 @@ public:
     void Raw(std::span<const std::uint8_t> data);
 
     // The class's tracking flag and version, the first time it appears.
-    void Introduce(ArchiveClass id);
+    void Introduce(ArchiveClass id) {
+        if (!introduced_.test(static_cast<std::size_t>(id)))
+            IntroduceFirst(id);
+    }
     // Writes the id of a new tracked object (counted from 0) and returns it.
-    std::uint32_t NewObjectId();
+    std::uint32_t NewObjectId() {
+        Id(nextObjectId_);
+        return nextObjectId_++;
+    }
+    // Writes the id of an object written before (as NewObjectId returned it).
+    void ObjectRef(std::uint32_t id) { Id(id); }
 
-    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-    std::vector<std::uint8_t> Take() { return std::move(bytes_); }
+    // Appends a fragment as if its writes were made here.
+    void Append(const ArchiveFragment& fragment);
+    // Room for that many more bytes.
+    void Reserve(std::size_t more);
+
+    std::span<const std::uint8_t> Bytes() const { return {bytes_.data(), size_}; }
+    std::vector<std::uint8_t> Take();
+    ArchiveFragment TakeFragment();
 
 private:
+    // `count` bytes more written at the pointer returned.
+    std::uint8_t* Grow(std::size_t count) {
+        if (bytes_.size() - size_ < count)
+            Reserve(count);
+        std::uint8_t* at = bytes_.data() + size_;
+        size_ += count;
+        return at;
+    }
+    template <std::size_t N>
+    void Little(std::uint32_t value) {
+        std::uint8_t* out = Grow(N);
+        for (std::size_t i = 0; i < N; ++i)
+            out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    void IntroduceFirst(ArchiveClass id);
+    void Id(std::uint32_t id) {
+        if (fragment_)
+            marks_.push_back({static_cast<std::uint32_t>(size_), ArchiveClass::None});
+        U32(id);
+    }
+
+    // The bytes written are the first `size_`; the rest is room.
     std::vector<std::uint8_t> bytes_;
+    std::size_t size_ = 0;
     std::bitset<kArchiveClassCount> introduced_;
     std::uint32_t nextObjectId_ = 0;
+    bool fragment_ = false;
+    std::vector<ArchiveFragment::Mark> marks_;
 };
 
 }  // namespace tq

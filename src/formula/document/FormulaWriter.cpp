@@ -39,7 +39,7 @@ private:
         out_.NewObjectId();
         if (info->constructData) {
             out_.I16(static_cast<std::int16_t>(ArchiveClass::FormulaTree));
-            out_.U32(formulaId_);
+            out_.ObjectRef(formulaId_);
             out_.I32(node.GetSizeLevel());
         }
         Body(*info, node);

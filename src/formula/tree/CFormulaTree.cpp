@@ -107,6 +107,7 @@ CFormulaNode* CFormulaTree::CreateRoot(FormulaNodeType type) {
 }
 
 void CFormulaTree::SetRoot(std::unique_ptr<CFormulaNode> root) {
+    Changed();
     root_ = std::move(root);
     if (root_) {
         root_->SetParent(nullptr);
@@ -126,6 +127,7 @@ std::unique_ptr<CFormulaNode> CFormulaTree::CreateNode(CFormulaNode* parent, For
         node->SetDeletable(parent->IsDeletable());
     }
     dirty_ = 1;
+    Changed();
     return node;
 }
 
@@ -158,6 +160,7 @@ void CFormulaTree::RelayoutToSnapshot(CaretSnapshot& snapshot, RelayoutReason re
 }
 
 void CFormulaTree::RunRelayout(RelayoutReason reason, CaretSnapshot* target) {
+    Changed();
     if (!root_ || !window_)
         return;
     OptionalCriticalSectionGuard guard(lock_);
@@ -206,11 +209,13 @@ void CFormulaTree::ApplyPendingStyle() {
     if (!stylePending_)
         return;
     stylePending_ = false;
+    Changed();
     ApplyStyle();
     MarkRestyled();
 }
 
 void CFormulaTree::Normalize() {
+    Changed();
     if (!root_)
         return;
     ApplyPendingStyle();
@@ -257,17 +262,20 @@ void CFormulaTree::SetVisible(std::int32_t visible) {
 }
 
 void CFormulaTree::ApplyStyle() {
+    Changed();
     OptionalCriticalSectionGuard guard(lock_);
     if (root_)
         root_->LoadStyle();
 }
 
 void CFormulaTree::SetSizeLevel(std::int32_t level) {
+    Changed();
     if (root_)
         root_->SetSizeLevel(level);
 }
 
 void CFormulaTree::Calculate() {
+    Changed();
     OptionalCriticalSectionGuard guard(lock_);
     if (root_)
         root_->Calculate();
@@ -279,6 +287,7 @@ void CFormulaTree::SyncNodeIdCounter() {
 }
 
 void CFormulaTree::RenumberNodes(std::int32_t firstId) {
+    Changed();
     nodeIdCounter_ = firstId;
     if (!root_)
         return;
@@ -321,8 +330,10 @@ std::unique_ptr<CFormulaNode> CFormulaTree::InsertByType(FormulaNodeType type,
         if (oldParent)
             *oldParent = nullptr;
     }
-    if (rebuilt)
+    if (rebuilt) {
         dirty_ = 1;
+        Changed();
+    }
     return rebuilt;
 }
 
@@ -335,6 +346,7 @@ bool CFormulaTree::ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormul
                                 const CaretSnapshot& snapshot, bool endGroup) {
     if (!window_ || !oldParent || !newParent)
         return false;
+    Changed();
     std::int32_t above = 0;
     for (const CFormulaNode* node = oldParent->GetParent(); node && above <= kMaxFormulaDepth;
          node = node->GetParent())
@@ -383,6 +395,7 @@ std::unique_ptr<NodeRow> CFormulaTree::ConvertText(std::u16string_view text, CFo
 
 std::int32_t CFormulaTree::SetFromText(std::u16string_view text) {
     OptionalCriticalSectionGuard guard(lock_);
+    Changed();
     BuildPatternGroups();
     std::unique_ptr<CFormulaNode> root = CreateNode(nullptr, NODE_TYPE_ROOT, 0);
     NodeRow* main = root ? root->GetRows().GetAt(0) : nullptr;

@@ -52,6 +52,15 @@ enum class RelayoutReason {
 // (for cloning and reading); null for a code that names no kind.
 std::unique_ptr<CFormulaNode> CreateFormulaNode(FormulaNodeType type);
 
+// What a writer keeps of a formula's saved form between saves, so that a
+// save copies only the formulas changed since; the formula drops it whenever
+// it may have changed (any relayout or normalisation, a node made, a root
+// set, a style or size applied, an edit, a change its nodes report).
+class FormulaSavedForm {
+public:
+    virtual ~FormulaSavedForm() = default;
+};
+
 class CFormulaTree final : public NodeTree {
 public:
     // A formula with a new key of the window; throws NoFreeFormulaKey when the
@@ -83,7 +92,10 @@ public:
     CNodeSymbols* GetCatalogue() const override { return catalogue_; }
     std::int32_t GetNodeIdCounter() const override { return nodeIdCounter_; }
     void SetNodeIdCounter(std::int32_t counter) override { nodeIdCounter_ = counter; }
-    void SetDirty() override { dirty_ = 1; }
+    void SetDirty() override {
+        dirty_ = 1;
+        Changed();
+    }
     bool IsDirty() const override { return dirty_ != 0; }
     void ClearDirty() override { dirty_ = 0; }
     bool IsRestyled() const override { return restyled_; }
@@ -152,7 +164,10 @@ public:
     // A formula read but not yet laid out and calculated: a long document
     // lays out what shows first and the rest while the person works. Any
     // relayout clears the mark; the extent means nothing while it is set.
-    void MarkLayoutPending() { layoutPending_ = true; }
+    void MarkLayoutPending() {
+        layoutPending_ = true;
+        Changed();
+    }
     bool IsLayoutPending() const { return layoutPending_; }
     // From the cached picture, redrawn when the formula changed; (dx, dy)
     // moves the picture from the formula's place.
@@ -165,6 +180,15 @@ public:
     void ApplyStyle();
     void SetSizeLevel(std::int32_t level);
     void Calculate();
+
+    // --- The saved form ---
+
+    // Null once the formula may have changed since it was kept.
+    const std::shared_ptr<const FormulaSavedForm>& GetSavedForm() const { return savedForm_; }
+    // A cache: kept for a formula that stays as it is.
+    void KeepSavedForm(std::shared_ptr<const FormulaSavedForm> form) const {
+        savedForm_ = std::move(form);
+    }
 
     // --- Ids, errors, finders ---
 
@@ -231,6 +255,7 @@ private:
     // one restyle of every formula window after it when a node asked.
     void BeginRelayout();
     void EndRelayout();
+    void Changed() { savedForm_.reset(); }
 
     CriticalSection* lock_ = nullptr;
     NodeFontStore fonts_;
@@ -250,6 +275,7 @@ private:
     DefinitionFilings filings_;
     bool converting_ = false;
     PatternGroups patternGroups_;
+    mutable std::shared_ptr<const FormulaSavedForm> savedForm_;
 };
 
 }  // namespace tq

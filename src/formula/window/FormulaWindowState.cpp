@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "formula/document/ArchivedFormula.h"
+
 namespace tq {
 
 FormulaWindowState::FormulaWindowState(WindowHandle messages, const gfx::TextMetrics& metrics,
@@ -214,6 +216,7 @@ std::int32_t FormulaWindowState::LayOutPending(std::int32_t limit) {
         if (!tree.IsLayoutPending())
             continue;
         tree.Relayout(RelayoutReason::Calculate);
+        PrepareSavedForm(tree);
         ++laid;
     }
     return laid;

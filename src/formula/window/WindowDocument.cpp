@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "formula/document/ArchivedFormula.h"
 #include "formula/document/DocumentArchive.h"
 #include "formula/document/DocumentFile.h"
 #include "formula/nodes/NodeRow.h"
@@ -233,15 +234,15 @@ bool WindowDocument::Save(std::u16string& path, bool background, Messages& messa
     if (path.find(kDocumentExtension) == std::u16string::npos)
         path += kDocumentExtension;
     std::error_code error;
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::shared_ptr<const ArchivedFormula>> formulas;
     try {
-        // The copy: the formulas as they stand, laid out or still waiting
-        // (a formula's saved form needs no layout).
-        std::vector<const CFormulaTree*> formulas;
+        // The copy: each formula's saved form as it stands, laid out or still
+        // waiting (a formula's saved form needs no layout), shared with the
+        // formula, which writes a new one once it changes; only the formulas
+        // changed since the last save are written here.
         formulas.reserve(static_cast<std::size_t>(window_.GetFormulaCount()));
         for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
-            formulas.push_back(window_.GetFormula(i));
-        bytes = WriteDocument(formulas);
+            formulas.push_back(ArchiveFormula(*window_.GetFormula(i)));
     } catch (const std::bad_alloc&) {
         // Nothing was written: the old file stands.
         error = std::make_error_code(std::errc::not_enough_memory);
@@ -259,8 +260,9 @@ bool WindowDocument::Save(std::u16string& path, bool background, Messages& messa
     write->background = background;
     Write& target = *write;
     write_ = std::move(write);
-    target.thread = Thread([this, &target, bytes = std::move(bytes), fault = writeFault_] {
+    target.thread = Thread([this, &target, formulas = std::move(formulas), fault = writeFault_] {
         try {
+            const std::vector<std::uint8_t> bytes = WriteDocument(formulas);
             target.error = WriteFileAtomically(std::filesystem::path(target.path), bytes, fault);
         } catch (const std::bad_alloc&) {
             target.error = std::make_error_code(std::errc::not_enough_memory);

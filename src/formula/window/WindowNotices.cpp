@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/EngineMessages.h"
+#include "formula/document/ArchivedFormula.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
@@ -75,6 +76,9 @@ bool WindowNotices::OnFormulaResult(std::int32_t formulaKey, FormulaResultNotice
             return false;
         const NodeRect before = window_.GetFormula(index)->GetRect();
         window_.RelayoutFormulas(index, index, reason);
+        // Arrived results would otherwise leave a save of a long document
+        // every formula to write.
+        PrepareSavedForm(*window_.GetFormula(index));
         const NodeRect after = window_.GetFormula(index)->GetRect();
         // The document's extent, a walk of every formula, changes only with
         // the formula's: most results arrive at the size they replace.

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ArchiveFixture.h"
 #include "CraftedTree.h"
 #include "EditSequence.h"
+#include "formula/document/ArchivedFormula.h"
 
 namespace tq::test {
 namespace {
@@ -104,6 +106,50 @@ TEST_F(SeedRoundTripTest, EditSequenceSeeds) {
             RoundTrip(session.Tree(), "formula_edit_sequences #" + std::to_string(index++)) ? 1 : 0;
     }
     EXPECT_GT(sound, 0);
+}
+
+// The forms a save keeps of each formula, written each apart from any
+// document, joined in either order into a document with classes already
+// introduced and ids already counted: the bytes of a direct write.
+TEST_F(SeedRoundTripTest, KeptFormsOfEverySeedJoinIntoTheBytesOfADirectWrite) {
+    std::vector<std::unique_ptr<CFormulaTree>> formulas;
+    const auto keep = [&](std::unique_ptr<CFormulaTree> formula) {
+        if (formula->GetRoot() && formula->CheckShapeAsLaidOut().IsSound() &&
+            formula->GetRoot()->GetRows().GetAt(0)->GetCount() > 0)
+            formulas.push_back(std::move(formula));
+    };
+    for (const std::string target : {"formula_crafted_trees", "formula_crafted_sweep"})
+        for (const ByteVector& seed : Seeds(target)) {
+            auto formula = NewFormula();
+            fuzz::Input in(seed.data(), seed.size());
+            fuzz::CraftedTreeReader(in, *formula).Read();
+            keep(std::move(formula));
+        }
+    for (const ByteVector& seed : Seeds("text_formula")) {
+        auto formula = TextFormula({u""});
+        formula->BuildPatternGroups();
+        if (formula->SetFromText(SeedLine(seed)) == 0)
+            keep(std::move(formula));
+    }
+    ASSERT_GT(formulas.size(), 100u);
+    std::vector<std::shared_ptr<const ArchivedFormula>> forms;
+    for (const auto& formula : formulas)
+        forms.push_back(ArchiveFormula(*formula));
+    for (const bool reversed : {false, true}) {
+        std::vector<const CFormulaTree*> trees;
+        std::vector<std::shared_ptr<const ArchivedFormula>> joined;
+        for (std::size_t i = 0; i < formulas.size(); ++i) {
+            const std::size_t at = reversed ? formulas.size() - 1 - i : i;
+            trees.push_back(formulas[at].get());
+            // The formula's own form, kept since it was written.
+            joined.push_back(ArchiveFormula(*formulas[at]));
+            EXPECT_EQ(joined.back(), forms[at]);
+        }
+        const ByteVector direct = WriteDocument(trees);
+        EXPECT_TRUE(WriteDocument(joined) == direct) << (reversed ? "reversed" : "in order");
+        // And the document reads back.
+        EXPECT_EQ(ReadDocument(direct, Factory()).size(), formulas.size());
+    }
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 #include <QTest>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -19,6 +23,7 @@
 #include "catalogue/CommandTable.h"
 #include "engine/CCalcEngine.h"
 #include "formula/FormulaFakes.h"
+#include "formula/document/DocumentArchive.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
@@ -30,6 +35,7 @@
 #include "formula/window_ui/CFormulaWnd.h"
 #include "platform/RecordingMessageTarget.h"
 #include "platform/gfx/TextMetrics.h"
+#include "support/TestSupport.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -265,6 +271,108 @@ TEST(LongDocumentWorkTest, AKeyTypedWhileALongDocumentLoadsIsShownAtOnce) {
         << " with 2000";
     EXPECT_LE(large.key.moves, small.key.moves + 10)
         << small.key << " with 100 formulas, " << large.key << " with 2000";
+}
+
+// The document as a direct write of its formulas gives it, every form kept
+// since the last save ignored.
+std::vector<std::uint8_t> WrittenDirectly(FormulaWindowState& state) {
+    std::vector<const CFormulaTree*> formulas;
+    for (std::int32_t i = 0; i < state.GetFormulaCount(); ++i)
+        formulas.push_back(state.GetFormula(i));
+    return WriteDocument(formulas);
+}
+
+std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A save copies only the formulas changed since the last: after every kind
+// of change, while the document loads and after, the file holds the
+// document as it stands, byte for byte.
+TEST(LongDocumentWorkTest, EachSaveWritesTheDocumentAsItStandsAfterEveryKindOfChange) {
+    OpenedOnScreen screen(100);
+    ASSERT_TRUE(screen.opened);
+    screen.Turn();
+    CFormulaWnd& window = screen.window;
+    const auto keys = [&](std::initializer_list<int> list, Qt::KeyboardModifiers modifiers = {}) {
+        for (const int key : list) {
+            QTest::keyClick(&window, static_cast<Qt::Key>(key), modifiers);
+            QCoreApplication::sendPostedEvents();
+        }
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        // Whether the step changes what is saved.
+        bool changes;
+    };
+    const std::vector<Step> steps = {
+        {"opened, the rest still loading", [] {}, false},
+        {"a digit typed", [&] { keys({Qt::Key_7}); }, true},
+        {"results arriving", [&] { screen.Turn(); }, false},
+        {"Backspace", [&] { keys({Qt::Key_Backspace}); }, true},
+        {"undone", [&] { keys({Qt::Key_Z}, Qt::ControlModifier); }, true},
+        {"redone", [&] { keys({Qt::Key_Y}, Qt::ControlModifier); }, true},
+        {"an equation at the end",
+         [&] {
+             keys({Qt::Key_End}, Qt::ControlModifier);
+             keys({Qt::Key_Return, Qt::Key_1, Qt::Key_Plus, Qt::Key_2, Qt::Key_Equal});
+             screen.Turn();
+         },
+         true},
+        {"a result added",
+         [&] {
+             ASSERT_TRUE(window.RunCommand(WindowCommand::AddResultInteger));
+             screen.Turn();
+         },
+         true},
+        {"its type changed",
+         [&] {
+             ASSERT_TRUE(window.RunCommand(WindowCommand::ResultTypeRational));
+             screen.Turn();
+         },
+         true},
+        {"the loading ended",
+         [&] {
+             for (int turn = 0; screen.State().HasPendingLayouts() && turn < 100000; ++turn)
+                 screen.Turn();
+         },
+         false},
+        {"the first formula typed into",
+         [&] {
+             keys({Qt::Key_Home}, Qt::ControlModifier);
+             keys({Qt::Key_5});
+             screen.Turn();
+         },
+         true},
+        {"everything replaced",
+         [&] {
+             keys({Qt::Key_A}, Qt::ControlModifier);
+             keys({Qt::Key_9});
+             screen.Turn();
+         },
+         true},
+        {"undone again",
+         [&] {
+             keys({Qt::Key_Z}, Qt::ControlModifier);
+             screen.Turn();
+         },
+         true},
+    };
+    const test::TempDir folder;
+    std::u16string path = Utf8ToUtf16((folder.Path() / "saved.tqx").string());
+    std::vector<std::uint8_t> last;
+    for (const Step& step : steps) {
+        step.run();
+        ASSERT_TRUE(screen.document.SaveDocument(path)) << step.what;
+        const std::vector<std::uint8_t> saved = FileBytes(std::filesystem::path(path));
+        EXPECT_TRUE(saved == WrittenDirectly(screen.State())) << step.what;
+        if (step.changes) {
+            EXPECT_NE(saved, last) << step.what << " changed nothing";
+        }
+        last = saved;
+    }
 }
 
 }  // namespace
