@@ -18,6 +18,7 @@
 #include "FormulaSession.h"
 #include "FuzzInput.h"
 #include "WindowEnvironment.h"
+#include "WindowInvariants.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/window/FormulaWindowState.h"
@@ -91,8 +92,10 @@ void SelectFormulas(FormulaWindowState& window, std::int32_t count) {
 
 void CheckWindow(FormulaWindowState& window) {
     fuzz::Require(window.GetFormulaCount() >= 1, "the document holds a formula");
-    for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i)
+    for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i) {
         fuzz::CheckLinks(*window.GetFormula(i));
+        fuzz::CheckSavedForm(*window.GetFormula(i));
+    }
     const CFormulaCaret& caret = window.GetCaret();
     if (const CaretStop* stop = caret.GetCurrentStop()) {
         const std::int32_t key = stop->GetNode()->GetFormulaKey();
@@ -126,6 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!caret.GetCurrentStop())
             caret.PlaceAtNode(window.GetFormula(0)->GetRoot(), false, CARET_BEFORE, -1, 0);
         const std::string before = fuzz::DumpDocument(window);
+        // Every formula keeps its saved form, so that a step that changes one
+        // without dropping it shows in the check below.
+        for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i)
+            PrepareSavedForm(*window.GetFormula(i));
         bool done = true;
         switch (static_cast<Step>(op % static_cast<int>(Step::Count))) {
             case Step::Type:

@@ -3,13 +3,16 @@
 // their keys, shape, links and caret chains, the caret and the selection
 // name what exists, the visible list holds live formulas in document order,
 // the scroll positions lie within their bars, and the engine keeps nothing
-// of nodes the document no longer shows. A broken property names itself and
+// of nodes the document no longer shows, and a formula's kept saved form is
+// what a save would write of it now. A broken property names itself and
 // aborts.
 
 #include <cstdint>
 #include <unordered_set>
 
 #include "FormulaInvariants.h"
+#include "formula/document/ArchivedFormula.h"
+#include "formula/document/FormulaArchive.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
@@ -44,6 +47,18 @@ inline void CheckSelection(FormulaWindowState& window) {
                 "the selected formulas are in the document");
 }
 
+// A save writes the kept form in place of the formula: a change that did not
+// drop it would be lost from the file.
+inline void CheckSavedForm(const CFormulaTree& tree) {
+    const auto kept = std::dynamic_pointer_cast<const ArchivedFormula>(tree.GetSavedForm());
+    if (!kept)
+        return;
+    ArchiveOutput fresh{ArchiveOutput::FragmentTag{}};
+    WriteFormula(fresh, tree);
+    Require(fresh.TakeFragment() == kept->Fragment(),
+            "a formula's kept saved form is the formula as it stands");
+}
+
 inline void CheckWindow(FormulaWindowState& window, const FormulaPlacement& placement) {
     std::unordered_set<std::int32_t> keys;
     for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i) {
@@ -53,6 +68,7 @@ inline void CheckWindow(FormulaWindowState& window, const FormulaPlacement& plac
         CheckLinks(tree);
         if (const CaretStopList* stops = window.GetCaret().FindStopList(tree.GetKey()))
             CheckCaretChain(*stops);
+        CheckSavedForm(tree);
     }
     CFormulaCaret& caret = window.GetCaret();
     if (const CaretStop* stop = caret.GetCurrentStop()) {

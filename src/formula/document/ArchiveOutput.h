@@ -26,10 +26,12 @@ struct ArchiveFragment {
         std::uint32_t offset = 0;
         // The class introduced there; None for an object id.
         ArchiveClass introduced = ArchiveClass::None;
+        bool operator==(const Mark&) const = default;
     };
     std::vector<std::uint8_t> bytes;
     std::vector<Mark> marks;
     std::uint32_t objectCount = 0;
+    bool operator==(const ArchiveFragment&) const = default;
 };
 
 class ArchiveOutput {
