@@ -140,6 +140,14 @@ private:
     // they note every sum's magnitudes, as inside loops.
     template <bool kTrackRounding>
     void Run(const Real& variable);
+    // Node i's value; whether its own operation rounded, where tracked.
+    template <bool kTrackRounding>
+    bool RunStep(std::size_t i, const Real& variable);
+    // The variable at node i's digits: itself where they are its own.
+    template <bool kTrackRounding>
+    void ReadVariable(std::size_t i, const Real& variable, bool& rounded);
+    template <bool kTrackRounding>
+    void AddOrSubtract(std::size_t i, bool& rounded);
     // The argument as the argument reader hands it to the callback.
     const Real& RoundedArgument(const Step& step);
     void NoteSaturation(const Step& step, const Real& argument);

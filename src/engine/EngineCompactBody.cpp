@@ -173,14 +173,16 @@ private:
         }
     }
 
+    // What a name calls or reads: a built-in function, or a constant.
+    using Callee = std::variant<std::monostate, UnaryFunction<Real>, AngleFunction<Real>,
+                                BinaryFunction<Real>, ConstantGetter<Real>>;
+
     // A name as LookUpName resolves it in the computing pass: a called
     // function first, then a binding, then a variable or unit.
     Node Name(Precision at) {
         Evaluation& e = evaluation_;
         const std::u16string name = tokens_.GetTokenText();
-        std::variant<std::monostate, UnaryFunction<Real>, AngleFunction<Real>, BinaryFunction<Real>,
-                     ConstantGetter<Real>>
-            callback;
+        Callee callee;
         FastChange fastChange = FastChange::None;
         {
             CriticalSectionGuard lock(e.engine_.TableLock());
@@ -188,57 +190,16 @@ private:
             const std::int32_t position = e.CurrentPosition();
             if (const CFunctionExpression* f =
                     table.FindCalledFunction(name, NUMBER_TYPE_REAL, position)) {
-                if (function_)
-                    throw Unsupported{};
-                const FunctionCallback& c = f->GetCallback();
+                callee = FunctionCallee(*f);
                 fastChange = f->GetFastChange();
-                switch (f->GetSignatureTag()) {
-                    case SIGNATURE_ONE_ARGUMENT:
-                        // The fraction notes the precision its rounded
-                        // argument's whole digits need, which the grammar
-                        // tells from that argument's own rounding.
-                        if (const auto* g = std::get_if<UnaryFunction<Real>>(&c);
-                            g && *g && !IsFraction(*g))
-                            callback = *g;
-                        break;
-                    case SIGNATURE_ONE_ARGUMENT_ANGLE:
-                        if (const auto* g = std::get_if<AngleFunction<Real>>(&c); g && *g)
-                            callback = *g;
-                        break;
-                    case SIGNATURE_TWO_ARGUMENTS:
-                        if (const auto* g = std::get_if<BinaryFunction<Real>>(&c); g && *g)
-                            callback = *g;
-                        break;
-                    default:
-                        break;
-                }
-                if (callback.index() == 0)
-                    throw Unsupported{};
             } else if (CVariableExpression* binding =
                            table.FindBinding(e.Current().GetKey(), name)) {
-                if (binding->GetNumberType() != NUMBER_TYPE_REAL)
-                    throw Unsupported{};
-                if (name == variable_)
-                    return body_->Variable(at.digits);
-                if (function_)
-                    throw Unsupported{};
-                // Another loop's variable, or a derivative's: it holds still
-                // while this body runs.
-                ArgumentExactness exactness;
-                Real value = binding->ReadValue<Real>(at.digits);
-                return body_->Constant(std::move(value), !exactness.Exact());
+                return Binding(*binding, name, at);
             } else {
-                const CVariableExpression* v =
-                    table.FindVariableOrUnit(name, NUMBER_TYPE_REAL, position);
-                if (v == nullptr || v->GetKind() != EXPRESSION_BUILTIN_CONSTANT)
-                    throw Unsupported{};
-                const auto* getter = std::get_if<ConstantGetter<Real>>(&v->GetGetter());
-                if (getter == nullptr || !*getter)
-                    throw Unsupported{};
-                callback = *getter;
+                callee = ConstantCallee(table, name, position);
             }
         }
-        if (auto* getter = std::get_if<ConstantGetter<Real>>(&callback)) {
+        if (auto* getter = std::get_if<ConstantGetter<Real>>(&callee)) {
             Real value(at.bits);
             (*getter)(value, at.bits);
             // As the grammar reads it: a kept constant's copy is rounded
@@ -246,6 +207,71 @@ private:
             const bool rounded = !mpfr_integer_p(value.Mpfr());
             return body_->Constant(std::move(value), rounded);
         }
+        return Call(std::move(callee), fastChange, at);
+    }
+
+    // A built-in function the compact form can call: of one Real argument
+    // (but the fraction), of an angle, or of two.
+    Callee FunctionCallee(const CFunctionExpression& f) const {
+        if (function_)
+            throw Unsupported{};
+        const FunctionCallback& c = f.GetCallback();
+        Callee callee;
+        switch (f.GetSignatureTag()) {
+            case SIGNATURE_ONE_ARGUMENT:
+                // The fraction notes the precision its rounded argument's
+                // whole digits need, which the grammar tells from that
+                // argument's own rounding.
+                if (const auto* g = std::get_if<UnaryFunction<Real>>(&c);
+                    g && *g && !IsFraction(*g))
+                    callee = *g;
+                break;
+            case SIGNATURE_ONE_ARGUMENT_ANGLE:
+                if (const auto* g = std::get_if<AngleFunction<Real>>(&c); g && *g)
+                    callee = *g;
+                break;
+            case SIGNATURE_TWO_ARGUMENTS:
+                if (const auto* g = std::get_if<BinaryFunction<Real>>(&c); g && *g)
+                    callee = *g;
+                break;
+            default:
+                break;
+        }
+        if (callee.index() == 0)
+            throw Unsupported{};
+        return callee;
+    }
+
+    // A Real binding: the loop's variable, or another that holds still.
+    Node Binding(CVariableExpression& binding, const std::u16string& name, Precision at) {
+        if (binding.GetNumberType() != NUMBER_TYPE_REAL)
+            throw Unsupported{};
+        if (name == variable_)
+            return body_->Variable(at.digits);
+        if (function_)
+            throw Unsupported{};
+        // Another loop's variable, or a derivative's: it holds still while
+        // this body runs.
+        ArgumentExactness exactness;
+        Real value = binding.ReadValue<Real>(at.digits);
+        return body_->Constant(std::move(value), !exactness.Exact());
+    }
+
+    // Of the variables and units, only a built-in constant.
+    static Callee ConstantCallee(CSymbolTable& table, const std::u16string& name,
+                                 std::int32_t position) {
+        const CVariableExpression* v = table.FindVariableOrUnit(name, NUMBER_TYPE_REAL, position);
+        if (v == nullptr || v->GetKind() != EXPRESSION_BUILTIN_CONSTANT)
+            throw Unsupported{};
+        const auto* getter = std::get_if<ConstantGetter<Real>>(&v->GetGetter());
+        if (getter == nullptr || !*getter)
+            throw Unsupported{};
+        return *getter;
+    }
+
+    // The call's argument list, the name's token current: two arguments
+    // as read, or one a digit above, rounded back, keeping its literals.
+    Node Call(Callee callee, FastChange fastChange, Precision at) {
         Next();
         const TokenKind opener = Kind();
         const TokenKind closer = opener == TokenKind::OpenBracket ? TokenKind::CloseBracket
@@ -254,7 +280,7 @@ private:
                                      : TokenKind::End;
         if (closer == TokenKind::End)
             throw Unsupported{};
-        if (auto* binary = std::get_if<BinaryFunction<Real>>(&callback)) {
+        if (auto* binary = std::get_if<BinaryFunction<Real>>(&callee)) {
             const Node x = Expression(at);
             if (Kind() != TokenKind::Comma)
                 throw Unsupported{};
@@ -263,7 +289,6 @@ private:
                 throw Unsupported{};
             return body_->Call(std::move(*binary), x, y);
         }
-        // One argument: a digit above, rounded back, keeping its literals.
         const std::int32_t outerLiteral = std::exchange(literalBits_, 0);
         const std::int32_t digits = at.digits + 1;
         const Node argument = Expression({digits, DigitsToBits(std::max(digits, 1))});
@@ -271,10 +296,11 @@ private:
             throw Unsupported{};
         const std::int32_t argumentLiteral =
             std::exchange(literalBits_, std::max(outerLiteral, literalBits_));
-        if (auto* unary = std::get_if<UnaryFunction<Real>>(&callback))
+        if (auto* unary = std::get_if<UnaryFunction<Real>>(&callee))
             return body_->Call(std::move(*unary), argument, at.bits, argumentLiteral, fastChange);
-        return body_->Call(std::move(std::get<AngleFunction<Real>>(callback)), e.angleMeasure_,
-                           argument, at.bits, argumentLiteral, fastChange);
+        return body_->Call(std::move(std::get<AngleFunction<Real>>(callee)),
+                           evaluation_.angleMeasure_, argument, at.bits, argumentLiteral,
+                           fastChange);
     }
 
     Evaluation& evaluation_;

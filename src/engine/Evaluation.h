@@ -892,6 +892,29 @@ private:
     };
     PassUnits passUnits_;
     void ClearPassUnits();
+    // The notes of the pass a definition's evaluation set aside, to count
+    // its own from none; joined again on every way out, they also make
+    // what the memo files of it. Where `bound` is set, so is the error
+    // bound's (floating types).
+    struct NotesAside {
+        std::int32_t literalBits = 0;
+        std::int32_t passLiteralBits = 0;
+        bool absorbed = false;
+        ResolvingBits resolving;
+        bool branched = false;
+        std::array<std::int64_t, 2> largest{0, 0};
+        std::array<bool, 2> saw{false, false};
+        std::int64_t noiseTop = kNoNoise;
+        std::int64_t cancelTop = kNoNoise;
+        std::int32_t peakDepth = 0;
+        std::int32_t peakDefinitionDepth = 0;
+        // Where the definition's reading began.
+        std::int32_t depth = 0;
+        std::int32_t definitionDepth = 0;
+        std::optional<BoundBefore> bound;
+    };
+    NotesAside SetNotesAside(bool ownBound);
+    void JoinNotes(const NotesAside& aside, DefinitionMemo::Outcome& outcome);
     // The branch counter of the Complex operations that have several values.
     BranchSelector branch_ = 0;
     // Whether an operation with several values took its branch in this pass.
@@ -965,6 +988,34 @@ private:
     };
     std::vector<ReplayedPass> branchesToReplay_;
     bool replayBranches_ = false;
+    // What CollectBranches keeps from one pass to the next: the values
+    // listed, what every pass read and met (not only the last's), the
+    // passes to replay, and the first pass's branched operations.
+    struct BranchCollection {
+        ComplexList values;
+        bool absorbed = false;
+        std::int32_t literalBits = 0;
+        ResolvingBits resolving;
+        std::vector<ReplayedPass> taken;
+        // A value may part from a lookalike at a higher precision: the
+        // passes are not replayed.
+        bool doubtful = false;
+        bool residueListed = false;
+        std::int32_t firstCalls = 0;
+        std::uint64_t firstCount = 0;
+        // The last choice was taken: no pass after it.
+        bool allTaken = false;
+    };
+    // One computing pass at the branch counter's `selector`, its notes
+    // added to `c`; the pass's bound in `bound`.
+    Complex RunBranchPass(BranchSelector selector, BranchCollection& c, PassBound& bound);
+    // Whether this pass took the last choice of the only operation with
+    // several values.
+    void NoteLastChoice(BranchSelector selector, BranchCollection& c) const;
+    // Lists the pass's value, or drops it as a residue or a lookalike of
+    // one listed; true when listed.
+    bool ListBranchValue(Complex value, const PassBound& bound, BranchSelector selector,
+                         BranchCollection& c);
     std::map<std::int32_t, std::shared_ptr<const GaussKronrodRule>> rules_;
     // The variables bound by the sums, products and integrals under way, by
     // the key of the expression whose text binds them. Once a look-up found
