@@ -1080,10 +1080,9 @@ Complex Evaluation::RunBranchPass(BranchSelector selector, BranchCollection& c, 
     branched_ = false;
     branchCalls_ = 0;
     branchCount_ = 0;
-    unflaggedRounding_ = false;
     Complex value = ParseExpression<Complex>();
     bound = {pass_.bounded ? pass_.roundings : -1, pass_.roundingsShift,
-             mpfr_inexflag_p() == 0 && !unflaggedRounding_,
+             mpfr_inexflag_p() == 0 && !pass_.unflaggedRounding,
              WorseResolving(pass_.resolving, NoiseResolving(value)),
              pass_.bounded ? pass_.partBounds.Counts() : std::array<long double, 2>{-1, -1}};
     c.absorbed = c.absorbed || pass_.absorbed;

@@ -491,7 +491,7 @@ private:
     // holds a rounding.
     void NoteSum(const Real& a, const Real& b, bool plus, bool rounded);
     // Whether anything in the pass was rounded so far.
-    bool RoundedSoFar() const { return mpfr_inexflag_p() != 0 || unflaggedRounding_; }
+    bool RoundedSoFar() const { return mpfr_inexflag_p() != 0 || pass_.unflaggedRounding; }
     // A term of a sum, and whether it holds a rounding: a sum of exact
     // terms that cancels is exact, whatever was rounded beside it.
     template <typename Number>
@@ -860,6 +860,10 @@ private:
         std::int64_t roundingsShift = 0;
         // A Complex pass's counts of each part's own roundings.
         PartBounds partBounds;
+        // A Complex pass read a value rounded where no MPFR flag tells so: a
+        // kept constant's copy (pi, e), a literal shortened as text. What
+        // MPFR's flag tells is cleared as each pass starts; so is this.
+        bool unflaggedRounding = false;
         // A built-in in this pass gave a result that may have absorbed its
         // argument's digits; its value holds only where it holds at a
         // precision several times higher.
@@ -965,9 +969,6 @@ private:
     std::vector<std::array<bool, 2>> branchHeldZeros_;
     // Per value of the last CollectBranches, which parts lost digits.
     std::vector<std::array<bool, 2>> branchLost_;
-    // A Complex pass read a value rounded where no MPFR flag tells so: a
-    // kept constant's copy (pi, e), a literal shortened as text.
-    bool unflaggedRounding_ = false;
     // The roots of the last arguments of the Complex root, kept for the
     // passes of a list.
     RootMemo rootMemo_;
