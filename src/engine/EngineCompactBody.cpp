@@ -3,6 +3,7 @@
 // where it cannot give the grammar's result, read by the grammar.
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -31,7 +32,7 @@ public:
           tokens_(evaluation.tokens_),
           variable_(variable),
           function_(function),
-          body_(std::make_unique<CompactBody>()) {}
+          body_(std::make_unique<CompactBody>(evaluation.workingBits_)) {}
 
     std::unique_ptr<CompactBody> Compile(std::int32_t start) {
         tokens_.SetPosition(start);
@@ -359,7 +360,7 @@ void Evaluation::NoteCompactEvaluation(const CompactBody& body) {
 const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value) {
     if (body.compact && value.GetMeasure().IsEmpty()) {
         try {
-            const Real& result = body.compact->Evaluate(value, reading_.postingHolds != 0);
+            const Real& result = EvaluateCompact(*body.compact, value);
             NoteCompactEvaluation(*body.compact);
             return result;
         } catch (const ParserException&) {
@@ -383,24 +384,22 @@ std::unique_ptr<CompactBody> Evaluation::CompileFunctionBody(const std::u16strin
     return BodyCompiler(*this, parameter, true).Compile(0);
 }
 
+const Real& Evaluation::EvaluateCompact(CompactBody& body, const Real& variable) {
+    assert(body.WorkingBits() == workingBits_);
+    return body.Evaluate(variable, reading_.postingHolds != 0);
+}
+
 void Evaluation::FollowFunctionBodies() {
     std::uint64_t generation = 0;
     {
         CriticalSectionGuard lock(engine_.TableLock());
         generation = engine_.Table().GetDefinitionGeneration();
     }
-    if (generation != functionBodiesGeneration_ || functionBodies_.size() >= kMaxFunctionBodies) {
-        functionBodies_.clear();
-        functionBodiesGeneration_ = generation;
-    }
+    functionBodies_.Follow(generation);
 }
 
-const Evaluation::FunctionBody* Evaluation::FindFunctionBody(const ExpressionKey& key) const {
-    for (const FunctionBody& body : functionBodies_) {
-        if (body.key == key && body.working == working_ && body.workingBits == workingBits_)
-            return &body;
-    }
-    return nullptr;
+const FunctionBodies::Body* Evaluation::FindFunctionBody(const ExpressionKey& key) const {
+    return functionBodies_.Find({key, working_, workingBits_});
 }
 
 // What the grammar's reading of the body does, in its order: the definition
@@ -415,13 +414,13 @@ bool Evaluation::CallCompactFunction(const CFunctionExpression& function, const 
         return false;
     FollowFunctionBodies();
     const ExpressionKey& key = function.GetKey();
-    const FunctionBody* body = FindFunctionBody(key);
+    const FunctionBodies::Body* body = FindFunctionBody(key);
     if (body == nullptr || !body->compact || reading_.definitionDepth >= kMaxDefinitionDepth ||
         pass_.depth + body->depth > kMaxNestingDepth)
         return false;
     BreakTest();
     try {
-        value = body->compact->Evaluate(argument, reading_.postingHolds != 0);
+        value = EvaluateCompact(*body->compact, argument);
     } catch (const ParserException&) {
         return false;
     }
@@ -441,10 +440,8 @@ bool Evaluation::CheckCompactFunction(const CFunctionExpression& function) {
         return false;
     FollowFunctionBodies();
     const ExpressionKey& key = function.GetKey();
-    const auto body =
-        std::find_if(functionBodies_.begin(), functionBodies_.end(),
-                     [&](const FunctionBody& b) { return b.key == key && b.compact; });
-    if (body == functionBodies_.end() || reading_.definitionDepth >= kMaxDefinitionDepth ||
+    const FunctionBodies::Body* body = functionBodies_.FindCompact(key);
+    if (body == nullptr || reading_.definitionDepth >= kMaxDefinitionDepth ||
         pass_.depth + body->depth > kMaxNestingDepth)
         return false;
     BreakTest();

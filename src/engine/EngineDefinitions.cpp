@@ -462,9 +462,9 @@ Number Evaluation::ReadFunctionBody(const CFunctionExpression& function, StateGu
     // the calls after.
     bool learn = false;
     if constexpr (std::is_same_v<Number, Real>)
-        learn =
-            n == 1 && pass_.computing && compactBodies_ && arguments[0].GetMeasure().IsEmpty() &&
-            functionBodies_.size() < kMaxFunctionBodies && FindFunctionBody(functionKey) == nullptr;
+        learn = n == 1 && pass_.computing && compactBodies_ &&
+                arguments[0].GetMeasure().IsEmpty() && !functionBodies_.Full() &&
+                FindFunctionBody(functionKey) == nullptr;
     BindingScope bindings(engine_, callerWindow, functionKey);
     for (std::size_t i = 0; i < n; ++i)
         bindings.Bind(parameters[i], arguments[i]);
@@ -476,7 +476,7 @@ Number Evaluation::ReadFunctionBody(const CFunctionExpression& function, StateGu
     const std::int32_t literalBits = learn ? std::exchange(pass_.literalBits, 0) : 0;
     const std::int32_t passLiteralBits = learn ? std::exchange(pass_.passLiteralBits, 0) : 0;
     const std::int32_t peakDepth = learn ? std::exchange(peakDepth_, pass_.depth) : 0;
-    FunctionBody body{functionKey, working_, workingBits_, 0, 0, 0, nullptr};
+    FunctionBodies::Body body{{functionKey, working_, workingBits_}, 0, 0, 0, nullptr};
     auto join = [&] {
         if (!learn)
             return;
@@ -498,7 +498,7 @@ Number Evaluation::ReadFunctionBody(const CFunctionExpression& function, StateGu
     join();
     if (learn) {
         body.compact = CompileFunctionBody(parameters[0]);
-        functionBodies_.push_back(std::move(body));
+        functionBodies_.File(std::move(body));
     }
     tokens_.SetPosition(0);
     tokens_.SetKind(TokenKind::End);

@@ -25,6 +25,7 @@
 #include "engine/CCalcEngine.h"
 #include "engine/DefinitionMemo.h"
 #include "engine/DigitsCheck.h"
+#include "engine/FunctionBodies.h"
 #include "engine/PartBounds.h"
 #include "engine/Tokenizer.h"
 #include "numbers/ComplexFunctions.h"
@@ -784,6 +785,10 @@ private:
     // it or where its value could differ from the grammar's (a call of a
     // built-in, which may note an absorbed argument; another binding).
     std::unique_ptr<CompactBody> CompileFunctionBody(const std::u16string& parameter);
+    // A compact body's value at `variable` as the grammar would compute it
+    // here: at the working precision it was read at, noting its sums as the
+    // grammar notes them (every sum while messages are held, as in loops).
+    const Real& EvaluateCompact(CompactBody& body, const Real& variable);
     // A Real call of a user function of one parameter in the computing pass,
     // from its compact body: the value, with every note and store the
     // grammar's reading makes; false, nothing done, where the grammar must
@@ -1030,25 +1035,11 @@ private:
         bool exactSteps = false;
     };
     std::vector<LoopVariable> loopVariables_;
-    // User function bodies read once, by function and working precision,
-    // while the definitions stay as they are (see DefinitionMemo): what
-    // their reading by the grammar noted, and their compact form (null where
-    // the grammar must read them).
-    struct FunctionBody {
-        ExpressionKey key;
-        std::int32_t working = 0;
-        std::int32_t workingBits = 0;
-        std::int32_t literalBits = 0;
-        std::int32_t passLiteralBits = 0;
-        std::int32_t depth = 0;
-        std::shared_ptr<CompactBody> compact;
-    };
-    static constexpr std::size_t kMaxFunctionBodies = 16;
-    const FunctionBody* FindFunctionBody(const ExpressionKey& key) const;
-    // Empties the bodies when a definition changed since they were read.
+    FunctionBodies functionBodies_;
+    // The body of the function read at the working precision; null for none.
+    const FunctionBodies::Body* FindFunctionBody(const ExpressionKey& key) const;
+    // The bodies follow the definitions (see FunctionBodies::Follow).
     void FollowFunctionBodies();
-    std::vector<FunctionBody> functionBodies_;
-    std::uint64_t functionBodiesGeneration_ = 0;
     DefinitionMemo definitionMemo_;
     bool compactBodies_ = true;
     // The computing pass runs alone (see ComputeAlone).
