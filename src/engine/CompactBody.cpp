@@ -426,26 +426,10 @@ const Real& CompactBody::Evaluate(const Real& variable, bool noteEverySum) {
     return *operands_.back();
 }
 
+// The steps run per node of every term: kept inside the loop, as one
+// function, so that a step costs no call.
 template <bool kTrackRounding>
-void CompactBody::Run(const Real& variable) {
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
-        const Step& step = nodes_[i];
-        if (step.kind == Kind::Constant)
-            continue;
-        bool rounded = RunStep<kTrackRounding>(i, variable);
-        // A value holds a rounding where its operation or an operand made one.
-        if constexpr (kTrackRounding) {
-            if (step.x >= 0)
-                rounded = rounded || rounded_[step.x] != 0;
-            if (step.y >= 0)
-                rounded = rounded || rounded_[step.y] != 0;
-            rounded_[i] = rounded ? 1 : 0;
-        }
-    }
-}
-
-template <bool kTrackRounding>
-bool CompactBody::RunStep(std::size_t i, const Real& variable) {
+[[gnu::always_inline]] inline bool CompactBody::RunStep(std::size_t i, const Real& variable) {
     const Step& step = nodes_[i];
     Real& value = values_[i];
     bool rounded = false;
@@ -502,7 +486,8 @@ bool CompactBody::RunStep(std::size_t i, const Real& variable) {
 }
 
 template <bool kTrackRounding>
-void CompactBody::ReadVariable(std::size_t i, const Real& variable, bool& rounded) {
+[[gnu::always_inline]] inline void CompactBody::ReadVariable(std::size_t i, const Real& variable,
+                                                             bool& rounded) {
     const Step& step = nodes_[i];
     // Read at its own digits the variable is itself: no copy.
     if (filedDigits_ == step.digits) {
@@ -519,7 +504,7 @@ void CompactBody::ReadVariable(std::size_t i, const Real& variable, bool& rounde
 }
 
 template <bool kTrackRounding>
-void CompactBody::AddOrSubtract(std::size_t i, bool& rounded) {
+[[gnu::always_inline]] inline void CompactBody::AddOrSubtract(std::size_t i, bool& rounded) {
     const Step& step = nodes_[i];
     Real& value = values_[i];
     const Real& x = *operands_[step.x];
@@ -539,6 +524,24 @@ void CompactBody::AddOrSubtract(std::size_t i, bool& rounded) {
     }
     if constexpr (kTrackRounding)
         sums_.push_back({TopExponent(x), TopExponent(y), TopExponent(value), operandRounded});
+}
+
+template <bool kTrackRounding>
+void CompactBody::Run(const Real& variable) {
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        const Step& step = nodes_[i];
+        if (step.kind == Kind::Constant)
+            continue;
+        bool rounded = RunStep<kTrackRounding>(i, variable);
+        // A value holds a rounding where its operation or an operand made one.
+        if constexpr (kTrackRounding) {
+            if (step.x >= 0)
+                rounded = rounded || rounded_[step.x] != 0;
+            if (step.y >= 0)
+                rounded = rounded || rounded_[step.y] != 0;
+            rounded_[i] = rounded ? 1 : 0;
+        }
+    }
 }
 
 }  // namespace tq
