@@ -1062,7 +1062,7 @@ ComplexList Evaluation::CollectBranches() {
             c.taken.push_back({selector, branch_, branched_, false, false});
             break;
         }
-        if (ListBranchValue(std::move(value), bound, selector, c) && !branched_)
+        if (ListBranchValue(value, bound, selector, c) && !branched_)
             break;  // one value only
     }
     if (!replay && replayBranches_ && !c.doubtful)
@@ -1105,9 +1105,10 @@ void Evaluation::NoteLastChoice(BranchSelector selector, BranchCollection& c) co
                  branchCount_ == c.firstCount && std::uint64_t{selector} + 1 == branchCount_;
 }
 
-bool Evaluation::ListBranchValue(Complex value, const PassBound& bound, BranchSelector selector,
+bool Evaluation::ListBranchValue(Complex& value, const PassBound& bound, BranchSelector selector,
                                  BranchCollection& c) {
-    const std::int32_t precision = std::max(Current().GetPrecision(), 1);
+    const std::int32_t shown = Current().GetPrecision();
+    const std::int32_t precision = std::max(shown, 1);
     // Residues of cancelled sums are one value, whichever roundings made
     // them: their count would otherwise change from one round to the next.
     const std::array<bool, 2> atFloor{AtNoiseFloor(value.RealPart()),
@@ -1129,7 +1130,6 @@ bool Evaluation::ListBranchValue(Complex value, const PassBound& bound, BranchSe
     // A 0 part no rounding made lost nothing.
     const std::array<bool, 2> held{pass_.zerosHeld && value.RealPart().IsZero(),
                                    pass_.zerosHeld && value.ImagPart().IsZero()};
-    const std::int32_t shown = Current().GetPrecision();
     if (lookalike || residueLookalike) {
         branchDropped_.push_back({std::move(value), bound, held, !lookalike});
         // Values alike only through what a rounding took may part at a

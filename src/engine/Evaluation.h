@@ -1018,9 +1018,9 @@ private:
     // Whether this pass took the last choice of the only operation with
     // several values.
     void NoteLastChoice(BranchSelector selector, BranchCollection& c) const;
-    // Lists the pass's value, or drops it as a residue or a lookalike of
-    // one listed; true when listed.
-    bool ListBranchValue(Complex value, const PassBound& bound, BranchSelector selector,
+    // Lists the pass's value (taking it), or drops it as a residue or a
+    // lookalike of one listed; true when listed.
+    bool ListBranchValue(Complex& value, const PassBound& bound, BranchSelector selector,
                          BranchCollection& c);
     std::map<std::int32_t, std::shared_ptr<const GaussKronrodRule>> rules_;
     // The variables bound by the sums, products and integrals under way, by
