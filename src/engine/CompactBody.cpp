@@ -388,6 +388,15 @@ bool Rounds(Compute&& compute) {
     return !exactness.Exact();
 }
 
+// The operation's own rounding, told where it is tracked.
+template <bool kTrackRounding, typename Compute>
+void Made(bool& rounded, Compute&& compute) {
+    if constexpr (kTrackRounding)
+        rounded = Rounds(compute);
+    else
+        compute();
+}
+
 std::int64_t TopExponent(const Real& x) {
     return mpfr_regular_p(x.Mpfr()) ? std::int64_t{mpfr_get_exp(x.Mpfr())}
                                     : CompactBody::kNoExponent;
@@ -417,97 +426,114 @@ const Real& CompactBody::Evaluate(const Real& variable, bool noteEverySum) {
     return *operands_.back();
 }
 
+// The steps run per node of every term: kept inside the loop, as one
+// function, so that a step costs no call.
+template <bool kTrackRounding>
+[[gnu::always_inline]] inline bool CompactBody::RunStep(std::size_t i, const Real& variable) {
+    const Step& step = nodes_[i];
+    Real& value = values_[i];
+    bool rounded = false;
+    switch (step.kind) {
+        case Kind::Constant:
+            break;
+        case Kind::Variable:
+            ReadVariable<kTrackRounding>(i, variable, rounded);
+            break;
+        case Kind::Negate:
+            value = -*operands_[step.x];
+            break;
+        case Kind::Add:
+        case Kind::Subtract:
+            AddOrSubtract<kTrackRounding>(i, rounded);
+            break;
+        case Kind::Multiply:
+            if (!MultiplyInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
+                                 wideY_[i]))
+                Made<kTrackRounding>(rounded,
+                                     [&] { value = *operands_[step.x] * *operands_[step.y]; });
+            break;
+        case Kind::Divide:
+            if (!DivideInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i], wideY_[i],
+                               rounded))
+                Made<kTrackRounding>(rounded,
+                                     [&] { value = *operands_[step.x] / *operands_[step.y]; });
+            break;
+        case Kind::CallUnary: {
+            const Real* argument = nullptr;
+            Made<kTrackRounding>(rounded, [&] {
+                argument = &RoundedArgument(step);
+                value = unary_[step.function](*argument);
+            });
+            NoteSaturation(step, *argument);
+            break;
+        }
+        case Kind::CallAngle: {
+            const Real* argument = nullptr;
+            Made<kTrackRounding>(rounded, [&] {
+                argument = &RoundedArgument(step);
+                value = angle_[step.function](*argument, step.angle);
+            });
+            NoteSaturation(step, *argument);
+            break;
+        }
+        case Kind::CallBinary:
+            Made<kTrackRounding>(rounded, [&] {
+                value = binary_[step.function](*operands_[step.x], *operands_[step.y]);
+            });
+            break;
+    }
+    return rounded;
+}
+
+template <bool kTrackRounding>
+[[gnu::always_inline]] inline void CompactBody::ReadVariable(std::size_t i, const Real& variable,
+                                                             bool& rounded) {
+    const Step& step = nodes_[i];
+    // Read at its own digits the variable is itself: no copy.
+    if (filedDigits_ == step.digits) {
+        operands_[i] = &variable;
+        return;
+    }
+    Real& value = values_[i];
+    operands_[i] = &value;
+    value = variable;
+    if (filedDigits_ > step.digits)
+        Made<kTrackRounding>(rounded, [&] { value.LimitPrecisionDigits(step.digits); });
+    else
+        value.SetPrecisionDigits(step.digits);
+}
+
+template <bool kTrackRounding>
+[[gnu::always_inline]] inline void CompactBody::AddOrSubtract(std::size_t i, bool& rounded) {
+    const Step& step = nodes_[i];
+    Real& value = values_[i];
+    const Real& x = *operands_[step.x];
+    const Real& y = *operands_[step.y];
+    // A sum of exact operands that cancels is exact: outside loops the
+    // grammar notes it only where an operand holds a rounding.
+    const bool operandRounded = kTrackRounding && (rounded_[step.x] != 0 || rounded_[step.y] != 0);
+    if (!kTrackRounding || operandRounded) {
+        NoteExponent(x);
+        NoteExponent(y);
+    }
+    if (step.kind == Kind::Add) {
+        if (!AddInPlace(x, y, value, wideX_[i], wideY_[i]))
+            Made<kTrackRounding>(rounded, [&] { value = x + y; });
+    } else if (!SubtractInPlace(x, y, value, wideX_[i], wideY_[i], rounded)) {
+        Made<kTrackRounding>(rounded, [&] { value = x - y; });
+    }
+    if constexpr (kTrackRounding)
+        sums_.push_back({TopExponent(x), TopExponent(y), TopExponent(value), operandRounded});
+}
+
 template <bool kTrackRounding>
 void CompactBody::Run(const Real& variable) {
-    const std::int32_t filed = filedDigits_;
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         const Step& step = nodes_[i];
-        Real& value = values_[i];
-        bool rounded = false;
-        // The operation's own rounding, told where it is tracked.
-        auto made = [&](auto compute) {
-            if constexpr (kTrackRounding)
-                rounded = Rounds(compute);
-            else
-                compute();
-        };
-        switch (step.kind) {
-            case Kind::Constant:
-                continue;
-            case Kind::Variable:
-                // Read at its own digits the variable is itself: no copy.
-                if (filed == step.digits) {
-                    operands_[i] = &variable;
-                    break;
-                }
-                operands_[i] = &value;
-                value = variable;
-                if (filed > step.digits)
-                    made([&] { value.LimitPrecisionDigits(step.digits); });
-                else
-                    value.SetPrecisionDigits(step.digits);
-                break;
-            case Kind::Negate:
-                value = -*operands_[step.x];
-                break;
-            case Kind::Add:
-            case Kind::Subtract: {
-                const Real& x = *operands_[step.x];
-                const Real& y = *operands_[step.y];
-                // A sum of exact operands that cancels is exact: outside
-                // loops the grammar notes it only where an operand holds a
-                // rounding.
-                const bool operandRounded =
-                    kTrackRounding && (rounded_[step.x] != 0 || rounded_[step.y] != 0);
-                if (!kTrackRounding || operandRounded) {
-                    NoteExponent(x);
-                    NoteExponent(y);
-                }
-                if (step.kind == Kind::Add) {
-                    if (!AddInPlace(x, y, value, wideX_[i], wideY_[i]))
-                        made([&] { value = x + y; });
-                } else if (!SubtractInPlace(x, y, value, wideX_[i], wideY_[i], rounded)) {
-                    made([&] { value = x - y; });
-                }
-                if constexpr (kTrackRounding)
-                    sums_.push_back(
-                        {TopExponent(x), TopExponent(y), TopExponent(value), operandRounded});
-                break;
-            }
-            case Kind::Multiply:
-                if (!MultiplyInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
-                                     wideY_[i]))
-                    made([&] { value = *operands_[step.x] * *operands_[step.y]; });
-                break;
-            case Kind::Divide:
-                if (!DivideInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
-                                   wideY_[i], rounded))
-                    made([&] { value = *operands_[step.x] / *operands_[step.y]; });
-                break;
-            case Kind::CallUnary: {
-                const Real* argument = nullptr;
-                made([&] {
-                    argument = &RoundedArgument(step);
-                    value = unary_[step.function](*argument);
-                });
-                NoteSaturation(step, *argument);
-                break;
-            }
-            case Kind::CallAngle: {
-                const Real* argument = nullptr;
-                made([&] {
-                    argument = &RoundedArgument(step);
-                    value = angle_[step.function](*argument, step.angle);
-                });
-                NoteSaturation(step, *argument);
-                break;
-            }
-            case Kind::CallBinary:
-                made([&] {
-                    value = binary_[step.function](*operands_[step.x], *operands_[step.y]);
-                });
-                break;
-        }
+        if (step.kind == Kind::Constant)
+            continue;
+        bool rounded = RunStep<kTrackRounding>(i, variable);
+        // A value holds a rounding where its operation or an operand made one.
         if constexpr (kTrackRounding) {
             if (step.x >= 0)
                 rounded = rounded || rounded_[step.x] != 0;

@@ -41,6 +41,11 @@ public:
         bool rounded = false;
     };
 
+    // A body computes at the working bits it was read at only: its
+    // literals, constants and calls were made for them.
+    explicit CompactBody(std::int32_t workingBits) : workingBits_(workingBits) {}
+    std::int32_t WorkingBits() const { return workingBits_; }
+
     // Each maker appends a node whose operands are earlier nodes and gives
     // its index; the last node made is the body's value. A constant is
     // `rounded` where the grammar's reading of it rounds at every read.
@@ -140,10 +145,19 @@ private:
     // they note every sum's magnitudes, as inside loops.
     template <bool kTrackRounding>
     void Run(const Real& variable);
+    // Node i's value; whether its own operation rounded, where tracked.
+    template <bool kTrackRounding>
+    bool RunStep(std::size_t i, const Real& variable);
+    // The variable at node i's digits: itself where they are its own.
+    template <bool kTrackRounding>
+    void ReadVariable(std::size_t i, const Real& variable, bool& rounded);
+    template <bool kTrackRounding>
+    void AddOrSubtract(std::size_t i, bool& rounded);
     // The argument as the argument reader hands it to the callback.
     const Real& RoundedArgument(const Step& step);
     void NoteSaturation(const Step& step, const Real& argument);
 
+    std::int32_t workingBits_ = 0;
     std::vector<Step> nodes_;
     std::vector<Real> values_;
     // Where each node's value is read: its own, or the variable itself.

@@ -4,6 +4,9 @@
 // the table lock, and the windows asked to recalculate what used it.
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "catalogue/NodeSymbol.h"
 #include "engine/CCalcEngine.h"
@@ -22,6 +25,107 @@ std::int32_t NodeAt(const ParserString& text, std::int32_t position) {
     if (length == 0)
         return -1;
     return text.GetSource(std::clamp(position, 0, length - 1));
+}
+
+// The head's own tokenizer: where its reading stands, and the last token's
+// text.
+struct HeadTokens {
+    std::u16string_view text;
+    std::int32_t position = 0;
+    std::u16string token;
+    TokenKind Next() { return NextDefinitionToken(text, position, token); }
+};
+
+// The name `t` starts, and of a unit "(name, category)"; `t` is left on the
+// token after them. Returns the length of the head's first name, where the
+// errors of what follows it are shown.
+std::int32_t ReadHeadName(HeadTokens& tokens, TokenKind& t, bool unit, std::u16string& name,
+                          std::vector<std::u16string>& category) {
+    if (t != TokenKind::Name) {
+        tokens.position = 0;
+        throw SyntaxError(err::kNameExpected);
+    }
+    name = tokens.token;
+    const auto nameLength = static_cast<std::int32_t>(tokens.token.size());
+    t = tokens.Next();
+    if (!unit || t != TokenKind::OpenParenthesis)
+        return nameLength;
+    if (tokens.Next() != TokenKind::Name)
+        throw SyntaxError(err::kNameExpected);
+    name = tokens.token;
+    if (tokens.Next() != TokenKind::Comma) {
+        tokens.position = 0;
+        throw SyntaxError(err::kUnexpectedSymbol);
+    }
+    if (tokens.Next() != TokenKind::Name)
+        throw SyntaxError(err::kNameExpected);
+    category.push_back(tokens.token);
+    if (tokens.Next() != TokenKind::CloseParenthesis) {
+        tokens.position = nameLength;
+        throw SyntaxError(err::kUnexpectedSymbol);
+    }
+    t = tokens.Next();
+    return nameLength;
+}
+
+// Up to two aliases, each after a comma; true when the head ends after them.
+bool ReadAliases(HeadTokens& tokens, TokenKind& t, std::u16string& first, std::u16string& second) {
+    for (std::u16string* alias : {&first, &second}) {
+        if (t == TokenKind::End)
+            return true;
+        if (t != TokenKind::Comma)
+            break;
+        if (tokens.Next() != TokenKind::Name)
+            throw SyntaxError(err::kNameExpected);
+        *alias = tokens.token;
+        t = tokens.Next();
+    }
+    return t == TokenKind::End;
+}
+
+// A function's parameters from `t` to its closing bracket, which stays
+// current: none may be the function's name, nor a function, variable or unit
+// visible above the formula at `at` (whose name then counts as used by the
+// definition at `key`).
+void ReadParameters(CSymbolTable& table, HeadTokens& tokens, TokenKind t,
+                    const std::u16string& functionName, std::int32_t at, const ExpressionKey& key,
+                    std::vector<std::u16string>& parameters) {
+    for (;;) {
+        if (t != TokenKind::Name)
+            throw SyntaxError(err::kNameExpected);
+        if (tokens.token == functionName)
+            throw SyntaxError(err::kParameterIsFunctionName);
+        if (table.FindNearestFunction(tokens.token, at - 1) != nullptr) {
+            table.AddUsedName(tokens.token, key);
+            throw SyntaxError(err::kParameterIsFunctionName);
+        }
+        if (table.FindNearestUserValue(tokens.token, at - 1) != nullptr) {
+            table.AddUsedName(tokens.token, key);
+            throw SyntaxError(err::kNameInUse);
+        }
+        parameters.push_back(tokens.token);
+        t = tokens.Next();
+        if (t == TokenKind::Comma) {
+            t = tokens.Next();
+            continue;
+        }
+        if (t == TokenKind::CloseBracket)
+            return;
+        throw SyntaxError(err::kNameExpected);
+    }
+}
+
+// After a function's parameters, one alias at most, and the head's end.
+void ReadFunctionAlias(HeadTokens& tokens, std::u16string& alias) {
+    TokenKind t = tokens.Next();
+    if (t == TokenKind::Comma) {
+        if (tokens.Next() != TokenKind::Name)
+            throw SyntaxError(err::kNameExpected);
+        alias = tokens.token;
+        t = tokens.Next();
+    }
+    if (t != TokenKind::End)
+        throw SyntaxError(err::kNameExpected);
 }
 
 }  // namespace
@@ -103,59 +207,21 @@ void CCalcEngine::FileDefinition(const CVariableExpression& definition, const De
 bool CCalcEngine::ParseDefinitionHead(const ParserExpression& head,
                                       const ExpressionKey& definitionKey, DefinitionHead& out,
                                       bool unit) {
-    const std::u16string& text = head.GetText().GetText();
-    std::int32_t position = 0;
-    std::u16string token;
-    auto next = [&] { return NextDefinitionToken(text, position, token); };
     std::int32_t at = 0;
     if (!head.GetWindow().GetFormulaIndex(head.GetKey().formulaKey, at))
         return false;
     out = DefinitionHead{};
-    TokenKind t = next();
-    std::int32_t nameLength = 0;
+    HeadTokens tokens{head.GetText().GetText(), 0, {}};
+    TokenKind t = tokens.Next();
     try {
-        if (t != TokenKind::Name) {
-            position = 0;
-            throw SyntaxError(err::kNameExpected);
-        }
-        out.name = token;
-        nameLength = static_cast<std::int32_t>(token.size());
-        t = next();
-        if (unit && t == TokenKind::OpenParenthesis) {
-            if (next() != TokenKind::Name)
-                throw SyntaxError(err::kNameExpected);
-            out.name = token;
-            if (next() != TokenKind::Comma) {
-                position = 0;
-                throw SyntaxError(err::kUnexpectedSymbol);
-            }
-            if (next() != TokenKind::Name)
-                throw SyntaxError(err::kNameExpected);
-            out.parameters.push_back(token);
-            if (next() != TokenKind::CloseParenthesis) {
-                position = nameLength;
-                throw SyntaxError(err::kUnexpectedSymbol);
-            }
-            t = next();
-        }
-        for (std::u16string* alias : {&out.firstAlias, &out.secondAlias}) {
-            if (t == TokenKind::End)
-                return true;
-            if (t != TokenKind::Comma)
-                break;
-            if (next() != TokenKind::Name)
-                throw SyntaxError(err::kNameExpected);
-            *alias = token;
-            t = next();
-        }
-        if (t == TokenKind::End)
+        const std::int32_t nameLength = ReadHeadName(tokens, t, unit, out.name, out.parameters);
+        if (ReadAliases(tokens, t, out.firstAlias, out.secondAlias))
             return true;
         // Units have no parameters.
         if (t != TokenKind::OpenBracket || unit) {
-            position = nameLength;
+            tokens.position = nameLength;
             throw SyntaxError(err::kUnexpectedSymbol);
         }
-
         // From here on an error needs a record to be shown on: the function
         // without parameters or body.
         auto filePlaceholder = [&] {
@@ -167,43 +233,13 @@ bool CCalcEngine::ParseDefinitionHead(const ParserExpression& head,
             filePlaceholder();
             throw SyntaxError(err::kNameInUse, definitionKey.formulaKey, definitionKey.nodeId);
         }
-        t = next();
+        t = tokens.Next();
         filePlaceholder();
-        for (;;) {
-            if (t != TokenKind::Name)
-                throw SyntaxError(err::kNameExpected);
-            if (token == out.name)
-                throw SyntaxError(err::kParameterIsFunctionName);
-            if (table_.FindNearestFunction(token, at - 1) != nullptr) {
-                table_.AddUsedName(token, definitionKey);
-                throw SyntaxError(err::kParameterIsFunctionName);
-            }
-            if (table_.FindNearestUserValue(token, at - 1) != nullptr) {
-                table_.AddUsedName(token, definitionKey);
-                throw SyntaxError(err::kNameInUse);
-            }
-            out.parameters.push_back(token);
-            t = next();
-            if (t == TokenKind::Comma) {
-                t = next();
-                continue;
-            }
-            if (t == TokenKind::CloseBracket)
-                break;
-            throw SyntaxError(err::kNameExpected);
-        }
-        t = next();
-        if (t == TokenKind::Comma) {
-            if (next() != TokenKind::Name)
-                throw SyntaxError(err::kNameExpected);
-            out.firstAlias = token;
-            t = next();
-        }
-        if (t != TokenKind::End)
-            throw SyntaxError(err::kNameExpected);
+        ReadParameters(table_, tokens, t, out.name, at, definitionKey, out.parameters);
+        ReadFunctionAlias(tokens, out.firstAlias);
         return true;
     } catch (const SyntaxError& e) {
-        StoreHeadError(head, definitionKey, e, position);
+        StoreHeadError(head, definitionKey, e, tokens.position);
         return false;
     }
 }

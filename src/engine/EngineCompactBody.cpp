@@ -3,6 +3,7 @@
 // where it cannot give the grammar's result, read by the grammar.
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -31,7 +32,7 @@ public:
           tokens_(evaluation.tokens_),
           variable_(variable),
           function_(function),
-          body_(std::make_unique<CompactBody>()) {}
+          body_(std::make_unique<CompactBody>(evaluation.workingBits_)) {}
 
     std::unique_ptr<CompactBody> Compile(std::int32_t start) {
         tokens_.SetPosition(start);
@@ -173,14 +174,16 @@ private:
         }
     }
 
+    // What a name calls or reads: a built-in function, or a constant.
+    using Callee = std::variant<std::monostate, UnaryFunction<Real>, AngleFunction<Real>,
+                                BinaryFunction<Real>, ConstantGetter<Real>>;
+
     // A name as LookUpName resolves it in the computing pass: a called
     // function first, then a binding, then a variable or unit.
     Node Name(Precision at) {
         Evaluation& e = evaluation_;
         const std::u16string name = tokens_.GetTokenText();
-        std::variant<std::monostate, UnaryFunction<Real>, AngleFunction<Real>, BinaryFunction<Real>,
-                     ConstantGetter<Real>>
-            callback;
+        Callee callee;
         FastChange fastChange = FastChange::None;
         {
             CriticalSectionGuard lock(e.engine_.TableLock());
@@ -188,57 +191,16 @@ private:
             const std::int32_t position = e.CurrentPosition();
             if (const CFunctionExpression* f =
                     table.FindCalledFunction(name, NUMBER_TYPE_REAL, position)) {
-                if (function_)
-                    throw Unsupported{};
-                const FunctionCallback& c = f->GetCallback();
+                callee = FunctionCallee(*f);
                 fastChange = f->GetFastChange();
-                switch (f->GetSignatureTag()) {
-                    case SIGNATURE_ONE_ARGUMENT:
-                        // The fraction notes the precision its rounded
-                        // argument's whole digits need, which the grammar
-                        // tells from that argument's own rounding.
-                        if (const auto* g = std::get_if<UnaryFunction<Real>>(&c);
-                            g && *g && !IsFraction(*g))
-                            callback = *g;
-                        break;
-                    case SIGNATURE_ONE_ARGUMENT_ANGLE:
-                        if (const auto* g = std::get_if<AngleFunction<Real>>(&c); g && *g)
-                            callback = *g;
-                        break;
-                    case SIGNATURE_TWO_ARGUMENTS:
-                        if (const auto* g = std::get_if<BinaryFunction<Real>>(&c); g && *g)
-                            callback = *g;
-                        break;
-                    default:
-                        break;
-                }
-                if (callback.index() == 0)
-                    throw Unsupported{};
             } else if (CVariableExpression* binding =
                            table.FindBinding(e.Current().GetKey(), name)) {
-                if (binding->GetNumberType() != NUMBER_TYPE_REAL)
-                    throw Unsupported{};
-                if (name == variable_)
-                    return body_->Variable(at.digits);
-                if (function_)
-                    throw Unsupported{};
-                // Another loop's variable, or a derivative's: it holds still
-                // while this body runs.
-                ArgumentExactness exactness;
-                Real value = binding->ReadValue<Real>(at.digits);
-                return body_->Constant(std::move(value), !exactness.Exact());
+                return Binding(*binding, name, at);
             } else {
-                const CVariableExpression* v =
-                    table.FindVariableOrUnit(name, NUMBER_TYPE_REAL, position);
-                if (v == nullptr || v->GetKind() != EXPRESSION_BUILTIN_CONSTANT)
-                    throw Unsupported{};
-                const auto* getter = std::get_if<ConstantGetter<Real>>(&v->GetGetter());
-                if (getter == nullptr || !*getter)
-                    throw Unsupported{};
-                callback = *getter;
+                callee = ConstantCallee(table, name, position);
             }
         }
-        if (auto* getter = std::get_if<ConstantGetter<Real>>(&callback)) {
+        if (auto* getter = std::get_if<ConstantGetter<Real>>(&callee)) {
             Real value(at.bits);
             (*getter)(value, at.bits);
             // As the grammar reads it: a kept constant's copy is rounded
@@ -246,6 +208,71 @@ private:
             const bool rounded = !mpfr_integer_p(value.Mpfr());
             return body_->Constant(std::move(value), rounded);
         }
+        return Call(std::move(callee), fastChange, at);
+    }
+
+    // A built-in function the compact form can call: of one Real argument
+    // (but the fraction), of an angle, or of two.
+    Callee FunctionCallee(const CFunctionExpression& f) const {
+        if (function_)
+            throw Unsupported{};
+        const FunctionCallback& c = f.GetCallback();
+        Callee callee;
+        switch (f.GetSignatureTag()) {
+            case SIGNATURE_ONE_ARGUMENT:
+                // The fraction notes the precision its rounded argument's
+                // whole digits need, which the grammar tells from that
+                // argument's own rounding.
+                if (const auto* g = std::get_if<UnaryFunction<Real>>(&c);
+                    g && *g && !IsFraction(*g))
+                    callee = *g;
+                break;
+            case SIGNATURE_ONE_ARGUMENT_ANGLE:
+                if (const auto* g = std::get_if<AngleFunction<Real>>(&c); g && *g)
+                    callee = *g;
+                break;
+            case SIGNATURE_TWO_ARGUMENTS:
+                if (const auto* g = std::get_if<BinaryFunction<Real>>(&c); g && *g)
+                    callee = *g;
+                break;
+            default:
+                break;
+        }
+        if (callee.index() == 0)
+            throw Unsupported{};
+        return callee;
+    }
+
+    // A Real binding: the loop's variable, or another that holds still.
+    Node Binding(CVariableExpression& binding, const std::u16string& name, Precision at) {
+        if (binding.GetNumberType() != NUMBER_TYPE_REAL)
+            throw Unsupported{};
+        if (name == variable_)
+            return body_->Variable(at.digits);
+        if (function_)
+            throw Unsupported{};
+        // Another loop's variable, or a derivative's: it holds still while
+        // this body runs.
+        ArgumentExactness exactness;
+        Real value = binding.ReadValue<Real>(at.digits);
+        return body_->Constant(std::move(value), !exactness.Exact());
+    }
+
+    // Of the variables and units, only a built-in constant.
+    static Callee ConstantCallee(CSymbolTable& table, const std::u16string& name,
+                                 std::int32_t position) {
+        const CVariableExpression* v = table.FindVariableOrUnit(name, NUMBER_TYPE_REAL, position);
+        if (v == nullptr || v->GetKind() != EXPRESSION_BUILTIN_CONSTANT)
+            throw Unsupported{};
+        const auto* getter = std::get_if<ConstantGetter<Real>>(&v->GetGetter());
+        if (getter == nullptr || !*getter)
+            throw Unsupported{};
+        return *getter;
+    }
+
+    // The call's argument list, the name's token current: two arguments
+    // as read, or one a digit above, rounded back, keeping its literals.
+    Node Call(Callee callee, FastChange fastChange, Precision at) {
         Next();
         const TokenKind opener = Kind();
         const TokenKind closer = opener == TokenKind::OpenBracket ? TokenKind::CloseBracket
@@ -254,7 +281,7 @@ private:
                                      : TokenKind::End;
         if (closer == TokenKind::End)
             throw Unsupported{};
-        if (auto* binary = std::get_if<BinaryFunction<Real>>(&callback)) {
+        if (auto* binary = std::get_if<BinaryFunction<Real>>(&callee)) {
             const Node x = Expression(at);
             if (Kind() != TokenKind::Comma)
                 throw Unsupported{};
@@ -263,7 +290,6 @@ private:
                 throw Unsupported{};
             return body_->Call(std::move(*binary), x, y);
         }
-        // One argument: a digit above, rounded back, keeping its literals.
         const std::int32_t outerLiteral = std::exchange(literalBits_, 0);
         const std::int32_t digits = at.digits + 1;
         const Node argument = Expression({digits, DigitsToBits(std::max(digits, 1))});
@@ -271,10 +297,11 @@ private:
             throw Unsupported{};
         const std::int32_t argumentLiteral =
             std::exchange(literalBits_, std::max(outerLiteral, literalBits_));
-        if (auto* unary = std::get_if<UnaryFunction<Real>>(&callback))
+        if (auto* unary = std::get_if<UnaryFunction<Real>>(&callee))
             return body_->Call(std::move(*unary), argument, at.bits, argumentLiteral, fastChange);
-        return body_->Call(std::move(std::get<AngleFunction<Real>>(callback)), e.angleMeasure_,
-                           argument, at.bits, argumentLiteral, fastChange);
+        return body_->Call(std::move(std::get<AngleFunction<Real>>(callee)),
+                           evaluation_.angleMeasure_, argument, at.bits, argumentLiteral,
+                           fastChange);
     }
 
     Evaluation& evaluation_;
@@ -333,7 +360,7 @@ void Evaluation::NoteCompactEvaluation(const CompactBody& body) {
 const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value) {
     if (body.compact && value.GetMeasure().IsEmpty()) {
         try {
-            const Real& result = body.compact->Evaluate(value, reading_.postingHolds != 0);
+            const Real& result = EvaluateCompact(*body.compact, value);
             NoteCompactEvaluation(*body.compact);
             return result;
         } catch (const ParserException&) {
@@ -357,24 +384,22 @@ std::unique_ptr<CompactBody> Evaluation::CompileFunctionBody(const std::u16strin
     return BodyCompiler(*this, parameter, true).Compile(0);
 }
 
+const Real& Evaluation::EvaluateCompact(CompactBody& body, const Real& variable) {
+    assert(body.WorkingBits() == workingBits_);
+    return body.Evaluate(variable, reading_.postingHolds != 0);
+}
+
 void Evaluation::FollowFunctionBodies() {
     std::uint64_t generation = 0;
     {
         CriticalSectionGuard lock(engine_.TableLock());
         generation = engine_.Table().GetDefinitionGeneration();
     }
-    if (generation != functionBodiesGeneration_ || functionBodies_.size() >= kMaxFunctionBodies) {
-        functionBodies_.clear();
-        functionBodiesGeneration_ = generation;
-    }
+    functionBodies_.Follow(generation);
 }
 
-const Evaluation::FunctionBody* Evaluation::FindFunctionBody(const ExpressionKey& key) const {
-    for (const FunctionBody& body : functionBodies_) {
-        if (body.key == key && body.working == working_ && body.workingBits == workingBits_)
-            return &body;
-    }
-    return nullptr;
+const FunctionBodies::Body* Evaluation::FindFunctionBody(const ExpressionKey& key) const {
+    return functionBodies_.Find({key, working_, workingBits_});
 }
 
 // What the grammar's reading of the body does, in its order: the definition
@@ -389,13 +414,13 @@ bool Evaluation::CallCompactFunction(const CFunctionExpression& function, const 
         return false;
     FollowFunctionBodies();
     const ExpressionKey& key = function.GetKey();
-    const FunctionBody* body = FindFunctionBody(key);
+    const FunctionBodies::Body* body = FindFunctionBody(key);
     if (body == nullptr || !body->compact || reading_.definitionDepth >= kMaxDefinitionDepth ||
         pass_.depth + body->depth > kMaxNestingDepth)
         return false;
     BreakTest();
     try {
-        value = body->compact->Evaluate(argument, reading_.postingHolds != 0);
+        value = EvaluateCompact(*body->compact, argument);
     } catch (const ParserException&) {
         return false;
     }
@@ -415,10 +440,8 @@ bool Evaluation::CheckCompactFunction(const CFunctionExpression& function) {
         return false;
     FollowFunctionBodies();
     const ExpressionKey& key = function.GetKey();
-    const auto body =
-        std::find_if(functionBodies_.begin(), functionBodies_.end(),
-                     [&](const FunctionBody& b) { return b.key == key && b.compact; });
-    if (body == functionBodies_.end() || reading_.definitionDepth >= kMaxDefinitionDepth ||
+    const FunctionBodies::Body* body = functionBodies_.FindCompact(key);
+    if (body == nullptr || reading_.definitionDepth >= kMaxDefinitionDepth ||
         pass_.depth + body->depth > kMaxNestingDepth)
         return false;
     BreakTest();

@@ -162,75 +162,77 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
     const DefinitionMemo::Key key = MemoKey<Number>(definition.GetKey(), definition.GetKind());
     DefinitionMemo::Outcome outcome;
     outcome.entry = GetUnitState();
-
-    // The notes the text adds are taken apart from those already made, then
-    // joined to them on every way out.
-    const std::int32_t literalBits = std::exchange(pass_.literalBits, 0);
-    const std::int32_t passLiteralBits = std::exchange(pass_.passLiteralBits, 0);
-    const bool absorbed = std::exchange(pass_.absorbed, false);
-    const ResolvingBits resolving = std::exchange(pass_.resolving, {});
-    const bool branched = std::exchange(branched_, false);
-    const std::array<std::int64_t, 2> largest = pass_.largest;
-    const std::array<bool, 2> saw = std::exchange(pass_.saw, {false, false});
-    const std::int64_t noiseTop = std::exchange(pass_.noiseTop, kNoNoise);
-    const std::int64_t cancelTop = std::exchange(pass_.cancelTop, kNoNoise);
-    const std::int32_t peakDepth = std::exchange(peakDepth_, pass_.depth);
-    const std::int32_t peakDefinitionDepth =
-        std::exchange(peakDefinitionDepth_, reading_.definitionDepth);
-    const std::int32_t depth = pass_.depth;
-    const std::int32_t definitionDepth = reading_.definitionDepth;
-    // Its own error bound, counted from none, so that a later use of the
-    // filed value adds the same; exact types need none.
-    constexpr bool kFloating = EngineNumber<Number>::kFloating;
-    const std::optional<BoundBefore> bound =
-        kFloating ? std::optional{StartOwnBound()} : std::nullopt;
-    if (!kFloating)
-        OpaqueValue();
-    auto join = [&] {
-        if (bound) {
-            const OwnBound own = OwnBoundSoFar();
-            outcome.roundings = own.roundings;
-            outcome.roundingsShift = own.roundingsShift;
-            outcome.zerosHeld = own.zerosHeld;
-            outcome.rounded = own.rounded;
-            JoinOwnBound(*bound, own);
-        }
-        outcome.literalBits =
-            std::exchange(pass_.literalBits, std::max(literalBits, pass_.literalBits));
-        outcome.passLiteralBits =
-            std::exchange(pass_.passLiteralBits, std::max(passLiteralBits, pass_.passLiteralBits));
-        outcome.absorbed = std::exchange(pass_.absorbed, absorbed || pass_.absorbed);
-        outcome.resolving =
-            std::exchange(pass_.resolving, WorseResolving(resolving, pass_.resolving));
-        outcome.branched = std::exchange(branched_, branched || branched_);
-        outcome.largest = pass_.largest;
-        outcome.saw = pass_.saw;
-        outcome.noiseTop = std::exchange(pass_.noiseTop, std::max(noiseTop, pass_.noiseTop));
-        outcome.cancelTop = std::exchange(pass_.cancelTop, std::max(cancelTop, pass_.cancelTop));
-        for (std::size_t axis = 0; axis < 2; ++axis) {
-            if (!pass_.saw[axis] || (saw[axis] && largest[axis] > pass_.largest[axis]))
-                pass_.largest[axis] = largest[axis];
-            pass_.saw[axis] = pass_.saw[axis] || saw[axis];
-        }
-        outcome.depth = peakDepth_ - depth;
-        outcome.definitionDepth = peakDefinitionDepth_ - definitionDepth;
-        peakDepth_ = std::max(peakDepth, peakDepth_);
-        peakDefinitionDepth_ = std::max(peakDefinitionDepth, peakDefinitionDepth_);
-    };
+    const NotesAside aside = SetNotesAside(EngineNumber<Number>::kFloating);
     std::optional<Number> value;
     try {
         value = EvaluateDefinitionText<Number>(definition);
     } catch (...) {
-        join();
+        JoinNotes(aside, outcome);
         throw;
     }
-    join();
+    JoinNotes(aside, outcome);
     outcome.value = *value;
     outcome.exit = GetUnitState();
     outcome.literalSign = literalSign_;
     outcome.branch = branch_;
     definitionMemo_.File(key, std::move(outcome), generation);
     return std::move(*value);
+}
+
+Evaluation::NotesAside Evaluation::SetNotesAside(bool ownBound) {
+    NotesAside aside;
+    aside.literalBits = std::exchange(pass_.literalBits, 0);
+    aside.passLiteralBits = std::exchange(pass_.passLiteralBits, 0);
+    aside.absorbed = std::exchange(pass_.absorbed, false);
+    aside.resolving = std::exchange(pass_.resolving, {});
+    aside.branched = std::exchange(branched_, false);
+    aside.largest = pass_.largest;
+    aside.saw = std::exchange(pass_.saw, {false, false});
+    aside.noiseTop = std::exchange(pass_.noiseTop, kNoNoise);
+    aside.cancelTop = std::exchange(pass_.cancelTop, kNoNoise);
+    aside.peakDepth = std::exchange(peakDepth_, pass_.depth);
+    aside.peakDefinitionDepth = std::exchange(peakDefinitionDepth_, reading_.definitionDepth);
+    aside.depth = pass_.depth;
+    aside.definitionDepth = reading_.definitionDepth;
+    // Its own error bound, counted from none, so that a later use of the
+    // filed value adds the same; exact types need none.
+    if (ownBound)
+        aside.bound = StartOwnBound();
+    else
+        OpaqueValue();
+    return aside;
+}
+
+void Evaluation::JoinNotes(const NotesAside& aside, DefinitionMemo::Outcome& outcome) {
+    if (aside.bound) {
+        const OwnBound own = OwnBoundSoFar();
+        outcome.roundings = own.roundings;
+        outcome.roundingsShift = own.roundingsShift;
+        outcome.zerosHeld = own.zerosHeld;
+        outcome.rounded = own.rounded;
+        JoinOwnBound(*aside.bound, own);
+    }
+    outcome.literalBits =
+        std::exchange(pass_.literalBits, std::max(aside.literalBits, pass_.literalBits));
+    outcome.passLiteralBits = std::exchange(pass_.passLiteralBits,
+                                            std::max(aside.passLiteralBits, pass_.passLiteralBits));
+    outcome.absorbed = std::exchange(pass_.absorbed, aside.absorbed || pass_.absorbed);
+    outcome.resolving =
+        std::exchange(pass_.resolving, WorseResolving(aside.resolving, pass_.resolving));
+    outcome.branched = std::exchange(branched_, aside.branched || branched_);
+    outcome.largest = pass_.largest;
+    outcome.saw = pass_.saw;
+    outcome.noiseTop = std::exchange(pass_.noiseTop, std::max(aside.noiseTop, pass_.noiseTop));
+    outcome.cancelTop = std::exchange(pass_.cancelTop, std::max(aside.cancelTop, pass_.cancelTop));
+    for (std::size_t axis = 0; axis < 2; ++axis) {
+        if (!pass_.saw[axis] || (aside.saw[axis] && aside.largest[axis] > pass_.largest[axis]))
+            pass_.largest[axis] = aside.largest[axis];
+        pass_.saw[axis] = pass_.saw[axis] || aside.saw[axis];
+    }
+    outcome.depth = peakDepth_ - aside.depth;
+    outcome.definitionDepth = peakDefinitionDepth_ - aside.definitionDepth;
+    peakDepth_ = std::max(aside.peakDepth, peakDepth_);
+    peakDefinitionDepth_ = std::max(aside.peakDefinitionDepth, peakDefinitionDepth_);
 }
 
 // What the evaluation of the text did, done again without reading it: the
@@ -460,9 +462,9 @@ Number Evaluation::ReadFunctionBody(const CFunctionExpression& function, StateGu
     // the calls after.
     bool learn = false;
     if constexpr (std::is_same_v<Number, Real>)
-        learn =
-            n == 1 && pass_.computing && compactBodies_ && arguments[0].GetMeasure().IsEmpty() &&
-            functionBodies_.size() < kMaxFunctionBodies && FindFunctionBody(functionKey) == nullptr;
+        learn = n == 1 && pass_.computing && compactBodies_ &&
+                arguments[0].GetMeasure().IsEmpty() && !functionBodies_.Full() &&
+                FindFunctionBody(functionKey) == nullptr;
     BindingScope bindings(engine_, callerWindow, functionKey);
     for (std::size_t i = 0; i < n; ++i)
         bindings.Bind(parameters[i], arguments[i]);
@@ -474,7 +476,7 @@ Number Evaluation::ReadFunctionBody(const CFunctionExpression& function, StateGu
     const std::int32_t literalBits = learn ? std::exchange(pass_.literalBits, 0) : 0;
     const std::int32_t passLiteralBits = learn ? std::exchange(pass_.passLiteralBits, 0) : 0;
     const std::int32_t peakDepth = learn ? std::exchange(peakDepth_, pass_.depth) : 0;
-    FunctionBody body{functionKey, working_, workingBits_, 0, 0, 0, nullptr};
+    FunctionBodies::Body body{{functionKey, working_, workingBits_}, 0, 0, 0, nullptr};
     auto join = [&] {
         if (!learn)
             return;
@@ -496,7 +498,7 @@ Number Evaluation::ReadFunctionBody(const CFunctionExpression& function, StateGu
     join();
     if (learn) {
         body.compact = CompileFunctionBody(parameters[0]);
-        functionBodies_.push_back(std::move(body));
+        functionBodies_.File(std::move(body));
     }
     tokens_.SetPosition(0);
     tokens_.SetKind(TokenKind::End);

@@ -1071,133 +1071,129 @@ ComplexList WithoutLookalikes(ComplexList values, std::int32_t digits) {
 }  // namespace
 
 ComplexList Evaluation::CollectBranches() {
-    const std::int32_t precision = Current().GetPrecision();
     const std::int32_t wanted = settings_->GetComplexParams().ResultsCount;
-    ComplexList values;
     branchLost_.clear();
     branchBounds_.clear();
     branchDropped_.clear();
     branchAtFloor_.clear();
     branchHeldZeros_.clear();
-    // What every pass read and met, not only the last.
-    bool absorbed = false;
-    std::int32_t literalBits = 0;
-    ResolvingBits resolving;
+    BranchCollection c;
     // A check's later rounds confirm the digits of the values listed first:
     // the passes that gave none (a product's 2^26 choices of sign that meet
     // two values) are not run again at each precision. The pass that found
     // the counter run through is, to tell that no choice was added.
     const bool replay = !branchesToReplay_.empty();
-    std::vector<ReplayedPass> taken;
-    bool doubtful = false;
-    bool residueListed = false;
-    // The branched operations of the first pass; whether the last choice
-    // was taken.
-    std::int32_t firstCalls = 0;
-    std::uint64_t firstCount = 0;
-    bool allTaken = false;
     const auto passes =
         replay ? static_cast<std::int32_t>(branchesToReplay_.size()) : kMaxBranchPasses;
-    for (std::int32_t pass = 0; pass < passes && values.GetCount() < wanted && !allTaken; ++pass) {
-        StartComputingPass();
+    for (std::int32_t pass = 0; pass < passes && c.values.GetCount() < wanted && !c.allTaken;
+         ++pass) {
         const ReplayedPass* again =
             replay ? &branchesToReplay_[static_cast<std::size_t>(pass)] : nullptr;
         const BranchSelector selector =
             again != nullptr ? again->selector : static_cast<BranchSelector>(pass);
-        branch_ = selector;
-        branched_ = false;
-        branchCalls_ = 0;
-        branchCount_ = 0;
-        unflaggedRounding_ = false;
-        Complex value = ParseExpression<Complex>();
-        const PassBound bound{
-            pass_.bounded ? pass_.roundings : -1, pass_.roundingsShift,
-            mpfr_inexflag_p() == 0 && !unflaggedRounding_,
-            WorseResolving(pass_.resolving, NoiseResolving(value)),
-            pass_.bounded ? pass_.partBounds.Counts() : std::array<long double, 2>{-1, -1}};
-        absorbed = absorbed || pass_.absorbed;
-        literalBits = std::max(literalBits, pass_.passLiteralBits);
-        resolving = WorseResolving(resolving, bound.resolving);
-        if (!EngineNumber<Complex>::IsFinite(value))
-            throw MathException(err::kOutOfRange);
-        if (again != nullptr && (again->left != branch_ || again->branched != branched_)) {
+        PassBound bound;
+        Complex value = RunBranchPass(selector, c, bound);
+        NoteLastChoice(selector, c);
+        if (again != nullptr && (again->left != branch_ || again->branched != branched_ ||
+                                 again->lastChoice != c.allTaken)) {
             // The choices are others at this precision (a root of 0 here, of
             // -5e-61 higher up): every pass runs.
-            branchesToReplay_.clear();
-            return CollectBranches();
-        }
-        // The last branch of the only operation with several values, met as
-        // in the first pass, is the last choice: the pass after it would
-        // make the first pass's choices again, only to find the counter run
-        // through.
-        if (selector == 0) {
-            firstCalls = branchCalls_;
-            firstCount = branchCount_;
-        }
-        allTaken = branchCalls_ == 1 && firstCalls == 1 && branchCount_ > 0 &&
-                   branchCount_ == firstCount && std::uint64_t{selector} + 1 == branchCount_;
-        if (again != nullptr && again->lastChoice != allTaken) {
             branchesToReplay_.clear();
             return CollectBranches();
         }
         // What is left of the counter after every choice was taken: once it
         // is not 0, every combination of branches has been met.
         if (again != nullptr ? !again->listed : pass > 0 && branch_ != 0) {
-            taken.push_back({selector, branch_, branched_, false, false});
+            c.taken.push_back({selector, branch_, branched_, false, false});
             break;
         }
-        // Residues of cancelled sums are one value, whichever roundings made
-        // them: their count would otherwise change from one round to the next.
-        const std::array<bool, 2> atFloor{AtNoiseFloor(value.RealPart()),
-                                          AtNoiseFloor(value.ImagPart())};
-        const bool residue = atFloor[0] && atFloor[1];
-        if (residue && residueListed) {
-            doubtful = true;
-            continue;
-        }
-        // A value that shows the digits of one listed is listed once in the
-        // end: it must not take the place of another.
-        const bool lookalike =
-            values.Find(value) >= 0 || HoldsLookalike(values, value, std::max(precision, 1));
-        const bool residueLookalike =
-            !lookalike && HoldsLookalike(values, WithoutResidueParts(value, workingBits_),
-                                         std::max(precision, 1));
-        // Dropped from every list, the first included, where the check then
-        // finds the same count at once; it runs every pass again, since a
-        // residue may part from its value at a higher precision.
-        doubtful = doubtful || residueLookalike;
-        // A 0 part no rounding made lost nothing.
-        const std::array<bool, 2> held{pass_.zerosHeld && value.RealPart().IsZero(),
-                                       pass_.zerosHeld && value.ImagPart().IsZero()};
-        if (lookalike || residueLookalike) {
-            branchDropped_.push_back({std::move(value), bound, held, !lookalike});
-            // Values alike only through what a rounding took may part at a
-            // higher precision: then every pass runs again.
-            doubtful = doubtful || pass_.absorbed || LostDigits(value.RealPart(), 0, precision) ||
-                       LostDigits(value.ImagPart(), 1, precision);
-            // The pass that took the last choice runs again, to tell it.
-            if (allTaken)
-                taken.push_back({selector, branch_, branched_, false, true});
-            continue;
-        }
-        residueListed = residueListed || residue;
-        branchLost_.push_back({!held[0] && LostDigits(value.RealPart(), 0, precision),
-                               !held[1] && LostDigits(value.ImagPart(), 1, precision)});
-        branchHeldZeros_.push_back(held);
-        branchBounds_.push_back(bound);
-        branchAtFloor_.push_back(atFloor);
-        values.Add(std::move(value));
-        taken.push_back({selector, branch_, branched_, true, allTaken});
-        if (!branched_)
+        if (ListBranchValue(value, bound, selector, c) && !branched_)
             break;  // one value only
     }
-    if (!replay && replayBranches_ && !doubtful)
-        branchesToReplay_ = std::move(taken);
-    pass_.absorbed = absorbed;
-    pass_.passLiteralBits = literalBits;
-    pass_.resolving = resolving;
+    if (!replay && replayBranches_ && !c.doubtful)
+        branchesToReplay_ = std::move(c.taken);
+    pass_.absorbed = c.absorbed;
+    pass_.passLiteralBits = c.literalBits;
+    pass_.resolving = c.resolving;
     CheckEnd();
-    return values;
+    return std::move(c.values);
+}
+
+Complex Evaluation::RunBranchPass(BranchSelector selector, BranchCollection& c, PassBound& bound) {
+    StartComputingPass();
+    branch_ = selector;
+    branched_ = false;
+    branchCalls_ = 0;
+    branchCount_ = 0;
+    Complex value = ParseExpression<Complex>();
+    bound = {pass_.bounded ? pass_.roundings : -1, pass_.roundingsShift,
+             mpfr_inexflag_p() == 0 && !pass_.unflaggedRounding,
+             WorseResolving(pass_.resolving, NoiseResolving(value)),
+             pass_.bounded ? pass_.partBounds.Counts() : std::array<long double, 2>{-1, -1}};
+    c.absorbed = c.absorbed || pass_.absorbed;
+    c.literalBits = std::max(c.literalBits, pass_.passLiteralBits);
+    c.resolving = WorseResolving(c.resolving, bound.resolving);
+    if (!EngineNumber<Complex>::IsFinite(value))
+        throw MathException(err::kOutOfRange);
+    return value;
+}
+
+void Evaluation::NoteLastChoice(BranchSelector selector, BranchCollection& c) const {
+    // The last branch of the only operation with several values, met as in
+    // the first pass, is the last choice: the pass after it would make the
+    // first pass's choices again, only to find the counter run through.
+    if (selector == 0) {
+        c.firstCalls = branchCalls_;
+        c.firstCount = branchCount_;
+    }
+    c.allTaken = branchCalls_ == 1 && c.firstCalls == 1 && branchCount_ > 0 &&
+                 branchCount_ == c.firstCount && std::uint64_t{selector} + 1 == branchCount_;
+}
+
+bool Evaluation::ListBranchValue(Complex& value, const PassBound& bound, BranchSelector selector,
+                                 BranchCollection& c) {
+    const std::int32_t shown = Current().GetPrecision();
+    const std::int32_t precision = std::max(shown, 1);
+    // Residues of cancelled sums are one value, whichever roundings made
+    // them: their count would otherwise change from one round to the next.
+    const std::array<bool, 2> atFloor{AtNoiseFloor(value.RealPart()),
+                                      AtNoiseFloor(value.ImagPart())};
+    const bool residue = atFloor[0] && atFloor[1];
+    if (residue && c.residueListed) {
+        c.doubtful = true;
+        return false;
+    }
+    // A value that shows the digits of one listed is listed once in the
+    // end: it must not take the place of another.
+    const bool lookalike = c.values.Find(value) >= 0 || HoldsLookalike(c.values, value, precision);
+    const bool residueLookalike =
+        !lookalike && HoldsLookalike(c.values, WithoutResidueParts(value, workingBits_), precision);
+    // Dropped from every list, the first included, where the check then
+    // finds the same count at once; it runs every pass again, since a
+    // residue may part from its value at a higher precision.
+    c.doubtful = c.doubtful || residueLookalike;
+    // A 0 part no rounding made lost nothing.
+    const std::array<bool, 2> held{pass_.zerosHeld && value.RealPart().IsZero(),
+                                   pass_.zerosHeld && value.ImagPart().IsZero()};
+    if (lookalike || residueLookalike) {
+        branchDropped_.push_back({std::move(value), bound, held, !lookalike});
+        // Values alike only through what a rounding took may part at a
+        // higher precision: then every pass runs again.
+        c.doubtful = c.doubtful || pass_.absorbed;
+        // The pass that took the last choice runs again, to tell it.
+        if (c.allTaken)
+            c.taken.push_back({selector, branch_, branched_, false, true});
+        return false;
+    }
+    c.residueListed = c.residueListed || residue;
+    branchLost_.push_back({!held[0] && LostDigits(value.RealPart(), 0, shown),
+                           !held[1] && LostDigits(value.ImagPart(), 1, shown)});
+    branchHeldZeros_.push_back(held);
+    branchBounds_.push_back(bound);
+    branchAtFloor_.push_back(atFloor);
+    c.values.Add(std::move(value));
+    c.taken.push_back({selector, branch_, branched_, true, c.allTaken});
+    return true;
 }
 
 ComplexList Evaluation::ComputeComplex() {

@@ -197,13 +197,13 @@ void Evaluation::AddRoundings(std::int64_t count, std::int64_t shift) {
 }
 
 Evaluation::BoundBefore Evaluation::StartOwnBound() {
-    const BoundBefore before{pass_.bounded, OwnBoundSoFar(), unflaggedRounding_};
+    const BoundBefore before{pass_.bounded, OwnBoundSoFar(), pass_.unflaggedRounding};
     pass_.bounded = true;
     pass_.roundings = 0;
     pass_.roundingsShift = 0;
     pass_.zerosHeld = true;
     mpfr_clear_inexflag();
-    unflaggedRounding_ = false;
+    pass_.unflaggedRounding = false;
     return before;
 }
 
@@ -218,7 +218,7 @@ void Evaluation::JoinOwnBound(const BoundBefore& before, const OwnBound& own) {
     pass_.roundingsShift = before.own.roundingsShift;
     pass_.zerosHeld = before.own.zerosHeld && own.zerosHeld;
     // Rounded before, or in the definition: MPFR's flag says it for both.
-    unflaggedRounding_ = before.unflagged;
+    pass_.unflaggedRounding = before.unflagged;
     if (before.own.rounded || own.rounded)
         mpfr_set_inexflag();
     if (own.roundings < 0)
@@ -402,7 +402,7 @@ Number Evaluation::ReadNumberToken(const std::u16string& text, bool* exact) {
             CheckExactResultBits(static_cast<double>(text.size()) * std::numbers::ln10 /
                                  std::numbers::ln2);
         if constexpr (std::is_same_v<Number, Complex>) {
-            unflaggedRounding_ = unflaggedRounding_ || shortened;
+            pass_.unflaggedRounding = pass_.unflaggedRounding || shortened;
             pass_.partBounds.Rounded(true, false);
         }
         {
@@ -620,11 +620,11 @@ template ResolvingBits Evaluation::NoiseResolving(const Complex&) const;
 
 template <typename Number>
 Number Evaluation::ParseTermNotingRounding(bool& rounded) {
-    const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
+    const bool outerUnflagged = std::exchange(pass_.unflaggedRounding, false);
     ArgumentExactness exactness;
     Number term = ParseTerm<Number>();
-    rounded = !exactness.Exact() || unflaggedRounding_;
-    unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
+    rounded = !exactness.Exact() || pass_.unflaggedRounding;
+    pass_.unflaggedRounding = pass_.unflaggedRounding || outerUnflagged;
     return term;
 }
 
@@ -1224,23 +1224,23 @@ std::pair<Number, Number> Evaluation::ReadTwoArguments(bool smooth, bool& cut,
     const std::int32_t outerPassLiteralBits = pass_.passLiteralBits;
     // Each argument is exact where nothing rounded it, a kept constant's
     // copy (which sets no flag) included.
-    const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
+    const bool outerUnflagged = std::exchange(pass_.unflaggedRounding, false);
     Number first = [&] {
         ArgumentExactness exactness;
         Number read = ParseExpression<Number>();
-        exact[0] = exactness.Exact() && !unflaggedRounding_;
+        exact[0] = exactness.Exact() && !pass_.unflaggedRounding;
         return read;
     }();
-    const bool firstUnflagged = std::exchange(unflaggedRounding_, false);
+    const bool firstUnflagged = std::exchange(pass_.unflaggedRounding, false);
     const std::int32_t firstLiteralBits = std::exchange(pass_.literalBits, 0);
     ExpectToken(TokenKind::Comma);
     Number second = [&] {
         ArgumentExactness exactness;
         Number read = ParseExpression<Number>();
-        exact[1] = exactness.Exact() && !unflaggedRounding_;
+        exact[1] = exactness.Exact() && !pass_.unflaggedRounding;
         return read;
     }();
-    unflaggedRounding_ = unflaggedRounding_ || firstUnflagged || outerUnflagged;
+    pass_.unflaggedRounding = pass_.unflaggedRounding || firstUnflagged || outerUnflagged;
     const std::int32_t secondLiteralBits = pass_.literalBits;
     pass_.literalBits = std::max({outerLiteralBits, firstLiteralBits, secondLiteralBits});
     if (GetTokenKind() != closer)

@@ -397,7 +397,7 @@ Number Evaluation::GetBuiltinConstant(const ValueGetter& getter) {
             } else {
                 const std::array<bool, 2> exact{mpfr_integer_p(value.RealPart().Mpfr()) != 0,
                                                 mpfr_integer_p(value.ImagPart().Mpfr()) != 0};
-                unflaggedRounding_ = unflaggedRounding_ || !exact[0] || !exact[1];
+                pass_.unflaggedRounding = pass_.unflaggedRounding || !exact[0] || !exact[1];
                 ++constantsRead_;
                 constantDepth_ = pass_.depth;
                 constantParts_ = exact;
@@ -877,17 +877,17 @@ Complex Evaluation::CallComplexRoot(const BuiltinCall& function) {
     bool exact = false;
     bool cut = false;
     std::array<bool, 2> each{};
-    const bool outerConstant = std::exchange(unflaggedRounding_, false);
+    const bool outerConstant = std::exchange(pass_.unflaggedRounding, false);
     ArgumentMagnitudes magnitudes(*this);
     const std::pair<Complex, Complex> read = [&] {
         ArgumentExactness exactness;
         auto both = ReadTwoArguments<Complex>(function.fastChange != FastChange::None, cut, each);
-        exact = exactness.Exact() && !unflaggedRounding_ && !cut;
+        exact = exactness.Exact() && !pass_.unflaggedRounding && !cut;
         return both;
     }();
     const Complex& z = read.first;
     const Complex& n = read.second;
-    unflaggedRounding_ = unflaggedRounding_ || outerConstant;
+    pass_.unflaggedRounding = pass_.unflaggedRounding || outerConstant;
     if (!pass_.computing)
         return Placeholder<Complex>();
     // A whole index of a nonzero z takes one of |n| branches; otherwise the
@@ -964,10 +964,10 @@ Number Evaluation::ApplyTwoArguments(const BuiltinCall& function) {
     }
     bool cut = false;
     std::array<bool, 2> exact{};
-    const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
+    const bool outerUnflagged = std::exchange(pass_.unflaggedRounding, false);
     ArgumentMagnitudes magnitudes(*this);
     auto [a, b] = ReadTwoArguments<Number>(function.fastChange != FastChange::None, cut, exact);
-    unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
+    pass_.unflaggedRounding = pass_.unflaggedRounding || outerUnflagged;
     if (!pass_.computing)
         return Placeholder<Number>();
     try {
@@ -1044,7 +1044,7 @@ Number Evaluation::ApplyOneArgument(const BuiltinCall& function) {
     OneArgument arg;
     // A kept constant's copy sets no flag: a Complex argument made of one is
     // exact only for the zero parts it keeps, not for the error bound.
-    const bool outerUnflagged = std::exchange(unflaggedRounding_, false);
+    const bool outerUnflagged = std::exchange(pass_.unflaggedRounding, false);
     ArgumentMagnitudes magnitudes(*this);
     Number a = [&] {
         ArgumentExactness exactness;
@@ -1053,8 +1053,8 @@ Number Evaluation::ApplyOneArgument(const BuiltinCall& function) {
         return read;
     }();
     arg.exactParts = exactParts_;
-    arg.boundExact = arg.exact && !unflaggedRounding_ && !arg.cut;
-    unflaggedRounding_ = unflaggedRounding_ || outerUnflagged;
+    arg.boundExact = arg.exact && !pass_.unflaggedRounding && !arg.cut;
+    pass_.unflaggedRounding = pass_.unflaggedRounding || outerUnflagged;
     if (!pass_.computing)
         return Placeholder<Number>();
     NoteOneArgumentCall<Number>(function, a, arg);

@@ -25,6 +25,7 @@
 #include "engine/CCalcEngine.h"
 #include "engine/DefinitionMemo.h"
 #include "engine/DigitsCheck.h"
+#include "engine/FunctionBodies.h"
 #include "engine/PartBounds.h"
 #include "engine/Tokenizer.h"
 #include "numbers/ComplexFunctions.h"
@@ -491,7 +492,7 @@ private:
     // holds a rounding.
     void NoteSum(const Real& a, const Real& b, bool plus, bool rounded);
     // Whether anything in the pass was rounded so far.
-    bool RoundedSoFar() const { return mpfr_inexflag_p() != 0 || unflaggedRounding_; }
+    bool RoundedSoFar() const { return mpfr_inexflag_p() != 0 || pass_.unflaggedRounding; }
     // A term of a sum, and whether it holds a rounding: a sum of exact
     // terms that cancels is exact, whatever was rounded beside it.
     template <typename Number>
@@ -825,6 +826,10 @@ private:
     // it or where its value could differ from the grammar's (a call of a
     // built-in, which may note an absorbed argument; another binding).
     std::unique_ptr<CompactBody> CompileFunctionBody(const std::u16string& parameter);
+    // A compact body's value at `variable` as the grammar would compute it
+    // here: at the working precision it was read at, noting its sums as the
+    // grammar notes them (every sum while messages are held, as in loops).
+    const Real& EvaluateCompact(CompactBody& body, const Real& variable);
     // A Real call of a user function of one parameter in the computing pass,
     // from its compact body: the value, with every note and store the
     // grammar's reading makes; false, nothing done, where the grammar must
@@ -901,6 +906,10 @@ private:
         std::int64_t roundingsShift = 0;
         // A Complex pass's counts of each part's own roundings.
         PartBounds partBounds;
+        // A Complex pass read a value rounded where no MPFR flag tells so: a
+        // kept constant's copy (pi, e), a literal shortened as text. What
+        // MPFR's flag tells is cleared as each pass starts; so is this.
+        bool unflaggedRounding = false;
         // A built-in in this pass gave a result that may have absorbed its
         // argument's digits; its value holds only where it holds at a
         // precision several times higher.
@@ -933,6 +942,29 @@ private:
     };
     PassUnits passUnits_;
     void ClearPassUnits();
+    // The notes of the pass a definition's evaluation set aside, to count
+    // its own from none; joined again on every way out, they also make
+    // what the memo files of it. Where `bound` is set, so is the error
+    // bound's (floating types).
+    struct NotesAside {
+        std::int32_t literalBits = 0;
+        std::int32_t passLiteralBits = 0;
+        bool absorbed = false;
+        ResolvingBits resolving;
+        bool branched = false;
+        std::array<std::int64_t, 2> largest{0, 0};
+        std::array<bool, 2> saw{false, false};
+        std::int64_t noiseTop = kNoNoise;
+        std::int64_t cancelTop = kNoNoise;
+        std::int32_t peakDepth = 0;
+        std::int32_t peakDefinitionDepth = 0;
+        // Where the definition's reading began.
+        std::int32_t depth = 0;
+        std::int32_t definitionDepth = 0;
+        std::optional<BoundBefore> bound;
+    };
+    NotesAside SetNotesAside(bool ownBound);
+    void JoinNotes(const NotesAside& aside, DefinitionMemo::Outcome& outcome);
     // The branch counter of the Complex operations that have several values.
     BranchSelector branch_ = 0;
     // Whether an operation with several values took its branch in this pass.
@@ -983,9 +1015,6 @@ private:
     std::vector<std::array<bool, 2>> branchHeldZeros_;
     // Per value of the last CollectBranches, which parts lost digits.
     std::vector<std::array<bool, 2>> branchLost_;
-    // A Complex pass read a value rounded where no MPFR flag tells so: a
-    // kept constant's copy (pi, e), a literal shortened as text.
-    bool unflaggedRounding_ = false;
     // The roots of the last arguments of the Complex root, kept for the
     // passes of a list.
     RootMemo rootMemo_;
@@ -1006,6 +1035,34 @@ private:
     };
     std::vector<ReplayedPass> branchesToReplay_;
     bool replayBranches_ = false;
+    // What CollectBranches keeps from one pass to the next: the values
+    // listed, what every pass read and met (not only the last's), the
+    // passes to replay, and the first pass's branched operations.
+    struct BranchCollection {
+        ComplexList values;
+        bool absorbed = false;
+        std::int32_t literalBits = 0;
+        ResolvingBits resolving;
+        std::vector<ReplayedPass> taken;
+        // A value may part from a lookalike at a higher precision: the
+        // passes are not replayed.
+        bool doubtful = false;
+        bool residueListed = false;
+        std::int32_t firstCalls = 0;
+        std::uint64_t firstCount = 0;
+        // The last choice was taken: no pass after it.
+        bool allTaken = false;
+    };
+    // One computing pass at the branch counter's `selector`, its notes
+    // added to `c`; the pass's bound in `bound`.
+    Complex RunBranchPass(BranchSelector selector, BranchCollection& c, PassBound& bound);
+    // Whether this pass took the last choice of the only operation with
+    // several values.
+    void NoteLastChoice(BranchSelector selector, BranchCollection& c) const;
+    // Lists the pass's value (taking it), or drops it as a residue or a
+    // lookalike of one listed; true when listed.
+    bool ListBranchValue(Complex& value, const PassBound& bound, BranchSelector selector,
+                         BranchCollection& c);
     std::map<std::int32_t, std::shared_ptr<const GaussKronrodRule>> rules_;
     // The variables bound by the sums, products and integrals under way, by
     // the key of the expression whose text binds them. Once a look-up found
@@ -1019,25 +1076,11 @@ private:
         bool exactSteps = false;
     };
     std::vector<LoopVariable> loopVariables_;
-    // User function bodies read once, by function and working precision,
-    // while the definitions stay as they are (see DefinitionMemo): what
-    // their reading by the grammar noted, and their compact form (null where
-    // the grammar must read them).
-    struct FunctionBody {
-        ExpressionKey key;
-        std::int32_t working = 0;
-        std::int32_t workingBits = 0;
-        std::int32_t literalBits = 0;
-        std::int32_t passLiteralBits = 0;
-        std::int32_t depth = 0;
-        std::shared_ptr<CompactBody> compact;
-    };
-    static constexpr std::size_t kMaxFunctionBodies = 16;
-    const FunctionBody* FindFunctionBody(const ExpressionKey& key) const;
-    // Empties the bodies when a definition changed since they were read.
+    FunctionBodies functionBodies_;
+    // The body of the function read at the working precision; null for none.
+    const FunctionBodies::Body* FindFunctionBody(const ExpressionKey& key) const;
+    // The bodies follow the definitions (see FunctionBodies::Follow).
     void FollowFunctionBodies();
-    std::vector<FunctionBody> functionBodies_;
-    std::uint64_t functionBodiesGeneration_ = 0;
     DefinitionMemo definitionMemo_;
     bool compactBodies_ = true;
     // The computing pass runs alone (see ComputeAlone).

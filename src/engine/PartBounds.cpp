@@ -188,6 +188,100 @@ long double ConversionRoundings(AngleMeasure measure) {
     return measure == ANGLE_RADIANS ? 0 : 2;
 }
 
+// A product rule's argument x + jy with each part's error in roundings, its
+// value u + jv, and how an angle part is read in radians: the conditions
+// below are of sin, cos, sinh and cosh of one part, their factors' sizes
+// read off the value's parts (sin x = u / cosh y, of sin(x + jy)).
+struct ProductParts {
+    long double x = 0, y = 0, u = 0, v = 0;
+    long double ex = 0, ey = 0;
+    // An angle's conversion's roundings, and radians per unit of its measure.
+    long double conversion = 0;
+    long double scale = 1;
+
+    // An angle part in radians, and its error with the conversion's.
+    std::pair<long double, long double> Radians(long double a, long double ea) const {
+        return {a * scale, a == 0 ? 0 : ea + conversion};
+    }
+};
+
+constexpr long double kNoCondition = std::numeric_limits<long double>::infinity();
+
+// e^x (cos y + j sin y), y read in the measure.
+std::array<long double, 2> ExpConditions(const ProductParts& p) {
+    std::array<long double, 2> c{kNoCondition, kNoCondition};
+    const long double m = std::hypot(p.u, p.v);
+    const auto [ya, eya] = p.Radians(p.y, p.ey);
+    if (p.u != 0)
+        c[0] = p.x * p.ex + ya * m / p.u * eya;
+    if (p.v != 0)
+        c[1] = p.x * p.ex + ya * m / p.v * eya;
+    return c;
+}
+
+// Each part a circular function of the angle `a` times a hyperbolic one of
+// `h`, the real part's cosh where `coshReal` (sinh otherwise), the imaginary
+// part's the other; none past a long double's hyperbolics.
+std::optional<std::array<long double, 2>> CircularTimesHyperbolicConditions(
+    const ProductParts& p, long double a, long double ea, long double h, long double eh,
+    bool coshReal) {
+    if (h > kHyperbolicLimit)
+        return std::nullopt;
+    std::array<long double, 2> c{kNoCondition, kNoCondition};
+    const auto [ar, ear] = p.Radians(a, ea);
+    if (p.u != 0)
+        c[0] = CircularTimesHyperbolic(p.u, ar, ear, h, eh, coshReal);
+    if (p.v != 0)
+        c[1] = CircularTimesHyperbolic(p.v, ar, ear, h, eh, !coshReal);
+    return c;
+}
+
+// ln |z| + j arg z: ln |z| errs by (x^2 ex + y^2 ey) / |z|^2 (near 1, of
+// ln(1 + 0.0004j), by the small part's share alone); the angle by |x y| /
+// |z|^2 of theirs together. In radians only.
+std::optional<std::array<long double, 2>> LnConditions(const ProductParts& p,
+                                                       AngleMeasure measure) {
+    if (measure != ANGLE_RADIANS)
+        return std::nullopt;
+    const long double r = std::hypot(p.x, p.y);
+    if (r == 0)
+        return std::nullopt;
+    std::array<long double, 2> c{kNoCondition, kNoCondition};
+    const long double xr = p.x / r, yr = p.y / r;
+    if (p.u != 0)
+        c[0] = (xr * xr * p.ex + yr * yr * p.ey) / p.u;
+    if (p.v != 0)
+        c[1] = xr * yr * (p.ex + p.ey) / p.v;
+    return c;
+}
+
+// Each part's condition under the rule; none where it cannot tell.
+std::optional<std::array<long double, 2>> ProductConditions(PartsRule rule, const ProductParts& p,
+                                                            AngleMeasure measure) {
+    switch (rule) {
+        case PartsRule::Exp:
+            return ExpConditions(p);
+        case PartsRule::Sin:
+        case PartsRule::Cos:
+            // sin x cosh y + j cos x sinh y; cos x cosh y - j sin x sinh y:
+            // x read in the measure.
+            return CircularTimesHyperbolicConditions(p, p.x, p.ex, p.y, p.ey, true);
+        case PartsRule::Sinh:
+        case PartsRule::Cosh:
+            // sinh x cos y + j cosh x sin y; cosh x cos y + j sinh x sin y:
+            // y read in the measure.
+            return CircularTimesHyperbolicConditions(p, p.y, p.ey, p.x, p.ex,
+                                                     rule == PartsRule::Cosh);
+        case PartsRule::Ln:
+            return LnConditions(p, measure);
+        case PartsRule::None:
+        case PartsRule::TanhCoth:
+        case PartsRule::TanCot:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 long double PartBounds::ArgumentError(std::size_t part, long double size,
@@ -236,84 +330,18 @@ void PartBounds::Propose(PartsRule rule, const Complex& argument, const Complex&
         ProposeQuotient(rule, argument, value, measure, exactParts, cut, own);
         return;
     }
-    long double x = 0, y = 0, u = 0, v = 0;
-    if (!AsLong(argument.RealPart(), x) || !AsLong(argument.ImagPart(), y) ||
-        !AsLong(value.RealPart(), u) || !AsLong(value.ImagPart(), v))
+    ProductParts p;
+    if (!AsLong(argument.RealPart(), p.x) || !AsLong(argument.ImagPart(), p.y) ||
+        !AsLong(value.RealPart(), p.u) || !AsLong(value.ImagPart(), p.v))
         return;
-    const long double ex = ArgumentError(0, x, exactParts, cut);
-    const long double ey = ArgumentError(1, y, exactParts, cut);
-    const long double conversion = ConversionRoundings(measure);
-    const long double scale = RadiansPer(measure);
-    // The conditions below are of sin, cos, sinh and cosh of one part,
-    // their factors' sizes read off the value's parts (sin x = u / cosh y,
-    // of sin(x + jy)).
-    const long double inf = std::numeric_limits<long double>::infinity();
-    std::array<long double, 2> c{inf, inf};
-    // An angle part in radians, and its error with the conversion's.
-    const auto radians = [&](long double a, long double ea) {
-        return std::pair<long double, long double>{a * scale, a == 0 ? 0 : ea + conversion};
-    };
-    // Each part a circular function of the angle `a` times a hyperbolic one
-    // of `h`, the real part's cosh where `coshReal` (sinh otherwise), the
-    // imaginary part's the other; false past a long double's hyperbolics.
-    const auto circularTimesHyperbolic = [&](long double a, long double ea, long double h,
-                                             long double eh, bool coshReal) {
-        if (h > kHyperbolicLimit)
-            return false;
-        const auto [ar, ear] = radians(a, ea);
-        if (u != 0)
-            c[0] = CircularTimesHyperbolic(u, ar, ear, h, eh, coshReal);
-        if (v != 0)
-            c[1] = CircularTimesHyperbolic(v, ar, ear, h, eh, !coshReal);
-        return true;
-    };
-    switch (rule) {
-        case PartsRule::Exp: {
-            // e^x (cos y + j sin y), y read in the measure.
-            const long double m = std::hypot(u, v);
-            const auto [ya, eya] = radians(y, ey);
-            if (u != 0)
-                c[0] = x * ex + ya * m / u * eya;
-            if (v != 0)
-                c[1] = x * ex + ya * m / v * eya;
-            break;
-        }
-        case PartsRule::Sin:
-        case PartsRule::Cos:
-            // sin x cosh y + j cos x sinh y; cos x cosh y - j sin x sinh y:
-            // x read in the measure.
-            if (!circularTimesHyperbolic(x, ex, y, ey, true))
-                return;
-            break;
-        case PartsRule::Sinh:
-        case PartsRule::Cosh:
-            // sinh x cos y + j cosh x sin y; cosh x cos y + j sinh x sin y:
-            // y read in the measure.
-            if (!circularTimesHyperbolic(y, ey, x, ex, rule == PartsRule::Cosh))
-                return;
-            break;
-        case PartsRule::Ln: {
-            // ln |z| + j arg z: ln |z| errs by (x^2 ex + y^2 ey) / |z|^2
-            // (near 1, of ln(1 + 0.0004j), by the small part's share
-            // alone); the angle by |x y| / |z|^2 of theirs together.
-            if (measure != ANGLE_RADIANS)
-                return;
-            const long double r = std::hypot(x, y);
-            if (r == 0)
-                return;
-            const long double xr = x / r, yr = y / r;
-            if (u != 0)
-                c[0] = (xr * xr * ex + yr * yr * ey) / u;
-            if (v != 0)
-                c[1] = xr * yr * (ex + ey) / v;
-            break;
-        }
-        case PartsRule::None:
-        case PartsRule::TanhCoth:
-        case PartsRule::TanCot:
-            return;
-    }
-    for (long double& count : c)
+    p.ex = ArgumentError(0, p.x, exactParts, cut);
+    p.ey = ArgumentError(1, p.y, exactParts, cut);
+    p.conversion = ConversionRoundings(measure);
+    p.scale = RadiansPer(measure);
+    std::optional<std::array<long double, 2>> c = ProductConditions(rule, p, measure);
+    if (!c)
+        return;
+    for (long double& count : *c)
         count = count * (1 + 0x1p-40L) + own;
     proposal_ = c;
 }

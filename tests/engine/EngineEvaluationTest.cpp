@@ -662,6 +662,22 @@ TEST_F(EngineEvaluationTest, AnExactRealZeroHoldsAtOnce) {
     EXPECT_EQ(Shown(r, R, 15), Expected(R, u"-1e-22", 15));
 }
 
+// A Complex pass that read a rounded constant leaves its rounding to itself:
+// a Real evaluation after it still holds an exact 0 at once, and at
+// the most digits, where the check's rounds end before they could believe a
+// 0, shows it rather than failing.
+TEST_F(EngineEvaluationTest, AComplexPassesRoundingStaysInItsPass) {
+    for (const std::int32_t digits : {15, CCalcEngine::kMaxResultPrecision}) {
+        SCOPED_TRACE(digits);
+        ASSERT_FALSE(Run(C, u"pi").IsFailed());
+        const std::int64_t before = engine_->CheckEvaluations();
+        ParserExpression r = Run(R, u"2 - 2", digits);
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_EQ(engine_->CheckEvaluations() - before, 0);
+        EXPECT_EQ(Shown(r, R, digits), "0");
+    }
+}
+
 // A value rounded onto 1 (tanh of a large argument) is a rounding the bound
 // counts: only a later cancellation would expose it, and that scales the
 // count. A cosine snapped to -1 at a multiple of a half turn is not: the
