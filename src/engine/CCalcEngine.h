@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -328,9 +329,21 @@ private:
     bool ParseDefinitionHead(const ParserExpression& head, const ExpressionKey& definitionKey,
                              DefinitionHead& out, bool unit);
 
-    // The formulas (window, key) whose results or definitions use the
-    // definition at `key`, each once, added to `affected` unless listed.
-    using AffectedFormulas = std::vector<std::pair<FormulaWindowRef, std::int32_t>>;
+    // Formulas (window, key) to calculate again, each once, in the order
+    // they were added.
+    class AffectedFormulas {
+    public:
+        void Add(const FormulaWindowRef& window, std::int32_t formulaKey);
+        auto begin() const { return list_.begin(); }
+        auto end() const { return list_.end(); }
+
+    private:
+        std::vector<std::pair<FormulaWindowRef, std::int32_t>> list_;
+        // Formula key -> its places in the list (one per window).
+        std::unordered_map<std::int32_t, std::vector<std::size_t>> byKey_;
+    };
+    // The formulas whose results or definitions use the definition at
+    // `key`, added to `affected` unless listed.
     void CollectDependentFormulas(const ExpressionKey& key, AffectedFormulas& affected);
 
     // The head's own store: the running evaluation's slot stays untouched.

@@ -58,6 +58,25 @@ bool EraseFirstIndexed(std::vector<Record>& records, KeyPositions& index,
     return true;
 }
 
+// The first record of the key, by the key index; built-ins, which share the
+// none key, by a scan.
+template <typename Record>
+Record* FirstKeyed(std::vector<Record>& records, KeyIndex& keys, const ExpressionKey& key) {
+    if (key.IsNone())
+        return FirstWithKey(records, key);
+    const std::vector<std::uint32_t>& at = keys.At(records, key);
+    return at.empty() ? nullptr : &records[at.front()];
+}
+
+template <typename Record>
+bool EraseFirstKeyed(std::vector<Record>& records, KeyIndex& keys, const ExpressionKey& key) {
+    Record* record = FirstKeyed(records, keys, key);
+    if (record == nullptr)
+        return false;
+    records.erase(records.begin() + (record - records.data()));
+    return true;
+}
+
 template <typename Record>
 void CollectOfFormula(std::vector<Record>& records, std::int32_t formulaKey, auto& out) {
     for (Record& r : records) {
@@ -86,7 +105,11 @@ std::int32_t CSymbolTable::RemovePendingKey(const ExpressionKey& key) {
         return -1;
     pending_.erase(pending_.begin() + index);
     pendingPositions_.Erased(pending_, key, static_cast<std::size_t>(index), kKeyOf);
-    std::erase(runnable_, key);
+    // Mostly the front, just evaluated.
+    if (!runnable_.empty() && runnable_.front() == key)
+        runnable_.pop_front();
+    else
+        std::erase(runnable_, key);
     return index;
 }
 
@@ -174,14 +197,16 @@ ParserExpression* CSymbolTable::FindFinishedResult(const ExpressionKey& key) {
 // --- Definitions by key
 
 CVariableExpression* CSymbolTable::FindVariableAt(const ExpressionKey& key) {
-    return FirstWithKey(variables_, key);
+    return FirstKeyed(variables_, variableKeys_, key);
 }
 
 CFunctionExpression* CSymbolTable::FindFunctionAt(const ExpressionKey& key) {
-    return FirstWithKey(functions_, key);
+    return FirstKeyed(functions_, functionKeys_, key);
 }
 
 CVariableExpression* CSymbolTable::FindUnitAt(const ExpressionKey& key) {
+    if (!key.IsNone() && !unitKeys_.contains(KeyIndex::Pack(key)))
+        return nullptr;
     for (auto& [category, list] : units_) {
         if (CVariableExpression* unit = FirstWithKey(list, key))
             return unit;
@@ -237,32 +262,58 @@ void CSymbolTable::CollectKeysOf(const FormulaWindowRef& window,
 
 // --- Changing
 
+void CSymbolTable::UseName(ParserExpression& record, std::u16string_view name) {
+    if (record.UsesName(name))
+        return;
+    record.AddUsedName(name);
+    auto it = users_.find(name);
+    if (it == users_.end())
+        it = users_.emplace(std::u16string(name), std::unordered_set<std::uint64_t>()).first;
+    it->second.insert(KeyIndex::Pack(record.GetKey()));
+}
+
 void CSymbolTable::AddUsedName(std::u16string_view name, const ExpressionKey& key) {
     if (ParserExpression* result = FindResult(key)) {
-        result->AddUsedName(name);
+        UseName(*result, name);
         return;
     }
     if (CVariableExpression* variable = FindVariableAt(key)) {
-        variable->AddUsedName(name);
+        UseName(*variable, name);
         return;
     }
     if (CFunctionExpression* function = FindFunctionAt(key))
-        function->AddUsedName(name);
+        UseName(*function, name);
     if (CVariableExpression* unit = FindUnitAt(key))
-        unit->AddUsedName(name);
+        UseName(*unit, name);
+}
+
+void CSymbolTable::AddBoundName(std::u16string_view name, const ExpressionKey& key) {
+    ParserExpression* record = FindResult(key);
+    if (record == nullptr)
+        record = FindFunctionAt(key);
+    if (record == nullptr)
+        record = FindVariableAt(key);
+    if (record != nullptr)
+        UseName(*record, name);
 }
 
 void CSymbolTable::RemoveAt(const ExpressionKey& key) {
     RemovePendingKey(key);
     EraseFirstWithKey(finished_, key);
+    ForgetUsesAt(key);
+    RemoveFirstAt(key);
+    NoteUsesAt(key);
+}
+
+void CSymbolTable::RemoveFirstAt(const ExpressionKey& key) {
     if (EraseFirstIndexed(results_, resultPositions_, key) ||
         EraseFirstIndexed(autoResults_, autoResultPositions_, key))
         return;
-    if (EraseFirstWithKey(variables_, key)) {
+    if (EraseFirstKeyed(variables_, variableKeys_, key)) {
         VariablesChanged();
         return;
     }
-    if (EraseFirstWithKey(functions_, key)) {
+    if (EraseFirstKeyed(functions_, functionKeys_, key)) {
         FunctionsChanged();
         return;
     }
@@ -288,13 +339,19 @@ bool CSymbolTable::AddUserUnit(const FormulaWindowRef& window, std::int32_t form
 }
 
 void CSymbolTable::RemoveUnitDefinition(const ExpressionKey& key) {
+    if (FindUnitAt(key) == nullptr)
+        return;
+    ForgetUsesAt(key);
     for (auto& [category, list] : units_) {
         if (EraseFirstWithKey(list, key)) {
             UnitsChanged();
             ClearUnitFormCaches();
-            return;
+            break;
         }
     }
+    if (FindUnitAt(key) == nullptr)
+        unitKeys_.erase(KeyIndex::Pack(key));
+    NoteUsesAt(key);
 }
 
 void CSymbolTable::RemoveBinding(const ExpressionKey& key, std::u16string_view name) {
@@ -354,6 +411,7 @@ void CSymbolTable::RemoveAllButBuiltins() {
     VariablesChanged();
     UnitsChanged();
     ClearUnitFormCaches();
+    RebuildUses();
     bindings_.clear();
     spareBinding_.reset();
 }
@@ -402,6 +460,7 @@ void CSymbolTable::RemoveAllOf(const FormulaWindowRef& window,
     std::erase_if(bindings_, ofWindow);
     if (spareBinding_ && ofWindow(*spareBinding_))
         spareBinding_.reset();
+    RebuildUses();
 }
 
 // --- Bindings

@@ -12,10 +12,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "engine/AutoExpression.h"
 #include "engine/CFunctionExpression.h"
 #include "engine/CVariableExpression.h"
+#include "engine/KeyIndex.h"
 #include "engine/KeyPositions.h"
 #include "engine/NameIndex.h"
 #include "engine/ParserExpression.h"
@@ -55,8 +58,8 @@ public:
     ParserExpression* FrontOfQueue();
     // The record of the first pending key; null when none is pending.
     ParserExpression* FirstPendingExpression();
-    const std::vector<ExpressionKey>& GetPendingKeys() const { return pending_; }
-    const std::vector<ExpressionKey>& GetRunnableQueue() const { return runnable_; }
+    const std::deque<ExpressionKey>& GetPendingKeys() const { return pending_; }
+    const std::deque<ExpressionKey>& GetRunnableQueue() const { return runnable_; }
     const std::vector<std::int32_t>& GetAnnouncedFormulas() const { return announced_; }
 
     // --- Results.
@@ -89,6 +92,9 @@ public:
     // The result at the key, else the variable, else both the function and
     // the unit at the key, record the name as used.
     void AddUsedName(std::u16string_view name, const ExpressionKey& key);
+    // The result at the key, else the function, else the variable, record
+    // the name as used (a name an evaluation binds).
+    void AddBoundName(std::u16string_view name, const ExpressionKey& key);
     // Takes the key out of the pending list and drops its finished result,
     // then removes the first record filed under the key: result, automatic
     // result, variable, function or unit.
@@ -324,6 +330,21 @@ public:
     // at `definition`.
     bool DefinitionAffects(const ExpressionKey& definition, const ExpressionKey& key);
 
+    // --- Who uses a name. The table knows, for every name, the keys of the
+    // records that use it, so that a changed definition finds its dependants
+    // without walking the document. Each list is of positions, ascending.
+    // The results (positions for GetResultAt) that use the name, or use a
+    // user variable or function whose key's records use it, and so on: every
+    // result DependsOn can answer true for, and few others.
+    void CollectResultsUsing(std::u16string_view name, std::vector<std::int32_t>& out);
+    // The functions (GetFunction) and variables (GetVariable) that use the
+    // name or are named so.
+    void CollectFunctionsUsingOrNamed(std::u16string_view name, std::vector<std::int32_t>& out);
+    void CollectVariablesUsingOrNamed(std::u16string_view name, std::vector<std::int32_t>& out);
+    // How many records these collections looked at so far: the work of the
+    // dependency walks, which tests hold to the dependants.
+    std::uint64_t GetDependencyVisits() const { return dependencyVisits_; }
+
     // Counts the changes of the definitions: filing, removal, emptied unit
     // values and errors filed on them. What was computed from definitions
     // holds while it stays the same.
@@ -353,16 +374,41 @@ private:
     // filing).
     void FunctionsChanged() {
         functionIndex_.Invalidate();
+        functionKeys_.Invalidate();
         NoteDefinitionsChanged();
     }
     void VariablesChanged() {
         variableIndex_.Invalidate();
+        variableKeys_.Invalidate();
         NoteDefinitionsChanged();
     }
     void UnitsChanged() {
         unitIndexes_.clear();
         NoteDefinitionsChanged();
     }
+    // The record uses the name: noted on it and in the users index.
+    void UseName(ParserExpression& record, std::u16string_view name);
+    // RemoveAt without the pending key, the failed copy and the users index.
+    void RemoveFirstAt(const ExpressionKey& key);
+    // The users index: the names of the record (or of every record at the
+    // key) filed under its key, or taken out. A change of the records at a
+    // key is wrapped in ForgetUsesAt and NoteUsesAt.
+    void NoteUses(const ParserExpression& record);
+    void ForgetUses(const ParserExpression& record);
+    void NoteUsesAt(const ExpressionKey& key);
+    void ForgetUsesAt(const ExpressionKey& key);
+    void RebuildUses();
+    // Every record filed under the key: the result, the variables, functions
+    // and units.
+    template <typename Visit>
+    void ForEachRecordAt(const ExpressionKey& key, Visit visit);
+    // The user definitions at the positions `keys` of the lists give.
+    template <typename Record>
+    void CollectUsingOrNamed(std::vector<Record>& list, KeyIndex& keys, NameIndex<Record>& names,
+                             std::u16string_view name, std::vector<std::int32_t>& out);
+    // The position of the result of the key for GetResultAt; -1 when none.
+    std::int32_t ResultIndexOf(const ExpressionKey& key);
+
     template <typename Number>
     void Bind(const FormulaWindowRef& window, NumberType numberType, std::int32_t formulaKey,
               std::int32_t nodeId, std::u16string_view name, const Number& value,
@@ -374,16 +420,17 @@ private:
     std::size_t lastFound_ = 0;
     std::vector<AutoExpression> autoResults_;
     KeyPositions autoResultPositions_;
-    std::vector<ExpressionKey> pending_;
+    // Deques: the worker takes its keys from the front.
+    std::deque<ExpressionKey> pending_;
     // Rebuilt by a const look-up after a change it was not told of.
-    mutable KeyPositions pendingPositions_;
+    mutable KeyPositions pendingPositions_{true};
     std::vector<std::int32_t> announced_;
     // The same keys, for the queue's look-ups.
     std::unordered_set<std::int32_t> announcedKeys_;
     // The pending keys of announced formulas, in pending order: kept in step
     // with each change of the pending list, rebuilt when formulas are
     // announced.
-    std::vector<ExpressionKey> runnable_;
+    std::deque<ExpressionKey> runnable_;
     std::vector<CVariableExpression> variables_;
     std::map<std::u16string, std::vector<CVariableExpression>> units_;
     UnitFormCache<Real> realUnitForms_;
@@ -401,6 +448,14 @@ private:
     NameIndex<CFunctionExpression> functionIndex_;
     NameIndex<CVariableExpression> variableIndex_;
     std::map<std::u16string, NameIndex<CVariableExpression>, std::less<>> unitIndexes_;
+    KeyIndex functionKeys_;
+    KeyIndex variableKeys_;
+    // The keys of the user units, packed.
+    std::unordered_set<std::uint64_t> unitKeys_;
+    // Name -> the keys (packed) of the records that use it.
+    std::unordered_map<std::u16string, std::unordered_set<std::uint64_t>, NameHash, std::equal_to<>>
+        users_;
+    std::uint64_t dependencyVisits_ = 0;
     std::uint64_t definitionGeneration_ = 0;
 };
 

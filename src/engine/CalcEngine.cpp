@@ -309,6 +309,16 @@ void CCalcEngine::RequestDependentRecalculation(const ExpressionKey& key) {
         PostFormulaResult(w, formulaKey, {.recalculate = true});
 }
 
+void CCalcEngine::AffectedFormulas::Add(const FormulaWindowRef& window, std::int32_t formulaKey) {
+    std::vector<std::size_t>& listed = byKey_[formulaKey];
+    for (std::size_t i : listed) {
+        if (list_[i].first == window)
+            return;
+    }
+    listed.push_back(list_.size());
+    list_.emplace_back(window, formulaKey);
+}
+
 void CCalcEngine::CollectDependentFormulas(const ExpressionKey& key, AffectedFormulas& affected) {
     if (key.formulaKey >= kFirstNonDocumentFormulaKey)
         return;
@@ -336,37 +346,45 @@ void CCalcEngine::CollectDependentFormulas(const ExpressionKey& key, AffectedFor
     const std::int32_t position = definition->GetFormulaPosition();
 
     auto note = [&](const ParserExpression& record) {
-        const std::int32_t formulaKey = record.GetKey().formulaKey;
-        for (const auto& [w, k] : affected) {
-            if (k == formulaKey && w == record.GetWindow())
-                return;
-        }
-        affected.emplace_back(record.GetWindow(), formulaKey);
+        affected.Add(record.GetWindow(), record.GetKey().formulaKey);
     };
-    const std::int32_t results = table_.GetResultCount();
+    // Only the records the table lists as users of the name, or named so,
+    // are looked at, in list order: the walk costs what the definition's
+    // dependants are, not the document.
+    std::vector<std::int32_t> at;
     auto noteResultsUsing = [&](std::u16string_view used) {
-        for (std::int32_t i = 0; i < results; ++i) {
+        at.clear();
+        table_.CollectResultsUsing(used, at);
+        for (std::int32_t i : at) {
             ParserExpression& r = table_.GetResultAt(i);
-            // A result above the definition never depends on it: skipped
-            // before the walk of names, which would cost a document opened
-            // the square of its definitions.
+            // A result above the definition never depends on it.
             if (r.GetFormulaPosition() < position)
                 continue;
             if (table_.DependsOn(used, position, r.GetKey()))
                 note(r);
         }
     };
+    auto functionsUsingOrNamed = [&]() -> const std::vector<std::int32_t>& {
+        at.clear();
+        table_.CollectFunctionsUsingOrNamed(name, at);
+        return at;
+    };
+    auto variablesUsingOrNamed = [&]() -> const std::vector<std::int32_t>& {
+        at.clear();
+        table_.CollectVariablesUsingOrNamed(name, at);
+        return at;
+    };
     if (!isUnit)
         noteResultsUsing(name);
     if (isFunction) {
-        for (std::int32_t i = 0; i < table_.GetFunctionCount(); ++i) {
+        for (std::int32_t i : functionsUsingOrNamed()) {
             CFunctionExpression& f = table_.GetFunction(i);
             if (f.GetKey() == key && f.GetKind() == EXPRESSION_USER_FUNCTION)
                 continue;
             if (f.UsesName(name) || (f.GetFormulaPosition() > position && f.HasName(name)))
                 note(f);
         }
-        for (std::int32_t i = 0; i < table_.GetVariableCount(); ++i) {
+        for (std::int32_t i : variablesUsingOrNamed()) {
             CVariableExpression& v = table_.GetVariable(i);
             if (v.GetKind() != EXPRESSION_USER_VARIABLE)
                 continue;
@@ -374,14 +392,14 @@ void CCalcEngine::CollectDependentFormulas(const ExpressionKey& key, AffectedFor
                 note(v);
         }
     } else if (!isUnit) {
-        for (std::int32_t i = 0; i < table_.GetVariableCount(); ++i) {
+        for (std::int32_t i : variablesUsingOrNamed()) {
             CVariableExpression& v = table_.GetVariable(i);
             if (v.GetKind() != EXPRESSION_USER_VARIABLE || v.GetKey() == key)
                 continue;
             if (v.GetFormulaPosition() > position && v.UsesName(name))
                 note(v);
         }
-        for (std::int32_t i = 0; i < table_.GetFunctionCount(); ++i) {
+        for (std::int32_t i : functionsUsingOrNamed()) {
             CFunctionExpression& f = table_.GetFunction(i);
             if (f.UsesName(name) || (f.GetFormulaPosition() > position && f.HasName(name)))
                 note(f);
@@ -389,9 +407,11 @@ void CCalcEngine::CollectDependentFormulas(const ExpressionKey& key, AffectedFor
     } else {
         for (const std::u16string& used : unitUses)
             noteResultsUsing(used);
+        // Every result below a unit may show its values in it.
         std::int32_t unitIndex = -1;
         if (!window.GetFormulaIndex(key.formulaKey, unitIndex))
             unitIndex = -1;
+        const std::int32_t results = table_.GetResultCount();
         for (std::int32_t i = 0; i < results; ++i) {
             ParserExpression& r = table_.GetResultAt(i);
             std::int32_t index = 0;

@@ -256,13 +256,7 @@ Real Evaluation::Derivative() {
     {
         CriticalSectionGuard lock(engine_.TableLock());
         const ExpressionKey key = Current().GetKey();
-        ParserExpression* record = engine_.Table().FindResult(key);
-        if (record == nullptr)
-            record = engine_.Table().FindFunctionAt(key);
-        if (record == nullptr)
-            record = engine_.Table().FindVariableAt(key);
-        if (record != nullptr)
-            record->AddUsedName(variable);
+        engine_.Table().AddBoundName(variable, key);
         const CVariableExpression* found =
             engine_.Table().FindVariableForType(variable, NUMBER_TYPE_NONE, CurrentPosition());
         if (found == nullptr)

@@ -146,13 +146,7 @@ Number StartValue(std::int32_t bits, bool product) {
 void Evaluation::ClaimBoundName(const std::u16string& name, bool userVariableClash) {
     CriticalSectionGuard lock(engine_.TableLock());
     const ExpressionKey key = Current().GetKey();
-    ParserExpression* record = engine_.Table().FindResult(key);
-    if (record == nullptr)
-        record = engine_.Table().FindFunctionAt(key);
-    if (record == nullptr)
-        record = engine_.Table().FindVariableAt(key);
-    if (record != nullptr)
-        record->AddUsedName(name);
+    engine_.Table().AddBoundName(name, key);
     if (engine_.Table().FindBinding(key, name) != nullptr ||
         (userVariableClash &&
          engine_.Table().FindUserVariableVisible(name, CurrentPosition()) != nullptr))

@@ -18,10 +18,14 @@ namespace tq {
 
 class KeyPositions {
 public:
-    // `keyOf(record)` gives a record's key.
-    template <typename Record, typename KeyOf>
-    std::optional<std::size_t> Find(const std::vector<Record>& list, const ExpressionKey& key,
-                                    KeyOf keyOf) {
+    KeyPositions() = default;
+    // For a list that never holds a key twice (the pending list): an erased
+    // key is not looked for again.
+    explicit KeyPositions(bool uniqueKeys) : uniqueKeys_(uniqueKeys) {}
+
+    // `keyOf(record)` gives a record's key; the list is a vector or a deque.
+    template <typename List, typename KeyOf>
+    std::optional<std::size_t> Find(const List& list, const ExpressionKey& key, KeyOf keyOf) {
         if (list.size() <= kScannedLength) {
             if (!stale_)
                 Invalidate();
@@ -48,9 +52,8 @@ public:
     // The record at `position` was erased from the list (already shorter):
     // the records after it moved one place up, and a later record of the
     // same key, if any, is now the first.
-    template <typename Record, typename KeyOf>
-    void Erased(const std::vector<Record>& list, const ExpressionKey& key, std::size_t position,
-                KeyOf keyOf) {
+    template <typename List, typename KeyOf>
+    void Erased(const List& list, const ExpressionKey& key, std::size_t position, KeyOf keyOf) {
         if (stale_)
             return;
         const std::uint64_t packed = Pack(key);
@@ -67,7 +70,7 @@ public:
             // moved one place up, which the count of records taken says
             // for all of them at once.
             ++taken_;
-            for (std::size_t i = 0; i < list.size() && !nextOfKey; ++i)
+            for (std::size_t i = 0; !uniqueKeys_ && i < list.size() && !nextOfKey; ++i)
                 if (keyOf(list[i]) == key)
                     nextOfKey = i;
         } else {
@@ -75,7 +78,7 @@ public:
             // moved records.
             for (std::size_t i = position; i < list.size(); ++i) {
                 const ExpressionKey moved = keyOf(list[i]);
-                if (moved == key) {
+                if (moved == key && !uniqueKeys_) {
                     if (!nextOfKey)
                         nextOfKey = i;
                     continue;
@@ -112,8 +115,8 @@ private:
                static_cast<std::uint32_t>(key.nodeId);
     }
 
-    template <typename Record, typename KeyOf>
-    void Rebuild(const std::vector<Record>& list, KeyOf keyOf) {
+    template <typename List, typename KeyOf>
+    void Rebuild(const List& list, KeyOf keyOf) {
         first_.clear();
         first_.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i)
@@ -127,6 +130,7 @@ private:
     std::unordered_map<std::uint64_t, std::size_t> first_;
     std::size_t taken_ = 0;
     bool stale_ = false;
+    bool uniqueKeys_ = false;
 };
 
 }  // namespace tq

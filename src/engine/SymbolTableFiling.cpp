@@ -2,7 +2,10 @@
 // formulas' positions, and the look-ups of units by name and category.
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/CSymbolTable.h"
 
@@ -18,14 +21,15 @@ bool SameSubmission(const ParserExpression& a, const ParserExpression& b) {
 // Inserts right after the last entry that `keepsBefore` accepts (scanning
 // from the end), else at the front.
 template <typename Record, typename Predicate>
-void InsertAfterLast(std::vector<Record>& list, Record record, Predicate keepsBefore) {
+std::size_t InsertAfterLast(std::vector<Record>& list, Record record, Predicate keepsBefore) {
     auto it = list.end();
     while (it != list.begin()) {
         if (keepsBefore(*std::prev(it)))
             break;
         --it;
     }
-    list.insert(it, std::move(record));
+    const auto inserted = list.insert(it, std::move(record));
+    return static_cast<std::size_t>(inserted - list.begin());
 }
 
 template <typename Record>
@@ -44,11 +48,14 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
         if (automatic != nullptr) {
             autoResults_.push_back(*automatic);
             autoResultPositions_.Appended(key, autoResults_.size() - 1);
+            NoteUses(autoResults_.back());
         } else {
             results_.push_back(expression);
             resultPositions_.Appended(key, results_.size() - 1);
+            NoteUses(results_.back());
         }
     } else {
+        ForgetUsesAt(key);
         std::vector<std::u16string> keptNames;
         if (!SameSubmission(*filed, expression))
             keptNames = filed->GetNamesUsed();
@@ -81,6 +88,7 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
                 AddNames(results_.back(), keptNames);
             }
         }
+        NoteUsesAt(key);
     }
     if (FindPendingKey(key) < 0)
         AddPendingKey(key);
@@ -89,6 +97,7 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
 void CSymbolTable::AddAutoExpression(const AutoExpression& expression) {
     autoResults_.push_back(expression);
     autoResultPositions_.Appended(expression.GetKey(), autoResults_.size() - 1);
+    NoteUses(autoResults_.back());
 }
 
 void CSymbolTable::StoreFinishedResult(const ParserExpression& expression) {
@@ -110,13 +119,19 @@ bool CSymbolTable::DefineFunction(const FormulaWindowRef& window, std::int32_t f
     std::int32_t position = 0;
     if (!window.GetFormulaIndex(formulaKey, position))
         return false;
-    for (CFunctionExpression& filed : functions_) {
-        if (filed.GetKind() == EXPRESSION_USER_FUNCTION && filed.GetKey() == function.GetKey() &&
-            filed.HasName(function.GetNameText())) {
+    const ExpressionKey key = function.GetKey();
+    const std::vector<std::uint32_t> sameKey = functionKeys_.At(functions_, key);
+    for (std::uint32_t i : sameKey) {
+        CFunctionExpression& filed = functions_[i];
+        if (filed.GetKind() == EXPRESSION_USER_FUNCTION && filed.HasName(function.GetNameText())) {
+            ForgetUsesAt(key);
             const std::vector<std::u16string> used = filed.GetNamesUsed();
             filed = std::move(function);
             AddNames(filed, used);
-            FunctionsChanged();
+            // In its place under its key: only the aliases may have changed.
+            functionIndex_.Invalidate();
+            NoteDefinitionsChanged();
+            NoteUsesAt(key);
             return true;
         }
     }
@@ -133,13 +148,19 @@ bool CSymbolTable::DefineVariable(const FormulaWindowRef& window, std::int32_t f
     std::int32_t position = 0;
     if (!window.GetFormulaIndex(formulaKey, position))
         return false;
-    for (CVariableExpression& filed : variables_) {
-        if (filed.GetKind() == EXPRESSION_USER_VARIABLE && filed.GetKey() == variable.GetKey() &&
-            filed.HasName(variable.GetNameText())) {
+    const ExpressionKey key = variable.GetKey();
+    const std::vector<std::uint32_t> sameKey = variableKeys_.At(variables_, key);
+    for (std::uint32_t i : sameKey) {
+        CVariableExpression& filed = variables_[i];
+        if (filed.GetKind() == EXPRESSION_USER_VARIABLE && filed.HasName(variable.GetNameText())) {
+            ForgetUsesAt(key);
             const std::vector<std::u16string> used = filed.GetNamesUsed();
             filed = std::move(variable);
             AddNames(filed, used);
-            VariablesChanged();
+            // In its place under its key: only the aliases may have changed.
+            variableIndex_.Invalidate();
+            NoteDefinitionsChanged();
+            NoteUsesAt(key);
             return true;
         }
     }
@@ -149,26 +170,50 @@ bool CSymbolTable::DefineVariable(const FormulaWindowRef& window, std::int32_t f
 
 void CSymbolTable::InsertFunctionDefinition(CFunctionExpression record) {
     const std::int32_t position = record.GetFormulaPosition();
-    InsertAfterLast(functions_, std::move(record), [&](const CFunctionExpression& entry) {
-        return entry.GetFormulaPosition() < position;
-    });
-    FunctionsChanged();
+    const std::size_t at = InsertAfterLast(
+        functions_, std::move(record),
+        [&](const CFunctionExpression& entry) { return entry.GetFormulaPosition() < position; });
+    // A document read from the top appends each definition: the indexes
+    // follow without being made again.
+    if (at + 1 == functions_.size()) {
+        functionIndex_.Appended(functions_[at], at);
+        functionKeys_.Appended(functions_[at], at);
+        NoteDefinitionsChanged();
+    } else {
+        FunctionsChanged();
+    }
+    NoteUses(functions_[at]);
 }
 
 void CSymbolTable::InsertVariableDefinition(CVariableExpression record) {
     const std::int32_t position = record.GetFormulaPosition();
-    InsertAfterLast(variables_, std::move(record), [&](const CVariableExpression& entry) {
-        return entry.GetFormulaPosition() < position;
-    });
-    VariablesChanged();
+    const std::size_t at = InsertAfterLast(
+        variables_, std::move(record),
+        [&](const CVariableExpression& entry) { return entry.GetFormulaPosition() < position; });
+    // A document read from the top appends each definition: the indexes
+    // follow without being made again.
+    if (at + 1 == variables_.size()) {
+        variableIndex_.Appended(variables_[at], at);
+        variableKeys_.Appended(variables_[at], at);
+        NoteDefinitionsChanged();
+    } else {
+        VariablesChanged();
+    }
+    NoteUses(variables_[at]);
 }
 
 void CSymbolTable::InsertUnitDefinition(const std::u16string& category,
                                         CVariableExpression record) {
     const std::int32_t position = record.GetFormulaPosition();
-    InsertAfterLast(units_[category], std::move(record), [&](const CVariableExpression& entry) {
-        return entry.GetKind() == EXPRESSION_BUILTIN_UNIT || entry.GetFormulaPosition() < position;
-    });
+    std::vector<CVariableExpression>& list = units_[category];
+    const std::size_t at =
+        InsertAfterLast(list, std::move(record), [&](const CVariableExpression& entry) {
+            return entry.GetKind() == EXPRESSION_BUILTIN_UNIT ||
+                   entry.GetFormulaPosition() < position;
+        });
+    if (list[at].GetKind() != EXPRESSION_BUILTIN_UNIT)
+        unitKeys_.insert(KeyIndex::Pack(list[at].GetKey()));
+    NoteUses(list[at]);
     UnitsChanged();
     ClearUnitFormCaches();
 }

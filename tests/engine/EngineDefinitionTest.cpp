@@ -299,6 +299,52 @@ TEST_F(EngineDefinitionTest, RecalculationIsAskedOncePerFormulaThatUsesTheName) 
     EXPECT_TRUE(RecalculationRequests().empty());
 }
 
+// A definition filed again finds the formulas that use it, directly or
+// through another definition, without looking at the rest of the document:
+// neither the records its walk visits nor the positions it asks the window
+// for grow with unrelated formulas.
+TEST_F(EngineDefinitionTest, AFilingLooksOnlyAtItsDependants) {
+    auto submit = [&](std::int32_t key, const std::u16string& text) {
+        window_.Place(key, key);
+        Run(ParserExpression(window_.Ref(), key, 1, EXPRESSION_RESULT, R, ParserString(text, 1), 15,
+                             kNotationDecimal, ANGLE_RADIANS));
+    };
+    Define(0, u"v", u"2");
+    submit(1, u"v+1");
+    Define(2, u"w", u"v*3");
+    submit(3, u"w+1");
+    std::int32_t next = 10;
+    auto addUnrelated = [&](std::int32_t count) {
+        for (std::int32_t i = 0; i < count; ++i, next += 4) {
+            const std::u16string name = u"u" + Utf8ToUtf16(std::to_string(next));
+            Define(next, name, u"5");
+            submit(next + 1, name + u"*2");
+            Define(next + 2, u"g" + name + u"[x]", u"x+" + name);
+            submit(next + 3, u"3+4");
+        }
+    };
+    struct Work {
+        std::uint64_t visits;
+        std::int64_t positions;
+    };
+    auto redefine = [&] {
+        window_.Messages().Take();
+        const std::uint64_t visits = engine_->Table().GetDependencyVisits();
+        window_.SetQueryLimit(INT64_MAX);
+        Define(0, u"v", u"4");
+        const Work work{engine_->Table().GetDependencyVisits() - visits, window_.Queries()};
+        // The results in the order they were filed, then the definition.
+        EXPECT_EQ(RecalculationRequests(), (std::vector<std::int32_t>{1, 3, 2}));
+        return work;
+    };
+    addUnrelated(10);
+    const Work few = redefine();
+    addUnrelated(100);
+    const Work many = redefine();
+    EXPECT_EQ(many.visits, few.visits);
+    EXPECT_EQ(many.positions, few.positions);
+}
+
 TEST_F(EngineDefinitionTest, NamesReachTheCatalogueOnceAndTheSuggestionList) {
     Define(0, u"speed, s0", u"3");
     Define(0, u"speed, s0", u"4");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,7 +89,7 @@ TEST_F(EngineOperationsTest, RemovingAnExpressionWithdrawsItAndNothingElse) {
     EXPECT_TRUE(engine_->GetResult({5, 1}, out));
     EXPECT_TRUE(Posted().empty());
     CriticalSectionGuard lock(engine_->TableLock());
-    EXPECT_EQ(engine_->Table().GetPendingKeys(), (std::vector<ExpressionKey>{{5, 1}}));
+    EXPECT_EQ(engine_->Table().GetPendingKeys(), (std::deque<ExpressionKey>{{5, 1}}));
 }
 
 TEST_F(EngineOperationsTest, CancelAndClearBindingsLeavesNoBindingBehind) {

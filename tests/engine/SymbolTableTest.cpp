@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 
 #include "SymbolTableFixture.h"
 #include "numbers/ErrorCodes.h"
@@ -34,21 +35,21 @@ TEST_F(SymbolTableTest, OnlyAnnouncedFormulasAreRunnable) {
     const ExpressionKey a{1, 1}, b{2, 1}, c{3, 1};
     for (const ExpressionKey& key : {a, b, c})
         table_.AddResultExpression(Result(key.formulaKey, key.nodeId, u"1"));
-    EXPECT_EQ(table_.GetPendingKeys(), (std::vector<ExpressionKey>{a, b, c}));
+    EXPECT_EQ(table_.GetPendingKeys(), (std::deque<ExpressionKey>{a, b, c}));
     EXPECT_EQ(table_.FrontOfQueue(), nullptr);
     EXPECT_EQ(KeyOf(table_.FirstPendingExpression()), a);
 
     table_.AddAnnouncedFormulas({2});
-    EXPECT_EQ(table_.GetRunnableQueue(), (std::vector<ExpressionKey>{b}));
+    EXPECT_EQ(table_.GetRunnableQueue(), (std::deque<ExpressionKey>{b}));
     EXPECT_EQ(KeyOf(table_.FrontOfQueue()), b);
     table_.AddAnnouncedFormulas({1, 2});
-    EXPECT_EQ(table_.GetRunnableQueue(), (std::vector<ExpressionKey>{a, b}));
+    EXPECT_EQ(table_.GetRunnableQueue(), (std::deque<ExpressionKey>{a, b}));
     EXPECT_EQ(table_.GetAnnouncedFormulas(), (std::vector<std::int32_t>{2, 1}));
 
     EXPECT_EQ(table_.RemovePendingKey(ExpressionKey{9, 9}), -1);
     EXPECT_EQ(table_.GetPendingKeys().size(), 3u);
     EXPECT_EQ(table_.RemovePendingKey(a), 0);
-    EXPECT_EQ(table_.GetRunnableQueue(), (std::vector<ExpressionKey>{b}));
+    EXPECT_EQ(table_.GetRunnableQueue(), (std::deque<ExpressionKey>{b}));
 
     table_.SetAnnouncedFormulas({});
     EXPECT_TRUE(table_.GetRunnableQueue().empty());
@@ -167,7 +168,7 @@ TEST_F(SymbolTableTest, LookUpsByKeyFindWhatAScanFinds) {
         return nullptr;
     };
     const auto scanPending = [&](const ExpressionKey& key) {
-        const std::vector<ExpressionKey>& pending = table_.GetPendingKeys();
+        const std::deque<ExpressionKey>& pending = table_.GetPendingKeys();
         const auto it = std::find(pending.begin(), pending.end(), key);
         return it == pending.end() ? -1 : static_cast<std::int32_t>(it - pending.begin());
     };
