@@ -32,6 +32,28 @@ std::size_t InsertAfterLast(std::vector<Record>& list, Record record, Predicate 
     return static_cast<std::size_t>(inserted - list.begin());
 }
 
+struct InsertedAt {
+    std::size_t index = 0;
+    bool appended = false;
+};
+
+// A definition after the last above it in the document. A document read from
+// the top appends each one: the indexes follow without being made again
+// (where it went between, the caller has them made again).
+template <typename Record, typename Names>
+InsertedAt InsertByPosition(std::vector<Record>& list, Record record, Names& names,
+                            KeyIndex& keys) {
+    const std::int32_t position = record.GetFormulaPosition();
+    const std::size_t at = InsertAfterLast(list, std::move(record), [&](const Record& entry) {
+        return entry.GetFormulaPosition() < position;
+    });
+    if (at + 1 != list.size())
+        return {at, false};
+    names.Appended(list[at], at);
+    keys.Appended(list[at], at);
+    return {at, true};
+}
+
 template <typename Record>
 void AddNames(Record& record, const std::vector<std::u16string>& names) {
     for (const std::u16string& name : names)
@@ -169,37 +191,23 @@ bool CSymbolTable::DefineVariable(const FormulaWindowRef& window, std::int32_t f
 }
 
 void CSymbolTable::InsertFunctionDefinition(CFunctionExpression record) {
-    const std::int32_t position = record.GetFormulaPosition();
-    const std::size_t at = InsertAfterLast(
-        functions_, std::move(record),
-        [&](const CFunctionExpression& entry) { return entry.GetFormulaPosition() < position; });
-    // A document read from the top appends each definition: the indexes
-    // follow without being made again.
-    if (at + 1 == functions_.size()) {
-        functionIndex_.Appended(functions_[at], at);
-        functionKeys_.Appended(functions_[at], at);
+    const InsertedAt at =
+        InsertByPosition(functions_, std::move(record), functionIndex_, functionKeys_);
+    if (at.appended)
         NoteDefinitionsChanged();
-    } else {
+    else
         FunctionsChanged();
-    }
-    NoteUses(functions_[at]);
+    NoteUses(functions_[at.index]);
 }
 
 void CSymbolTable::InsertVariableDefinition(CVariableExpression record) {
-    const std::int32_t position = record.GetFormulaPosition();
-    const std::size_t at = InsertAfterLast(
-        variables_, std::move(record),
-        [&](const CVariableExpression& entry) { return entry.GetFormulaPosition() < position; });
-    // A document read from the top appends each definition: the indexes
-    // follow without being made again.
-    if (at + 1 == variables_.size()) {
-        variableIndex_.Appended(variables_[at], at);
-        variableKeys_.Appended(variables_[at], at);
+    const InsertedAt at =
+        InsertByPosition(variables_, std::move(record), variableIndex_, variableKeys_);
+    if (at.appended)
         NoteDefinitionsChanged();
-    } else {
+    else
         VariablesChanged();
-    }
-    NoteUses(variables_[at]);
+    NoteUses(variables_[at.index]);
 }
 
 void CSymbolTable::InsertUnitDefinition(const std::u16string& category,
