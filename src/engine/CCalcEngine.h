@@ -226,7 +226,8 @@ private:
     // lack of memory, or anything else as a failed calculation.
     static ParserException UnexpectedFailure();
     // Error 297 on a queued record, with lParam 0. The table lock is held.
-    void CancelQueued(const ExpressionKey& key);
+    // By value: the key named may be the queue's own, which this takes out.
+    void CancelQueued(ExpressionKey key);
     void RemoveDefinedName(const FormulaWindowRef& window, const std::u16string& name,
                            std::int32_t group);
 

@@ -99,7 +99,10 @@ std::int32_t CSymbolTable::FindPendingKey(const ExpressionKey& key) const {
     return at ? static_cast<std::int32_t>(*at) : -1;
 }
 
-std::int32_t CSymbolTable::RemovePendingKey(const ExpressionKey& key) {
+std::int32_t CSymbolTable::RemovePendingKey(const ExpressionKey& which) {
+    // A copy: the caller may name a key held by the queue itself, gone with
+    // the erase below.
+    const ExpressionKey key = which;
     const std::int32_t index = FindPendingKey(key);
     if (index < 0)
         return -1;

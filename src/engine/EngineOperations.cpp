@@ -108,7 +108,7 @@ void CCalcEngine::RemoveExpression(const ExpressionKey& key) {
     CriticalSectionGuard wait(evaluationLock_);
 }
 
-void CCalcEngine::CancelQueued(const ExpressionKey& key) {
+void CCalcEngine::CancelQueued(ExpressionKey key) {
     table_.RemovePendingKey(key);
     ParserExpression* record = table_.FindResult(key);
     if (record == nullptr)
