@@ -346,6 +346,12 @@ private:
     // The formulas whose results or definitions use the definition at
     // `key`, added to `affected` unless listed.
     void CollectDependentFormulas(const ExpressionKey& key, AffectedFormulas& affected);
+    void NoteResultsUsing(std::u16string_view used, std::int32_t position,
+                          AffectedFormulas& affected);
+    void NoteDefinitionsUsing(const ExpressionKey& key, const std::u16string& name,
+                              std::int32_t position, bool isFunction, AffectedFormulas& affected);
+    void NoteResultsBelowUnit(const ExpressionKey& key, const FormulaWindowRef& window,
+                              AffectedFormulas& affected);
 
     // The head's own store: the running evaluation's slot stays untouched.
     void StoreHeadError(const ParserExpression& head, const ExpressionKey& key,

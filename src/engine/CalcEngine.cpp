@@ -342,82 +342,87 @@ void CCalcEngine::CollectDependentFormulas(const ExpressionKey& key, AffectedFor
     }
     if (definition == nullptr || name.empty())
         return;
-    const FormulaWindowRef window = definition->GetWindow();
     const std::int32_t position = definition->GetFormulaPosition();
+    if (isUnit) {
+        for (const std::u16string& used : unitUses)
+            NoteResultsUsing(used, position, affected);
+        NoteResultsBelowUnit(key, definition->GetWindow(), affected);
+        return;
+    }
+    NoteResultsUsing(name, position, affected);
+    NoteDefinitionsUsing(key, name, position, isFunction, affected);
+}
 
-    auto note = [&](const ParserExpression& record) {
-        affected.Add(record.GetWindow(), record.GetKey().formulaKey);
-    };
-    // Only the records the table lists as users of the name, or named so,
-    // are looked at, in list order: the walk costs what the definition's
-    // dependants are, not the document.
+// Only the records the table lists as users of the name, or named so, are
+// looked at, in list order: the walk costs what the definition's dependants
+// are, not the document.
+void CCalcEngine::NoteResultsUsing(std::u16string_view used, std::int32_t position,
+                                   AffectedFormulas& affected) {
     std::vector<std::int32_t> at;
-    auto noteResultsUsing = [&](std::u16string_view used) {
-        at.clear();
-        table_.CollectResultsUsing(used, at);
-        for (std::int32_t i : at) {
-            ParserExpression& r = table_.GetResultAt(i);
-            // A result above the definition never depends on it.
-            if (r.GetFormulaPosition() < position)
-                continue;
-            if (table_.DependsOn(used, position, r.GetKey()))
-                note(r);
-        }
-    };
-    auto functionsUsingOrNamed = [&]() -> const std::vector<std::int32_t>& {
-        at.clear();
-        table_.CollectFunctionsUsingOrNamed(name, at);
-        return at;
-    };
-    auto variablesUsingOrNamed = [&]() -> const std::vector<std::int32_t>& {
+    table_.CollectResultsUsing(used, at);
+    for (std::int32_t i : at) {
+        ParserExpression& r = table_.GetResultAt(i);
+        // A result above the definition never depends on it.
+        if (r.GetFormulaPosition() < position)
+            continue;
+        if (table_.DependsOn(used, position, r.GetKey()))
+            affected.Add(r.GetWindow(), r.GetKey().formulaKey);
+    }
+}
+
+// The user definitions that use the name, or below it take it again.
+void CCalcEngine::NoteDefinitionsUsing(const ExpressionKey& key, const std::u16string& name,
+                                       std::int32_t position, bool isFunction,
+                                       AffectedFormulas& affected) {
+    std::vector<std::int32_t> at;
+    auto noteVariables = [&] {
         at.clear();
         table_.CollectVariablesUsingOrNamed(name, at);
-        return at;
-    };
-    if (!isUnit)
-        noteResultsUsing(name);
-    if (isFunction) {
-        for (std::int32_t i : functionsUsingOrNamed()) {
-            CFunctionExpression& f = table_.GetFunction(i);
-            if (f.GetKey() == key && f.GetKind() == EXPRESSION_USER_FUNCTION)
-                continue;
-            if (f.UsesName(name) || (f.GetFormulaPosition() > position && f.HasName(name)))
-                note(f);
-        }
-        for (std::int32_t i : variablesUsingOrNamed()) {
+        for (std::int32_t i : at) {
             CVariableExpression& v = table_.GetVariable(i);
             if (v.GetKind() != EXPRESSION_USER_VARIABLE)
                 continue;
-            if (v.UsesName(name) || (v.GetFormulaPosition() > position && v.HasName(name)))
-                note(v);
+            const bool uses =
+                isFunction
+                    ? v.UsesName(name) || (v.GetFormulaPosition() > position && v.HasName(name))
+                    : v.GetKey() != key && v.GetFormulaPosition() > position && v.UsesName(name);
+            if (uses)
+                affected.Add(v.GetWindow(), v.GetKey().formulaKey);
         }
-    } else if (!isUnit) {
-        for (std::int32_t i : variablesUsingOrNamed()) {
-            CVariableExpression& v = table_.GetVariable(i);
-            if (v.GetKind() != EXPRESSION_USER_VARIABLE || v.GetKey() == key)
-                continue;
-            if (v.GetFormulaPosition() > position && v.UsesName(name))
-                note(v);
-        }
-        for (std::int32_t i : functionsUsingOrNamed()) {
+    };
+    auto noteFunctions = [&] {
+        at.clear();
+        table_.CollectFunctionsUsingOrNamed(name, at);
+        for (std::int32_t i : at) {
             CFunctionExpression& f = table_.GetFunction(i);
+            if (isFunction && f.GetKey() == key && f.GetKind() == EXPRESSION_USER_FUNCTION)
+                continue;
             if (f.UsesName(name) || (f.GetFormulaPosition() > position && f.HasName(name)))
-                note(f);
+                affected.Add(f.GetWindow(), f.GetKey().formulaKey);
         }
+    };
+    // The order in which each is listed is the order of recalculation.
+    if (isFunction) {
+        noteFunctions();
+        noteVariables();
     } else {
-        for (const std::u16string& used : unitUses)
-            noteResultsUsing(used);
-        // Every result below a unit may show its values in it.
-        std::int32_t unitIndex = -1;
-        if (!window.GetFormulaIndex(key.formulaKey, unitIndex))
-            unitIndex = -1;
-        const std::int32_t results = table_.GetResultCount();
-        for (std::int32_t i = 0; i < results; ++i) {
-            ParserExpression& r = table_.GetResultAt(i);
-            std::int32_t index = 0;
-            if (!r.GetWindow().GetFormulaIndex(r.GetKey().formulaKey, index) || index > unitIndex)
-                note(r);
-        }
+        noteVariables();
+        noteFunctions();
+    }
+}
+
+// Every result below a unit may show its values in it.
+void CCalcEngine::NoteResultsBelowUnit(const ExpressionKey& key, const FormulaWindowRef& window,
+                                       AffectedFormulas& affected) {
+    std::int32_t unitIndex = -1;
+    if (!window.GetFormulaIndex(key.formulaKey, unitIndex))
+        unitIndex = -1;
+    const std::int32_t results = table_.GetResultCount();
+    for (std::int32_t i = 0; i < results; ++i) {
+        ParserExpression& r = table_.GetResultAt(i);
+        std::int32_t index = 0;
+        if (!r.GetWindow().GetFormulaIndex(r.GetKey().formulaKey, index) || index > unitIndex)
+            affected.Add(r.GetWindow(), r.GetKey().formulaKey);
     }
 }
 
