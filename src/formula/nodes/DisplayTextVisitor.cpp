@@ -7,6 +7,7 @@
 
 #include "catalogue/CNodeSymbols.h"
 #include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/NodeKindCast.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
@@ -92,13 +93,6 @@ bool IsSign(FormulaNodeType type) {
     }
 }
 
-// The node as its kind's class. A node of the code in another class (a
-// test's stand-in) is none and writes the plain form.
-template <typename Kind>
-const Kind* As(const CFormulaNode& node) {
-    return dynamic_cast<const Kind*>(&node);
-}
-
 }  // namespace
 
 void DisplayTextVisitor::Visit(const CFormulaNode& node, std::int32_t* index) {
@@ -110,42 +104,42 @@ void DisplayTextVisitor::Visit(const CFormulaNode& node, std::int32_t* index) {
         case NODE_TYPE_MINUS:
         case NODE_TYPE_MULTIPLICATION:
         case NODE_TYPE_COMMA:
-            if (!As<CRowFormulaNode>(node))
+            if (!NodeAs<CRowFormulaNode>(node))
                 break;
             if (!OutputForm(node))
                 out_ += node.GetText();
             return;
         case NODE_TYPE_STRING:
-            if (!As<CStringFormulaNode>(node))
+            if (!NodeAs<CStringFormulaNode>(node))
                 break;
             out_ += node.GetText();
             return;
         case NODE_TYPE_EDIT_STRING:
         case NODE_TYPE_TEXT_STRING:
-            if (!As<CEditStringFormulaNode>(node))
+            if (!NodeAs<CEditStringFormulaNode>(node))
                 break;
             EditText(node, index);
             return;
         case NODE_TYPE_OPEN_BRACE:
         case NODE_TYPE_CLOSE_BRACE:
-            if (!As<CBraceFormulaNode>(node))
+            if (!NodeAs<CBraceFormulaNode>(node))
                 break;
             Bracket(node);
             return;
         case NODE_TYPE_DIVISION:
-            if (!As<CDivisionFormulaNode>(node))
+            if (!NodeAs<CDivisionFormulaNode>(node))
                 break;
             Fraction(node);
             return;
         case NODE_TYPE_POWER_TO:
-            if (const auto* power = As<CPowerToFormulaNode>(node)) {
+            if (const auto* power = NodeAs<CPowerToFormulaNode>(node)) {
                 if (!OutputForm(node))
                     power->WriteText(sink, index);
                 return;
             }
             break;
         case NODE_TYPE_SUBSCRIPT:
-            if (const auto* subscript = As<CSubscriptFormulaNode>(node)) {
+            if (const auto* subscript = NodeAs<CSubscriptFormulaNode>(node)) {
                 if (!OutputForm(node))
                     subscript->WriteText(sink, index);
                 return;
@@ -153,35 +147,35 @@ void DisplayTextVisitor::Visit(const CFormulaNode& node, std::int32_t* index) {
             break;
         case NODE_TYPE_SQUARE_ROOT:
         case NODE_TYPE_NTH_ROOT:
-            if (const auto* radical = As<CRadicalFormulaNode>(node)) {
+            if (const auto* radical = NodeAs<CRadicalFormulaNode>(node)) {
                 if (!OutputForm(node))
                     Radical(*radical);
                 return;
             }
             break;
         case NODE_TYPE_FACTORIAL:
-            if (const auto* factorial = As<CFactorialFormulaNode>(node)) {
+            if (const auto* factorial = NodeAs<CFactorialFormulaNode>(node)) {
                 if (!OutputForm(node))
                     factorial->WriteText(sink);
                 return;
             }
             break;
         case NODE_TYPE_MODULUS:
-            if (const auto* modulus = As<CModulusFormulaNode>(node)) {
+            if (const auto* modulus = NodeAs<CModulusFormulaNode>(node)) {
                 if (!OutputForm(node))
                     modulus->WriteText(sink);
                 return;
             }
             break;
         case NODE_TYPE_INTEGRAL:
-            if (const auto* integral = As<CIntegralFormulaNode>(node)) {
+            if (const auto* integral = NodeAs<CIntegralFormulaNode>(node)) {
                 if (!OutputForm(node))
                     integral->WriteText(sink);
                 return;
             }
             break;
         case NODE_TYPE_DIFFERENCIAL:
-            if (const auto* derivative = As<CDifferencialFormulaNode>(node)) {
+            if (const auto* derivative = NodeAs<CDifferencialFormulaNode>(node)) {
                 if (!OutputForm(node))
                     derivative->WriteText(sink);
                 return;
@@ -190,7 +184,7 @@ void DisplayTextVisitor::Visit(const CFormulaNode& node, std::int32_t* index) {
         // The results' texts joined by ";"; a group's rows, each row's
         // elements apart.
         case NODE_TYPE_RESULTS_UNIFICATION:
-            if (const auto* results = As<CResultsUnificationFormulaNode>(node)) {
+            if (const auto* results = NodeAs<CResultsUnificationFormulaNode>(node)) {
                 VisitRow(results->GetElementRow(), u";");
                 return;
             }
@@ -198,20 +192,20 @@ void DisplayTextVisitor::Visit(const CFormulaNode& node, std::int32_t* index) {
         case NODE_TYPE_COLLECTION:
         case NODE_TYPE_UNIFICATION:
         case NODE_TYPE_LOG:
-            if (!As<CCollectionFormulaNode>(node))
+            if (!NodeAs<CCollectionFormulaNode>(node))
                 break;
             for (const auto& row : node.GetRows())
                 VisitRow(row.get(), u" ");
             return;
         case NODE_TYPE_SUM:
         case NODE_TYPE_PRODUCT:
-            if (const auto* operation = As<CMultiOperationFormulaNode>(node)) {
+            if (const auto* operation = NodeAs<CMultiOperationFormulaNode>(node)) {
                 MultiOperation(*operation);
                 return;
             }
             break;
         case NODE_TYPE_EQUATION:
-            if (const auto* equation = As<CEquationFormulaNode>(node)) {
+            if (const auto* equation = NodeAs<CEquationFormulaNode>(node)) {
                 if (!OutputForm(node))
                     Equation(*equation);
                 return;

@@ -2,6 +2,7 @@
 
 #include "engine/ParserString.h"
 #include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/NodeKindCast.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/kinds/CAssignmentFormulaNodes.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
@@ -17,17 +18,6 @@
 #include "formula/nodes/kinds/StructureParts.h"
 
 namespace tq {
-
-namespace {
-
-// The node as its kind's class. A node of the code in another class (a
-// test's stand-in) is none and writes the plain form.
-template <typename Kind>
-const Kind* As(const CFormulaNode& node) {
-    return dynamic_cast<const Kind*>(&node);
-}
-
-}  // namespace
 
 void EngineTextVisitor::Visit(const CFormulaNode& node, std::int32_t* index) {
     TextSink sink(&out_, node.GetNodeId());
@@ -51,22 +41,22 @@ void EngineTextVisitor::Visit(const CFormulaNode& node, std::int32_t* index) {
             break;
         case NODE_TYPE_OPEN_BRACE:
         case NODE_TYPE_CLOSE_BRACE:
-            if (!As<CBraceFormulaNode>(node))
+            if (!NodeAs<CBraceFormulaNode>(node))
                 break;
             Bracket(node);
             return;
         case NODE_TYPE_EDIT_STRING:
-            if (!As<CEditStringFormulaNode>(node))
+            if (!NodeAs<CEditStringFormulaNode>(node))
                 break;
             EditText(node, index);
             return;
         // Free text is no part of the maths.
         case NODE_TYPE_TEXT_STRING:
-            if (!As<CTextStringFormulaNode>(node))
+            if (!NodeAs<CTextStringFormulaNode>(node))
                 break;
             return;
         case NODE_TYPE_DIVISION:
-            if (!As<CDivisionFormulaNode>(node))
+            if (!NodeAs<CDivisionFormulaNode>(node))
                 break;
             out_.Append(u"((", node.GetNodeId());
             VisitRow(node.GetRows().GetAt(0));
@@ -75,32 +65,32 @@ void EngineTextVisitor::Visit(const CFormulaNode& node, std::int32_t* index) {
             out_.Append(u"))", node.GetNodeId());
             return;
         case NODE_TYPE_POWER_TO:
-            if (const auto* power = As<CPowerToFormulaNode>(node)) {
+            if (const auto* power = NodeAs<CPowerToFormulaNode>(node)) {
                 power->WriteText(sink, index);
                 return;
             }
             break;
         case NODE_TYPE_SUBSCRIPT:
-            if (const auto* subscript = As<CSubscriptFormulaNode>(node)) {
+            if (const auto* subscript = NodeAs<CSubscriptFormulaNode>(node)) {
                 subscript->WriteText(sink, index);
                 return;
             }
             break;
         case NODE_TYPE_SQUARE_ROOT:
         case NODE_TYPE_NTH_ROOT:
-            if (const auto* radical = As<CRadicalFormulaNode>(node)) {
+            if (const auto* radical = NodeAs<CRadicalFormulaNode>(node)) {
                 Radical(*radical);
                 return;
             }
             break;
         case NODE_TYPE_FACTORIAL:
-            if (const auto* factorial = As<CFactorialFormulaNode>(node)) {
+            if (const auto* factorial = NodeAs<CFactorialFormulaNode>(node)) {
                 factorial->WriteText(sink);
                 return;
             }
             break;
         case NODE_TYPE_MODULUS:
-            if (const auto* modulus = As<CModulusFormulaNode>(node)) {
+            if (const auto* modulus = NodeAs<CModulusFormulaNode>(node)) {
                 modulus->WriteText(sink);
                 return;
             }
@@ -110,19 +100,19 @@ void EngineTextVisitor::Visit(const CFormulaNode& node, std::int32_t* index) {
         case NODE_TYPE_UNIFICATION:
         case NODE_TYPE_LOG:
         case NODE_TYPE_RESULTS_UNIFICATION:
-            if (const auto* collection = As<CCollectionFormulaNode>(node)) {
+            if (const auto* collection = NodeAs<CCollectionFormulaNode>(node)) {
                 VisitRow(collection->GetElementRow());
                 return;
             }
             break;
         case NODE_TYPE_INTEGRAL:
-            if (const auto* integral = As<CIntegralFormulaNode>(node)) {
+            if (const auto* integral = NodeAs<CIntegralFormulaNode>(node)) {
                 integral->WriteText(sink);
                 return;
             }
             break;
         case NODE_TYPE_DIFFERENCIAL:
-            if (const auto* derivative = As<CDifferencialFormulaNode>(node)) {
+            if (const auto* derivative = NodeAs<CDifferencialFormulaNode>(node)) {
                 derivative->WriteText(sink);
                 return;
             }
@@ -131,20 +121,20 @@ void EngineTextVisitor::Visit(const CFormulaNode& node, std::int32_t* index) {
         // an equation's left side, in brackets.
         case NODE_TYPE_ASSIGNMENT:
         case NODE_TYPE_MEASURE:
-            if (const auto* definition = As<CAssignmentFormulaNode>(node)) {
+            if (const auto* definition = NodeAs<CAssignmentFormulaNode>(node)) {
                 Bracketed(node, definition->GetExpressionRow());
                 return;
             }
             break;
         case NODE_TYPE_EQUATION:
-            if (const auto* equation = As<CEquationFormulaNode>(node)) {
+            if (const auto* equation = NodeAs<CEquationFormulaNode>(node)) {
                 Bracketed(node, equation->GetLeftRow());
                 return;
             }
             break;
         case NODE_TYPE_SUM:
         case NODE_TYPE_PRODUCT:
-            if (const auto* operation = As<CMultiOperationFormulaNode>(node)) {
+            if (const auto* operation = NodeAs<CMultiOperationFormulaNode>(node)) {
                 MultiOperation(*operation);
                 return;
             }
