@@ -32,6 +32,39 @@
 
 namespace tq {
 
+// A noiseTop or cancelTop where no sum cancelled.
+inline constexpr std::int64_t kNoNoise = std::numeric_limits<std::int64_t>::min() / 4;
+
+// What a reading notes beside its value for the check: the widest literals,
+// whether a function may have absorbed digits, the worst resolution of a
+// call, whether a branch was taken, and the largest exponents of the terms
+// added (each only where `saw`) and of those that cancelled past the digits
+// shown. A definition's evaluation counts its own from none, files them with
+// its value and joins them to the pass's; a replay joins the filed ones.
+struct CheckNotes {
+    std::int32_t literalBits = 0;
+    std::int32_t passLiteralBits = 0;
+    bool absorbed = false;
+    ResolvingBits resolving;
+    bool branched = false;
+    std::array<std::int64_t, 2> largest{0, 0};
+    std::array<bool, 2> saw{false, false};
+    std::int64_t noiseTop = kNoNoise;
+    std::int64_t cancelTop = kNoNoise;
+};
+
+// The larger exponent per axis, of those seen.
+inline void JoinLargest(std::array<std::int64_t, 2>& largest, std::array<bool, 2>& saw,
+                        const std::array<std::int64_t, 2>& other,
+                        const std::array<bool, 2>& otherSaw) {
+    for (std::size_t axis = 0; axis < 2; ++axis) {
+        if (otherSaw[axis] && (!saw[axis] || other[axis] > largest[axis])) {
+            largest[axis] = other[axis];
+            saw[axis] = true;
+        }
+    }
+}
+
 class DefinitionMemo {
 public:
     // Everything a definition's value may depend on besides its text and the
@@ -57,8 +90,7 @@ public:
         std::u16string unitNameText;
         bool operator==(const UnitState&) const = default;
     };
-    // A noiseTop or cancelTop where no sum cancelled.
-    static constexpr std::int64_t kNoNoise = std::numeric_limits<std::int64_t>::min() / 4;
+    static constexpr std::int64_t kNoNoise = tq::kNoNoise;
     // What one evaluation of a definition gave and did.
     struct Outcome {
         UnitState entry;
@@ -66,19 +98,8 @@ public:
         UnitState exit;
         std::int32_t literalSign = 0;
         BranchSelector branch = 0;
-        // Added to the evaluation's notes: the widest literals, whether a
-        // function may have absorbed digits, whether a branch was taken and
-        // the largest exponents of the terms added, and of those that
-        // cancelled past the digits shown.
-        std::int32_t literalBits = 0;
-        std::int32_t passLiteralBits = 0;
-        bool absorbed = false;
-        ResolvingBits resolving;
-        bool branched = false;
-        std::array<std::int64_t, 2> largest{0, 0};
-        std::array<bool, 2> saw{false, false};
-        std::int64_t noiseTop = kNoNoise;
-        std::int64_t cancelTop = kNoNoise;
+        // Added to the evaluation's notes.
+        CheckNotes notes;
         // How much deeper than where it started the evaluation nested
         // brackets and definitions, so that a use nearer a bound still fails.
         std::int32_t depth = 0;

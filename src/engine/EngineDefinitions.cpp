@@ -181,15 +181,7 @@ Number Evaluation::EvaluateDefinition(const CVariableExpression& definition) {
 
 Evaluation::NotesAside Evaluation::SetNotesAside(bool ownBound) {
     NotesAside aside;
-    aside.literalBits = std::exchange(pass_.literalBits, 0);
-    aside.passLiteralBits = std::exchange(pass_.passLiteralBits, 0);
-    aside.absorbed = std::exchange(pass_.absorbed, false);
-    aside.resolving = std::exchange(pass_.resolving, {});
-    aside.branched = std::exchange(branched_, false);
-    aside.largest = pass_.largest;
-    aside.saw = std::exchange(pass_.saw, {false, false});
-    aside.noiseTop = std::exchange(pass_.noiseTop, kNoNoise);
-    aside.cancelTop = std::exchange(pass_.cancelTop, kNoNoise);
+    aside.notes = TakeCheckNotes();
     aside.peakDepth = std::exchange(peakDepth_, pass_.depth);
     aside.peakDefinitionDepth = std::exchange(peakDefinitionDepth_, reading_.definitionDepth);
     aside.depth = pass_.depth;
@@ -212,27 +204,43 @@ void Evaluation::JoinNotes(const NotesAside& aside, DefinitionMemo::Outcome& out
         outcome.rounded = own.rounded;
         JoinOwnBound(*aside.bound, own);
     }
-    outcome.literalBits =
-        std::exchange(pass_.literalBits, std::max(aside.literalBits, pass_.literalBits));
-    outcome.passLiteralBits = std::exchange(pass_.passLiteralBits,
-                                            std::max(aside.passLiteralBits, pass_.passLiteralBits));
-    outcome.absorbed = std::exchange(pass_.absorbed, aside.absorbed || pass_.absorbed);
-    outcome.resolving =
-        std::exchange(pass_.resolving, WorseResolving(aside.resolving, pass_.resolving));
-    outcome.branched = std::exchange(branched_, aside.branched || branched_);
-    outcome.largest = pass_.largest;
-    outcome.saw = pass_.saw;
-    outcome.noiseTop = std::exchange(pass_.noiseTop, std::max(aside.noiseTop, pass_.noiseTop));
-    outcome.cancelTop = std::exchange(pass_.cancelTop, std::max(aside.cancelTop, pass_.cancelTop));
-    for (std::size_t axis = 0; axis < 2; ++axis) {
-        if (!pass_.saw[axis] || (aside.saw[axis] && aside.largest[axis] > pass_.largest[axis]))
-            pass_.largest[axis] = aside.largest[axis];
-        pass_.saw[axis] = pass_.saw[axis] || aside.saw[axis];
-    }
+    outcome.notes = PassCheckNotes();
+    JoinCheckNotes(aside.notes);
     outcome.depth = peakDepth_ - aside.depth;
     outcome.definitionDepth = peakDefinitionDepth_ - aside.definitionDepth;
     peakDepth_ = std::max(aside.peakDepth, peakDepth_);
     peakDefinitionDepth_ = std::max(aside.peakDefinitionDepth, peakDefinitionDepth_);
+}
+
+CheckNotes Evaluation::PassCheckNotes() const {
+    return {pass_.literalBits, pass_.passLiteralBits, pass_.absorbed, pass_.resolving,
+            branched_,         pass_.largest,         pass_.saw,      pass_.noiseTop,
+            pass_.cancelTop};
+}
+
+CheckNotes Evaluation::TakeCheckNotes() {
+    const CheckNotes notes = PassCheckNotes();
+    const CheckNotes none;
+    pass_.literalBits = none.literalBits;
+    pass_.passLiteralBits = none.passLiteralBits;
+    pass_.absorbed = none.absorbed;
+    pass_.resolving = none.resolving;
+    branched_ = none.branched;
+    pass_.saw = none.saw;
+    pass_.noiseTop = none.noiseTop;
+    pass_.cancelTop = none.cancelTop;
+    return notes;
+}
+
+void Evaluation::JoinCheckNotes(const CheckNotes& notes) {
+    pass_.literalBits = std::max(pass_.literalBits, notes.literalBits);
+    pass_.passLiteralBits = std::max(pass_.passLiteralBits, notes.passLiteralBits);
+    pass_.absorbed = pass_.absorbed || notes.absorbed;
+    pass_.resolving = WorseResolving(pass_.resolving, notes.resolving);
+    branched_ = branched_ || notes.branched;
+    JoinLargest(pass_.largest, pass_.saw, notes.largest, notes.saw);
+    pass_.noiseTop = std::max(pass_.noiseTop, notes.noiseTop);
+    pass_.cancelTop = std::max(pass_.cancelTop, notes.cancelTop);
 }
 
 // What the evaluation of the text did, done again without reading it: the
@@ -246,19 +254,9 @@ Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindo
     else
         OpaqueValue();
     engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, window);
-    pass_.literalBits = std::max(pass_.literalBits, outcome.literalBits);
-    pass_.passLiteralBits = std::max(pass_.passLiteralBits, outcome.passLiteralBits);
-    pass_.absorbed = pass_.absorbed || outcome.absorbed;
-    pass_.resolving = WorseResolving(pass_.resolving, outcome.resolving);
-    if (outcome.branched)
+    JoinCheckNotes(outcome.notes);
+    if (outcome.notes.branched)
         NoteBranchCall(0);
-    pass_.noiseTop = std::max(pass_.noiseTop, outcome.noiseTop);
-    pass_.cancelTop = std::max(pass_.cancelTop, outcome.cancelTop);
-    for (std::size_t axis = 0; axis < 2; ++axis) {
-        if (outcome.saw[axis] && (!pass_.saw[axis] || outcome.largest[axis] > pass_.largest[axis]))
-            pass_.largest[axis] = outcome.largest[axis];
-        pass_.saw[axis] = pass_.saw[axis] || outcome.saw[axis];
-    }
     peakDepth_ = std::max(peakDepth_, pass_.depth + outcome.depth);
     peakDefinitionDepth_ =
         std::max(peakDefinitionDepth_, reading_.definitionDepth + outcome.definitionDepth);

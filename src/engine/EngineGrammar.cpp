@@ -486,12 +486,7 @@ void Evaluation::ArgumentMagnitudes::CarryTops(std::int64_t argumentTop, std::in
     }
     evaluation_.pass_.largest = largest_;
     evaluation_.pass_.saw = saw_;
-    for (std::size_t axis = 0; axis < 2; ++axis) {
-        if (innerSaw[axis] && (!saw_[axis] || inner[axis] > largest_[axis])) {
-            evaluation_.pass_.largest[axis] = inner[axis];
-            evaluation_.pass_.saw[axis] = true;
-        }
-    }
+    JoinLargest(evaluation_.pass_.largest, evaluation_.pass_.saw, inner, innerSaw);
 }
 
 template <typename Number>

@@ -947,15 +947,7 @@ private:
     // what the memo files of it. Where `bound` is set, so is the error
     // bound's (floating types).
     struct NotesAside {
-        std::int32_t literalBits = 0;
-        std::int32_t passLiteralBits = 0;
-        bool absorbed = false;
-        ResolvingBits resolving;
-        bool branched = false;
-        std::array<std::int64_t, 2> largest{0, 0};
-        std::array<bool, 2> saw{false, false};
-        std::int64_t noiseTop = kNoNoise;
-        std::int64_t cancelTop = kNoNoise;
+        CheckNotes notes;
         std::int32_t peakDepth = 0;
         std::int32_t peakDefinitionDepth = 0;
         // Where the definition's reading began.
@@ -965,6 +957,11 @@ private:
     };
     NotesAside SetNotesAside(bool ownBound);
     void JoinNotes(const NotesAside& aside, DefinitionMemo::Outcome& outcome);
+    // The pass's notes for the check; taken, they start again from none.
+    CheckNotes PassCheckNotes() const;
+    CheckNotes TakeCheckNotes();
+    // Notes of another reading joined to the pass's, as if read in it.
+    void JoinCheckNotes(const CheckNotes& notes);
     // The branch counter of the Complex operations that have several values.
     BranchSelector branch_ = 0;
     // Whether an operation with several values took its branch in this pass.
