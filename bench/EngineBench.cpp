@@ -14,12 +14,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "BenchEnvironment.h"
+#include "Qalculate.h"
 #include "QuietWindow.h"
 #include "engine/CCalcEngine.h"
 #include "numbers/GaussKronrod.h"
@@ -615,6 +617,89 @@ void BM_BareSpeed(benchmark::State& state) {
     }
 }
 
+// --- The same values by libqalculate in this process: its precision set to
+// the result's digits, the text parsed and evaluated anew at every iteration
+// and the number read from the result. It keeps no result between calls: a
+// run that cycles the names of the variables costs what the repeated text
+// does. Real rows in its approximation mode, Integer and Rational rows exact
+// as the engine's types are. After the loop its value and the engine's shown
+// one (the check on) are compared at the digits shown; a difference fails
+// the row.
+
+// A value rounded to `digits` significant digits, as a result shows them.
+std::string RoundedDigits(mpfr_srcptr value, std::int32_t digits) {
+    char* text = nullptr;
+    if (mpfr_asprintf(&text, "%.*Re", digits - 1, value) < 0)
+        return {};
+    const std::unique_ptr<char, decltype(&mpfr_free_str)> owned(text, &mpfr_free_str);
+    return text;
+}
+
+std::string ExactText(mpq_srcptr value) {
+    const std::unique_ptr<char, void (*)(void*)> text(mpq_get_str(nullptr, 10, value), std::free);
+    return text.get();
+}
+
+// The engine's result, as the libqalculate value is read, or why it has none.
+bool EngineValueText(NumberType numberType, std::u16string_view text, std::int32_t digits,
+                     std::string& out) {
+    const ParserExpression expression = Engine().Expression(numberType, text, digits);
+    Engine().Evaluate(expression);
+    ParserExpression result;
+    if (Engine().ErrorOf(expression) != 0 ||
+        !Engine().Get().GetResult(expression.GetKey(), result)) {
+        out = "the engine failed";
+        return false;
+    }
+    if (numberType == NUMBER_TYPE_REAL) {
+        out = RoundedDigits(result.GetShownRealValue(digits).Mpfr(), digits);
+    } else if (numberType == NUMBER_TYPE_RATIONAL) {
+        out = ExactText(result.GetRationalValue(0).Get());
+    } else {
+        const std::unique_ptr<char, void (*)(void*)> digitsText(
+            mpz_get_str(nullptr, 10, result.GetIntegerValue(0).Get()), std::free);
+        out = digitsText.get();
+    }
+    return true;
+}
+
+void BM_Qalculate(benchmark::State& state, std::string text, NumberType numberType,
+                  std::u16string_view engineText, std::int32_t digits) {
+    bench::Qalculate& qalculate = bench::Qalculate::Get();
+    const bench::QalculateMode mode = numberType == NUMBER_TYPE_REAL
+                                          ? bench::QalculateMode::kApproximate
+                                          : bench::QalculateMode::kExact;
+    qalculate.SetPrecision(std::max(digits, 15));
+    if (!qalculate.Evaluate(text, mode)) {
+        state.SkipWithError(("no number: " + qalculate.Printed()).c_str());
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qalculate.Evaluate(text, mode));
+
+    std::string theirs;
+    if (numberType == NUMBER_TYPE_REAL) {
+        mpfr_t value;
+        mpfr_init2(value, static_cast<mpfr_prec_t>(DigitsToBits(digits + 10)));
+        qalculate.Value(value);
+        theirs = RoundedDigits(value, digits);
+        mpfr_clear(value);
+    } else {
+        mpq_t value;
+        mpq_init(value);
+        if (qalculate.ExactValue(value))
+            theirs = ExactText(value);
+        mpq_clear(value);
+    }
+    std::string ours;
+    if (!EngineValueText(numberType, engineText, digits, ours) || ours != theirs) {
+        state.SkipWithError(("libqalculate " + theirs + ", the engine " + ours).c_str());
+        return;
+    }
+    // The digits both show, cut short for the console.
+    state.SetLabel((theirs.size() > 24 ? theirs.substr(0, 20) + "..." : theirs) + " agrees");
+}
+
 }  // namespace
 
 #define TQ_SUITE_REAL(name, text, bare, unit)                                                     \
@@ -662,6 +747,52 @@ BENCHMARK_CAPTURE(BM_BareGaussKronrodChecked, suite_integral_gauss_at_100, 100)
 TQ_SUITE_REAL(derivative_sin2, u"diff(x, pow(sin(x), 2))", BM_BareDerivativeClosed,
               benchmark::kMicrosecond);
 TQ_SUITE_REAL(user_function, u"f[3]", BM_BareUserFunction, benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Engine, suite_derivative_sin2_at_1000, NUMBER_TYPE_REAL,
+                  u"diff(x, pow(sin(x), 2))", 1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_EngineOnce, suite_derivative_sin2_at_1000, NUMBER_TYPE_REAL,
+                  u"diff(x, pow(sin(x), 2))", 1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareDerivativeClosed, suite_derivative_sin2_at_1000, 1000)
+    ->Unit(benchmark::kMicrosecond);
+
+// libqalculate beside the rows its figures are read against. Its t is the
+// tonne, so its integral runs over x. It integrates exp(-x^2) in closed form
+// (erf); the numeric rows force its own numerical integration.
+#define TQ_QALCULATE(name, text, numberType, engineText, digits, unit)                       \
+    BENCHMARK_CAPTURE(BM_Qalculate, name, std::string(text), numberType, engineText, digits) \
+        ->Unit(unit)
+TQ_QALCULATE(suite_integral_gauss_at_15, "integrate(exp(-x^2), 0, 1, x)", NUMBER_TYPE_REAL,
+             u"int(t, 0, 1, exp(-t*t))", 15, benchmark::kMicrosecond);
+TQ_QALCULATE(suite_integral_gauss_at_50, "integrate(exp(-x^2), 0, 1, x)", NUMBER_TYPE_REAL,
+             u"int(t, 0, 1, exp(-t*t))", 50, benchmark::kMicrosecond);
+TQ_QALCULATE(suite_integral_gauss_at_100, "integrate(exp(-x^2), 0, 1, x)", NUMBER_TYPE_REAL,
+             u"int(t, 0, 1, exp(-t*t))", 100, benchmark::kMicrosecond);
+TQ_QALCULATE(suite_integral_gauss_numeric_at_15, "integrate(exp(-x^2), 0, 1, x, true)",
+             NUMBER_TYPE_REAL, u"int(t, 0, 1, exp(-t*t))", 15, benchmark::kMicrosecond);
+TQ_QALCULATE(suite_integral_gauss_numeric_at_50, "integrate(exp(-x^2), 0, 1, x, true)",
+             NUMBER_TYPE_REAL, u"int(t, 0, 1, exp(-t*t))", 50, benchmark::kMicrosecond);
+TQ_QALCULATE(suite_derivative_sin2_at_15, "diff(sin(x)^2, x, 1, 1)", NUMBER_TYPE_REAL,
+             u"diff(x, pow(sin(x), 2))", 15, benchmark::kMicrosecond);
+TQ_QALCULATE(suite_derivative_sin2_at_50, "diff(sin(x)^2, x, 1, 1)", NUMBER_TYPE_REAL,
+             u"diff(x, pow(sin(x), 2))", 50, benchmark::kMicrosecond);
+TQ_QALCULATE(suite_derivative_sin2_at_100, "diff(sin(x)^2, x, 1, 1)", NUMBER_TYPE_REAL,
+             u"diff(x, pow(sin(x), 2))", 100, benchmark::kMicrosecond);
+TQ_QALCULATE(suite_derivative_sin2_at_1000, "diff(sin(x)^2, x, 1, 1)", NUMBER_TYPE_REAL,
+             u"diff(x, pow(sin(x), 2))", 1000, benchmark::kMicrosecond);
+TQ_QALCULATE(suite_sum_inverse_squares_1e5_at_15, "sum(1/n^2, 1, 100000, n)", NUMBER_TYPE_REAL,
+             u"sum(n, 1, 100000, 1/(n*n))", 15, benchmark::kMillisecond);
+TQ_QALCULATE(suite_sum_inverse_squares_1e5_at_100, "sum(1/n^2, 1, 100000, n)", NUMBER_TYPE_REAL,
+             u"sum(n, 1, 100000, 1/(n*n))", 100, benchmark::kMillisecond);
+TQ_QALCULATE(suite_product_1e4_at_15, "product(1+1/n^2, 1, 10000, n)", NUMBER_TYPE_REAL,
+             u"prod(n, 1, 10000, 1+1/(n*n))", 15, benchmark::kMillisecond);
+TQ_QALCULATE(suite_product_1e4_at_100, "product(1+1/n^2, 1, 10000, n)", NUMBER_TYPE_REAL,
+             u"prod(n, 1, 10000, 1+1/(n*n))", 100, benchmark::kMillisecond);
+TQ_QALCULATE(integer_2_plus_3, "2+3", NUMBER_TYPE_INTEGER, u"2+3", 0, benchmark::kNanosecond);
+TQ_QALCULATE(suite_rational_1_3_plus_1_7, "1/3+1/7", NUMBER_TYPE_RATIONAL, u"1/3+1/7", 0,
+             benchmark::kMicrosecond);
+TQ_QALCULATE(suite_speed_km_h_in_m_s, "5 km/h", NUMBER_TYPE_RATIONAL, u"5 km/h", 0,
+             benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Engine, suite_cube_roots_at_15, NUMBER_TYPE_COMPLEX, u"root(3+4*j, 3)", 15)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_EngineOnce, suite_cube_roots_at_15, NUMBER_TYPE_COMPLEX, u"root(3+4*j, 3)", 15)
