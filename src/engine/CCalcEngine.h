@@ -108,6 +108,9 @@ public:
     // How many evaluations at a higher precision the check ran so far, the
     // first evaluations not counted.
     std::int64_t CheckEvaluations() const;
+    // The digits those evaluations ran at so far, summed: what the check
+    // cost, told without a clock.
+    std::int64_t CheckDigitsTaken() const;
     // Whether a simple result may take the computing pass alone (on from the
     // start; see Evaluation::Evaluate). Off, every result takes both passes:
     // the reference the shortcut is held to. Not while an evaluation runs.

@@ -34,6 +34,10 @@ std::int64_t CCalcEngine::CheckEvaluations() const {
     return evaluation_->CheckEvaluations();
 }
 
+std::int64_t CCalcEngine::CheckDigitsTaken() const {
+    return evaluation_->CheckDigitsTaken();
+}
+
 void CCalcEngine::SetComputingAlone(bool on) {
     computingAlone_ = on;
 }

@@ -501,6 +501,7 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
         reading_.checkRound = true;
         Attempt<Values> attempt = TryAt(s.digits, once);
         ++checkEvaluations_;
+        checkDigitsTaken_ += s.digits;
         reading_.checkDigits = 0;
         // The error bound may vouch at the higher precision what it could
         // not at the first (a value next to a rounding boundary, a sum that
@@ -533,6 +534,19 @@ std::int32_t Evaluation::NextCheckDigits(ConfirmRounds<Values>& s, std::int32_t 
     // vouches at once.
     if (round == 0 && asked <= s.zeroFloor)
         next = std::max(next, asked);
+    // A round that went as far as a known need asked is confirmed a quarter
+    // above it, not at twice or at the ceiling: its own evaluation tells
+    // whether a need beyond it was met. Not below where zeros, failures and
+    // residues are believed, which would only take a round more.
+    if (round > 0 && s.confirmTo > s.digits) {
+        std::int32_t confirming = std::max(s.confirmTo, s.zeroFloor);
+        // A residue there settles in two rounds below the ceiling, in one
+        // at it: the ceiling where that costs less.
+        if (s.last.cancelled && s.ceiling > confirming &&
+            2 * std::int64_t{s.ceiling} < 3 * std::int64_t{confirming})
+            confirming = s.ceiling;
+        next = std::min(next, confirming);
+    }
     if (std::exchange(s.oneFallShort, false))
         next = std::min(next, s.digits + kFirstCheckDigits);
     // What lies beyond reach is taken first only where nothing within
@@ -546,9 +560,8 @@ std::int32_t Evaluation::NextCheckDigits(ConfirmRounds<Values>& s, std::int32_t 
 
 // Past the last round only while the last attempt is blocked, and then
 // straight to the precision it needs, up to the engine's limit, with a
-// round at twice that to confirm it; past the ceiling, where the precision
-// needed is known, a quarter more is as far from the estimate's margin and
-// costs far less.
+// round to confirm it: where the precision needed is known, a quarter more,
+// as far from the estimate's margin as twice and far cheaper.
 template <typename Values>
 std::int32_t Evaluation::BlockedCheckDigits(ConfirmRounds<Values>& s, std::int32_t next) const {
     const Attempt<Values>& last = s.last;
@@ -572,9 +585,7 @@ std::int32_t Evaluation::BlockedCheckDigits(ConfirmRounds<Values>& s, std::int32
     // may show there.
     const std::int64_t confirming =
         last.resolving.bits > 0
-            ? std::min<std::int64_t>(
-                  2 * std::int64_t{next},
-                  std::max<std::int64_t>(s.ceiling, next + next / 4 + kFirstCheckDigits))
+            ? std::min<std::int64_t>(2 * std::int64_t{next}, next + next / 4 + kFirstCheckDigits)
             : 2 * std::int64_t{next};
     s.confirmTo = static_cast<std::int32_t>(
         std::min<std::int64_t>(std::max<std::int64_t>(s.confirmTo, confirming), kMaxCheckDigits));
@@ -698,6 +709,7 @@ Values Evaluation::AfterTheRounds(ConfirmRounds<Values>& s, Values (Evaluation::
         std::none_of(last.atFloor.begin(), last.atFloor.end(), [](bool b) { return b; })) {
         const Attempt<Values> between = TryAt((before->digits + last.digits) / 2, once);
         ++checkEvaluations_;
+        checkDigitsTaken_ += between.digits;
         if (between.values && !between.cancelled && !Blocked(between, s.ceiling) &&
             alike(*between.values, *last.values, s.precision, false, 0).alike)
             return std::move(*last.values);

@@ -106,6 +106,7 @@ public:
     // CCalcEngine::ConfirmingEvaluations).
     std::int64_t ConfirmingEvaluations() const { return confirmingEvaluations_; }
     std::int64_t CheckEvaluations() const { return checkEvaluations_; }
+    std::int64_t CheckDigitsTaken() const { return checkDigitsTaken_; }
 
     // --- The state of the running evaluation.
     Tokenizer& Tokens() { return tokens_; }
@@ -1085,6 +1086,7 @@ private:
     bool confirmValues_ = true;
     std::int64_t confirmingEvaluations_ = 0;
     std::int64_t checkEvaluations_ = 0;
+    std::int64_t checkDigitsTaken_ = 0;
     // Names found to mean a built-in, a user function, variable or unit or a
     // binding in this evaluation, for the number type, expression and formula
     // position they were read in: the later readings (the computing passes, a

@@ -150,7 +150,8 @@ protected:
 
     // An expression at 15 digits, the most evaluations the check may run
     // past the first, and mpmath's principal value (its imaginary part
-    // null for Real).
+    // null for Real); where given, the most digits those evaluations may
+    // run at, summed.
     struct CheckCase {
         NumberType type;
         const char16_t* text;
@@ -158,15 +159,20 @@ protected:
         std::int64_t checks;
         const char16_t* re;
         const char16_t* im;
+        std::int64_t digits = 0;
     };
     void ExpectCheckEvaluations(std::span<const CheckCase> cases, std::int32_t key) {
         for (const CheckCase& c : cases) {
             SCOPED_TRACE(NarrowString(c.text));
             const std::int64_t before = engine_->CheckEvaluations();
+            const std::int64_t digitsBefore = engine_->CheckDigitsTaken();
             ParserExpression r =
                 Run(Expression(c.type, c.text, 15, kNotationDecimal, c.angle, ++key));
             ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
             EXPECT_LE(engine_->CheckEvaluations() - before, c.checks);
+            if (c.digits > 0) {
+                EXPECT_LE(engine_->CheckDigitsTaken() - digitsBefore, c.digits);
+            }
             if (c.type == R) {
                 EXPECT_EQ(Shown(r, R, 15), Expected(R, c.re, 15));
                 continue;
@@ -563,6 +569,23 @@ TEST_F(EngineEvaluationTest, AResolvedValueIsVouchedForByItsConditionAtOnce) {
         {C, u"coth(2000) - 1", ANGLE_RADIANS, 1, u"1.32770742093113469987606e-1737", u"0"},
     };
     ExpectCheckEvaluations(cases, 100);
+}
+
+// A round that went as far as a known need asked (a tiny angle's cosine
+// past 1, a huge angle) is confirmed a quarter above that, not at twice it
+// or at the ceiling: its own evaluation tells whether a need past it was
+// met. 19 digits, 61 to 63 at the round the need asks, then some 85 where
+// twice would take 122 to 126.
+TEST_F(EngineEvaluationTest, AKnownNeedIsConfirmedAQuarterAboveIt) {
+    const CheckCase cases[] = {
+        {C, u"cosh(0.0000000000000000026 * j) - 1", ANGLE_DEGREES, 2,
+         u"-1.029606878879075065791993e-39", u"0", 150},
+        {C, u"cosh(0.000000000000000000415 * j) - 1", ANGLE_GRADS, 2,
+         u"-2.124740772472018485164591e-41", u"0", 150},
+        {C, u"csc(pow(13, 39) + 0.00000000055957239128043*j)", ANGLE_DEGREES, 2,
+         u"1.661640141122483201938413", u"-0.000000001233896821453778544706", 155},
+    };
+    ExpectCheckEvaluations(cases, 260);
 }
 
 // A part far below the other keeps through arithmetic the digits its own
