@@ -252,8 +252,7 @@ void LongSaveWindowHeld(benchmark::State& state) {
 BENCHMARK(LongSaveWindowHeld)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The same save at once after the open, the formulas off the first screen
-// still waiting: no form kept yet, every formula written on the window's
-// thread (the cost of a save after every formula changed).
+// still waiting: no form kept yet, theirs written on the writing thread.
 void LongFirstSaveWindowHeld(benchmark::State& state) {
     LongDocumentWindow env(state.range(0));
     std::u16string path =

@@ -77,6 +77,7 @@ CFormulaTree::CFormulaTree(FormulaHost* window, std::int32_t key) : window_(wind
 CFormulaTree::CFormulaTree() = default;
 
 CFormulaTree::~CFormulaTree() {
+    Changed();
     // The nodes leave the caret's stop lists before the reference goes.
     root_.reset();
     if (caret_)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "engine/ExpressionTypes.h"
 #include "formula/nodes/CFormulaNode.h"
@@ -59,6 +60,19 @@ std::unique_ptr<CFormulaNode> CreateFormulaNode(FormulaNodeType type);
 class FormulaSavedForm {
 public:
     virtual ~FormulaSavedForm() = default;
+};
+
+// A save writing the formula's form on another thread from the formula as
+// it stood when the save began. The formula calls it once, on its own
+// thread, before anything of it changes or it goes (at the same points at
+// which it drops a kept form, which come before the change), so that the
+// form is taken from it first.
+class FormulaSaveHold {
+public:
+    virtual void BeforeChange() noexcept = 0;
+
+protected:
+    ~FormulaSaveHold() = default;
 };
 
 class CFormulaTree final : public NodeTree {
@@ -189,6 +203,10 @@ public:
     void KeepSavedForm(std::shared_ptr<const FormulaSavedForm> form) const {
         savedForm_ = std::move(form);
     }
+    // A save reads the formula on another thread until it lets go (null), or
+    // until the formula is about to change.
+    void HoldForSave(FormulaSaveHold* hold) const { saveHold_ = hold; }
+    bool IsHeldForSave() const { return saveHold_ != nullptr; }
 
     // --- Ids, errors, finders ---
 
@@ -255,7 +273,11 @@ private:
     // one restyle of every formula window after it when a node asked.
     void BeginRelayout();
     void EndRelayout();
-    void Changed() { savedForm_.reset(); }
+    void Changed() {
+        if (saveHold_)
+            std::exchange(saveHold_, nullptr)->BeforeChange();
+        savedForm_.reset();
+    }
 
     CriticalSection* lock_ = nullptr;
     NodeFontStore fonts_;
@@ -276,6 +298,7 @@ private:
     bool converting_ = false;
     PatternGroups patternGroups_;
     mutable std::shared_ptr<const FormulaSavedForm> savedForm_;
+    mutable FormulaSaveHold* saveHold_ = nullptr;
 };
 
 }  // namespace tq

@@ -95,6 +95,8 @@ bool WindowDocument::FinishWrite() {
     Messages messages;
     {
         CriticalSectionGuard guard(window_.GetLock());
+        // The formulas unchanged since the copy keep the forms written.
+        write->deferred.reset();
         if (saved) {
             path_ = write->path;
             stamp_ = StampOf(write->path);
@@ -235,14 +237,27 @@ bool WindowDocument::Save(std::u16string& path, bool background, Messages& messa
         path += kDocumentExtension;
     std::error_code error;
     std::vector<std::shared_ptr<const ArchivedFormula>> formulas;
+    std::unique_ptr<DeferredForms> deferred;
+    std::vector<std::size_t> deferredAt;
     try {
-        // The copy: each formula's saved form as it stands, laid out or still
-        // waiting (a formula's saved form needs no layout), shared with the
+        // The copy: each formula's saved form as it stands, shared with the
         // formula, which writes a new one once it changes; only the formulas
-        // changed since the last save are written here.
-        formulas.reserve(static_cast<std::size_t>(window_.GetFormulaCount()));
-        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
-            formulas.push_back(ArchiveFormula(*window_.GetFormula(i)));
+        // changed since the last save are written here. A formula still
+        // waiting for its first layout is written on the writing thread,
+        // unless it changes first (DeferredForms).
+        const auto count = static_cast<std::size_t>(window_.GetFormulaCount());
+        formulas.resize(count);
+        std::vector<CFormulaTree*> waiting;
+        for (std::size_t i = 0; i < count; ++i) {
+            CFormulaTree& formula = *window_.GetFormula(static_cast<std::int32_t>(i));
+            if (formula.IsLayoutPending() && !formula.GetSavedForm()) {
+                waiting.push_back(&formula);
+                deferredAt.push_back(i);
+            } else {
+                formulas[i] = ArchiveFormula(formula);
+            }
+        }
+        deferred = std::make_unique<DeferredForms>(waiting);
     } catch (const std::bad_alloc&) {
         // Nothing was written: the old file stands.
         error = std::make_error_code(std::errc::not_enough_memory);
@@ -258,10 +273,15 @@ bool WindowDocument::Save(std::u16string& path, bool background, Messages& messa
     write->path = path;
     write->changes = window_.GetHistory().GetChangeCount();
     write->background = background;
+    write->deferred = std::move(deferred);
     Write& target = *write;
     write_ = std::move(write);
-    target.thread = Thread([this, &target, formulas = std::move(formulas), fault = writeFault_] {
+    target.thread = Thread([this, &target, formulas = std::move(formulas),
+                            deferredAt = std::move(deferredAt), fault = writeFault_]() mutable {
         try {
+            target.deferred->WriteAll();
+            for (std::size_t i = 0; i < deferredAt.size(); ++i)
+                formulas[deferredAt[i]] = target.deferred->Form(i);
             const std::vector<std::uint8_t> bytes = WriteDocument(formulas);
             target.error = WriteFileAtomically(std::filesystem::path(target.path), bytes, fault);
         } catch (const std::bad_alloc&) {

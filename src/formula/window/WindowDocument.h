@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/document/ArchivedFormula.h"
 #include "formula/document/DocumentFile.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/WindowCompanions.h"
@@ -170,11 +171,13 @@ private:
     StringTableRef strings_;
     // A save being written: the copy's path, the history's change count
     // when it was taken, whether it started on its own (StartSave), the
-    // outcome the thread leaves.
+    // formulas whose forms the thread writes, the outcome the thread leaves.
     struct Write {
         std::u16string path;
         std::uint64_t changes = 0;
         bool background = false;
+        // Let go after the thread is joined (declared before it).
+        std::unique_ptr<DeferredForms> deferred;
         std::error_code error;
         Thread thread;
     };

@@ -8,12 +8,15 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ArchiveFixture.h"
 #include "CraftedTree.h"
 #include "EditSequence.h"
+#include "formula/document/ArchiveOutput.h"
 #include "formula/document/ArchivedFormula.h"
+#include "formula/document/FormulaArchive.h"
 
 namespace tq::test {
 namespace {
@@ -149,6 +152,67 @@ TEST_F(SeedRoundTripTest, KeptFormsOfEverySeedJoinIntoTheBytesOfADirectWrite) {
         EXPECT_TRUE(WriteDocument(joined) == direct) << (reversed ? "reversed" : "in order");
         // And the document reads back.
         EXPECT_EQ(ReadDocument(direct, Factory()).size(), formulas.size());
+    }
+}
+
+// A save's forms written on its writing thread: a formula changed or gone
+// before the thread comes to it has its form written first, from the
+// formula as it stood when held; one changed after keeps no form; one
+// unchanged keeps the form written.
+TEST_F(SeedRoundTripTest, DeferredFormsAreTheFormulasAsTheyStoodWhenHeld) {
+    const auto fragment = [](const CFormulaTree& formula) {
+        ArchiveOutput out{ArchiveOutput::FragmentTag{}};
+        WriteFormula(out, formula);
+        return out.TakeFragment();
+    };
+    std::vector<std::unique_ptr<CFormulaTree>> formulas;
+    for (const ByteVector& seed : Seeds("text_formula")) {
+        auto formula = TextFormula({u""});
+        formula->BuildPatternGroups();
+        if (formula->SetFromText(SeedLine(seed)) == 0 && formula->CheckShapeAsLaidOut().IsSound())
+            formulas.push_back(std::move(formula));
+    }
+    ASSERT_GT(formulas.size(), 30u);
+    std::vector<ArchiveFragment> expected;
+    std::vector<CFormulaTree*> held;
+    for (const auto& formula : formulas) {
+        expected.push_back(fragment(*formula));
+        held.push_back(formula.get());
+    }
+    enum class Fate : std::uint8_t { kUnchanged, kChangedFirst, kGoneFirst, kChangedAfter };
+    const auto fate = [](std::size_t i) { return static_cast<Fate>(i % 4); };
+    auto forms = std::make_unique<DeferredForms>(held);
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        if (fate(i) == Fate::kChangedFirst) {
+            ASSERT_EQ(formulas[i]->SetFromText(u"7*8"), 0);
+        } else if (fate(i) == Fate::kGoneFirst) {
+            formulas[i].reset();
+        }
+    }
+    std::thread writer([&] { forms->WriteAll(); });
+    writer.join();
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        ASSERT_TRUE(forms->Form(i)) << i;
+        EXPECT_TRUE(forms->Form(i)->Fragment() == expected[i]) << i;
+        if (fate(i) == Fate::kChangedAfter) {
+            ASSERT_EQ(formulas[i]->SetFromText(u"7*9"), 0);
+        }
+    }
+    const std::vector<std::shared_ptr<const ArchivedFormula>> written = [&] {
+        std::vector<std::shared_ptr<const ArchivedFormula>> list;
+        for (std::size_t i = 0; i < formulas.size(); ++i)
+            list.push_back(forms->Form(i));
+        return list;
+    }();
+    forms.reset();
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        if (!formulas[i])
+            continue;
+        EXPECT_FALSE(formulas[i]->IsHeldForSave()) << i;
+        if (fate(i) == Fate::kUnchanged)
+            EXPECT_EQ(formulas[i]->GetSavedForm(), written[i]) << i;
+        else
+            EXPECT_EQ(formulas[i]->GetSavedForm(), nullptr) << i;
     }
 }
 

@@ -23,7 +23,10 @@
 #include "catalogue/CommandTable.h"
 #include "engine/CCalcEngine.h"
 #include "formula/FormulaFakes.h"
+#include "formula/document/ArchiveOutput.h"
+#include "formula/document/ArchivedFormula.h"
 #include "formula/document/DocumentArchive.h"
+#include "formula/document/FormulaArchive.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
@@ -372,6 +375,75 @@ TEST(LongDocumentWorkTest, EachSaveWritesTheDocumentAsItStandsAfterEveryKindOfCh
             EXPECT_NE(saved, last) << step.what << " changed nothing";
         }
         last = saved;
+    }
+}
+
+// A save at once after the open writes the formulas still waiting on its
+// writing thread. Whatever reaches them meanwhile (laid out as the view
+// comes to them, typed into, replaced, the loading going on), the file holds
+// the document as it stood when the save began, and each formula keeps only
+// a form that is the formula as it stands.
+TEST(LongDocumentWorkTest, ASaveWhileTheFormulasWaitWritesThemAsTheyStoodWhenItBegan) {
+    OpenedOnScreen screen(2000);
+    ASSERT_TRUE(screen.opened);
+    CFormulaWnd& window = screen.window;
+    const auto keys = [&](std::initializer_list<int> list, Qt::KeyboardModifiers modifiers = {}) {
+        for (const int key : list) {
+            QTest::keyClick(&window, static_cast<Qt::Key>(key), modifiers);
+            QCoreApplication::sendPostedEvents();
+        }
+    };
+    const auto keptFormsAreTheFormulas = [&](const char* when) {
+        FormulaWindowState& state = screen.State();
+        for (std::int32_t i = 0; i < state.GetFormulaCount(); ++i) {
+            const CFormulaTree& formula = *state.GetFormula(i);
+            const auto kept =
+                std::dynamic_pointer_cast<const ArchivedFormula>(formula.GetSavedForm());
+            if (!kept)
+                continue;
+            ArchiveOutput fresh{ArchiveOutput::FragmentTag{}};
+            WriteFormula(fresh, formula);
+            ASSERT_TRUE(fresh.TakeFragment() == kept->Fragment()) << when << ", formula " << i;
+        }
+    };
+    struct Reach {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<Reach> reaches = {
+        {"nothing", [] {}},
+        {"the end laid out and typed into",
+         [&] {
+             keys({Qt::Key_End}, Qt::ControlModifier);
+             keys({Qt::Key_Return, Qt::Key_4});
+         }},
+        {"the loading going on",
+         [&] {
+             for (int turn = 0; turn < 20; ++turn)
+                 screen.Turn();
+         }},
+        {"everything replaced",
+         [&] {
+             keys({Qt::Key_A}, Qt::ControlModifier);
+             keys({Qt::Key_9});
+         }},
+    };
+    const test::TempDir folder;
+    std::u16string path = Utf8ToUtf16((folder.Path() / "saved.tqx").string());
+    for (const Reach& reach : reaches) {
+        ASSERT_TRUE(screen.document.OpenDocument(
+            Utf8ToUtf16(std::string(TQ_LONG_DOCUMENTS) + "/long-2000.tqx")))
+            << reach.what;
+        ASSERT_TRUE(screen.State().HasPendingLayouts()) << reach.what;
+        const std::vector<std::uint8_t> before = WrittenDirectly(screen.State());
+        ASSERT_TRUE(screen.document.StartSave(path)) << reach.what;
+        reach.run();
+        ASSERT_TRUE(screen.document.FinishWrite()) << reach.what;
+        EXPECT_TRUE(FileBytes(std::filesystem::path(path)) == before) << reach.what;
+        keptFormsAreTheFormulas(reach.what);
+        ASSERT_TRUE(screen.document.SaveDocument(path)) << reach.what;
+        EXPECT_TRUE(FileBytes(std::filesystem::path(path)) == WrittenDirectly(screen.State()))
+            << reach.what << ", saved again";
     }
 }
 
