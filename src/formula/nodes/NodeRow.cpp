@@ -147,46 +147,46 @@ std::unique_ptr<NodeRow> NodeRow::Clone() const {
     return row;
 }
 
-LayoutUnit NodeRow::GetMaxBaseline() const {
-    LayoutUnit max;
+std::int32_t NodeRow::GetMaxBaseline() const {
+    std::int32_t max = 0;
     for (const auto& child : children_)
         max = std::max(max, child->GetBaseline());
     return max;
 }
 
 void NodeRow::AlignBaselines() {
-    const LayoutUnit max = GetMaxBaseline();
+    const std::int32_t max = GetMaxBaseline();
     for (const auto& child : children_)
         child->SetVerticalShift(max - child->GetBaseline());
 }
 
-LayoutUnit NodeRow::GetAlignedHeight() const {
-    LayoutUnit height;
+std::int32_t NodeRow::GetAlignedHeight() const {
+    std::int32_t height = 0;
     for (const auto& child : children_)
         height = std::max(height, child->GetSubtreeRect().Height() + child->GetVerticalShift());
     return height;
 }
 
-LayoutUnit NodeRow::GetWidth() const {
-    LayoutUnit width;
+std::int32_t NodeRow::GetWidth() const {
+    std::int32_t width = 0;
     for (const auto& child : children_)
         width += child->GetSubtreeRect().Width();
     if (children_.size() > 1)
-        width += kElementGap * static_cast<std::int64_t>(children_.size() - 1);
+        width += kElementGap * static_cast<std::int32_t>(children_.size() - 1);
     return width;
 }
 
-LayoutUnit NodeRow::GetMinTop() const {
+std::int32_t NodeRow::GetMinTop() const {
     if (children_.empty())
-        return {};
-    LayoutUnit top = children_.front()->GetSubtreeRect().top;
+        return 0;
+    std::int32_t top = children_.front()->GetSubtreeRect().top;
     for (const auto& child : children_)
         top = std::min(top, child->GetSubtreeRect().top);
     return top;
 }
 
-LayoutUnit NodeRow::GetFirstLeft() const {
-    return children_.empty() ? LayoutUnit{} : children_.front()->GetSubtreeRect().left;
+std::int32_t NodeRow::GetFirstLeft() const {
+    return children_.empty() ? 0 : children_.front()->GetSubtreeRect().left;
 }
 
 namespace {
@@ -312,8 +312,8 @@ void NodeRowList::UpdateChildIndices() const {
             child->indexInParent_ = flat++;
 }
 
-LayoutUnit NodeRowList::GetMaxBaseline() const {
-    LayoutUnit max;
+std::int32_t NodeRowList::GetMaxBaseline() const {
+    std::int32_t max = 0;
     for (const auto& row : rows_)
         max = std::max(max, row->GetMaxBaseline());
     return max;

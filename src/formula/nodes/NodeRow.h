@@ -9,14 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "formula/nodes/LayoutUnit.h"
-
 namespace tq {
 
 class CFormulaNode;
 
-// The space between elements standing side by side in a row.
-inline constexpr LayoutUnit kElementGap = Px(3);
+// The pixels between elements standing side by side in a row.
+inline constexpr std::int32_t kElementGap = 3;
 
 class NodeRow {
 public:
@@ -70,14 +68,14 @@ public:
     std::unique_ptr<NodeRow> Clone() const;
 
     // Geometry of the children's subtree rectangles, baselines and shifts.
-    LayoutUnit GetMaxBaseline() const;
+    std::int32_t GetMaxBaseline() const;
     void AlignBaselines();
-    LayoutUnit GetAlignedHeight() const;
+    std::int32_t GetAlignedHeight() const;
     // The children side by side, kElementGap apart.
-    LayoutUnit GetWidth() const;
-    LayoutUnit GetMinTop() const;
+    std::int32_t GetWidth() const;
+    std::int32_t GetMinTop() const;
     // The left edge of the first child's subtree; 0 for an empty row.
-    LayoutUnit GetFirstLeft() const;
+    std::int32_t GetFirstLeft() const;
 
     // Unwraps a row that is one closed bracket group alone, repeatedly, after
     // doing the same in every row below it.

@@ -383,16 +383,16 @@ void FormulaPlacement::PlaceAllShowingCaret() {
 
 bool FormulaPlacement::ScrollPositionsForCaret() {
     const CaretStop* stop = window_.GetCaret().GetCurrentStop();
-    const NodeRect line = stop->GetCaretLine().RoundedPixels();
+    const NodeRect& line = stop->GetCaretLine();
     const CFormulaNode* node = stop->GetNode();
     NodeRect box = line;
     switch (stop->GetKind()) {
         case CARET_BEFORE:
         case CARET_AFTER:
-            box = node->GetSubtreeRect().RoundedPixels();
+            box = node->GetSubtreeRect();
             break;
         case CARET_ON_GLYPH:
-            box = node->GetOwnRect().RoundedPixels();
+            box = node->GetOwnRect();
             break;
         default:
             break;

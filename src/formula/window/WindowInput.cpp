@@ -410,7 +410,9 @@ std::optional<NodeHit> WindowInput::HitTestNode(gfx::Point point) const {
     const CFormulaNode* node = stop ? stop->GetNode() : nullptr;
     if (!node)
         return std::nullopt;
-    if (!node->GetSubtreeRect().Contains(Px(point.x), Px(point.y)))
+    const NodeRect& rect = node->GetSubtreeRect();
+    if (point.x < rect.left || point.x >= rect.right || point.y < rect.top ||
+        point.y >= rect.bottom)
         return std::nullopt;
     NodeHit hit{node->GetFormulaKey(), node->GetNodeId(), 0};
     NodeRow* row = nullptr;

@@ -394,7 +394,7 @@ bool CFormulaWnd::OpenContextMenuAtCaret() {
     {
         CriticalSectionGuard guard(state_.GetLock());
         if (const CaretStop* stop = state_.GetCaret().GetCurrentStop()) {
-            const NodeRect line = stop->GetCaretLine().RoundedPixels();
+            const NodeRect& line = stop->GetCaretLine();
             at = QPoint(line.left, line.bottom);
         }
     }

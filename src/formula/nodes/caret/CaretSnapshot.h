@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "formula/nodes/LayoutUnit.h"
+#include "formula/nodes/NodeRect.h"
 
 namespace tq {
 

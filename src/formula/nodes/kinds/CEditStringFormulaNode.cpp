@@ -19,6 +19,11 @@ namespace tq {
 
 namespace {
 
+NodeRect ToNodeRect(const gfx::RectF& box) {
+    const gfx::Rect r = gfx::RoundOut(box);
+    return {r.x, r.y, r.Right(), r.Bottom()};
+}
+
 bool IsDecimalDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
@@ -62,6 +67,12 @@ std::vector<std::int32_t> GapsOf(std::u16string_view text, std::int32_t base,
     return gaps;
 }
 
+// A width rounded to whole pixels with halves going down.
+std::int32_t RoundHalfDown(double width) {
+    const double whole = std::floor(width);
+    return static_cast<std::int32_t>(whole) + (width - whole > 0.5 ? 1 : 0);
+}
+
 CFormulaNode* TopOf(CFormulaNode* node) {
     while (node && node->GetParent())
         node = node->GetParent();
@@ -86,7 +97,7 @@ void CStringFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     GetDrawColor(graphics, &colour);
     graphics.SetSmoothing(gfx::Smoothing::None);
     graphics.DrawString(text_, GetGfxFont(), colour,
-                        gfx::PointF((own_.left - leftBearing_).ToPixels(), own_.top.ToPixels()));
+                        gfx::PointF(own_.left - leftBearing_, own_.top));
 }
 
 void CStringFormulaNode::CalcBaseline() {
@@ -97,7 +108,7 @@ void CStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     // From the origin every time: a box kept from the last layout has been
     // moved into place since.
     own_ = {};
-    leftBearing_ = {};
+    leftBearing_ = 0;
     const std::size_t last = text_.find_last_not_of(u' ');
     if (last == std::u16string::npos)
         return;
@@ -105,8 +116,9 @@ void CStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     if (boxes.size() != text_.size())
         return;
     const gfx::RectF& box = boxes[last];
-    own_ = LayoutBox::OfSize(box.Right(), box.height);
-    leftBearing_ = LayoutUnit::FromPixels(boxes.front().x);
+    own_ = {0, 0, static_cast<std::int32_t>(box.x + box.width),
+            static_cast<std::int32_t>(box.height)};
+    leftBearing_ = static_cast<std::int32_t>(boxes.front().x);
     own_.right -= leftBearing_;
 }
 
@@ -185,7 +197,7 @@ std::vector<std::int32_t> CEditStringFormulaNode::GetGapPositions() const {
     return GapsOf(text_, grouping.base, grouping.size);
 }
 
-const std::vector<LayoutBox>& CEditStringFormulaNode::CharBoxes(
+const std::vector<NodeRect>& CEditStringFormulaNode::CharBoxes(
     const gfx::TextMetrics& metrics) const {
     const Grouping grouping = GetGrouping();
     if (cache_.valid && cache_.metrics == &metrics && cache_.font == GetSharedFont() &&
@@ -200,11 +212,11 @@ const std::vector<LayoutBox>& CEditStringFormulaNode::CharBoxes(
         // One gap for every gap position before this character.
         while (gapIndex < gaps.size() && gaps[gapIndex] < static_cast<std::int32_t>(i))
             ++gapIndex;
-        LayoutBox box = LayoutBox::FromRectF(boxes[i]);
-        box.Offset(groupGap_ * static_cast<std::int64_t>(gapIndex), {});
+        NodeRect box = ToNodeRect(boxes[i]);
+        box.Offset(static_cast<std::int32_t>(gapIndex) * groupGap_, 0);
         cache_.boxes.push_back(box);
     }
-    cache_.firstLeft = boxes.empty() ? LayoutUnit{} : LayoutUnit::FromPixels(boxes.front().x);
+    cache_.firstLeft = boxes.empty() ? 0 : boxes.front().x;
     cache_.valid = true;
     cache_.metrics = &metrics;
     cache_.font = GetSharedFont();
@@ -214,21 +226,21 @@ const std::vector<LayoutBox>& CEditStringFormulaNode::CharBoxes(
 }
 
 bool CEditStringFormulaNode::GetCharBox(const gfx::TextMetrics& metrics, std::int32_t charIndex,
-                                        LayoutBox* box, bool subtractBearing) const {
+                                        NodeRect* box, bool subtractBearing) const {
     const std::int32_t length = GetTextLength();
     if (!box || length == 0 || charIndex < 0 || charIndex > length)
         return false;
     return BoxAt(CharBoxes(metrics), charIndex, subtractBearing, box);
 }
 
-bool CEditStringFormulaNode::BoxAt(const std::vector<LayoutBox>& boxes, std::int32_t charIndex,
-                                   bool subtractBearing, LayoutBox* box) const {
+bool CEditStringFormulaNode::BoxAt(const std::vector<NodeRect>& boxes, std::int32_t charIndex,
+                                   bool subtractBearing, NodeRect* box) const {
     const std::int32_t length = GetTextLength();
     if (static_cast<std::int32_t>(boxes.size()) != length)
         return false;
     *box = boxes[static_cast<std::size_t>(charIndex == length ? length - 1 : charIndex)];
     if (subtractBearing)
-        box->Offset(-leftBearing_, {});
+        box->Offset(-leftBearing_, 0);
     return true;
 }
 
@@ -237,16 +249,17 @@ void CEditStringFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     GetDrawColor(graphics, &colour);
     graphics.SetSmoothing(gfx::Smoothing::None);
     if (placeholder_ || text_.empty()) {
-        graphics.DrawRectangle(gfx::Pen{colour}, own_.ToRectF());
+        graphics.DrawRectangle(gfx::Pen{colour},
+                               gfx::RectF(own_.left, own_.top, own_.Width(), own_.Height()));
         return;
     }
     const gfx::TextMetrics& metrics = graphics.Metrics();
-    const std::vector<LayoutBox>& boxes = CharBoxes(metrics);
+    const std::vector<NodeRect>& boxes = CharBoxes(metrics);
     if (boxes.size() != text_.size())
         return;
     const gfx::Font& font = GetGfxFont();
-    const double originX = (own_.left - leftBearing_).ToPixels();
-    const double originY = own_.top.ToPixels();
+    const double originX = own_.left - leftBearing_;
+    const double originY = own_.top;
 
     std::int32_t selectionStart = 0, selectionEnd = 0;
     gfx::Argb highlight = 0, highlightText = colour;
@@ -260,7 +273,7 @@ void CEditStringFormulaNode::DrawSelf(gfx::Graphics& graphics) {
         highlight = window ? window->GetHighlightColour() : 0xFF0078D7;
         highlightText = window ? window->GetHighlightTextColour() : 0xFFFFFFFF;
     }
-    // Each character stands at its own box. A run of unselected
+    // Each character stands at its own rounded box. A run of unselected
     // characters goes in one call; a selected one is drawn over its own
     // highlight, character by character, as a highlight may cover the
     // overhang of the character before.
@@ -272,35 +285,32 @@ void CEditStringFormulaNode::DrawSelf(gfx::Graphics& graphics) {
         return at >= selectionStart && at < selectionEnd;
     };
     for (std::size_t i = 0; i < text_.size(); ++i) {
-        LayoutBox box = boxes[i];
-        box.Offset(-leftBearing_, {});
+        NodeRect box = boxes[i];
+        box.Offset(-leftBearing_, 0);
         const bool selected = isSelected(i);
         if (selected) {
-            LayoutUnit nextX = box.right;
+            std::int32_t nextX = box.right;
             if (i + 1 < boxes.size()) {
                 nextX = boxes[i + 1].left - leftBearing_;
-                if (nextX < LayoutUnit{})
-                    nextX += Px(1);
+                if (nextX < 0)
+                    ++nextX;
             }
-            const LayoutUnit left =
-                box.left + leftBearing_ + (leftBearing_ > LayoutUnit{} ? Px(1) : LayoutUnit{});
-            graphics.FillRectangle(
-                highlight, gfx::RectF(originX + left.ToPixels(), originY + box.top.ToPixels(),
-                                      (nextX - left).ToPixels(), box.Height().ToPixels()));
+            const std::int32_t left = box.left + leftBearing_ + (leftBearing_ > 0 ? 1 : 0);
+            graphics.FillRectangle(highlight, gfx::RectF(originX + left, originY + box.top,
+                                                         nextX - left, box.Height()));
         }
         if (lefts.empty())
             runStart = i;
-        lefts.push_back((box.left - (boxes[runStart].left - leftBearing_)).ToPixels());
+        lefts.push_back(box.left - (boxes[runStart].left - leftBearing_));
         const bool runEnds = selected || i + 1 == text_.size() || isSelected(i + 1) ||
                              boxes[i + 1].top != boxes[runStart].top;
         if (!runEnds)
             continue;
-        graphics.DrawCharacters(
-            std::u16string_view(text_).substr(runStart, lefts.size()), font,
-            selected ? highlightText : colour,
-            gfx::PointF(originX + (boxes[runStart].left - leftBearing_).ToPixels(),
-                        originY + boxes[runStart].top.ToPixels()),
-            lefts);
+        graphics.DrawCharacters(std::u16string_view(text_).substr(runStart, lefts.size()), font,
+                                selected ? highlightText : colour,
+                                gfx::PointF(originX + boxes[runStart].left - leftBearing_,
+                                            originY + boxes[runStart].top),
+                                lefts);
         lefts.clear();
     }
 }
@@ -381,25 +391,25 @@ void CEditStringFormulaNode::CalcBaseline() {
 
 void CEditStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     const CSettings* settings = GetSettings();
-    groupGap_ = {};
+    groupGap_ = 0;
     if (GroupsDigits() && settings && settings->NumberSpacesShow)
-        groupGap_ = LayoutUnit::FromPixels(DotBox(metrics).width);
+        groupGap_ = RoundHalfDown(DotBox(metrics).width);
     if (placeholder_ || text_.empty()) {
         const gfx::RectF dot = DotBox(metrics);
-        own_ = LayoutBox::OfSize(dot.width, dot.height);
+        own_ = {0, 0, static_cast<std::int32_t>(dot.width), static_cast<std::int32_t>(dot.height)};
         return;
     }
     const std::size_t last = text_.find_last_not_of(u' ');
     if (last == std::u16string::npos) {
-        own_ = LayoutBox::OfSize(0, MeasureShortText(metrics, u" ").height);
+        own_ = {0, 0, 0, static_cast<std::int32_t>(MeasureShortText(metrics, u" ").height)};
         return;
     }
-    LayoutBox box;
+    NodeRect box;
     if (!GetCharBox(metrics, static_cast<std::int32_t>(last), &box, false))
         return;
-    own_ = {{}, {}, box.right, box.Height()};
+    own_ = {0, 0, box.right, box.Height()};
     // The boxes just read measured this very text.
-    leftBearing_ = cache_.firstLeft;
+    leftBearing_ = static_cast<std::int32_t>(cache_.firstLeft);
     own_.right -= leftBearing_;
 }
 
@@ -420,11 +430,11 @@ void CEditStringFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after
     const std::int32_t length = GetTextLength();
     const NodeTree* tree = GetTree();
     FormulaHost* window = tree ? tree->GetHost() : nullptr;
-    const std::vector<LayoutBox>* boxes = window ? &CharBoxes(window->GetTextMetrics()) : nullptr;
+    const std::vector<NodeRect>* boxes = window ? &CharBoxes(window->GetTextMetrics()) : nullptr;
     CaretStop* previous = before;
     for (std::int32_t i = 0; i <= length; ++i) {
         CaretStop made(previous, nullptr, this, CARET_IN_TEXT, i);
-        if (LayoutBox box; boxes && BoxAt(*boxes, i, true, &box))
+        if (NodeRect box; boxes && BoxAt(*boxes, i, true, &box))
             made.SetCharBox(box, length);
         CaretStop* stop = stops.Add(made);
         if (previous)
@@ -511,14 +521,14 @@ void CTextStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     const gfx::Font& font = GetGfxFont();
     if (IsEmptyPlaceholder() || text_.empty()) {
         const gfx::RectF dot = DotBox(metrics);
-        own_ = LayoutBox::OfSize(dot.width, dot.height);
+        own_ = {0, 0, static_cast<std::int32_t>(dot.width), static_cast<std::int32_t>(dot.height)};
         return;
     }
-    LayoutBox box;
+    NodeRect box;
     if (!GetCharBox(metrics, GetTextLength(), &box, false))
         return;
-    own_ = {{}, {}, box.right, box.Height()};
-    const LayoutUnit bearing = LayoutUnit::FromPixels(metrics.CharacterBox(font, text_, 0).x);
+    own_ = {0, 0, box.right, box.Height()};
+    const std::int32_t bearing = static_cast<std::int32_t>(metrics.CharacterBox(font, text_, 0).x);
     SetLeftBearing(bearing);
     own_.right -= bearing;
 }
