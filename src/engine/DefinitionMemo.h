@@ -90,7 +90,6 @@ public:
         std::u16string unitNameText;
         bool operator==(const UnitState&) const = default;
     };
-    static constexpr std::int64_t kNoNoise = tq::kNoNoise;
     // What one evaluation of a definition gave and did.
     struct Outcome {
         UnitState entry;

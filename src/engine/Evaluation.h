@@ -876,7 +876,7 @@ private:
     // The largest binary exponent of the operands of a rounded sum in the
     // computing pass that cancelled past the digits shown; its roundings
     // lie near it less the working bits. kNoNoise where none did.
-    static constexpr std::int64_t kNoNoise = DefinitionMemo::kNoNoise;
+    static constexpr std::int64_t kNoNoise = tq::kNoNoise;
     // A rounded sum that lost this many bits or more cancelled (cancelTop).
     static constexpr std::int64_t kCancelledBits = 8;
     // The state of one pass over the text, checking or computing: reset by
