@@ -5,9 +5,9 @@
 // run on this thread and its notices handled as the window's thread handles
 // them: opening until the first screen shows its results, opening until every
 // result shows (with the resident memory then), a typed digit and the paint
-// after it, a page scrolled and painted, and a save (the time the window is
-// held; and that of Save, the window held only while the document is
-// copied, after the loading and at once after the open).
+// after it (once loaded, and while the loading lays out and calculates), a page scrolled and
+// painted, and a save (the time the window is held; and that of Save, the window held only while
+// the document is copied, after the loading and at once after the open).
 
 #include <benchmark/benchmark.h>
 
@@ -183,6 +183,43 @@ void LongKeystrokeToRepaint(benchmark::State& state) {
         });
 }
 BENCHMARK(LongKeystrokeToRepaint)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same digit typed while the loading still lays out the formulas below
+// the first screen and their results come in: between keys, untimed, the
+// undo and a turn of the loading (16 formulas and their results); the
+// document opened again once the loading is done.
+void LongKeystrokeWhileLoading(benchmark::State& state) {
+    LongDocumentWindow env(state.range(0));
+    const auto open = [&] {
+        if (!env.Open())
+            return false;
+        env.CaretInSecondFormula();
+        return true;
+    };
+    if (!open()) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    bench::TimeEach(
+        state,
+        [&] {
+            env.Input().TypeCharacter(u'7');
+            env.Paint();
+        },
+        [&] {
+            env.Input().RunCommand(WindowCommand::Undo);
+            const bool loading = env.Placement().LayOutPending(16) > 0;
+            env.Settle();
+            if (!loading)
+                open();
+        });
+}
+BENCHMARK(LongKeystrokeWhileLoading)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
