@@ -229,7 +229,8 @@ protected:
             std::vector<CNumberTypeFormulaNode*> found;
             CollectResults(*formula->GetRoot(), found);
             for (const CNumberTypeFormulaNode* result : found)
-                if (const QRect part = shownPart(result->GetSubtreeRect()); !part.isEmpty())
+                if (const QRect part = shownPart(result->GetSubtreeRect().PixelBounds());
+                    !part.isEmpty())
                     results.push_back(part);
             // An equation's sign opens its menu while its results are still
             // being calculated (it adds results); a result's only once stored.
@@ -238,7 +239,7 @@ protected:
                 const CaretStop* stop = stops.GetAt(i);
                 if (stop->GetNode()->GetType() != NODE_TYPE_EQUATION)
                     continue;
-                const NodeRect& line = stop->GetCaretLine();
+                const NodeRect line = stop->GetCaretLine().RoundedPixels();
                 const QPoint at((line.left + line.right) / 2, (line.top + line.bottom) / 2);
                 if (window.rect().contains(at))
                     results.push_back(QRect(at, at));
