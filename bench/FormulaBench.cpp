@@ -259,7 +259,7 @@ void FillMixed(CFormulaTree& tree) {
     }
 }
 
-void Rectangles(const CFormulaNode& node, std::map<std::int32_t, NodeRect>& out) {
+void Rectangles(const CFormulaNode& node, std::map<std::int32_t, LayoutBox>& out) {
     out[node.GetNodeId()] = node.GetSubtreeRect();
     for (const auto& row : node.GetRows())
         for (std::int32_t i = 0; i < row->GetCount(); ++i)
@@ -273,7 +273,7 @@ void BM_Relayout100MixedStructures(benchmark::State& state) {
     tree.CreateRoot(NODE_TYPE_ROOT);
     FillMixed(tree);
     tree.Relayout(RelayoutReason::Layout);
-    std::map<std::int32_t, NodeRect> first, second;
+    std::map<std::int32_t, LayoutBox> first, second;
     Rectangles(*tree.GetRoot(), first);
     tree.Relayout(RelayoutReason::Layout);
     Rectangles(*tree.GetRoot(), second);

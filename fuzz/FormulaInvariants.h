@@ -129,7 +129,7 @@ inline std::string Dump(const CFormulaNode& node) {
     return out + "}";
 }
 
-using RectMap = std::map<std::int32_t, std::pair<NodeRect, NodeRect>>;
+using RectMap = std::map<std::int32_t, std::pair<LayoutBox, LayoutBox>>;
 
 inline void CollectRects(const CFormulaNode& node, RectMap& out) {
     std::vector<const CFormulaNode*> pending{&node};
@@ -162,12 +162,14 @@ inline void CheckRelayoutStable(CFormulaTree& tree) {
         const auto& [subtree2, own2] = found->second;
         const CFormulaNode* node = tree.FindNode(id);
         std::fprintf(stderr,
-                     "node %d of type %d: subtree %d %d %d %d -> %d %d %d %d, own %d %d %d %d -> "
-                     "%d %d %d %d\n",
-                     id, node ? node->GetType() : -1, subtree.left, subtree.top, subtree.right,
-                     subtree.bottom, subtree2.left, subtree2.top, subtree2.right, subtree2.bottom,
-                     own.left, own.top, own.right, own.bottom, own2.left, own2.top, own2.right,
-                     own2.bottom);
+                     "node %d of type %d: subtree %g %g %g %g -> %g %g %g %g, own %g %g %g %g -> "
+                     "%g %g %g %g\n",
+                     id, node ? node->GetType() : -1, subtree.left.ToPixels(),
+                     subtree.top.ToPixels(), subtree.right.ToPixels(), subtree.bottom.ToPixels(),
+                     subtree2.left.ToPixels(), subtree2.top.ToPixels(), subtree2.right.ToPixels(),
+                     subtree2.bottom.ToPixels(), own.left.ToPixels(), own.top.ToPixels(),
+                     own.right.ToPixels(), own.bottom.ToPixels(), own2.left.ToPixels(),
+                     own2.top.ToPixels(), own2.right.ToPixels(), own2.bottom.ToPixels());
     }
     Require(before == after, "a second relayout changes no rectangle");
 }

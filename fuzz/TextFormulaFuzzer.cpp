@@ -261,16 +261,17 @@ std::unordered_map<std::int32_t, const CFormulaNode*> CheckLinks(const CFormulaT
 // rectangles. Two are equal when the nodes stand in the same places with
 // the same rectangles; a result's display is made anew at every layout, with
 // new ids in the same places, so ids take no part.
-std::vector<std::int32_t> LayoutOf(const CFormulaNode& root) {
-    std::vector<std::int32_t> out;
+std::vector<std::int64_t> LayoutOf(const CFormulaNode& root) {
+    std::vector<std::int64_t> out;
     std::vector<const CFormulaNode*> pending{&root};
     while (!pending.empty()) {
         const CFormulaNode* node = pending.back();
         pending.pop_back();
         const NodeRowList& rows = node->GetRows();
         out.push_back(rows.GetCount());
-        for (const NodeRect& rect : {node->GetSubtreeRect(), node->GetOwnRect()})
-            out.insert(out.end(), {rect.left, rect.top, rect.right, rect.bottom});
+        for (const LayoutBox& rect : {node->GetSubtreeRect(), node->GetOwnRect()})
+            out.insert(out.end(),
+                       {rect.left.Raw(), rect.top.Raw(), rect.right.Raw(), rect.bottom.Raw()});
         for (std::int32_t r = rows.GetCount() - 1; r >= 0; --r) {
             const NodeRow& row = *rows.GetAt(r);
             out.push_back(row.GetCount());
@@ -376,9 +377,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     formula.LayoutAtStart();
     CheckShape(tree, "the laid-out formula passes the shape check");
     CheckLinks(tree, true);
-    const std::vector<std::int32_t> laidOut = LayoutOf(*tree.GetRoot());
+    const std::vector<std::int64_t> laidOut = LayoutOf(*tree.GetRoot());
     tree.Relayout(RelayoutReason::Layout);
-    const std::vector<std::int32_t> again = LayoutOf(*tree.GetRoot());
+    const std::vector<std::int64_t> again = LayoutOf(*tree.GetRoot());
     if (again != laidOut) {
         const auto [at, _] =
             std::mismatch(laidOut.begin(), laidOut.end(), again.begin(), again.end());

@@ -32,7 +32,7 @@ constexpr std::int32_t kMaxSweptStops = 64;
 constexpr int kChosenOperations = 24;
 
 gfx::Point MiddleOf(const CaretStop& stop) {
-    const NodeRect& line = stop.GetCaretLine();
+    const NodeRect line = stop.GetCaretLine().RoundedPixels();
     return {line.left / 2 + line.right / 2, line.top / 2 + line.bottom / 2};
 }
 

@@ -54,8 +54,8 @@ public:
     // broken.
     virtual void CancelAll() = 0;
     // CancelAll, then everything but the built-ins goes, the copies of
-    // failed evaluations with it; the started notices are forgotten without
-    // their finished messages.
+    // failed evaluations and the announced formulas with it; the started
+    // notices are forgotten without their finished messages.
     virtual void Reset() = 0;
     // Every record the window's formulas filed goes at once, their names out
     // of the catalogue, with no recalculation asked: the window is closing,

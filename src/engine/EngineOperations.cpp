@@ -193,8 +193,11 @@ void CCalcEngine::Reset() {
     started_.clear();
     table_.RemoveAllButBuiltins();
     // Keys start again in the next document: a copy kept would lend its
-    // error mark to a formula that never failed.
+    // error mark to a formula that never failed, and a key announced kept
+    // would have the worker evaluate a formula nobody has seen, ahead of
+    // those shown. The windows announce what they show as they place it.
     table_.ClearFinishedResults();
+    table_.SetAnnouncedFormulas({});
     ClearUnitPrecisions();
 }
 

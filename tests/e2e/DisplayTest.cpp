@@ -370,15 +370,16 @@ protected:
         const auto* equation =
             static_cast<CEquationFormulaNode*>(formula.FindNodeOfType(NODE_TYPE_EQUATION));
         ASSERT_NE(equation, nullptr);
-        const NodeRect sign = equation->GetOwnRect();
-        const NodeRect result = equation->GetResult(0)->GetSubtreeRect();
+        const NodeRect sign = equation->GetOwnRect().RoundedPixels();
+        const NodeRect result = equation->GetResult(0)->GetSubtreeRect().RoundedPixels();
         ASSERT_GE(result.left, sign.right - 1) << "the result stands right of the \"=\"";
         // A column off each side: the caret may stand beside the result.
         const QRect cut(result.left + 1, result.top, result.Width() - 2, result.Height());
         const QImage shot = formulas.grab().toImage().convertToFormat(QImage::Format_RGB32);
         reference.pixels = shot.copy(cut);
         reference.inWindow = formulas.mapTo(&top, cut.topLeft());
-        const NodeRect first = equation->GetRows().GetAt(0)->GetAt(0)->GetSubtreeRect();
+        const NodeRect first =
+            equation->GetRows().GetAt(0)->GetAt(0)->GetSubtreeRect().RoundedPixels();
         reference.leftSide =
             formulas.mapTo(&top, QPoint(first.left + 2, (first.top + first.bottom) / 2));
         const QRgb background = shot.pixel(1, 1);
@@ -475,7 +476,7 @@ protected:
 
         // The caret on the result, its type changed, the caret to the end.
         for (const std::int32_t index : {kFirstUnitFormula + 1, kFirstUnitFormula + 2}) {
-            const NodeRect rect = result(index)->GetSubtreeRect();
+            const NodeRect rect = result(index)->GetSubtreeRect().RoundedPixels();
             const QPoint at(rect.left + 4, (rect.top + rect.bottom) / 2);
             units.changedAt[static_cast<std::size_t>(index - kFirstUnitFormula - 1)] =
                 Formulas().mapTo(&Window(), at);
@@ -1069,7 +1070,7 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
             << QString::fromStdU16String(ShownResult()).toStdString();
         ASSERT_NE(ShownResult().find(u"km"), std::u16string::npos);
         ASSERT_NO_FATAL_FAILURE(Cut(Formulas(), Window(), trip));
-        const NodeRect whole = Equation()->GetSubtreeRect();
+        const NodeRect whole = Equation()->GetSubtreeRect().RoundedPixels();
         band = QRect(Formulas().mapTo(&Window(), QPoint(0, whole.top - 2)),
                      QSize(Formulas().width(), whole.Height() + 4));
         Stop();

@@ -130,7 +130,7 @@ int Render(const QString& document, const QString& out) {
         CFormulaTree& formula = *state.GetFormula(f);
         if (IsEmpty(formula))
             continue;
-        const NodeRect rect = formula.GetRoot()->GetSubtreeRect();
+        const NodeRect rect = formula.GetRoot()->GetSubtreeRect().RoundedPixels();
         drawn |= QRect(rect.left, rect.top, rect.Width(), rect.Height());
         std::printf("text %d %s\n", f, Utf8(DisplayText(formula)).c_str());
         for (CNumberTypeFormulaNode* result : Results(formula))

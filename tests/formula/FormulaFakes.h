@@ -13,6 +13,7 @@
 #include "catalogue/CNodeSymbols.h"
 #include "engine/CalcServiceRef.h"
 #include "engine/FormulaWindow.h"
+#include "formula/LayoutValues.h"
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
@@ -180,28 +181,28 @@ public:
         width = boxWidth;
         height = boxHeight;
         baseline = axis;
-        own_ = {0, 0, width, height};
+        own_ = PxBox(0, 0, width, height);
         subtree_ = own_;
-        baseline_ = axis;
+        baseline_ = Px(axis);
     }
 
     void Measure(const gfx::TextMetrics& metrics) override {
         if (width || height)
-            own_ = {0, 0, width, height};
+            own_ = PxBox(0, 0, width, height);
         else
             CFormulaNode::Measure(metrics);
     }
-    void CalcBaseline() override { baseline_ = baseline; }
+    void CalcBaseline() override { baseline_ = Px(baseline); }
     // Lays its rows out side by side after its own box.
     void Arrange(const gfx::TextMetrics& metrics) override {
-        std::int32_t x = own_.right;
+        LayoutUnit x = own_.right;
         for (const auto& row : rows_)
             for (std::int32_t i = 0; i < row->GetCount(); ++i) {
                 CFormulaNode* child = row->GetAt(i);
                 child->Measure(metrics);
                 child->Arrange(metrics);
                 child->CalcBaseline();
-                child->Offset(x - child->GetSubtreeRect().left, 0);
+                child->Offset(x - child->GetSubtreeRect().left, {});
                 x = child->GetSubtreeRect().right;
             }
         UpdateBounds();
@@ -209,8 +210,7 @@ public:
     void DrawSelf(gfx::Graphics& graphics) override {
         gfx::Argb colour = 0;
         GetDrawColor(graphics, &colour);
-        graphics.DrawRectangle(gfx::Pen{colour},
-                               gfx::RectF(own_.left, own_.top, own_.Width(), own_.Height()));
+        graphics.DrawRectangle(gfx::Pen{colour}, own_.ToRectF());
     }
     void BuildCaretStops(CaretStop* before, CaretStop* after) override {
         if (!glyphStop || !GetCaret()) {
@@ -239,14 +239,14 @@ public:
             ++calls->withdrawn;
         CFormulaNode::WithdrawCalculation();
     }
-    bool GetCharBox(const gfx::TextMetrics&, std::int32_t index, NodeRect* box,
+    bool GetCharBox(const gfx::TextMetrics&, std::int32_t index, LayoutBox* box,
                     bool) const override {
         const std::int32_t length = GetTextLength();
         if (length == 0)
             return false;
         const std::int32_t each = width / length;
         const std::int32_t at = index < length ? index : length - 1;
-        *box = {at * each, 0, (at + 1) * each, height};
+        *box = PxBox(at * each, 0, (at + 1) * each, height);
         return true;
     }
     bool IsEmptyPlaceholder() const override { return placeholder; }

@@ -38,7 +38,7 @@ protected:
     // side, `dx` pixels into it.
     QPoint OverTheLeftSide(int dx = 2) const {
         const CFormulaNode& first = *Equation()->GetRows().GetAt(0)->GetAt(0);
-        const NodeRect& rect = first.GetSubtreeRect();
+        const NodeRect rect = first.GetSubtreeRect().RoundedPixels();
         return {rect.left + dx, (rect.top + rect.bottom) / 2};
     }
     // The pointer moves there: the window hears of it, and the cursor is there.

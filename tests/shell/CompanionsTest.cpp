@@ -174,7 +174,7 @@ TEST_F(CompanionsTest, TwentyDigitsChosenInThePrecisionDialogShowInTheResult) {
     Type("1/3=");
     ASSERT_TRUE(WaitForTheResult());
     const CNumberTypeFormulaNode& result = *Equation()->GetResult(0);
-    const NodeRect& rect = result.GetSubtreeRect();
+    const NodeRect rect = result.GetSubtreeRect().RoundedPixels();
     const QPoint middle((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     QTest::mouseClick(&Formulas(), Qt::RightButton, {}, middle);
     QTRY_VERIFY(Formulas().GetContextMenu() && Formulas().GetContextMenu()->isVisible());

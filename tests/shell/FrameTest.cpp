@@ -273,7 +273,7 @@ TEST_F(FrameTest, ARightClickOffTheFormulasShowsMenu141AndOnAFormulaItsOwnMenu) 
 
     // On the formula's result: the formula window's menu, not the frame's.
     QMenu* frameMenu = Window().GetFrameMenu();
-    const NodeRect& result = Equation()->GetResult(0)->GetSubtreeRect();
+    const NodeRect result = Equation()->GetResult(0)->GetSubtreeRect().RoundedPixels();
     RightClick(Formulas(),
                QPoint((result.left + result.right) / 2, (result.top + result.bottom) / 2));
     EXPECT_EQ(Window().GetFrameMenu(), frameMenu);

@@ -272,7 +272,8 @@ TEST_F(SettingsAppliedTest, TurningTheTooltipOffStopsTheBalloon) {
     tip->SetCursorSource([&] { return cursor; });
     // The pointer moves over the left side: the balloon's delay runs or not.
     const auto move = [&] {
-        const NodeRect& rect = Equation()->GetRows().GetAt(0)->GetAt(0)->GetSubtreeRect();
+        const NodeRect rect =
+            Equation()->GetRows().GetAt(0)->GetAt(0)->GetSubtreeRect().RoundedPixels();
         const QPoint point(rect.left + 2, (rect.top + rect.bottom) / 2);
         const QPoint global = Formulas().mapToGlobal(point);
         cursor = {global.x(), global.y()};

@@ -247,7 +247,7 @@ protected:
                 std::vector<CNumberTypeFormulaNode*> results;
                 CollectResults(*formula->GetRoot(), results);
                 for (const CNumberTypeFormulaNode* result : results) {
-                    const NodeRect& r = result->GetSubtreeRect();
+                    const NodeRect r = result->GetSubtreeRect().RoundedPixels();
                     points.emplace_back((r.left + r.right) / 2, (r.top + r.bottom) / 2);
                 }
             }

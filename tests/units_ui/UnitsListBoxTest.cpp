@@ -92,7 +92,7 @@ TEST_F(UnitsListBoxTest, ATwentyPixelTreeAndAThirteenPixelMarkLeaveFourPixelsAbo
     const NodeRect r = tree->GetRect();
     {
         CriticalSectionGuard guard(window_.GetLock());
-        tree->GetRoot()->SetSubtreeRect({r.left, r.top, r.right, r.top + 20});
+        tree->GetRoot()->SetSubtreeRect({Px(r.left), Px(r.top), Px(r.right), Px(r.top + 20)});
     }
     gfx::RecordingGraphics g(metrics_);
     PaintUnitRow(g, tree.get(), gfx::Rect{0, 100, 200, 21}, false, true, look_);

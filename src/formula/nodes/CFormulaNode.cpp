@@ -99,11 +99,11 @@ bool CFormulaNode::IsEqual(const CFormulaNode* other) const {
 void CFormulaNode::Paint(gfx::Graphics& target, std::int32_t flags, ColorRef background) {
     if (!visible_)
         return;
-    std::int32_t x = 0, y = 0;
+    LayoutUnit x, y;
     GetPictureOrigin(&x, &y);
-    const NodeRect saved = own_;
+    const LayoutBox saved = own_;
     // Glyphs land one pixel below their layout position in the picture.
-    own_.Offset(-x, 1 - y);
+    own_.Offset(-x, Px(1) - y);
     DrawSelf(target);
     ForEachChild(rows_, [&](CFormulaNode& child) { child.Paint(target, flags, background); });
     DrawErrorMark(target);
@@ -148,7 +148,7 @@ void CFormulaNode::CalcBaseline() {}
 void CFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     const std::u16string_view text = text_.empty() ? std::u16string_view(u" ") : text_;
     const gfx::SizeF size = MeasureShortText(metrics, text);
-    own_ = {0, 0, static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
+    own_ = {{}, {}, LayoutUnit::FromPixels(size.width), LayoutUnit::FromPixels(size.height)};
 }
 
 void CFormulaNode::Restructure(std::int32_t*) {
@@ -181,7 +181,7 @@ void CFormulaNode::Arrange(const gfx::TextMetrics&) {
 }
 
 void CFormulaNode::UpdateBounds() {
-    NodeRect bounds = own_;
+    LayoutBox bounds = own_;
     ForEachChild(rows_, [&](const CFormulaNode& child) { bounds = bounds.Union(child.subtree_); });
     subtree_ = bounds;
 }
@@ -248,15 +248,15 @@ void CFormulaNode::WithdrawCalculation() {
     ForEachChild(rows_, [](CFormulaNode& child) { child.WithdrawCalculation(); });
 }
 
-void CFormulaNode::Offset(std::int32_t dx, std::int32_t dy) {
+void CFormulaNode::Offset(LayoutUnit dx, LayoutUnit dy) {
     // Placing a formula where it stands would walk it for nothing.
-    if (dx == 0 && dy == 0)
+    if (dx == LayoutUnit{} && dy == LayoutUnit{})
         return;
     MoveBy(dx, dy);
     SettleOffsets();
 }
 
-void CFormulaNode::MoveBy(std::int32_t dx, std::int32_t dy) {
+void CFormulaNode::MoveBy(LayoutUnit dx, LayoutUnit dy) {
     own_.Offset(dx, dy);
     subtree_.Offset(dx, dy);
     pendingDx_ += dx;
@@ -378,15 +378,16 @@ void CFormulaNode::GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) {
         return;
     }
     FormulaHost* window = tree_ ? tree_->GetHost() : nullptr;
-    std::int32_t x = 0, y = 0;
+    LayoutUnit x, y;
     GetPictureOrigin(&x, &y);
-    const NodeRect box = subtree_.Moved(-x, 1 - y);
-    graphics.FillRectangle(window ? window->GetHighlightColour() : kFallbackHighlight,
-                           gfx::RectF(box.left, box.top, box.Width() + 2, box.Height() + 2));
+    gfx::RectF box = subtree_.Moved(-x, Px(1) - y).ToRectF();
+    box.width += 2;
+    box.height += 2;
+    graphics.FillRectangle(window ? window->GetHighlightColour() : kFallbackHighlight, box);
     *out = window ? window->GetHighlightTextColour() : kFallbackHighlightText;
 }
 
-bool CFormulaNode::GetCharBox(const gfx::TextMetrics&, std::int32_t, NodeRect*, bool) const {
+bool CFormulaNode::GetCharBox(const gfx::TextMetrics&, std::int32_t, LayoutBox*, bool) const {
     return false;
 }
 
@@ -557,8 +558,8 @@ void CFormulaNode::SettleOffsets() {
 }
 
 void CFormulaNode::PassMovesToChildren() {
-    const std::int32_t dx = std::exchange(pendingDx_, 0);
-    const std::int32_t dy = std::exchange(pendingDy_, 0);
+    const LayoutUnit dx = std::exchange(pendingDx_, LayoutUnit{});
+    const LayoutUnit dy = std::exchange(pendingDy_, LayoutUnit{});
     ForEachChild(rows_, [&](CFormulaNode& child) { child.MoveBy(dx, dy); });
 }
 
@@ -571,14 +572,14 @@ void CFormulaNode::DrawErrorMark(gfx::Graphics& target) {
     if (!errorMark_ || !settings_ || !settings_->ShowError)
         return;
     const gfx::Pen pen{gfx::ArgbFromColorRef(settings_->ErrorColor)};
-    std::int32_t x0 = 0, y0 = 0;
+    LayoutUnit x0, y0;
     GetPictureOrigin(&x0, &y0);
-    const NodeRect box = subtree_.Moved(-x0, -y0);
-    for (std::int32_t x = box.left; x < box.right; x += 6) {
-        target.DrawArc(pen, gfx::RectF(x, box.bottom, 3, 3), 180, 180);
-        if (x + 3 > box.right)
+    const gfx::RectF box = subtree_.Moved(-x0, -y0).ToRectF();
+    for (double x = box.x; x < box.Right(); x += 6) {
+        target.DrawArc(pen, gfx::RectF(x, box.Bottom(), 3, 3), 180, 180);
+        if (x + 3 > box.Right())
             break;
-        target.DrawArc(pen, gfx::RectF(x + 3, box.bottom, 3, 3), 0, 180);
+        target.DrawArc(pen, gfx::RectF(x + 3, box.Bottom(), 3, 3), 0, 180);
     }
 }
 
@@ -593,12 +594,12 @@ FormulaHost* CFormulaNode::GetHost() const {
     return host;
 }
 
-void CFormulaNode::GetPictureOrigin(std::int32_t* x, std::int32_t* y) const {
+void CFormulaNode::GetPictureOrigin(LayoutUnit* x, LayoutUnit* y) const {
     const CFormulaNode* top = this;
     while (top->parent_)
         top = top->parent_;
-    *x = top->subtree_.left;
-    *y = top->subtree_.top;
+    *x = Px(top->subtree_.left.FloorPixels());
+    *y = Px(top->subtree_.top.FloorPixels());
 }
 
 void CFormulaNode::LoadOwnStyle() {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "catalogue/FormulaNodeType.h"
+#include "formula/nodes/LayoutUnit.h"
 #include "formula/nodes/NodeFont.h"
-#include "formula/nodes/NodeRect.h"
 #include "formula/nodes/NodeRowList.h"
 #include "formula/nodes/NodeShape.h"
 #include "platform/ColorRef.h"
@@ -81,12 +81,12 @@ public:
     virtual CFormulaNode* GetDeleteScope();
     virtual void WithdrawCalculation();
     // Moves the node with its whole subtree.
-    void Offset(std::int32_t dx, std::int32_t dy);
+    void Offset(LayoutUnit dx, LayoutUnit dy);
     // Moves the node's own and subtree rectangles, and its descendants' only
     // at the next SettleOffsets: a layout places each element once per
     // level of structures around it, and moving whole subtrees there would
     // move every node once per level. A kind's extra geometry moves here.
-    virtual void MoveBy(std::int32_t dx, std::int32_t dy);
+    virtual void MoveBy(LayoutUnit dx, LayoutUnit dy);
     virtual void SetTextFromChar(char16_t character);
     virtual void SetTextFromString(const std::string& text);
     virtual void SetText(std::u16string_view text);
@@ -108,9 +108,9 @@ public:
 
     // --- Added virtual operations ---
 
-    // The integer box of one character of the text (index up to the text
+    // The box of one character of the text (index up to the text
     // length: the last character's box); false for a kind without text boxes.
-    virtual bool GetCharBox(const gfx::TextMetrics& metrics, std::int32_t charIndex, NodeRect* box,
+    virtual bool GetCharBox(const gfx::TextMetrics& metrics, std::int32_t charIndex, LayoutBox* box,
                             bool subtractBearing) const;
     // An edit text standing for an empty slot.
     virtual bool IsEmptyPlaceholder() const { return false; }
@@ -169,7 +169,7 @@ public:
     void PassOffsetsDown() {
         // Placing an element where it stands (the first of a row) moves
         // nothing.
-        if (pendingDx_ != 0 || pendingDy_ != 0)
+        if (pendingDx_ != LayoutUnit{} || pendingDy_ != LayoutUnit{})
             PassMovesToChildren();
     }
     void DrawErrorMark(gfx::Graphics& target);
@@ -185,12 +185,12 @@ public:
     NodeRowList& GetRows() { return rows_; }
     const NodeRowList& GetRows() const { return rows_; }
     FormulaNodeType GetType() const { return type_; }
-    std::int32_t GetBaseline() const { return baseline_; }
-    void SetBaseline(std::int32_t baseline) { baseline_ = baseline; }
-    const NodeRect& GetSubtreeRect() const { return subtree_; }
-    const NodeRect& GetOwnRect() const { return own_; }
-    void SetOwnRect(const NodeRect& rect) { own_ = rect; }
-    void SetSubtreeRect(const NodeRect& rect) { subtree_ = rect; }
+    LayoutUnit GetBaseline() const { return baseline_; }
+    void SetBaseline(LayoutUnit baseline) { baseline_ = baseline; }
+    const LayoutBox& GetSubtreeRect() const { return subtree_; }
+    const LayoutBox& GetOwnRect() const { return own_; }
+    void SetOwnRect(const LayoutBox& rect) { own_ = rect; }
+    void SetSubtreeRect(const LayoutBox& rect) { subtree_ = rect; }
     std::int32_t GetRepaintRequest() const { return repaintRequest_; }
     void SetRepaintRequest(std::int32_t request) { repaintRequest_ = request; }
     const std::u16string& GetText() const { return text_; }
@@ -212,8 +212,8 @@ public:
     // The window showing the node's formula: its tree's host, else its
     // caret's window; null outside any window.
     FormulaHost* GetHost() const;
-    std::int32_t GetVerticalShift() const { return verticalShift_; }
-    void SetVerticalShift(std::int32_t shift) { verticalShift_ = shift; }
+    LayoutUnit GetVerticalShift() const { return verticalShift_; }
+    void SetVerticalShift(LayoutUnit shift) { verticalShift_ = shift; }
     std::int32_t IsSelected() const { return selected_; }
     bool IsEditable() const { return editable_ != 0; }
     bool IsDeletable() const { return deletable_; }
@@ -240,16 +240,16 @@ protected:
     // The string table's text of a resource id.
     std::u16string GetString(std::int32_t id) const;
 
-    // The top-left corner of the root's subtree: picture coordinates are
-    // formula coordinates minus it.
-    void GetPictureOrigin(std::int32_t* x, std::int32_t* y) const;
+    // The whole pixel at the top-left corner of the root's subtree: picture
+    // coordinates are formula coordinates minus it.
+    void GetPictureOrigin(LayoutUnit* x, LayoutUnit* y) const;
 
     FormulaNodeType type_ = NODE_TYPE_NONE;
     std::u16string text_;
     NodeRowList rows_;
-    NodeRect subtree_{};
-    NodeRect own_{};
-    std::int32_t baseline_ = 0;
+    LayoutBox subtree_{};
+    LayoutBox own_{};
+    LayoutUnit baseline_;
 
 private:
     friend class NodeRow;
@@ -286,15 +286,15 @@ private:
     std::int32_t indexInParent_ = 0;
     std::int32_t visible_ = 1;
     FormulaCaret* caret_ = nullptr;
-    std::int32_t verticalShift_ = 0;
+    LayoutUnit verticalShift_;
     std::int32_t selected_ = 0;
     std::uint8_t editable_ = 1;
     bool deletable_ = true;
     std::uint8_t copyable_ = 1;
     std::int32_t errorMark_ = 0;
     // The move the children have yet to take (MoveBy).
-    std::int32_t pendingDx_ = 0;
-    std::int32_t pendingDy_ = 0;
+    LayoutUnit pendingDx_;
+    LayoutUnit pendingDy_;
     CriticalSection* lock_ = nullptr;
     StringTableRef strings_;
 };

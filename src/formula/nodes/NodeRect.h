@@ -1,6 +1,8 @@
 #pragma once
-// A pixel rectangle of the formula layout, by its edges: right and bottom lie
-// just outside, so (0, 0, 0, 0) is empty but still a point of any union.
+// A whole-pixel rectangle by its edges, as a window places, scrolls and
+// repaints formulas: right and bottom lie just outside, so (0, 0, 0, 0) is
+// empty but still a point of any union. The boxes inside a formula are
+// finer (LayoutBox, LayoutUnit.h).
 
 #include <algorithm>
 #include <cstdint>
@@ -10,13 +12,8 @@ namespace tq {
 // Glyphs that grow with what they hold (a bracket 1.2 times its content, a
 // sum's sign 7/6 of its limits) grow by a factor at each level of nesting and
 // would leave the range of pixel coordinates long before the nesting bound:
-// none grows past this.
+// none grows past this many pixels.
 inline constexpr std::int64_t kMaxGlyphExtent = std::int64_t{1} << 20;
-
-// A glyph's extent held to that bound.
-constexpr std::int32_t CappedExtent(std::int64_t extent) {
-    return static_cast<std::int32_t>(std::min(extent, kMaxGlyphExtent));
-}
 
 struct NodeRect {
     std::int32_t left = 0;

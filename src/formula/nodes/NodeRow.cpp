@@ -147,46 +147,46 @@ std::unique_ptr<NodeRow> NodeRow::Clone() const {
     return row;
 }
 
-std::int32_t NodeRow::GetMaxBaseline() const {
-    std::int32_t max = 0;
+LayoutUnit NodeRow::GetMaxBaseline() const {
+    LayoutUnit max;
     for (const auto& child : children_)
         max = std::max(max, child->GetBaseline());
     return max;
 }
 
 void NodeRow::AlignBaselines() {
-    const std::int32_t max = GetMaxBaseline();
+    const LayoutUnit max = GetMaxBaseline();
     for (const auto& child : children_)
         child->SetVerticalShift(max - child->GetBaseline());
 }
 
-std::int32_t NodeRow::GetAlignedHeight() const {
-    std::int32_t height = 0;
+LayoutUnit NodeRow::GetAlignedHeight() const {
+    LayoutUnit height;
     for (const auto& child : children_)
         height = std::max(height, child->GetSubtreeRect().Height() + child->GetVerticalShift());
     return height;
 }
 
-std::int32_t NodeRow::GetWidth() const {
-    std::int32_t width = 0;
+LayoutUnit NodeRow::GetWidth() const {
+    LayoutUnit width;
     for (const auto& child : children_)
         width += child->GetSubtreeRect().Width();
     if (children_.size() > 1)
-        width += kElementGap * static_cast<std::int32_t>(children_.size() - 1);
+        width += kElementGap * static_cast<std::int64_t>(children_.size() - 1);
     return width;
 }
 
-std::int32_t NodeRow::GetMinTop() const {
+LayoutUnit NodeRow::GetMinTop() const {
     if (children_.empty())
-        return 0;
-    std::int32_t top = children_.front()->GetSubtreeRect().top;
+        return {};
+    LayoutUnit top = children_.front()->GetSubtreeRect().top;
     for (const auto& child : children_)
         top = std::min(top, child->GetSubtreeRect().top);
     return top;
 }
 
-std::int32_t NodeRow::GetFirstLeft() const {
-    return children_.empty() ? 0 : children_.front()->GetSubtreeRect().left;
+LayoutUnit NodeRow::GetFirstLeft() const {
+    return children_.empty() ? LayoutUnit{} : children_.front()->GetSubtreeRect().left;
 }
 
 namespace {
@@ -312,8 +312,8 @@ void NodeRowList::UpdateChildIndices() const {
             child->indexInParent_ = flat++;
 }
 
-std::int32_t NodeRowList::GetMaxBaseline() const {
-    std::int32_t max = 0;
+LayoutUnit NodeRowList::GetMaxBaseline() const {
+    LayoutUnit max;
     for (const auto& row : rows_)
         max = std::max(max, row->GetMaxBaseline());
     return max;

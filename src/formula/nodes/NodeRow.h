@@ -9,12 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "formula/nodes/LayoutUnit.h"
+
 namespace tq {
 
 class CFormulaNode;
 
-// The pixels between elements standing side by side in a row.
-inline constexpr std::int32_t kElementGap = 3;
+// The space between elements standing side by side in a row.
+inline constexpr LayoutUnit kElementGap = Px(3);
 
 class NodeRow {
 public:
@@ -68,14 +70,14 @@ public:
     std::unique_ptr<NodeRow> Clone() const;
 
     // Geometry of the children's subtree rectangles, baselines and shifts.
-    std::int32_t GetMaxBaseline() const;
+    LayoutUnit GetMaxBaseline() const;
     void AlignBaselines();
-    std::int32_t GetAlignedHeight() const;
+    LayoutUnit GetAlignedHeight() const;
     // The children side by side, kElementGap apart.
-    std::int32_t GetWidth() const;
-    std::int32_t GetMinTop() const;
+    LayoutUnit GetWidth() const;
+    LayoutUnit GetMinTop() const;
     // The left edge of the first child's subtree; 0 for an empty row.
-    std::int32_t GetFirstLeft() const;
+    LayoutUnit GetFirstLeft() const;
 
     // Unwraps a row that is one closed bracket group alone, repeatedly, after
     // doing the same in every row below it.

@@ -49,7 +49,7 @@ public:
                                                 std::unique_ptr<CFormulaNode> node);
     // Every child's index in parent = its flat index.
     void UpdateChildIndices() const;
-    std::int32_t GetMaxBaseline() const;
+    LayoutUnit GetMaxBaseline() const;
     bool IsEqual(const NodeRowList& other) const;
 
     // Moves every child of every row out, rows left empty.

@@ -233,7 +233,7 @@ void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
     root_->Arrange(metrics);
     // The formula goes to its origin, and every node takes its place, in
     // one walk.
-    root_->MoveBy(originX, originY);
+    root_->MoveBy(Px(originX), Px(originY));
     root_->SettleOffsets();
     if (window_)
         window_->FormulaArranged(*this);
@@ -250,11 +250,11 @@ void CFormulaTree::Paint(gfx::Graphics& target, ColorRef background, std::int32_
 
 void CFormulaTree::Offset(std::int32_t dx, std::int32_t dy) {
     if (root_)
-        root_->Offset(dx, dy);
+        root_->Offset(Px(dx), Px(dy));
 }
 
 NodeRect CFormulaTree::GetRect() const {
-    return root_ ? root_->GetSubtreeRect() : NodeRect{};
+    return root_ ? root_->GetSubtreeRect().PixelBounds() : NodeRect{};
 }
 
 void CFormulaTree::SetVisible(std::int32_t visible) {

@@ -187,8 +187,9 @@ public:
     // moves the picture from the formula's place.
     void Paint(gfx::Graphics& target, ColorRef background, std::int32_t dx = 0,
                std::int32_t dy = 0);
+    // Moves the formula by whole pixels.
     void Offset(std::int32_t dx, std::int32_t dy);
-    // The root's subtree rectangle; empty without a root.
+    // The whole pixels the root's subtree covers; empty without a root.
     NodeRect GetRect() const;
     void SetVisible(std::int32_t visible);
     void ApplyStyle();

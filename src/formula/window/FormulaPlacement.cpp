@@ -383,16 +383,16 @@ void FormulaPlacement::PlaceAllShowingCaret() {
 
 bool FormulaPlacement::ScrollPositionsForCaret() {
     const CaretStop* stop = window_.GetCaret().GetCurrentStop();
-    const NodeRect& line = stop->GetCaretLine();
+    const NodeRect line = stop->GetCaretLine().RoundedPixels();
     const CFormulaNode* node = stop->GetNode();
     NodeRect box = line;
     switch (stop->GetKind()) {
         case CARET_BEFORE:
         case CARET_AFTER:
-            box = node->GetSubtreeRect();
+            box = node->GetSubtreeRect().RoundedPixels();
             break;
         case CARET_ON_GLYPH:
-            box = node->GetOwnRect();
+            box = node->GetOwnRect().RoundedPixels();
             break;
         default:
             break;

@@ -22,8 +22,8 @@ void MouseCaret::Update(gfx::Point point) {
     const CaretStop* stop = tree ? caret.FindNearestStop(*tree, point) : nullptr;
     if (!stop || stop == caret.GetCurrentStop() || !stop->GetNode())
         return;
-    const NodeRect& line = stop->GetCaretLine();
-    const NodeRect& node = stop->GetNode()->GetSubtreeRect();
+    const NodeRect line = stop->GetCaretLine().RoundedPixels();
+    const NodeRect node = stop->GetNode()->GetSubtreeRect().RoundedPixels();
     const std::int32_t w = node.Width();
     const std::int32_t h = node.Height();
     NodeRect& m = marker_;

@@ -410,9 +410,7 @@ std::optional<NodeHit> WindowInput::HitTestNode(gfx::Point point) const {
     const CFormulaNode* node = stop ? stop->GetNode() : nullptr;
     if (!node)
         return std::nullopt;
-    const NodeRect& rect = node->GetSubtreeRect();
-    if (point.x < rect.left || point.x >= rect.right || point.y < rect.top ||
-        point.y >= rect.bottom)
+    if (!node->GetSubtreeRect().Contains(Px(point.x), Px(point.y)))
         return std::nullopt;
     NodeHit hit{node->GetFormulaKey(), node->GetNodeId(), 0};
     NodeRow* row = nullptr;

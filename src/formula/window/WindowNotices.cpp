@@ -29,7 +29,7 @@ bool WindowNotices::CaretInView() const {
     const CaretStop* stop = window_.GetCaret().GetCurrentStop();
     if (!stop)
         return false;
-    const NodeRect& line = stop->GetCaretLine();
+    const NodeRect line = stop->GetCaretLine().RoundedPixels();
     return line.top >= 0 && line.bottom <= placement_.GetClientHeight();
 }
 

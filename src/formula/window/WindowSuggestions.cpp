@@ -50,7 +50,7 @@ bool WindowSuggestions::Show() {
     if (!node.IsEmptyPlaceholder() && stop->GetKind() == CARET_IN_TEXT)
         typed =
             LeftString(node.GetText(), static_cast<std::size_t>(std::max(stop->GetCharIndex(), 0)));
-    const NodeRect& line = stop->GetCaretLine();
+    const NodeRect line = stop->GetCaretLine().RoundedPixels();
     return window_.GetSuggestionPopup().UpdateAndShow({line.left, line.bottom}, line.Height(),
                                                       typed, node.GetText());
 }

@@ -394,7 +394,7 @@ bool CFormulaWnd::OpenContextMenuAtCaret() {
     {
         CriticalSectionGuard guard(state_.GetLock());
         if (const CaretStop* stop = state_.GetCaret().GetCurrentStop()) {
-            const NodeRect& line = stop->GetCaretLine();
+            const NodeRect line = stop->GetCaretLine().RoundedPixels();
             at = QPoint(line.left, line.bottom);
         }
     }

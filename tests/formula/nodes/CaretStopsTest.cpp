@@ -162,7 +162,7 @@ TEST_F(CaretStopsTest, CaretLinesFollowTheNodes) {
     text->SetText(u"abc");
     text->SetBox(12, 6);
     root.Arrange(metrics_);
-    root.Offset(10, 20);
+    root.Offset(Px(10), Px(20));
     CaretSnapshot none;
     host_.caret.RebuildStops(root, none);
 
@@ -171,11 +171,11 @@ TEST_F(CaretStopsTest, CaretLinesFollowTheNodes) {
         const CFormulaNode* node;
         std::int32_t kind;
         std::int32_t index;
-        NodeRect line;
+        LayoutBox line;
     } cases[] = {
-        {outer, CARET_BEFORE, -1, {13, 20, 13, 30}},
-        {outer, CARET_AFTER, -1, {29, 20, 29, 30}},
-        {outer, CARET_ON_GLYPH, -1, {13, 20, 17, 30}},
+        {outer, CARET_BEFORE, -1, PxBox(13, 20, 13, 30)},
+        {outer, CARET_AFTER, -1, PxBox(29, 20, 29, 30)},
+        {outer, CARET_ON_GLYPH, -1, PxBox(13, 20, 17, 30)},
     };
     for (const Case& c : cases) {
         const CaretStop* stop = host_.caret.FindStop(c.node, c.kind, c.index);
@@ -187,7 +187,7 @@ TEST_F(CaretStopsTest, CaretLinesFollowTheNodes) {
         const CaretStop* stop =
             list.Add(std::make_unique<CaretStop>(nullptr, nullptr, text, CARET_IN_TEXT, index));
         const std::int32_t x = 17 + (index == 3 ? 12 : 4 * index);
-        EXPECT_EQ(stop->GetCaretLine(), (NodeRect{x, 20, x, 26})) << index;
+        EXPECT_EQ(stop->GetCaretLine(), (PxBox(x, 20, x, 26))) << index;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "formula/FormulaFakes.h"
@@ -53,36 +54,78 @@ TEST_F(LayoutPaintTest, RootLaysItsRowOutFromTheLeft) {
     CFormulaNode* x = letter.get();
     root.GetMainRow()->Append(std::move(letter));
     root.Arrange(metrics_);
-    EXPECT_EQ(x->GetOwnRect(), (NodeRect{3, 0, 9, 18})) << "a 12-point letter on fake metrics";
-    EXPECT_EQ(root.GetSubtreeRect(), (NodeRect{0, 0, 9, 18}));
-    EXPECT_EQ(x->GetBaseline(), 9);
+    EXPECT_EQ(x->GetOwnRect(), (PxBox(3, 0, 9, 18))) << "a 12-point letter on fake metrics";
+    EXPECT_EQ(root.GetSubtreeRect(), (PxBox(0, 0, 9, 18)));
+    EXPECT_EQ(x->GetBaseline(), Px(9));
 
     CRootFormulaNode& two = NewRoot();
     TestNode* first = AddLeaf(two, 10, 8, 2);
     TestNode* second = AddLeaf(two, 5, 8, 6);
     two.Arrange(metrics_);
-    EXPECT_EQ(first->GetSubtreeRect(), (NodeRect{3, 4, 13, 12}));
-    EXPECT_EQ(second->GetSubtreeRect(), (NodeRect{16, 0, 21, 8}));
-    EXPECT_EQ(two.GetSubtreeRect(), (NodeRect{0, 0, 21, 12}));
-    EXPECT_EQ(two.GetBaseline(), 6);
+    EXPECT_EQ(first->GetSubtreeRect(), (PxBox(3, 4, 13, 12)));
+    EXPECT_EQ(second->GetSubtreeRect(), (PxBox(16, 0, 21, 8)));
+    EXPECT_EQ(two.GetSubtreeRect(), (PxBox(0, 0, 21, 12)));
+    EXPECT_EQ(two.GetBaseline(), Px(6));
 
     // Relaid out after a move, everything comes back to the same place.
-    two.Offset(40, 30);
+    two.Offset(Px(40), Px(30));
     two.Arrange(metrics_);
-    EXPECT_EQ(second->GetSubtreeRect(), (NodeRect{16, 0, 21, 8}));
+    EXPECT_EQ(second->GetSubtreeRect(), (PxBox(16, 0, 21, 8)));
+}
+
+// Parts of a fractional width stand side by side at their measured widths:
+// a long row is as wide as its parts together, where whole-pixel boxes lost
+// up to a pixel at every part.
+TEST_F(LayoutPaintTest, ALongRowIsAsWideAsItsUnroundedParts) {
+    CRootFormulaNode& root = NewRoot();
+    constexpr std::int32_t kParts = 40;
+    for (std::int32_t i = 0; i < kParts; ++i) {
+        auto part = std::make_unique<CRowFormulaNode>(&tree_, 1);
+        part->SetText(u"a.");  // 5 + 2.5 pixels at level 1
+        root.GetMainRow()->Append(std::move(part));
+    }
+    root.PropagateSizeLevels();
+    root.Arrange(metrics_);
+    const LayoutUnit parts = PxF(7.5) * kParts + kElementGap * (kParts - 1);
+    EXPECT_EQ(root.GetMainRow()->GetWidth(), parts);
+    EXPECT_EQ(root.GetSubtreeRect().Width(), Px(3) + parts) << "after the root's margin";
+    const CFormulaNode* last = root.GetMainRow()->GetAt(kParts - 1);
+    EXPECT_EQ(last->GetSubtreeRect().right, Px(3) + parts);
+}
+
+// The pixel rectangles a window takes from a box: all the pixels it touches
+// to place and repaint it, the nearest ones to draw over it or hit-test it.
+TEST_F(LayoutPaintTest, BoxesMeetWholePixelsOnlyAtTheWindow) {
+    struct Case {
+        LayoutBox box;
+        NodeRect covered;
+        NodeRect nearest;
+    } cases[] = {
+        {PxBox(2, 3, 7, 9), {2, 3, 7, 9}, {2, 3, 7, 9}},
+        {PxBoxF(2.25, 3.5, 7.75, 9.5), {2, 3, 8, 10}, {2, 4, 8, 10}},
+        {PxBoxF(-2.25, -3.5, -0.75, 0), {-3, -4, 0, 0}, {-2, -3, -1, 0}},
+        {PxBoxF(10.5, 4, 10.5, 20), {10, 4, 11, 20}, {11, 4, 11, 20}},  // a caret line
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.box.PixelBounds(), c.covered);
+        EXPECT_EQ(c.box.RoundedPixels(), c.nearest);
+    }
+    EXPECT_EQ(LayoutUnit::FromPixels(4.505), PxF(4.5)) << "the nearest 1/64";
+    EXPECT_EQ(LayoutUnit::FromPixels(-4.51), PxF(-4.515625));
+    EXPECT_EQ(LayoutUnit::FromPixels(std::numeric_limits<double>::quiet_NaN()), LayoutUnit{});
 }
 
 TEST_F(LayoutPaintTest, MeasuringText) {
     struct Case {
         const char16_t* text;
         std::int32_t level;
-        NodeRect own;
-        std::int32_t baseline;
+        LayoutBox own;
+        LayoutUnit baseline;
     } cases[] = {
-        {u"", 0, {0, 0, 3, 18}, 9},  // one blank, never zero wide
-        {u"ab", 0, {0, 0, 12, 18}, 9},
-        {u"a.", 1, {0, 0, 7, 15}, 7},  // odd height rounds down
-        {u"abc", 2, {0, 0, 12, 12}, 6},
+        {u"", 0, PxBox(0, 0, 3, 18), Px(9)},  // one blank, never zero wide
+        {u"ab", 0, PxBox(0, 0, 12, 18), Px(9)},
+        {u"a.", 1, PxBoxF(0, 0, 7.5, 15), PxF(7.5)},  // 5 + 2.5 wide, unrounded
+        {u"abc", 2, PxBox(0, 0, 12, 12), Px(6)},
     };
     for (const Case& c : cases) {
         CRowFormulaNode node(&tree_, c.level);
@@ -118,8 +161,8 @@ TEST_F(LayoutPaintTest, ALeafLaidOutAgainLandsWhereItDid) {
         CFormulaNode* raw = leaf.get();
         root.GetMainRow()->Append(std::move(leaf));
         root.Arrange(metrics_);
-        const NodeRect own = raw->GetOwnRect();
-        const NodeRect subtree = raw->GetSubtreeRect();
+        const LayoutBox own = raw->GetOwnRect();
+        const LayoutBox subtree = raw->GetSubtreeRect();
         root.Arrange(metrics_);
         const std::u16string text = c.text;
         const std::string what =
@@ -139,11 +182,11 @@ TEST_F(LayoutPaintTest, OffsetMovesChildrenWithTheNode) {
     TestNode* inner = child.get();
     parent->Row(0)->Append(std::move(child));
     parent->Arrange(metrics_);
-    EXPECT_EQ(inner->GetSubtreeRect(), (NodeRect{4, 0, 10, 6}));
-    parent->Offset(5, 7);
-    EXPECT_EQ(parent->GetOwnRect(), (NodeRect{5, 7, 9, 11}));
-    EXPECT_EQ(parent->GetSubtreeRect(), (NodeRect{5, 7, 15, 13}));
-    EXPECT_EQ(inner->GetSubtreeRect(), (NodeRect{9, 7, 15, 13}));
+    EXPECT_EQ(inner->GetSubtreeRect(), (PxBox(4, 0, 10, 6)));
+    parent->Offset(Px(5), Px(7));
+    EXPECT_EQ(parent->GetOwnRect(), (PxBox(5, 7, 9, 11)));
+    EXPECT_EQ(parent->GetSubtreeRect(), (PxBox(5, 7, 15, 13)));
+    EXPECT_EQ(inner->GetSubtreeRect(), (PxBox(9, 7, 15, 13)));
 }
 
 TEST_F(LayoutPaintTest, ErrorWaveUnderTheNode) {
@@ -168,7 +211,7 @@ TEST_F(LayoutPaintTest, ErrorWaveUnderTheNode) {
         TestNode* leaf = AddLeaf(root, c.width, 9);
         leaf->SetErrorMark(1);
         root.Arrange(metrics_);
-        root.Offset(100, 50);
+        root.Offset(Px(100), Px(50));
         screen_.ClearCalls();
         root.Paint(screen_, 0, Rgb(255, 255, 255));
         std::vector<Arc> arcs;
@@ -190,7 +233,7 @@ TEST_F(LayoutPaintTest, GlyphsAndSelectionLandOnePixelLowerInThePicture) {
     TestNode* selected = AddLeaf(root, 6, 8);
     selected->SetSelected(1);
     root.Arrange(metrics_);
-    root.Offset(20, 30);
+    root.Offset(Px(20), Px(30));
     root.Paint(screen_, 0, Rgb(255, 255, 255));
 
     const auto fills = CallsOf(CallKind::FillRectangle);
@@ -223,7 +266,8 @@ TEST_F(LayoutPaintTest, AnUnchangedFormulaIsDrawnOnceThenCopied) {
     } steps[] = {
         {"first paint", [](FakeTree&, CRootFormulaNode&, TestNode&) {}, true},
         {"nothing changed", [](FakeTree&, CRootFormulaNode&, TestNode&) {}, false},
-        {"moved only", [](FakeTree&, CRootFormulaNode& r, TestNode&) { r.Offset(5, 5); }, false},
+        {"moved only", [](FakeTree&, CRootFormulaNode& r, TestNode&) { r.Offset(Px(5), Px(5)); },
+         false},
         {"dirty", [](FakeTree& t, CRootFormulaNode&, TestNode&) { t.SetDirty(); }, true},
         {"repaint request",
          [](FakeTree&, CRootFormulaNode& r, TestNode&) { r.SetRepaintRequest(1); }, true},

@@ -48,13 +48,16 @@ TEST_F(NodeRowTest, GeometryOfARow) {
     for (const Case& c : cases) {
         NodeRow& row = *Owner(c.boxes)->Row(0);
         row.AlignBaselines();
-        EXPECT_EQ(row.GetWidth(), c.width) << c.what;
-        EXPECT_EQ(row.GetMaxBaseline(), c.maxBaseline) << c.what;
-        std::vector<std::int32_t> shifts;
+        EXPECT_EQ(row.GetWidth(), Px(c.width)) << c.what;
+        EXPECT_EQ(row.GetMaxBaseline(), Px(c.maxBaseline)) << c.what;
+        std::vector<LayoutUnit> shifts;
         for (std::int32_t i = 0; i < row.GetCount(); ++i)
             shifts.push_back(row.GetAt(i)->GetVerticalShift());
-        EXPECT_EQ(shifts, c.shifts) << c.what;
-        EXPECT_EQ(row.GetAlignedHeight(), c.alignedHeight) << c.what;
+        std::vector<LayoutUnit> expected;
+        for (std::int32_t shift : c.shifts)
+            expected.push_back(Px(shift));
+        EXPECT_EQ(shifts, expected) << c.what;
+        EXPECT_EQ(row.GetAlignedHeight(), Px(c.alignedHeight)) << c.what;
     }
 }
 

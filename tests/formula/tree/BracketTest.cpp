@@ -109,16 +109,16 @@ TEST_F(BracketTest, APairTakesTheShapeOfItsCloseBracket) {
 TEST_F(BracketTest, LayoutOfAPairAroundAName) {
     Build(u"( a )");
     const COpenBraceFormulaNode& open = *Open(0);
-    const NodeRect own = open.GetOwnRect();
+    const LayoutBox own = open.GetOwnRect();
     const CFormulaNode& a = *open.GetRows().GetAt(0)->GetAt(0);
     const CFormulaNode& close = *open.GetRows().GetAt(0)->GetAt(1);
-    EXPECT_EQ(own.Width(), 4);
-    EXPECT_EQ(own.Height(), 21);
-    EXPECT_EQ(a.GetOwnRect().left - own.left, 6);
-    EXPECT_EQ(a.GetOwnRect().top - own.top, 2);
-    EXPECT_EQ(close.GetOwnRect().left - own.left, 12);
-    EXPECT_EQ(close.GetOwnRect().Height(), 21);
-    EXPECT_EQ(open.GetBaseline(), 11);
+    EXPECT_EQ(own.Width(), PxF(4.59375));
+    EXPECT_EQ(own.Height(), PxF(21.59375));
+    EXPECT_EQ(a.GetOwnRect().left - own.left, PxF(6.59375));
+    EXPECT_EQ(a.GetOwnRect().top - own.top, PxF(2.15625));
+    EXPECT_EQ(close.GetOwnRect().left - own.left, PxF(12.59375));
+    EXPECT_EQ(close.GetOwnRect().Height(), PxF(21.59375));
+    EXPECT_EQ(open.GetBaseline(), PxF(11.15625));
 
     // Glyph, the text, before the close bracket, after the pair.
     const CaretStop* glyph = host_.caret.FindStop(&open, CARET_ON_GLYPH, -1);
@@ -138,7 +138,9 @@ TEST_F(BracketTest, LayoutOfAPairAroundAName) {
         ++fills;
         EXPECT_EQ(call.smoothing, gfx::Smoothing::HighQuality);
         for (const gfx::PathPoint& point : call.path)
-            EXPECT_LE(point.point.y, own.Height() + 1);
+            // A pixel low in the picture; fractions of the box round to
+            // whole pixels from its top.
+            EXPECT_LE(point.point.y, own.Height().ToPixels() + 1.5);
     }
     EXPECT_EQ(fills, 2);
 }
@@ -373,7 +375,7 @@ TEST_F(BracketTest, NestingIsBoundedWhereverBracketsComeFrom) {
     EXPECT_TRUE(tree_->CheckShape().IsSound());
     // Each level is 1.2 times as tall as the one inside: bracket sizes are
     // capped, so the formula stays far inside the pixel range.
-    EXPECT_EQ(At(0)->GetOwnRect().Height(), 1 << 20);
+    EXPECT_EQ(At(0)->GetOwnRect().Height(), Px(1 << 20));
     const NodeRect whole = tree_->GetRect();
     EXPECT_GT(whole.Height(), 1 << 20);
     EXPECT_LT(whole.Height(), 1 << 28);

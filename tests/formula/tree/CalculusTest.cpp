@@ -154,29 +154,30 @@ TEST_F(CalculusTest, TheVariableSlotIsRefilled) {
 TEST_F(CalculusTest, IntegralGeometry) {
     // Fake metrics: a level-0 text is 18 high, a level-1 limit 15.
     const auto integral = LaidOut(NODE_TYPE_INTEGRAL, {u"0", u"1", u"x"});
-    EXPECT_EQ(integral->GetOwnRect(), (NodeRect{0, 7, 6, 33})) << "12 + 7 + 7 high, at 15 / 2";
-    EXPECT_EQ(integral->GetBaseline(), 20);
-    EXPECT_EQ(RectOf(*integral, 1, 0).left, 10) << "the limits 4 after the sign";
+    EXPECT_EQ(integral->GetOwnRect(), (PxBoxF(0, 7.5, 6.75, 34.5)))
+        << "12 + 7.5 + 7.5 high, at 15 / 2";
+    EXPECT_EQ(integral->GetBaseline(), 21);
+    EXPECT_EQ(RectOf(*integral, 1, 0).left, PxF(10.75)) << "the limits 4 after the sign";
     EXPECT_EQ(RectOf(*integral, 1, 0).top, 0) << "the upper limit's middle on the sign's top";
-    EXPECT_EQ(RectOf(*integral, 0, 0).left, 10);
-    EXPECT_EQ(RectOf(*integral, 0, 0).top, 33 - 7) << "the lower limit's middle on its bottom";
-    EXPECT_EQ(RectOf(*integral, 2, 0).left, 6 + 5 + 11);
+    EXPECT_EQ(RectOf(*integral, 0, 0).left, PxF(10.75));
+    EXPECT_EQ(RectOf(*integral, 0, 0).top, 27) << "the lower limit's middle on its bottom";
+    EXPECT_EQ(RectOf(*integral, 2, 0).left, PxF(22.75));
 
     struct Tall {
         std::int32_t height;
         std::int32_t baseline;
-        NodeRect sign;
+        LayoutBox sign;
     } talls[] = {
-        {60, 20, {0, 7, 20, 87}},   // twice the depth below the baseline
-        {60, 50, {0, 7, 25, 107}},  // twice the baseline
-        {18, 9, {0, 7, 6, 33}},
+        {60, 20, PxBoxF(0, 7.5, 20, 87.5)},   // twice the depth below the baseline
+        {60, 50, PxBoxF(0, 7.5, 25, 107.5)},  // twice the baseline
+        {18, 9, PxBoxF(0, 7.5, 6.75, 34.5)},
     };
     for (const Tall& t : talls) {
         const auto tall = IntegralAround(Box(10, t.height, t.baseline));
         EXPECT_EQ(tall->GetOwnRect(), t.sign) << t.height << " " << t.baseline;
         // The integrand's baseline on the sign's middle.
-        const NodeRect integrand = RectOf(*tall, 2, 0);
-        EXPECT_EQ(integrand.top + t.baseline, t.sign.top + t.sign.Height() / 2);
+        const LayoutBox integrand = RectOf(*tall, 2, 0);
+        EXPECT_EQ(integrand.top + Px(t.baseline), t.sign.top + t.sign.Height() / 2);
     }
 }
 
@@ -191,7 +192,7 @@ TEST_F(CalculusTest, IntegralSign) {
     EXPECT_EQ(graphics.Calls()[1].colour, gfx::kOpaqueBlack);
     const auto& path = graphics.Calls()[0].path;
     ASSERT_EQ(path.size(), 40u);
-    EXPECT_EQ(path.front().point, gfx::PointF(4, 7)) << "the head at 0.725 W, rounded";
+    EXPECT_EQ(path.front().point, gfx::PointF(5, 8)) << "the head at 0.725 W, rounded";
     double left = 99, right = 0, top = 99, bottom = 0;
     for (const gfx::PathPoint& p : path) {
         EXPECT_EQ(p.point.x, std::round(p.point.x));
@@ -200,20 +201,20 @@ TEST_F(CalculusTest, IntegralSign) {
     }
     EXPECT_EQ(left, 0);
     EXPECT_EQ(right, 6);
-    EXPECT_EQ(top, 7);
-    EXPECT_EQ(bottom, 33);
+    EXPECT_EQ(top, 8);
+    EXPECT_EQ(bottom, 35);
 }
 
 TEST_F(CalculusTest, DifferentialGeometry) {
     MainRow().DeleteAll();
     CFormulaNode* differential = AddDifferential(MainRow(), u"x", u"y");
     Relayout();
-    const NodeRect own = differential->GetOwnRect();
+    const LayoutBox own = differential->GetOwnRect();
     const CFormulaNode* fraction = RowOf(*differential, 0).GetAt(0);
     const CFormulaNode* expression = RowOf(*differential, 1).GetAt(0);
     EXPECT_EQ(own, fraction->GetSubtreeRect()) << "the operator's box";
-    EXPECT_EQ(own.Width(), 6 + 3 + 6 + 8) << "d x in the fraction";
-    EXPECT_EQ(expression->GetSubtreeRect().left, own.right + 3);
+    EXPECT_EQ(own.Width(), Px(6 + 3 + 6 + 8)) << "d x in the fraction";
+    EXPECT_EQ(expression->GetSubtreeRect().left, own.right + Px(3));
     EXPECT_EQ(fraction->GetSubtreeRect().top + fraction->GetBaseline(),
               expression->GetSubtreeRect().top + expression->GetBaseline())
         << "the fraction's baseline on the expression's";

@@ -50,19 +50,19 @@ TEST_F(CollectionTest, Geometry) {
     EXPECT_EQ(row->GetSubtreeRect().Width(), 66);
 
     const auto ab = LaidOut(NODE_TYPE_UNIFICATION, {u"a b"});
-    EXPECT_EQ(ab->GetOwnRect(), (NodeRect{0, 0, 11, 45}));
+    EXPECT_EQ(ab->GetOwnRect(), (PxBox(0, 0, 11, 45)));
     EXPECT_EQ(RectOf(*ab, 0, 0).top, 2);
     EXPECT_EQ(RectOf(*ab, 0, 1).top, 22);
-    EXPECT_EQ(ab->GetBaseline(), 22);
+    EXPECT_EQ(ab->GetBaseline(), PxF(22.5));
 
     const auto system = BoxesIn(NODE_TYPE_UNIFICATION, {20, 30});
-    EXPECT_EQ(system->GetOwnRect(), (NodeRect{0, 0, 14, 59}));
-    EXPECT_EQ(RectOf(*system, 0, 0), (NodeRect{17, 2, 27, 22}));
+    EXPECT_EQ(system->GetOwnRect(), (PxBoxF(0, 0, 14.5, 59)));
+    EXPECT_EQ(RectOf(*system, 0, 0), (PxBoxF(17.5, 2, 27.5, 22)));
     EXPECT_EQ(RectOf(*system, 0, 1).top, 24);
 
     // An empty system: a blank of the node's own font and some room.
     const auto empty = LaidOut(NODE_TYPE_UNIFICATION, {u""});
-    EXPECT_EQ(empty->GetOwnRect(), (NodeRect{0, 0, 7, 18}));
+    EXPECT_EQ(empty->GetOwnRect(), (PxBox(0, 0, 7, 18)));
 
     gfx::RecordingGraphics graphics;
     system->DrawSelf(graphics);
@@ -75,8 +75,8 @@ TEST_F(CollectionTest, Geometry) {
         top = std::min(top, point.point.y);
         bottom = std::max(bottom, point.point.y);
     }
-    EXPECT_NEAR(left, 0.129 * 14, 1e-9) << "the tip";
-    EXPECT_DOUBLE_EQ(right, 14);
+    EXPECT_NEAR(left, 0.129 * 14.5, 1e-9) << "the tip";
+    EXPECT_DOUBLE_EQ(right, 14.5);
     EXPECT_DOUBLE_EQ(top, 0);
     EXPECT_DOUBLE_EQ(bottom, 59);
 }

@@ -439,8 +439,8 @@ TEST_F(DefinitionTest, GlyphsAndTheCalculatingFrame) {
     const gfx::DrawCall& frame = framed.Calls().back();
     EXPECT_EQ(frame.kind, gfx::CallKind::DrawRectangle);
     EXPECT_EQ(frame.colour, gfx::ArgbFromColorRef(services_.settings->SolvingColor));
-    const NodeRect name = assignment->GetNameRow()->GetAt(0)->GetSubtreeRect();
-    EXPECT_DOUBLE_EQ(frame.rect.width, name.Width() + 4);
+    const LayoutBox name = assignment->GetNameRow()->GetAt(0)->GetSubtreeRect();
+    EXPECT_DOUBLE_EQ(frame.rect.width, name.Width().ToPixels() + 4);
 }
 
 TEST_F(DefinitionTest, InsideAnotherTextTheExpressionStandsInBrackets) {

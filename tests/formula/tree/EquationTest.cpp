@@ -252,14 +252,14 @@ TEST_F(EquationTest, ResultsStandBesideTheSignOrStacked) {
     CEquationFormulaNode* equation = BuildEquation(u"1", {RESULT_TYPE_REAL});
     const CResultsUnificationFormulaNode* list = equation->GetResultsList();
     EXPECT_TRUE(list->GetOwnRect().IsEmpty());
-    EXPECT_EQ(Result(0)->GetSubtreeRect().left, list->GetOwnRect().left + 3);
+    EXPECT_EQ(Result(0)->GetSubtreeRect().left, list->GetOwnRect().left + Px(3));
 
     equation = BuildEquation(u"1", {RESULT_TYPE_REAL, RESULT_TYPE_INTEGER, RESULT_TYPE_AUTO});
     list = equation->GetResultsList();
     EXPECT_FALSE(list->GetOwnRect().IsEmpty());
     for (std::int32_t i = 1; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(Result(i)->GetSubtreeRect().top, Result(i - 1)->GetSubtreeRect().bottom + 2);
+        EXPECT_EQ(Result(i)->GetSubtreeRect().top, Result(i - 1)->GetSubtreeRect().bottom + Px(2));
         EXPECT_EQ(Result(i)->GetSubtreeRect().left, Result(0)->GetSubtreeRect().left);
     }
     EXPECT_GE(Result(0)->GetSubtreeRect().left, list->GetOwnRect().right);
@@ -326,7 +326,7 @@ TEST_F(EquationTest, TheSignAndTheCalculatingFrame) {
     EXPECT_EQ(frame.kind, gfx::CallKind::DrawRectangle);
     EXPECT_EQ(frame.colour, gfx::ArgbFromColorRef(services_.settings->SolvingColor));
     const NodeRow& left = *equation->GetLeftRow();
-    EXPECT_DOUBLE_EQ(frame.rect.width, left.GetAt(0)->GetSubtreeRect().Width() + 4);
+    EXPECT_DOUBLE_EQ(frame.rect.width, left.GetAt(0)->GetSubtreeRect().Width().ToPixels() + 4);
 }
 
 TEST_F(EquationTest, TheShapeCheckKeepsResultsInTheirEquation) {

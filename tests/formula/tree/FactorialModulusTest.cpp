@@ -53,40 +53,40 @@ TEST_F(FactorialModulusTest, OnlyTheModulusKeepsBracketsBelowIt) {
 
 TEST_F(FactorialModulusTest, Geometry) {
     const auto mark = LaidOut(NODE_TYPE_FACTORIAL, {u"x"});
-    EXPECT_EQ(mark->GetOwnRect(), (NodeRect{10, 0, 14, 18}));
-    EXPECT_EQ(mark->GetBaseline(), 9);
+    EXPECT_EQ(mark->GetOwnRect(), (PxBoxF(10, 0, 14.90625, 18)));
+    EXPECT_EQ(mark->GetBaseline(), Px(9));
 
     const auto bars = LaidOut(NODE_TYPE_MODULUS, {u"x"});
     auto* modulus = static_cast<CModulusFormulaNode*>(bars.get());
-    EXPECT_EQ(modulus->GetOwnRect(), (NodeRect{0, 0, 0, 21}));
-    EXPECT_EQ(modulus->GetRightBar(), (NodeRect{13, 0, 13, 21}));
+    EXPECT_EQ(modulus->GetOwnRect(), (PxBoxF(0, 0, 0, 21.59375)));
+    EXPECT_EQ(modulus->GetRightBar(), (PxBoxF(13, 0, 13, 21.59375)));
     EXPECT_EQ(modulus->GetSubtreeRect().right, 14);
-    EXPECT_EQ(modulus->GetBaseline(), 10);
+    EXPECT_EQ(modulus->GetBaseline(), PxF(10.796875));
 
     // An argument 44 high.
     const auto tall = AroundBox(NODE_TYPE_FACTORIAL, 44);
-    EXPECT_EQ(tall->GetOwnRect(), (NodeRect{14, 0, 26, 44}));
-    EXPECT_EQ(tall->GetBaseline(), 22);
+    EXPECT_EQ(tall->GetOwnRect(), (PxBox(14, 0, 26, 44)));
+    EXPECT_EQ(tall->GetBaseline(), Px(22));
     const auto thin = AroundBox(NODE_TYPE_MODULUS, 44);
-    EXPECT_EQ(thin->GetOwnRect(), (NodeRect{0, 0, 0, 52}));
+    EXPECT_EQ(thin->GetOwnRect(), (PxBoxF(0, 0, 0, 52.796875)));
     EXPECT_EQ(RectOf(*thin, 0, 0).left, 4);
-    EXPECT_EQ(RectOf(*thin, 0, 0).top, 4);
+    EXPECT_EQ(RectOf(*thin, 0, 0).top, PxF(4.390625));
     const auto wide = AroundBox(NODE_TYPE_MODULUS, 60);
     const auto* widened = static_cast<const CModulusFormulaNode*>(wide.get());
-    EXPECT_EQ(widened->GetOwnRect(), (NodeRect{0, 0, 1, 72}));
-    EXPECT_EQ(widened->GetRightBar(), (NodeRect{18, 0, 19, 72})) << "3 after the argument";
+    EXPECT_EQ(widened->GetOwnRect(), (PxBox(0, 0, 1, 72)));
+    EXPECT_EQ(widened->GetRightBar(), (PxBox(18, 0, 19, 72))) << "3 after the argument";
     EXPECT_EQ(widened->GetSubtreeRect().right, 20);
 
     // Bars around more than their largest size stop growing: nested, they
     // would grow by 1.2 at each level and leave the pixel range.
     const auto largest = static_cast<std::int32_t>(kMaxGlyphExtent);
     const auto huge = AroundBox(NODE_TYPE_MODULUS, largest * 3 / 2);
-    EXPECT_EQ(huge->GetOwnRect().Height(), largest + largest / 5);
-    EXPECT_EQ(RectOf(*huge, 0, 0).top, largest / 10);
-    EXPECT_EQ(huge->GetBaseline(), largest / 10 + largest * 3 / 4);
+    EXPECT_EQ(huge->GetOwnRect().Height(), PxF(1258291.1875));
+    EXPECT_EQ(RectOf(*huge, 0, 0).top, PxF(104857.59375));
+    EXPECT_EQ(huge->GetBaseline(), PxF(891289.59375));
 
-    wide->Offset(5, 7);
-    EXPECT_EQ(widened->GetRightBar(), (NodeRect{23, 7, 24, 79})) << "the right bar moves along";
+    wide->Offset(Px(5), Px(7));
+    EXPECT_EQ(widened->GetRightBar(), (PxBox(23, 7, 24, 79))) << "the right bar moves along";
 
     gfx::RecordingGraphics hairlines;
     thin->DrawSelf(hairlines);
@@ -103,7 +103,7 @@ TEST_F(FactorialModulusTest, TheMarkTakesAPixelPastAQuarter) {
     gfx::RecordingGraphics graphics;
     mark->DrawSelf(graphics);
     ASSERT_EQ(graphics.Calls().size(), 3u);
-    const double left = mark->GetOwnRect().left;
+    const double left = mark->GetOwnRect().left.ToPixels();
     EXPECT_DOUBLE_EQ(graphics.Calls()[0].rect.x, left + 0.36 * 12 + 1) << "the dot";
     EXPECT_DOUBLE_EQ(graphics.Calls()[0].rect.width, 0.4 * 12);
     const auto& path = graphics.Calls()[2].path;

@@ -263,8 +263,8 @@ TEST_F(FormulaTreeTest, RelayoutPlacesTheFormulaAndKeepsTheCaret) {
     tree->originX = 100;
     tree->originY = 20;
     tree->Relayout(RelayoutReason::Layout);
-    EXPECT_EQ(first->GetSubtreeRect(), (NodeRect{103, 20, 113, 38}));
-    EXPECT_EQ(second->GetSubtreeRect(), (NodeRect{116, 20, 121, 38}));
+    EXPECT_EQ(first->GetSubtreeRect(), (PxBox(103, 20, 113, 38)));
+    EXPECT_EQ(second->GetSubtreeRect(), (PxBox(116, 20, 121, 38)));
     EXPECT_EQ(tree->GetRect(), (NodeRect{100, 20, 121, 38}));
     EXPECT_EQ(second->GetIndexInParent(), 1);
 
@@ -273,7 +273,7 @@ TEST_F(FormulaTreeTest, RelayoutPlacesTheFormulaAndKeepsTheCaret) {
     tree->Relayout(RelayoutReason::Layout);
     ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
     EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode(), second) << "back where it stood";
-    EXPECT_EQ(host_.caret.GetCurrentStop()->GetCaretLine(), (NodeRect{116, 20, 116, 38}));
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetCaretLine(), (PxBox(116, 20, 116, 38)));
     tree->Offset(-100, -20);
     EXPECT_EQ(tree->GetRect(), (NodeRect{0, 0, 21, 18}));
 }
@@ -293,10 +293,10 @@ TEST_F(FormulaTreeTest, PlacingMovesTheFormulaAndKeepsItsMarksAndCalculations) {
     tree->originX = 40;
     tree->originY = 30;
     tree->Relayout(RelayoutReason::Place);
-    EXPECT_EQ(leaf->GetSubtreeRect(), (NodeRect{43, 30, 53, 48}));
+    EXPECT_EQ(leaf->GetSubtreeRect(), (PxBox(43, 30, 53, 48)));
     ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
     EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode(), leaf);
-    EXPECT_EQ(host_.caret.GetCurrentStop()->GetCaretLine(), (NodeRect{53, 30, 53, 48}));
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetCaretLine(), (PxBox(53, 30, 53, 48)));
     EXPECT_EQ(leaf->GetErrorMark(), 1);
     EXPECT_EQ(calls.calculated, 0);
     EXPECT_EQ(calls.withdrawn, 0);

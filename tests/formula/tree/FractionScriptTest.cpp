@@ -91,10 +91,10 @@ TEST_F(FractionScriptTest, DisplayTextsOfFractions) {
 
 TEST_F(FractionScriptTest, FractionGeometry) {
     const auto ab = LaidOut(NODE_TYPE_DIVISION, {u"a", u"b"});
-    EXPECT_EQ(ab->GetOwnRect(), (NodeRect{0, 20, 14, 21})) << "the bar";
-    EXPECT_EQ(ab->GetBaseline(), 20);
-    EXPECT_EQ(RectOf(*ab, 0, 0), (NodeRect{4, 0, 10, 18}));
-    EXPECT_EQ(RectOf(*ab, 1, 0), (NodeRect{4, 23, 10, 41}));
+    EXPECT_EQ(ab->GetOwnRect(), (PxBoxF(0, 20, 14, 21.796875))) << "the bar";
+    EXPECT_EQ(ab->GetBaseline(), PxF(20.890625));
+    EXPECT_EQ(RectOf(*ab, 0, 0), (PxBox(4, 0, 10, 18)));
+    EXPECT_EQ(RectOf(*ab, 1, 0), (PxBoxF(4, 23.796875, 10, 41.796875)));
 
     const auto wide = LaidOut(NODE_TYPE_DIVISION, {u"abcdef", u"a"});
     EXPECT_EQ(RectOf(*wide, 0, 0).left, 4);
@@ -122,15 +122,15 @@ TEST_F(FractionScriptTest, FractionGeometry) {
 
 TEST_F(FractionScriptTest, ScriptGeometry) {
     const auto square = LaidOut(NODE_TYPE_POWER_TO, {u"x", u"2"});
-    EXPECT_EQ(square->GetOwnRect(), (NodeRect{9, 0, 11, 29}));
-    EXPECT_EQ(square->GetBaseline(), 20);
-    EXPECT_EQ(RectOf(*square, 0, 0), (NodeRect{0, 11, 6, 29})) << "the base hangs lower";
-    EXPECT_EQ(RectOf(*square, 1, 0), (NodeRect{11, 0, 16, 15}));
+    EXPECT_EQ(square->GetOwnRect(), (PxBox(9, 0, 11, 29)));
+    EXPECT_EQ(square->GetBaseline(), Px(20));
+    EXPECT_EQ(RectOf(*square, 0, 0), (PxBox(0, 11, 6, 29))) << "the base hangs lower";
+    EXPECT_EQ(RectOf(*square, 1, 0), (PxBox(11, 0, 16, 15)));
 
     const auto indexed = LaidOut(NODE_TYPE_SUBSCRIPT, {u"a", u"i"});
     EXPECT_EQ(RectOf(*indexed, 1, 0).left, 13);
     EXPECT_EQ(RectOf(*indexed, 1, 0).top, 14);
-    EXPECT_EQ(indexed->GetBaseline(), 9);
+    EXPECT_EQ(indexed->GetBaseline(), Px(9));
 
     // Index elements touch; base elements stand 3 pixels apart.
     const auto two = LaidOut(NODE_TYPE_SUBSCRIPT, {u"a", u"i j"});

@@ -108,7 +108,7 @@ TEST_F(OperatorTest, AnOperatorGoesBesideTheCaretElement) {
 TEST_F(OperatorTest, Glyphs) {
     auto glyph = [&](FormulaNodeType type, std::int32_t width, std::int32_t height) {
         std::unique_ptr<CFormulaNode> node = tree_->CreateNode(Root(), type, 0);
-        node->SetOwnRect({0, 0, width, height});
+        node->SetOwnRect(PxBox(0, 0, width, height));
         gfx::RecordingGraphics graphics;
         node->DrawSelf(graphics);
         return graphics.Calls();

@@ -52,7 +52,7 @@ TEST_F(PictureTest, StandsOnTheBaseline) {
     Relayout();
     EXPECT_EQ(picture->GetOwnRect().Width(), 40);
     EXPECT_EQ(picture->GetOwnRect().Height(), 30);
-    EXPECT_EQ(picture->GetBaseline(), 30);
+    EXPECT_EQ(picture->GetBaseline(), Px(30));
     EXPECT_EQ(picture->GetPixelWidth(), 40);
     EXPECT_EQ(picture->GetPixelHeight(), 30);
     const CFormulaNode* text = At(0);
@@ -74,7 +74,7 @@ TEST_F(PictureTest, ItsPixelsReachTheScreen) {
     gfx::ImageGraphics target(screen);
     tree_->Paint(target, Rgb(255, 255, 255));
     // Drawn one pixel below its place, as every glyph is.
-    const NodeRect own = picture->GetOwnRect();
+    const NodeRect own = picture->GetOwnRect().RoundedPixels();
     EXPECT_EQ(screen.Pixel(own.left, own.top + 1), 0xFF336699u);
     EXPECT_EQ(screen.Pixel(own.left + 3, own.top + 3), 0xFF336699u);
     EXPECT_EQ(screen.Pixel(own.left - 1, own.top + 1), 0xFFFFFFFFu) << "background";
@@ -112,7 +112,7 @@ TEST_F(PictureTest, BadImagesLeaveAnEmptyPicture) {
         MainRow().DeleteAll();
         Fill(MainRow(), u"a");
         CPictureFormulaNode* picture = AddPicture(MainRow(), c.image);
-        picture->SetBaseline(5);
+        picture->SetBaseline(Px(5));
         Relayout();
         EXPECT_EQ(picture->GetImage(), nullptr) << c.what;
         EXPECT_TRUE(picture->GetOwnRect().IsEmpty()) << c.what;

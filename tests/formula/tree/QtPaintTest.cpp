@@ -74,7 +74,7 @@ TEST(QtPaintTest, AKeptPictureIsRedrawnWhole) {
         test::FillWithText(fresh, text);
         fresh.Relayout(RelayoutReason::Layout);
         EXPECT_EQ(painted(edited), painted(fresh))
-            << "at width " << edited.GetRoot()->GetSubtreeRect().Width();
+            << "at width " << edited.GetRoot()->GetSubtreeRect().Width().ToPixels();
     }
 }
 

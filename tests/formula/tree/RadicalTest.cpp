@@ -26,23 +26,23 @@ TEST_F(RadicalTest, EngineTexts) {
 
 TEST_F(RadicalTest, Geometry) {
     const auto square = LaidOut(NODE_TYPE_SQUARE_ROOT, {u"x"});
-    EXPECT_EQ(square->GetOwnRect(), (NodeRect{0, 0, 8, 26}));
-    EXPECT_EQ(RectOf(*square, 0, 0).left, 12);
+    EXPECT_EQ(square->GetOwnRect(), (PxBoxF(0, 0, 8.171875, 26)));
+    EXPECT_EQ(RectOf(*square, 0, 0).left, PxF(12.171875));
     EXPECT_EQ(RectOf(*square, 0, 0).top, 8);
-    EXPECT_EQ(square->GetBaseline(), 17);
+    EXPECT_EQ(square->GetBaseline(), Px(17));
 
     const auto cube = LaidOut(NODE_TYPE_NTH_ROOT, {u"3", u"x"});
     EXPECT_EQ(cube->GetOwnRect().Height(), 26);
     EXPECT_EQ(RectOf(*cube, 0, 0).left, 2);
-    EXPECT_EQ(RectOf(*cube, 0, 0).top, 6);
+    EXPECT_EQ(RectOf(*cube, 0, 0).top, PxF(5.5));
     EXPECT_EQ(cube->GetOwnRect().left, 10) << "the sign after the index";
 
     // A radicand 22 high: a sign 10 by 30, the radicand 4 after it, 8 below its top.
     std::unique_ptr<CFormulaNode> tall = tree_->CreateNode(Root(), NODE_TYPE_SQUARE_ROOT, 0);
     tall->GetRows().GetAt(0)->Append(Box(10, 22, 11));
     LayOut(*tall);
-    EXPECT_EQ(tall->GetOwnRect(), (NodeRect{0, 0, 10, 30}));
-    EXPECT_EQ(RectOf(*tall, 0, 0), (NodeRect{14, 8, 24, 30}));
+    EXPECT_EQ(tall->GetOwnRect(), (PxBox(0, 0, 10, 30)));
+    EXPECT_EQ(RectOf(*tall, 0, 0), (PxBox(14, 8, 24, 30)));
 
     // An index taller than the radicand decides the sign's height.
     std::unique_ptr<CFormulaNode> nth = tree_->CreateNode(Root(), NODE_TYPE_NTH_ROOT, 0);
@@ -60,12 +60,13 @@ TEST_F(RadicalTest, TheSignTakesAPixelPastAQuarter) {
     ASSERT_EQ(graphics.Calls().size(), 2u);
     const auto& path = graphics.Calls()[1].path;
     ASSERT_EQ(path.size(), 11u);
-    // Offsets from the box: 0.722 of 8 wide is past a quarter pixel, 0.001
-    // of 26 high is not.
-    const NodeRect box = square->GetOwnRect();
-    EXPECT_DOUBLE_EQ(path[1].point.x, box.left + 0.722 * 8 + 1);
-    EXPECT_DOUBLE_EQ(path[9].point.y, box.top + 0.001 * 26);
-    EXPECT_DOUBLE_EQ(path[8].point.x, box.right + 6 + 5) << "the bar runs over the radicand";
+    // Offsets from the box: 0.722 of its 8.17 wide is past a quarter pixel,
+    // 0.001 of 26 high is not.
+    const LayoutBox box = square->GetOwnRect();
+    EXPECT_DOUBLE_EQ(path[1].point.x, box.left.ToPixels() + 0.722 * box.Width().ToPixels() + 1);
+    EXPECT_DOUBLE_EQ(path[9].point.y, box.top.ToPixels() + 0.001 * 26);
+    EXPECT_DOUBLE_EQ(path[8].point.x, box.right.ToPixels() + 6 + 5)
+        << "the bar runs over the radicand";
 }
 
 TEST_F(RadicalTest, CaretOrders) {

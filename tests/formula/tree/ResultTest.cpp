@@ -49,8 +49,8 @@ protected:
         return free;
     }
     // Every node's rectangles, by id.
-    std::map<std::int32_t, std::pair<NodeRect, NodeRect>> Rectangles() const {
-        std::map<std::int32_t, std::pair<NodeRect, NodeRect>> all;
+    std::map<std::int32_t, std::pair<LayoutBox, LayoutBox>> Rectangles() const {
+        std::map<std::int32_t, std::pair<LayoutBox, LayoutBox>> all;
         std::vector<const CFormulaNode*> pending{Root()};
         while (!pending.empty()) {
             const CFormulaNode* node = pending.back();

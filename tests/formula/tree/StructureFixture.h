@@ -71,7 +71,7 @@ protected:
         node.Arrange(host_.metrics);
         node.CalcBaseline();
     }
-    static NodeRect RectOf(const CFormulaNode& node, std::int32_t row, std::int32_t index) {
+    static LayoutBox RectOf(const CFormulaNode& node, std::int32_t row, std::int32_t index) {
         return node.GetRows().GetAt(row)->GetAt(index)->GetSubtreeRect();
     }
     // The row of its parent that holds the caret node.
@@ -94,12 +94,12 @@ protected:
         return Apply(std::move(clone), Root(), snapshot);
     }
     // Every subtree rectangle of the formula, by node id.
-    std::map<std::int32_t, NodeRect> Rectangles() const {
-        std::map<std::int32_t, NodeRect> all;
+    std::map<std::int32_t, LayoutBox> Rectangles() const {
+        std::map<std::int32_t, LayoutBox> all;
         Collect(*Root(), all);
         return all;
     }
-    static void Collect(const CFormulaNode& node, std::map<std::int32_t, NodeRect>& all) {
+    static void Collect(const CFormulaNode& node, std::map<std::int32_t, LayoutBox>& all) {
         all[node.GetNodeId()] = node.GetSubtreeRect();
         for (const auto& row : node.GetRows())
             for (std::int32_t i = 0; i < row->GetCount(); ++i)

@@ -105,21 +105,21 @@ TEST_F(SumProductTest, Geometry) {
     sum.InsertIntoRow(2, Token(&sum, u"n", 1));
     sum.InsertIntoRow(3, Token(&sum, u"k", 0));
     LayOut(sum);
-    const NodeRect lower = sum.GetLowerLimit()->GetSubtreeRect();
-    const NodeRect upper = sum.GetUpperLimitRow()->GetAt(0)->GetSubtreeRect();
-    const NodeRect body = sum.GetBodyRow()->GetAt(0)->GetSubtreeRect();
-    const std::int32_t side = static_cast<std::int32_t>(lower.Width() * 7.0 / 6.0);
+    const LayoutBox lower = sum.GetLowerLimit()->GetSubtreeRect();
+    const LayoutBox upper = sum.GetUpperLimitRow()->GetAt(0)->GetSubtreeRect();
+    const LayoutBox body = sum.GetBodyRow()->GetAt(0)->GetSubtreeRect();
+    const LayoutUnit side = lower.Width() * 7 / 6;
     EXPECT_EQ(sum.GetOwnRect().Width(), side);
     EXPECT_EQ(sum.GetOwnRect().Height(), side);
     // "n" 15 high, so the sign's top at 15 + 32 / 10; "k" 9 above its
     // baseline at 36, on the sign's centre line.
-    EXPECT_EQ(sum.GetOwnRect(), (NodeRect{0, 18, 32, 50}));
+    EXPECT_EQ(sum.GetOwnRect(), (PxBoxF(0, 18.3125, 33.25, 51.5625)));
     EXPECT_EQ(upper.bottom, sum.GetOwnRect().top - side / 10) << "the upper limit ends S/10 above";
     EXPECT_EQ(upper.left, side / 2 - upper.Width() / 2);
     EXPECT_EQ(lower.top, sum.GetOwnRect().bottom + side / 10);
     EXPECT_EQ(lower.left, side / 2 - lower.Width() / 2);
-    EXPECT_EQ(body.left, 36);
-    EXPECT_EQ(body.top, 25);
+    EXPECT_EQ(body.left, PxF(37.25));
+    EXPECT_EQ(body.top, PxF(25.9375));
     EXPECT_EQ(sum.GetBaseline(), sum.GetOwnRect().top + side / 2) << "the glyph's centre line";
 
     // A tall body pushes the sign and its limits down.
@@ -128,9 +128,9 @@ TEST_F(SumProductTest, Geometry) {
     tall.GetBodyRow()->DeleteAll();
     tall.GetBodyRow()->Append(Box(10, 100, 80));
     LayOut(tall);
-    EXPECT_EQ(tall.GetOwnRect().top, 80 + 3 - 16);
-    EXPECT_EQ(tall.GetBodyRow()->GetAt(0)->GetSubtreeRect().top, 67 + 16 - 80);
-    EXPECT_EQ(tall.GetOwnRect().Height(), 32) << "the body never sizes the sign";
+    EXPECT_EQ(tall.GetOwnRect().top, PxF(66.6875));
+    EXPECT_EQ(tall.GetBodyRow()->GetAt(0)->GetSubtreeRect().top, PxF(3.3125));
+    EXPECT_EQ(tall.GetOwnRect().Height(), PxF(33.25)) << "the body never sizes the sign";
 
     // A limit wider than the sign's largest size: the sign stands centred
     // under it, and nothing reaches left of the node, else nested sums
@@ -142,13 +142,13 @@ TEST_F(SumProductTest, Geometry) {
     wide.GetUpperLimitRow()->Append(Box(limitWidth, 10, 8));
     LayOut(wide);
     const auto largest = static_cast<std::int32_t>(kMaxGlyphExtent);
-    EXPECT_EQ(wide.GetOwnRect().Width(), largest);
-    EXPECT_EQ(wide.GetOwnRect().left, (limitWidth - largest) / 2);
-    EXPECT_EQ(wide.GetUpperLimitRow()->GetAt(0)->GetSubtreeRect().left, 0);
-    EXPECT_EQ(wide.GetBodyRow()->GetAt(0)->GetSubtreeRect().left, limitWidth + 4);
-    EXPECT_EQ(wide.GetSubtreeRect().left, 0);
+    EXPECT_EQ(wide.GetOwnRect().Width(), Px(largest));
+    EXPECT_EQ(wide.GetOwnRect().left, Px((limitWidth - largest) / 2));
+    EXPECT_EQ(wide.GetUpperLimitRow()->GetAt(0)->GetSubtreeRect().left, LayoutUnit{});
+    EXPECT_EQ(wide.GetBodyRow()->GetAt(0)->GetSubtreeRect().left, Px(limitWidth + 4));
+    EXPECT_EQ(wide.GetSubtreeRect().left, LayoutUnit{});
     EXPECT_EQ(wide.GetSubtreeRect().Width(),
-              limitWidth + 4 + wide.GetBodyRow()->GetAt(0)->GetSubtreeRect().Width());
+              Px(limitWidth + 4) + wide.GetBodyRow()->GetAt(0)->GetSubtreeRect().Width());
 }
 
 TEST_F(SumProductTest, SignsArePathsInTheBox) {
@@ -159,16 +159,16 @@ TEST_F(SumProductTest, SignsArePathsInTheBox) {
         ASSERT_EQ(graphics.Calls().size(), 2u);
         const auto& path = graphics.Calls()[1].path;
         ASSERT_FALSE(path.empty());
-        const NodeRect box = sum->GetOwnRect();
+        const gfx::RectF box = sum->GetOwnRect().ToRectF();
         const double fx = type == NODE_TYPE_SUM ? 0.04 : 0.029;
         const double fy = type == NODE_TYPE_SUM ? 0.98 : 0.972;
-        EXPECT_DOUBLE_EQ(path[0].point.x, box.left + fx * box.Width() + 1);
-        EXPECT_DOUBLE_EQ(path[0].point.y, box.bottom - fy * box.Height());
+        EXPECT_DOUBLE_EQ(path[0].point.x, box.x + fx * box.width + 1);
+        EXPECT_DOUBLE_EQ(path[0].point.y, box.Bottom() - fy * box.height);
         for (const auto& point : path) {
-            EXPECT_GE(point.point.x, box.left);
-            EXPECT_LE(point.point.x, box.right + 1);
-            EXPECT_GE(point.point.y, box.top);
-            EXPECT_LE(point.point.y, box.bottom);
+            EXPECT_GE(point.point.x, box.x);
+            EXPECT_LE(point.point.x, box.Right() + 1);
+            EXPECT_GE(point.point.y, box.y);
+            EXPECT_LE(point.point.y, box.Bottom());
         }
     }
 }

@@ -450,7 +450,7 @@ TEST_F(TextConversionTest, DeepBracketsNestAsMatched) {
 }
 
 // Every node's own and subtree rectangle, in pre-order.
-void CollectRects(const CFormulaNode& node, std::vector<NodeRect>* out) {
+void CollectRects(const CFormulaNode& node, std::vector<LayoutBox>* out) {
     out->push_back(node.GetOwnRect());
     out->push_back(node.GetSubtreeRect());
     for (const auto& row : node.GetRows())
@@ -490,17 +490,17 @@ TEST_F(TextConversionTest, DeepLayoutsPlaceEveryNodeOnce) {
         std::int32_t checked = 0;
         ExpectNested(*tree_->GetRoot(), &checked);
         EXPECT_GT(checked, 500);
-        std::vector<NodeRect> atZero;
+        std::vector<LayoutBox> atZero;
         CollectRects(*tree_->GetRoot(), &atZero);
         // The whole formula moves with its origin, every node by as much.
         tree_->originX = 37;
         tree_->originY = 11;
         Relayout();
-        std::vector<NodeRect> moved;
+        std::vector<LayoutBox> moved;
         CollectRects(*tree_->GetRoot(), &moved);
         ASSERT_EQ(moved.size(), atZero.size());
         for (std::size_t i = 0; i < moved.size(); ++i)
-            ASSERT_EQ(moved[i], atZero[i].Moved(37, 11)) << i;
+            ASSERT_EQ(moved[i], atZero[i].Moved(Px(37), Px(11))) << i;
     }
     // A small formula of brackets, a fraction and a subscript stands where
     // it stood when every placement moved the whole subtree at once (own
@@ -508,16 +508,37 @@ TEST_F(TextConversionTest, DeepLayoutsPlaceEveryNodeOnce) {
     tree_->originX = 0;
     tree_->originY = 0;
     Converted(u"(a/(b_(c)))d(e");
-    std::vector<NodeRect> rects;
+    std::vector<LayoutBox> rects;
     CollectRects(*tree_->GetRoot(), &rects);
-    EXPECT_EQ(rects, (std::vector<NodeRect>{
-                         {0, 0, 0, 0},     {0, 0, 96, 64},   {3, 0, 14, 64},   {3, 0, 72, 64},
-                         {16, 26, 58, 27}, {16, 6, 58, 60},  {34, 6, 40, 24},  {34, 6, 40, 24},
-                         {31, 31, 33, 60}, {20, 31, 35, 60}, {20, 31, 26, 49}, {20, 31, 26, 49},
-                         {33, 45, 35, 60}, {33, 45, 35, 60}, {38, 29, 42, 50}, {38, 29, 54, 50},
-                         {44, 31, 50, 49}, {44, 31, 50, 49}, {50, 29, 54, 50}, {50, 29, 54, 50},
-                         {61, 0, 72, 64},  {61, 0, 72, 64},  {75, 17, 81, 35}, {75, 17, 81, 35},
-                         {84, 16, 88, 37}, {84, 16, 96, 37}, {90, 17, 96, 35}, {90, 17, 96, 35},
+    EXPECT_EQ(rects, (std::vector<LayoutBox>{
+                         PxBoxF(0, 0, 0, 0),
+                         PxBoxF(0, 0, 100.25, 65.9375),
+                         PxBoxF(3, 0, 14.984375, 65.9375),
+                         PxBoxF(3, 0, 75.65625, 65.9375),
+                         PxBoxF(16.984375, 26.59375, 60.671875, 28.390625),
+                         PxBoxF(16.984375, 6.59375, 60.671875, 61.546875),
+                         PxBoxF(35.828125, 6.59375, 41.828125, 24.59375),
+                         PxBoxF(35.828125, 6.59375, 41.828125, 24.59375),
+                         PxBoxF(31.984375, 32.546875, 33.984375, 61.546875),
+                         PxBoxF(20.984375, 32.546875, 36.484375, 61.546875),
+                         PxBoxF(20.984375, 32.546875, 26.984375, 50.546875),
+                         PxBoxF(20.984375, 32.546875, 26.984375, 50.546875),
+                         PxBoxF(33.984375, 46.546875, 36.484375, 61.546875),
+                         PxBoxF(33.984375, 46.546875, 36.484375, 61.546875),
+                         PxBoxF(39.484375, 30.390625, 44.078125, 51.984375),
+                         PxBoxF(39.484375, 30.390625, 56.671875, 51.984375),
+                         PxBoxF(46.078125, 32.546875, 52.078125, 50.546875),
+                         PxBoxF(46.078125, 32.546875, 52.078125, 50.546875),
+                         PxBoxF(52.078125, 30.390625, 56.671875, 51.984375),
+                         PxBoxF(52.078125, 30.390625, 56.671875, 51.984375),
+                         PxBoxF(63.671875, 0, 75.65625, 65.9375),
+                         PxBoxF(63.671875, 0, 75.65625, 65.9375),
+                         PxBoxF(78.65625, 18.484375, 84.65625, 36.484375),
+                         PxBoxF(78.65625, 18.484375, 84.65625, 36.484375),
+                         PxBoxF(87.65625, 16.6875, 92.25, 38.28125),
+                         PxBoxF(87.65625, 16.6875, 100.25, 38.28125),
+                         PxBoxF(94.25, 18.484375, 100.25, 36.484375),
+                         PxBoxF(94.25, 18.484375, 100.25, 36.484375),
                      }));
 }
 

@@ -141,7 +141,7 @@ TEST_F(TypingTest, FreeTextTakesEveryCharacterAndReplacesAnEmptySlot) {
     EXPECT_EQ(EngineText(), u"");
 
     // A blank in free text is as wide as a dot.
-    NodeRect box;
+    LayoutBox box;
     ASSERT_TRUE(At(0)->GetCharBox(host_.metrics, 1, &box, false));
     EXPECT_EQ(box.Width(), 3);
 }
@@ -188,7 +188,7 @@ TEST_F(TypingTest, DigitGroups) {
     EXPECT_TRUE(gaps(1).empty());
     EXPECT_TRUE(gaps(2).empty());
     EXPECT_EQ(At(3)->GetOwnRect().Width(), 48) << "seven digits of 6 px and two gaps of 3";
-    NodeRect box;
+    LayoutBox box;
     ASSERT_TRUE(At(3)->GetCharBox(host_.metrics, 4, &box, true));
     EXPECT_EQ(box.left, 4 * 6 + 2 * 3);
 

@@ -41,8 +41,8 @@ TEST_F(CaretHitTestingTest, CaretLinesFrameAndDrawingOnFakeMetrics) {
     const CaretStop* start = Stop(0, CARET_IN_TEXT, 0);
     const CaretStop* end = Stop(0, CARET_IN_TEXT, 1);
     ASSERT_TRUE(start && end);
-    EXPECT_EQ(start->GetCaretLine(), (NodeRect{8, 5, 8, 23}));
-    EXPECT_EQ(end->GetCaretLine(), (NodeRect{14, 5, 14, 23}));
+    EXPECT_EQ(start->GetCaretLine().RoundedPixels(), (NodeRect{8, 5, 8, 23}));
+    EXPECT_EQ(end->GetCaretLine().RoundedPixels(), (NodeRect{14, 5, 14, 23}));
     PlaceCaret(0, CARET_IN_TEXT, 0);
     EXPECT_EQ(caret_.GetElementFrame(), (NodeRect{7, 4, 15, 24}));
 
@@ -89,10 +89,11 @@ TEST_F(CaretHitTestingTest, NearestStopTiesGoToTheEarlierAndAClickBesideATextEnt
     Document({u"xy"});
     const CaretStop* first = Stop(0, CARET_IN_TEXT, 0);
     const CaretStop* second = Stop(0, CARET_IN_TEXT, 1);
-    const std::int32_t middle = (first->GetCaretLine().left + second->GetCaretLine().left) / 2;
-    const gfx::Point between{middle, first->GetCaretLine().top + 3};
-    ASSERT_EQ(DistanceToRectEdge(between, first->GetCaretLine()),
-              DistanceToRectEdge(between, second->GetCaretLine()));
+    const NodeRect firstLine = first->GetCaretLine().RoundedPixels();
+    const NodeRect secondLine = second->GetCaretLine().RoundedPixels();
+    const std::int32_t middle = (firstLine.left + secondLine.left) / 2;
+    const gfx::Point between{middle, firstLine.top + 3};
+    ASSERT_EQ(DistanceToRectEdge(between, firstLine), DistanceToRectEdge(between, secondLine));
     const CaretStopList& stops = caret_.GetStopList(Formula(0).GetKey());
     const CaretStop* found = caret_.FindNearestStop(Formula(0), between);
     ASSERT_NE(found, nullptr);

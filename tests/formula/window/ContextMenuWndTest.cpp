@@ -86,7 +86,7 @@ protected:
     }
     // The middle of a node's rectangle, in the widget.
     static QPoint MiddleOf(const CFormulaNode& node) {
-        const NodeRect& rect = node.GetSubtreeRect();
+        const NodeRect rect = node.GetSubtreeRect().RoundedPixels();
         return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     }
     QMenu* Popup() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }

@@ -21,7 +21,7 @@ std::vector<StopRecord> Records(const CaretStopList& stops) {
     std::vector<StopRecord> records;
     for (std::int32_t i = 0; i < stops.GetCount(); ++i) {
         const CaretStop& stop = *stops.GetAt(i);
-        const NodeRect& line = stop.GetCaretLine();
+        const NodeRect line = stop.GetCaretLine().RoundedPixels();
         records.emplace_back(stop.GetNode()->GetNodeId(), stop.GetKind(), stop.GetCharIndex(),
                              line.left, line.top, line.right, line.bottom,
                              stops.IndexOf(stop.GetPrev()), stops.IndexOf(stop.GetNext()));

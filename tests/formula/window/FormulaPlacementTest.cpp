@@ -74,9 +74,9 @@ TEST_F(FormulaPlacementTest, FormulasStackFromTheTopLeftAndTheVisibleOnesAreAnno
     // The caret's lines move with its formula.
     PlaceCaret(2, CARET_BEFORE);
     placement_.Resize(400, 50);
-    const NodeRect before = caret_.GetCurrentStop()->GetCaretLine();
+    const NodeRect before = caret_.GetCurrentStop()->GetCaretLine().RoundedPixels();
     placement_.ScrollVertically(ScrollAction::Track, 7);
-    EXPECT_EQ(caret_.GetCurrentStop()->GetCaretLine(), before.Moved(0, -7));
+    EXPECT_EQ(caret_.GetCurrentStop()->GetCaretLine().RoundedPixels(), before.Moved(0, -7));
 }
 
 TEST_F(FormulaPlacementTest, OneShortFormulaScrollsNowhere) {
@@ -163,21 +163,23 @@ TEST_F(FormulaPlacementTest, TheCaretScrollsTwoPixelsInsideFromOutside) {
 
     // Above: the caret line starts 1 px above the client area.
     PlaceCaret(13, CARET_IN_TEXT, 0);
-    const std::int32_t lineTop = caret_.GetCurrentStop()->GetCaretLine().top;
-    placement_.ScrollVertically(ScrollAction::Track, start + lineTop + 1);
-    ASSERT_EQ(caret_.GetCurrentStop()->GetCaretLine().top, -1);
+    const auto lineTop = [&] {
+        return caret_.GetCurrentStop()->GetCaretLine().RoundedPixels().top;
+    };
+    placement_.ScrollVertically(ScrollAction::Track, start + lineTop() + 1);
+    ASSERT_EQ(lineTop(), -1);
     EXPECT_TRUE(placement_.ScrollToCaret(false));
-    EXPECT_EQ(caret_.GetCurrentStop()->GetCaretLine().top, 2);
+    EXPECT_EQ(lineTop(), 2);
     EXPECT_FALSE(placement_.ScrollToCaret(false)) << "inside now";
 
     // Below: the caret box's bottom 1 px below the client area.
-    const NodeRect& line = caret_.GetCurrentStop()->GetCaretLine();
+    const NodeRect line = caret_.GetCurrentStop()->GetCaretLine().RoundedPixels();
     const std::int32_t h = line.Height();
     const std::int32_t v = placement_.Vertical().position;
     placement_.ScrollVertically(ScrollAction::Track, v + line.top + h - client - 1);
-    ASSERT_EQ(caret_.GetCurrentStop()->GetCaretLine().top + h, client + 1);
+    ASSERT_EQ(lineTop() + h, client + 1);
     EXPECT_TRUE(placement_.ScrollToCaret(false));
-    EXPECT_EQ(caret_.GetCurrentStop()->GetCaretLine().top + h, client - 2);
+    EXPECT_EQ(lineTop() + h, client - 2);
 }
 
 TEST_F(FormulaPlacementTest, APageAwayIsLaidOutWhereItWillStand) {
@@ -336,7 +338,7 @@ TEST_F(FormulaPlacementTest, PlacingOnceShowingTheCaretEndsAsPlacingScrollingAnd
             for (const CFormulaTree* tree : window.GetVisibleFormulas())
                 out.push_back(window.DocumentIndexOf(tree->GetKey()));
             if (const CaretStop* stop = window.GetCaret().GetCurrentStop()) {
-                const NodeRect& line = stop->GetCaretLine();
+                const NodeRect line = stop->GetCaretLine().RoundedPixels();
                 out.insert(out.end(), {line.left, line.top, line.right, line.bottom});
             }
             return out;

@@ -354,7 +354,7 @@ TEST_F(ShownWndTest, EditingADefinitionsValueKeepsItWhole) {
 TEST_F(ShownWndTest, TheViewFollowsTheCaretWhenAResultAboveGrows) {
     const FormulaPlacement& placement = window_.GetPlacement();
     const auto caretLine = [&] {
-        return window_.GetState().GetCaret().GetCurrentStop()->GetCaretLine();
+        return window_.GetState().GetCaret().GetCurrentStop()->GetCaretLine().RoundedPixels();
     };
     // Formulas down to the window's lower edge.
     while (caretLine().bottom < placement.GetClientHeight() - 30) {
@@ -675,7 +675,7 @@ TEST_F(ShownWndTest, APressPlacesTheCaret) {
     CFormulaCaret& caret = window_.GetState().GetCaret();
     const CaretStop* stop = caret.FindStop(caret.GetCurrentStop()->GetNode(), CARET_IN_TEXT, 1);
     ASSERT_NE(stop, nullptr);
-    const NodeRect line = stop->GetCaretLine();
+    const NodeRect line = stop->GetCaretLine().RoundedPixels();
     QTest::mouseClick(&window_, Qt::LeftButton, {},
                       QPoint(line.left, (line.top + line.bottom) / 2));
     QTest::keyClick(&window_, Qt::Key_0);

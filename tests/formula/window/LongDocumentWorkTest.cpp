@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -445,6 +446,55 @@ TEST(LongDocumentWorkTest, ASaveWhileTheFormulasWaitWritesThemAsTheyStoodWhenItB
         EXPECT_TRUE(FileBytes(std::filesystem::path(path)) == WrittenDirectly(screen.State()))
             << reach.what << ", saved again";
     }
+}
+
+// A document opened after another was read to its end takes the same
+// formula keys again: the worker evaluates the formulas it shows, not those
+// below them that only the earlier document had shown.
+TEST(LongDocumentWorkTest, AnOpenedDocumentIsEvaluatedWhereItIsShownNotWhereTheLastOneWas) {
+    OpenedOnScreen screen(100);
+    ASSERT_TRUE(screen.opened);
+    FormulaWindowState& state = screen.State();
+    auto lastShown = [&] {
+        CriticalSectionGuard guard(state.GetLock());
+        const std::vector<CFormulaTree*>& visible = state.GetVisibleFormulas();
+        return !visible.empty() &&
+               std::find(visible.begin(), visible.end(),
+                         state.GetFormula(state.GetFormulaCount() - 1)) != visible.end();
+    };
+    for (int page = 0; page < 200 && !lastShown(); ++page) {
+        QTest::keyClick(&screen.window, Qt::Key_PageDown);
+        screen.Turn();
+    }
+    ASSERT_TRUE(lastShown());
+
+    const std::string path = std::string(TQ_LONG_DOCUMENTS) + "/long-100.tqx";
+    ASSERT_TRUE(screen.document.OpenDocument(Utf8ToUtf16(path)));
+    for (int turn = 0; state.HasPendingLayouts() && turn < 100000; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(state.HasPendingLayouts());
+    auto& engine = dynamic_cast<CCalcEngine&>(state.GetEngine());
+    int evaluated = 0;
+    while (engine.EvaluateFrontOfQueue())
+        ++evaluated;
+
+    CriticalSectionGuard guard(state.GetLock());
+    const std::vector<CFormulaTree*>& visible = state.GetVisibleFormulas();
+    int shownWithResult = 0;
+    std::vector<std::int32_t> unseenEvaluated;
+    for (std::int32_t i = 0; i < state.GetFormulaCount(); ++i) {
+        const CFormulaTree* formula = state.GetFormula(i);
+        const bool shown = std::find(visible.begin(), visible.end(), formula) != visible.end();
+        if (!engine.HasResult(formula->GetKey()))
+            continue;
+        if (shown)
+            ++shownWithResult;
+        else
+            unseenEvaluated.push_back(i);
+    }
+    EXPECT_GT(shownWithResult, 0);
+    EXPECT_EQ(unseenEvaluated, std::vector<std::int32_t>{})
+        << evaluated << " evaluations for " << visible.size() << " formulas shown";
 }
 
 }  // namespace

@@ -66,16 +66,16 @@ TEST_F(MouseCaretTest, EachStopKindHasItsMarker) {
         std::vector<DrawCall> calls;
     };
     const Row rows[] = {
-        {"before the fraction (14 x 41)",
+        {"before the fraction (14 x 41.8: its bar 1.8 high)",
          {8, 48},
          CARET_BEFORE,
-         {7, 27, 22, 69},
-         {Line({7, 27}, {7, 69}, kSolid), Line({7, 69}, {22, 69}, kDotted)}},
+         {7, 27, 22, 70},
+         {Line({7, 27}, {7, 70}, kSolid), Line({7, 70}, {22, 70}, kDotted)}},
         {"on the fraction bar",
          {15, 48},
          CARET_ON_GLYPH,
-         {7, 47, 20, 49},
-         {Line({7, 47}, {7, 49}, kSolid), Line({7, 49}, {20, 49}, kDotted)}},
+         {7, 47, 20, 50},
+         {Line({7, 47}, {7, 50}, kSolid), Line({7, 50}, {20, 50}, kDotted)}},
         {"between a and b (18 high)",
          {14, 14},
          CARET_IN_TEXT,
@@ -84,8 +84,8 @@ TEST_F(MouseCaretTest, EachStopKindHasItsMarker) {
         {"after the fraction",
          {21, 60},
          CARET_AFTER,
-         {8, 27, 22, 69},
-         {Line({22, 27}, {22, 69}, kSolid), Line({22, 69}, {8, 69}, kDotted)}},
+         {8, 27, 22, 70},
+         {Line({22, 27}, {22, 70}, kSolid), Line({22, 70}, {8, 70}, kDotted)}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -81,11 +81,11 @@ protected:
         EXPECT_NE(stop, nullptr);
         if (!stop)
             return {};
-        const NodeRect& line = stop->GetCaretLine();
+        const NodeRect line = stop->GetCaretLine().RoundedPixels();
         return {(line.left + line.right) / 2, (line.top + line.bottom) / 2};
     }
     static QPoint MiddleOf(const CFormulaNode& node) {
-        const NodeRect& rect = node.GetSubtreeRect();
+        const NodeRect rect = node.GetSubtreeRect().RoundedPixels();
         return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     }
     // The text of a structure's row.

@@ -102,7 +102,7 @@ protected:
             const CFormulaNode* top = Root()->GetRows().GetAt(0)->GetAt(0);
             while (box->GetParent() && box->GetParent() != top && box->GetParent()->GetParent())
                 box = box->GetParent();
-            return box->GetSubtreeRect();
+            return box->GetSubtreeRect().RoundedPixels();
         };
         // Columns of parts one above another (a sum's limits, a fraction's
         // numerator and denominator), left to right; each top to bottom.
@@ -231,7 +231,7 @@ TEST_P(StructureSlotsTest, AClickInAnEmptySlotPutsTheCaretInIt) {
     for (std::size_t slot = 0; slot < count; ++slot) {
         SCOPED_TRACE(testing::Message() << "slot " << slot);
         ASSERT_NO_FATAL_FAILURE(Insert());
-        const NodeRect box = NodeAt(Root(), slots_[slot])->GetSubtreeRect();
+        const NodeRect box = NodeAt(Root(), slots_[slot])->GetSubtreeRect().RoundedPixels();
         QTest::mouseClick(window_.get(), Qt::LeftButton, {},
                           QPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
         EXPECT_EQ(CaretSlot(), static_cast<std::int32_t>(slot));

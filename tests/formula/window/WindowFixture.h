@@ -117,7 +117,7 @@ protected:
     }
     // The middle of a stop's caret line.
     static gfx::Point MiddleOf(const CaretStop& stop) {
-        const NodeRect& line = stop.GetCaretLine();
+        const NodeRect line = stop.GetCaretLine().RoundedPixels();
         return {(line.left + line.right) / 2, (line.top + line.bottom) / 2};
     }
     // Where the caret stands: formula index, kind, character index.

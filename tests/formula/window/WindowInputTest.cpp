@@ -121,7 +121,7 @@ TEST_F(WindowInputTest, PagesMoveTheCaretAClientHeightAndShowIt) {
         else
             EXPECT_GE(now, was + 100 / step);
         EXPECT_TRUE(placement_.IsFormulaVisible(Formula(now).GetKey()));
-        const NodeRect& line = caret_.GetCurrentStop()->GetCaretLine();
+        const NodeRect line = caret_.GetCurrentStop()->GetCaretLine().RoundedPixels();
         EXPECT_GE(line.top, 0);
         EXPECT_LE(line.bottom, 100);
         was = now;

@@ -45,7 +45,8 @@ namespace {
 
 constexpr int kSteps = 400;
 constexpr std::int32_t kMaxCopiedAll = 64;
-// A safety net against a hung worker, never a synchronisation.
+// A safety net against a hung worker, never a synchronisation: the longest
+// the worker may go without taking an expression off its queue.
 constexpr int kLimitMs = 60000;
 
 // What the user types between the commands: numbers, operators (structures
@@ -229,7 +230,8 @@ protected:
             std::vector<CNumberTypeFormulaNode*> found;
             CollectResults(*formula->GetRoot(), found);
             for (const CNumberTypeFormulaNode* result : found)
-                if (const QRect part = shownPart(result->GetSubtreeRect()); !part.isEmpty())
+                if (const QRect part = shownPart(result->GetSubtreeRect().PixelBounds());
+                    !part.isEmpty())
                     results.push_back(part);
             // An equation's sign opens its menu while its results are still
             // being calculated (it adds results); a result's only once stored.
@@ -238,7 +240,7 @@ protected:
                 const CaretStop* stop = stops.GetAt(i);
                 if (stop->GetNode()->GetType() != NODE_TYPE_EQUATION)
                     continue;
-                const NodeRect& line = stop->GetCaretLine();
+                const NodeRect line = stop->GetCaretLine().RoundedPixels();
                 const QPoint at((line.left + line.right) / 2, (line.top + line.bottom) / 2);
                 if (window.rect().contains(at))
                     results.push_back(QRect(at, at));
@@ -354,17 +356,30 @@ TEST_F(WindowLoadStressTest, BothWindowsStayWholeWhileTheWorkerEvaluates) {
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "no box or menu waits";
     }
 
-    // The worker finishes what the windows show, and they show it.
+    // The worker finishes what the windows show, and they show it. How much
+    // the storm left it follows the storm's path (a pasted document of long
+    // sums, each once on the screen and so runnable), and how long that
+    // takes the machine's speed: the limit is on a worker that stops getting
+    // through its queue, or a result that never shows, not on the whole wait.
     Count main;
     Count single;
-    const bool settled = QTest::qWaitFor(
-        [&] {
-            main = Check(main_);
-            single = Check(single_);
-            return main.waiting == 0 && single.waiting == 0;
-        },
-        kLimitMs);
-    EXPECT_TRUE(settled) << main.waiting << " + " << single.waiting << " results still wait";
+    CalcService& engine = main_.GetState().GetEngine();
+    bool settled = false;
+    for (std::int32_t fewest = engine.GetPendingCount(); !settled;) {
+        const bool moved = QTest::qWaitFor(
+            [&] {
+                main = Check(main_);
+                single = Check(single_);
+                settled = main.waiting == 0 && single.waiting == 0;
+                return settled || engine.GetPendingCount() < fewest;
+            },
+            kLimitMs);
+        if (!moved)
+            break;
+        fewest = std::min(fewest, engine.GetPendingCount());
+    }
+    EXPECT_TRUE(settled) << main.waiting << " + " << single.waiting << " results still wait, "
+                         << engine.GetPendingCount() << " expressions queued";
     EXPECT_EQ(main.wrong, "");
     EXPECT_EQ(single.wrong, "");
     EXPECT_GT(main.results + single.results, 0);

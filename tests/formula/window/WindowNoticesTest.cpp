@@ -285,7 +285,7 @@ TEST_F(WindowSuggestionsTest, TypingOffersTheWordLeftOfTheCaret) {
     const FakePopup::Request& asked = popup_->requests.back();
     EXPECT_EQ(asked.typed, u"xs");
     EXPECT_EQ(asked.word, u"xsy");
-    const NodeRect& line = caret_.GetCurrentStop()->GetCaretLine();
+    const NodeRect line = caret_.GetCurrentStop()->GetCaretLine().RoundedPixels();
     EXPECT_EQ(asked.at, (gfx::Point{line.left, line.bottom}));
     EXPECT_EQ(asked.lineHeight, line.Height());
     EXPECT_EQ(popup_->hidden, 1) << "nothing to offer";
@@ -465,7 +465,7 @@ TEST_F(NoticeWndTest, AResultArrivesAndTheFormulasBelowMakeRoomForIt) {
         shot.save(path);
     const auto* equation =
         static_cast<const CEquationFormulaNode*>(sum.FindNodeOfType(NODE_TYPE_EQUATION));
-    const NodeRect result = equation->GetResultsRow()->GetAt(0)->GetSubtreeRect();
+    const NodeRect result = equation->GetResultsRow()->GetAt(0)->GetSubtreeRect().RoundedPixels();
     bool drawn = false;
     for (int y = result.top; y < result.bottom; ++y)
         for (int x = result.left; x < result.right; ++x)

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "formula/nodes/NodeRect.h"
+#include "formula/nodes/LayoutUnit.h"
 
 namespace tq {
 

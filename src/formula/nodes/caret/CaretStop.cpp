@@ -13,8 +13,8 @@ namespace tq {
 void CaretStop::ComputeCaretLine() {
     if (!node_)
         return;
-    const NodeRect& subtree = node_->GetSubtreeRect();
-    const NodeRect& own = node_->GetOwnRect();
+    const LayoutBox& subtree = node_->GetSubtreeRect();
+    const LayoutBox& own = node_->GetOwnRect();
     switch (kind_) {
         case CARET_BEFORE:
             caretLine_ = {subtree.left, subtree.top, subtree.left, subtree.bottom};
@@ -37,7 +37,7 @@ void CaretStop::ComputeCaretLine() {
                     return;
                 measuredLength_ = node_->GetTextLength();
             }
-            const std::int32_t x =
+            const LayoutUnit x =
                 own.left + (charIndex_ == node_->GetTextLength() ? charBox_.right : charBox_.left);
             caretLine_ = {x, own.top, x, own.bottom};
             break;

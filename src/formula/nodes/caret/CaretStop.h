@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "formula/nodes/NodeRect.h"
+#include "formula/nodes/LayoutUnit.h"
 
 namespace tq {
 
@@ -42,7 +42,7 @@ public:
     CFormulaNode* GetNode() const { return node_; }
     std::int32_t GetKind() const { return kind_; }
     std::int32_t GetCharIndex() const { return charIndex_; }
-    const NodeRect& GetCaretLine() const { return caretLine_; }
+    const LayoutBox& GetCaretLine() const { return caretLine_; }
 
     // The caret line from the node's rectangles; a text stop takes its
     // character's box from the node, measured on the window's context.
@@ -50,7 +50,7 @@ public:
     // A text stop's character box (bearing subtracted) at that text length,
     // measured by its node once for all its stops, where each stop would
     // measure again.
-    void SetCharBox(const NodeRect& box, std::int32_t textLength) {
+    void SetCharBox(const LayoutBox& box, std::int32_t textLength) {
         charBox_ = box;
         measuredLength_ = textLength;
     }
@@ -61,10 +61,10 @@ private:
     CFormulaNode* node_;
     std::int32_t kind_;
     std::int32_t charIndex_;
-    NodeRect caretLine_{};
+    LayoutBox caretLine_{};
     // The character's box from the text's origin, and the text length it
     // was measured at (-1: not yet).
-    NodeRect charBox_{};
+    LayoutBox charBox_{};
     std::int32_t measuredLength_ = -1;
 };
 

@@ -31,9 +31,9 @@ ParserString RowText(const NodeRow* row) {
     return text;
 }
 
-std::int32_t RowBaseline(NodeRow* row) {
+LayoutUnit RowBaseline(NodeRow* row) {
     if (!row)
-        return 0;
+        return {};
     row->AlignBaselines();
     return row->GetMaxBaseline();
 }
@@ -116,7 +116,7 @@ void CAssignmentFormulaNode::Paint(gfx::Graphics& target, std::int32_t flags, Co
     CFormulaNode::Paint(target, flags, background);
     if (!calculating_)
         return;
-    std::int32_t x0 = 0, y0 = 0;
+    LayoutUnit x0, y0;
     GetPictureOrigin(&x0, &y0);
     DrawSolvingFrame(*this, GetNameRow(), target, x0, y0);
 }
@@ -124,8 +124,8 @@ void CAssignmentFormulaNode::Paint(gfx::Graphics& target, std::int32_t flags, Co
 void CAssignmentFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const gfx::Argb colour = GlyphColour(*this, graphics);
     graphics.SetSmoothing(gfx::Smoothing::HighQuality);
-    const double w = own_.Width(), h = own_.Height();
-    const double left = own_.left, bottom = own_.bottom;
+    const double w = own_.Width().ToPixels(), h = own_.Height().ToPixels();
+    const double left = own_.left.ToPixels(), bottom = own_.bottom.ToPixels();
     const double dot = 0.2 * w;
     graphics.FillEllipse(colour, gfx::RectF(left + 0.03 * w, bottom - 0.654 * h, dot, dot));
     graphics.FillEllipse(colour, gfx::RectF(left + 0.03 * w, bottom - 0.413 * h, dot, dot));
@@ -323,8 +323,8 @@ ExpressionKind CMeasureFormulaNode::DefinitionKind() const {
 void CMeasureFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const gfx::Argb colour = GlyphColour(*this, graphics);
     graphics.SetSmoothing(gfx::Smoothing::HighQuality);
-    const double w = own_.Width(), h = own_.Height();
-    const double left = own_.left, bottom = own_.bottom;
+    const double w = own_.Width().ToPixels(), h = own_.Height().ToPixels();
+    const double left = own_.left.ToPixels(), bottom = own_.bottom.ToPixels();
     auto at = [&](double a, double b) {
         return gfx::PointF(static_cast<std::int32_t>(left + a * w),
                            static_cast<std::int32_t>(bottom - b * h));

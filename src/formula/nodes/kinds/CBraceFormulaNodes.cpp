@@ -35,26 +35,25 @@ std::int32_t SquareOf(const CFormulaNode* node) {
 }
 
 // 1.2 times a height, truncated without floating-point error, and capped.
-std::int32_t TallerBy20Percent(std::int32_t height) {
-    return CappedExtent(std::int64_t{height} * 12 / 10);
+LayoutUnit TallerBy20Percent(LayoutUnit height) {
+    return CappedExtent(height * 12 / 10);
 }
 
 // A tenth of a height, the room above and below a bracket's content, capped
 // alike so that nested brackets grow by at most a fixed amount per level.
-std::int32_t TenthOf(std::int32_t height) {
+LayoutUnit TenthOf(LayoutUnit height) {
     return CappedExtent(height) / 10;
 }
 
 // The width of a bracket around content of that height.
-std::int32_t WidthFor(std::int32_t height) {
-    return CappedExtent(height) / 5 + 1;
+LayoutUnit WidthFor(LayoutUnit height) {
+    return CappedExtent(height) / 5 + Px(1);
 }
 
 // The box of an empty bracket: a blank with some room.
-NodeRect BlankBox(const gfx::TextMetrics& metrics, const gfx::Font& font) {
+LayoutBox BlankBox(const gfx::TextMetrics& metrics, const gfx::Font& font) {
     const gfx::SizeF size = metrics.MeasureString(font, u" ");
-    return {0, 0, static_cast<std::int32_t>(size.width) + 4,
-            static_cast<std::int32_t>(size.height)};
+    return LayoutBox::OfSize(size.width + 4, size.height);
 }
 
 CFormulaNode* TopOf(CFormulaNode* node) {
@@ -91,22 +90,22 @@ NodeRow* RowHolding(const CFormulaNode* node) {
 }
 
 // A bracket outline in the node's box, x measured from the right edge when
-// mirrored. Fractions of the box are rounded to whole pixels.
+// mirrored. Fractions of the box are rounded to whole pixels from its edge.
 class Outline {
 public:
-    Outline(const NodeRect& box, bool mirrored) : box_(box), mirrored_(mirrored) {}
+    Outline(const LayoutBox& box, bool mirrored) : box_(box), mirrored_(mirrored) {}
     gfx::PointF operator()(double fx, double fy) const {
         const double x = mirrored_ ? 1.0 - fx : fx;
-        return {static_cast<double>(box_.left + std::lround(x * box_.Width())),
-                static_cast<double>(box_.top + std::lround(fy * box_.Height()))};
+        return {box_.left.ToPixels() + std::round(x * box_.Width().ToPixels()),
+                box_.top.ToPixels() + std::round(fy * box_.Height().ToPixels())};
     }
 
 private:
-    NodeRect box_;
+    LayoutBox box_;
     bool mirrored_;
 };
 
-gfx::Path RoundBracket(const NodeRect& box, bool close) {
+gfx::Path RoundBracket(const LayoutBox& box, bool close) {
     const Outline p(box, close);
     const std::array<gfx::PointF, 7> outer{p(1, 1),       p(0.59, 0.941),  p(0.132, 0.66),
                                            p(0.132, 0.5), p(0.132, 0.333), p(0.613, 0.059),
@@ -121,7 +120,7 @@ gfx::Path RoundBracket(const NodeRect& box, bool close) {
     return path;
 }
 
-gfx::Path SquareBracket(const NodeRect& box, bool close) {
+gfx::Path SquareBracket(const LayoutBox& box, bool close) {
     const Outline p(box, false);
     std::array<gfx::PointF, 9> points;
     if (!close)
@@ -152,7 +151,7 @@ std::unique_ptr<CFormulaNode> LiftContent(CFormulaNode& bracket, NodeRow& row, s
     return self;
 }
 
-void WalkRow(NodeRow& row, std::int32_t* before, std::int32_t* tallest) {
+void WalkRow(NodeRow& row, LayoutUnit* before, LayoutUnit* tallest) {
     for (std::int32_t i = 0; i < row.GetCount(); ++i) {
         const CFormulaNode* element = row.GetAt(i);
         *before = std::max(*before, element->GetBaseline());
@@ -262,15 +261,15 @@ bool COpenBraceFormulaNode::IsClosed() const {
     return own && own->GetCount() > 0 && IsClose(own->GetAt(own->GetCount() - 1));
 }
 
-void COpenBraceFormulaNode::RowMetrics(std::int32_t* baseline, std::int32_t* tallest) const {
-    *baseline = 0;
-    *tallest = 0;
+void COpenBraceFormulaNode::RowMetrics(LayoutUnit* baseline, LayoutUnit* tallest) const {
+    *baseline = {};
+    *tallest = {};
     if (NodeRow* own = rows_.GetAt(0))
         WalkRow(*own, baseline, tallest);
 }
 
 void COpenBraceFormulaNode::CalcBaseline() {
-    std::int32_t before = 0, tallest = 0;
+    LayoutUnit before, tallest;
     RowMetrics(&before, &tallest);
     baseline_ = before + TenthOf(tallest);
 }
@@ -282,10 +281,10 @@ void COpenBraceFormulaNode::Measure(const gfx::TextMetrics& metrics) {
         return;
     }
     const std::int32_t content = own->GetCount() - (IsClosed() ? 1 : 0);
-    std::int32_t height = 0;
+    LayoutUnit height;
     for (std::int32_t i = 0; i < content; ++i)
         height = std::max(height, own->GetAt(i)->GetSubtreeRect().Height());
-    own_ = {0, 0, WidthFor(height), TallerBy20Percent(height)};
+    own_ = {{}, {}, WidthFor(height), TallerBy20Percent(height)};
 }
 
 void COpenBraceFormulaNode::Restructure(std::int32_t* index) {
@@ -378,10 +377,10 @@ void COpenBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         close->SetOwnRect(own_);
         close->SetSubtreeRect(own_);
     }
-    std::int32_t before = 0, tallest = 0;
+    LayoutUnit before, tallest;
     RowMetrics(&before, &tallest);
-    const std::int32_t margin = TenthOf(tallest);
-    std::int32_t x = own_.Width() + 2;
+    const LayoutUnit margin = TenthOf(tallest);
+    LayoutUnit x = own_.Width() + Px(2);
     for (std::int32_t i = 0; i < own->GetCount(); ++i) {
         CFormulaNode* element = own->GetAt(i);
         if (IsClose(element)) {
@@ -389,7 +388,7 @@ void COpenBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
             // A close bracket tucks in after a plain name or number.
             const bool afterText = previous && previous->GetType() == NODE_TYPE_EDIT_STRING &&
                                    !previous->IsEmptyPlaceholder();
-            element->MoveBy(afterText ? x - kElementGap : x, 0);
+            element->MoveBy(afterText ? x - kElementGap : x, {});
         } else {
             element->MoveBy(x, margin + before - element->GetBaseline());
         }
@@ -412,7 +411,7 @@ bool CCloseBraceFormulaNode::IsMatched() const {
 void CCloseBraceFormulaNode::CalcBaseline() {
     const NodeRow* own = rows_.GetAt(0);
     if (!own || own->GetCount() == 0) {
-        baseline_ = 0;
+        baseline_ = {};
         return;
     }
     baseline_ = own->GetMaxBaseline() + TenthOf(own->GetAlignedHeight());
@@ -423,8 +422,8 @@ void CCloseBraceFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     if (IsMatched()) {
         own_ = GetParent()->GetOwnRect();
     } else if (own && own->GetCount() > 0) {
-        const std::int32_t height = own->GetAlignedHeight();
-        own_ = {0, 0, WidthFor(height), TallerBy20Percent(height)};
+        const LayoutUnit height = own->GetAlignedHeight();
+        own_ = {{}, {}, WidthFor(height), TallerBy20Percent(height)};
     } else {
         own_ = BlankBox(metrics, GetGfxFont());
     }
@@ -474,11 +473,11 @@ void CCloseBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     ArrangeElements(*own, metrics);
     own->AlignBaselines();
     Measure(metrics);
-    const std::int32_t before = own->GetMaxBaseline();
-    const std::int32_t height = own->GetAlignedHeight();
-    const std::int32_t x = PlaceElements(own, 0, BaselineAt(TenthOf(height) + before));
+    const LayoutUnit before = own->GetMaxBaseline();
+    const LayoutUnit height = own->GetAlignedHeight();
+    const LayoutUnit x = PlaceElements(own, LayoutUnit{}, BaselineAt(TenthOf(height) + before));
     // The glyph stands after the content.
-    own_.Offset(x + 2, 0);
+    own_.Offset(x + Px(2), {});
     UpdateBounds();
 }
 

@@ -66,7 +66,7 @@ public:
 
 private:
     // The largest baseline and the tallest subtree height of the row.
-    void RowMetrics(std::int32_t* baseline, std::int32_t* tallest) const;
+    void RowMetrics(LayoutUnit* baseline, LayoutUnit* tallest) const;
 };
 
 class CCloseBraceFormulaNode : public CNodeKind<CCloseBraceFormulaNode, CBraceFormulaNode> {

@@ -28,16 +28,16 @@ constexpr std::int32_t kFixedText = 282;
 constexpr std::int32_t kIntegralName = 283;
 constexpr std::int32_t kDifferencialName = 284;
 
-std::int32_t AlignedHeight(const NodeRow* row) {
-    return row ? row->GetAlignedHeight() : 0;
+LayoutUnit AlignedHeight(const NodeRow* row) {
+    return row ? row->GetAlignedHeight() : LayoutUnit{};
 }
 
-std::int32_t MaxBaseline(const NodeRow* row) {
-    return row ? row->GetMaxBaseline() : 0;
+LayoutUnit MaxBaseline(const NodeRow* row) {
+    return row ? row->GetMaxBaseline() : LayoutUnit{};
 }
 
-std::int32_t RowWidth(const NodeRow* row) {
-    return row ? row->GetWidth() : 0;
+LayoutUnit RowWidth(const NodeRow* row) {
+    return row ? row->GetWidth() : LayoutUnit{};
 }
 
 void LockFixedText(CFormulaNode* node) {
@@ -273,11 +273,11 @@ CIntegralFormulaNode::CIntegralFormulaNode() {
 void CIntegralFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const gfx::Argb colour = GlyphColour(*this, graphics);
     graphics.SetSmoothing(gfx::Smoothing::HighQuality);
-    const double w = own_.Width(), h = own_.Height();
+    const double w = own_.Width().ToPixels(), h = own_.Height().ToPixels();
     std::array<gfx::PointF, kSign.size()> points;
     for (std::size_t i = 0; i < kSign.size(); ++i)
-        points[i] = gfx::PointF(std::round(own_.left + kSign[i][0] * w),
-                                std::round(own_.top + kSign[i][1] * h));
+        points[i] = gfx::PointF(std::round(own_.left.ToPixels() + kSign[i][0] * w),
+                                std::round(own_.top.ToPixels() + kSign[i][1] * h));
     gfx::Path path;
     path.AddBeziers(points);
     graphics.DrawPath(gfx::Pen{colour}, path);
@@ -302,16 +302,16 @@ void CIntegralFormulaNode::CalcBaseline() {
 
 void CIntegralFormulaNode::Measure(const gfx::TextMetrics&) {
     const NodeRow* integrand = GetIntegrandRow();
-    const std::int32_t height = AlignedHeight(integrand);
-    const std::int32_t baseline = MaxBaseline(integrand);
-    auto sign = static_cast<std::int32_t>(
-        2.0 * height / 3.0 + (AlignedHeight(GetUpperRow()) / 2 + AlignedHeight(GetLowerRow()) / 2));
+    const LayoutUnit height = AlignedHeight(integrand);
+    const LayoutUnit baseline = MaxBaseline(integrand);
+    LayoutUnit sign =
+        height * 2 / 3 + (AlignedHeight(GetUpperRow()) / 2 + AlignedHeight(GetLowerRow()) / 2);
     // Tall enough to centre the integrand on its middle.
     if (sign / 2 < baseline)
         sign = 2 * baseline;
     if (sign / 2 < height - baseline)
         sign = 2 * (height - baseline);
-    own_ = {0, 0, sign * 5 / 20, sign};
+    own_ = {{}, {}, sign * 5 / 20, sign};
 }
 
 void CIntegralFormulaNode::Restructure(std::int32_t*) {
@@ -384,17 +384,17 @@ void CIntegralFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         if (row)
             row->AlignBaselines();
     Measure(metrics);
-    own_.Offset(0, AlignedHeight(upper) / 2);
-    const std::int32_t width = own_.Width();
+    own_.Offset({}, AlignedHeight(upper) / 2);
+    const LayoutUnit width = own_.Width();
     // The limits' middles on the sign's top and bottom edges.
     if (upper)
-        PlaceElements(upper, width + 4, BaselineAt(MaxBaseline(upper)));
+        PlaceElements(upper, width + Px(4), BaselineAt(MaxBaseline(upper)));
     if (lower)
-        PlaceElements(lower, width + 4,
+        PlaceElements(lower, width + Px(4),
                       BaselineAt(own_.bottom + MaxBaseline(lower) - AlignedHeight(lower) / 2));
     // The integrand and the differential on the sign's middle.
-    const std::int32_t middle = own_.top + own_.Height() / 2;
-    std::int32_t x = width + std::max(RowWidth(upper), RowWidth(lower)) + 11;
+    const LayoutUnit middle = own_.top + own_.Height() / 2;
+    LayoutUnit x = width + std::max(RowWidth(upper), RowWidth(lower)) + Px(11);
     x = PlaceElements(integrand, x, BaselineAt(middle));
     PlaceElements(differential, x, BaselineAt(middle));
     UpdateBounds();
@@ -505,8 +505,8 @@ void CDifferencialFormulaNode::Measure(const gfx::TextMetrics&) {
         own_ = {};
         return;
     }
-    const std::int32_t left = row->GetFirstLeft();
-    const std::int32_t top = row->GetMinTop();
+    const LayoutUnit left = row->GetFirstLeft();
+    const LayoutUnit top = row->GetMinTop();
     own_ = {left, top, left + row->GetWidth(), top + row->GetAlignedHeight()};
 }
 
@@ -515,10 +515,10 @@ void CDifferencialFormulaNode::ArrangeOperator(const gfx::TextMetrics& metrics) 
     NodeRow* row = GetOperatorRow();
     if (!row || row->GetCount() == 0)
         return;
-    const std::int32_t baseline = MaxBaseline(GetExpressionRow());
+    const LayoutUnit baseline = MaxBaseline(GetExpressionRow());
     LayOutElements(*row, metrics);
     row->AlignBaselines();
-    PlaceElements(row, 0, [baseline](const CFormulaNode& element) {
+    PlaceElements(row, LayoutUnit{}, [baseline](const CFormulaNode& element) {
         return baseline - element.GetVerticalShift() - element.GetBaseline();
     });
 }
@@ -554,11 +554,11 @@ void CDifferencialFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     ArrangeOperator(metrics);
     Measure(metrics);
     // Nothing above the own origin.
-    const std::int32_t shift = own_.top < 0 ? own_.top : 0;
-    own_.Offset(0, -shift);
+    const LayoutUnit shift = std::min(own_.top, LayoutUnit{});
+    own_.Offset({}, -shift);
     if (NodeRow* row = GetOperatorRow())
         for (std::int32_t i = 0; i < row->GetCount(); ++i)
-            row->GetAt(i)->MoveBy(0, -shift);
+            row->GetAt(i)->MoveBy({}, -shift);
     PlaceElements(expression, own_.Width() + kElementGap,
                   BaselineAt(MaxBaseline(expression) - shift));
     UpdateBounds();

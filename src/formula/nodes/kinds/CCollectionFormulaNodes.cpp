@@ -23,9 +23,10 @@ constexpr std::int32_t kLogName = 148;
 
 // A left curly brace filling the box: the outer edge from the bottom right
 // to the tip and up to the top right, then the inner edge back down.
-gfx::Path CurlyBrace(const NodeRect& box) {
+gfx::Path CurlyBrace(const LayoutBox& box) {
     auto p = [&](double fx, double fy) {
-        return gfx::PointF(box.left + fx * box.Width(), box.top + fy * box.Height());
+        return gfx::PointF(box.left.ToPixels() + fx * box.Width().ToPixels(),
+                           box.top.ToPixels() + fy * box.Height().ToPixels());
     };
     const std::array<gfx::PointF, 10> outerLower{
         p(1, 1),        p(0.739, 0.988), p(0.485, 0.95), p(0.485, 0.85), p(0.485, 0.7),
@@ -86,7 +87,7 @@ void CCollectionFormulaNode::DrawSelf(gfx::Graphics& graphics) {
 
 void CCollectionFormulaNode::CalcBaseline() {
     const NodeRow* row = GetElementRow();
-    baseline_ = row ? row->GetMaxBaseline() : 0;
+    baseline_ = row ? row->GetMaxBaseline() : LayoutUnit{};
 }
 
 void CCollectionFormulaNode::Measure(const gfx::TextMetrics&) {
@@ -115,7 +116,7 @@ void CCollectionFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     if (row) {
         LayOutElements(*row, metrics);
         row->AlignBaselines();
-        PlaceElements(row, 0, BaselineAt(row->GetMaxBaseline()));
+        PlaceElements(row, LayoutUnit{}, BaselineAt(row->GetMaxBaseline()));
     }
     UpdateBounds();
 }
@@ -161,14 +162,13 @@ void CUnificationFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     if (!row || row->GetCount() == 0) {
         // In the node's own font: a blank and some room.
         const gfx::SizeF blank = metrics.MeasureString(GetGfxFont(), u" ");
-        own_ = {0, 0, static_cast<std::int32_t>(blank.width) + 4,
-                static_cast<std::int32_t>(blank.height)};
+        own_ = LayoutBox::OfSize(blank.width + 4, blank.height);
         return;
     }
-    std::int32_t stacked = 0;
+    LayoutUnit stacked;
     for (std::int32_t i = 0; i < row->GetCount(); ++i)
-        stacked += row->GetAt(i)->GetSubtreeRect().Height() + 2;
-    own_ = {0, 0, stacked / 4 + 1, stacked + 5};
+        stacked += row->GetAt(i)->GetSubtreeRect().Height() + Px(2);
+    own_ = {{}, {}, stacked / 4 + Px(1), stacked + Px(5)};
 }
 
 void CUnificationFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
@@ -203,11 +203,11 @@ void CUnificationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     Measure(metrics);
     if (row) {
         row->AlignBaselines();
-        std::int32_t y = 2;
+        LayoutUnit y = Px(2);
         for (std::int32_t i = 0; i < row->GetCount(); ++i) {
             CFormulaNode* element = row->GetAt(i);
-            element->MoveBy(own_.Width() + 3, y);
-            y += element->GetSubtreeRect().Height() + 2;
+            element->MoveBy(own_.Width() + Px(3), y);
+            y += element->GetSubtreeRect().Height() + Px(2);
         }
     }
     UpdateBounds();

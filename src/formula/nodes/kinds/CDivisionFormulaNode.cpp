@@ -1,6 +1,7 @@
 #include "formula/nodes/kinds/CDivisionFormulaNode.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "formula/nodes/NodeTree.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
@@ -28,10 +29,11 @@ CDivisionFormulaNode::CDivisionFormulaNode() {
 void CDivisionFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const gfx::Argb colour = GlyphColour(*this, graphics);
     graphics.SetSmoothing(gfx::Smoothing::None);
-    const std::int32_t h = own_.Height();
-    const std::int32_t y = own_.top + static_cast<std::int32_t>(0.2 * h) + (h >= 2 ? 1 : 0);
-    const std::int32_t thickness = std::max(1, static_cast<std::int32_t>(0.6 * h));
-    graphics.FillRectangle(colour, gfx::RectF(own_.left, y, own_.Width(), thickness));
+    const double h = own_.Height().ToPixels();
+    const double y = own_.top.ToPixels() + std::floor(0.2 * h) + (h >= 2 ? 1 : 0);
+    const double thickness = std::max(1.0, std::floor(0.6 * h));
+    graphics.FillRectangle(colour,
+                           gfx::RectF(own_.left.ToPixels(), y, own_.Width().ToPixels(), thickness));
 }
 
 bool CDivisionFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
@@ -57,12 +59,13 @@ bool CDivisionFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
 
 void CDivisionFormulaNode::CalcBaseline() {
     const NodeRow* numerator = GetNumerator();
-    baseline_ = (numerator ? numerator->GetAlignedHeight() : 0) + own_.Height() / 2 + 2;
+    baseline_ =
+        (numerator ? numerator->GetAlignedHeight() : LayoutUnit{}) + own_.Height() / 2 + Px(2);
 }
 
 void CDivisionFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     const gfx::SizeF blank = MeasureShortText(metrics, u" ");
-    own_ = {0, 0, 0, static_cast<std::int32_t>(0.1 * blank.height)};
+    own_ = LayoutBox::OfSize(0, 0.1 * blank.height);
 }
 
 void CDivisionFormulaNode::Restructure(std::int32_t*) {
@@ -104,17 +107,17 @@ void CDivisionFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     }
     LayOutElements(*numerator, metrics);
     LayOutElements(*denominator, metrics);
-    const std::int32_t below = denominator->GetMaxBaseline();
-    const std::int32_t wn = numerator->GetWidth();
-    const std::int32_t wd = denominator->GetWidth();
+    const LayoutUnit below = denominator->GetMaxBaseline();
+    const LayoutUnit wn = numerator->GetWidth();
+    const LayoutUnit wd = denominator->GetWidth();
     numerator->AlignBaselines();
-    const std::int32_t hn = numerator->GetAlignedHeight();
-    PlaceElements(numerator, wn < wd ? (wd - wn) / 2 + 4 : 4, ShiftedBy(0));
-    own_.Offset(0, hn + 2);
-    own_.left = 0;
-    own_.right = std::max(wn, wd) + 8;
-    PlaceElements(denominator, wd < wn ? (wn - wd) / 2 + 4 : 4,
-                  BaselineAt(own_.bottom + 2 + below));
+    const LayoutUnit hn = numerator->GetAlignedHeight();
+    PlaceElements(numerator, wn < wd ? (wd - wn) / 2 + Px(4) : Px(4), ShiftedBy(LayoutUnit{}));
+    own_.Offset({}, hn + Px(2));
+    own_.left = {};
+    own_.right = std::max(wn, wd) + Px(8);
+    PlaceElements(denominator, wd < wn ? (wn - wd) / 2 + Px(4) : Px(4),
+                  BaselineAt(own_.bottom + Px(2) + below));
     UpdateBounds();
 }
 

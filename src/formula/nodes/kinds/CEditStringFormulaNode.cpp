@@ -19,11 +19,6 @@ namespace tq {
 
 namespace {
 
-NodeRect ToNodeRect(const gfx::RectF& box) {
-    const gfx::Rect r = gfx::RoundOut(box);
-    return {r.x, r.y, r.Right(), r.Bottom()};
-}
-
 bool IsDecimalDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
@@ -67,12 +62,6 @@ std::vector<std::int32_t> GapsOf(std::u16string_view text, std::int32_t base,
     return gaps;
 }
 
-// A width rounded to whole pixels with halves going down.
-std::int32_t RoundHalfDown(double width) {
-    const double whole = std::floor(width);
-    return static_cast<std::int32_t>(whole) + (width - whole > 0.5 ? 1 : 0);
-}
-
 CFormulaNode* TopOf(CFormulaNode* node) {
     while (node && node->GetParent())
         node = node->GetParent();
@@ -97,7 +86,7 @@ void CStringFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     GetDrawColor(graphics, &colour);
     graphics.SetSmoothing(gfx::Smoothing::None);
     graphics.DrawString(text_, GetGfxFont(), colour,
-                        gfx::PointF(own_.left - leftBearing_, own_.top));
+                        gfx::PointF((own_.left - leftBearing_).ToPixels(), own_.top.ToPixels()));
 }
 
 void CStringFormulaNode::CalcBaseline() {
@@ -108,7 +97,7 @@ void CStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     // From the origin every time: a box kept from the last layout has been
     // moved into place since.
     own_ = {};
-    leftBearing_ = 0;
+    leftBearing_ = {};
     const std::size_t last = text_.find_last_not_of(u' ');
     if (last == std::u16string::npos)
         return;
@@ -116,9 +105,8 @@ void CStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     if (boxes.size() != text_.size())
         return;
     const gfx::RectF& box = boxes[last];
-    own_ = {0, 0, static_cast<std::int32_t>(box.x + box.width),
-            static_cast<std::int32_t>(box.height)};
-    leftBearing_ = static_cast<std::int32_t>(boxes.front().x);
+    own_ = LayoutBox::OfSize(box.Right(), box.height);
+    leftBearing_ = LayoutUnit::FromPixels(boxes.front().x);
     own_.right -= leftBearing_;
 }
 
@@ -197,7 +185,7 @@ std::vector<std::int32_t> CEditStringFormulaNode::GetGapPositions() const {
     return GapsOf(text_, grouping.base, grouping.size);
 }
 
-const std::vector<NodeRect>& CEditStringFormulaNode::CharBoxes(
+const std::vector<LayoutBox>& CEditStringFormulaNode::CharBoxes(
     const gfx::TextMetrics& metrics) const {
     const Grouping grouping = GetGrouping();
     if (cache_.valid && cache_.metrics == &metrics && cache_.font == GetSharedFont() &&
@@ -212,11 +200,11 @@ const std::vector<NodeRect>& CEditStringFormulaNode::CharBoxes(
         // One gap for every gap position before this character.
         while (gapIndex < gaps.size() && gaps[gapIndex] < static_cast<std::int32_t>(i))
             ++gapIndex;
-        NodeRect box = ToNodeRect(boxes[i]);
-        box.Offset(static_cast<std::int32_t>(gapIndex) * groupGap_, 0);
+        LayoutBox box = LayoutBox::FromRectF(boxes[i]);
+        box.Offset(groupGap_ * static_cast<std::int64_t>(gapIndex), {});
         cache_.boxes.push_back(box);
     }
-    cache_.firstLeft = boxes.empty() ? 0 : boxes.front().x;
+    cache_.firstLeft = boxes.empty() ? LayoutUnit{} : LayoutUnit::FromPixels(boxes.front().x);
     cache_.valid = true;
     cache_.metrics = &metrics;
     cache_.font = GetSharedFont();
@@ -226,21 +214,21 @@ const std::vector<NodeRect>& CEditStringFormulaNode::CharBoxes(
 }
 
 bool CEditStringFormulaNode::GetCharBox(const gfx::TextMetrics& metrics, std::int32_t charIndex,
-                                        NodeRect* box, bool subtractBearing) const {
+                                        LayoutBox* box, bool subtractBearing) const {
     const std::int32_t length = GetTextLength();
     if (!box || length == 0 || charIndex < 0 || charIndex > length)
         return false;
     return BoxAt(CharBoxes(metrics), charIndex, subtractBearing, box);
 }
 
-bool CEditStringFormulaNode::BoxAt(const std::vector<NodeRect>& boxes, std::int32_t charIndex,
-                                   bool subtractBearing, NodeRect* box) const {
+bool CEditStringFormulaNode::BoxAt(const std::vector<LayoutBox>& boxes, std::int32_t charIndex,
+                                   bool subtractBearing, LayoutBox* box) const {
     const std::int32_t length = GetTextLength();
     if (static_cast<std::int32_t>(boxes.size()) != length)
         return false;
     *box = boxes[static_cast<std::size_t>(charIndex == length ? length - 1 : charIndex)];
     if (subtractBearing)
-        box->Offset(-leftBearing_, 0);
+        box->Offset(-leftBearing_, {});
     return true;
 }
 
@@ -249,17 +237,16 @@ void CEditStringFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     GetDrawColor(graphics, &colour);
     graphics.SetSmoothing(gfx::Smoothing::None);
     if (placeholder_ || text_.empty()) {
-        graphics.DrawRectangle(gfx::Pen{colour},
-                               gfx::RectF(own_.left, own_.top, own_.Width(), own_.Height()));
+        graphics.DrawRectangle(gfx::Pen{colour}, own_.ToRectF());
         return;
     }
     const gfx::TextMetrics& metrics = graphics.Metrics();
-    const std::vector<NodeRect>& boxes = CharBoxes(metrics);
+    const std::vector<LayoutBox>& boxes = CharBoxes(metrics);
     if (boxes.size() != text_.size())
         return;
     const gfx::Font& font = GetGfxFont();
-    const double originX = own_.left - leftBearing_;
-    const double originY = own_.top;
+    const double originX = (own_.left - leftBearing_).ToPixels();
+    const double originY = own_.top.ToPixels();
 
     std::int32_t selectionStart = 0, selectionEnd = 0;
     gfx::Argb highlight = 0, highlightText = colour;
@@ -273,7 +260,7 @@ void CEditStringFormulaNode::DrawSelf(gfx::Graphics& graphics) {
         highlight = window ? window->GetHighlightColour() : 0xFF0078D7;
         highlightText = window ? window->GetHighlightTextColour() : 0xFFFFFFFF;
     }
-    // Each character stands at its own rounded box. A run of unselected
+    // Each character stands at its own box. A run of unselected
     // characters goes in one call; a selected one is drawn over its own
     // highlight, character by character, as a highlight may cover the
     // overhang of the character before.
@@ -285,32 +272,35 @@ void CEditStringFormulaNode::DrawSelf(gfx::Graphics& graphics) {
         return at >= selectionStart && at < selectionEnd;
     };
     for (std::size_t i = 0; i < text_.size(); ++i) {
-        NodeRect box = boxes[i];
-        box.Offset(-leftBearing_, 0);
+        LayoutBox box = boxes[i];
+        box.Offset(-leftBearing_, {});
         const bool selected = isSelected(i);
         if (selected) {
-            std::int32_t nextX = box.right;
+            LayoutUnit nextX = box.right;
             if (i + 1 < boxes.size()) {
                 nextX = boxes[i + 1].left - leftBearing_;
-                if (nextX < 0)
-                    ++nextX;
+                if (nextX < LayoutUnit{})
+                    nextX += Px(1);
             }
-            const std::int32_t left = box.left + leftBearing_ + (leftBearing_ > 0 ? 1 : 0);
-            graphics.FillRectangle(highlight, gfx::RectF(originX + left, originY + box.top,
-                                                         nextX - left, box.Height()));
+            const LayoutUnit left =
+                box.left + leftBearing_ + (leftBearing_ > LayoutUnit{} ? Px(1) : LayoutUnit{});
+            graphics.FillRectangle(
+                highlight, gfx::RectF(originX + left.ToPixels(), originY + box.top.ToPixels(),
+                                      (nextX - left).ToPixels(), box.Height().ToPixels()));
         }
         if (lefts.empty())
             runStart = i;
-        lefts.push_back(box.left - (boxes[runStart].left - leftBearing_));
+        lefts.push_back((box.left - (boxes[runStart].left - leftBearing_)).ToPixels());
         const bool runEnds = selected || i + 1 == text_.size() || isSelected(i + 1) ||
                              boxes[i + 1].top != boxes[runStart].top;
         if (!runEnds)
             continue;
-        graphics.DrawCharacters(std::u16string_view(text_).substr(runStart, lefts.size()), font,
-                                selected ? highlightText : colour,
-                                gfx::PointF(originX + boxes[runStart].left - leftBearing_,
-                                            originY + boxes[runStart].top),
-                                lefts);
+        graphics.DrawCharacters(
+            std::u16string_view(text_).substr(runStart, lefts.size()), font,
+            selected ? highlightText : colour,
+            gfx::PointF(originX + (boxes[runStart].left - leftBearing_).ToPixels(),
+                        originY + boxes[runStart].top.ToPixels()),
+            lefts);
         lefts.clear();
     }
 }
@@ -391,25 +381,25 @@ void CEditStringFormulaNode::CalcBaseline() {
 
 void CEditStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     const CSettings* settings = GetSettings();
-    groupGap_ = 0;
+    groupGap_ = {};
     if (GroupsDigits() && settings && settings->NumberSpacesShow)
-        groupGap_ = RoundHalfDown(DotBox(metrics).width);
+        groupGap_ = LayoutUnit::FromPixels(DotBox(metrics).width);
     if (placeholder_ || text_.empty()) {
         const gfx::RectF dot = DotBox(metrics);
-        own_ = {0, 0, static_cast<std::int32_t>(dot.width), static_cast<std::int32_t>(dot.height)};
+        own_ = LayoutBox::OfSize(dot.width, dot.height);
         return;
     }
     const std::size_t last = text_.find_last_not_of(u' ');
     if (last == std::u16string::npos) {
-        own_ = {0, 0, 0, static_cast<std::int32_t>(MeasureShortText(metrics, u" ").height)};
+        own_ = LayoutBox::OfSize(0, MeasureShortText(metrics, u" ").height);
         return;
     }
-    NodeRect box;
+    LayoutBox box;
     if (!GetCharBox(metrics, static_cast<std::int32_t>(last), &box, false))
         return;
-    own_ = {0, 0, box.right, box.Height()};
+    own_ = {{}, {}, box.right, box.Height()};
     // The boxes just read measured this very text.
-    leftBearing_ = static_cast<std::int32_t>(cache_.firstLeft);
+    leftBearing_ = cache_.firstLeft;
     own_.right -= leftBearing_;
 }
 
@@ -430,11 +420,11 @@ void CEditStringFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after
     const std::int32_t length = GetTextLength();
     const NodeTree* tree = GetTree();
     FormulaHost* window = tree ? tree->GetHost() : nullptr;
-    const std::vector<NodeRect>* boxes = window ? &CharBoxes(window->GetTextMetrics()) : nullptr;
+    const std::vector<LayoutBox>* boxes = window ? &CharBoxes(window->GetTextMetrics()) : nullptr;
     CaretStop* previous = before;
     for (std::int32_t i = 0; i <= length; ++i) {
         CaretStop made(previous, nullptr, this, CARET_IN_TEXT, i);
-        if (NodeRect box; boxes && BoxAt(*boxes, i, true, &box))
+        if (LayoutBox box; boxes && BoxAt(*boxes, i, true, &box))
             made.SetCharBox(box, length);
         CaretStop* stop = stops.Add(made);
         if (previous)
@@ -521,14 +511,14 @@ void CTextStringFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     const gfx::Font& font = GetGfxFont();
     if (IsEmptyPlaceholder() || text_.empty()) {
         const gfx::RectF dot = DotBox(metrics);
-        own_ = {0, 0, static_cast<std::int32_t>(dot.width), static_cast<std::int32_t>(dot.height)};
+        own_ = LayoutBox::OfSize(dot.width, dot.height);
         return;
     }
-    NodeRect box;
+    LayoutBox box;
     if (!GetCharBox(metrics, GetTextLength(), &box, false))
         return;
-    own_ = {0, 0, box.right, box.Height()};
-    const std::int32_t bearing = static_cast<std::int32_t>(metrics.CharacterBox(font, text_, 0).x);
+    own_ = {{}, {}, box.right, box.Height()};
+    const LayoutUnit bearing = LayoutUnit::FromPixels(metrics.CharacterBox(font, text_, 0).x);
     SetLeftBearing(bearing);
     own_.right -= bearing;
 }

@@ -32,10 +32,10 @@ public:
     void SetText(std::u16string_view text) override;
     void SetTextFromPointer(const char16_t* text) override;
 
-    std::int32_t GetLeftBearing() const { return leftBearing_; }
+    LayoutUnit GetLeftBearing() const { return leftBearing_; }
 
 private:
-    std::int32_t leftBearing_ = 0;
+    LayoutUnit leftBearing_;
 };
 
 // The editable text. With no text it is the empty placeholder of a slot:
@@ -59,14 +59,14 @@ public:
     void SetTextFromPointer(const char16_t* text) override;
     void SetTextFromString(const std::string& text) override;
     void GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) override;
-    bool GetCharBox(const gfx::TextMetrics& metrics, std::int32_t charIndex, NodeRect* box,
+    bool GetCharBox(const gfx::TextMetrics& metrics, std::int32_t charIndex, LayoutBox* box,
                     bool subtractBearing) const override;
     bool IsEmptyPlaceholder() const override { return placeholder_; }
 
     // The flag alone; the text setters keep it in step with the text.
     void SetPlaceholder(bool placeholder) { placeholder_ = placeholder; }
-    std::int32_t GetLeftBearing() const { return leftBearing_; }
-    std::int32_t GetGroupGap() const { return groupGap_; }
+    LayoutUnit GetLeftBearing() const { return leftBearing_; }
+    LayoutUnit GetGroupGap() const { return groupGap_; }
     // The places after which a digit-group gap stands (character indices);
     // empty when the text is not a number of its base or grouping is off.
     std::vector<std::int32_t> GetGapPositions() const;
@@ -82,7 +82,7 @@ protected:
     virtual bool GroupsDigits() const { return true; }
     // The node's text changed: the cached boxes are stale.
     void TextChanged();
-    void SetLeftBearing(std::int32_t bearing) { leftBearing_ = bearing; }
+    void SetLeftBearing(LayoutUnit bearing) { leftBearing_ = bearing; }
 
 private:
     // The number base of the text and the size of its digit groups; size 0
@@ -96,16 +96,16 @@ private:
 
     // Every character's box from the origin, gaps added, bearing not
     // subtracted; cached until the text, font, metrics or grouping change.
-    const std::vector<NodeRect>& CharBoxes(const gfx::TextMetrics& metrics) const;
+    const std::vector<LayoutBox>& CharBoxes(const gfx::TextMetrics& metrics) const;
     // The box of the character at the index (of the last one for the index
     // after it) among `boxes`; false when they are not the text's.
-    bool BoxAt(const std::vector<NodeRect>& boxes, std::int32_t charIndex, bool subtractBearing,
-               NodeRect* box) const;
+    bool BoxAt(const std::vector<LayoutBox>& boxes, std::int32_t charIndex, bool subtractBearing,
+               LayoutBox* box) const;
     void AcquireEngine();
 
     bool placeholder_ = true;
-    std::int32_t leftBearing_ = 0;
-    std::int32_t groupGap_ = 0;
+    LayoutUnit leftBearing_;
+    LayoutUnit groupGap_;
     std::int32_t digitBase_ = 0;
     CalcServiceRef engine_;
 
@@ -114,12 +114,11 @@ private:
         const gfx::TextMetrics* metrics = nullptr;
         // Held, so that no other font can come to stand at its address.
         std::shared_ptr<const NodeFont> font;
-        std::int32_t gap = 0;
+        LayoutUnit gap;
         Grouping grouping;
-        std::vector<NodeRect> boxes;
-        // The first character's measured left edge, before rounding: the
-        // text's left bearing.
-        double firstLeft = 0;
+        std::vector<LayoutBox> boxes;
+        // The first character's measured left edge: the text's left bearing.
+        LayoutUnit firstLeft;
     };
     mutable BoxCache cache_;
 };

@@ -21,9 +21,9 @@ namespace tq {
 
 namespace {
 
-std::int32_t RowBaseline(NodeRow* row) {
+LayoutUnit RowBaseline(NodeRow* row) {
     if (!row)
-        return 0;
+        return {};
     row->AlignBaselines();
     return row->GetMaxBaseline();
 }
@@ -139,13 +139,13 @@ void CResultsUnificationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     if (row) {
         row->AlignBaselines();
         if (count != 1)
-            own_.Offset(3, 0);
-        const std::int32_t x = own_.Width() + 3;
-        std::int32_t y = count == 1 ? 0 : 2;
+            own_.Offset(Px(3), {});
+        const LayoutUnit x = own_.Width() + Px(3);
+        LayoutUnit y = count == 1 ? LayoutUnit{} : Px(2);
         for (std::int32_t i = 0; i < count; ++i) {
             CFormulaNode* element = row->GetAt(i);
             element->MoveBy(x, y);
-            y += element->GetSubtreeRect().Height() + 2;
+            y += element->GetSubtreeRect().Height() + Px(2);
         }
     }
     UpdateBounds();
@@ -212,15 +212,15 @@ void CEquationFormulaNode::Paint(gfx::Graphics& target, std::int32_t flags, Colo
     CFormulaNode::Paint(target, flags, background);
     if (!calculating_)
         return;
-    std::int32_t x0 = 0, y0 = 0;
+    LayoutUnit x0, y0;
     GetPictureOrigin(&x0, &y0);
     DrawSolvingFrame(*this, GetLeftRow(), target, x0, y0);
 }
 
 void CEquationFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const gfx::Argb colour = GlyphColour(*this, graphics);
-    const double w = own_.Width(), h = own_.Height();
-    const double left = own_.left, bottom = own_.bottom;
+    const double w = own_.Width().ToPixels(), h = own_.Height().ToPixels();
+    const double left = own_.left.ToPixels(), bottom = own_.bottom.ToPixels();
     const auto bar = [&](double top) {
         const auto whole = [](double value) { return static_cast<std::int32_t>(value); };
         return gfx::RectF(whole(left + 0.03 * w), whole(bottom - top * h),

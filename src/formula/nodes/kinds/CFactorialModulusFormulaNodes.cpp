@@ -19,12 +19,12 @@ namespace {
 constexpr std::int32_t kFactorialName = 189;
 constexpr std::int32_t kModulusName = 172;
 
-std::int32_t AlignedHeight(const NodeRow* row) {
-    return row ? row->GetAlignedHeight() : 0;
+LayoutUnit AlignedHeight(const NodeRow* row) {
+    return row ? row->GetAlignedHeight() : LayoutUnit{};
 }
 
-std::int32_t MaxBaseline(const NodeRow* row) {
-    return row ? row->GetMaxBaseline() : 0;
+LayoutUnit MaxBaseline(const NodeRow* row) {
+    return row ? row->GetMaxBaseline() : LayoutUnit{};
 }
 
 // The argument's elements into the parent row in place of the node, the
@@ -57,7 +57,7 @@ void WriteCall(TextSink& sink, const std::u16string& name, const NodeRow* argume
 // The argument's height that sizes the bars. Bars 1.2 times as tall as
 // what they hold grow by that factor at each level of nesting, so they are
 // capped like a bracket.
-std::int32_t BarSpan(const NodeRow* argument) {
+LayoutUnit BarSpan(const NodeRow* argument) {
     return CappedExtent(AlignedHeight(argument));
 }
 
@@ -88,8 +88,8 @@ CFactorialFormulaNode::CFactorialFormulaNode() {
 void CFactorialFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const gfx::Argb colour = GlyphColour(*this, graphics);
     graphics.SetSmoothing(gfx::Smoothing::HighQuality);
-    const double l = own_.left, b = own_.bottom;
-    const double w = own_.Width(), h = own_.Height();
+    const double l = own_.left.ToPixels(), b = own_.bottom.ToPixels();
+    const double w = own_.Width().ToPixels(), h = own_.Height().ToPixels();
     auto at = [&](double fx, double fy) {
         return gfx::PointF(GlyphCoordinate(l, fx, w), b - fy * h);
     };
@@ -118,8 +118,8 @@ void CFactorialFormulaNode::CalcBaseline() {
 }
 
 void CFactorialFormulaNode::Measure(const gfx::TextMetrics&) {
-    const std::int32_t height = AlignedHeight(GetArgumentRow());
-    own_ = {0, 0, static_cast<std::int32_t>(height * 3.0 / 11.0), std::max(height, own_.Height())};
+    const LayoutUnit height = AlignedHeight(GetArgumentRow());
+    own_ = {{}, {}, height * 3 / 11, std::max(height, own_.Height())};
 }
 
 void CFactorialFormulaNode::Restructure(std::int32_t*) {
@@ -143,8 +143,8 @@ void CFactorialFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     NodeRow* argument = GetArgumentRow();
     LayOutArgument(argument, metrics);
     Measure(metrics);
-    const std::int32_t x = PlaceElements(argument, 0, BaselineAt(MaxBaseline(argument)));
-    own_.Offset(x + 1, 0);
+    const LayoutUnit x = PlaceElements(argument, LayoutUnit{}, BaselineAt(MaxBaseline(argument)));
+    own_.Offset(x + Px(1), {});
     UpdateBounds();
 }
 
@@ -170,12 +170,12 @@ CModulusFormulaNode::CModulusFormulaNode() {
     type_ = NODE_TYPE_MODULUS;
 }
 
-NodeRect CModulusFormulaNode::RightBarOf(const NodeRect& leftBar) const {
-    std::int32_t x = leftBar.Width() + 4;
+LayoutBox CModulusFormulaNode::RightBarOf(const LayoutBox& leftBar) const {
+    LayoutUnit x = leftBar.Width() + Px(4);
     if (const NodeRow* argument = GetArgumentRow())
         for (std::int32_t i = 0; i < argument->GetCount(); ++i)
             x += argument->GetAt(i)->GetSubtreeRect().Width() + kElementGap;
-    return leftBar.Moved(x, 0);
+    return leftBar.Moved(x, {});
 }
 
 void CModulusFormulaNode::DrawSelf(gfx::Graphics& graphics) {
@@ -183,14 +183,14 @@ void CModulusFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     graphics.SetSmoothing(gfx::Smoothing::HighQuality);
     // From the own rectangle as the picture has placed it; the layout's
     // right bar stays as the layout left it.
-    const NodeRect right = RightBarOf(own_);
-    for (const NodeRect& bar : {own_, right}) {
-        if (bar.Width() == 0)
-            graphics.DrawLine(gfx::Pen{colour}, gfx::PointF(bar.left, bar.top),
-                              gfx::PointF(bar.left, bar.bottom));
+    const LayoutBox right = RightBarOf(own_);
+    for (const LayoutBox& bar : {own_, right}) {
+        if (bar.Width() == LayoutUnit{})
+            graphics.DrawLine(gfx::Pen{colour},
+                              gfx::PointF(bar.left.ToPixels(), bar.top.ToPixels()),
+                              gfx::PointF(bar.left.ToPixels(), bar.bottom.ToPixels()));
         else
-            graphics.FillRectangle(colour,
-                                   gfx::RectF(bar.left, bar.top, bar.Width(), bar.Height()));
+            graphics.FillRectangle(colour, bar.ToRectF());
     }
 }
 
@@ -205,8 +205,9 @@ void CModulusFormulaNode::CalcBaseline() {
 }
 
 void CModulusFormulaNode::Measure(const gfx::TextMetrics&) {
-    const std::int32_t height = BarSpan(GetArgumentRow());
-    own_ = {0, 0, static_cast<std::int32_t>(height / 60.0), height + (2 * height) / 10};
+    const LayoutUnit height = BarSpan(GetArgumentRow());
+    // A bar under a pixel wide is drawn as a line.
+    own_ = {{}, {}, Px((height / 60).FloorPixels()), height + (height * 2) / 10};
 }
 
 void CModulusFormulaNode::Restructure(std::int32_t*) {
@@ -227,14 +228,14 @@ void CModulusFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     NodeRow* argument = GetArgumentRow();
     LayOutArgument(argument, metrics);
     Measure(metrics);
-    const std::int32_t height = BarSpan(argument);
-    const std::int32_t baseline = MaxBaseline(argument);
-    const std::int32_t x =
-        PlaceElements(argument, own_.Width() + 4, BaselineAt(baseline + height / 10));
-    rightBar_ = own_.Moved(x, 0);
+    const LayoutUnit height = BarSpan(argument);
+    const LayoutUnit baseline = MaxBaseline(argument);
+    const LayoutUnit x =
+        PlaceElements(argument, own_.Width() + Px(4), BaselineAt(baseline + height / 10));
+    rightBar_ = own_.Moved(x, {});
     UpdateBounds();
     // The right bar is no child: the subtree ends a pixel after it.
-    subtree_.right = rightBar_.right + 1;
+    subtree_.right = rightBar_.right + Px(1);
 }
 
 std::unique_ptr<CFormulaNode> CModulusFormulaNode::Clone(NodeTree* tree) const {
@@ -249,7 +250,7 @@ void CModulusFormulaNode::WriteText(TextSink& sink) const {
     WriteCall(sink, functionName_, GetArgumentRow());
 }
 
-void CModulusFormulaNode::MoveBy(std::int32_t dx, std::int32_t dy) {
+void CModulusFormulaNode::MoveBy(LayoutUnit dx, LayoutUnit dy) {
     CFormulaNode::MoveBy(dx, dy);
     rightBar_.Offset(dx, dy);
 }

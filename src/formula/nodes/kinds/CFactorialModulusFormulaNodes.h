@@ -44,7 +44,7 @@ public:
 
     NodeRow* GetArgumentRow() const { return rows_.GetAt(0); }
     // Layout coordinates, like the own rectangle (the left bar).
-    const NodeRect& GetRightBar() const { return rightBar_; }
+    const LayoutBox& GetRightBar() const { return rightBar_; }
     // The kind's one text into either sink: a call of its function.
     void WriteText(TextSink& sink) const;
 
@@ -58,17 +58,17 @@ public:
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    void MoveBy(std::int32_t dx, std::int32_t dy) override;
+    void MoveBy(LayoutUnit dx, LayoutUnit dy) override;
     // Brackets around the whole argument stay.
     void RemoveRedundantBraces() override;
     const NodeShape& GetShape() const override;
 
 private:
     // The left bar moved past the argument.
-    NodeRect RightBarOf(const NodeRect& leftBar) const;
+    LayoutBox RightBarOf(const LayoutBox& leftBar) const;
 
     std::u16string functionName_;
-    NodeRect rightBar_{};
+    LayoutBox rightBar_{};
 };
 
 // The selection or the caret element becomes the argument; the caret ends

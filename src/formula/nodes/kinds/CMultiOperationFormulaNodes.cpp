@@ -29,7 +29,7 @@ constexpr std::int32_t kProductName = 232;
 // each starting where the last ended.
 class Outline {
 public:
-    Outline(const NodeRect& box, double fx, double fy) : box_(box), at_(Point(fx, fy)) {}
+    Outline(const LayoutBox& box, double fx, double fy) : box_(box), at_(Point(fx, fy)) {}
 
     void LineTo(double fx, double fy) {
         const gfx::PointF to = Point(fx, fy);
@@ -48,10 +48,11 @@ public:
 
 private:
     gfx::PointF Point(double fx, double fy) const {
-        return {GlyphCoordinate(box_.left, fx, box_.Width()), box_.bottom - fy * box_.Height()};
+        return {GlyphCoordinate(box_.left.ToPixels(), fx, box_.Width().ToPixels()),
+                box_.bottom.ToPixels() - fy * box_.Height().ToPixels()};
     }
 
-    NodeRect box_;
+    LayoutBox box_;
     gfx::PointF at_;
     gfx::Path path_;
 };
@@ -98,8 +99,8 @@ void Pi(Outline& o) {
     o.CurveTo(0.145, 0.911, 0.102, 0.951, 0.029, 0.951);
 }
 
-std::int32_t Width(const NodeRow* row) {
-    return row ? row->GetWidth() : 0;
+LayoutUnit Width(const NodeRow* row) {
+    return row ? row->GetWidth() : LayoutUnit{};
 }
 
 }  // namespace
@@ -154,9 +155,9 @@ void CMultiOperationFormulaNode::CalcBaseline() {
 }
 
 void CMultiOperationFormulaNode::Measure(const gfx::TextMetrics&) {
-    const double wider = std::max(Width(GetLowerLimitRow()), Width(GetUpperLimitRow()));
-    const std::int32_t side = CappedExtent(static_cast<std::int64_t>(wider * 7.0 / 6.0));
-    own_ = {0, 0, side, side};
+    const LayoutUnit wider = std::max(Width(GetLowerLimitRow()), Width(GetUpperLimitRow()));
+    const LayoutUnit side = CappedExtent(wider * 7 / 6);
+    own_ = {{}, {}, side, side};
 }
 
 void CMultiOperationFormulaNode::Restructure(std::int32_t*) {
@@ -228,22 +229,22 @@ void CMultiOperationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     upper->AlignBaselines();
     lower->AlignBaselines();
     Measure(metrics);
-    const std::int32_t h = own_.Height(), w = own_.Width();
+    const LayoutUnit h = own_.Height(), w = own_.Width();
     // A body reaching higher than the limit space pushes the sign down.
-    std::int32_t top = upper->GetAlignedHeight() + h / 10;
+    LayoutUnit top = upper->GetAlignedHeight() + h / 10;
     if (body->GetMaxBaseline() > top + h / 2)
         top = body->GetMaxBaseline() + h / 10 - h / 2;
     // The sign's column is as wide as the sign, unless a limit is wider
     // (only past the sign's largest size): then the sign stands centred
     // under it, so that nothing reaches left of the node.
-    const std::int32_t column = std::max({w, upper->GetWidth(), lower->GetWidth()});
+    const LayoutUnit column = std::max({w, upper->GetWidth(), lower->GetWidth()});
     own_.Offset((column - w) / 2, top);
     PlaceElements(upper, column / 2 - upper->GetWidth() / 2, [&](const CFormulaNode& e) {
         return top - h / 10 - e.GetVerticalShift() - e.GetSubtreeRect().Height();
     });
     if (CFormulaNode* limit = lower->GetAt(0))
         limit->MoveBy(column / 2 - lower->GetWidth() / 2, top + h + h / 10);
-    PlaceElements(body, column + 4, BaselineAt(top + h / 2));
+    PlaceElements(body, column + Px(4), BaselineAt(top + h / 2));
     UpdateBounds();
 }
 

@@ -47,40 +47,40 @@ TQ_OPERATOR_KIND(CCommaFormulaNode, NODE_TYPE_COMMA, u",")
 void CPlusFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const gfx::Argb colour = DrawColour(*this, graphics);
     graphics.SetSmoothing(gfx::Smoothing::None);
-    const double w = own_.Width();
+    const double w = own_.Width().ToPixels();
     const std::int32_t thickness = std::max(1, Trunc(0.2 * w));
-    const double middle = own_.top + own_.Height() / 2.0;
-    graphics.FillRectangle(colour, gfx::RectF(Trunc(own_.left + 0.1 * w), Trunc(middle - 0.1 * w),
-                                              Trunc(0.8 * w), thickness));
-    graphics.FillRectangle(colour, gfx::RectF(Trunc(own_.left + 0.4 * w), Trunc(middle - 0.4 * w),
-                                              thickness, Trunc(0.8 * w)));
+    const double middle = own_.top.ToPixels() + own_.Height().ToPixels() / 2.0;
+    graphics.FillRectangle(colour, gfx::RectF(Trunc(own_.left.ToPixels() + 0.1 * w),
+                                              Trunc(middle - 0.1 * w), Trunc(0.8 * w), thickness));
+    graphics.FillRectangle(colour, gfx::RectF(Trunc(own_.left.ToPixels() + 0.4 * w),
+                                              Trunc(middle - 0.4 * w), thickness, Trunc(0.8 * w)));
 }
 
 void CMinusFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const gfx::Argb colour = DrawColour(*this, graphics);
     graphics.SetSmoothing(gfx::Smoothing::None);
-    const std::int32_t w = own_.Width();
+    const double w = own_.Width().ToPixels();
     graphics.FillRectangle(
-        colour, gfx::RectF(Trunc(own_.left + 0.15 * w),
-                           Trunc(own_.top + own_.Height() / 2 - w / 2 + 0.45 * w), Trunc(0.9 * w),
-                           Trunc(0.3 * w)));
+        colour, gfx::RectF(Trunc(own_.left.ToPixels() + 0.15 * w),
+                           Trunc((own_.top + own_.Height() / 2).ToPixels() - w / 2 + 0.45 * w),
+                           Trunc(0.9 * w), Trunc(0.3 * w)));
 }
 
 void CMultiplicationFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const gfx::Argb colour = DrawColour(*this, graphics);
-    const double diameter = 0.3 * own_.Width();
-    const double x = own_.left + own_.Width() / 2;
-    const double y = own_.top + own_.Height() / 2;
+    const double diameter = 0.3 * own_.Width().ToPixels();
+    const double x = own_.left.ToPixels() + own_.Width().ToPixels() / 2;
+    const double y = own_.top.ToPixels() + own_.Height().ToPixels() / 2;
     graphics.FillEllipse(colour,
                          gfx::RectF(x - diameter / 2, y - diameter / 2, diameter, diameter));
 }
 
 void CCommaFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const gfx::Argb colour = DrawColour(*this, graphics);
-    const double w = own_.Width();
-    const double h = own_.Height();
-    const double left = own_.left;
-    const double bottom = own_.bottom;
+    const double w = own_.Width().ToPixels();
+    const double h = own_.Height().ToPixels();
+    const double left = own_.left.ToPixels();
+    const double bottom = own_.bottom.ToPixels();
     const std::array<gfx::PointF, 5> points{
         gfx::PointF(left + 0.299 * w, bottom - 0.132 * h),
         gfx::PointF(left + 0.481 * w, bottom - 0.132 * h),

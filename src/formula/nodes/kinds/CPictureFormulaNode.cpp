@@ -36,7 +36,7 @@ void CPictureFormulaNode::SetImage(const ArgbImage& image) {
 
 void CPictureFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     if (image_)
-        graphics.DrawImage(*image_, gfx::Point{own_.left, own_.top});
+        graphics.DrawImage(*image_, gfx::Point{own_.left.RoundPixels(), own_.top.RoundPixels()});
 }
 
 void CPictureFormulaNode::CalcBaseline() {
@@ -45,7 +45,7 @@ void CPictureFormulaNode::CalcBaseline() {
 }
 
 void CPictureFormulaNode::Measure(const gfx::TextMetrics&) {
-    own_ = image_ ? NodeRect{0, 0, image_->width, image_->height} : NodeRect{};
+    own_ = image_ ? LayoutBox{{}, {}, Px(image_->width), Px(image_->height)} : LayoutBox{};
 }
 
 void CPictureFormulaNode::Arrange(const gfx::TextMetrics&) {

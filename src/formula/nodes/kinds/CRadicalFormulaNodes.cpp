@@ -19,31 +19,32 @@ namespace {
 constexpr std::int32_t kSquareRootName = 169;
 constexpr std::int32_t kNthRootName = 240;
 
-std::int32_t AlignedHeight(const NodeRow* row) {
-    return row ? row->GetAlignedHeight() : 0;
+LayoutUnit AlignedHeight(const NodeRow* row) {
+    return row ? row->GetAlignedHeight() : LayoutUnit{};
 }
 
-std::int32_t MaxBaseline(const NodeRow* row) {
-    return row ? row->GetMaxBaseline() : 0;
+LayoutUnit MaxBaseline(const NodeRow* row) {
+    return row ? row->GetMaxBaseline() : LayoutUnit{};
 }
 
 // The sign is 5/11 as wide as the radicand is high.
-std::int32_t SignWidth(std::int32_t radicandHeight) {
+LayoutUnit SignWidth(LayoutUnit radicandHeight) {
     return radicandHeight * 5 / 11;
 }
 
 // The radicand's top below the sign's: centred, 4 pixels low.
-std::int32_t DropOf(std::int32_t signHeight, std::int32_t radicandHeight) {
-    return signHeight / 2 - radicandHeight / 2 + 4;
+LayoutUnit DropOf(LayoutUnit signHeight, LayoutUnit radicandHeight) {
+    return signHeight / 2 - radicandHeight / 2 + Px(4);
 }
 
 // The sign in the own rectangle and its bar over `barLength` pixels.
 void DrawRadical(CFormulaNode& node, gfx::Graphics& graphics, double barLength) {
     const gfx::Argb colour = GlyphColour(node, graphics);
     graphics.SetSmoothing(gfx::Smoothing::HighQuality);
-    const NodeRect& box = node.GetOwnRect();
-    const double l = box.left, t = box.top, r = box.right, b = box.bottom;
-    const double w = box.Width(), h = box.Height();
+    const LayoutBox& box = node.GetOwnRect();
+    const double l = box.left.ToPixels(), t = box.top.ToPixels(), r = box.right.ToPixels(),
+                 b = box.bottom.ToPixels();
+    const double w = box.Width().ToPixels(), h = box.Height().ToPixels();
     auto x = [&](double f) { return GlyphCoordinate(l, f, w); };
     auto y = [&](double f) { return GlyphCoordinate(t, f, h); };
     const std::array<gfx::PointF, 11> points{
@@ -98,7 +99,7 @@ CRadicalFormulaNode::CRadicalFormulaNode(NodeTree* tree, std::int32_t sizeLevel,
         rows_.AddRow(this);
 }
 
-std::int32_t CRadicalFormulaNode::Drop() const {
+LayoutUnit CRadicalFormulaNode::Drop() const {
     return DropOf(own_.Height(), AlignedHeight(GetRadicandRow()));
 }
 
@@ -132,7 +133,7 @@ CSquareRootFormulaNode::CSquareRootFormulaNode() : CNodeKind(0) {
 
 void CSquareRootFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const NodeRow* radicand = GetRadicandRow();
-    DrawRadical(*this, graphics, (radicand ? radicand->GetWidth() : 0) + 5);
+    DrawRadical(*this, graphics, (radicand ? radicand->GetWidth() : LayoutUnit{}).ToPixels() + 5);
 }
 
 bool CSquareRootFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
@@ -140,8 +141,8 @@ bool CSquareRootFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
 }
 
 void CSquareRootFormulaNode::Measure(const gfx::TextMetrics&) {
-    const std::int32_t height = AlignedHeight(GetRadicandRow());
-    own_ = {0, 0, SignWidth(height), std::max(height + 8, own_.Height())};
+    const LayoutUnit height = AlignedHeight(GetRadicandRow());
+    own_ = {{}, {}, SignWidth(height), std::max(height + Px(8), own_.Height())};
 }
 
 void CSquareRootFormulaNode::Restructure(std::int32_t*) {
@@ -165,7 +166,7 @@ void CSquareRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         radicand->AlignBaselines();
     }
     Measure(metrics);
-    PlaceElements(radicand, own_.Width() + 4, ShiftedBy(Drop()));
+    PlaceElements(radicand, own_.Width() + Px(4), ShiftedBy(Drop()));
     UpdateBounds();
 }
 
@@ -187,7 +188,7 @@ CNthRootFormulaNode::CNthRootFormulaNode() : CNodeKind(1) {
 
 void CNthRootFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const NodeRow* radicand = GetRadicandRow();
-    DrawRadical(*this, graphics, (radicand ? radicand->GetWidth() : 0) + 1);
+    DrawRadical(*this, graphics, (radicand ? radicand->GetWidth() : LayoutUnit{}).ToPixels() + 1);
 }
 
 bool CNthRootFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
@@ -208,10 +209,11 @@ void CNthRootFormulaNode::Measure(const gfx::TextMetrics&) {
         index->AlignBaselines();
     if (radicand)
         radicand->AlignBaselines();
-    const std::int32_t above = MaxBaseline(index);
-    const std::int32_t below = AlignedHeight(index) - above;
-    const std::int32_t height = AlignedHeight(radicand);
-    own_ = {0, 0, SignWidth(height), std::max(2 * std::max(above, below) + 8, height + 8)};
+    const LayoutUnit above = MaxBaseline(index);
+    const LayoutUnit below = AlignedHeight(index) - above;
+    const LayoutUnit height = AlignedHeight(radicand);
+    own_ = {
+        {}, {}, SignWidth(height), std::max(std::max(above, below) * 2 + Px(8), height + Px(8))};
 }
 
 void CNthRootFormulaNode::Restructure(std::int32_t*) {
@@ -238,9 +240,9 @@ void CNthRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         LayOutElements(*radicand, metrics);
     Measure(metrics);
     // The index's baseline at half the sign's height.
-    std::int32_t x = PlaceElements(index, 2, ShiftedBy(own_.Height() / 2 - MaxBaseline(index)));
-    own_.Offset(x, 0);
-    x += own_.Width() + 2;
+    LayoutUnit x = PlaceElements(index, Px(2), ShiftedBy(own_.Height() / 2 - MaxBaseline(index)));
+    own_.Offset(x, {});
+    x += own_.Width() + Px(2);
     PlaceElements(radicand, x, ShiftedBy(Drop()));
     UpdateBounds();
 }

@@ -37,7 +37,7 @@ protected:
     explicit CRadicalFormulaNode(std::int32_t radicandRow) : radicand_(radicandRow) {}
 
     // How far the radicand's top lies below the sign's.
-    std::int32_t Drop() const;
+    LayoutUnit Drop() const;
 
 private:
     std::int32_t radicand_;

@@ -29,8 +29,10 @@ void CRootFormulaNode::PaintAt(gfx::Graphics& target, std::int32_t flags, ColorR
     if (!IsVisible())
         return;
     NodeTree* tree = GetTree();
-    const std::int32_t width = subtree_.Width() + 4;
-    const std::int32_t height = subtree_.Height() + 4;
+    // The picture covers the subtree on whole pixels.
+    const NodeRect pixels = subtree_.PixelBounds();
+    const std::int32_t width = pixels.Width() + 4;
+    const std::int32_t height = pixels.Height() + 4;
     // Every test runs, so that a pending repaint request is used up here.
     const bool layoutChanged = HasLayoutChanged();
     const bool redraw = layoutChanged || (tree && (tree->IsDirty() || tree->IsRestyled())) ||
@@ -40,8 +42,8 @@ void CRootFormulaNode::PaintAt(gfx::Graphics& target, std::int32_t flags, ColorR
         // serves as it is.
         picture_ = target.RemakePicture(std::move(picture_), width, height);
         gfx::Graphics& canvas = picture_->Canvas();
-        const NodeRect saved = own_;
-        own_.Offset(-subtree_.left, -subtree_.top);
+        const LayoutBox saved = own_;
+        own_.Offset(-Px(pixels.left), -Px(pixels.top));
         canvas.FillRectangle(gfx::ArgbFromColorRef(background), gfx::RectF(0, 0, width, height));
         if (const NodeRow* row = GetMainRow())
             for (std::int32_t i = 0; i < row->GetCount(); ++i)
@@ -50,7 +52,7 @@ void CRootFormulaNode::PaintAt(gfx::Graphics& target, std::int32_t flags, ColorR
         if (tree)
             tree->ClearDirty();
     }
-    target.DrawPicture(*picture_, gfx::Point{subtree_.left + dx, subtree_.top + dy});
+    target.DrawPicture(*picture_, gfx::Point{pixels.left + dx, pixels.top + dy});
     lastPaintedSubtree_ = subtree_;
     lastPaintedOwn_ = own_;
     lastPaintedSelection_ = IsSelected();
@@ -126,7 +128,7 @@ void CRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     if (row) {
         LayOutElements(*row, metrics);
         row->AlignBaselines();
-        PlaceElements(row, 3, ShiftedBy(0));
+        PlaceElements(row, Px(3), ShiftedBy(LayoutUnit{}));
     }
     Measure(metrics);
     CalcBaseline();

@@ -43,8 +43,8 @@ private:
     // Kept from paint to paint while the target can copy it.
     std::unique_ptr<gfx::Picture> picture_;
     // What the last paint drew.
-    NodeRect lastPaintedSubtree_{};
-    NodeRect lastPaintedOwn_{};
+    LayoutBox lastPaintedSubtree_{};
+    LayoutBox lastPaintedOwn_{};
     std::u16string lastPaintedText_;
     std::int32_t lastPaintedSelection_ = 0;
 };

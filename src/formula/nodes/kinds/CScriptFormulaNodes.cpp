@@ -57,8 +57,8 @@ void AlignBoth(NodeRow* base, NodeRow* script) {
         script->AlignBaselines();
 }
 
-std::int32_t AlignedHeight(const NodeRow* row) {
-    return row ? row->GetAlignedHeight() : 0;
+LayoutUnit AlignedHeight(const NodeRow* row) {
+    return row ? row->GetAlignedHeight() : LayoutUnit{};
 }
 
 // Base and script into the parent row, the script at the node's own level;
@@ -141,7 +141,11 @@ void CScriptedFormulaNode::Measure(const gfx::TextMetrics&) {
     // Aligned first: a clone starts with no shifts, and the height must not
     // depend on what the last layout left behind.
     AlignBoth(GetBaseRow(), GetScriptRow());
-    own_ = {0, 0, 2, std::max(0, AlignedHeight(GetScriptRow()) + AlignedHeight(GetBaseRow()) - 4)};
+    own_ = {{},
+            {},
+            Px(2),
+            std::max(LayoutUnit{},
+                     AlignedHeight(GetScriptRow()) + AlignedHeight(GetBaseRow()) - Px(4))};
 }
 
 void CScriptedFormulaNode::Restructure(std::int32_t*) {
@@ -175,11 +179,11 @@ void CSuperscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     if (script)
         LayOutElements(*script, metrics);
     Measure(metrics);
-    const std::int32_t drop = AlignedHeight(script) - 4;
-    std::int32_t x = PlaceElements(base, 0, ShiftedBy(drop));
-    own_.Offset(x, 0);
+    const LayoutUnit drop = AlignedHeight(script) - Px(4);
+    LayoutUnit x = PlaceElements(base, LayoutUnit{}, ShiftedBy(drop));
+    own_.Offset(x, {});
     x += own_.Width();
-    PlaceElements(script, x, ShiftedBy(0));
+    PlaceElements(script, x, ShiftedBy(LayoutUnit{}));
     UpdateBounds();
 }
 
@@ -221,7 +225,8 @@ bool CPowerToFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
 void CPowerToFormulaNode::CalcBaseline() {
     AlignBoth(GetBaseRow(), GetScriptRow());
     const NodeRow* base = GetBaseRow();
-    baseline_ = (base ? base->GetMaxBaseline() : 0) + AlignedHeight(GetScriptRow()) - 4;
+    baseline_ =
+        (base ? base->GetMaxBaseline() : LayoutUnit{}) + AlignedHeight(GetScriptRow()) - Px(4);
 }
 
 std::unique_ptr<CFormulaNode> CPowerToFormulaNode::Clone(NodeTree* tree) const {
@@ -333,7 +338,7 @@ bool CSubscriptFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
 void CSubscriptFormulaNode::CalcBaseline() {
     AlignBoth(GetBaseRow(), GetScriptRow());
     const NodeRow* base = GetBaseRow();
-    baseline_ = base ? base->GetMaxBaseline() : 0;
+    baseline_ = base ? base->GetMaxBaseline() : LayoutUnit{};
 }
 
 void CSubscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
@@ -344,17 +349,17 @@ void CSubscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     if (script)
         LayOutElements(*script, metrics);
     Measure(metrics);
-    const std::int32_t baseBaseline = base ? base->GetMaxBaseline() : 0;
-    const std::int32_t scriptBaseline = script ? script->GetMaxBaseline() : 0;
-    const std::int32_t baseHeight = AlignedHeight(base);
-    std::int32_t x = PlaceElements(base, 0, BaselineAt(baseBaseline));
-    own_.Offset(x + 2, 0);
-    x += 4;
+    const LayoutUnit baseBaseline = base ? base->GetMaxBaseline() : LayoutUnit{};
+    const LayoutUnit scriptBaseline = script ? script->GetMaxBaseline() : LayoutUnit{};
+    const LayoutUnit baseHeight = AlignedHeight(base);
+    LayoutUnit x = PlaceElements(base, LayoutUnit{}, BaselineAt(baseBaseline));
+    own_.Offset(x + Px(2), {});
+    x += Px(4);
     // Index elements stand without gaps.
     if (script)
         for (std::int32_t i = 0; i < script->GetCount(); ++i) {
             CFormulaNode* element = script->GetAt(i);
-            element->MoveBy(x, baseHeight + scriptBaseline - element->GetBaseline() - 4);
+            element->MoveBy(x, baseHeight + scriptBaseline - element->GetBaseline() - Px(4));
             x += element->GetSubtreeRect().Width();
         }
     UpdateBounds();

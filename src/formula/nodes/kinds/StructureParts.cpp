@@ -31,9 +31,9 @@ void ArrangeBetween(CFormulaNode& node, NodeRow* left, NodeRow* right,
     if (right)
         LayOutElements(*right, metrics);
     node.CalcBaseline();
-    const std::int32_t axis = node.GetBaseline();
-    std::int32_t x = PlaceElements(left, 0, BaselineAt(axis));
-    NodeRect own = node.GetOwnRect();
+    const LayoutUnit axis = node.GetBaseline();
+    LayoutUnit x = PlaceElements(left, LayoutUnit{}, BaselineAt(axis));
+    LayoutBox own = node.GetOwnRect();
     own.Offset(x, axis - own.Height() / 2);
     node.SetOwnRect(own);
     x += own.Width() + kElementGap;
@@ -53,16 +53,16 @@ gfx::Argb GlyphColour(CFormulaNode& node, gfx::Graphics& graphics) {
 }
 
 void DrawSolvingFrame(const CFormulaNode& node, const NodeRow* row, gfx::Graphics& target,
-                      std::int32_t x0, std::int32_t y0) {
+                      LayoutUnit x0, LayoutUnit y0) {
     if (!node.IsVisible() || !row || row->GetCount() == 0 || !node.GetSettings())
         return;
-    const NodeRect& first = row->GetAt(0)->GetSubtreeRect();
-    const NodeRect& last = row->GetAt(row->GetCount() - 1)->GetSubtreeRect();
-    const double x = first.left - 2 - x0;
-    const double y = row->GetMinTop() - y0;
-    target.DrawRectangle(
-        gfx::Pen{gfx::ArgbFromColorRef(node.GetSettings()->SolvingColor)},
-        gfx::RectF(x, y, last.right - first.left + 4, row->GetAlignedHeight() + 2));
+    const LayoutBox& first = row->GetAt(0)->GetSubtreeRect();
+    const LayoutBox& last = row->GetAt(row->GetCount() - 1)->GetSubtreeRect();
+    const double x = (first.left - x0).ToPixels() - 2;
+    const double y = (row->GetMinTop() - y0).ToPixels();
+    target.DrawRectangle(gfx::Pen{gfx::ArgbFromColorRef(node.GetSettings()->SolvingColor)},
+                         gfx::RectF(x, y, (last.right - first.left).ToPixels() + 4,
+                                    row->GetAlignedHeight().ToPixels() + 2));
 }
 
 void FillEmptyRow(CFormulaNode& owner, NodeRow& row, std::int32_t sizeLevel) {

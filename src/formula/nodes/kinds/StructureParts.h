@@ -29,7 +29,7 @@ void LayOutElements(NodeRow& row, const gfx::TextMetrics& metrics);
 // down by `dy(element)`; returns the x after the last gap (x itself when
 // there is no element).
 template <typename Dy>
-std::int32_t PlaceElements(NodeRow* row, std::int32_t x, Dy dy) {
+LayoutUnit PlaceElements(NodeRow* row, LayoutUnit x, Dy dy) {
     if (!row)
         return x;
     for (std::int32_t i = 0; i < row->GetCount(); ++i) {
@@ -40,11 +40,11 @@ std::int32_t PlaceElements(NodeRow* row, std::int32_t x, Dy dy) {
     return x;
 }
 // For PlaceElements: each element's baseline at `baseline`.
-constexpr auto BaselineAt(std::int32_t baseline) {
+constexpr auto BaselineAt(LayoutUnit baseline) {
     return [baseline](const CFormulaNode& element) { return baseline - element.GetBaseline(); };
 }
 // For PlaceElements: each element down by its own vertical shift and `dy`.
-constexpr auto ShiftedBy(std::int32_t dy) {
+constexpr auto ShiftedBy(LayoutUnit dy) {
     return [dy](const CFormulaNode& element) { return element.GetVerticalShift() + dy; };
 }
 
@@ -53,8 +53,8 @@ constexpr auto ShiftedBy(std::int32_t dy) {
 void ArrangeBetween(CFormulaNode& node, NodeRow* left, NodeRow* right,
                     const gfx::TextMetrics& metrics);
 
-// A coordinate of a glyph outline: the edge plus a fraction of the extent,
-// one pixel further when that part exceeds a quarter of a pixel. Not rounded.
+// A coordinate of a glyph outline, in pixels: the edge plus a fraction of the
+// extent, one pixel further when that part exceeds a quarter of a pixel.
 double GlyphCoordinate(double edge, double fraction, double extent);
 
 // The node's glyph colour, opaque black unless the node says otherwise.
@@ -63,7 +63,7 @@ gfx::Argb GlyphColour(CFormulaNode& node, gfx::Graphics& graphics);
 // The frame around the row a definition or equation is being solved for,
 // drawn in the solving colour into the picture whose origin is (x0, y0).
 void DrawSolvingFrame(const CFormulaNode& node, const NodeRow* row, gfx::Graphics& target,
-                      std::int32_t x0, std::int32_t y0);
+                      LayoutUnit x0, LayoutUnit y0);
 
 // An empty row gets one empty placeholder of that size level.
 void FillEmptyRow(CFormulaNode& owner, NodeRow& row, std::int32_t sizeLevel);

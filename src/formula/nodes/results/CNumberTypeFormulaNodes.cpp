@@ -83,7 +83,7 @@ void CNumberTypeFormulaNode::DrawSelf(gfx::Graphics& graphics) {
 void CNumberTypeFormulaNode::CalcBaseline() {
     NodeRow* row = GetValueRow();
     if (!row) {
-        baseline_ = 0;
+        baseline_ = {};
         return;
     }
     row->AlignBaselines();
@@ -307,12 +307,12 @@ void CNumberTypeFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     if (row) {
         LayOutElements(*row, metrics);
         row->AlignBaselines();
-        const std::int32_t baseline = row->GetMaxBaseline();
-        std::int32_t x = 3;
+        const LayoutUnit baseline = row->GetMaxBaseline();
+        LayoutUnit x = Px(3);
         for (std::int32_t i = 0; i < row->GetCount(); ++i) {
             CFormulaNode* child = row->GetAt(i);
             child->MoveBy(x, baseline - child->GetBaseline());
-            x += child->GetSubtreeRect().Width() + 3;
+            x += child->GetSubtreeRect().Width() + Px(3);
         }
     }
     UpdateBounds();

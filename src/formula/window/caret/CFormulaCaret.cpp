@@ -229,16 +229,16 @@ void CFormulaCaret::UpdateRememberedX() {
         return;
     switch (stop->GetKind()) {
         case CARET_BEFORE:
-            rememberedX_ = node->GetSubtreeRect().left;
+            rememberedX_ = node->GetSubtreeRect().left.RoundPixels();
             break;
         case CARET_ON_GLYPH:
-            rememberedX_ = node->GetOwnRect().left;
+            rememberedX_ = node->GetOwnRect().left.RoundPixels();
             break;
         case CARET_IN_TEXT:
-            rememberedX_ = stop->GetCaretLine().left;
+            rememberedX_ = stop->GetCaretLine().left.RoundPixels();
             break;
         case CARET_AFTER:
-            rememberedX_ = node->GetSubtreeRect().right;
+            rememberedX_ = node->GetSubtreeRect().right.RoundPixels();
             break;
         default:
             break;
@@ -264,8 +264,8 @@ void CFormulaCaret::UpdateSelection() {
     // Characters are selected only in the caret's own text.
     if (stop->GetKind() != CARET_IN_TEXT && GetTextSelectionCount() != 0)
         SetTextSelection(0);
-    const NodeRect& subtree = node->GetSubtreeRect();
-    const NodeRect& own = node->GetOwnRect();
+    const NodeRect subtree = node->GetSubtreeRect().RoundedPixels();
+    const NodeRect own = node->GetOwnRect().RoundedPixels();
     switch (stop->GetKind()) {
         case CARET_BEFORE:
         case CARET_IN_TEXT:

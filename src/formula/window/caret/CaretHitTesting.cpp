@@ -54,9 +54,10 @@ CaretStop* NearestIn(const CaretStopList& stops, gfx::Point point, std::int32_t&
     CaretStop* nearest = nullptr;
     for (std::int32_t i = 0; i < stops.GetCount(); ++i) {
         CaretStop* stop = stops.GetAt(i);
-        if (FartherThan(point, stop->GetCaretLine(), best))
+        const NodeRect line = stop->GetCaretLine().RoundedPixels();
+        if (FartherThan(point, line, best))
             continue;
-        const std::int32_t distance = DistanceToRectEdge(point, stop->GetCaretLine());
+        const std::int32_t distance = DistanceToRectEdge(point, line);
         if (distance < best) {
             best = distance;
             nearest = stop;
@@ -75,7 +76,7 @@ CaretStop* EmptySlotAt(const CaretStopList& stops, gfx::Point point) {
         const CFormulaNode* node = stop->GetNode();
         if (stop->GetKind() != CARET_BEFORE || !node || !node->IsEmptyPlaceholder())
             continue;
-        const NodeRect& box = node->GetSubtreeRect();
+        const NodeRect box = node->GetSubtreeRect().RoundedPixels();
         if (point.x >= box.left - kSlack && point.x <= box.right + kSlack &&
             point.y >= box.top - kSlack && point.y <= box.bottom + kSlack)
             return stop;
@@ -225,7 +226,7 @@ CaretStop* CFormulaCaret::FindStopVertically(gfx::Point point, bool above) const
     for (const CaretStopList* stops : lists)
         for (std::int32_t i = 0; stops && i < stops->GetCount(); ++i) {
             CaretStop* stop = stops->GetAt(i);
-            const NodeRect& line = stop->GetCaretLine();
+            const NodeRect line = stop->GetCaretLine().RoundedPixels();
             const bool beyond = above ? line.bottom < point.y : point.y < line.top;
             if (!beyond)
                 continue;
@@ -253,7 +254,7 @@ std::int32_t CFormulaCaret::MoveVertically(bool up) {
     if (!current)
         return 0;
     ClearSelection();
-    const NodeRect& line = current->GetCaretLine();
+    const NodeRect line = current->GetCaretLine().RoundedPixels();
     CaretStop* target = FindStopVertically({rememberedX_, up ? line.top : line.bottom}, up);
     if (!target)
         return 1;
@@ -317,7 +318,7 @@ void CFormulaCaret::DrawCaret(gfx::Graphics& graphics) const {
                           {static_cast<double>(x2), static_cast<double>(y2)});
     };
     if (stop->GetKind() == CARET_IN_TEXT) {
-        const std::int32_t x = stop->GetCaretLine().left;
+        const std::int32_t x = stop->GetCaretLine().left.RoundPixels();
         line(x, frame.top, x, frame.bottom);
         line(frame.left, frame.bottom, frame.right, frame.bottom);
         // The formula's picture is drawn anew at the next paint, so the
