@@ -260,9 +260,15 @@ CVariableExpression* Evaluation::FindValueNamed(const std::u16string& name, std:
 template <typename Number>
 void Evaluation::MeaningOfValue(const CVariableExpression& v, FoundName& found) {
     const std::int32_t kind = v.GetKind();
-    if (kind != EXPRESSION_BUILTIN_CONSTANT)
+    const bool user = kind == EXPRESSION_USER_VARIABLE || kind == EXPRESSION_USER_UNIT;
+    // An exact value takes nothing from the checking pass: a built-in unit's
+    // is made in the computing pass, and a user value is replayed there from
+    // the memo (below) in both ways of evaluating.
+    constexpr bool kExact = !EngineNumber<Number>::kFloating;
+    if (kind != EXPRESSION_BUILTIN_CONSTANT &&
+        !(kExact && (user || kind == EXPRESSION_BUILTIN_UNIT)))
         LeaveIfAlone();
-    if (kind == EXPRESSION_USER_VARIABLE || kind == EXPRESSION_USER_UNIT) {
+    if (user) {
         found.user = UserValue{v.GetKey(), v.GetKind(), v.GetWindow(), {}, {}};
         if (kind == EXPRESSION_USER_UNIT) {
             found.user->category = v.GetCategory();
@@ -281,11 +287,14 @@ void Evaluation::MeaningOfValue(const CVariableExpression& v, FoundName& found) 
     if (!pass_.computing)
         return;
     // A value the memo holds is replayed without a copy of the record.
+    const std::uint64_t generation = engine_.Table().GetDefinitionGeneration();
     const DefinitionMemo::Outcome* filed =
-        found.user ? FiledOutcome<Number>(found.user->key, found.user->kind,
-                                          engine_.Table().GetDefinitionGeneration())
-                   : nullptr;
+        found.user ? FiledOutcome<Number>(found.user->key, found.user->kind, generation) : nullptr;
     if (filed == nullptr) {
+        if (computingAlone_ && user) {
+            aloneMemoMiss_ = generation;
+            LeaveIfAlone();
+        }
         found.meaning = v.WithoutValues();
         return;
     }

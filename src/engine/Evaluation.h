@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -668,6 +669,13 @@ private:
     std::uint64_t BothPassesMark() const;
     static constexpr std::size_t kMaxBothPasses = 4096;
     std::unordered_set<std::uint64_t> bothPasses_;
+    // An exact result may read a user value alone where the memo holds its
+    // outcome; the pass that found none gave up at that definition
+    // generation. Such a text is tried alone again in a later generation,
+    // and marked for both passes only at a second miss in the same one.
+    std::optional<std::uint64_t> aloneMemoMiss_;
+    std::unordered_map<std::uint64_t, std::uint64_t> memoMisses_;
+    bool TakesBothPassesAfterMemoMiss(std::uint64_t mark, std::uint64_t generation);
     // Thrown where the computing pass alone meets what the checking pass
     // could change; caught by ComputeAlone only.
     struct NotAlone {};

@@ -77,11 +77,17 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
             NoteUses(results_.back());
         }
     } else {
-        ForgetUsesAt(key);
-        std::vector<std::u16string> keptNames;
-        if (!SameSubmission(*filed, expression))
-            keptNames = filed->GetNamesUsed();
         const bool filedAutomatic = dynamic_cast<AutoExpression*>(filed) != nullptr;
+        const bool same = SameSubmission(*filed, expression);
+        // The same text again, using the names it used: the index of uses
+        // would come out as it is.
+        const bool usesKept = same && filedAutomatic == (automatic != nullptr) &&
+                              filed->GetNamesUsed() == expression.GetNamesUsed();
+        if (!usesKept)
+            ForgetUsesAt(key);
+        std::vector<std::u16string> keptNames;
+        if (!same)
+            keptNames = filed->GetNamesUsed();
         if (filedAutomatic && automatic != nullptr) {
             // With its options: filing only the shared part would keep the
             // old ones and show the new text in them.
@@ -110,7 +116,8 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
                 AddNames(results_.back(), keptNames);
             }
         }
-        NoteUsesAt(key);
+        if (!usesKept)
+            NoteUsesAt(key);
     }
     if (FindPendingKey(key) < 0)
         AddPendingKey(key);
