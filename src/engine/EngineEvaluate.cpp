@@ -149,7 +149,18 @@ void Evaluation::Begin() {
     pass_ = Pass{};
     ClearPassUnits();
     reading_ = Reading{};
-    resolved_.clear();
+    if (!resolved_.empty()) {
+        std::uint64_t generation = 0;
+        {
+            CriticalSectionGuard lock(engine_.TableLock());
+            generation = engine_.Table().GetDefinitionGeneration();
+        }
+        // Names of keys and positions gone would fill the list: it starts
+        // again.
+        if (generation != resolvedGeneration_ || resolved_.size() >= kMaxResolvedNames / 2)
+            resolved_.clear();
+    }
+    ++evaluationSerial_;
     engine_.SetPosting(true);
 }
 

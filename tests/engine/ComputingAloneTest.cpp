@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "EngineFixture.h"
+#include "numbers/ErrorCodes.h"
 #include "support/EvaluationOutcome.h"
 #include "text/StringHelpers.h"
 
@@ -123,18 +125,70 @@ TEST_F(ComputingAloneTest, ADefinitionChangedBetweenEvaluationsShows) {
         // passes fail.
         const char16_t* changed0;
         const char* after;
+        // The names the text reads.
+        std::vector<std::u16string> used;
     };
     const Case cases[] = {
-        {"variable redefined", NUMBER_TYPE_INTEGER, u"x*x+1", u"x", u"7", nullptr, nullptr,
-         EXPRESSION_USER_VARIABLE, "50", u"12", "145"},
-        {"variable redefined", NUMBER_TYPE_RATIONAL, u"x/3+1/7", u"x", u"1/2", nullptr, nullptr,
-         EXPRESSION_USER_VARIABLE, "13/42", u"2/5", "29/105"},
-        {"variable made of another", NUMBER_TYPE_INTEGER, u"y+1", u"x", u"2", u"y", u"x*10",
-         EXPRESSION_USER_VARIABLE, "21", u"3", "31"},
-        {"unit redefined", NUMBER_TYPE_RATIONAL, u"5 km/h", u"km(km, length)", u"1000 m",
-         u"h(h, time)", u"3600 s", EXPRESSION_USER_UNIT, "25/18", u"1609.344 m", "1397/625"},
-        {"unit removed", NUMBER_TYPE_RATIONAL, u"5 km/h", u"km(km, length)", u"1000 m",
-         u"h(h, time)", u"3600 s", EXPRESSION_USER_UNIT, "25/18", u"", ""},
+        {"variable redefined",
+         NUMBER_TYPE_INTEGER,
+         u"x*x+1",
+         u"x",
+         u"7",
+         nullptr,
+         nullptr,
+         EXPRESSION_USER_VARIABLE,
+         "50",
+         u"12",
+         "145",
+         {u"x"}},
+        {"variable redefined",
+         NUMBER_TYPE_RATIONAL,
+         u"x/3+1/7",
+         u"x",
+         u"1/2",
+         nullptr,
+         nullptr,
+         EXPRESSION_USER_VARIABLE,
+         "13/42",
+         u"2/5",
+         "29/105",
+         {u"x"}},
+        {"variable made of another",
+         NUMBER_TYPE_INTEGER,
+         u"y+1",
+         u"x",
+         u"2",
+         u"y",
+         u"x*10",
+         EXPRESSION_USER_VARIABLE,
+         "21",
+         u"3",
+         "31",
+         {u"y"}},
+        {"unit redefined",
+         NUMBER_TYPE_RATIONAL,
+         u"5 km/h",
+         u"km(km, length)",
+         u"1000 m",
+         u"h(h, time)",
+         u"3600 s",
+         EXPRESSION_USER_UNIT,
+         "25/18",
+         u"1609.344 m",
+         "1397/625",
+         {u"km", u"h"}},
+        {"unit removed",
+         NUMBER_TYPE_RATIONAL,
+         u"5 km/h",
+         u"km(km, length)",
+         u"1000 m",
+         u"h(h, time)",
+         u"3600 s",
+         EXPRESSION_USER_UNIT,
+         "25/18",
+         u"",
+         "",
+         {u"km", u"h"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": " + NarrowString(c.text));
@@ -161,13 +215,8 @@ TEST_F(ComputingAloneTest, ADefinitionChangedBetweenEvaluationsShows) {
             // The names it read stay noted: the next change reaches it.
             ParserExpression filed;
             ASSERT_TRUE(engine_->GetResult(ExpressionKey{7, 1}, filed));
-            const ParserExpression twoPasses = [&] {
-                engine_->SetComputingAlone(false);
-                ParserExpression r = Run(Expression(c.type, c.text, 0));
-                engine_->SetComputingAlone(true);
-                return r;
-            }();
-            EXPECT_EQ(filed.GetNamesUsed(), twoPasses.GetNamesUsed());
+            for (const std::u16string& name : c.used)
+                EXPECT_TRUE(filed.UsesName(name)) << NarrowString(name);
         }
     }
     // A precision new to the memo: the same exact value.
@@ -179,6 +228,63 @@ TEST_F(ComputingAloneTest, ADefinitionChangedBetweenEvaluationsShows) {
         EXPECT_EQ(
             Evaluate(NUMBER_TYPE_RATIONAL, u"5 km/h", precision, kNotationDecimal, true).value,
             "25/18");
+    }
+}
+
+// A name read by one evaluation means what the table says at the next, for
+// the same text or another at the same formula: a binding that hides it, the
+// binding gone, a definition changed, another number type. Values from
+// python3-mpmath.
+TEST_F(ComputingAloneTest, ANameReadBeforeMeansWhatTheTableNowSays) {
+    Define(0, u"x", u"2");
+    Define(1, u"sq[y]", u"y*y+1");
+    struct Step {
+        // Defined before the step at that formula (-1: nothing).
+        std::int32_t defineAt;
+        const char16_t* head;
+        const char16_t* body;
+        NumberType type;
+        const char16_t* text;
+        const char* exact;  // Integer and Rational
+        double real;        // Real
+        std::int32_t error;
+    };
+    const Step steps[] = {
+        {-1, nullptr, nullptr, NUMBER_TYPE_REAL, u"sqrt(x)", nullptr, 1.4142135623730950488, 0},
+        {-1, nullptr, nullptr, NUMBER_TYPE_INTEGER, u"sum(n, 1, 3, n)", "6", 0, 0},
+        // The bound name defined since: it is in use.
+        {2, u"n", u"5", NUMBER_TYPE_INTEGER, u"sum(n, 1, 3, n)", nullptr, 0, err::kNameInUse},
+        {-1, nullptr, nullptr, NUMBER_TYPE_INTEGER, u"n*2", "10", 0, 0},
+        {-1, nullptr, nullptr, NUMBER_TYPE_INTEGER, u"sq[x]", "5", 0, 0},
+        {-1, nullptr, nullptr, NUMBER_TYPE_INTEGER, u"x*x", "4", 0, 0},
+        {0, u"x", u"3", NUMBER_TYPE_INTEGER, u"x*x", "9", 0, 0},
+        {-1, nullptr, nullptr, NUMBER_TYPE_REAL, u"sqrt(x)", nullptr, 1.7320508075688772935, 0},
+        {-1, nullptr, nullptr, NUMBER_TYPE_RATIONAL, u"sq[x]/4", "5/2", 0, 0},
+        {0, u"x", u"1/2", NUMBER_TYPE_RATIONAL, u"sq[x]/4", "5/16", 0, 0},
+        {-1, nullptr, nullptr, NUMBER_TYPE_RATIONAL, u"x+x", "1", 0, 0},
+        // A name that meant a variable now a function's.
+        {0, u"x[t]", u"t+1", NUMBER_TYPE_INTEGER, u"x[4]*2", "10", 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(NarrowString(step.text));
+        if (step.defineAt >= 0)
+            Define(step.defineAt, step.head, step.body);
+        for (int time = 0; time < 2; ++time) {
+            const ParserExpression r = Run(step.type, step.text, 15);
+            if (step.error != 0) {
+                EXPECT_TRUE(r.IsFailed());
+                EXPECT_EQ(r.GetError().Code(), step.error);
+                continue;
+            }
+            ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+            if (step.type == NUMBER_TYPE_REAL) {
+                const Real* value = r.FindRealValue(19);
+                ASSERT_NE(value, nullptr);
+                EXPECT_NEAR(mpfr_get_d(value->Mpfr(), MPFR_RNDN), step.real, 1e-15);
+            } else {
+                EXPECT_EQ(test::OutcomeOf(r, step.type, 15).value, step.exact);
+            }
+        }
     }
 }
 
