@@ -776,7 +776,7 @@ private:
     void StoreResultComplexList(ComplexList values);
     // On the user variable (else unit) at the key.
     template <typename Number>
-    void StoreVariableValue(const ExpressionKey& key, Number value);
+    void StoreVariableValue(const ExpressionKey& key, const Number& value);
     // The last value of the user function at `key`.
     template <typename Number>
     void StoreFunctionValue(const ExpressionKey& key, Number value);
