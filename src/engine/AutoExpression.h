@@ -11,7 +11,7 @@
 
 namespace tq {
 
-class AutoExpression : public ParserExpression {
+class AutoExpression final : public ParserExpression {
 public:
     AutoExpression();
     // Number type automatic, precision -1, decimal notation, radians.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "engine/EngineGuards.h"
 #include "engine/EngineNumberTraits.h"
@@ -148,7 +149,18 @@ void Evaluation::Begin() {
     pass_ = Pass{};
     ClearPassUnits();
     reading_ = Reading{};
-    resolved_.clear();
+    if (!resolved_.empty()) {
+        std::uint64_t generation = 0;
+        {
+            CriticalSectionGuard lock(engine_.TableLock());
+            generation = engine_.Table().GetDefinitionGeneration();
+        }
+        // Names of keys and positions gone would fill the list: it starts
+        // again.
+        if (generation != resolvedGeneration_ || resolved_.size() >= kMaxResolvedNames / 2)
+            resolved_.clear();
+    }
+    ++evaluationSerial_;
     engine_.SetPosting(true);
 }
 
@@ -177,6 +189,7 @@ Evaluation::Alone Evaluation::ComputeAlone() {
             return Alone::NotTried;
     }
     computingAlone_ = true;
+    aloneMemoMiss_.reset();
     try {
         switch (numberType_) {
             case NUMBER_TYPE_REAL: {
@@ -220,6 +233,17 @@ Evaluation::Alone Evaluation::ComputeAlone() {
     return Alone::Done;
 }
 
+bool Evaluation::TakesBothPassesAfterMemoMiss(std::uint64_t mark, std::uint64_t generation) {
+    if (memoMisses_.size() >= kMaxBothPasses)
+        memoMisses_.clear();
+    const auto [it, first] = memoMisses_.try_emplace(mark, generation);
+    if (first || it->second != generation) {
+        it->second = generation;
+        return false;
+    }
+    return true;
+}
+
 void Evaluation::Evaluate(FirstPass first) {
     Begin();
     if (first == FirstPass::ComputingWhereSimple) {
@@ -228,7 +252,9 @@ void Evaluation::Evaluate(FirstPass first) {
             const Alone alone = ComputeAlone();
             if (alone == Alone::Done)
                 return;
-            if (alone == Alone::GivenUp) {
+            const std::optional<std::uint64_t> memoMiss = std::exchange(aloneMemoMiss_, {});
+            if (alone == Alone::GivenUp &&
+                (!memoMiss || TakesBothPassesAfterMemoMiss(mark, *memoMiss))) {
                 if (bothPasses_.size() >= kMaxBothPasses)
                     bothPasses_.clear();
                 bothPasses_.insert(mark);

@@ -68,14 +68,13 @@ namespace {
 // The name and its first alias are one symbol for the recalculation
 // requests: a use of either is noted under both.
 template <typename Record>
-void AddUsedAlias(CSymbolTable& table, const Record& record, const std::u16string& name,
-                  const ExpressionKey& key) {
-    if (record.GetNameText() == name) {
-        if (!record.GetFirstAlias().empty())
-            table.AddUsedName(record.GetFirstAlias(), key);
-    } else {
-        table.AddUsedName(record.GetNameText(), key);
-    }
+std::u16string AddUsedAlias(CSymbolTable& table, const Record& record, const std::u16string& name,
+                            const ExpressionKey& key) {
+    const std::u16string& other =
+        record.GetNameText() == name ? record.GetFirstAlias() : record.GetNameText();
+    if (!other.empty())
+        table.AddUsedName(other, key);
+    return other;
 }
 
 }  // namespace
@@ -111,9 +110,39 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
     return true;
 }
 
+void Evaluation::ReuseResolved(const ResolvedName& known) {
+    if (computingAlone_) {
+        // Where the search that filed it would have left.
+        const bool floating =
+            known.numberType == NUMBER_TYPE_REAL || known.numberType == NUMBER_TYPE_COMPLEX;
+        if (const auto* call = std::get_if<BuiltinCall>(&known.meaning)) {
+            if (call->tag == SIGNATURE_USER || call->tag == SIGNATURE_READS_OWN_ARGUMENTS)
+                LeaveIfAlone();
+        } else if (const auto* builtin = std::get_if<BuiltinValue>(&known.meaning)) {
+            if (builtin->unit && floating)
+                LeaveIfAlone();
+        } else if (std::holds_alternative<UserValue>(known.meaning)) {
+            if (floating)
+                LeaveIfAlone();
+        } else {
+            LeaveIfAlone();
+        }
+    }
+    if (known.noted == evaluationSerial_)
+        return;
+    // Filed by an earlier evaluation: this one's record has not noted it.
+    CriticalSectionGuard lock(engine_.TableLock());
+    CSymbolTable& table = engine_.Table();
+    table.AddUsedName(known.name, known.key);
+    if (!known.alsoUsed.empty())
+        table.AddUsedName(known.alsoUsed, known.key);
+    known.noted = evaluationSerial_;
+}
+
 template <typename Number>
 bool Evaluation::LookUpResolved(const ResolvedName& known, const std::u16string& name,
                                 LoopVariable* loop, Number& value) {
+    ReuseResolved(known);
     // A function comes before every binding; a constant, variable or unit
     // only where no binding of the name hides it; a binding only while it is
     // there.
@@ -183,10 +212,13 @@ Evaluation::Search Evaluation::SearchName(const std::u16string& name, LoopVariab
     const ExpressionKey key = Current().GetKey();
     CriticalSectionGuard lock(engine_.TableLock());
     CSymbolTable& table = engine_.Table();
+    // What is filed from here on holds for the definitions as they are now.
+    if (resolved_.empty())
+        resolvedGeneration_ = table.GetDefinitionGeneration();
     table.AddUsedName(name, key);
     if (CFunctionExpression* f = table.FindCalledFunction(name, kType, position)) {
         if constexpr (std::is_same_v<Number, Real>)
-            AddUsedAlias(table, *f, name, key);
+            found.alsoUsed = AddUsedAlias(table, *f, name, key);
         found.meaning = MeaningOfFunction(*f);
         return Search::Found;
     }
@@ -194,7 +226,7 @@ Evaluation::Search Evaluation::SearchName(const std::u16string& name, LoopVariab
         LeaveIfAlone();
         // The bound value is read in place: loops read it for every term.
         if (resolved_.size() < kMaxResolvedNames)
-            resolved_.push_back({kType, position, key, name, Bound{}});
+            resolved_.push_back({kType, position, key, name, Bound{}, {}, evaluationSerial_});
         if (pass_.computing)
             value = BindingValue<Number>(*v);
         if (loop != nullptr)
@@ -205,7 +237,7 @@ Evaluation::Search Evaluation::SearchName(const std::u16string& name, LoopVariab
     if (v == nullptr)
         return Search::Unknown;
     if constexpr (std::is_same_v<Number, Real>)
-        AddUsedAlias(table, *v, name, key);
+        found.alsoUsed = AddUsedAlias(table, *v, name, key);
     MeaningOfValue<Number>(*v, found);
     return Search::Found;
 }
@@ -260,9 +292,15 @@ CVariableExpression* Evaluation::FindValueNamed(const std::u16string& name, std:
 template <typename Number>
 void Evaluation::MeaningOfValue(const CVariableExpression& v, FoundName& found) {
     const std::int32_t kind = v.GetKind();
-    if (kind != EXPRESSION_BUILTIN_CONSTANT)
+    const bool user = kind == EXPRESSION_USER_VARIABLE || kind == EXPRESSION_USER_UNIT;
+    // An exact value takes nothing from the checking pass: a built-in unit's
+    // is made in the computing pass, and a user value is replayed there from
+    // the memo (below) in both ways of evaluating.
+    constexpr bool kExact = !EngineNumber<Number>::kFloating;
+    if (kind != EXPRESSION_BUILTIN_CONSTANT &&
+        !(kExact && (user || kind == EXPRESSION_BUILTIN_UNIT)))
         LeaveIfAlone();
-    if (kind == EXPRESSION_USER_VARIABLE || kind == EXPRESSION_USER_UNIT) {
+    if (user) {
         found.user = UserValue{v.GetKey(), v.GetKind(), v.GetWindow(), {}, {}};
         if (kind == EXPRESSION_USER_UNIT) {
             found.user->category = v.GetCategory();
@@ -281,11 +319,14 @@ void Evaluation::MeaningOfValue(const CVariableExpression& v, FoundName& found) 
     if (!pass_.computing)
         return;
     // A value the memo holds is replayed without a copy of the record.
+    const std::uint64_t generation = engine_.Table().GetDefinitionGeneration();
     const DefinitionMemo::Outcome* filed =
-        found.user ? FiledOutcome<Number>(found.user->key, found.user->kind,
-                                          engine_.Table().GetDefinitionGeneration())
-                   : nullptr;
+        found.user ? FiledOutcome<Number>(found.user->key, found.user->kind, generation) : nullptr;
     if (filed == nullptr) {
+        if (computingAlone_ && user) {
+            aloneMemoMiss_ = generation;
+            LeaveIfAlone();
+        }
         found.meaning = v.WithoutValues();
         return;
     }
@@ -303,14 +344,16 @@ void Evaluation::FileResolved(const std::u16string& name, std::int32_t numberTyp
     if (resolved_.size() >= kMaxResolvedNames)
         return;
     std::deque<ResolvedName>& resolved = resolved_;
+    const std::uint64_t serial = evaluationSerial_;
     if (const auto* call = std::get_if<BuiltinCall>(&found.meaning))
-        resolved.push_back({numberType, position, key, name, *call});
+        resolved.push_back({numberType, position, key, name, *call, found.alsoUsed, serial});
     else if (const auto* builtin = std::get_if<BuiltinValue>(&found.meaning))
-        resolved.push_back({numberType, position, key, name, *builtin});
+        resolved.push_back({numberType, position, key, name, *builtin, found.alsoUsed, serial});
     else if (const auto* function = std::get_if<UserCall>(&found.meaning))
-        resolved.push_back({numberType, position, key, name, *function});
+        resolved.push_back({numberType, position, key, name, *function, found.alsoUsed, serial});
     else if (found.user && FindResolved(name, numberType, key, position) == nullptr)
-        resolved.push_back({numberType, position, key, name, std::move(*found.user)});
+        resolved.push_back(
+            {numberType, position, key, name, std::move(*found.user), found.alsoUsed, serial});
 }
 
 template <typename Number>

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -668,6 +669,13 @@ private:
     std::uint64_t BothPassesMark() const;
     static constexpr std::size_t kMaxBothPasses = 4096;
     std::unordered_set<std::uint64_t> bothPasses_;
+    // An exact result may read a user value alone where the memo holds its
+    // outcome; the pass that found none gave up at that definition
+    // generation. Such a text is tried alone again in a later generation,
+    // and marked for both passes only at a second miss in the same one.
+    std::optional<std::uint64_t> aloneMemoMiss_;
+    std::unordered_map<std::uint64_t, std::uint64_t> memoMisses_;
+    bool TakesBothPassesAfterMemoMiss(std::uint64_t mark, std::uint64_t generation);
     // Thrown where the computing pass alone meets what the checking pass
     // could change; caught by ComputeAlone only.
     struct NotAlone {};
@@ -768,7 +776,7 @@ private:
     void StoreResultComplexList(ComplexList values);
     // On the user variable (else unit) at the key.
     template <typename Number>
-    void StoreVariableValue(const ExpressionKey& key, Number value);
+    void StoreVariableValue(const ExpressionKey& key, const Number& value);
     // The last value of the user function at `key`.
     template <typename Number>
     void StoreFunctionValue(const ExpressionKey& key, Number value);
@@ -1088,9 +1096,10 @@ private:
     std::int64_t checkEvaluations_ = 0;
     std::int64_t checkDigitsTaken_ = 0;
     // Names found to mean a built-in, a user function, variable or unit or a
-    // binding in this evaluation, for the number type, expression and formula
-    // position they were read in: the later readings (the computing passes, a
-    // loop's terms, a function's calls) take the built-in or the function,
+    // binding, for the number type, expression and formula position they were
+    // read in: the later readings (the computing passes, a loop's terms, a
+    // function's calls, the evaluations after it while no definition changes)
+    // take the built-in or the function,
     // replay the variable's memoized value, or look for the binding alone,
     // without a search of the table. The table cannot change under a running
     // evaluation in a way that concerns it without breaking it first. A
@@ -1113,8 +1122,22 @@ private:
         ExpressionKey key;
         std::u16string name;
         std::variant<BuiltinCall, BuiltinValue, Bound, UserCall, UserValue> meaning;
+        // The alias (or name) whose use is noted beside the name's.
+        std::u16string alsoUsed;
+        // The evaluation (evaluationSerial_) that last noted the name as
+        // used by its key's record.
+        mutable std::uint64_t noted = 0;
     };
     static constexpr std::size_t kMaxResolvedNames = 64;
+    // The names stay resolved from one evaluation to the next while the
+    // definitions stay as they are: their generation when the first name
+    // was filed, compared as each evaluation begins. Each evaluation notes
+    // the uses again.
+    std::uint64_t resolvedGeneration_ = 0;
+    std::uint64_t evaluationSerial_ = 0;
+    // Notes the uses a search of the name would note; in the computing pass
+    // alone, leaves where the search would.
+    void ReuseResolved(const ResolvedName& known);
     const ResolvedName* FindResolved(std::u16string_view name, std::int32_t numberType,
                                      const ExpressionKey& key, std::int32_t position) const;
     // The steps of LookUpName. A name read before takes its meaning again
@@ -1130,6 +1153,7 @@ private:
     struct FoundName {
         FoundMeaning meaning;
         std::optional<UserValue> user;
+        std::u16string alsoUsed;
     };
     enum class Search : std::uint8_t {
         Found,
@@ -1173,8 +1197,8 @@ private:
         std::int32_t integralHolds = 0;
     };
     Reading reading_;
-    // Emptied by Begin too; kept apart from Reading, whose assignment would
-    // make a new deque for every evaluation.
+    // Kept apart from Reading, whose assignment would make a new deque for
+    // every evaluation; emptied by Begin when the definitions changed.
     std::deque<ResolvedName> resolved_;
 };
 

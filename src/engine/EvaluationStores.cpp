@@ -111,7 +111,8 @@ bool SameReal(const Real& filed, const Real& value) {
 }  // namespace
 
 template <typename Number>
-void Evaluation::StoreVariableValue(const ExpressionKey& key, Number value) {
+void Evaluation::StoreVariableValue(const ExpressionKey& key, const Number& value) {
+    // Copied only where filed: a replayed value mostly is already.
     CriticalSectionGuard lock(engine_.TableLock());
     ParserExpression* definition = engine_.Table().FindVariableAt(key);
     if (definition == nullptr)
@@ -122,24 +123,24 @@ void Evaluation::StoreVariableValue(const ExpressionKey& key, Number value) {
     if constexpr (std::is_same_v<Number, Real>) {
         // A replayed value is most often filed there already.
         if (!definition->HoldsRealRange(storage_ - 1, working_, value, SameReal))
-            definition->StoreRealRange(storage_ - 1, working_, std::move(value));
+            definition->StoreRealRange(storage_ - 1, working_, value);
     } else if constexpr (std::is_same_v<Number, Integer>) {
-        definition->StoreIntegerRange(storage_, working_ + 1, std::move(value));
+        definition->StoreIntegerRange(storage_, working_ + 1, value);
         notice = false;
     } else if constexpr (std::is_same_v<Number, Rational>) {
         // A replayed value is most often filed there already.
         if (!HoldsRationalRange(*definition, storage_, working_ + 1, value))
-            definition->StoreRationalRange(storage_, working_ + 1, std::move(value));
+            definition->StoreRationalRange(storage_, working_ + 1, value);
         notice = false;
     } else {
-        definition->StoreComplexRange(storage_ - 1, working_, std::move(value));
+        definition->StoreComplexRange(storage_ - 1, working_, value);
     }
     engine_.NoteStored(definition->GetWindow(), key.formulaKey, key.nodeId, notice);
 }
 
-template void Evaluation::StoreVariableValue<Real>(const ExpressionKey&, Real);
-template void Evaluation::StoreVariableValue<Integer>(const ExpressionKey&, Integer);
-template void Evaluation::StoreVariableValue<Rational>(const ExpressionKey&, Rational);
-template void Evaluation::StoreVariableValue<Complex>(const ExpressionKey&, Complex);
+template void Evaluation::StoreVariableValue<Real>(const ExpressionKey&, const Real&);
+template void Evaluation::StoreVariableValue<Integer>(const ExpressionKey&, const Integer&);
+template void Evaluation::StoreVariableValue<Rational>(const ExpressionKey&, const Rational&);
+template void Evaluation::StoreVariableValue<Complex>(const ExpressionKey&, const Complex&);
 
 }  // namespace tq

@@ -5,12 +5,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/CSymbolTable.h"
 
 namespace tq {
 namespace {
+
+// The record as an automatic one, or null: AutoExpression is final, so its
+// type alone tells, without the search a dynamic cast makes.
+template <typename Record>
+auto* AsAutomatic(Record& record) {
+    using Automatic =
+        std::conditional_t<std::is_const_v<Record>, const AutoExpression, AutoExpression>;
+    return typeid(record) == typeid(AutoExpression) ? static_cast<Automatic*>(&record) : nullptr;
+}
 
 bool SameSubmission(const ParserExpression& a, const ParserExpression& b) {
     return a.GetText() == b.GetText() && a.GetPrecision() == b.GetPrecision() &&
@@ -64,7 +75,7 @@ void AddNames(Record& record, const std::vector<std::u16string>& names) {
 
 void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
     const ExpressionKey key = expression.GetKey();
-    const auto* automatic = dynamic_cast<const AutoExpression*>(&expression);
+    const AutoExpression* automatic = AsAutomatic(expression);
     ParserExpression* filed = FindResult(key);
     if (filed == nullptr) {
         if (automatic != nullptr) {
@@ -77,11 +88,17 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
             NoteUses(results_.back());
         }
     } else {
-        ForgetUsesAt(key);
+        const bool filedAutomatic = AsAutomatic(*filed) != nullptr;
+        const bool same = SameSubmission(*filed, expression);
+        // The same text again, using the names it used: the index of uses
+        // would come out as it is.
+        const bool usesKept = same && filedAutomatic == (automatic != nullptr) &&
+                              filed->GetNamesUsed() == expression.GetNamesUsed();
+        if (!usesKept)
+            ForgetUsesAt(key);
         std::vector<std::u16string> keptNames;
-        if (!SameSubmission(*filed, expression))
+        if (!same)
             keptNames = filed->GetNamesUsed();
-        const bool filedAutomatic = dynamic_cast<AutoExpression*>(filed) != nullptr;
         if (filedAutomatic && automatic != nullptr) {
             // With its options: filing only the shared part would keep the
             // old ones and show the new text in them.
@@ -110,7 +127,8 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
                 AddNames(results_.back(), keptNames);
             }
         }
-        NoteUsesAt(key);
+        if (!usesKept)
+            NoteUsesAt(key);
     }
     if (FindPendingKey(key) < 0)
         AddPendingKey(key);

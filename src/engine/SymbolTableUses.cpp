@@ -23,12 +23,10 @@ void CSymbolTable::NoteUses(const ParserExpression& record) {
 void CSymbolTable::ForgetUses(const ParserExpression& record) {
     const std::uint64_t key = KeyIndex::Pack(record.GetKey());
     for (const std::u16string& name : record.GetNamesUsed()) {
-        auto it = users_.find(name);
-        if (it == users_.end())
-            continue;
-        it->second.erase(key);
-        if (it->second.empty())
-            users_.erase(it);
+        // An emptied entry stays: the same text, submitted again, notes the
+        // same names at once, without making them anew.
+        if (auto it = users_.find(name); it != users_.end())
+            it->second.erase(key);
     }
 }
 

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "EngineFixture.h"
+#include "numbers/ErrorCodes.h"
 #include "support/EvaluationOutcome.h"
 #include "text/StringHelpers.h"
 
@@ -98,6 +100,191 @@ TEST_F(ComputingAloneTest, EveryOutcomeAsBothPassesGiveIt) {
     for (const char16_t* text : {u"ff+1", u"10/3", u"1g", u"x"}) {
         ExpectAlike(NUMBER_TYPE_INTEGER, text, 0, kNotationHex);
         ExpectAlike(NUMBER_TYPE_INTEGER, text, 0, kNotationBinary);
+    }
+}
+
+// An exact result that reads definitions is computed alone once their
+// values are memoized: what changes between two evaluations of the same text
+// (a definition, the units defined, the precision) must show in the second,
+// as both passes show it, with the names it uses noted for the next change.
+// The values are exact fractions (python3-mpmath agrees).
+TEST_F(ComputingAloneTest, ADefinitionChangedBetweenEvaluationsShows) {
+    struct Case {
+        const char* what;
+        NumberType type;
+        const char16_t* text;
+        // Filed before the first evaluation, at formula 0 and 1.
+        const char16_t* head0;
+        const char16_t* body0;
+        const char16_t* head1;
+        const char16_t* body1;
+        ExpressionKind kind;
+        const char* before;
+        // The body of formula 0 changed (or, empty, the definition at 1
+        // removed), then the text evaluated again; empty: fails as both
+        // passes fail.
+        const char16_t* changed0;
+        const char* after;
+        // The names the text reads.
+        std::vector<std::u16string> used;
+    };
+    const Case cases[] = {
+        {"variable redefined",
+         NUMBER_TYPE_INTEGER,
+         u"x*x+1",
+         u"x",
+         u"7",
+         nullptr,
+         nullptr,
+         EXPRESSION_USER_VARIABLE,
+         "50",
+         u"12",
+         "145",
+         {u"x"}},
+        {"variable redefined",
+         NUMBER_TYPE_RATIONAL,
+         u"x/3+1/7",
+         u"x",
+         u"1/2",
+         nullptr,
+         nullptr,
+         EXPRESSION_USER_VARIABLE,
+         "13/42",
+         u"2/5",
+         "29/105",
+         {u"x"}},
+        {"variable made of another",
+         NUMBER_TYPE_INTEGER,
+         u"y+1",
+         u"x",
+         u"2",
+         u"y",
+         u"x*10",
+         EXPRESSION_USER_VARIABLE,
+         "21",
+         u"3",
+         "31",
+         {u"y"}},
+        {"unit redefined",
+         NUMBER_TYPE_RATIONAL,
+         u"5 km/h",
+         u"km(km, length)",
+         u"1000 m",
+         u"h(h, time)",
+         u"3600 s",
+         EXPRESSION_USER_UNIT,
+         "25/18",
+         u"1609.344 m",
+         "1397/625",
+         {u"km", u"h"}},
+        {"unit removed",
+         NUMBER_TYPE_RATIONAL,
+         u"5 km/h",
+         u"km(km, length)",
+         u"1000 m",
+         u"h(h, time)",
+         u"3600 s",
+         EXPRESSION_USER_UNIT,
+         "25/18",
+         u"",
+         "",
+         {u"km", u"h"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": " + NarrowString(c.text));
+        engine_->Reset();
+        Define(0, c.head0, c.body0, c.kind);
+        if (c.head1 != nullptr)
+            Define(1, c.head1, c.body1, c.kind);
+        // The first fills the memo (both passes); the others compute alone.
+        for (int time = 0; time < 3; ++time) {
+            const Outcome first = Evaluate(c.type, c.text, 0, kNotationDecimal, true);
+            EXPECT_FALSE(first.failed);
+            EXPECT_EQ(first.value, c.before);
+        }
+        if (*c.changed0 != u'\0')
+            Define(0, c.head0, c.changed0, c.kind);
+        else
+            engine_->RemoveDefinition(ExpressionKey{1, 1}, false);
+        const Outcome both = Evaluate(c.type, c.text, 0, kNotationDecimal, false);
+        for (int time = 0; time < 3; ++time) {
+            const Outcome again = Evaluate(c.type, c.text, 0, kNotationDecimal, true);
+            EXPECT_EQ(again, both);
+            EXPECT_EQ(again.failed, *c.after == '\0');
+            EXPECT_EQ(again.value, c.after);
+            // The names it read stay noted: the next change reaches it.
+            ParserExpression filed;
+            ASSERT_TRUE(engine_->GetResult(ExpressionKey{7, 1}, filed));
+            for (const std::u16string& name : c.used)
+                EXPECT_TRUE(filed.UsesName(name)) << NarrowString(name);
+        }
+    }
+    // A precision new to the memo: the same exact value.
+    engine_->Reset();
+    Define(0, u"km(km, length)", u"1000 m", EXPRESSION_USER_UNIT);
+    Define(1, u"h(h, time)", u"3600 s", EXPRESSION_USER_UNIT);
+    for (const std::int32_t precision : {0, 0, 7, 7, 30, 0}) {
+        SCOPED_TRACE(precision);
+        EXPECT_EQ(
+            Evaluate(NUMBER_TYPE_RATIONAL, u"5 km/h", precision, kNotationDecimal, true).value,
+            "25/18");
+    }
+}
+
+// A name read by one evaluation means what the table says at the next, for
+// the same text or another at the same formula: a binding that hides it, the
+// binding gone, a definition changed, another number type. Values from
+// python3-mpmath.
+TEST_F(ComputingAloneTest, ANameReadBeforeMeansWhatTheTableNowSays) {
+    Define(0, u"x", u"2");
+    Define(1, u"sq[y]", u"y*y+1");
+    struct Step {
+        // Defined before the step at that formula (-1: nothing).
+        std::int32_t defineAt;
+        const char16_t* head;
+        const char16_t* body;
+        NumberType type;
+        const char16_t* text;
+        const char* exact;  // Integer and Rational
+        double real;        // Real
+        std::int32_t error;
+    };
+    const Step steps[] = {
+        {-1, nullptr, nullptr, NUMBER_TYPE_REAL, u"sqrt(x)", nullptr, 1.4142135623730950488, 0},
+        {-1, nullptr, nullptr, NUMBER_TYPE_INTEGER, u"sum(n, 1, 3, n)", "6", 0, 0},
+        // The bound name defined since: it is in use.
+        {2, u"n", u"5", NUMBER_TYPE_INTEGER, u"sum(n, 1, 3, n)", nullptr, 0, err::kNameInUse},
+        {-1, nullptr, nullptr, NUMBER_TYPE_INTEGER, u"n*2", "10", 0, 0},
+        {-1, nullptr, nullptr, NUMBER_TYPE_INTEGER, u"sq[x]", "5", 0, 0},
+        {-1, nullptr, nullptr, NUMBER_TYPE_INTEGER, u"x*x", "4", 0, 0},
+        {0, u"x", u"3", NUMBER_TYPE_INTEGER, u"x*x", "9", 0, 0},
+        {-1, nullptr, nullptr, NUMBER_TYPE_REAL, u"sqrt(x)", nullptr, 1.7320508075688772935, 0},
+        {-1, nullptr, nullptr, NUMBER_TYPE_RATIONAL, u"sq[x]/4", "5/2", 0, 0},
+        {0, u"x", u"1/2", NUMBER_TYPE_RATIONAL, u"sq[x]/4", "5/16", 0, 0},
+        {-1, nullptr, nullptr, NUMBER_TYPE_RATIONAL, u"x+x", "1", 0, 0},
+        // A name that meant a variable now a function's.
+        {0, u"x[t]", u"t+1", NUMBER_TYPE_INTEGER, u"x[4]*2", "10", 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(NarrowString(step.text));
+        if (step.defineAt >= 0)
+            Define(step.defineAt, step.head, step.body);
+        for (int time = 0; time < 2; ++time) {
+            const ParserExpression r = Run(step.type, step.text, 15);
+            if (step.error != 0) {
+                EXPECT_TRUE(r.IsFailed());
+                EXPECT_EQ(r.GetError().Code(), step.error);
+                continue;
+            }
+            ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+            if (step.type == NUMBER_TYPE_REAL) {
+                const Real* value = r.FindRealValue(19);
+                ASSERT_NE(value, nullptr);
+                EXPECT_NEAR(mpfr_get_d(value->Mpfr(), MPFR_RNDN), step.real, 1e-15);
+            } else {
+                EXPECT_EQ(test::OutcomeOf(r, step.type, 15).value, step.exact);
+            }
+        }
     }
 }
 
