@@ -5,8 +5,11 @@
 // digits count and per shape of expression, with the worst examples of each,
 // and the time per case with the check at a higher precision against the
 // same engine with it off. A Real row may name its angle measure in a seventh
-// field (tsv-angles). Built on request (target digits_survey), never run as a
-// test.
+// field (tsv-angles). The cases file holds each case's times and what its
+// result shows, the cases the tallies leave out too (with blank times), so
+// that two builds' files can be compared row by row
+// (tools/compare_survey_cases.py). Built on request (target digits_survey),
+// never run as a test.
 //
 //     digits_survey [table.tsv] [examples per kind] [cases.tsv]
 
@@ -260,6 +263,41 @@ std::string ListText(const std::vector<std::array<ShownDigits, 2>>& values) {
     return text;
 }
 
+// A failed result as the display tells it: the error's code and position.
+std::string ErrorText(const ParserExpression& result) {
+    return "error " + std::to_string(result.GetError().Code()) + " at " +
+           std::to_string(result.GetErrorPosition());
+}
+
+// A shown part with the number of digits it shows where fewer than asked.
+std::string CountedText(const ShownDigits& d, std::int32_t precision) {
+    return d.Text() + (d.count < precision ? " (" + std::to_string(d.count) + " digits)" : "");
+}
+
+// What the display shows of a result, for the cases file: the value, every
+// listed value's parts, or the error.
+std::string ShownRealText(const ParserExpression& result, std::int32_t precision) {
+    if (result.IsFailed())
+        return ErrorText(result);
+    ShownDigits shown;
+    return test::ShownOf(result, precision, shown) ? CountedText(shown, precision)
+                                                   : "no value shown";
+}
+
+std::string ShownComplexText(const ParserExpression& result, std::int32_t precision) {
+    if (result.IsFailed())
+        return ErrorText(result);
+    std::vector<std::array<ShownDigits, 2>> shown;
+    if (!ShownComplexOf(result, precision, shown))
+        return "no value shown";
+    std::string text;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        text += (i ? "; " : "") + CountedText(shown[i][0], precision) +
+                (shown[i][1].digits[0] == '-' ? " " : " +") + CountedText(shown[i][1], precision) +
+                "j";
+    return text;
+}
+
 struct Example {
     double correct = 0;
     std::string text;
@@ -281,11 +319,10 @@ public:
         Tally& tally = tallies_[row.precision];
         ShownDigits shown;
         Verdict verdict = Verdict::kLeftOut;
+        const ParserExpression expression(
+            window_.Ref(), kKey, 1, EXPRESSION_RESULT, NUMBER_TYPE_REAL, ParserString(row.text, 1),
+            row.precision, kNotationDecimal, static_cast<AngleMeasure>(row.angle));
         if (c.reference == Reference::kValue || c.reference == Reference::kZero) {
-            const ParserExpression expression(window_.Ref(), kKey, 1, EXPRESSION_RESULT,
-                                              NUMBER_TYPE_REAL, ParserString(row.text, 1),
-                                              row.precision, kNotationDecimal,
-                                              static_cast<AngleMeasure>(row.angle));
             // Off first: constants and rules the check-on run finds made
             // favour the check, never the other way.
             engine_->SetConfirmValues(false);
@@ -297,11 +334,17 @@ public:
             engine_->SetConfirmValues(true);
             const std::int64_t confirming = engine_->ConfirmingEvaluations();
             const double on = Timed(expression);
-            Record(row, on, off, offRight, engine_->ConfirmingEvaluations() != confirming,
-                   NarrowString(row.text) + MeasureSuffix(row.angle));
+            const bool again = engine_->ConfirmingEvaluations() != confirming;
             ParserExpression result;
             engine_->GetResult(expression.GetKey(), result);
+            Record(row, on, off, offRight, again, ShownRealText(result, row.precision),
+                   NarrowString(row.text) + MeasureSuffix(row.angle));
             verdict = test::Judge(c, result, shown);
+        } else if (cases_.is_open()) {
+            ParserExpression result;
+            RecordLeftOut(row, expression, result,
+                          NarrowString(row.text) + MeasureSuffix(row.angle));
+            cases_ << ShownRealText(result, row.precision) << '\n';
         }
         const auto v = static_cast<std::size_t>(verdict);
         ++tally.counts[v];
@@ -330,11 +373,11 @@ public:
         bool listDiffers = false;
         bool fewerListed = false;
         const std::string text = NarrowString(row.text) + MeasureSuffix(c.angle);
+        const ParserExpression expression(window_.Ref(), kKey, 1, EXPRESSION_RESULT,
+                                          NUMBER_TYPE_COMPLEX, ParserString(row.text, 1),
+                                          row.precision, kNotationDecimal,
+                                          static_cast<AngleMeasure>(c.angle));
         if (row.reference == Reference::kValue || row.reference == Reference::kZero) {
-            const ParserExpression expression(window_.Ref(), kKey, 1, EXPRESSION_RESULT,
-                                              NUMBER_TYPE_COMPLEX, ParserString(row.text, 1),
-                                              row.precision, kNotationDecimal,
-                                              static_cast<AngleMeasure>(c.angle));
             engine_->SetConfirmValues(false);
             const double off = Timed(expression);
             ParserExpression first;
@@ -344,9 +387,10 @@ public:
             engine_->SetConfirmValues(true);
             const std::int64_t confirming = engine_->ConfirmingEvaluations();
             const double on = Timed(expression);
-            Record(row, on, off, offRight, engine_->ConfirmingEvaluations() != confirming, text);
+            const bool again = engine_->ConfirmingEvaluations() != confirming;
             ParserExpression result;
             engine_->GetResult(expression.GetKey(), result);
+            Record(row, on, off, offRight, again, ShownComplexText(result, row.precision), text);
             result_code_ = result.IsFailed() ? result.GetError().Code() : 0;
             bool past = false;
             verdict = PrincipalVerdict(result, c, shown, past);
@@ -366,6 +410,10 @@ public:
                 listDiffers = listDiffers || shown.size() > c.values.size();
                 fewerListed = !listDiffers && shown.size() < c.values.size();
             }
+        } else if (cases_.is_open()) {
+            ParserExpression result;
+            RecordLeftOut(row, expression, result, text);
+            cases_ << ShownComplexText(result, row.precision) << '\n';
         }
         const auto v = static_cast<std::size_t>(verdict);
         ++tally.counts[v];
@@ -396,9 +444,10 @@ public:
                       : "")});
     }
 
-    // `again`: the check took a second evaluation.
+    // `again`: the check took a second evaluation; `shown`: what the result
+    // with the check shows.
     void Record(const Row& row, double on, double off, bool offRight, bool again,
-                std::string text = {}) {
+                const std::string& shown, std::string text = {}) {
         if (text.empty())
             text = NarrowString(row.text);
         times_.push_back({on, off, row.shape, offRight});
@@ -408,7 +457,19 @@ public:
                                                (again ? "" : " (one evaluation)")});
         if (cases_.is_open())
             cases_ << text << '\t' << row.precision << '\t' << row.shape << '\t' << on * 1e6 << '\t'
-                   << off * 1e6 << '\t' << (offRight ? 1 : 0) << '\t' << (again ? 1 : 0) << '\n';
+                   << off * 1e6 << '\t' << (offRight ? 1 : 0) << '\t' << (again ? 1 : 0) << '\t'
+                   << shown << '\n';
+    }
+
+    // A case the tallies leave out, evaluated with the check for the cases
+    // file alone, its times left blank; the caller ends the line with what
+    // `result` shows.
+    void RecordLeftOut(const Row& row, const ParserExpression& expression, ParserExpression& result,
+                       const std::string& text) {
+        engine_->SetConfirmValues(true);
+        Timed(expression);
+        engine_->GetResult(expression.GetKey(), result);
+        cases_ << text << '\t' << row.precision << '\t' << row.shape << "\t-\t-\t-\t-\t";
     }
 
     // CPU seconds of one evaluation of `expression` on this thread, which
@@ -511,12 +572,13 @@ public:
 
     void SetComplex() { complex_ = true; }
 
-    // Each case's times and whether the value without the check was right,
-    // one line each, for a closer look at where the time goes.
+    // Each case's times, whether the value without the check was right and
+    // what the result shows, one line each, for a closer look at where the
+    // time goes and to compare two builds' results.
     bool WriteCasesTo(const std::string& path) {
         cases_.open(path);
         cases_ << "# text\tdigits\tshape\ton us\toff us\tright without the check\tevaluated "
-                  "again\n";
+                  "again\tshown\n";
         return static_cast<bool>(cases_);
     }
 
