@@ -332,8 +332,9 @@ protected:
         ASSERT_TRUE(Insert(c.type)) << c.what;
         EXPECT_EQ(Dump(), c.result) << c.what;
         EXPECT_EQ(Caret(), c.caret) << c.what;
-        if (c.caretRow)
+        if (c.caretRow) {
             EXPECT_EQ(CaretRow(), *c.caretRow) << c.what;
+        }
     }
 
     FormulaServices services_;
