@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "bars/SideBarOwner.h"
 #include "bars_ui/BarComboBox.h"
 
 namespace tq {
@@ -21,5 +22,15 @@ BarComboBox& FindBarBox(QWidget& bar, std::int32_t templateId, std::int32_t ctrl
 BarComboBox& SetUpBarBox(QWidget& bar, std::int32_t templateId, std::int32_t ctrlId,
                          const std::u16string& caption, std::function<void()> chosen,
                          std::function<void()> closed);
+
+// That box of Bar's template: a choice calls the bar's `chosen`, and the list
+// closing, with or without one, gives the focus back to the owner's view.
+template <typename Bar>
+BarComboBox* SetUpChoiceBox(Bar& bar, SideBarOwner& owner, std::int32_t ctrlId,
+                            const std::u16string& caption, void (Bar::*chosen)()) {
+    return &SetUpBarBox(
+        bar, Bar::kTemplate, ctrlId, caption, [&bar, chosen] { (bar.*chosen)(); },
+        [&owner] { owner.FocusView(); });
+}
 
 }  // namespace tq

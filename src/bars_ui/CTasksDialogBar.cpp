@@ -13,9 +13,7 @@ CTasksDialogBar::CTasksDialogBar(SideBarOwner& owner, std::vector<std::filesyste
     LoadBarTemplate(kTemplate, *this);
     const auto box = [this](std::int32_t id, std::int32_t caption,
                             void (CTasksDialogBar::*chosen)()) {
-        return &SetUpBarBox(
-            *this, kTemplate, id, strings_->GetString(caption),
-            [this, chosen] { (this->*chosen)(); }, [this] { owner_.FocusView(); });
+        return SetUpChoiceBox(*this, owner_, id, strings_->GetString(caption), chosen);
     };
     categories_ = box(kCategoryBox, kCategoryCaption, &CTasksDialogBar::OnCategoryChosen);
     subCategories_ =

@@ -16,9 +16,7 @@ CUserSymbolsDialogBar::CUserSymbolsDialogBar(SideBarOwner& owner,
     LoadBarTemplate(kTemplate, *this);
     const auto box = [this](std::int32_t id, std::int32_t caption,
                             void (CUserSymbolsDialogBar::*chosen)()) {
-        return &SetUpBarBox(
-            *this, kTemplate, id, strings_->GetString(caption),
-            [this, chosen] { (this->*chosen)(); }, [this] { owner_.FocusView(); });
+        return SetUpChoiceBox(*this, owner_, id, strings_->GetString(caption), chosen);
     };
     categories_ = box(kCategoryBox, kCategoryCaption, &CUserSymbolsDialogBar::OnCategoryChosen);
     files_ = box(kFileBox, kFileCaption, &CUserSymbolsDialogBar::OnFileChosen);

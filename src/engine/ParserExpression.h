@@ -154,6 +154,16 @@ public:
         StoreRange(complexValues_, lower, upper, std::move(value));
     }
 
+    // Find and Get of the cache of the type Value (Real, Integer, Rational or
+    // Complex), for code written once over the four.
+    template <typename Value>
+    const Value* FindValue(std::int32_t precision) const {
+        return CacheOf<Value>().Find(precision);
+    }
+    template <typename Value>
+    Value GetValue(std::int32_t precision) {
+        return CacheOf<Value>().Get(precision);
+    }
     // The value at the precision as Get gives it, without filing a derived
     // one (the readings of a binding, which changes with every term).
     template <typename Value>

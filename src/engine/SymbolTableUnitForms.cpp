@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <type_traits>
 
@@ -21,30 +22,39 @@
 namespace tq {
 namespace {
 
+// What the four number types share for the converter: the record's cache of
+// the type, and the units of a value.
+template <typename Number>
+struct UnitNumberBase {
+    static const Number* Find(const ParserExpression& r, std::int32_t d) {
+        return r.FindValue<Number>(d);
+    }
+    static Number Get(ParserExpression& r, std::int32_t d) { return r.GetValue<Number>(d); }
+    static const CompoundNumberMeasure& Measure(const Number& x) { return x.GetMeasure(); }
+};
+
+// The exact types: 1 at every precision, any value but 0 usable.
+template <typename Number>
+struct ExactUnitNumber : UnitNumberBase<Number> {
+    static Number One(std::int32_t) { return Number(1); }
+    static bool Usable(const Number& x) { return !(x == 0); }
+};
+
 // Where the four number types differ for the converter.
 template <typename Number>
 struct UnitNumber;
 
 template <>
-struct UnitNumber<Real> {
+struct UnitNumber<Real> : UnitNumberBase<Real> {
     static constexpr std::int32_t kType = NUMBER_TYPE_REAL;
-    static const Real* Find(const ParserExpression& r, std::int32_t d) {
-        return r.FindRealValue(d);
-    }
-    static Real Get(ParserExpression& r, std::int32_t d) { return r.GetRealValue(d); }
     static Real One(std::int32_t digits) { return Real(DigitsToBits(std::max(digits, 1)), 1); }
-    static const CompoundNumberMeasure& Measure(const Real& x) { return x.GetMeasure(); }
     static bool Usable(const Real& x) { return !x.IsZero() && !x.IsNaN() && !x.IsInf(); }
     static Real Power(const Real& x, std::int32_t n) { return Pow(x, n); }
 };
 
 template <>
-struct UnitNumber<Complex> {
+struct UnitNumber<Complex> : UnitNumberBase<Complex> {
     static constexpr std::int32_t kType = NUMBER_TYPE_COMPLEX;
-    static const Complex* Find(const ParserExpression& r, std::int32_t d) {
-        return r.FindComplexValue(d);
-    }
-    static Complex Get(ParserExpression& r, std::int32_t d) { return r.GetComplexValue(d); }
     static Complex One(std::int32_t digits) {
         return Complex(DigitsToBits(std::max(digits, 1)), 1);
     }
@@ -60,28 +70,14 @@ struct UnitNumber<Complex> {
 };
 
 template <>
-struct UnitNumber<Rational> {
+struct UnitNumber<Rational> : ExactUnitNumber<Rational> {
     static constexpr std::int32_t kType = NUMBER_TYPE_RATIONAL;
-    static const Rational* Find(const ParserExpression& r, std::int32_t d) {
-        return r.FindRationalValue(d);
-    }
-    static Rational Get(ParserExpression& r, std::int32_t d) { return r.GetRationalValue(d); }
-    static Rational One(std::int32_t) { return Rational(1); }
-    static const CompoundNumberMeasure& Measure(const Rational& x) { return x.GetMeasure(); }
-    static bool Usable(const Rational& x) { return !(x == 0); }
     static Rational Power(const Rational& x, std::int32_t n) { return Pow(x, n); }
 };
 
 template <>
-struct UnitNumber<Integer> {
+struct UnitNumber<Integer> : ExactUnitNumber<Integer> {
     static constexpr std::int32_t kType = NUMBER_TYPE_INTEGER;
-    static const Integer* Find(const ParserExpression& r, std::int32_t d) {
-        return r.FindIntegerValue(d);
-    }
-    static Integer Get(ParserExpression& r, std::int32_t d) { return r.GetIntegerValue(d); }
-    static Integer One(std::int32_t) { return Integer(1); }
-    static const CompoundNumberMeasure& Measure(const Integer& x) { return x.GetMeasure(); }
-    static bool Usable(const Integer& x) { return !(x == 0); }
     // Integer values carry no units, so no Integer unit is ever raised to a
     // negative power.
     static Integer Power(const Integer& x, std::int32_t n) {
@@ -394,6 +390,20 @@ bool VisibleAt(const UnitFormRecord<Number>& record, std::int32_t position) {
                         });
 }
 
+// Appends each record of a cache entry that the formula at `position` sees,
+// as `as` gives it: false when there is no entry or `out` stays empty.
+template <typename Number, typename Out, typename As>
+bool AppendVisible(const std::vector<UnitFormRecord<Number>>* entry, std::int32_t position,
+                   std::vector<Out>& out, As as) {
+    if (entry == nullptr)
+        return false;
+    for (const UnitFormRecord<Number>& record : *entry) {
+        if (VisibleAt(record, position))
+            out.push_back(std::invoke(as, record));
+    }
+    return !out.empty();
+}
+
 }  // namespace
 
 template <typename Number>
@@ -401,14 +411,8 @@ bool CSymbolTable::GetCachedUnitFormRecords(std::int32_t position, std::int32_t 
                                             const CompoundNumberMeasure& measure,
                                             const std::u16string& category,
                                             std::vector<UnitFormRecord<Number>>& out) {
-    const auto* entry = CachedEntry(UnitForms<Number>(), precision, measure, category);
-    if (entry == nullptr)
-        return false;
-    for (const UnitFormRecord<Number>& record : *entry) {
-        if (VisibleAt(record, position))
-            out.push_back(record);
-    }
-    return !out.empty();
+    return AppendVisible(CachedEntry(UnitForms<Number>(), precision, measure, category), position,
+                         out, std::identity{});
 }
 
 template <typename Number>
@@ -416,14 +420,8 @@ bool CSymbolTable::GetCachedUnitForms(std::int32_t position, std::int32_t precis
                                       const CompoundNumberMeasure& measure,
                                       const std::u16string& category,
                                       std::vector<CoeffMeasure<Number>>& out) {
-    const auto* entry = CachedEntry(UnitForms<Number>(), precision, measure, category);
-    if (entry == nullptr)
-        return false;
-    for (const UnitFormRecord<Number>& record : *entry) {
-        if (VisibleAt(record, position))
-            out.push_back(record.form);
-    }
-    return !out.empty();
+    return AppendVisible(CachedEntry(UnitForms<Number>(), precision, measure, category), position,
+                         out, &UnitFormRecord<Number>::form);
 }
 
 template <typename Number>

@@ -331,28 +331,35 @@ Complex SqrtOfOnePlus(const Complex& z, int sign, std::int32_t bits) {
     return PrincipalSqrt(UnitPlus(1, sign, z, bits + 2 * kGuardBits), bits + kGuardBits);
 }
 
-// Re: the angle of (x, Re(s1 s2)); Im: asinh Im(conj(s1) s2), with
-// s1 = sqrt(1 - z), s2 = sqrt(1 + z).
-Complex ArcSinBranch(const Complex& z, AngleMeasure a, std::uint32_t k) {
+// The principal inverse sine (cosine with `cosine`): the Real function where
+// z is real within [-1, 1], exact at whole angles; else from s1 = sqrt(1 - z)
+// = p + jq and s2 = sqrt(1 + z) = u + jv. The sine's real part is the angle
+// of (x, Re(s1 s2)), its imaginary part asinh Im(conj(s1) s2); the cosine's
+// real part is twice the angle of (Re s2, Re s1), its imaginary part
+// asinh Im(conj(s2) s1).
+Complex PrincipalArcSinOrCos(const Complex& z, AngleMeasure a, bool cosine) {
     const std::int32_t bits = z.GetPrecisionBits();
     const Real& x = z.RealPart();
-    Complex r;
-    if (z.ImagPart().IsZero() && mpfr_cmpabs_ui(x.Mpfr(), 1) <= 0) {
-        // A real value: the Real inverse sine, exact at whole angles.
-        r = Complex(ArcSin(x, a), Real(bits));
-    } else {
-        const std::int32_t working = bits + kGuardBits;
-        const Complex s1 = SqrtOfOnePlus(z, -1, bits), s2 = SqrtOfOnePlus(z, 1, bits);
-        const Real& p = s1.RealPart();
-        const Real& q = s1.ImagPart();
-        const Real& u = s2.RealPart();
-        const Real& v = s2.ImagPart();
-        Real xPlain = x.WithoutMeasure();
-        if (xPlain.IsZero())
-            mpfr_set_zero(xPlain.Mpfr(), 1);
-        r = Complex(AngleOf(xPlain, p * u + (-(q * v)), a, working),
-                    ArSinhOf(p * v + (-(q * u)), working));
-    }
+    if (z.ImagPart().IsZero() && mpfr_cmpabs_ui(x.Mpfr(), 1) <= 0)
+        return Complex(cosine ? ArcCos(x, a) : ArcSin(x, a), Real(bits));
+    const std::int32_t working = bits + kGuardBits;
+    const Complex s1 = SqrtOfOnePlus(z, -1, bits), s2 = SqrtOfOnePlus(z, 1, bits);
+    const Real& p = s1.RealPart();
+    const Real& q = s1.ImagPart();
+    const Real& u = s2.RealPart();
+    const Real& v = s2.ImagPart();
+    if (cosine)
+        return Complex(AngleOf(p, u, a, working) * 2, ArSinhOf(u * q + (-(v * p)), working));
+    Real xPlain = x.WithoutMeasure();
+    if (xPlain.IsZero())
+        mpfr_set_zero(xPlain.Mpfr(), 1);
+    return Complex(AngleOf(xPlain, p * u + (-(q * v)), a, working),
+                   ArSinhOf(p * v + (-(q * u)), working));
+}
+
+Complex ArcSinBranch(const Complex& z, AngleMeasure a, std::uint32_t k) {
+    const std::int32_t bits = z.GetPrecisionBits();
+    Complex r = PrincipalArcSinOrCos(z, a, false);
     if (k == 1) {
         // The other root: half a turn minus the value, the half turn on the
         // side of the real part.
@@ -363,27 +370,14 @@ Complex ArcSinBranch(const Complex& z, AngleMeasure a, std::uint32_t k) {
     return Rounded(r, bits);
 }
 
-// Re: twice the angle of (Re s2, Re s1); Im: asinh Im(conj(s2) s1).
 Complex ArcCosBranch(const Complex& z, AngleMeasure a, std::uint32_t k) {
     const std::int32_t bits = z.GetPrecisionBits();
-    const Real& x = z.RealPart();
-    Complex r;
-    if (z.ImagPart().IsZero() && mpfr_cmpabs_ui(x.Mpfr(), 1) <= 0) {
-        r = Complex(ArcCos(x, a), Real(bits));
-    } else {
-        const std::int32_t working = bits + kGuardBits;
-        const Complex s1 = SqrtOfOnePlus(z, -1, bits), s2 = SqrtOfOnePlus(z, 1, bits);
-        const Real& p = s1.RealPart();
-        const Real& q = s1.ImagPart();
-        const Real& u = s2.RealPart();
-        const Real& v = s2.ImagPart();
-        r = Complex(AngleOf(p, u, a, working) * 2, ArSinhOf(u * q + (-(v * p)), working));
-    }
+    Complex r = PrincipalArcSinOrCos(z, a, true);
     if (k == 1) {
         // The negative, but where the value lies on the half turn (z real,
         // below -1) the logarithm's other angle gives a full turn minus it.
         r = -r;
-        if (z.ImagPart().IsZero() && mpfr_cmp_si(x.Mpfr(), -1) < 0)
+        if (z.ImagPart().IsZero() && mpfr_cmp_si(z.RealPart().Mpfr(), -1) < 0)
             r = r + Complex(QuarterTurns(4, a, bits), Real(bits));
     }
     return Rounded(r, bits);

@@ -20,20 +20,20 @@ void CMainFrame::FocusView() {
 
 void CMainFrame::PostBarMessage(WindowMessageId id) {
     QMetaObject::invokeMethod(
-        this,
-        [this, id] {
-            switch (id) {
-                case WM_OPEN_TASK:
-                    OnOpenTask();
-                    break;
-                case WM_INSERT_USER_SYMBOL:
-                    OnInsertUserSymbol();
-                    break;
-                default:
-                    break;
-            }
-        },
-        Qt::QueuedConnection);
+        this, [this, id] { RunBarMessage(id); }, Qt::QueuedConnection);
+}
+
+bool CMainFrame::RunBarMessage(WindowMessageId id) {
+    switch (id) {
+        case WM_OPEN_TASK:
+            OnOpenTask();
+            return true;
+        case WM_INSERT_USER_SYMBOL:
+            OnInsertUserSymbol();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void CMainFrame::OnOpenTask() {

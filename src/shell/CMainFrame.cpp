@@ -605,14 +605,9 @@ void CMainFrame::HandleMessage(const WindowMessage& message) {
         case WM_BAR_COMMAND:
             GetFormulaWindow().RunCommand(static_cast<WindowCommand>(KeyOfParam(message.wParam)));
             break;
-        case WM_OPEN_TASK:
-            OnOpenTask();
-            break;
-        case WM_INSERT_USER_SYMBOL:
-            OnInsertUserSymbol();
-            break;
         default:
-            return;
+            if (!RunBarMessage(message.id))
+                return;
     }
     RefreshCommandStates();
 }

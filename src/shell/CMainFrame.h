@@ -153,6 +153,8 @@ private:
     void HandleMessage(const WindowMessage& message);
     void FocusView();
     void PostBarMessage(WindowMessageId id);
+    // Runs a side bar's message; false for any other.
+    bool RunBarMessage(WindowMessageId id);
     void OnOpenTask();
     void OnInsertUserSymbol();
     // A conversion chosen in the unit-conversion bar: inserted into the main

@@ -16,6 +16,7 @@
 #include "controls/ColourPopupGrid.h"
 #include "controls/ColourTable.h"
 #include "controls/DialogTemplate.h"
+#include "controls/FakeColourDialog.h"
 #include "controls/ResourceImages.h"
 #include "support/TestSupport.h"
 
@@ -117,15 +118,7 @@ TEST(ColourPopupGridTest, ArrowKeysFromEveryEdgeCell) {
     }
 }
 
-class FakeColourDialog final : public ColourDialog {
-public:
-    std::optional<ColorRef> AskColour(ColorRef initial, QWidget*) override {
-        asked.push_back(initial);
-        return answer;
-    }
-    std::optional<ColorRef> answer;
-    std::vector<ColorRef> asked;
-};
+using test::FakeColourDialog;
 
 struct Notice {
     WindowMessageId message;

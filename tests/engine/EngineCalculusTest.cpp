@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "EngineFixture.h"
+#include "ReferenceDigits.h"
 #include "engine/EngineMessages.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
@@ -21,23 +22,10 @@ constexpr NumberType I = NUMBER_TYPE_INTEGER;
 constexpr NumberType Q = NUMBER_TYPE_RATIONAL;
 constexpr NumberType C = NUMBER_TYPE_COMPLEX;
 
-struct FunctionCase {
-    const char16_t* text;
-    std::int32_t angle;
-    std::int32_t precision;
-    const char* digits;     // sign and significant digits, rounded to nearest
-    std::int32_t exponent;  // value = 0.digits * 10^exponent
-};
+using test::Digits;
+using test::FunctionCase;
 
 #include "EngineCalculusExpected.inc"
-
-std::string Digits(const Real& x, std::int32_t precision, mpfr_exp_t& exponent) {
-    char* text = mpfr_get_str(nullptr, &exponent, 10, static_cast<std::size_t>(precision), x.Mpfr(),
-                              MPFR_RNDN);
-    std::string out(text);
-    mpfr_free_str(text);
-    return out;
-}
 
 // Ten digits and the exponent e of 0.digits * 10^e.
 std::string Text(const Real& x) {
@@ -74,13 +62,7 @@ TEST_F(EngineCalculusTest, ShownDigitsMatchTheReference) {
     Define(1, u"y", u"0.7");
     for (const FunctionCase& c : kCalculusCases) {
         SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
-        ParserExpression r = Run(NUMBER_TYPE_REAL, c.text, c.precision);
-        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-        const Real* computed = r.FindRealValue(c.precision + 4);
-        ASSERT_NE(computed, nullptr);
-        mpfr_exp_t exponent = 0;
-        EXPECT_EQ(Digits(*computed, c.precision, exponent), c.digits);
-        EXPECT_EQ(exponent, c.exponent);
+        test::ExpectReferenceDigits(Run(NUMBER_TYPE_REAL, c.text, c.precision), c);
     }
 }
 
@@ -278,7 +260,6 @@ TEST_F(EngineCalculusTest, ABreakWhileTheRuleIsMadeKeepsNoRule) {
         EXPECT_FALSE(engine_->IsBreakRequested());
 
         const ParserExpression r = Run(e);
-        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
         const FunctionCase* expected = nullptr;
         for (const FunctionCase& c : kCalculusCases) {
             if (std::u16string_view(c.text) == u"int(t, 0, 1, exp(-t*t))" &&
@@ -286,9 +267,7 @@ TEST_F(EngineCalculusTest, ABreakWhileTheRuleIsMadeKeepsNoRule) {
                 expected = &c;
         }
         ASSERT_NE(expected, nullptr);
-        mpfr_exp_t exponent = 0;
-        EXPECT_EQ(Digits(*r.FindRealValue(precision + 4), precision, exponent), expected->digits);
-        EXPECT_EQ(exponent, expected->exponent);
+        test::ExpectReferenceDigits(r, *expected);
     }
 }
 

@@ -61,6 +61,17 @@ protected:
                                           }),
                                           FastChange::Tame);
     }
+    // The same for Complex arguments, by their real part's bits.
+    void RegisterComplexWidest(std::int32_t& widest) {
+        CriticalSectionGuard lock(engine_->TableLock());
+        engine_->Table().RegisterFunction(
+            window_.Ref(), u"widest", C, SIGNATURE_ONE_ARGUMENT,
+            AngleFunction<Complex>([&widest](const Complex& z, AngleMeasure) {
+                widest = std::max(widest, z.RealPart().GetPrecisionBits());
+                return z;
+            }),
+            FastChange::Tame);
+    }
     // What a result node of `digits` digits would show, for the cases: the
     // most precise value rounded once, as a display reads it (a copy cut to
     // the key's bits may round a value near a tie the other way).
@@ -974,16 +985,7 @@ TEST_F(EngineEvaluationTest, AnExactZeroSettlesWithoutTheLastRounds) {
 TEST_F(EngineEvaluationTest, AnIdentityOfExactAnglesSettlesEarly) {
     std::int32_t widest = 0;
     RegisterWidest(widest);
-    {
-        CriticalSectionGuard lock(engine_->TableLock());
-        engine_->Table().RegisterFunction(
-            window_.Ref(), u"widest", C, SIGNATURE_ONE_ARGUMENT,
-            AngleFunction<Complex>([&](const Complex& z, AngleMeasure) {
-                widest = std::max(widest, z.RealPart().GetPrecisionBits());
-                return z;
-            }),
-            FastChange::Tame);
-    }
+    RegisterComplexWidest(widest);
     struct Case {
         NumberType type;
         const char16_t* text;
@@ -1014,16 +1016,7 @@ TEST_F(EngineEvaluationTest, AnIdentityOfExactAnglesSettlesEarly) {
 // that products or sums of nonzero parts made waits for the rounds above.
 TEST_F(EngineEvaluationTest, AComplexZeroPartBySymmetryHoldsAtTheFirstRound) {
     std::int32_t widest = 0;
-    {
-        CriticalSectionGuard lock(engine_->TableLock());
-        engine_->Table().RegisterFunction(
-            window_.Ref(), u"widest", C, SIGNATURE_ONE_ARGUMENT,
-            AngleFunction<Complex>([&](const Complex& z, AngleMeasure) {
-                widest = std::max(widest, z.RealPart().GetPrecisionBits());
-                return z;
-            }),
-            FastChange::Tame);
-    }
+    RegisterComplexWidest(widest);
     // The cosine of an exact argument at a right angle of grads is 0 too.
     const std::pair<const char16_t*, AngleMeasure> cases[] = {
         {u"sqrt(widest(143805151000000000000000000000))", ANGLE_RADIANS},

@@ -6,19 +6,14 @@
 #include <string>
 
 #include "EngineFixture.h"
+#include "ReferenceDigits.h"
 #include "support/CaseRows.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
 namespace {
 
-struct FunctionCase {
-    const char16_t* text;
-    std::int32_t angle;
-    std::int32_t precision;
-    const char* digits;     // sign and significant digits, rounded to nearest
-    std::int32_t exponent;  // value = 0.digits * 10^exponent
-};
+using test::FunctionCase;
 
 #include "EngineFunctionsExpected.inc"
 
@@ -30,20 +25,9 @@ class EngineFunctionsTest : public test::EngineFixture,
 TEST_P(EngineFunctionsTest, ShownDigitsMatchTheReference) {
     const FunctionCase& c = kFunctionCases[GetParam()];
     SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
-    ParserExpression r = Run(NUMBER_TYPE_REAL, c.text, c.precision, kNotationDecimal,
-                             static_cast<AngleMeasure>(c.angle));
-    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-    // The value as computed, with its guard digits, rounded once to the
-    // digits shown.
-    const Real* computed = r.FindRealValue(c.precision + 4);
-    ASSERT_NE(computed, nullptr);
-    const Real& value = *computed;
-    mpfr_exp_t exponent = 0;
-    char* text = mpfr_get_str(nullptr, &exponent, 10, static_cast<std::size_t>(c.precision),
-                              value.Mpfr(), MPFR_RNDN);
-    EXPECT_EQ(std::string(text), c.digits);
-    EXPECT_EQ(exponent, c.exponent);
-    mpfr_free_str(text);
+    test::ExpectReferenceDigits(Run(NUMBER_TYPE_REAL, c.text, c.precision, kNotationDecimal,
+                                    static_cast<AngleMeasure>(c.angle)),
+                                c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, EngineFunctionsTest, test::Rows(kFunctionCases),

@@ -482,6 +482,16 @@ TEST(RealFunctionsTest, GrowthStopsAtTheCeilingInsteadOfHanging) {
     }
 }
 
+// r at `bits` bits and equal to `result`: a decimal whole number or a
+// hexadecimal mantissa with a binary exponent, exact at those bits.
+void ExpectExactly(const Real& r, std::int32_t bits, const char* result, const std::string& label) {
+    EXPECT_EQ(r.GetPrecisionBits(), bits) << label;
+    Real expected(bits);
+    char* end = nullptr;
+    ASSERT_EQ(mpfr_strtofr(expected.Mpfr(), result, &end, 0, MPFR_RNDN), 0) << label;
+    EXPECT_TRUE(mpfr_equal_p(r.Mpfr(), expected.Mpfr())) << label;
+}
+
 // Arguments that kept a single MPFR call busy for seconds (huge radian angles,
 // points far off an axis in degrees), or that grew up to the ceiling, each
 // give their value or fail with 157 at once.
@@ -498,13 +508,7 @@ TEST(RealFunctionsTest, ExtremeArgumentsGiveTheirValueOrFailAtOnce) {
         EXPECT_EQ(code, c.code == 0 ? -1 : c.code) << label;
         if (c.code != 0)
             continue;
-        EXPECT_EQ(r.GetPrecisionBits(), c.resultBits) << label;
-        // A decimal whole number or a hexadecimal mantissa with a binary
-        // exponent, exact at the result's precision.
-        Real expected(c.resultBits);
-        char* end = nullptr;
-        ASSERT_EQ(mpfr_strtofr(expected.Mpfr(), c.result, &end, 0, MPFR_RNDN), 0) << label;
-        EXPECT_TRUE(mpfr_equal_p(r.Mpfr(), expected.Mpfr())) << label;
+        ExpectExactly(r, c.resultBits, c.result, label);
     }
 }
 
@@ -516,11 +520,7 @@ TEST(RealFunctionsTest, SumsAndProductsBeyondTheCeilingRoundThere) {
                                   std::to_string(c.bits) + " bits";
         const Real x = Read(c.x, c.bits), y = Read(c.y, c.bits);
         const Real r = std::string(c.operation) == "Add" ? x + y : x * y;
-        EXPECT_EQ(r.GetPrecisionBits(), c.resultBits) << label;
-        Real expected(c.resultBits);
-        char* end = nullptr;
-        ASSERT_EQ(mpfr_strtofr(expected.Mpfr(), c.result, &end, 0, MPFR_RNDN), 0) << label;
-        EXPECT_TRUE(mpfr_equal_p(r.Mpfr(), expected.Mpfr())) << label;
+        ExpectExactly(r, c.resultBits, c.result, label);
     }
 }
 

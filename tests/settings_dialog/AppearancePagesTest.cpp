@@ -20,13 +20,11 @@
 namespace tq {
 namespace {
 
-enum AppearanceItem : std::int32_t {
-    kFonts = 5,
-    kColours = 6,
-    kCaret = 7,
-    kForms = 8,
-    kInclude = 12,
-};
+using test::kCaret;
+using test::kColours;
+using test::kFonts;
+using test::kForms;
+using test::kInclude;
 
 class AppearancePagesTest : public test::SettingsDialogFixture {
 protected:

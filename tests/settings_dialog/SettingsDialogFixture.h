@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "controls/DialogTemplate.h"
+#include "controls/FakeColourDialog.h"
 #include "settings/CSettings.h"
 #include "settings/ScopedUserConfig.h"
 #include "settings_dialog/CSettingsDialog.h"
+#include "settings_dialog/SettingsPageItems.h"
 #include "support/TestSupport.h"
 
 namespace tq::test {
@@ -53,26 +55,6 @@ public:
     }
     std::optional<std::u16string> answer;
     std::vector<std::u16string> asked;
-};
-
-class FakeColours final : public ColourDialog {
-public:
-    std::optional<ColorRef> AskColour(ColorRef initial, QWidget*) override {
-        asked.push_back(initial);
-        return answer;
-    }
-    std::optional<ColorRef> answer;
-    std::vector<ColorRef> asked;
-};
-
-// Tree rows of the pages.
-enum PageItem : std::int32_t {
-    kSystemGroup = 1,
-    kSystem = 2,
-    kInterface = 3,
-    kCalcGroup = 9,
-    kCalc = 10,
-    kResultTypes = 11,
 };
 
 class SettingsDialogFixture : public ::testing::Test {
@@ -136,7 +118,7 @@ protected:
     RecordedBoxes boxes_;
     FakeFolders folders_;
     FakeOpenFiles files_;
-    FakeColours colours_;
+    FakeColourDialog colours_;
     SettingsDialogServices services_{boxes_, folders_, files_, colours_};
 };
 

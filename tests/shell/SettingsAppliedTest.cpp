@@ -28,21 +28,19 @@
 #include "settings_dialog/CResultTypesPropertyPage.h"
 #include "settings_dialog/CSettingsDialog.h"
 #include "settings_dialog/SettingsDialogRun.h"
+#include "settings_dialog/SettingsPageItems.h"
 
 namespace tq {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Rows of the dialog's page tree.
-enum PageItem : std::int32_t {
-    kInterface = 3,
-    kFonts = 5,
-    kColours = 6,
-    kCalc = 10,
-    kResultTypes = 11,
-    kInclude = 12,
-};
+using test::kCalc;
+using test::kColours;
+using test::kFonts;
+using test::kInclude;
+using test::kInterface;
+using test::kResultTypes;
 
 class NoBoxes final : public SettingsMessageBoxes {
 public:

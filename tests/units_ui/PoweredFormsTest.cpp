@@ -134,15 +134,8 @@ TEST_F(PoweredFormsTest, EveryUnitHandedOutCarriesTheValueOfItsWholeProduct) {
 }
 
 // Forms of the tests' own by measure and category; nothing else is asked.
-class FakeForms final : public UnitFormSource<Real> {
+class FakeForms final : public FormsByCategoryOnly {
 public:
-    void GetMeasureFactor(std::int32_t, std::int32_t, const CompoundNumberMeasure&,
-                          const std::u16string&, CoeffMeasure<Real>&) override {}
-    void ListAllForms(std::int32_t, std::int32_t, const CompoundNumberMeasure&,
-                      const std::u16string&, std::vector<CoeffMeasure<Real>>&) override {}
-    void EnsureForms(std::int32_t, std::int32_t, const CompoundNumberMeasure&,
-                     const std::u16string&, std::vector<CoeffMeasure<Real>>&) override {}
-    bool IsBuiltinUnit(std::u16string_view) override { return false; }
     std::vector<std::u16string> ListUnitCategories() override { return {u"A", u"B"}; }
     std::int32_t CollectUnitFormsByCategory(std::int32_t, std::int32_t,
                                             const CompoundNumberMeasure& m,
@@ -154,10 +147,6 @@ public:
             if (key.first == m)
                 out[key.second] = forms;
         return 0;
-    }
-    Definition FindUnitValue(std::int32_t, std::int32_t, const std::u16string&, std::u16string_view,
-                             Real&) override {
-        return Definition::kNone;
     }
 
     std::map<std::pair<CompoundNumberMeasure, std::u16string>, std::vector<CoeffMeasure<Real>>>

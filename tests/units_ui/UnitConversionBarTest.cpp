@@ -53,25 +53,14 @@ private:
 };
 
 // A listing the engine cannot make.
-class FailingSource final : public UnitFormSource<Real> {
+class FailingSource final : public FormsByCategoryOnly {
 public:
-    void GetMeasureFactor(std::int32_t, std::int32_t, const CompoundNumberMeasure&,
-                          const std::u16string&, CoeffMeasure<Real>&) override {}
-    void ListAllForms(std::int32_t, std::int32_t, const CompoundNumberMeasure&,
-                      const std::u16string&, std::vector<CoeffMeasure<Real>>&) override {}
-    void EnsureForms(std::int32_t, std::int32_t, const CompoundNumberMeasure&,
-                     const std::u16string&, std::vector<CoeffMeasure<Real>>&) override {}
-    bool IsBuiltinUnit(std::u16string_view) override { return false; }
     std::vector<std::u16string> ListUnitCategories() override { return {u"Travel"}; }
     std::int32_t CollectUnitFormsByCategory(std::int32_t, std::int32_t,
                                             const CompoundNumberMeasure&,
                                             const std::vector<std::u16string>&, CategoryForms&,
                                             const CompoundNumberMeasure&, std::int32_t) override {
         return err::kOutOfRange;
-    }
-    Definition FindUnitValue(std::int32_t, std::int32_t, const std::u16string&, std::u16string_view,
-                             Real&) override {
-        return Definition::kNone;
     }
 };
 

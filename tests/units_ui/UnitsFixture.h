@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/UnitFormSource.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/tree/CFormulaTree.h"
 #include "formula/window/ResultMenuFixture.h"
@@ -108,6 +109,23 @@ protected:
         CFormulaTree& tree = AddEquation(left, {type});
         WaitAndShow(tree);
         return *ResultOf(tree);
+    }
+};
+
+// A source whose forms come only by category, as a test's own subclass lists
+// them: it has no factors, units or values of its own.
+class FormsByCategoryOnly : public UnitFormSource<Real> {
+public:
+    void GetMeasureFactor(std::int32_t, std::int32_t, const CompoundNumberMeasure&,
+                          const std::u16string&, CoeffMeasure<Real>&) override {}
+    void ListAllForms(std::int32_t, std::int32_t, const CompoundNumberMeasure&,
+                      const std::u16string&, std::vector<CoeffMeasure<Real>>&) override {}
+    void EnsureForms(std::int32_t, std::int32_t, const CompoundNumberMeasure&,
+                     const std::u16string&, std::vector<CoeffMeasure<Real>>&) override {}
+    bool IsBuiltinUnit(std::u16string_view) override { return false; }
+    Definition FindUnitValue(std::int32_t, std::int32_t, const std::u16string&, std::u16string_view,
+                             Real&) override {
+        return Definition::kNone;
     }
 };
 

@@ -268,17 +268,7 @@ TEST_F(CalculusTest, CaretOrders) {
 }
 
 TEST_F(CalculusTest, Insertions) {
-    struct Case {
-        const char* what;
-        std::u16string_view formula;
-        std::int32_t element;
-        std::int32_t kind;
-        std::int32_t charIndex;
-        std::int32_t selected;
-        FormulaNodeType type;
-        std::u16string_view result;
-        CaretAt caret;
-    } cases[] = {
+    const InsertCase cases[] = {
         {"integral inside a number",
          u"123 b",
          0,
@@ -370,13 +360,8 @@ TEST_F(CalculusTest, Insertions) {
          u"diff{frac{d|d _}|([a b )]} c",
          {u"diff{frac{d|d _}|([a b )]}", CARET_BEFORE, -1}},
     };
-    for (const Case& c : cases) {
-        Build(c.formula);
-        PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
-        ASSERT_TRUE(Insert(c.type)) << c.what;
-        EXPECT_EQ(Dump(), c.result) << c.what;
-        EXPECT_EQ(Caret(), c.caret) << c.what;
-    }
+    for (const InsertCase& c : cases)
+        ExpectInsertion(c);
 }
 
 TEST_F(CalculusTest, NoStructureTakesAFixedTextIn) {

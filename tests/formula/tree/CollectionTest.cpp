@@ -236,22 +236,14 @@ TEST_F(CollectionTest, ALogarithmWithAnUnpairedBracketLaysOutAlikeTwice) {
 }
 
 TEST_F(CollectionTest, LogarithmInsertions) {
-    struct Case {
-        const char* what;
-        std::u16string_view formula;
-        std::int32_t element;
-        std::int32_t kind;
-        std::int32_t charIndex;
-        std::int32_t selected;
-        std::u16string_view result;
-        CaretAt caret;
-    } cases[] = {
+    const InsertCase cases[] = {
         {"inside a text",
          u"x",
          0,
          CARET_IN_TEXT,
          1,
          0,
+         NODE_TYPE_LOG,
          u"log{sub{log|_} x}",
          {u"x", CARET_IN_TEXT, 0}},
         {"on an empty placeholder",
@@ -260,6 +252,7 @@ TEST_F(CollectionTest, LogarithmInsertions) {
          CARET_BEFORE,
          -1,
          0,
+         NODE_TYPE_LOG,
          u"log{sub{log|_} _}",
          {u"_", CARET_BEFORE, -1}},
         {"before a name",
@@ -268,6 +261,7 @@ TEST_F(CollectionTest, LogarithmInsertions) {
          CARET_BEFORE,
          -1,
          0,
+         NODE_TYPE_LOG,
          u"log{sub{log|_} _} n",
          {u"log{sub{log|_} _}", CARET_BEFORE, -1}},
         {"after a name",
@@ -276,6 +270,7 @@ TEST_F(CollectionTest, LogarithmInsertions) {
          CARET_AFTER,
          -1,
          0,
+         NODE_TYPE_LOG,
          u"n log{sub{log|_} _}",
          {u"log{sub{log|_} _}", CARET_BEFORE, -1}},
         {"on a selection",
@@ -284,16 +279,12 @@ TEST_F(CollectionTest, LogarithmInsertions) {
          CARET_BEFORE,
          -1,
          3,
+         NODE_TYPE_LOG,
          u"log{sub{log|_} ([a + b )]}",
          {u"sub{log|_}", CARET_BEFORE, -1}},
     };
-    for (const Case& c : cases) {
-        Build(c.formula);
-        PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
-        ASSERT_TRUE(Insert(NODE_TYPE_LOG)) << c.what;
-        EXPECT_EQ(Dump(), c.result) << c.what;
-        EXPECT_EQ(Caret(), c.caret) << c.what;
-    }
+    for (const InsertCase& c : cases)
+        ExpectInsertion(c);
 }
 
 }  // namespace

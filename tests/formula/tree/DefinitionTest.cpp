@@ -19,17 +19,9 @@ namespace {
 class DefinitionTest : public DefinitionFixture {};
 
 TEST_F(DefinitionTest, InsertionsTakeTheirPartsOfTheRow) {
-    struct Case {
-        const char* what;
-        std::int32_t element;
-        std::int32_t kind;
-        std::int32_t charIndex;
-        std::int32_t selected;
-        FormulaNodeType type;
-        std::u16string_view result;
-        CaretAt caret;
-    } cases[] = {
+    const InsertCase cases[] = {
         {"assignment before c",
+         u"a b c d",
          2,
          CARET_BEFORE,
          -1,
@@ -38,6 +30,7 @@ TEST_F(DefinitionTest, InsertionsTakeTheirPartsOfTheRow) {
          u": ={a b|c d}",
          {u"c", CARET_IN_TEXT, 0}},
         {"unit definition before c",
+         u"a b c d",
          2,
          CARET_BEFORE,
          -1,
@@ -46,6 +39,7 @@ TEST_F(DefinitionTest, InsertionsTakeTheirPartsOfTheRow) {
          u"([~{a b|_} )] c d",
          {u"_", CARET_BEFORE, -1}},
         {"assignment before the first element",
+         u"a b c d",
          0,
          CARET_BEFORE,
          -1,
@@ -54,6 +48,7 @@ TEST_F(DefinitionTest, InsertionsTakeTheirPartsOfTheRow) {
          u": ={_|a b c d}",
          {u"a", CARET_IN_TEXT, 0}},
         {"assignment inside the last text",
+         u"a b c d",
          3,
          CARET_IN_TEXT,
          1,
@@ -62,6 +57,7 @@ TEST_F(DefinitionTest, InsertionsTakeTheirPartsOfTheRow) {
          u": ={a b c d|_}",
          {u"_", CARET_BEFORE, -1}},
         {"unit definition after the last element",
+         u"a b c d",
          3,
          CARET_AFTER,
          -1,
@@ -70,6 +66,7 @@ TEST_F(DefinitionTest, InsertionsTakeTheirPartsOfTheRow) {
          u"~{a b c d|_}",
          {u"_", CARET_BEFORE, -1}},
         {"assignment inside b",
+         u"a b c d",
          1,
          CARET_IN_TEXT,
          1,
@@ -78,6 +75,7 @@ TEST_F(DefinitionTest, InsertionsTakeTheirPartsOfTheRow) {
          u": ={a b|c d}",
          {u"c", CARET_IN_TEXT, 0}},
         {"assignment of a selection",
+         u"a b c d",
          1,
          CARET_BEFORE,
          -1,
@@ -86,6 +84,7 @@ TEST_F(DefinitionTest, InsertionsTakeTheirPartsOfTheRow) {
          u"a ([: ={b c|_} )] d",
          {u"_", CARET_BEFORE, -1}},
         {"a single selected element is no name",
+         u"a b c d",
          1,
          CARET_BEFORE,
          -1,
@@ -94,6 +93,7 @@ TEST_F(DefinitionTest, InsertionsTakeTheirPartsOfTheRow) {
          u": ={a|b c d}",
          {u"b", CARET_IN_TEXT, 0}},
         {"unit definition of one selected element",
+         u"a b c d",
          1,
          CARET_BEFORE,
          -1,
@@ -102,6 +102,7 @@ TEST_F(DefinitionTest, InsertionsTakeTheirPartsOfTheRow) {
          u"a ([~{b|_} )] c d",
          {u"_", CARET_BEFORE, -1}},
         {"unit definition of a leftward selection",
+         u"a b c d",
          2,
          CARET_BEFORE,
          -1,
@@ -110,13 +111,8 @@ TEST_F(DefinitionTest, InsertionsTakeTheirPartsOfTheRow) {
          u"a b ([~{_|_} )] c d",
          {u"_", CARET_BEFORE, -1}},
     };
-    for (const Case& c : cases) {
-        Build(u"a b c d");
-        PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
-        ASSERT_TRUE(Insert(c.type)) << c.what;
-        EXPECT_EQ(Dump(), c.result) << c.what;
-        EXPECT_EQ(Caret(), c.caret) << c.what;
-    }
+    for (const InsertCase& c : cases)
+        ExpectInsertion(c);
 }
 
 TEST_F(DefinitionTest, InsertionDeclinesOnAGlyph) {

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,22 @@ public:
             return out << "{" << std::string(at.node.begin(), at.node.end()) << ", " << at.kind
                        << ", " << at.charIndex << "}";
         }
+    };
+    // An insertion: the caret placed on an element of the formula (kind,
+    // character and the elements selected after it), the structure of that
+    // type inserted there, and the formula and caret after it; caretRow,
+    // where given, the row of its parent the caret node stands in.
+    struct InsertCase {
+        const char* what;
+        std::u16string_view formula;
+        std::int32_t element;
+        std::int32_t kind;
+        std::int32_t charIndex;
+        std::int32_t selected;
+        FormulaNodeType type;
+        std::u16string_view result;
+        CaretAt caret;
+        std::optional<std::int32_t> caretRow = std::nullopt;
     };
 
 protected:
@@ -298,6 +315,26 @@ protected:
         if (!stop)
             return {u"none", 0, -1};
         return {Dump(*stop->GetNode()), stop->GetKind(), stop->GetCharIndex()};
+    }
+    // The row of its parent that holds the caret node.
+    std::int32_t CaretRow() const {
+        const CFormulaNode* node = host_.caret.GetCurrentStop()->GetNode();
+        NodeRow* row = nullptr;
+        node->GetParent()->GetRows().IndexOf(node, &row);
+        for (std::int32_t r = 0; r < node->GetParent()->GetRows().GetCount(); ++r)
+            if (node->GetParent()->GetRows().GetAt(r) == row)
+                return r;
+        return -1;
+    }
+    void ExpectInsertion(const InsertCase& c) {
+        Build(c.formula);
+        PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
+        ASSERT_TRUE(Insert(c.type)) << c.what;
+        EXPECT_EQ(Dump(), c.result) << c.what;
+        EXPECT_EQ(Caret(), c.caret) << c.what;
+        if (c.caretRow) {
+            EXPECT_EQ(CaretRow(), *c.caretRow) << c.what;
+        }
     }
 
     FormulaServices services_;

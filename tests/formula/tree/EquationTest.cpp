@@ -55,16 +55,6 @@ protected:
         }
     }
     std::u16string Describe() const { return Describe(*Root()); }
-
-    static bool AnyEditable(const CFormulaNode& node) {
-        if (node.IsEditable())
-            return true;
-        for (const auto& row : node.GetRows())
-            for (std::int32_t i = 0; i < row->GetCount(); ++i)
-                if (AnyEditable(*row->GetAt(i)))
-                    return true;
-        return false;
-    }
 };
 
 TEST_F(EquationTest, ANewEquationStartsWithTheFirstEnabledType) {

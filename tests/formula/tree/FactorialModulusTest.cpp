@@ -135,17 +135,7 @@ TEST_F(FactorialModulusTest, CaretOrders) {
 }
 
 TEST_F(FactorialModulusTest, Insertions) {
-    struct Case {
-        const char* what;
-        std::u16string_view formula;
-        std::int32_t element;
-        std::int32_t kind;
-        std::int32_t charIndex;
-        std::int32_t selected;
-        FormulaNodeType type;
-        std::u16string_view result;
-        CaretAt caret;
-    } cases[] = {
+    const InsertCase cases[] = {
         {"factorial before an element",
          u"a b",
          0,
@@ -228,13 +218,8 @@ TEST_F(FactorialModulusTest, Insertions) {
          u"abs{a b} c",
          {u"c", CARET_IN_TEXT, 0}},
     };
-    for (const Case& c : cases) {
-        Build(c.formula);
-        PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
-        ASSERT_TRUE(Insert(c.type)) << c.what;
-        EXPECT_EQ(Dump(), c.result) << c.what;
-        EXPECT_EQ(Caret(), c.caret) << c.what;
-    }
+    for (const InsertCase& c : cases)
+        ExpectInsertion(c);
 }
 
 TEST_F(FactorialModulusTest, Dissolving) {

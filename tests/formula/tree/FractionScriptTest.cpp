@@ -210,18 +210,7 @@ TEST_F(FractionScriptTest, CaretOrders) {
 }
 
 TEST_F(FractionScriptTest, Insertions) {
-    struct Case {
-        const char* what;
-        std::u16string_view formula;
-        std::int32_t element;
-        std::int32_t kind;
-        std::int32_t charIndex;
-        std::int32_t selected;
-        FormulaNodeType type;
-        std::u16string_view result;
-        CaretAt caret;
-        std::int32_t caretRow;
-    } cases[] = {
+    const InsertCase cases[] = {
         {"fraction of a selection",
          u"a b c",
          0,
@@ -343,14 +332,8 @@ TEST_F(FractionScriptTest, Insertions) {
          {u"_", CARET_BEFORE, -1},
          1},
     };
-    for (const Case& c : cases) {
-        Build(c.formula);
-        PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
-        ASSERT_TRUE(Insert(c.type)) << c.what;
-        EXPECT_EQ(Dump(), c.result) << c.what;
-        EXPECT_EQ(Caret(), c.caret) << c.what;
-        EXPECT_EQ(CaretRow(), c.caretRow) << c.what;
-    }
+    for (const InsertCase& c : cases)
+        ExpectInsertion(c);
 
     // A template's exponent text: the caret stands before it.
     Build(u"x");

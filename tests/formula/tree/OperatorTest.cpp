@@ -10,22 +10,11 @@ namespace tq {
 namespace {
 
 using test::EditFixture;
-using CaretAt = EditFixture::CaretAt;
 
 class OperatorTest : public EditFixture {};
 
 TEST_F(OperatorTest, AnOperatorGoesBesideTheCaretElement) {
-    struct Case {
-        const char* what;
-        std::u16string_view formula;
-        std::int32_t element;
-        std::int32_t kind;
-        std::int32_t charIndex;
-        std::int32_t selected;
-        FormulaNodeType type;
-        std::u16string_view result;
-        CaretAt caret;
-    } cases[] = {
+    const InsertCase cases[] = {
         {"inside a text",
          u"abc",
          0,
@@ -90,13 +79,8 @@ TEST_F(OperatorTest, AnOperatorGoesBesideTheCaretElement) {
          u"([a )] +",
          {u"+", CARET_AFTER, -1}},
     };
-    for (const Case& c : cases) {
-        Build(c.formula);
-        PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
-        ASSERT_TRUE(Insert(c.type)) << c.what;
-        EXPECT_EQ(Dump(), c.result) << c.what;
-        EXPECT_EQ(Caret(), c.caret) << c.what;
-    }
+    for (const InsertCase& c : cases)
+        ExpectInsertion(c);
 
     Build(u"( a )");
     PlaceCaret(At(0), CARET_ON_GLYPH);

@@ -112,6 +112,16 @@ protected:
             for (std::int32_t i = 0; i < row->GetCount(); ++i)
                 CollectMarks(*row->GetAt(i), marked);
     }
+    // Whether the node or any node below it takes typing.
+    static bool AnyEditable(const CFormulaNode& node) {
+        if (node.IsEditable())
+            return true;
+        for (const auto& row : node.GetRows())
+            for (std::int32_t i = 0; i < row->GetCount(); ++i)
+                if (AnyEditable(*row->GetAt(i)))
+                    return true;
+        return false;
+    }
 };
 
 }  // namespace tq::test

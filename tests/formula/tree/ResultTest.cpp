@@ -29,15 +29,6 @@ protected:
             shown.push_back(Shown(*Result(i)));
         return shown;
     }
-    static bool AnyEditable(const CFormulaNode& node) {
-        if (node.IsEditable())
-            return true;
-        for (const auto& row : node.GetRows())
-            for (std::int32_t i = 0; i < row->GetCount(); ++i)
-                if (AnyEditable(*row->GetAt(i)))
-                    return true;
-        return false;
-    }
     // Whether another thread could take the engine's table lock now.
     bool TableLockIsFree() {
         bool free = false;

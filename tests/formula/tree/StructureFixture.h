@@ -74,16 +74,6 @@ protected:
     static LayoutBox RectOf(const CFormulaNode& node, std::int32_t row, std::int32_t index) {
         return node.GetRows().GetAt(row)->GetAt(index)->GetSubtreeRect();
     }
-    // The row of its parent that holds the caret node.
-    std::int32_t CaretRow() const {
-        const CFormulaNode* node = host_.caret.GetCurrentStop()->GetNode();
-        NodeRow* row = nullptr;
-        node->GetParent()->GetRows().IndexOf(node, &row);
-        for (std::int32_t r = 0; r < node->GetParent()->GetRows().GetCount(); ++r)
-            if (node->GetParent()->GetRows().GetAt(r) == row)
-                return r;
-        return -1;
-    }
     bool DissolveAt(std::int32_t index) {
         CFormulaNode* node = At(index);
         std::unique_ptr<CFormulaNode> clone = Root()->Clone(nullptr);

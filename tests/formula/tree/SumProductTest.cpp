@@ -237,17 +237,7 @@ TEST_F(SumProductTest, NoStructureTakesTheLowerLimitIn) {
 }
 
 TEST_F(SumProductTest, Insertions) {
-    struct Case {
-        const char* what;
-        std::u16string_view formula;
-        std::int32_t element;
-        std::int32_t kind;
-        std::int32_t charIndex;
-        std::int32_t selected;
-        FormulaNodeType type;
-        std::u16string_view result;
-        CaretAt caret;
-    } cases[] = {
+    const InsertCase cases[] = {
         {"inside a text",
          u"a + bc",
          2,
@@ -285,12 +275,8 @@ TEST_F(SumProductTest, Insertions) {
          u"sum{: ={_|_}|_|([a + b )]} c",
          {u"sum{: ={_|_}|_|([a + b )]}", CARET_BEFORE, -1}},
     };
-    for (const Case& c : cases) {
-        Build(c.formula);
-        PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
-        ASSERT_TRUE(Insert(c.type)) << c.what;
-        EXPECT_EQ(Dump(), c.result) << c.what;
-        EXPECT_EQ(Caret(), c.caret) << c.what;
+    for (const InsertCase& c : cases) {
+        ExpectInsertion(c);
         const auto* sum =
             static_cast<const CMultiOperationFormulaNode*>(tree_->FindNodeOfType(c.type));
         ASSERT_NE(sum, nullptr);
