@@ -46,7 +46,10 @@ ShapeFault CheckRows(const CFormulaNode& node) {
 
 class NestingCounter {
 public:
-    explicit NestingCounter(const CFormulaNode* replacement) : replacement_(replacement) {}
+    explicit NestingCounter(const CFormulaNode* replacement) : replacement_(replacement) {
+        // A usual formula's levels, taken at once rather than by doubling.
+        levels_.reserve(16);
+    }
 
     std::int32_t Depth(const CFormulaNode& node) {
         std::int32_t deepest = 0;
