@@ -64,8 +64,16 @@ CFormulaNode::~CFormulaNode() {
 void CFormulaNode::LeaveStops(const std::vector<std::unique_ptr<CFormulaNode>>& children) {
     // A node below that shares the caret and the formula leaves with this
     // one: it loses its caret, so that its own destruction scans nothing
-    // (a whole formula would cost its nodes times its stops).
-    std::unordered_set<const CFormulaNode*> gone{this};
+    // (a whole formula would cost its nodes times its stops). The nodes
+    // gone are gathered only for a stop list that may hold them: a document
+    // cleared has let its lists go first.
+    CaretStopList* stops = caret_->FindStopList(formulaKey_);
+    const CaretStop* current = caret_->GetCurrentStop();
+    const CFormulaNode* currentNode = current ? current->GetNode() : nullptr;
+    bool currentGone = currentNode == this;
+    std::unordered_set<const CFormulaNode*> gone;
+    if (stops)
+        gone.insert(this);
     std::vector<CFormulaNode*> walk;
     walk.reserve(children.size());
     for (const auto& child : children)
@@ -74,7 +82,9 @@ void CFormulaNode::LeaveStops(const std::vector<std::unique_ptr<CFormulaNode>>& 
         CFormulaNode* node = walk.back();
         walk.pop_back();
         if (node->caret_ == caret_ && node->formulaKey_ == formulaKey_) {
-            gone.insert(node);
+            if (stops)
+                gone.insert(node);
+            currentGone = currentGone || node == currentNode;
             node->caret_ = nullptr;
         }
         for (const auto& row : node->rows_)
@@ -82,10 +92,9 @@ void CFormulaNode::LeaveStops(const std::vector<std::unique_ptr<CFormulaNode>>& 
                 walk.push_back(row->GetAt(i));
     }
     // A caret left on a stop of these nodes would read it after they are gone.
-    const CaretStop* current = caret_->GetCurrentStop();
-    if (current && gone.count(current->GetNode()))
+    if (currentGone)
         caret_->SetCurrentStop(nullptr);
-    if (CaretStopList* stops = caret_->FindStopList(formulaKey_))
+    if (stops)
         stops->RemoveNodes(gone);
 }
 

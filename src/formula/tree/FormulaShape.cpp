@@ -1,6 +1,7 @@
 #include "formula/tree/FormulaShape.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -45,7 +46,10 @@ ShapeFault CheckRows(const CFormulaNode& node) {
 
 class NestingCounter {
 public:
-    explicit NestingCounter(const CFormulaNode* replacement) : replacement_(replacement) {}
+    explicit NestingCounter(const CFormulaNode* replacement) : replacement_(replacement) {
+        // A usual formula's levels, taken at once rather than by doubling.
+        levels_.reserve(16);
+    }
 
     std::int32_t Depth(const CFormulaNode& node) {
         std::int32_t deepest = 0;
@@ -109,12 +113,20 @@ private:
 };
 
 // Which node took each id, in one table of open addressing: a hashed set
-// of nodes and one of ids cost two allocations a node.
+// of nodes and one of ids cost two allocations a node. The table starts in
+// the checker itself and moves to the heap only for a large formula: a
+// reader checks every formula twice, and a table of a few kilobytes taken
+// from the heap each time sends every check through the allocator's slow
+// path, which first gathers every small block freed since the last one.
 class IdOwners {
 public:
+    IdOwners() = default;
+    IdOwners(const IdOwners&) = delete;
+    IdOwners& operator=(const IdOwners&) = delete;
+
     // The node that took the id; null when none did.
     const CFormulaNode* Find(std::int32_t id) const {
-        for (std::size_t i = Home(id);; i = (i + 1) & (slots_.size() - 1)) {
+        for (std::size_t i = Home(id);; i = (i + 1) & (capacity_ - 1)) {
             if (slots_[i].id == id)
                 return slots_[i].node;
             if (slots_[i].id == 0)
@@ -123,12 +135,9 @@ public:
     }
     // An id from 1 that no node took yet.
     void Take(std::int32_t id, const CFormulaNode* node) {
-        if (2 * (count_ + 1) > slots_.size())
+        if (2 * (count_ + 1) > capacity_)
             Grow();
-        std::size_t i = Home(id);
-        while (slots_[i].id != 0)
-            i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = {id, node};
+        Place(id, node);
         ++count_;
     }
 
@@ -137,20 +146,36 @@ private:
         std::int32_t id = 0;  // 0: free
         const CFormulaNode* node = nullptr;
     };
+    // Room for 64 nodes at half load, a kilobyte of the stack.
+    static constexpr std::size_t kInlineSlots = 128;
 
     std::size_t Home(std::int32_t id) const {
-        return (static_cast<std::uint32_t>(id) * 2654435769u) & (slots_.size() - 1);
+        return (static_cast<std::uint32_t>(id) * 2654435769u) & (capacity_ - 1);
+    }
+
+    void Place(std::int32_t id, const CFormulaNode* node) {
+        std::size_t i = Home(id);
+        while (slots_[i].id != 0)
+            i = (i + 1) & (capacity_ - 1);
+        slots_[i] = {id, node};
     }
 
     void Grow() {
-        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(2 * slots_.size()));
-        count_ = 0;
-        for (const Slot& slot : old)
-            if (slot.id != 0)
-                Take(slot.id, slot.node);
+        std::vector<Slot> bigger(2 * capacity_);
+        std::vector<Slot> old = std::exchange(heap_, std::move(bigger));
+        const Slot* from = old.empty() ? inline_.data() : old.data();
+        const std::size_t oldCapacity = capacity_;
+        slots_ = heap_.data();
+        capacity_ = heap_.size();
+        for (std::size_t i = 0; i < oldCapacity; ++i)
+            if (from[i].id != 0)
+                Place(from[i].id, from[i].node);
     }
 
-    std::vector<Slot> slots_ = std::vector<Slot>(256);
+    std::array<Slot, kInlineSlots> inline_{};
+    std::vector<Slot> heap_;
+    Slot* slots_ = inline_.data();
+    std::size_t capacity_ = kInlineSlots;
     std::size_t count_ = 0;
 };
 
@@ -179,8 +204,11 @@ ShapeVerdict CheckFormulaShape(const CFormulaNode* root, const NodeTree* tree) {
         std::int32_t depth;  // the root is 1
         const CFormulaNode* owner;
     };
-    // Pre-order with an explicit stack.
-    std::vector<Visit> pending{{root, 1, nullptr}};
+    // Pre-order with an explicit stack, with room at once for a usual
+    // formula's (in one of the allocator's small blocks).
+    std::vector<Visit> pending;
+    pending.reserve(32);
+    pending.push_back({root, 1, nullptr});
     while (!pending.empty()) {
         const auto [node, depth, owner] = pending.back();
         pending.pop_back();
