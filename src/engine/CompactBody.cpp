@@ -484,8 +484,9 @@ double CompactBody::Carried(double c, const Real& x, const Real& r) const {
     if (shift > 64)
         return kNoCount;
     // A term far below the value is rounded up to 2^-1000 of it.
-    return c * std::ldexp(LeadingAbove(x) / LeadingBelow(r),
-                          static_cast<int>(std::max<std::int64_t>(shift, -1000))) *
+    return c *
+           std::ldexp(LeadingAbove(x) / LeadingBelow(r),
+                      static_cast<int>(std::max<std::int64_t>(shift, -1000))) *
            (1 + 0x1p-50);
 }
 
@@ -507,8 +508,8 @@ double CompactBody::ErrorAfter(std::size_t i, bool rounded) const {
             return errors_[static_cast<std::size_t>(step.x)];
         case Kind::Multiply:
         case Kind::Divide: {
-            const double operands =
-                errors_[static_cast<std::size_t>(step.x)] + errors_[static_cast<std::size_t>(step.y)];
+            const double operands = errors_[static_cast<std::size_t>(step.x)] +
+                                    errors_[static_cast<std::size_t>(step.y)];
             if (operands > 0 && mpfr_get_prec(value.Mpfr()) < 24)
                 return kNoCount;
             return Capped(operands * kSecondOrder + own);

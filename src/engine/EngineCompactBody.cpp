@@ -319,8 +319,7 @@ private:
 };
 
 std::unique_ptr<CompactBody> Evaluation::CompileBody(std::int32_t start,
-                                                     const std::u16string& variable,
-                                                     bool counted) {
+                                                     const std::u16string& variable, bool counted) {
     // Only loops of the computing pass, which hold the messages back, make
     // one: there the built-ins never note an absorbed argument. After a
     // literal was cut, the grammar notes what its sums cancel. Where the

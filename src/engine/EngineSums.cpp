@@ -195,8 +195,8 @@ public:
             held_ = false;
             return;
         }
-        const double size = std::ldexp(LeadingAbove(term),
-                                       static_cast<int>(std::max<std::int64_t>(shift, -1000)));
+        const double size =
+            std::ldexp(LeadingAbove(term), static_cast<int>(std::max<std::int64_t>(shift, -1000)));
         counts_ += count * size;
         moduli_ += size;
     }
