@@ -4,7 +4,9 @@
 #include "engine/CompactBody.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "engine/ArgumentExactness.h"
@@ -460,6 +462,12 @@ double LeadingBelow(const Real& x) {
     return static_cast<double>(limbs[(bits - 1) / GMP_NUMB_BITS] >> 11) * 0x1p-53;
 }
 
+// 2^e for e in [-1022, 1023], made from its bits: no library call per
+// term.
+double PowerOfTwo(std::int64_t e) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+}
+
 // What a product's or quotient's count adds to its operands' for the
 // terms of second order and the rounded value's distance from the exact
 // operation's, each below 2^-20 of the count.
@@ -484,10 +492,8 @@ double CompactBody::Carried(double c, const Real& x, const Real& r) const {
     if (shift > 64)
         return kNoCount;
     // A term far below the value is rounded up to 2^-1000 of it.
-    return c *
-           std::ldexp(LeadingAbove(x) / LeadingBelow(r),
-                      static_cast<int>(std::max<std::int64_t>(shift, -1000))) *
-           (1 + 0x1p-50);
+    return c * (LeadingAbove(x) / LeadingBelow(r)) *
+           PowerOfTwo(std::max<std::int64_t>(shift, -1000)) * (1 + 0x1p-50);
 }
 
 // Each value v within c * 2^-working |v| of the exact one: a rounding adds
@@ -635,8 +641,19 @@ void CompactBody::Run(const Real& variable) {
         if (step.kind == Kind::Constant)
             continue;
         bool rounded = RunStep<kTrackRounding, kCount>(i, variable);
-        if constexpr (kCount)
-            errors_[i] = ErrorAfter(i, rounded);
+        if constexpr (kCount) {
+            // Exact operations on exact operands, and single roundings of
+            // them, the most of every body, are told without a call.
+            const bool arithmetic = step.kind == Kind::Multiply || step.kind == Kind::Divide ||
+                                    step.kind == Kind::Add || step.kind == Kind::Subtract;
+            if ((step.kind == Kind::Variable ||
+                 (arithmetic && errors_[static_cast<std::size_t>(step.x)] == 0 &&
+                  errors_[static_cast<std::size_t>(step.y)] == 0)) &&
+                (!rounded || mpfr_get_prec(operands_[i]->Mpfr()) >= workingBits_))
+                errors_[i] = rounded ? 1 : 0;
+            else
+                errors_[i] = ErrorAfter(i, rounded);
+        }
         // A value holds a rounding where its operation or an operand made one.
         if constexpr (kTrackRounding) {
             if (step.x >= 0)

@@ -4,6 +4,7 @@
 // with the integral and the derivative.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -154,15 +155,22 @@ double LeadingBelow(const Real& x) {
     return static_cast<double>(limbs[(bits - 1) / GMP_NUMB_BITS] >> 11) * 0x1p-53;
 }
 
+// 2^e for e in [-1022, 1023], made from its bits: no library call per term.
+double PowerOfTwo(std::int64_t e) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+}
+
 // The error bound of a Real loop between whole limits: each term T within
 // c * u |T| of its exact value (u = 2^-working bits, c its count), each step
 // of the accumulator rounded once at its own bits. A sum errs by at most
 // u sum(c |T|) plus its roundings, at most 2^-accBits of each partial sum,
 // which lie within twice sum(|T|): an absolute bound, which a cancellation
-// magnifies only as far as |value| is below it. A product errs relatively
-// by the sum of its terms' counts and roundings, to first order, the second
-// kept far below it by the cap. Magnitudes are kept in doubles, scaled by
-// the first term's binary exponent and rounded up, as a count needs.
+// magnifies only as far as |value| is below it. While the terms keep one
+// sign, sum(|T|) is |value| (within far less than the slack kept), and only
+// the largest count is kept; from the first term of the other sign on, the
+// magnitudes are summed in doubles, scaled by a binary exponent and rounded
+// up. A product errs relatively by the sum of its terms' counts and
+// roundings, to first order, the second kept far below it by the cap.
 class LoopBound {
 public:
     LoopBound(std::int32_t workingBits, bool product)
@@ -173,7 +181,8 @@ public:
     bool Holds() const { return held_; }
     void Lose() { held_ = false; }
 
-    void Add(const Real& term, double count) {
+    // A term about to be added to `acc`.
+    void Add(const Real& term, double count, const Real& acc) {
         terms_ += 1;
         if (!(count >= 0 && count <= cap_) || !mpfr_number_p(term.Mpfr())) {
             held_ = false;
@@ -183,20 +192,31 @@ public:
             counts_ += count;
             return;
         }
-        if (mpfr_zero_p(term.Mpfr()))
+        const int sign = mpfr_sgn(term.Mpfr());
+        if (sign == 0)
             return;
-        const std::int64_t e = mpfr_get_exp(term.Mpfr());
-        if (!scaled_) {
-            scaled_ = true;
-            reference_ = e;
+        if (!mixed_) {
+            if (sign_ == 0 || sign == sign_) {
+                sign_ = sign;
+                largest_ = std::max(largest_, count);
+                return;
+            }
+            // The terms so far: sum(|T|) within |acc| and the slack.
+            mixed_ = true;
+            if (!mpfr_regular_p(acc.Mpfr())) {
+                held_ = false;
+                return;
+            }
+            reference_ = mpfr_get_exp(acc.Mpfr());
+            moduli_ = LeadingAbove(acc) * kOneSignSlack;
+            counts_ = largest_ * moduli_;
         }
-        const std::int64_t shift = e - reference_;
+        const std::int64_t shift = std::int64_t{mpfr_get_exp(term.Mpfr())} - reference_;
         if (shift > 900) {
             held_ = false;
             return;
         }
-        const double size =
-            std::ldexp(LeadingAbove(term), static_cast<int>(std::max<std::int64_t>(shift, -1000)));
+        const double size = LeadingAbove(term) * PowerOfTwo(std::max<std::int64_t>(shift, -1000));
         counts_ += count * size;
         moduli_ += size;
     }
@@ -215,11 +235,14 @@ public:
         double count = 0;
         if (product_) {
             count = (counts_ + rounding) * sums * (1 + 0x1p-16);
+        } else if (!mixed_) {
+            // The value is 0 only where every term was.
+            count = (largest_ + 2 * rounding) * kOneSignSlack;
         } else {
             if (!mpfr_regular_p(value.Mpfr()))
-                return counts_ == 0 && moduli_ == 0 && mpfr_zero_p(value.Mpfr()) ? 0 : -1;
+                return -1;
             const std::int64_t shift = std::int64_t{mpfr_get_exp(value.Mpfr())} - reference_;
-            if (!scaled_ || shift < -1000 || shift > 1000)
+            if (shift < -1000 || shift > 1000)
                 return -1;
             const double size = std::ldexp(LeadingBelow(value), static_cast<int>(shift));
             count = (counts_ + 2 * rounding * moduli_) * sums / size * (1 + 0x1p-50);
@@ -230,15 +253,24 @@ public:
     }
 
 private:
+    // Terms of one sign: sum(|T|) over |value|, the accumulator's
+    // roundings with it.
+    static constexpr double kOneSignSlack = 1 + 0x1p-10;
+
     std::int32_t bits_;
     bool product_;
     double cap_;
     bool held_ = true;
     double terms_ = 0;
-    // A product's sum of counts; a sum's of count * |T|, and of |T|.
+    // A sum's terms so far of one sign (sign_, 0 before the first nonzero
+    // one), and their largest count.
+    bool mixed_ = false;
+    int sign_ = 0;
+    double largest_ = 0;
+    // A product's sum of counts; a sum's of count * |T|, and of |T|, in
+    // units of 2^reference_.
     double counts_ = 0;
     double moduli_ = 0;
-    bool scaled_ = false;
     std::int64_t reference_ = 0;
 };
 
@@ -375,10 +407,11 @@ std::int64_t Evaluation::AddCompactTerms(Real& acc, const Real& lower, const Rea
                 count = first && pass_.bounded && pass_.roundingsShift == 0
                             ? 2 * static_cast<double>(pass_.roundings) + 2
                             : CompactBody::kNoCount;
-            if (!term.GetMeasure().IsEmpty() || !acc.GetMeasure().IsEmpty())
+            // A term with units leaves them in the accumulator.
+            if (!term.GetMeasure().IsEmpty())
                 bound.Lose();
             if (bound.Holds())
-                bound.Add(term, count);
+                bound.Add(term, count, acc);
             first = false;
         }
         SumOperands operands;
