@@ -4,7 +4,11 @@
 // reading every term makes it (the same bits, precision and units of the
 // value; the same error, node and position of a failure). A function's body
 // is made compact at its first call and taken at the calls after, in the same
-// evaluation and the next.
+// evaluation and the next. Where the first evaluation of a sum or product
+// vouched for its digits by the loop's own error bound, an evaluation far
+// more precise shows the same digits.
+
+#include <mpfr.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +44,43 @@ Outcome Evaluate(fuzz::FuzzEngine& engine, bool compact, const std::u16string& t
     return out;
 }
 
+// The value's `digits` significant digits, rounded to nearest.
+std::string DigitsOf(const Real& value, std::int32_t digits) {
+    mpfr_exp_t exponent = 0;
+    char* text = mpfr_get_str(nullptr, &exponent, 10, static_cast<std::size_t>(digits),
+                              value.Mpfr(), MPFR_RNDN);
+    std::string out = std::string(text) + "e" + std::to_string(exponent);
+    mpfr_free_str(text);
+    return out;
+}
+
+// The digits a first evaluation showed without a second one hold: an
+// evaluation 40 digits more precise rounds to them too.
+void CheckVouchedDigits(fuzz::FuzzEngine& engine, const std::u16string& text, std::int32_t digits,
+                        AngleMeasure angle) {
+    constexpr std::int32_t kMore = 40;
+    CCalcEngine& e = engine.Get();
+    const std::int64_t before = e.ConfirmingEvaluations();
+    if (engine.Evaluate(NUMBER_TYPE_REAL, text, digits, kNotationDecimal, angle))
+        return;
+    ParserExpression first;
+    fuzz::Check(e.GetResult(ExpressionKey{fuzz::kExpressionKey, 1}, first));
+    const Real* vouched = first.IsFailed() ? nullptr : first.FindRealValue(digits + 4);
+    if (vouched == nullptr || e.ConfirmingEvaluations() != before ||
+        !mpfr_number_p(vouched->Mpfr()))
+        return;
+    const std::string shown = DigitsOf(*vouched, digits);
+    if (engine.Evaluate(NUMBER_TYPE_REAL, text, digits + kMore, kNotationDecimal, angle))
+        return;
+    ParserExpression precise;
+    fuzz::Check(e.GetResult(ExpressionKey{fuzz::kExpressionKey, 1}, precise));
+    if (precise.IsFailed())
+        return;
+    const Real* value = precise.FindRealValue(digits + kMore + 4);
+    fuzz::Check(value != nullptr);
+    fuzz::Check(DigitsOf(*value, digits) == shown);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,5 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(grammar == compact);
     if (!grammar.broken && !again.broken)
         fuzz::Check(grammar == again);
+    if (loop == u"sum" || loop == u"prod")
+        CheckVouchedDigits(engine, text, digits, angle);
     return fuzz::Verdict(grammar.broken || compact.broken || again.broken);
 }

@@ -4,6 +4,9 @@
 #include "engine/CompactBody.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "engine/ArgumentExactness.h"
@@ -13,8 +16,15 @@
 
 namespace tq {
 
+// Past 2^-24 of a value a count's second-order terms would no longer lie
+// within the slack of the factors that cover them.
+CompactBody::CompactBody(std::int32_t workingBits)
+    : workingBits_(workingBits),
+      countCap_(workingBits > 64 ? std::min(std::ldexp(1.0, workingBits - 24), 0x1p40) : 0) {}
+
 CompactBody::Node CompactBody::Append(Step step, Real initial) {
     nodes_.push_back(step);
+    errors_.push_back(0);
     values_.push_back(std::move(initial));
     rounded_.push_back(0);
     wideX_.emplace_back();
@@ -28,7 +38,9 @@ CompactBody::Node CompactBody::Append(Step step, Real initial) {
 
 CompactBody::Node CompactBody::Constant(Real value, bool rounded) {
     const Node node = Append(Step{}, std::move(value));
-    rounded_[static_cast<std::size_t>(node)] = rounded ? 1 : 0;
+    const auto i = static_cast<std::size_t>(node);
+    rounded_[i] = rounded ? 1 : 0;
+    errors_[i] = rounded ? Capped(RoundingCount(values_[i])) : 0;
     roundedConstant_ = roundedConstant_ || rounded;
     return node;
 }
@@ -404,7 +416,7 @@ std::int64_t TopExponent(const Real& x) {
 
 }  // namespace
 
-const Real& CompactBody::Evaluate(const Real& variable, bool noteEverySum) {
+const Real& CompactBody::Evaluate(const Real& variable, bool noteEverySum, double* count) {
     largest_.reset();
     sums_.clear();
     saturation_ = {};
@@ -419,17 +431,114 @@ const Real& CompactBody::Evaluate(const Real& variable, bool noteEverySum) {
     }
     // Only a sum noted as the grammar notes it outside loops asks which
     // values hold a rounding.
-    if (!noteEverySum && hasSums_)
+    if (!noteEverySum && hasSums_) {
         Run<true>(variable);
-    else
+        if (count != nullptr)
+            *count = kNoCount;
+    } else if (count != nullptr) {
+        Run<false, true>(variable);
+        *count = errors_.back();
+    } else {
         Run<false>(variable);
+    }
     return *operands_.back();
+}
+
+namespace {
+
+static_assert(GMP_NUMB_BITS == 64);
+
+// |x| / 2^exponent(x) of a regular x, in [1/2, 1], rounded up or down from
+// its leading 53 bits.
+double LeadingAbove(const Real& x) {
+    const mpfr_prec_t bits = mpfr_get_prec(x.Mpfr());
+    const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
+    return static_cast<double>((limbs[(bits - 1) / GMP_NUMB_BITS] >> 11) + 1) * 0x1p-53;
+}
+
+double LeadingBelow(const Real& x) {
+    const mpfr_prec_t bits = mpfr_get_prec(x.Mpfr());
+    const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
+    return static_cast<double>(limbs[(bits - 1) / GMP_NUMB_BITS] >> 11) * 0x1p-53;
+}
+
+// 2^e for e in [-1022, 1023], made from its bits: no library call per
+// term.
+double PowerOfTwo(std::int64_t e) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+}
+
+// What a product's or quotient's count adds to its operands' for the
+// terms of second order and the rounded value's distance from the exact
+// operation's, each below 2^-20 of the count.
+constexpr double kSecondOrder = 1 + 0x1p-18;
+
+}  // namespace
+
+double CompactBody::RoundingCount(const Real& value) const {
+    // To nearest: within 2^-precision of the rounded value.
+    const mpfr_prec_t bits = mpfr_get_prec(value.Mpfr());
+    if (bits >= workingBits_)
+        return 1;
+    return bits < 24 ? kNoCount : std::ldexp(1.0, static_cast<int>(workingBits_ - bits));
+}
+
+double CompactBody::Carried(double c, const Real& x, const Real& r) const {
+    if (c == 0 || mpfr_zero_p(x.Mpfr()))
+        return 0;
+    if (!mpfr_regular_p(x.Mpfr()) || !mpfr_regular_p(r.Mpfr()))
+        return kNoCount;
+    const std::int64_t shift = std::int64_t{mpfr_get_exp(x.Mpfr())} - mpfr_get_exp(r.Mpfr());
+    if (shift > 64)
+        return kNoCount;
+    // A term far below the value is rounded up to 2^-1000 of it.
+    return c * (LeadingAbove(x) / LeadingBelow(r)) *
+           PowerOfTwo(std::max<std::int64_t>(shift, -1000)) * (1 + 0x1p-50);
+}
+
+// Each value v within c * 2^-working |v| of the exact one: a rounding adds
+// its own; a product or quotient adds its operands' relative errors; a sum
+// or difference carries each operand's absolute error into the value's
+// magnitude, which a cancellation magnifies, and bounds none of a 0 made of
+// inexact operands.
+double CompactBody::ErrorAfter(std::size_t i, bool rounded) const {
+    const Step& step = nodes_[i];
+    const Real& value = *operands_[i];
+    const double own = rounded ? RoundingCount(value) : 0;
+    switch (step.kind) {
+        case Kind::Constant:
+            return errors_[i];
+        case Kind::Variable:
+            return Capped(own);
+        case Kind::Negate:
+            return errors_[static_cast<std::size_t>(step.x)];
+        case Kind::Multiply:
+        case Kind::Divide: {
+            const double operands = errors_[static_cast<std::size_t>(step.x)] +
+                                    errors_[static_cast<std::size_t>(step.y)];
+            if (operands > 0 && mpfr_get_prec(value.Mpfr()) < 24)
+                return kNoCount;
+            return Capped(operands * kSecondOrder + own);
+        }
+        case Kind::Add:
+        case Kind::Subtract: {
+            const auto x = static_cast<std::size_t>(step.x);
+            const auto y = static_cast<std::size_t>(step.y);
+            if (errors_[x] == 0 && errors_[y] == 0)
+                return Capped(own);
+            return Capped(Carried(errors_[x], *operands_[x], value) +
+                          Carried(errors_[y], *operands_[y], value) + own);
+        }
+        default:
+            return kNoCount;
+    }
 }
 
 // The steps run per node of every term: kept inside the loop, as one
 // function, so that a step costs no call.
-template <bool kTrackRounding>
+template <bool kTrackRounding, bool kCount>
 [[gnu::always_inline]] inline bool CompactBody::RunStep(std::size_t i, const Real& variable) {
+    constexpr bool kTell = kTrackRounding || kCount;
     const Step& step = nodes_[i];
     Real& value = values_[i];
     bool rounded = false;
@@ -437,26 +546,24 @@ template <bool kTrackRounding>
         case Kind::Constant:
             break;
         case Kind::Variable:
-            ReadVariable<kTrackRounding>(i, variable, rounded);
+            ReadVariable<kTrackRounding, kCount>(i, variable, rounded);
             break;
         case Kind::Negate:
             value = -*operands_[step.x];
             break;
         case Kind::Add:
         case Kind::Subtract:
-            AddOrSubtract<kTrackRounding>(i, rounded);
+            AddOrSubtract<kTrackRounding, kCount>(i, rounded);
             break;
         case Kind::Multiply:
             if (!MultiplyInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i],
                                  wideY_[i]))
-                Made<kTrackRounding>(rounded,
-                                     [&] { value = *operands_[step.x] * *operands_[step.y]; });
+                Made<kTell>(rounded, [&] { value = *operands_[step.x] * *operands_[step.y]; });
             break;
         case Kind::Divide:
             if (!DivideInPlace(*operands_[step.x], *operands_[step.y], value, wideX_[i], wideY_[i],
                                rounded))
-                Made<kTrackRounding>(rounded,
-                                     [&] { value = *operands_[step.x] / *operands_[step.y]; });
+                Made<kTell>(rounded, [&] { value = *operands_[step.x] / *operands_[step.y]; });
             break;
         case Kind::CallUnary: {
             const Real* argument = nullptr;
@@ -485,7 +592,7 @@ template <bool kTrackRounding>
     return rounded;
 }
 
-template <bool kTrackRounding>
+template <bool kTrackRounding, bool kCount>
 [[gnu::always_inline]] inline void CompactBody::ReadVariable(std::size_t i, const Real& variable,
                                                              bool& rounded) {
     const Step& step = nodes_[i];
@@ -498,13 +605,14 @@ template <bool kTrackRounding>
     operands_[i] = &value;
     value = variable;
     if (filedDigits_ > step.digits)
-        Made<kTrackRounding>(rounded, [&] { value.LimitPrecisionDigits(step.digits); });
+        Made<kTrackRounding || kCount>(rounded, [&] { value.LimitPrecisionDigits(step.digits); });
     else
         value.SetPrecisionDigits(step.digits);
 }
 
-template <bool kTrackRounding>
+template <bool kTrackRounding, bool kCount>
 [[gnu::always_inline]] inline void CompactBody::AddOrSubtract(std::size_t i, bool& rounded) {
+    constexpr bool kTell = kTrackRounding || kCount;
     const Step& step = nodes_[i];
     Real& value = values_[i];
     const Real& x = *operands_[step.x];
@@ -518,21 +626,34 @@ template <bool kTrackRounding>
     }
     if (step.kind == Kind::Add) {
         if (!AddInPlace(x, y, value, wideX_[i], wideY_[i]))
-            Made<kTrackRounding>(rounded, [&] { value = x + y; });
+            Made<kTell>(rounded, [&] { value = x + y; });
     } else if (!SubtractInPlace(x, y, value, wideX_[i], wideY_[i], rounded)) {
-        Made<kTrackRounding>(rounded, [&] { value = x - y; });
+        Made<kTell>(rounded, [&] { value = x - y; });
     }
     if constexpr (kTrackRounding)
         sums_.push_back({TopExponent(x), TopExponent(y), TopExponent(value), operandRounded});
 }
 
-template <bool kTrackRounding>
+template <bool kTrackRounding, bool kCount>
 void CompactBody::Run(const Real& variable) {
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         const Step& step = nodes_[i];
         if (step.kind == Kind::Constant)
             continue;
-        bool rounded = RunStep<kTrackRounding>(i, variable);
+        bool rounded = RunStep<kTrackRounding, kCount>(i, variable);
+        if constexpr (kCount) {
+            // Exact operations on exact operands, and single roundings of
+            // them, the most of every body, are told without a call.
+            const bool arithmetic = step.kind == Kind::Multiply || step.kind == Kind::Divide ||
+                                    step.kind == Kind::Add || step.kind == Kind::Subtract;
+            if ((step.kind == Kind::Variable ||
+                 (arithmetic && errors_[static_cast<std::size_t>(step.x)] == 0 &&
+                  errors_[static_cast<std::size_t>(step.y)] == 0)) &&
+                (!rounded || mpfr_get_prec(operands_[i]->Mpfr()) >= workingBits_))
+                errors_[i] = rounded ? 1 : 0;
+            else
+                errors_[i] = ErrorAfter(i, rounded);
+        }
         // A value holds a rounding where its operation or an operand made one.
         if constexpr (kTrackRounding) {
             if (step.x >= 0)

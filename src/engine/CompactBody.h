@@ -43,7 +43,7 @@ public:
 
     // A body computes at the working bits it was read at only: its
     // literals, constants and calls were made for them.
-    explicit CompactBody(std::int32_t workingBits) : workingBits_(workingBits) {}
+    explicit CompactBody(std::int32_t workingBits);
     std::int32_t WorkingBits() const { return workingBits_; }
 
     // Each maker appends a node whose operands are earlier nodes and gives
@@ -87,8 +87,15 @@ public:
     // evaluation (or the variable's next change); the operations' exceptions
     // where one fails. MPFR's inexact flag is raised as the grammar's reading
     // raises it. The grammar notes the magnitudes of a sum's operands only
-    // where one holds a rounding, unless `noteEverySum`.
-    const Real& Evaluate(const Real& variable, bool noteEverySum);
+    // where one holds a rounding, unless `noteEverySum`. With `count`, also
+    // how far the value may lie from the exact value of its text at that
+    // variable (see ErrorCount).
+    const Real& Evaluate(const Real& variable, bool noteEverySum, double* count = nullptr);
+    // A count c of the last counted evaluation: the value lies within
+    // c * 2^-WorkingBits() of itself from the exact one (the variable taken
+    // as exact); infinite where none is known (a call, a cancellation into
+    // 0, a count past what first-order terms may neglect).
+    static constexpr double kNoCount = std::numeric_limits<double>::infinity();
     // The largest binary exponent of a regular operand of a sum or
     // difference in the last evaluation, as the grammar notes magnitudes.
     std::optional<std::int64_t> LargestExponent() const { return largest_; }
@@ -143,16 +150,25 @@ private:
     // note the sums as the grammar outside loops does: the magnitudes only
     // of those with a rounded operand, and each sum in Sums(). Otherwise
     // they note every sum's magnitudes, as inside loops.
-    template <bool kTrackRounding>
+    // With kCount, each node's error count as well (ErrorAfter).
+    template <bool kTrackRounding, bool kCount = false>
     void Run(const Real& variable);
     // Node i's value; whether its own operation rounded, where tracked.
-    template <bool kTrackRounding>
+    template <bool kTrackRounding, bool kCount>
     bool RunStep(std::size_t i, const Real& variable);
     // The variable at node i's digits: itself where they are its own.
-    template <bool kTrackRounding>
+    template <bool kTrackRounding, bool kCount>
     void ReadVariable(std::size_t i, const Real& variable, bool& rounded);
-    template <bool kTrackRounding>
+    template <bool kTrackRounding, bool kCount>
     void AddOrSubtract(std::size_t i, bool& rounded);
+    // Node i's error count from its operands' and its own rounding.
+    double ErrorAfter(std::size_t i, bool rounded) const;
+    // One rounding of `value` to its precision, in units of the working
+    // bits' last place.
+    double RoundingCount(const Real& value) const;
+    // c units of x's magnitude in units of r's: |x| c / |r|, rounded up.
+    double Carried(double c, const Real& x, const Real& r) const;
+    double Capped(double c) const { return c <= countCap_ ? c : kNoCount; }
     // The argument as the argument reader hands it to the callback.
     const Real& RoundedArgument(const Step& step);
     void NoteSaturation(const Step& step, const Real& argument);
@@ -174,6 +190,11 @@ private:
     // (or, for a constant, of every read); whether a constant does.
     std::vector<std::uint8_t> rounded_;
     bool roundedConstant_ = false;
+    // Per node, its error count in the last counted evaluation (constants'
+    // from the start); the largest count a bound may carry, where its
+    // second-order terms lie far below its first.
+    std::vector<double> errors_;
+    double countCap_ = 0;
     bool hasSums_ = false;
     std::vector<SumNote> sums_;
     std::int64_t saturationWanted_ = 0;

@@ -319,11 +319,13 @@ private:
 };
 
 std::unique_ptr<CompactBody> Evaluation::CompileBody(std::int32_t start,
-                                                     const std::u16string& variable) {
+                                                     const std::u16string& variable, bool counted) {
     // Only loops of the computing pass, which hold the messages back, make
     // one: there the built-ins never note an absorbed argument. After a
-    // literal was cut, the grammar notes what its sums cancel.
-    if (!compactBodies_ || !pass_.computing || reading_.postingHolds == 0 ||
+    // literal was cut, the grammar notes what its sums cancel. Where the
+    // grammar reads every term, a counted loop's body still counts them, so
+    // that both readings bound alike.
+    if ((!compactBodies_ && !counted) || !pass_.computing || reading_.postingHolds == 0 ||
         attemptNotes_.cutLiteralBits > 0)
         return nullptr;
     // The grammar's place in the text is left as it was.
@@ -357,15 +359,22 @@ void Evaluation::NoteCompactEvaluation(const CompactBody& body) {
         passUnits_.lastUnitMeasure = CompoundNumberMeasure();
 }
 
-const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value) {
+const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value,
+                                      double* count) {
+    if (count != nullptr)
+        *count = kGrammarReadTerm;
     if (body.compact && value.GetMeasure().IsEmpty()) {
         try {
-            const Real& result = EvaluateCompact(*body.compact, value);
-            NoteCompactEvaluation(*body.compact);
-            return result;
+            const Real& result = EvaluateCompact(*body.compact, value, count);
+            if (compactBodies_) {
+                NoteCompactEvaluation(*body.compact);
+                return result;
+            }
         } catch (const ParserException&) {
             // The grammar reads this term again, so that the failure, and
             // where it is marked, are its own.
+            if (count != nullptr)
+                *count = CompactBody::kNoCount;
         }
     }
     binding.Bind(body.variable, value);
@@ -373,7 +382,7 @@ const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, con
     body.parsed = ParseExpression<Real>();
     if (!body.compiled) {
         body.compiled = true;
-        body.compact = CompileBody(body.start, body.variable);
+        body.compact = CompileBody(body.start, body.variable, count != nullptr);
     }
     return body.parsed;
 }
@@ -384,9 +393,9 @@ std::unique_ptr<CompactBody> Evaluation::CompileFunctionBody(const std::u16strin
     return BodyCompiler(*this, parameter, true).Compile(0);
 }
 
-const Real& Evaluation::EvaluateCompact(CompactBody& body, const Real& variable) {
+const Real& Evaluation::EvaluateCompact(CompactBody& body, const Real& variable, double* count) {
     assert(body.WorkingBits() == workingBits_);
-    return body.Evaluate(variable, reading_.postingHolds != 0);
+    return body.Evaluate(variable, reading_.postingHolds != 0, count);
 }
 
 void Evaluation::FollowFunctionBodies() {

@@ -4,7 +4,10 @@
 // with the integral and the derivative.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <type_traits>
 
@@ -119,16 +122,157 @@ void Accumulate(Number& acc, const Number& term, bool product) {
 }
 
 // Whether v + 1 from `lower` on is exact up to `upper`: a whole real lower
-// limit, both limits well inside its precision.
-bool StepsExactly(const Complex& lower, const Complex& upper) {
-    const Real& low = lower.RealPart();
-    const Real& high = upper.RealPart();
+// limit, both limits well inside its precision and inside `bits`, at which
+// the variable is read.
+bool StepsExactly(const Real& low, const Real& high, std::int32_t bits) {
     const auto inside = [&](const Real& x) {
         return x.IsZero() ||
-               (mpfr_number_p(x.Mpfr()) && mpfr_get_exp(x.Mpfr()) < mpfr_get_prec(low.Mpfr()) - 2);
+               (mpfr_number_p(x.Mpfr()) && mpfr_get_exp(x.Mpfr()) < mpfr_get_prec(low.Mpfr()) - 2 &&
+                mpfr_get_exp(x.Mpfr()) < bits - 2);
     };
-    return lower.ImagPart().IsZero() && mpfr_integer_p(low.Mpfr()) && inside(low) && inside(high);
+    return mpfr_integer_p(low.Mpfr()) && inside(low) && inside(high);
 }
+
+bool StepsExactly(const Complex& lower, const Complex& upper) {
+    const Real& low = lower.RealPart();
+    return lower.ImagPart().IsZero() &&
+           StepsExactly(low, upper.RealPart(), std::numeric_limits<std::int32_t>::max());
+}
+
+static_assert(GMP_NUMB_BITS == 64);
+
+// |x| / 2^exponent(x) of a regular x, rounded up or down from its leading
+// 53 bits.
+double LeadingAbove(const Real& x) {
+    const mpfr_prec_t bits = mpfr_get_prec(x.Mpfr());
+    const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
+    return static_cast<double>((limbs[(bits - 1) / GMP_NUMB_BITS] >> 11) + 1) * 0x1p-53;
+}
+
+double LeadingBelow(const Real& x) {
+    const mpfr_prec_t bits = mpfr_get_prec(x.Mpfr());
+    const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
+    return static_cast<double>(limbs[(bits - 1) / GMP_NUMB_BITS] >> 11) * 0x1p-53;
+}
+
+// 2^e for e in [-1022, 1023], made from its bits: no library call per term.
+double PowerOfTwo(std::int64_t e) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+}
+
+// The error bound of a Real loop between whole limits: each term T within
+// c * u |T| of its exact value (u = 2^-working bits, c its count), each step
+// of the accumulator rounded once at its own bits. A sum errs by at most
+// u sum(c |T|) plus its roundings, at most 2^-accBits of each partial sum,
+// which lie within twice sum(|T|): an absolute bound, which a cancellation
+// magnifies only as far as |value| is below it. While the terms keep one
+// sign, sum(|T|) is |value| (within far less than the slack kept), and only
+// the largest count is kept; from the first term of the other sign on, the
+// magnitudes are summed in doubles, scaled by a binary exponent and rounded
+// up. A product errs relatively by the sum of its terms' counts and
+// roundings, to first order, the second kept far below it by the cap.
+class LoopBound {
+public:
+    LoopBound(std::int32_t workingBits, bool product)
+        : bits_(workingBits),
+          product_(product),
+          cap_(workingBits > 64 ? std::min(std::ldexp(1.0, workingBits - 24), 0x1p40) : 0) {}
+
+    bool Holds() const { return held_; }
+    void Lose() { held_ = false; }
+
+    // A term about to be added to `acc`.
+    void Add(const Real& term, double count, const Real& acc) {
+        terms_ += 1;
+        if (!(count >= 0 && count <= cap_) || !mpfr_number_p(term.Mpfr())) {
+            held_ = false;
+            return;
+        }
+        if (product_) {
+            counts_ += count;
+            return;
+        }
+        const int sign = mpfr_sgn(term.Mpfr());
+        if (sign == 0)
+            return;
+        if (!mixed_) {
+            if (sign_ == 0 || sign == sign_) {
+                sign_ = sign;
+                largest_ = std::max(largest_, count);
+                return;
+            }
+            // The terms so far: sum(|T|) within |acc| and the slack.
+            mixed_ = true;
+            if (!mpfr_regular_p(acc.Mpfr())) {
+                held_ = false;
+                return;
+            }
+            reference_ = mpfr_get_exp(acc.Mpfr());
+            moduli_ = LeadingAbove(acc) * kOneSignSlack;
+            counts_ = largest_ * moduli_;
+        }
+        const std::int64_t shift = std::int64_t{mpfr_get_exp(term.Mpfr())} - reference_;
+        if (shift > 900) {
+            held_ = false;
+            return;
+        }
+        const double size = LeadingAbove(term) * PowerOfTwo(std::max<std::int64_t>(shift, -1000));
+        counts_ += count * size;
+        moduli_ += size;
+    }
+
+    // The loop's count of roundings of `value` (the accumulator, of
+    // `accumulatorBits`) as a pass counts them, -1 where none holds.
+    std::int64_t Count(const Real& value, std::int32_t accumulatorBits) const {
+        if (!held_ || terms_ > 0x1p40)
+            return -1;
+        // The accumulator's roundings in units of u, and the doubles' own
+        // (a sum of n positive terms, each rounded to 53 bits).
+        const double rounding = terms_ * std::ldexp(1.0, bits_ - accumulatorBits);
+        const double sums = 1 + terms_ * 0x1p-52;
+        if (!(rounding <= 0.25))
+            return -1;
+        double count = 0;
+        if (product_) {
+            count = (counts_ + rounding) * sums * (1 + 0x1p-16);
+        } else if (!mixed_) {
+            // The value is 0 only where every term was.
+            count = (largest_ + 2 * rounding) * kOneSignSlack;
+        } else {
+            if (!mpfr_regular_p(value.Mpfr()))
+                return -1;
+            const std::int64_t shift = std::int64_t{mpfr_get_exp(value.Mpfr())} - reference_;
+            if (shift < -1000 || shift > 1000)
+                return -1;
+            const double size = std::ldexp(LeadingBelow(value), static_cast<int>(shift));
+            count = (counts_ + 2 * rounding * moduli_) * sums / size * (1 + 0x1p-50);
+        }
+        if (!(count <= cap_))
+            return -1;
+        return static_cast<std::int64_t>(std::ceil(count)) + 1;
+    }
+
+private:
+    // Terms of one sign: sum(|T|) over |value|, the accumulator's
+    // roundings with it.
+    static constexpr double kOneSignSlack = 1 + 0x1p-10;
+
+    std::int32_t bits_;
+    bool product_;
+    double cap_;
+    bool held_ = true;
+    double terms_ = 0;
+    // A sum's terms so far of one sign (sign_, 0 before the first nonzero
+    // one), and their largest count.
+    bool mixed_ = false;
+    int sign_ = 0;
+    double largest_ = 0;
+    // A product's sum of counts; a sum's of count * |T|, and of |T|, in
+    // units of 2^reference_.
+    double counts_ = 0;
+    double moduli_ = 0;
+    std::int64_t reference_ = 0;
+};
 
 template <typename Number>
 Number StartValue(std::int32_t bits, bool product) {
@@ -163,10 +307,14 @@ Number Evaluation::SumOrProduct(bool product) {
     ExpectToken(TokenKind::Comma);
     if (kFloating && !pass_.computing)
         AddGuardDigit();
+    // Limits read with nothing rounded so far are exact where nothing
+    // rounded them.
+    const bool flagClear = !RoundedSoFar();
     Number lower = ParseLimitFactor<Number>();
     ExpectToken(TokenKind::Comma);
     Number upper = ParseLimitFactor<Number>();
     ExpectToken(TokenKind::Comma);
+    const bool exactLimits = flagClear && !RoundedSoFar();
 
     BindingScope binding(engine_, Current().GetWindow(), Current().GetKey());
     binding.Bind(variable, lower);
@@ -186,21 +334,49 @@ Number Evaluation::SumOrProduct(bool product) {
         tokens_.RememberTokens();
         if constexpr (kFloating)
             acc = StartValue<Number>(workingBits_ + GuardBitsFor(Span(lower, upper)), product);
-        // A Complex loop carries the error bound: its variable holds its
-        // lower limit's where each step adds 1 exactly. A compact Real body
-        // counts no roundings.
+        // A loop carries the error bound where its variable holds its lower
+        // limit's and each step adds 1 exactly: a Complex loop as the
+        // grammar counts its terms, a Real one between exact limits by its
+        // own count (the pass's count set aside meanwhile).
         if constexpr (std::is_same_v<Number, Complex>) {
             if (StepsExactly(lower, upper))
                 loopVariables_.back().exactSteps = true;
             else
                 Unbounded();
+            AddReadTerms<Number>(acc, lower, upper, product, binding, variable, bodyStart);
+        } else if constexpr (std::is_same_v<Number, Real>) {
+            const bool counted = exactLimits && pass_.bounded && lower.GetMeasure().IsEmpty() &&
+                                 upper.GetMeasure().IsEmpty() &&
+                                 StepsExactly(lower, upper, workingBits_);
+            if (!counted) {
+                Unbounded();
+                AddCompactTerms(acc, lower, upper, product, binding, variable, bodyStart, false);
+            } else {
+                loopVariables_.back().exactSteps = true;
+                const std::int64_t roundings = std::exchange(pass_.roundings, 0);
+                const std::int64_t shift = std::exchange(pass_.roundingsShift, 0);
+                std::int64_t count = -1;
+                try {
+                    count = AddCompactTerms(acc, lower, upper, product, binding, variable,
+                                            bodyStart, true);
+                } catch (...) {
+                    pass_.roundings = roundings;
+                    pass_.roundingsShift = shift;
+                    Unbounded();
+                    throw;
+                }
+                pass_.roundings = roundings;
+                pass_.roundingsShift = shift;
+                pass_.bounded = true;
+                if (count < 0)
+                    Unbounded();
+                else
+                    AddRoundings(count, 0);
+            }
         } else {
             Unbounded();
-        }
-        if constexpr (std::is_same_v<Number, Real>)
-            AddCompactTerms(acc, lower, upper, product, binding, variable, bodyStart);
-        else
             AddReadTerms<Number>(acc, lower, upper, product, binding, variable, bodyStart);
+        }
         // The body's end is where the last reading left it; an empty loop
         // never read it.
     }
@@ -208,18 +384,36 @@ Number Evaluation::SumOrProduct(bool product) {
     return acc;
 }
 
-void Evaluation::AddCompactTerms(Real& acc, const Real& lower, const Real& upper, bool product,
-                                 BindingScope& binding, const std::u16string& variable,
-                                 std::int32_t bodyStart) {
+std::int64_t Evaluation::AddCompactTerms(Real& acc, const Real& lower, const Real& upper,
+                                         bool product, BindingScope& binding,
+                                         const std::u16string& variable, std::int32_t bodyStart,
+                                         bool counted) {
     Real v = lower;
     // A Real body is read once into a compact form where it can be.
     LoopBody body{variable, bodyStart};
     Real wide;
     Real one;
     bool whole = false;
+    LoopBound bound(workingBits_, product);
+    bool first = true;
+    double count = kGrammarReadTerm;
     while (WithinLimit(v, upper)) {
         BreakTest();
-        const Real& term = LoopBodyValue(body, binding, v);
+        const Real& term = LoopBodyValue(body, binding, v, counted ? &count : nullptr);
+        if (counted) {
+            // The first term is the grammar's, counted from the loop's
+            // start; a term the grammar read later is not counted apart.
+            if (count == kGrammarReadTerm)
+                count = first && pass_.bounded && pass_.roundingsShift == 0
+                            ? 2 * static_cast<double>(pass_.roundings) + 2
+                            : CompactBody::kNoCount;
+            // A term with units leaves them in the accumulator.
+            if (!term.GetMeasure().IsEmpty())
+                bound.Lose();
+            if (bound.Holds())
+                bound.Add(term, count, acc);
+            first = false;
+        }
         SumOperands operands;
         if (!product) {
             NoteMagnitude(term);
@@ -231,6 +425,7 @@ void Evaluation::AddCompactTerms(Real& acc, const Real& lower, const Real& upper
             NoteSumResult(acc, operands);
         StepByOne(v, one, whole);
     }
+    return counted ? bound.Count(acc, acc.GetPrecisionBits()) : -1;
 }
 
 template <typename Number>

@@ -829,7 +829,8 @@ private:
     const GaussKronrodRule& RuleAt(std::int32_t bits);
     // The body of a Real loop that starts at `start` in compact form, or null
     // where only the grammar can read it; the tokenizer is left as it was.
-    std::unique_ptr<CompactBody> CompileBody(std::int32_t start, const std::u16string& variable);
+    std::unique_ptr<CompactBody> CompileBody(std::int32_t start, const std::u16string& variable,
+                                             bool counted = false);
     // The body of the user function that is the current expression, its
     // parameter bound, in compact form; null where only the grammar can read
     // it or where its value could differ from the grammar's (a call of a
@@ -838,7 +839,7 @@ private:
     // A compact body's value at `variable` as the grammar would compute it
     // here: at the working precision it was read at, noting its sums as the
     // grammar notes them (every sum while messages are held, as in loops).
-    const Real& EvaluateCompact(CompactBody& body, const Real& variable);
+    const Real& EvaluateCompact(CompactBody& body, const Real& variable, double* count = nullptr);
     // A Real call of a user function of one parameter in the computing pass,
     // from its compact body: the value, with every note and store the
     // grammar's reading makes; false, nothing done, where the grammar must
@@ -853,17 +854,23 @@ private:
     // the variable rebound through `binding` at each: a Real body's values
     // from its compact form where it has one, else every body read by the
     // grammar.
-    void AddCompactTerms(Real& acc, const Real& lower, const Real& upper, bool product,
-                         BindingScope& binding, const std::u16string& variable,
-                         std::int32_t bodyStart);
+    // With `counted`, the loop's own error count is returned (-1 for
+    // none; see LoopBound).
+    std::int64_t AddCompactTerms(Real& acc, const Real& lower, const Real& upper, bool product,
+                                 BindingScope& binding, const std::u16string& variable,
+                                 std::int32_t bodyStart, bool counted);
     template <typename Number>
     void AddReadTerms(Number& acc, const Number& lower, const Number& upper, bool product,
                       BindingScope& binding, const std::u16string& variable,
                       std::int32_t bodyStart);
     // The body's value with its variable at `value`: from its compact form,
     // else read by the grammar with the variable bound (after which the
-    // compact form is made, once).
-    const Real& LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value);
+    // compact form is made, once). With `count`, the term's error count
+    // (CompactBody::Evaluate), kGrammarReadTerm where the grammar read it
+    // without one.
+    const Real& LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value,
+                              double* count = nullptr);
+    static constexpr double kGrammarReadTerm = -1;
     // The magnitudes and unit measures of the compact body's last evaluation,
     // noted as the grammar notes them.
     void NoteCompactEvaluation(const CompactBody& body);

@@ -511,29 +511,53 @@ struct BoundCase {
 
 #include "ErrorBoundExpected.inc"
 
+// Shows the row's digits (mpmath's) and, where the row says, takes as many
+// evaluations.
+class BoundCaseTest : public EngineEvaluationCaseTest {
+protected:
+    void ExpectShown(const BoundCase& c) {
+        SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
+        const std::int64_t before = engine_->ConfirmingEvaluations();
+        ParserExpression r = Run(R, c.text, c.precision);
+        ASSERT_FALSE(r.IsFailed())
+            << r.GetError().Code() << " " << NarrowString(MessageOf(r.GetError()));
+        const std::u16string expected = WidenString(c.expected);
+        EXPECT_EQ(Shown(r, R, c.precision), Expected(R, expected.c_str(), c.precision));
+        if (c.evaluations != 0) {
+            EXPECT_EQ(engine_->ConfirmingEvaluations() - before, c.evaluations - 1);
+        }
+    }
+};
+
 // The first evaluation's error bound carried through functions of rounded
 // arguments by their condition and through sums that cancel by how much they
 // do: a value next to a rounding boundary of its digits, or too
 // ill-conditioned to bound, shows only digits that hold (mpmath); a
 // well-conditioned one is shown from its first evaluation.
-using ErrorBoundTest = EngineEvaluationCaseTest;
+using ErrorBoundTest = BoundCaseTest;
 
 TEST_P(ErrorBoundTest, ThroughFunctionsShowsOnlyDigitsThatHold) {
-    const BoundCase& c = kBoundCases[GetParam()];
-    SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
-    const std::int64_t before = engine_->ConfirmingEvaluations();
-    ParserExpression r = Run(R, c.text, c.precision);
-    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code() << " "
-                               << NarrowString(MessageOf(r.GetError()));
-    const std::u16string expected = WidenString(c.expected);
-    EXPECT_EQ(Shown(r, R, c.precision), Expected(R, expected.c_str(), c.precision));
-    if (c.evaluations != 0) {
-        EXPECT_EQ(engine_->ConfirmingEvaluations() - before, c.evaluations - 1);
-    }
+    ExpectShown(kBoundCases[GetParam()]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, ErrorBoundTest, test::Rows(kBoundCases),
                          test::RowNames(kBoundCases, TextAndPrecision<BoundCase>));
+
+#include "LoopBoundExpected.inc"
+
+// A sum or product between whole limits counts its own error bound: terms
+// of one sign, and products of any size, are shown from the first
+// evaluation; terms that cancel far past the guard digits, and limits that
+// are not whole, still take the check's second one; every digit shown holds
+// (mpmath).
+using LoopBoundTest = BoundCaseTest;
+
+TEST_P(LoopBoundTest, ShowsOnlyDigitsThatHold) {
+    ExpectShown(kLoopBoundCases[GetParam()]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, LoopBoundTest, test::Rows(kLoopBoundCases),
+                         test::RowNames(kLoopBoundCases, TextAndPrecision<BoundCase>));
 
 // A function that carries its condition passes on only what its value may
 // have lost, not the size of its argument's terms: the tiny csc of a large
