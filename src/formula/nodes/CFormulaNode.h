@@ -198,6 +198,9 @@ public:
     const FontDescription& GetFont() const { return Font().description; }
     // The node's font as the drawing layer takes it.
     const gfx::Font& GetGfxFont() const { return Font().font; }
+    // The formula's em and a gap of the layout in it.
+    const FormulaEm& GetEm() const { return Font().em; }
+    LayoutUnit Gap(LayoutGap gap) const { return Font().em.Of(gap); }
     // The font object itself: the same one while the node's style is
     // unchanged, so that a cache can tell it by identity.
     const std::shared_ptr<const NodeFont>& GetSharedFont() const { return font_; }

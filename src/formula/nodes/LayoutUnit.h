@@ -87,7 +87,8 @@ private:
     std::int64_t raw_ = 0;
 };
 
-// Whole pixels as layout units: gaps and margins stated in pixels.
+// Whole pixels as layout units: window coordinates, the picture's pixel grid
+// and image sizes. The formula's gaps count in its em (LayoutGaps.h).
 constexpr LayoutUnit Px(std::int64_t pixels) {
     return LayoutUnit::Px(pixels);
 }

@@ -35,6 +35,7 @@ std::shared_ptr<const NodeFont> NodeFont::Make(const CSettings& settings, std::i
     auto made = std::make_shared<NodeFont>();
     settings.GetNodeFont(made->description, *textColor, *nodeColor, sizeLevel);
     made->font = FontFor(made->description);
+    made->em = FormulaEm::OfPoints(settings.Format.Size);
     return made;
 }
 
@@ -78,6 +79,8 @@ const std::shared_ptr<const NodeFont>& NodeFontStore::Get(const CSettings& setti
                                                           ColorRef* textColor,
                                                           ColorRef* nodeColor) {
     settings.GetNodeFont(read_, *textColor, *nodeColor, sizeLevel);
+    const FormulaEm em = FormulaEm::OfPoints(face_ && face_->pointSize > 0 ? face_->pointSize
+                                                                           : settings.Format.Size);
     if (face_) {
         std::int32_t base = read_.pointSize;
         if (face_->sizeLevel != sizeLevel) {
@@ -95,10 +98,11 @@ const std::shared_ptr<const NodeFont>& NodeFontStore::Get(const CSettings& setti
     // The settings' levels: 0, 1 and every other.
     const std::size_t slot = sizeLevel == 0 ? 0 : sizeLevel == 1 ? 1 : 2;
     std::shared_ptr<const NodeFont>& kept = fonts_[slot];
-    if (!kept || !Alike(kept->description, read_)) {
+    if (!kept || !Alike(kept->description, read_) || kept->em != em) {
         auto made = std::make_shared<NodeFont>();
         made->description = read_;
         made->font = FontFor(read_);
+        made->em = em;
         kept = std::move(made);
     }
     return kept;

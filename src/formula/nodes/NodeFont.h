@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "formula/nodes/LayoutGaps.h"
 #include "platform/ColorRef.h"
 #include "platform/FontDescription.h"
 #include "platform/gfx/Font.h"
@@ -27,6 +28,9 @@ class CSettings;
 struct NodeFont {
     FontDescription description;
     gfx::Font font;
+    // The formula's em, which its layout gaps count in: the main size's,
+    // whatever the level.
+    FormulaEm em;
 
     // The settings' font of the level (and its colours), made anew.
     static std::shared_ptr<const NodeFont> Make(const CSettings& settings, std::int32_t sizeLevel,
@@ -58,7 +62,8 @@ private:
 class NodeFontStore {
 public:
     // A face of the interface in place of the formula font's: its size is
-    // the one of `sizeLevel`, the other levels keep the settings' ratios to it.
+    // the one of `sizeLevel`, the other levels keep the settings' ratios to
+    // it, and the gaps count in its em.
     struct Face {
         std::u16string face;
         std::int32_t pointSize = 0;

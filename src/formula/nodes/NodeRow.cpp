@@ -172,8 +172,12 @@ LayoutUnit NodeRow::GetWidth() const {
     for (const auto& child : children_)
         width += child->GetSubtreeRect().Width();
     if (children_.size() > 1)
-        width += kElementGap * static_cast<std::int64_t>(children_.size() - 1);
+        width += GetElementGap() * static_cast<std::int64_t>(children_.size() - 1);
     return width;
+}
+
+LayoutUnit NodeRow::GetElementGap() const {
+    return owner_ ? owner_->Gap(LayoutGap::Element) : FormulaEm().Of(LayoutGap::Element);
 }
 
 LayoutUnit NodeRow::GetMinTop() const {

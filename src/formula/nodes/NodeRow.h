@@ -15,9 +15,6 @@ namespace tq {
 
 class CFormulaNode;
 
-// The space between elements standing side by side in a row.
-inline constexpr LayoutUnit kElementGap = Px(3);
-
 class NodeRow {
 public:
     explicit NodeRow(CFormulaNode* owner) : owner_(owner) {}
@@ -73,8 +70,10 @@ public:
     LayoutUnit GetMaxBaseline() const;
     void AlignBaselines();
     LayoutUnit GetAlignedHeight() const;
-    // The children side by side, kElementGap apart.
+    // The children side by side, GetElementGap apart.
     LayoutUnit GetWidth() const;
+    // The space between elements side by side, in the owner's em.
+    LayoutUnit GetElementGap() const;
     LayoutUnit GetMinTop() const;
     // The left edge of the first child's subtree; 0 for an empty row.
     LayoutUnit GetFirstLeft() const;

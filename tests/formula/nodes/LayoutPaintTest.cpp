@@ -86,7 +86,7 @@ TEST_F(LayoutPaintTest, ALongRowIsAsWideAsItsUnroundedParts) {
     }
     root.PropagateSizeLevels();
     root.Arrange(metrics_);
-    const LayoutUnit parts = PxF(7.5) * kParts + kElementGap * (kParts - 1);
+    const LayoutUnit parts = PxF(7.5) * kParts + Px(3) * (kParts - 1);
     EXPECT_EQ(root.GetMainRow()->GetWidth(), parts);
     EXPECT_EQ(root.GetSubtreeRect().Width(), Px(3) + parts) << "after the root's margin";
     const CFormulaNode* last = root.GetMainRow()->GetAt(kParts - 1);

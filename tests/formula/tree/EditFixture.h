@@ -155,7 +155,7 @@ protected:
     // A structure built as text conversion builds one (StructureArguments.h),
     // each argument filled from its description, appended to the row.
     CFormulaNode* AddWithArguments(NodeRow& row, FormulaNodeType type,
-                                   std::initializer_list<std::u16string_view> arguments,
+                                   const std::vector<std::u16string_view>& arguments,
                                    std::int32_t level = 0) {
         std::unique_ptr<CFormulaNode> node =
             MakeWithArguments(*tree_, row.GetOwner(), type, level, arguments,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +68,35 @@ TEST_F(UnitTreesTest, AFactorDrawnAloneKeepsOneMinusAndItsSubscript) {
             BuildUnitFactorNode(*tree, c.factor, body, c.subscript);
         EXPECT_EQ(Narrow(Dump(*node)), Narrow(c.node));
         EXPECT_EQ(node->GetSizeLevel(), 1);
+    }
+}
+
+// A list of the interface draws its units in its own font: their gaps count
+// in that font's em, those of the window's units in the formula font's.
+TEST_F(UnitTreesTest, AUnitTreeInAFaceTakesItsGapsFromTheFace) {
+    const CompoundNumberMeasure perSecond = Measure({{u"m", 1}, {u"s", -1}});
+    struct Case {
+        const char* what;
+        std::optional<NodeFontStore::Face> face;
+        std::int32_t points;
+    } cases[] = {
+        {"the window's", std::nullopt, 12},
+        {"a list's at 9 points", NodeFontStore::Face{u"Sans", 9, 1}, 9},
+        {"a list's at 24 points", NodeFontStore::Face{u"Sans", 24, 1}, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<CFormulaTree> tree =
+            BuildMeasureTree(host_, perSecond, 1, 1, std::nullopt, c.face);
+        const CFormulaNode& body = *tree->GetRoot()->GetRows().GetAt(0)->GetAt(0);
+        const CFormulaNode& fraction = *body.GetRows().GetAt(0)->GetAt(0);
+        ASSERT_EQ(fraction.GetType(), NODE_TYPE_DIVISION);
+        EXPECT_EQ(fraction.GetEm().Points(), c.points);
+        // The bar reaches past "m" and "s" by the overhang on each side.
+        const LayoutUnit overhang = FormulaEm::OfPoints(c.points).Of(LayoutGap::FractionOverhang);
+        EXPECT_EQ(fraction.GetOwnRect().Width(), std::max(fraction.GetRows().GetAt(0)->GetWidth(),
+                                                          fraction.GetRows().GetAt(1)->GetWidth()) +
+                                                     overhang * 2);
     }
 }
 

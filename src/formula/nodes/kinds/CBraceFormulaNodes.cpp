@@ -45,15 +45,17 @@ LayoutUnit TenthOf(LayoutUnit height) {
     return CappedExtent(height) / 10;
 }
 
-// The width of a bracket around content of that height.
-LayoutUnit WidthFor(LayoutUnit height) {
-    return CappedExtent(height) / 5 + Px(1);
+// The width of a bracket of the node around content of that height.
+LayoutUnit WidthFor(const CFormulaNode& node, LayoutUnit height) {
+    return CappedExtent(height) / 5 + node.Gap(LayoutGap::BracketWidthPad);
 }
 
-// The box of an empty bracket: a blank with some room.
-LayoutBox BlankBox(const gfx::TextMetrics& metrics, const gfx::Font& font) {
-    const gfx::SizeF size = metrics.MeasureString(font, u" ");
-    return LayoutBox::OfSize(size.width + 4, size.height);
+// The box of an empty bracket: a blank of its font with some room.
+LayoutBox BlankBox(const gfx::TextMetrics& metrics, const CFormulaNode& node) {
+    const gfx::SizeF size = metrics.MeasureString(node.GetGfxFont(), u" ");
+    LayoutBox box = LayoutBox::OfSize(size.width, size.height);
+    box.right += node.Gap(LayoutGap::EmptyGlyphRoom);
+    return box;
 }
 
 CFormulaNode* TopOf(CFormulaNode* node) {
@@ -277,14 +279,14 @@ void COpenBraceFormulaNode::CalcBaseline() {
 void COpenBraceFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     const NodeRow* own = rows_.GetAt(0);
     if (!own || own->GetCount() == 0) {
-        own_ = BlankBox(metrics, GetGfxFont());
+        own_ = BlankBox(metrics, *this);
         return;
     }
     const std::int32_t content = own->GetCount() - (IsClosed() ? 1 : 0);
     LayoutUnit height;
     for (std::int32_t i = 0; i < content; ++i)
         height = std::max(height, own->GetAt(i)->GetSubtreeRect().Height());
-    own_ = {{}, {}, WidthFor(height), TallerBy20Percent(height)};
+    own_ = {{}, {}, WidthFor(*this, height), TallerBy20Percent(height)};
 }
 
 void COpenBraceFormulaNode::Restructure(std::int32_t* index) {
@@ -380,7 +382,8 @@ void COpenBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     LayoutUnit before, tallest;
     RowMetrics(&before, &tallest);
     const LayoutUnit margin = TenthOf(tallest);
-    LayoutUnit x = own_.Width() + Px(2);
+    LayoutUnit x = own_.Width() + Gap(LayoutGap::BracketGap);
+    const LayoutUnit gap = own->GetElementGap();
     for (std::int32_t i = 0; i < own->GetCount(); ++i) {
         CFormulaNode* element = own->GetAt(i);
         if (IsClose(element)) {
@@ -388,11 +391,11 @@ void COpenBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
             // A close bracket tucks in after a plain name or number.
             const bool afterText = previous && previous->GetType() == NODE_TYPE_EDIT_STRING &&
                                    !previous->IsEmptyPlaceholder();
-            element->MoveBy(afterText ? x - kElementGap : x, {});
+            element->MoveBy(afterText ? x - gap : x, {});
         } else {
             element->MoveBy(x, margin + before - element->GetBaseline());
         }
-        x += element->GetSubtreeRect().Width() + kElementGap;
+        x += element->GetSubtreeRect().Width() + gap;
     }
     UpdateBounds();
 }
@@ -423,9 +426,9 @@ void CCloseBraceFormulaNode::Measure(const gfx::TextMetrics& metrics) {
         own_ = GetParent()->GetOwnRect();
     } else if (own && own->GetCount() > 0) {
         const LayoutUnit height = own->GetAlignedHeight();
-        own_ = {{}, {}, WidthFor(height), TallerBy20Percent(height)};
+        own_ = {{}, {}, WidthFor(*this, height), TallerBy20Percent(height)};
     } else {
-        own_ = BlankBox(metrics, GetGfxFont());
+        own_ = BlankBox(metrics, *this);
     }
 }
 
@@ -477,7 +480,7 @@ void CCloseBraceFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     const LayoutUnit height = own->GetAlignedHeight();
     const LayoutUnit x = PlaceElements(own, LayoutUnit{}, BaselineAt(TenthOf(height) + before));
     // The glyph stands after the content.
-    own_.Offset(x + Px(2), {});
+    own_.Offset(x + Gap(LayoutGap::BracketGap), {});
     UpdateBounds();
 }
 

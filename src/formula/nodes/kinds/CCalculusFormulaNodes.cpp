@@ -387,14 +387,16 @@ void CIntegralFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     own_.Offset({}, AlignedHeight(upper) / 2);
     const LayoutUnit width = own_.Width();
     // The limits' middles on the sign's top and bottom edges.
+    const LayoutUnit limitX = width + Gap(LayoutGap::IntegralLimit);
     if (upper)
-        PlaceElements(upper, width + Px(4), BaselineAt(MaxBaseline(upper)));
+        PlaceElements(upper, limitX, BaselineAt(MaxBaseline(upper)));
     if (lower)
-        PlaceElements(lower, width + Px(4),
+        PlaceElements(lower, limitX,
                       BaselineAt(own_.bottom + MaxBaseline(lower) - AlignedHeight(lower) / 2));
     // The integrand and the differential on the sign's middle.
     const LayoutUnit middle = own_.top + own_.Height() / 2;
-    LayoutUnit x = width + std::max(RowWidth(upper), RowWidth(lower)) + Px(11);
+    LayoutUnit x =
+        width + std::max(RowWidth(upper), RowWidth(lower)) + Gap(LayoutGap::IntegralBody);
     x = PlaceElements(integrand, x, BaselineAt(middle));
     PlaceElements(differential, x, BaselineAt(middle));
     UpdateBounds();
@@ -559,7 +561,7 @@ void CDifferencialFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     if (NodeRow* row = GetOperatorRow())
         for (std::int32_t i = 0; i < row->GetCount(); ++i)
             row->GetAt(i)->MoveBy({}, -shift);
-    PlaceElements(expression, own_.Width() + kElementGap,
+    PlaceElements(expression, own_.Width() + Gap(LayoutGap::Element),
                   BaselineAt(MaxBaseline(expression) - shift));
     UpdateBounds();
 }

@@ -162,13 +162,17 @@ void CUnificationFormulaNode::Measure(const gfx::TextMetrics& metrics) {
     if (!row || row->GetCount() == 0) {
         // In the node's own font: a blank and some room.
         const gfx::SizeF blank = metrics.MeasureString(GetGfxFont(), u" ");
-        own_ = LayoutBox::OfSize(blank.width + 4, blank.height);
+        own_ = LayoutBox::OfSize(blank.width, blank.height);
+        own_.right += Gap(LayoutGap::EmptyGlyphRoom);
         return;
     }
     LayoutUnit stacked;
     for (std::int32_t i = 0; i < row->GetCount(); ++i)
-        stacked += row->GetAt(i)->GetSubtreeRect().Height() + Px(2);
-    own_ = {{}, {}, stacked / 4 + Px(1), stacked + Px(5)};
+        stacked += row->GetAt(i)->GetSubtreeRect().Height() + Gap(LayoutGap::SystemRowGap);
+    own_ = {{},
+            {},
+            stacked / 4 + Gap(LayoutGap::SystemBraceWidthPad),
+            stacked + Gap(LayoutGap::SystemBraceDepth)};
 }
 
 void CUnificationFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {
@@ -203,11 +207,12 @@ void CUnificationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     Measure(metrics);
     if (row) {
         row->AlignBaselines();
-        LayoutUnit y = Px(2);
+        const LayoutUnit rowGap = Gap(LayoutGap::SystemRowGap);
+        LayoutUnit y = rowGap;
         for (std::int32_t i = 0; i < row->GetCount(); ++i) {
             CFormulaNode* element = row->GetAt(i);
-            element->MoveBy(own_.Width() + Px(3), y);
-            y += element->GetSubtreeRect().Height() + Px(2);
+            element->MoveBy(own_.Width() + Gap(LayoutGap::SystemBraceGap), y);
+            y += element->GetSubtreeRect().Height() + rowGap;
         }
     }
     UpdateBounds();

@@ -59,8 +59,8 @@ bool CDivisionFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
 
 void CDivisionFormulaNode::CalcBaseline() {
     const NodeRow* numerator = GetNumerator();
-    baseline_ =
-        (numerator ? numerator->GetAlignedHeight() : LayoutUnit{}) + own_.Height() / 2 + Px(2);
+    baseline_ = (numerator ? numerator->GetAlignedHeight() : LayoutUnit{}) + own_.Height() / 2 +
+                Gap(LayoutGap::FractionBar);
 }
 
 void CDivisionFormulaNode::Measure(const gfx::TextMetrics& metrics) {
@@ -112,12 +112,15 @@ void CDivisionFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     const LayoutUnit wd = denominator->GetWidth();
     numerator->AlignBaselines();
     const LayoutUnit hn = numerator->GetAlignedHeight();
-    PlaceElements(numerator, wn < wd ? (wd - wn) / 2 + Px(4) : Px(4), ShiftedBy(LayoutUnit{}));
-    own_.Offset({}, hn + Px(2));
+    const LayoutUnit overhang = Gap(LayoutGap::FractionOverhang);
+    const LayoutUnit bar = Gap(LayoutGap::FractionBar);
+    PlaceElements(numerator, wn < wd ? (wd - wn) / 2 + overhang : overhang,
+                  ShiftedBy(LayoutUnit{}));
+    own_.Offset({}, hn + bar);
     own_.left = {};
-    own_.right = std::max(wn, wd) + Px(8);
-    PlaceElements(denominator, wd < wn ? (wn - wd) / 2 + Px(4) : Px(4),
-                  BaselineAt(own_.bottom + Px(2) + below));
+    own_.right = std::max(wn, wd) + overhang * 2;
+    PlaceElements(denominator, wd < wn ? (wn - wd) / 2 + overhang : overhang,
+                  BaselineAt(own_.bottom + bar + below));
     UpdateBounds();
 }
 

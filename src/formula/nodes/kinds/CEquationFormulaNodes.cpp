@@ -139,13 +139,14 @@ void CResultsUnificationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     if (row) {
         row->AlignBaselines();
         if (count != 1)
-            own_.Offset(Px(3), {});
-        const LayoutUnit x = own_.Width() + Px(3);
-        LayoutUnit y = count == 1 ? LayoutUnit{} : Px(2);
+            own_.Offset(Gap(LayoutGap::ResultsBraceIndent), {});
+        const LayoutUnit x = own_.Width() + Gap(LayoutGap::SystemBraceGap);
+        const LayoutUnit rowGap = Gap(LayoutGap::SystemRowGap);
+        LayoutUnit y = count == 1 ? LayoutUnit{} : rowGap;
         for (std::int32_t i = 0; i < count; ++i) {
             CFormulaNode* element = row->GetAt(i);
             element->MoveBy(x, y);
-            y += element->GetSubtreeRect().Height() + Px(2);
+            y += element->GetSubtreeRect().Height() + rowGap;
         }
     }
     UpdateBounds();

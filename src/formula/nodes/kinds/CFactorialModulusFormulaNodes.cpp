@@ -144,7 +144,7 @@ void CFactorialFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     LayOutArgument(argument, metrics);
     Measure(metrics);
     const LayoutUnit x = PlaceElements(argument, LayoutUnit{}, BaselineAt(MaxBaseline(argument)));
-    own_.Offset(x + Px(1), {});
+    own_.Offset(x + Gap(LayoutGap::FactorialGap), {});
     UpdateBounds();
 }
 
@@ -171,10 +171,10 @@ CModulusFormulaNode::CModulusFormulaNode() {
 }
 
 LayoutBox CModulusFormulaNode::RightBarOf(const LayoutBox& leftBar) const {
-    LayoutUnit x = leftBar.Width() + Px(4);
+    LayoutUnit x = leftBar.Width() + Gap(LayoutGap::ModulusGap);
     if (const NodeRow* argument = GetArgumentRow())
         for (std::int32_t i = 0; i < argument->GetCount(); ++i)
-            x += argument->GetAt(i)->GetSubtreeRect().Width() + kElementGap;
+            x += argument->GetAt(i)->GetSubtreeRect().Width() + argument->GetElementGap();
     return leftBar.Moved(x, {});
 }
 
@@ -230,11 +230,12 @@ void CModulusFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     Measure(metrics);
     const LayoutUnit height = BarSpan(argument);
     const LayoutUnit baseline = MaxBaseline(argument);
-    const LayoutUnit x =
-        PlaceElements(argument, own_.Width() + Px(4), BaselineAt(baseline + height / 10));
+    const LayoutUnit x = PlaceElements(argument, own_.Width() + Gap(LayoutGap::ModulusGap),
+                                       BaselineAt(baseline + height / 10));
     rightBar_ = own_.Moved(x, {});
     UpdateBounds();
-    // The right bar is no child: the subtree ends a pixel after it.
+    // The right bar is no child: the subtree ends a pixel after it, which a
+    // bar drawn as a line covers.
     subtree_.right = rightBar_.right + Px(1);
 }
 

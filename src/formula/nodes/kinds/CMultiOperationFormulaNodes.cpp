@@ -244,7 +244,7 @@ void CMultiOperationFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     });
     if (CFormulaNode* limit = lower->GetAt(0))
         limit->MoveBy(column / 2 - lower->GetWidth() / 2, top + h + h / 10);
-    PlaceElements(body, column + Px(4), BaselineAt(top + h / 2));
+    PlaceElements(body, column + Gap(LayoutGap::BigOperatorBody), BaselineAt(top + h / 2));
     UpdateBounds();
 }
 

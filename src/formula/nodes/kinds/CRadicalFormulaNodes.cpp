@@ -32,9 +32,9 @@ LayoutUnit SignWidth(LayoutUnit radicandHeight) {
     return radicandHeight * 5 / 11;
 }
 
-// The radicand's top below the sign's: centred, 4 pixels low.
-LayoutUnit DropOf(LayoutUnit signHeight, LayoutUnit radicandHeight) {
-    return signHeight / 2 - radicandHeight / 2 + Px(4);
+// The radicand's top below the sign's: centred, a little low.
+LayoutUnit DropOf(const CFormulaNode& node, LayoutUnit signHeight, LayoutUnit radicandHeight) {
+    return signHeight / 2 - radicandHeight / 2 + node.Gap(LayoutGap::RadicalDrop);
 }
 
 // The sign in the own rectangle and its bar over `barLength` pixels.
@@ -100,7 +100,7 @@ CRadicalFormulaNode::CRadicalFormulaNode(NodeTree* tree, std::int32_t sizeLevel,
 }
 
 LayoutUnit CRadicalFormulaNode::Drop() const {
-    return DropOf(own_.Height(), AlignedHeight(GetRadicandRow()));
+    return DropOf(*this, own_.Height(), AlignedHeight(GetRadicandRow()));
 }
 
 void CRadicalFormulaNode::CalcBaseline() {
@@ -133,7 +133,8 @@ CSquareRootFormulaNode::CSquareRootFormulaNode() : CNodeKind(0) {
 
 void CSquareRootFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const NodeRow* radicand = GetRadicandRow();
-    DrawRadical(*this, graphics, (radicand ? radicand->GetWidth() : LayoutUnit{}).ToPixels() + 5);
+    const LayoutUnit width = radicand ? radicand->GetWidth() : LayoutUnit{};
+    DrawRadical(*this, graphics, (width + Gap(LayoutGap::SquareRootBarReach)).ToPixels());
 }
 
 bool CSquareRootFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
@@ -142,7 +143,10 @@ bool CSquareRootFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
 
 void CSquareRootFormulaNode::Measure(const gfx::TextMetrics&) {
     const LayoutUnit height = AlignedHeight(GetRadicandRow());
-    own_ = {{}, {}, SignWidth(height), std::max(height + Px(8), own_.Height())};
+    own_ = {{},
+            {},
+            SignWidth(height),
+            std::max(height + Gap(LayoutGap::RadicalHeadroom), own_.Height())};
 }
 
 void CSquareRootFormulaNode::Restructure(std::int32_t*) {
@@ -166,7 +170,7 @@ void CSquareRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         radicand->AlignBaselines();
     }
     Measure(metrics);
-    PlaceElements(radicand, own_.Width() + Px(4), ShiftedBy(Drop()));
+    PlaceElements(radicand, own_.Width() + Gap(LayoutGap::SquareRootGap), ShiftedBy(Drop()));
     UpdateBounds();
 }
 
@@ -188,7 +192,8 @@ CNthRootFormulaNode::CNthRootFormulaNode() : CNodeKind(1) {
 
 void CNthRootFormulaNode::DrawSelf(gfx::Graphics& graphics) {
     const NodeRow* radicand = GetRadicandRow();
-    DrawRadical(*this, graphics, (radicand ? radicand->GetWidth() : LayoutUnit{}).ToPixels() + 1);
+    const LayoutUnit width = radicand ? radicand->GetWidth() : LayoutUnit{};
+    DrawRadical(*this, graphics, (width + Gap(LayoutGap::NthRootBarReach)).ToPixels());
 }
 
 bool CNthRootFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
@@ -212,8 +217,11 @@ void CNthRootFormulaNode::Measure(const gfx::TextMetrics&) {
     const LayoutUnit above = MaxBaseline(index);
     const LayoutUnit below = AlignedHeight(index) - above;
     const LayoutUnit height = AlignedHeight(radicand);
-    own_ = {
-        {}, {}, SignWidth(height), std::max(std::max(above, below) * 2 + Px(8), height + Px(8))};
+    const LayoutUnit headroom = Gap(LayoutGap::RadicalHeadroom);
+    own_ = {{},
+            {},
+            SignWidth(height),
+            std::max(std::max(above, below) * 2 + headroom, height + headroom)};
 }
 
 void CNthRootFormulaNode::Restructure(std::int32_t*) {
@@ -240,9 +248,10 @@ void CNthRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         LayOutElements(*radicand, metrics);
     Measure(metrics);
     // The index's baseline at half the sign's height.
-    LayoutUnit x = PlaceElements(index, Px(2), ShiftedBy(own_.Height() / 2 - MaxBaseline(index)));
+    LayoutUnit x = PlaceElements(index, Gap(LayoutGap::NthRootIndexIndent),
+                                 ShiftedBy(own_.Height() / 2 - MaxBaseline(index)));
     own_.Offset(x, {});
-    x += own_.Width() + Px(2);
+    x += own_.Width() + Gap(LayoutGap::NthRootGap);
     PlaceElements(radicand, x, ShiftedBy(Drop()));
     UpdateBounds();
 }

@@ -128,7 +128,7 @@ void CRootFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     if (row) {
         LayOutElements(*row, metrics);
         row->AlignBaselines();
-        PlaceElements(row, Px(3), ShiftedBy(LayoutUnit{}));
+        PlaceElements(row, Gap(LayoutGap::FormulaIndent), ShiftedBy(LayoutUnit{}));
     }
     Measure(metrics);
     CalcBaseline();

@@ -143,9 +143,9 @@ void CScriptedFormulaNode::Measure(const gfx::TextMetrics&) {
     AlignBoth(GetBaseRow(), GetScriptRow());
     own_ = {{},
             {},
-            Px(2),
-            std::max(LayoutUnit{},
-                     AlignedHeight(GetScriptRow()) + AlignedHeight(GetBaseRow()) - Px(4))};
+            Gap(LayoutGap::ScriptGlyph),
+            std::max(LayoutUnit{}, AlignedHeight(GetScriptRow()) + AlignedHeight(GetBaseRow()) -
+                                       Gap(LayoutGap::ScriptOverlap))};
 }
 
 void CScriptedFormulaNode::Restructure(std::int32_t*) {
@@ -179,7 +179,7 @@ void CSuperscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     if (script)
         LayOutElements(*script, metrics);
     Measure(metrics);
-    const LayoutUnit drop = AlignedHeight(script) - Px(4);
+    const LayoutUnit drop = AlignedHeight(script) - Gap(LayoutGap::ScriptOverlap);
     LayoutUnit x = PlaceElements(base, LayoutUnit{}, ShiftedBy(drop));
     own_.Offset(x, {});
     x += own_.Width();
@@ -225,8 +225,8 @@ bool CPowerToFormulaNode::Dissolve(CaretSnapshot* snapshot, bool) {
 void CPowerToFormulaNode::CalcBaseline() {
     AlignBoth(GetBaseRow(), GetScriptRow());
     const NodeRow* base = GetBaseRow();
-    baseline_ =
-        (base ? base->GetMaxBaseline() : LayoutUnit{}) + AlignedHeight(GetScriptRow()) - Px(4);
+    baseline_ = (base ? base->GetMaxBaseline() : LayoutUnit{}) + AlignedHeight(GetScriptRow()) -
+                Gap(LayoutGap::ScriptOverlap);
 }
 
 std::unique_ptr<CFormulaNode> CPowerToFormulaNode::Clone(NodeTree* tree) const {
@@ -353,13 +353,15 @@ void CSubscriptFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
     const LayoutUnit scriptBaseline = script ? script->GetMaxBaseline() : LayoutUnit{};
     const LayoutUnit baseHeight = AlignedHeight(base);
     LayoutUnit x = PlaceElements(base, LayoutUnit{}, BaselineAt(baseBaseline));
-    own_.Offset(x + Px(2), {});
-    x += Px(4);
+    // The own box a script gap after the base, the index right after it.
+    own_.Offset(x + Gap(LayoutGap::ScriptGlyph), {});
+    x = own_.right;
+    const LayoutUnit overlap = Gap(LayoutGap::ScriptOverlap);
     // Index elements stand without gaps.
     if (script)
         for (std::int32_t i = 0; i < script->GetCount(); ++i) {
             CFormulaNode* element = script->GetAt(i);
-            element->MoveBy(x, baseHeight + scriptBaseline - element->GetBaseline() - Px(4));
+            element->MoveBy(x, baseHeight + scriptBaseline - element->GetBaseline() - overlap);
             x += element->GetSubtreeRect().Width();
         }
     UpdateBounds();

@@ -36,7 +36,7 @@ void ArrangeBetween(CFormulaNode& node, NodeRow* left, NodeRow* right,
     LayoutBox own = node.GetOwnRect();
     own.Offset(x, axis - own.Height() / 2);
     node.SetOwnRect(own);
-    x += own.Width() + kElementGap;
+    x += own.Width() + node.Gap(LayoutGap::Element);
     PlaceElements(right, x, BaselineAt(axis));
     node.UpdateBounds();
 }

@@ -25,17 +25,18 @@ class ParserString;
 // Every element measured, arranged and given its baseline, at its own origin.
 void LayOutElements(NodeRow& row, const gfx::TextMetrics& metrics);
 
-// Moves the row's elements side by side from x on, kElementGap apart, each
+// Moves the row's elements side by side from x on, the element gap apart, each
 // down by `dy(element)`; returns the x after the last gap (x itself when
 // there is no element).
 template <typename Dy>
 LayoutUnit PlaceElements(NodeRow* row, LayoutUnit x, Dy dy) {
     if (!row)
         return x;
+    const LayoutUnit gap = row->GetElementGap();
     for (std::int32_t i = 0; i < row->GetCount(); ++i) {
         CFormulaNode* element = row->GetAt(i);
         element->MoveBy(x, dy(*element));
-        x += element->GetSubtreeRect().Width() + kElementGap;
+        x += element->GetSubtreeRect().Width() + gap;
     }
     return x;
 }

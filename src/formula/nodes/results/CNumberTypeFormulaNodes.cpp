@@ -308,11 +308,12 @@ void CNumberTypeFormulaNode::Arrange(const gfx::TextMetrics& metrics) {
         LayOutElements(*row, metrics);
         row->AlignBaselines();
         const LayoutUnit baseline = row->GetMaxBaseline();
-        LayoutUnit x = Px(3);
+        const LayoutUnit gap = Gap(LayoutGap::ResultValue);
+        LayoutUnit x = gap;
         for (std::int32_t i = 0; i < row->GetCount(); ++i) {
             CFormulaNode* child = row->GetAt(i);
             child->MoveBy(x, baseline - child->GetBaseline());
-            x += child->GetSubtreeRect().Width() + Px(3);
+            x += child->GetSubtreeRect().Width() + gap;
         }
     }
     UpdateBounds();
