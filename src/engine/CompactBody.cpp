@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/ArgumentExactness.h"
+#include "engine/LeadingBits.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 #include "numbers/Precision.h"
@@ -445,28 +446,6 @@ const Real& CompactBody::Evaluate(const Real& variable, bool noteEverySum, doubl
 }
 
 namespace {
-
-static_assert(GMP_NUMB_BITS == 64);
-
-// |x| / 2^exponent(x) of a regular x, in [1/2, 1], rounded up or down from
-// its leading 53 bits.
-double LeadingAbove(const Real& x) {
-    const mpfr_prec_t bits = mpfr_get_prec(x.Mpfr());
-    const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
-    return static_cast<double>((limbs[(bits - 1) / GMP_NUMB_BITS] >> 11) + 1) * 0x1p-53;
-}
-
-double LeadingBelow(const Real& x) {
-    const mpfr_prec_t bits = mpfr_get_prec(x.Mpfr());
-    const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
-    return static_cast<double>(limbs[(bits - 1) / GMP_NUMB_BITS] >> 11) * 0x1p-53;
-}
-
-// 2^e for e in [-1022, 1023], made from its bits: no library call per
-// term.
-double PowerOfTwo(std::int64_t e) {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
-}
 
 // What a product's or quotient's count adds to its operands' for the
 // terms of second order and the rounded value's distance from the exact

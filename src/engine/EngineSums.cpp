@@ -16,6 +16,7 @@
 #include "engine/EngineGuards.h"
 #include "engine/EngineNumberTraits.h"
 #include "engine/Evaluation.h"
+#include "engine/LeadingBits.h"
 #include "engine/TemporaryBindings.h"
 #include "numbers/ErrorCodes.h"
 
@@ -137,27 +138,6 @@ bool StepsExactly(const Complex& lower, const Complex& upper) {
     const Real& low = lower.RealPart();
     return lower.ImagPart().IsZero() &&
            StepsExactly(low, upper.RealPart(), std::numeric_limits<std::int32_t>::max());
-}
-
-static_assert(GMP_NUMB_BITS == 64);
-
-// |x| / 2^exponent(x) of a regular x, rounded up or down from its leading
-// 53 bits.
-double LeadingAbove(const Real& x) {
-    const mpfr_prec_t bits = mpfr_get_prec(x.Mpfr());
-    const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
-    return static_cast<double>((limbs[(bits - 1) / GMP_NUMB_BITS] >> 11) + 1) * 0x1p-53;
-}
-
-double LeadingBelow(const Real& x) {
-    const mpfr_prec_t bits = mpfr_get_prec(x.Mpfr());
-    const auto* limbs = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
-    return static_cast<double>(limbs[(bits - 1) / GMP_NUMB_BITS] >> 11) * 0x1p-53;
-}
-
-// 2^e for e in [-1022, 1023], made from its bits: no library call per term.
-double PowerOfTwo(std::int64_t e) {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
 }
 
 // The error bound of a Real loop between whole limits: each term T within
