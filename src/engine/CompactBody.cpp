@@ -17,11 +17,12 @@
 
 namespace tq {
 
-// Past 2^-24 of a value a count's second-order terms would no longer lie
-// within the slack of the factors that cover them.
+double CompactBody::CountCap(std::int32_t workingBits) {
+    return workingBits > 64 ? std::min(std::ldexp(1.0, workingBits - 24), 0x1p40) : 0;
+}
+
 CompactBody::CompactBody(std::int32_t workingBits)
-    : workingBits_(workingBits),
-      countCap_(workingBits > 64 ? std::min(std::ldexp(1.0, workingBits - 24), 0x1p40) : 0) {}
+    : workingBits_(workingBits), countCap_(CountCap(workingBits)) {}
 
 CompactBody::Node CompactBody::Append(Step step, Real initial) {
     nodes_.push_back(step);

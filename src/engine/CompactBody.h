@@ -96,6 +96,10 @@ public:
     // as exact); infinite where none is known (a call, a cancellation into
     // 0, a count past what first-order terms may neglect).
     static constexpr double kNoCount = std::numeric_limits<double>::infinity();
+    // The largest count a value of `workingBits` may carry: past 2^-24 of
+    // it the second-order terms would no longer lie within the slack of the
+    // factors that cover them.
+    static double CountCap(std::int32_t workingBits);
     // The largest binary exponent of a regular operand of a sum or
     // difference in the last evaluation, as the grammar notes magnitudes.
     std::optional<std::int64_t> LargestExponent() const { return largest_; }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "engine/CompactBody.h"
 #include "engine/EngineCallGuards.h"
@@ -154,9 +155,7 @@ bool StepsExactly(const Complex& lower, const Complex& upper) {
 class LoopBound {
 public:
     LoopBound(std::int32_t workingBits, bool product)
-        : bits_(workingBits),
-          product_(product),
-          cap_(workingBits > 64 ? std::min(std::ldexp(1.0, workingBits - 24), 0x1p40) : 0) {}
+        : bits_(workingBits), product_(product), cap_(CompactBody::CountCap(workingBits)) {}
 
     bool Holds() const { return held_; }
     void Lose() { held_ = false; }
@@ -325,34 +324,7 @@ Number Evaluation::SumOrProduct(bool product) {
                 Unbounded();
             AddReadTerms<Number>(acc, lower, upper, product, binding, variable, bodyStart);
         } else if constexpr (std::is_same_v<Number, Real>) {
-            const bool counted = exactLimits && pass_.bounded && lower.GetMeasure().IsEmpty() &&
-                                 upper.GetMeasure().IsEmpty() &&
-                                 StepsExactly(lower, upper, workingBits_);
-            if (!counted) {
-                Unbounded();
-                AddCompactTerms(acc, lower, upper, product, binding, variable, bodyStart, false);
-            } else {
-                loopVariables_.back().exactSteps = true;
-                const std::int64_t roundings = std::exchange(pass_.roundings, 0);
-                const std::int64_t shift = std::exchange(pass_.roundingsShift, 0);
-                std::int64_t count = -1;
-                try {
-                    count = AddCompactTerms(acc, lower, upper, product, binding, variable,
-                                            bodyStart, true);
-                } catch (...) {
-                    pass_.roundings = roundings;
-                    pass_.roundingsShift = shift;
-                    Unbounded();
-                    throw;
-                }
-                pass_.roundings = roundings;
-                pass_.roundingsShift = shift;
-                pass_.bounded = true;
-                if (count < 0)
-                    Unbounded();
-                else
-                    AddRoundings(count, 0);
-            }
+            AddRealTerms(acc, lower, upper, product, binding, variable, bodyStart, exactLimits);
         } else {
             Unbounded();
             AddReadTerms<Number>(acc, lower, upper, product, binding, variable, bodyStart);
@@ -362,6 +334,37 @@ Number Evaluation::SumOrProduct(bool product) {
     }
     ExpectToken(TokenKind::CloseParenthesis);
     return acc;
+}
+
+void Evaluation::AddRealTerms(Real& acc, const Real& lower, const Real& upper, bool product,
+                              BindingScope& binding, const std::u16string& variable,
+                              std::int32_t bodyStart, bool exactLimits) {
+    const bool counted = exactLimits && pass_.bounded && lower.GetMeasure().IsEmpty() &&
+                         upper.GetMeasure().IsEmpty() && StepsExactly(lower, upper, workingBits_);
+    if (!counted) {
+        Unbounded();
+        AddCompactTerms(acc, lower, upper, product, binding, variable, bodyStart, false);
+        return;
+    }
+    loopVariables_.back().exactSteps = true;
+    const std::int64_t roundings = std::exchange(pass_.roundings, 0);
+    const std::int64_t shift = std::exchange(pass_.roundingsShift, 0);
+    std::int64_t count = -1;
+    try {
+        count = AddCompactTerms(acc, lower, upper, product, binding, variable, bodyStart, true);
+    } catch (...) {
+        pass_.roundings = roundings;
+        pass_.roundingsShift = shift;
+        Unbounded();
+        throw;
+    }
+    pass_.roundings = roundings;
+    pass_.roundingsShift = shift;
+    pass_.bounded = true;
+    if (count < 0)
+        Unbounded();
+    else
+        AddRoundings(count, 0);
 }
 
 std::int64_t Evaluation::AddCompactTerms(Real& acc, const Real& lower, const Real& upper,

@@ -856,6 +856,11 @@ private:
     // grammar.
     // With `counted`, the loop's own error count is returned (-1 for
     // none; see LoopBound).
+    // A Real loop's terms, counting its own error bound where its limits
+    // are exact whole numbers; unbounded otherwise.
+    void AddRealTerms(Real& acc, const Real& lower, const Real& upper, bool product,
+                      BindingScope& binding, const std::u16string& variable, std::int32_t bodyStart,
+                      bool exactLimits);
     std::int64_t AddCompactTerms(Real& acc, const Real& lower, const Real& upper, bool product,
                                  BindingScope& binding, const std::u16string& variable,
                                  std::int32_t bodyStart, bool counted);
