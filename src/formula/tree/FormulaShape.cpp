@@ -146,7 +146,7 @@ private:
         std::int32_t id = 0;  // 0: free
         const CFormulaNode* node = nullptr;
     };
-    // Room for 64 nodes at half load, a kilobyte of the stack.
+    // Room for 64 nodes at half load, two kilobytes of the stack.
     static constexpr std::size_t kInlineSlots = 128;
 
     std::size_t Home(std::int32_t id) const {
