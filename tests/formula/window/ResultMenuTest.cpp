@@ -164,9 +164,10 @@ TEST_F(ResultMenuTest, EquationsAddResultsAndResultsWithoutAValueGetNoMenu) {
     CaretOn(*ResultOf(tree));
     ASSERT_FALSE(commands_.BuildContextMenu().items.empty());
 
-    // Asked again and never evaluated (the formula is no longer announced),
-    // the caret still in the value shown before.
-    window_.GetEngine().AnnounceFormulas({});
+    // Asked again and never evaluated (a reset forgets the announced
+    // formulas; announcing adds, never withdraws), the caret still in the
+    // value shown before.
+    window_.GetEngine().Reset();
     EquationOf(tree)->RecalculateResultAt(0);
     EXPECT_TRUE(commands_.BuildContextMenu().items.empty()) << "pending";
 
