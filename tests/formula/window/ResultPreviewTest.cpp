@@ -143,14 +143,15 @@ TEST_F(ResultPreviewTest, HoveringAFractionPreviewsItsValueAndTheNoticeRefreshes
     EXPECT_EQ(window_.GetPreview().GetTarget(),
               (NodeHit{formula.GetKey(), hovered.GetNodeId(), 0}));
     EXPECT_EQ(PreviewText(), u"(( 1 ) / ( 3 ))") << "the fraction alone, without + 2";
+    // Shown at once: waiting, or already the value when the worker was
+    // quicker than the layout.
     ASSERT_EQ(tip_->shownTexts.size(), 1u);
-    EXPECT_EQ(tip_->shownTexts[0], u"~") << "shown at once, waiting";
+    EXPECT_TRUE(tip_->shownTexts[0] == u"~" || tip_->shownTexts[0] == u"0.333");
 
     // The automatic type at the settings' three digits (mpmath:
-    // nstr(mpf(1)/3, 3)).
-    ASSERT_TRUE(Eventually([&] { return LastShown() != u"~"; }));
+    // nstr(mpf(1)/3, 3)), shown again by the notice.
+    ASSERT_TRUE(Eventually([&] { return tip_->shownTexts.size() >= 2 && LastShown() != u"~"; }));
     EXPECT_EQ(LastShown(), u"0.333");
-    EXPECT_GE(tip_->shownTexts.size(), 2u) << "the notice showed the tooltip again";
 }
 
 // The engine places the preview where the hovered formula stands, not where
