@@ -51,6 +51,19 @@ constexpr char16_t kDockStateSection[] = u"DockState";
 constexpr char16_t kDockStateKey[] = u"Layout";
 constexpr char16_t kDockSummarySection[] = u"DockState-Summary";
 constexpr char16_t kSeedBarSection[] = u"DockState-Bar7";
+// Each bar and the option that says whether it shows.
+struct BarOption {
+    FrameBar bar;
+    std::int32_t SettingsOptions::*shown;
+};
+constexpr BarOption kBarOptions[] = {
+    {FrameBar::kMain, &SettingsOptions::BasicPanel},
+    {FrameBar::kLetters, &SettingsOptions::LettersPanel},
+    {FrameBar::kMath, &SettingsOptions::MathPanel},
+    {FrameBar::kTasks, &SettingsOptions::TasksPanel},
+    {FrameBar::kSymbols, &SettingsOptions::SymbolsPanel},
+    {FrameBar::kUnitConversion, &SettingsOptions::UnitConversionPanel},
+};
 constexpr int kImageSize = 16;
 constexpr std::int32_t kSavePromptText = 225;
 constexpr std::int32_t kTrayTipText = 243;
@@ -958,23 +971,16 @@ void CMainFrame::LoadBarState() {
 }
 
 void CMainFrame::ShowBarsAsOptions() {
-    parts_->bars.main.setVisible(parts_->settings->BasicPanel != 0);
-    parts_->bars.math.setVisible(parts_->settings->MathPanel != 0);
-    parts_->bars.letters.setVisible(parts_->settings->LettersPanel != 0);
-    parts_->bars.tasksDock.setVisible(parts_->settings->TasksPanel != 0);
-    parts_->bars.symbolsDock.setVisible(parts_->settings->SymbolsPanel != 0);
-    if (parts_->bars.unitDock)
-        parts_->bars.unitDock->setVisible(parts_->settings->UnitConversionPanel != 0);
+    for (const BarOption& entry : kBarOptions)
+        if (QWidget* bar = parts_->bars.Get(entry.bar))
+            bar->setVisible(parts_->settings.get()->*entry.shown != 0);
 }
 
 void CMainFrame::SaveBarState() {
     if (isVisible()) {
-        parts_->settings->BasicPanel = parts_->bars.main.isHidden() ? 0 : 1;
-        parts_->settings->MathPanel = parts_->bars.math.isHidden() ? 0 : 1;
-        parts_->settings->LettersPanel = parts_->bars.letters.isHidden() ? 0 : 1;
-        parts_->settings->TasksPanel = parts_->bars.tasksDock.isHidden() ? 0 : 1;
-        parts_->settings->SymbolsPanel = parts_->bars.symbolsDock.isHidden() ? 0 : 1;
-        parts_->settings->UnitConversionPanel = parts_->bars.unitDock->isHidden() ? 0 : 1;
+        for (const BarOption& entry : kBarOptions)
+            if (const QWidget* bar = parts_->bars.Get(entry.bar))
+                parts_->settings.get()->*entry.shown = bar->isHidden() ? 0 : 1;
     }
     WritePosition();
     Profile::Application()->WriteString(
@@ -1102,39 +1108,18 @@ void CMainFrame::Remember() {
 }
 
 void CMainFrame::NotePanel(const QObject* watched) {
-    for (const FrameBar which : {FrameBar::kMain, FrameBar::kLetters, FrameBar::kMath,
-                                 FrameBar::kTasks, FrameBar::kSymbols, FrameBar::kUnitConversion}) {
-        const QWidget* bar = parts_->bars.Get(which);
+    for (const BarOption& entry : kBarOptions) {
+        const QWidget* bar = parts_->bars.Get(entry.bar);
         if (!bar || bar != watched)
             continue;
         // A frame hidden to the tray or minimised hides its bars too, which
         // changes no option; only the bar's own show or hide does.
         if (!isVisible() || isMinimized())
             return;
-        std::int32_t* option = nullptr;
-        switch (which) {
-            case FrameBar::kMain:
-                option = &parts_->settings->BasicPanel;
-                break;
-            case FrameBar::kLetters:
-                option = &parts_->settings->LettersPanel;
-                break;
-            case FrameBar::kMath:
-                option = &parts_->settings->MathPanel;
-                break;
-            case FrameBar::kTasks:
-                option = &parts_->settings->TasksPanel;
-                break;
-            case FrameBar::kSymbols:
-                option = &parts_->settings->SymbolsPanel;
-                break;
-            case FrameBar::kUnitConversion:
-                option = &parts_->settings->UnitConversionPanel;
-                break;
-        }
+        std::int32_t& option = parts_->settings.get()->*entry.shown;
         const std::int32_t shown = bar->isHidden() ? 0 : 1;
-        if (*option != shown) {
-            *option = shown;
+        if (option != shown) {
+            option = shown;
             parts_->settings->SaveOptions();
         }
         return;
