@@ -1194,8 +1194,22 @@ TEST_F(DisplayTest, TheInstalledProgramConvertsATripSavesItAndShowsItAgainPixelF
     const QString save = display.FindWindow(QStringLiteral("^Save As$"));
     ASSERT_FALSE(save.isEmpty()) << "Ctrl+S shows no save dialog: " << display.Error();
     ASSERT_TRUE(display.Focus(save)) << display.Error();
-    ASSERT_TRUE(display.Type(QString::fromStdString(document.string()))) << display.Error();
-    ASSERT_TRUE(display.Keys(QStringLiteral("Return"))) << display.Error();
+    // The path pasted, not typed: a letter the keymap lacks is typed through
+    // a key remapped for a moment, and a loaded machine can read the key
+    // after the mapping went back.
+    {
+        const std::filesystem::path pathText = root.Path() / "path.txt";
+        std::ofstream(pathText, std::ios::binary) << document.string();
+        const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+        ASSERT_FALSE(xclip.isEmpty()) << "xclip is missing (`make deps` installs it)";
+        std::string error;
+        ASSERT_TRUE(RunTool(xclip,
+                            {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                             QStringLiteral("-i"), QString::fromStdString(pathText.string())},
+                            display.Environment(), error))
+            << error;
+    }
+    ASSERT_TRUE(display.Keys(QStringLiteral("ctrl+v Return"))) << display.Error();
     ASSERT_FALSE(display.FindWindow(QStringLiteral("^Tarquil - trip å b\\.tqx$")).isEmpty())
         << "the title names no saved document: " << display.Error();
     // The result may still have been on its way when the file was written:
