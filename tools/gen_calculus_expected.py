@@ -2,7 +2,8 @@
 """Writes tests/engine/EngineCalculusExpected.inc: the values of sums,
 products, integrals and derivatives as the engine reads them, computed with
 mpmath, so that the engine tests do not take them from our own code. The
-derivatives are taken at x = 1 and y = 0.7 (the test defines both). Run once
+derivatives are taken at x = 1 and y = 0.7; a = 2 and f[z] = z*z+1 (the
+test defines them all). Run once
 from the repository root; the output is committed."""
 
 import os
@@ -28,15 +29,22 @@ CASES = [
     ("prod(n, 1, 10000, 1+1/(n*n))", (15, 50), lambda: product_1_plus_inverse_square(10000)),
     ("sum(k, 1, 30, pow(-1, k)/k)", (15,),
      lambda: mpmath.fsum((-1) ** k / mpf(k) for k in range(1, 31))),
-    ("int(t, 0, 1, exp(-t*t))", (15, 50), lambda: mpmath.sqrt(mpmath.pi) / 2 * mpmath.erf(1)),
+    ("int(t, 0, 1, exp(-t*t))", (15, 50, 100),
+     lambda: mpmath.sqrt(mpmath.pi) / 2 * mpmath.erf(1)),
     ("int(t, 1, 0, exp(-t*t))", (15,), lambda: -mpmath.sqrt(mpmath.pi) / 2 * mpmath.erf(1)),
     ("int(t, 0, pi, sin(t))", (15, 50), lambda: mpf(2)),
     ("int(t, 0, 1000, t)", (15,), lambda: mpf(500000)),
     ("int(t, 0, 2, sqrt(t))", (15,), lambda: mpf(2) / 3 * mpmath.sqrt(2) * 2),
     ("int(t, 1, 3, 1/t) + 1", (15,), lambda: mpmath.log(3) + 1),
+    # Integrands the compact form does not take (a user function, a user
+    # variable, products written without a sign), read at every node.
+    ("int(t, 0, 2, f[t]*exp(-t))", (15, 50, 100), lambda: 3 - 11 * mpmath.exp(-2)),
+    ("int(t, 0, 1, a*exp(-t*t))", (15, 50, 100), lambda: mpmath.sqrt(mpmath.pi) * mpmath.erf(1)),
+    ("int(t, 0, 1, 2 t + 2(1/(t+1)))", (15, 50, 100), lambda: 1 + 2 * mpmath.log(2)),
     ("diff(x, pow(sin(x), 2))", (15, 50), lambda: mpmath.sin(2)),
     ("diff(x, exp(3*x))", (15, 50), lambda: 3 * mpmath.exp(3)),
     ("diff(x, x*x*x)", (15,), lambda: mpf(3)),
+    ("diff(x, f[x]*sin(x))", (15, 50, 100), lambda: 2 * mpmath.sin(1) + 2 * mpmath.cos(1)),
     # A derivative inside another of the same variable is taken at the outer
     # one's points.
     ("diff(y, diff(y, sin(y)))", (15, 50), lambda: -mpmath.sin(mpf(7) / 10)),

@@ -93,6 +93,10 @@ TEST_F(CompactBodyTest, EveryTermAsTheGrammarComputesIt) {
         u"sum(n, 1, 10, 2(1/n))",
         u"sum(n, 1, 5, diff(x, x*x*n))",
         u"sum(n, 1, 5, int(t, 0, n, t))",
+        u"int(t, 0, 2, f[t]*exp(-t))",
+        u"int(t, 0, 1, a*exp(-t*t))",
+        u"int(t, 0, 1, 2 t + 2(1/(t+1)))",
+        u"diff(x, f[x]*sin(x))",
         // Units around and inside a loop.
         u"m/sum(n, 1, 3, 1/n)",
         u"sum(n, 1, 3, 1/n)*m",
@@ -105,6 +109,12 @@ TEST_F(CompactBodyTest, EveryTermAsTheGrammarComputesIt) {
         u"sum(n, 1, 5, tan(n*pi/4))",
         u"prod(n, 1, 8, exp(pow(10, n)))",
         u"int(t, -1, 1, 1/t)",
+        // Integrands that fail at a node after the first (which lies near
+        // the upper limit), where the compact form is in use: the grammar
+        // reads that node again and marks the failure where it marks it.
+        u"int(t, 0, 1, sqrt(t - 0.3) + 1)",
+        u"int(t, 0, 1, 1 + ln(t - 0.3)*t)",
+        u"int(t, 0, 1, arcsin(2*t - 1.5) + t)",
         u"sum(n, 1, 5, arcsin(n/3))",
         u"sum(n, 1, 5, 1/(n-3)) + 1/0",
     };

@@ -60,6 +60,8 @@ protected:
 TEST_F(EngineCalculusTest, ShownDigitsMatchTheReference) {
     Define(0, u"x", u"1");
     Define(1, u"y", u"0.7");
+    Define(2, u"a", u"2");
+    Define(3, u"f[z]", u"z*z+1");
     for (const FunctionCase& c : kCalculusCases) {
         SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
         test::ExpectReferenceDigits(Run(NUMBER_TYPE_REAL, c.text, c.precision), c);
