@@ -1,7 +1,7 @@
 #pragma once
 // The engine's fixed table of built-in functions, constants and units: 151
-// registrations per number type in one fixed order, each named by the text of
-// a resource string. The built-ins that drive the evaluation's own tokenizer
+// registrations over the four number types in one fixed order, each named by
+// the text of a resource string. The built-ins that drive the evaluation's own tokenizer
 // and state are written by the engine and handed in; everything else is here.
 
 #include <cstdint>

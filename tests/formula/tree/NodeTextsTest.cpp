@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "EditFixture.h"
@@ -12,6 +13,7 @@
 #include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/NodeRow.h"
+#include "formula/tree/NodeKinds.h"
 
 namespace tq::test {
 namespace {
@@ -69,6 +71,15 @@ public:
     const CFormulaNode* Tokens(std::u16string_view tokens) {
         Build(tokens);
         return nullptr;
+    }
+    // An equation whose results list holds one result of the kind.
+    const CFormulaNode* Result(FormulaNodeType type) {
+        Line(u"1+2=");
+        NodeRow& results = *FirstOf(NODE_TYPE_RESULTS_UNIFICATION)->GetRows().GetAt(0);
+        results.DeleteAll();
+        AddNode(results, type, {});
+        Relayout();
+        return FirstOf(type);
     }
     const CFormulaNode* TheRoot() { return Root(); }
     const CFormulaNode* FirstOf(FormulaNodeType type) { return Root()->FindNodeOfType(type); }
@@ -138,6 +149,19 @@ const TextsCase kCases[] = {
          return t.FirstOf(NODE_TYPE_RESULTS_UNIFICATION);
      },
      u"", u"~"},
+    // A result of each type before the engine knows it: the engine reads
+    // nothing of it; an Integer result shows nothing until it is asked for,
+    // the others wait.
+    {"IntegerResult", [](NodeTextsTest& t) { return t.Result(NODE_TYPE_INTEGER_NUMBER_TYPE); }, u"",
+     u""},
+    {"RealResult", [](NodeTextsTest& t) { return t.Result(NODE_TYPE_REAL_NUMBER_TYPE); }, u"",
+     u"~"},
+    {"RationalResult", [](NodeTextsTest& t) { return t.Result(NODE_TYPE_RATIONAL_NUMBER_TYPE); },
+     u"", u"~"},
+    {"ComplexResult", [](NodeTextsTest& t) { return t.Result(NODE_TYPE_COMPLEX_NUMBER_TYPE); }, u"",
+     u"~"},
+    // A result display's sign.
+    {"Row", [](NodeTextsTest& t) { return t.NamedText(NODE_TYPE_ROW, u"x"); }, u"x", u"x"},
     {"Collection", [](NodeTextsTest& t) { return t.Node(NODE_TYPE_COLLECTION, {u"a , b"}); },
      u" a , b ", u"a , b"},
     {"Unification", [](NodeTextsTest& t) { return t.Node(NODE_TYPE_UNIFICATION, {u"a , b"}); },
@@ -175,6 +199,28 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, NodeTextsTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TextsCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A new kind gets its row: every kind of the kinds' table stands in the
+// formula of some row (as the row's node or as a part of it).
+TEST_F(NodeTextsTest, EveryKindStandsInSomeRow) {
+    std::set<FormulaNodeType> seen;
+    const auto collect = [&](const auto& self, const CFormulaNode& node) -> void {
+        seen.insert(node.GetType());
+        for (std::int32_t r = 0; r < node.GetRows().GetCount(); ++r) {
+            const NodeRow& row = *node.GetRows().GetAt(r);
+            for (std::int32_t i = 0; i < row.GetCount(); ++i)
+                self(self, *row.GetAt(i));
+        }
+    };
+    for (const TextsCase& c : kCases) {
+        const CFormulaNode* node = c.build(*this);
+        collect(collect, *Root());
+        if (node)
+            collect(collect, *node);
+    }
+    for (const NodeKind& kind : NodeKinds())
+        EXPECT_TRUE(seen.contains(kind.type)) << "no row builds kind " << kind.type;
+}
 
 }  // namespace
 }  // namespace tq::test
