@@ -135,11 +135,14 @@ public:
                        bool started);
     void NotifyCalcStarted(std::int32_t formulaKey, std::int32_t nodeId,
                            const FormulaWindowRef& window);
-    // A value of (window, key, node) was stored: the finished notice when
-    // `finishedNotice` (as NoteCalcState), then WM_FORMULA_RESULT "stored",
-    // posted together under the table lock.
+    // Where the finished notice of a stored value goes: left to
+    // FinishCalcNotices, or posted with the stored notice, before or after it.
+    enum class FinishedNotice { Left, Before, After };
+    // A value of (window, key, node) was stored: WM_FORMULA_RESULT "stored"
+    // with the finished notice where `finished` puts it (as NoteCalcState),
+    // posted together. The caller holds the table lock.
     void NoteStored(const FormulaWindowRef& window, std::int32_t formulaKey, std::int32_t nodeId,
-                    bool finishedNotice);
+                    FinishedNotice finished);
     // The finished notice of every start still open, whatever the posting flag.
     void FinishCalcNotices();
 
@@ -270,6 +273,10 @@ private:
     // NoteCalcState's notice into `notices`; the table lock is held.
     void AddCalcState(WindowNotices& notices, const FormulaWindowRef& window,
                       std::int32_t formulaKey, std::int32_t nodeId, bool started);
+    // NotifyCalcStarted's notices into `notices`, for a caller that holds the
+    // table lock and posts them after it.
+    void AddStartedNotices(WindowNotices& notices, std::int32_t formulaKey, std::int32_t nodeId,
+                           const FormulaWindowRef& window);
 
     // Services and locks.
     SettingsRef settings_;

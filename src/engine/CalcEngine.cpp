@@ -289,13 +289,24 @@ void CCalcEngine::NotifyCalcStarted(std::int32_t formulaKey, std::int32_t nodeId
     notices.PostTo(window);
 }
 
+void CCalcEngine::AddStartedNotices(WindowNotices& notices, std::int32_t formulaKey,
+                                    std::int32_t nodeId, const FormulaWindowRef& window) {
+    if (nodeId == -1)
+        return;
+    if (window && !IsSilentFormulaKey(formulaKey))
+        AddCalcState(notices, window, formulaKey, nodeId, true);
+    AddFormulaResult(notices, formulaKey, {});
+}
+
 void CCalcEngine::NoteStored(const FormulaWindowRef& window, std::int32_t formulaKey,
-                             std::int32_t nodeId, bool finishedNotice) {
-    CriticalSectionGuard lock(tableLock_);
+                             std::int32_t nodeId, FinishedNotice finished) {
     WindowNotices notices;
-    if (finishedNotice && !IsSilentFormulaKey(formulaKey))
+    const bool finishes = finished != FinishedNotice::Left && !IsSilentFormulaKey(formulaKey);
+    if (finishes && finished == FinishedNotice::Before)
         AddCalcState(notices, window, formulaKey, nodeId, false);
     AddFormulaResult(notices, formulaKey, {.stored = true});
+    if (finishes && finished == FinishedNotice::After)
+        AddCalcState(notices, window, formulaKey, nodeId, false);
     notices.PostTo(window);
 }
 

@@ -12,20 +12,21 @@
 
 namespace tq {
 
-// --- Values of results
+// --- Values of results (a floating value's finished notice comes before its
+// stored one, an exact value's after it)
 
 namespace {
 
 template <typename Store>
 void StoreOnResult(CSymbolTable& table, const ExpressionKey& key, Store store, CCalcEngine& engine,
-                   bool finishedNotice) {
+                   CCalcEngine::FinishedNotice finished) {
     ParserExpression* result = table.FindResult(key);
     if (result == nullptr)
         return;
     store(*result);
     const FormulaWindowRef window = result->GetWindow();
     table.RemovePendingKey(key);
-    engine.NoteStored(window, key.formulaKey, key.nodeId, finishedNotice);
+    engine.NoteStored(window, key.formulaKey, key.nodeId, finished);
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ void Evaluation::StoreResultReal(Real value) {
             FileMeasureOn(r);
             r.StoreRealRange(storage_ - 1, working_, std::move(value));
         },
-        engine_, true);
+        engine_, CCalcEngine::FinishedNotice::Before);
 }
 
 void Evaluation::StoreResultInteger(Integer value) {
@@ -54,7 +55,7 @@ void Evaluation::StoreResultInteger(Integer value) {
             FileMeasureOn(r);
             r.StoreIntegerRange(storage_, working_, std::move(value));
         },
-        engine_, false);
+        engine_, CCalcEngine::FinishedNotice::After);
 }
 
 void Evaluation::StoreResultRational(Rational value) {
@@ -65,7 +66,7 @@ void Evaluation::StoreResultRational(Rational value) {
             FileMeasureOn(r);
             r.StoreRationalRange(storage_, working_, std::move(value));
         },
-        engine_, false);
+        engine_, CCalcEngine::FinishedNotice::After);
 }
 
 void Evaluation::StoreResultComplexList(ComplexList values) {
@@ -76,7 +77,7 @@ void Evaluation::StoreResultComplexList(ComplexList values) {
             FileMeasureOn(r);
             r.StoreComplexValuesRange(storage_ - 1, working_, std::move(values));
         },
-        engine_, true);
+        engine_, CCalcEngine::FinishedNotice::Before);
 }
 
 // --- Values of variables
@@ -135,7 +136,9 @@ void Evaluation::StoreVariableValue(const ExpressionKey& key, const Number& valu
     } else {
         definition->StoreComplexRange(storage_ - 1, working_, value);
     }
-    engine_.NoteStored(definition->GetWindow(), key.formulaKey, key.nodeId, notice);
+    engine_.NoteStored(
+        definition->GetWindow(), key.formulaKey, key.nodeId,
+        notice ? CCalcEngine::FinishedNotice::Before : CCalcEngine::FinishedNotice::Left);
 }
 
 template void Evaluation::StoreVariableValue<Real>(const ExpressionKey&, const Real&);

@@ -1342,6 +1342,18 @@ TEST_F(EngineEvaluationTest, MessagesOfOneEvaluation) {
     EXPECT_EQ(window_.Messages().Take(), expected);
     EXPECT_EQ(engine_->GetPendingCount(), 0);
 
+    // An exact value tells it is finished after it is stored.
+    for (const NumberType type : {I, Q}) {
+        SCOPED_TRACE(type);
+        Run(type, u"1+1");
+        const std::vector<WindowMessage> exact = {
+            {WM_FORMULA_RESULT, 7, 0},        {WM_FORMULA_CALC_STARTED, 7, 1},
+            {WM_FORMULA_RESULT, 7, 0},        {WM_FORMULA_RESULT, 7, 0x100},
+            {WM_FORMULA_CALC_FINISHED, 7, 1},
+        };
+        EXPECT_EQ(window_.Messages().Take(), exact);
+    }
+
     // A failure's finished notice comes at the end of the cycle.
     Run(R, u"1/0");
     const std::vector<WindowMessage> failed = {
