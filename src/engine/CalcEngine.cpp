@@ -2,6 +2,8 @@
 // the messages to the windows and the unit-precision lists.
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "engine/BaseLiteralReaders.h"
 #include "engine/BuiltinTable.h"
@@ -312,8 +314,25 @@ void CCalcEngine::NoteStored(const FormulaWindowRef& window, std::int32_t formul
 
 void CCalcEngine::FinishCalcNotices() {
     CriticalSectionGuard lock(tableLock_);
-    for (const StartedNotice& s : started_)
-        PostTo(s.window, WM_FORMULA_CALC_FINISHED, s.formulaKey, s.nodeId);
+    // Those of one window in a row (a result and the definitions it
+    // evaluated) go in one post.
+    std::array<WindowMessage, 8> batch;
+    std::size_t count = 0;
+    const FormulaWindowRef* window = nullptr;
+    auto post = [&] {
+        if (count > 0)
+            window->Post(std::span(batch.data(), count));
+        count = 0;
+    };
+    for (const StartedNotice& s : started_) {
+        if (count == batch.size() || (window != nullptr && !(*window == s.window)))
+            post();
+        window = &s.window;
+        batch[count++] = {WM_FORMULA_CALC_FINISHED,
+                          static_cast<WParam>(static_cast<std::int64_t>(s.formulaKey)),
+                          static_cast<LParam>(s.nodeId)};
+    }
+    post();
     started_.clear();
 }
 
