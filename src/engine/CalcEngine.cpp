@@ -303,6 +303,11 @@ void CCalcEngine::AddStartedNotices(WindowNotices& notices, std::int32_t formula
 void CCalcEngine::NoteStored(const FormulaWindowRef& window, std::int32_t formulaKey,
                              std::int32_t nodeId, FinishedNotice finished) {
     WindowNotices notices;
+    NoteStored(window, formulaKey, nodeId, finished, notices);
+}
+
+void CCalcEngine::NoteStored(const FormulaWindowRef& window, std::int32_t formulaKey,
+                             std::int32_t nodeId, FinishedNotice finished, WindowNotices& notices) {
     const bool finishes = finished != FinishedNotice::Left && !IsSilentFormulaKey(formulaKey);
     if (finishes && finished == FinishedNotice::Before)
         AddCalcState(notices, window, formulaKey, nodeId, false);

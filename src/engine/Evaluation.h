@@ -774,9 +774,12 @@ private:
     void StoreResultInteger(Integer value);
     void StoreResultRational(Rational value);
     void StoreResultComplexList(ComplexList values);
-    // On the user variable (else unit) at the key.
+    // On the user variable (else unit) at the key. A replayed value's start
+    // (NotifyCalcStarted's notices, to `started`) is told with its store,
+    // under the same taking of the table lock.
     template <typename Number>
-    void StoreVariableValue(const ExpressionKey& key, const Number& value);
+    void StoreVariableValue(const ExpressionKey& key, const Number& value,
+                            const FormulaWindowRef* started = nullptr);
     // The last value of the user function at `key`.
     template <typename Number>
     void StoreFunctionValue(const ExpressionKey& key, Number value);
