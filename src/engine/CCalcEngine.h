@@ -135,11 +135,32 @@ public:
                        bool started);
     void NotifyCalcStarted(std::int32_t formulaKey, std::int32_t nodeId,
                            const FormulaWindowRef& window);
-    // A value of (window, key, node) was stored: the finished notice when
-    // `finishedNotice` (as NoteCalcState), then WM_FORMULA_RESULT "stored",
-    // posted together under the table lock.
+    // The messages one step tells one window (at most four), posted in their
+    // order under one check of the window.
+    class WindowNotices {
+    public:
+        void Add(WindowMessageId message, std::int32_t formulaKey, std::int64_t lParam);
+        void PostTo(const FormulaWindowRef& window) const;
+
+    private:
+        std::array<WindowMessage, 4> messages_{};
+        std::size_t count_ = 0;
+    };
+    // NotifyCalcStarted's notices into `notices`, for a caller that holds the
+    // table lock and posts them after it, or with NoteStored's.
+    void AddStartedNotices(WindowNotices& notices, std::int32_t formulaKey, std::int32_t nodeId,
+                           const FormulaWindowRef& window);
+    // Where the finished notice of a stored value goes: left to
+    // FinishCalcNotices, or posted with the stored notice, before or after it.
+    enum class FinishedNotice { Left, Before, After };
+    // A value of (window, key, node) was stored: WM_FORMULA_RESULT "stored"
+    // with the finished notice where `finished` puts it (as NoteCalcState),
+    // posted together, after those already in `notices` (for the same
+    // window). The caller holds the table lock.
     void NoteStored(const FormulaWindowRef& window, std::int32_t formulaKey, std::int32_t nodeId,
-                    bool finishedNotice);
+                    FinishedNotice finished, WindowNotices& notices);
+    void NoteStored(const FormulaWindowRef& window, std::int32_t formulaKey, std::int32_t nodeId,
+                    FinishedNotice finished);
     // The finished notice of every start still open, whatever the posting flag.
     void FinishCalcNotices();
 
@@ -253,17 +274,6 @@ private:
 
     void PostTo(const FormulaWindowRef& window, WindowMessageId message, std::int32_t formulaKey,
                 std::int64_t lParam);
-    // The messages one step tells one window (at most two), posted in their
-    // order under one check of the window.
-    class WindowNotices {
-    public:
-        void Add(WindowMessageId message, std::int32_t formulaKey, std::int64_t lParam);
-        void PostTo(const FormulaWindowRef& window) const;
-
-    private:
-        std::array<WindowMessage, 2> messages_{};
-        std::size_t count_ = 0;
-    };
     // WM_FORMULA_RESULT when PostFormulaResult would post it.
     void AddFormulaResult(WindowNotices& notices, std::int32_t formulaKey,
                           FormulaResultNotice notice) const;

@@ -106,9 +106,12 @@ std::int32_t CSymbolTable::RemovePendingKey(const ExpressionKey& which) {
     const std::int32_t index = FindPendingKey(key);
     if (index < 0)
         return -1;
-    pending_.erase(pending_.begin() + index);
+    // Mostly the front of both lists, just evaluated.
+    if (index == 0)
+        pending_.pop_front();
+    else
+        pending_.erase(pending_.begin() + index);
     pendingPositions_.Erased(pending_, key, static_cast<std::size_t>(index), kKeyOf);
-    // Mostly the front, just evaluated.
     if (!runnable_.empty() && runnable_.front() == key)
         runnable_.pop_front();
     else

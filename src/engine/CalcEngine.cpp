@@ -2,6 +2,8 @@
 // the messages to the windows and the unit-precision lists.
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "engine/BaseLiteralReaders.h"
 #include "engine/BuiltinTable.h"
@@ -289,20 +291,53 @@ void CCalcEngine::NotifyCalcStarted(std::int32_t formulaKey, std::int32_t nodeId
     notices.PostTo(window);
 }
 
+void CCalcEngine::AddStartedNotices(WindowNotices& notices, std::int32_t formulaKey,
+                                    std::int32_t nodeId, const FormulaWindowRef& window) {
+    if (nodeId == -1)
+        return;
+    if (window && !IsSilentFormulaKey(formulaKey))
+        AddCalcState(notices, window, formulaKey, nodeId, true);
+    AddFormulaResult(notices, formulaKey, {});
+}
+
 void CCalcEngine::NoteStored(const FormulaWindowRef& window, std::int32_t formulaKey,
-                             std::int32_t nodeId, bool finishedNotice) {
-    CriticalSectionGuard lock(tableLock_);
+                             std::int32_t nodeId, FinishedNotice finished) {
     WindowNotices notices;
-    if (finishedNotice && !IsSilentFormulaKey(formulaKey))
+    NoteStored(window, formulaKey, nodeId, finished, notices);
+}
+
+void CCalcEngine::NoteStored(const FormulaWindowRef& window, std::int32_t formulaKey,
+                             std::int32_t nodeId, FinishedNotice finished, WindowNotices& notices) {
+    const bool finishes = finished != FinishedNotice::Left && !IsSilentFormulaKey(formulaKey);
+    if (finishes && finished == FinishedNotice::Before)
         AddCalcState(notices, window, formulaKey, nodeId, false);
     AddFormulaResult(notices, formulaKey, {.stored = true});
+    if (finishes && finished == FinishedNotice::After)
+        AddCalcState(notices, window, formulaKey, nodeId, false);
     notices.PostTo(window);
 }
 
 void CCalcEngine::FinishCalcNotices() {
     CriticalSectionGuard lock(tableLock_);
-    for (const StartedNotice& s : started_)
-        PostTo(s.window, WM_FORMULA_CALC_FINISHED, s.formulaKey, s.nodeId);
+    // Those of one window in a row (a result and the definitions it
+    // evaluated) go in one post.
+    std::array<WindowMessage, 8> batch;
+    std::size_t count = 0;
+    const FormulaWindowRef* window = nullptr;
+    auto post = [&] {
+        if (count > 0)
+            window->Post(std::span(batch.data(), count));
+        count = 0;
+    };
+    for (const StartedNotice& s : started_) {
+        if (count == batch.size() || (window != nullptr && !(*window == s.window)))
+            post();
+        window = &s.window;
+        batch[count++] = {WM_FORMULA_CALC_FINISHED,
+                          static_cast<WParam>(static_cast<std::int64_t>(s.formulaKey)),
+                          static_cast<LParam>(s.nodeId)};
+    }
+    post();
     started_.clear();
 }
 

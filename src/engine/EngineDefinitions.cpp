@@ -253,25 +253,31 @@ Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindo
                                        outcome.rounded});
     else
         OpaqueValue();
-    engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, window);
-    JoinCheckNotes(outcome.notes);
-    if (outcome.notes.branched)
-        NoteBranchCall(0);
-    peakDepth_ = std::max(peakDepth_, pass_.depth + outcome.depth);
-    peakDefinitionDepth_ =
-        std::max(peakDefinitionDepth_, reading_.definitionDepth + outcome.definitionDepth);
-    passUnits_.lastUnitMeasure = outcome.exit.lastUnitMeasure;
-    passUnits_.writtenMeasure = outcome.exit.writtenMeasure;
-    passUnits_.unitCategoryText = outcome.exit.unitCategoryText;
-    passUnits_.unitNameText = outcome.exit.unitNameText;
-    literalSign_ = outcome.literalSign;
-    // Only Complex operations take branches; the key holds the counter only
-    // for them.
-    if constexpr (std::is_same_v<Number, Complex>)
-        branch_ = outcome.branch;
-    BreakTest();
+    // The start is told with the store, in one post, or alone where the
+    // replay ends before it.
+    try {
+        JoinCheckNotes(outcome.notes);
+        if (outcome.notes.branched)
+            NoteBranchCall(0);
+        peakDepth_ = std::max(peakDepth_, pass_.depth + outcome.depth);
+        peakDefinitionDepth_ =
+            std::max(peakDefinitionDepth_, reading_.definitionDepth + outcome.definitionDepth);
+        passUnits_.lastUnitMeasure = outcome.exit.lastUnitMeasure;
+        passUnits_.writtenMeasure = outcome.exit.writtenMeasure;
+        passUnits_.unitCategoryText = outcome.exit.unitCategoryText;
+        passUnits_.unitNameText = outcome.exit.unitNameText;
+        literalSign_ = outcome.literalSign;
+        // Only Complex operations take branches; the key holds the counter
+        // only for them.
+        if constexpr (std::is_same_v<Number, Complex>)
+            branch_ = outcome.branch;
+        BreakTest();
+    } catch (...) {
+        engine_.NotifyCalcStarted(key.formulaKey, key.nodeId, window);
+        throw;
+    }
     const Number& value = std::get<Number>(outcome.value);
-    StoreVariableValue<Number>(key, value);
+    StoreVariableValue<Number>(key, value, &window);
     return value;
 }
 

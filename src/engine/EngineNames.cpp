@@ -110,7 +110,7 @@ bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
     return true;
 }
 
-void Evaluation::ReuseResolved(const ResolvedName& known) {
+void Evaluation::ReuseResolved(const ResolvedName& known, bool note) {
     if (computingAlone_) {
         // Where the search that filed it would have left.
         const bool floating =
@@ -128,10 +128,16 @@ void Evaluation::ReuseResolved(const ResolvedName& known) {
             LeaveIfAlone();
         }
     }
+    if (!note || known.noted == evaluationSerial_)
+        return;
+    CriticalSectionGuard lock(engine_.TableLock());
+    NoteReused(known);
+}
+
+void Evaluation::NoteReused(const ResolvedName& known) {
     if (known.noted == evaluationSerial_)
         return;
     // Filed by an earlier evaluation: this one's record has not noted it.
-    CriticalSectionGuard lock(engine_.TableLock());
     CSymbolTable& table = engine_.Table();
     table.AddUsedName(known.name, known.key);
     if (!known.alsoUsed.empty())
@@ -142,7 +148,11 @@ void Evaluation::ReuseResolved(const ResolvedName& known) {
 template <typename Number>
 bool Evaluation::LookUpResolved(const ResolvedName& known, const std::u16string& name,
                                 LoopVariable* loop, Number& value) {
-    ReuseResolved(known);
+    // A value, a binding or a built-in constant notes its uses under the
+    // taking of the lock that looks for a binding below.
+    const bool looksForBinding = !std::holds_alternative<UserCall>(known.meaning) &&
+                                 !std::holds_alternative<BuiltinCall>(known.meaning);
+    ReuseResolved(known, !looksForBinding);
     // A function comes before every binding; a constant, variable or unit
     // only where no binding of the name hides it; a binding only while it is
     // there.
@@ -154,8 +164,9 @@ bool Evaluation::LookUpResolved(const ResolvedName& known, const std::u16string&
     const ExpressionKey& key = known.key;
     bool hidden = false;
     std::uint64_t generation = 0;
-    if (!std::holds_alternative<BuiltinCall>(known.meaning)) {
+    if (looksForBinding) {
         CriticalSectionGuard lock(engine_.TableLock());
+        NoteReused(known);
         generation = engine_.Table().GetDefinitionGeneration();
         CVariableExpression* v = engine_.Table().FindBinding(key, name);
         if (std::holds_alternative<Bound>(known.meaning)) {

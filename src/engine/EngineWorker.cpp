@@ -118,6 +118,7 @@ ParserException CCalcEngine::UnexpectedFailure() {
 
 bool CCalcEngine::EvaluateFrontOfQueue() {
     bool evaluated = false;
+    bool startsOpen = true;
     {
         CriticalSectionGuard evaluation(evaluationLock_);
         queueNotEmpty_.Reset();
@@ -140,11 +141,14 @@ bool CCalcEngine::EvaluateFrontOfQueue() {
             // to break.
             CriticalSectionGuard lock(tableLock_);
             currentKey_ = ExpressionKey{};
+            // Mostly every start was finished with its value.
+            startsOpen = !started_.empty();
         }
         // Posting off must not outlast a broken sum, on either thread.
         SetPosting(true);
     }
-    FinishCalcNotices();
+    if (startsOpen)
+        FinishCalcNotices();
     return evaluated;
 }
 
@@ -153,6 +157,9 @@ bool CCalcEngine::EvaluateQueued() {
     // sum) and bindings behind; neither may reach this one.
     SetPosting(true);
     std::optional<AutoExpression> automatic;
+    // The started notices, noted under the taking of the lock that fills the
+    // slot and posted after it.
+    WindowNotices started;
     {
         CriticalSectionGuard lock(tableLock_);
         table_.ClearBindings();
@@ -165,13 +172,15 @@ bool CCalcEngine::EvaluateQueued() {
         } else {
             current_.AssignWithoutValues(*front);
             currentPosition_ = current_.GetFormulaPosition();
+            AddStartedNotices(started, currentKey_.formulaKey, currentKey_.nodeId,
+                              current_.GetWindow());
         }
     }
     if (automatic) {
         EvaluateAutomatic(*automatic);
         return true;
     }
-    NotifyCalcStarted(currentKey_.formulaKey, currentKey_.nodeId, current_.GetWindow());
+    started.PostTo(current_.GetWindow());
     try {
         evaluation_->Evaluate(computingAlone_ ? Evaluation::FirstPass::ComputingWhereSimple
                                               : Evaluation::FirstPass::Checking);

@@ -774,9 +774,12 @@ private:
     void StoreResultInteger(Integer value);
     void StoreResultRational(Rational value);
     void StoreResultComplexList(ComplexList values);
-    // On the user variable (else unit) at the key.
+    // On the user variable (else unit) at the key. A replayed value's start
+    // (NotifyCalcStarted's notices, to `started`) is told with its store,
+    // under the same taking of the table lock.
     template <typename Number>
-    void StoreVariableValue(const ExpressionKey& key, const Number& value);
+    void StoreVariableValue(const ExpressionKey& key, const Number& value,
+                            const FormulaWindowRef* started = nullptr);
     // The last value of the user function at `key`.
     template <typename Number>
     void StoreFunctionValue(const ExpressionKey& key, Number value);
@@ -1147,9 +1150,12 @@ private:
     // the uses again.
     std::uint64_t resolvedGeneration_ = 0;
     std::uint64_t evaluationSerial_ = 0;
-    // Notes the uses a search of the name would note; in the computing pass
-    // alone, leaves where the search would.
-    void ReuseResolved(const ResolvedName& known);
+    // Notes the uses a search of the name would note (unless `note` is
+    // false, for a caller that calls NoteReused under its own taking of the
+    // table lock); in the computing pass alone, leaves where the search would.
+    void ReuseResolved(const ResolvedName& known, bool note);
+    // ReuseResolved's uses; the table lock is held.
+    void NoteReused(const ResolvedName& known);
     const ResolvedName* FindResolved(std::u16string_view name, std::int32_t numberType,
                                      const ExpressionKey& key, std::int32_t position) const;
     // The steps of LookUpName. A name read before takes its meaning again

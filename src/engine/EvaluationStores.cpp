@@ -12,20 +12,21 @@
 
 namespace tq {
 
-// --- Values of results
+// --- Values of results (a floating value's finished notice comes before its
+// stored one, an exact value's after it)
 
 namespace {
 
 template <typename Store>
 void StoreOnResult(CSymbolTable& table, const ExpressionKey& key, Store store, CCalcEngine& engine,
-                   bool finishedNotice) {
+                   CCalcEngine::FinishedNotice finished) {
     ParserExpression* result = table.FindResult(key);
     if (result == nullptr)
         return;
     store(*result);
     const FormulaWindowRef window = result->GetWindow();
     table.RemovePendingKey(key);
-    engine.NoteStored(window, key.formulaKey, key.nodeId, finishedNotice);
+    engine.NoteStored(window, key.formulaKey, key.nodeId, finished);
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ void Evaluation::StoreResultReal(Real value) {
             FileMeasureOn(r);
             r.StoreRealRange(storage_ - 1, working_, std::move(value));
         },
-        engine_, true);
+        engine_, CCalcEngine::FinishedNotice::Before);
 }
 
 void Evaluation::StoreResultInteger(Integer value) {
@@ -54,7 +55,7 @@ void Evaluation::StoreResultInteger(Integer value) {
             FileMeasureOn(r);
             r.StoreIntegerRange(storage_, working_, std::move(value));
         },
-        engine_, false);
+        engine_, CCalcEngine::FinishedNotice::After);
 }
 
 void Evaluation::StoreResultRational(Rational value) {
@@ -65,7 +66,7 @@ void Evaluation::StoreResultRational(Rational value) {
             FileMeasureOn(r);
             r.StoreRationalRange(storage_, working_, std::move(value));
         },
-        engine_, false);
+        engine_, CCalcEngine::FinishedNotice::After);
 }
 
 void Evaluation::StoreResultComplexList(ComplexList values) {
@@ -76,7 +77,7 @@ void Evaluation::StoreResultComplexList(ComplexList values) {
             FileMeasureOn(r);
             r.StoreComplexValuesRange(storage_ - 1, working_, std::move(values));
         },
-        engine_, true);
+        engine_, CCalcEngine::FinishedNotice::Before);
 }
 
 // --- Values of variables
@@ -111,36 +112,61 @@ bool SameReal(const Real& filed, const Real& value) {
 }  // namespace
 
 template <typename Number>
-void Evaluation::StoreVariableValue(const ExpressionKey& key, const Number& value) {
+void Evaluation::StoreVariableValue(const ExpressionKey& key, const Number& value,
+                                    const FormulaWindowRef* started) {
     // Copied only where filed: a replayed value mostly is already.
     CriticalSectionGuard lock(engine_.TableLock());
+    CCalcEngine::WindowNotices notices;
+    if (started != nullptr)
+        engine_.AddStartedNotices(notices, key.formulaKey, key.nodeId, *started);
+    // The start is told whatever becomes of the store.
+    auto postStarted = [&] {
+        if (started != nullptr)
+            notices.PostTo(*started);
+        notices = {};
+    };
     ParserExpression* definition = engine_.Table().FindVariableAt(key);
     if (definition == nullptr)
         definition = engine_.Table().FindUnitAt(key);
-    if (definition == nullptr)
+    if (definition == nullptr) {
+        postStarted();
         return;
-    bool notice = true;
-    if constexpr (std::is_same_v<Number, Real>) {
-        // A replayed value is most often filed there already.
-        if (!definition->HoldsRealRange(storage_ - 1, working_, value, SameReal))
-            definition->StoreRealRange(storage_ - 1, working_, value);
-    } else if constexpr (std::is_same_v<Number, Integer>) {
-        definition->StoreIntegerRange(storage_, working_ + 1, value);
-        notice = false;
-    } else if constexpr (std::is_same_v<Number, Rational>) {
-        // A replayed value is most often filed there already.
-        if (!HoldsRationalRange(*definition, storage_, working_ + 1, value))
-            definition->StoreRationalRange(storage_, working_ + 1, value);
-        notice = false;
-    } else {
-        definition->StoreComplexRange(storage_ - 1, working_, value);
     }
-    engine_.NoteStored(definition->GetWindow(), key.formulaKey, key.nodeId, notice);
+    if (started != nullptr && !(*started == definition->GetWindow()))
+        postStarted();
+    bool notice = true;
+    try {
+        if constexpr (std::is_same_v<Number, Real>) {
+            // A replayed value is most often filed there already.
+            if (!definition->HoldsRealRange(storage_ - 1, working_, value, SameReal))
+                definition->StoreRealRange(storage_ - 1, working_, value);
+        } else if constexpr (std::is_same_v<Number, Integer>) {
+            definition->StoreIntegerRange(storage_, working_ + 1, value);
+            notice = false;
+        } else if constexpr (std::is_same_v<Number, Rational>) {
+            // A replayed value is most often filed there already.
+            if (!HoldsRationalRange(*definition, storage_, working_ + 1, value))
+                definition->StoreRationalRange(storage_, working_ + 1, value);
+            notice = false;
+        } else {
+            definition->StoreComplexRange(storage_ - 1, working_, value);
+        }
+    } catch (...) {
+        postStarted();
+        throw;
+    }
+    engine_.NoteStored(
+        definition->GetWindow(), key.formulaKey, key.nodeId,
+        notice ? CCalcEngine::FinishedNotice::Before : CCalcEngine::FinishedNotice::Left, notices);
 }
 
-template void Evaluation::StoreVariableValue<Real>(const ExpressionKey&, const Real&);
-template void Evaluation::StoreVariableValue<Integer>(const ExpressionKey&, const Integer&);
-template void Evaluation::StoreVariableValue<Rational>(const ExpressionKey&, const Rational&);
-template void Evaluation::StoreVariableValue<Complex>(const ExpressionKey&, const Complex&);
+template void Evaluation::StoreVariableValue<Real>(const ExpressionKey&, const Real&,
+                                                   const FormulaWindowRef*);
+template void Evaluation::StoreVariableValue<Integer>(const ExpressionKey&, const Integer&,
+                                                      const FormulaWindowRef*);
+template void Evaluation::StoreVariableValue<Rational>(const ExpressionKey&, const Rational&,
+                                                       const FormulaWindowRef*);
+template void Evaluation::StoreVariableValue<Complex>(const ExpressionKey&, const Complex&,
+                                                      const FormulaWindowRef*);
 
 }  // namespace tq

@@ -60,7 +60,9 @@ void Evaluation::StoreUnitValue(const CVariableExpression& definition, Number va
         unit->StoreComplexRange(storage_, working_, std::move(value));
     }
     const ExpressionKey key = unit->GetKey();
-    engine_.NoteStored(unit->GetWindow(), key.formulaKey, key.nodeId, notice);
+    engine_.NoteStored(
+        unit->GetWindow(), key.formulaKey, key.nodeId,
+        notice ? CCalcEngine::FinishedNotice::Before : CCalcEngine::FinishedNotice::Left);
 }
 
 namespace {

@@ -71,11 +71,6 @@ Integer::Integer(const Integer& other) {
     mpz_init_set(value_, other.value_);
 }
 
-Integer::Integer(Integer&& other) noexcept {
-    mpz_init(value_);
-    mpz_swap(value_, other.value_);
-}
-
 Integer& Integer::operator=(const Integer& other) {
     mpz_set(value_, other.value_);
     units_ = CompoundNumberMeasure();
@@ -92,10 +87,6 @@ Integer& Integer::operator=(mpz_srcptr value) {
     mpz_set(value_, value);
     units_ = CompoundNumberMeasure();
     return *this;
-}
-
-Integer::~Integer() {
-    mpz_clear(value_);
 }
 
 Integer& Integer::operator+=(const Integer& y) {

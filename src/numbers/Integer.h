@@ -32,11 +32,17 @@ public:
 
     // Copies and moves take the value only; the units of the result are empty.
     Integer(const Integer& other);
-    Integer(Integer&& other) noexcept;
+    // Inline, as the destructor: the engine moves every value it computes
+    // through several returns and stores. The limbs change hands and the
+    // source is left a fresh zero.
+    Integer(Integer&& other) noexcept {
+        *value_ = *other.value_;
+        mpz_init(other.value_);
+    }
     Integer& operator=(const Integer& other);
     Integer& operator=(Integer&& other) noexcept;
     Integer& operator=(mpz_srcptr value);
-    ~Integer();
+    ~Integer() { mpz_clear(value_); }
 
     Integer& operator+=(const Integer& y);
     Integer& operator-=(const Integer& y);

@@ -192,6 +192,22 @@ CompoundNumberMeasure CombineMeasures(const CompoundNumberMeasure& a,
                                       const CompoundNumberMeasure& b, int sign) {
     if (a.IsEmpty() && b.IsEmpty())
         return {};
+    // A number times a unit, the commonest product: a side without units
+    // leaves the other as it is where it is sorted, as the insertions below
+    // would leave it.
+    auto sorted = [](const CompoundNumberMeasure& m) {
+        return std::is_sorted(
+            m.begin(), m.end(),
+            [](const NumberMeasure& x, const NumberMeasure& y) { return x.name < y.name; });
+    };
+    if (b.IsEmpty() && sorted(a))
+        return a;
+    if (a.IsEmpty() && sorted(b)) {
+        CompoundNumberMeasure result = b;
+        if (sign < 0)
+            result.NegatePowers();
+        return result;
+    }
     CompoundNumberMeasure result;
     CompoundNumberMeasure rest = b;
     for (const NumberMeasure& u : a) {

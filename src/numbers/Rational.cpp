@@ -213,10 +213,6 @@ Rational::Rational(const Rational& other)
     }
 }
 
-Rational::Rational(Rational&& other) noexcept : units_(std::move(other.units_)) {
-    TakeValue(other);
-}
-
 Rational& Rational::operator=(const Rational& other) {
     if (this != &other) {
         units_ = other.units_;
@@ -252,44 +248,12 @@ Rational& Rational::operator=(std::int32_t n) {
     return *this;
 }
 
-Rational::~Rational() {
-    if (!inline_)
-        mpq_clear(value_);
-}
-
-void Rational::SetInline(std::int64_t num, std::uint64_t den) {
-    limbs_[0] = num < 0 ? 0 - static_cast<std::uint64_t>(num) : static_cast<std::uint64_t>(num);
-    limbs_[1] = den;
-    PointAtLimbs(num < 0 ? -1 : (num > 0 ? 1 : 0));
-}
-
-void Rational::PointAtLimbs(int sign) {
-    const mpz_t num = MPZ_ROINIT_N(limbs_, sign);
-    const mpz_t den = MPZ_ROINIT_N(limbs_ + 1, 1);
-    *mpq_numref(value_) = *num;
-    *mpq_denref(value_) = *den;
-}
-
 void Rational::Allocate() {
     mpq_t owned;
     mpq_init(owned);
     mpq_set(owned, value_);
     *value_ = *owned;
     inline_ = false;
-}
-
-void Rational::TakeValue(Rational& other) noexcept {
-    if (other.inline_) {
-        limbs_[0] = other.limbs_[0];
-        limbs_[1] = other.limbs_[1];
-        PointAtLimbs(mpq_sgn(other.value_));
-        return;
-    }
-    // The limbs change hands.
-    *value_ = *other.value_;
-    inline_ = false;
-    other.inline_ = true;
-    other.SetInline(0, 1);
 }
 
 bool Rational::GetSmallParts(std::int64_t& num, std::int64_t& den) const {

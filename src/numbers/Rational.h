@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "numbers/Integer.h"
 #include "numbers/NumberMeasure.h"
@@ -36,12 +37,17 @@ public:
 
     Rational(const Rational& other);
     // Leaves `other` without a value, only to be assigned or destroyed.
-    Rational(Rational&& other) noexcept;
+    // Inline, as the destructor: the engine moves every value it computes
+    // through several returns and stores.
+    Rational(Rational&& other) noexcept : units_(std::move(other.units_)) { TakeValue(other); }
     Rational& operator=(const Rational& other);
     Rational& operator=(Rational&& other) noexcept;
     // n/1 without units.
     Rational& operator=(std::int32_t n);
-    ~Rational();
+    ~Rational() {
+        if (!inline_)
+            mpq_clear(value_);
+    }
 
     Rational& operator+=(const Rational& y);
     Rational& operator-=(const Rational& y);
@@ -81,12 +87,33 @@ public:
 
 private:
     // The views of value_ onto limbs_, as num/den (lowest terms, den > 0).
-    void SetInline(std::int64_t num, std::uint64_t den);
+    void SetInline(std::int64_t num, std::uint64_t den) {
+        limbs_[0] = num < 0 ? 0 - static_cast<std::uint64_t>(num) : static_cast<std::uint64_t>(num);
+        limbs_[1] = den;
+        PointAtLimbs(num < 0 ? -1 : (num > 0 ? 1 : 0));
+    }
     // value_ as views onto limbs_, the numerator of this sign (-1, 0, 1).
-    void PointAtLimbs(int sign);
+    void PointAtLimbs(int sign) {
+        const mpz_t num = MPZ_ROINIT_N(limbs_, sign);
+        const mpz_t den = MPZ_ROINIT_N(limbs_ + 1, 1);
+        *mpq_numref(value_) = *num;
+        *mpq_denref(value_) = *den;
+    }
     void Allocate();
     // The value of `other`, which is left 0 without limbs of its own.
-    void TakeValue(Rational& other) noexcept;
+    void TakeValue(Rational& other) noexcept {
+        if (other.inline_) {
+            limbs_[0] = other.limbs_[0];
+            limbs_[1] = other.limbs_[1];
+            PointAtLimbs(mpq_sgn(other.value_));
+            return;
+        }
+        // The limbs change hands.
+        *value_ = *other.value_;
+        inline_ = false;
+        other.inline_ = true;
+        other.SetInline(0, 1);
+    }
 
     mpq_t value_;
     // The numerator's magnitude and the denominator while inline_.

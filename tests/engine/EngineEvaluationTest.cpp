@@ -1342,6 +1342,18 @@ TEST_F(EngineEvaluationTest, MessagesOfOneEvaluation) {
     EXPECT_EQ(window_.Messages().Take(), expected);
     EXPECT_EQ(engine_->GetPendingCount(), 0);
 
+    // An exact value tells it is finished after it is stored.
+    for (const NumberType type : {I, Q}) {
+        SCOPED_TRACE(type);
+        Run(type, u"1+1");
+        const std::vector<WindowMessage> exact = {
+            {WM_FORMULA_RESULT, 7, 0},        {WM_FORMULA_CALC_STARTED, 7, 1},
+            {WM_FORMULA_RESULT, 7, 0},        {WM_FORMULA_RESULT, 7, 0x100},
+            {WM_FORMULA_CALC_FINISHED, 7, 1},
+        };
+        EXPECT_EQ(window_.Messages().Take(), exact);
+    }
+
     // A failure's finished notice comes at the end of the cycle.
     Run(R, u"1/0");
     const std::vector<WindowMessage> failed = {
@@ -1352,6 +1364,46 @@ TEST_F(EngineEvaluationTest, MessagesOfOneEvaluation) {
     ParserExpression last;
     EXPECT_TRUE(engine_->GetLastResult({7, 1}, last));
     EXPECT_EQ(last.GetError().Code(), err::kOutOfRange);
+}
+
+// The user units a value reads tell their start and their stored value as
+// they are read, and finish at the end of the cycle after the value that
+// read them: the first evaluation reads their texts in both passes, the
+// next replays what it found.
+TEST_F(EngineEvaluationTest, MessagesOfAValueReadingUserUnits) {
+    Define(2, u"km(km, length)", u"1000 m", EXPRESSION_USER_UNIT);
+    Define(3, u"h(h, time)", u"3600 s", EXPRESSION_USER_UNIT);
+    window_.Messages().Take();
+    const WindowMessage submitted{WM_FORMULA_RESULT, 7, 0};
+    const WindowMessage begun[] = {{WM_FORMULA_CALC_STARTED, 7, 1}, {WM_FORMULA_RESULT, 7, 0}};
+    const WindowMessage read[] = {
+        {WM_FORMULA_CALC_STARTED, 2, 1}, {WM_FORMULA_RESULT, 2, 0}, {WM_FORMULA_RESULT, 2, 0x100},
+        {WM_FORMULA_CALC_STARTED, 3, 1}, {WM_FORMULA_RESULT, 3, 0}, {WM_FORMULA_RESULT, 3, 0x100},
+    };
+    const WindowMessage readAgain[] = {
+        {WM_FORMULA_RESULT, 2, 0},
+        {WM_FORMULA_RESULT, 2, 0x100},
+        {WM_FORMULA_RESULT, 3, 0},
+        {WM_FORMULA_RESULT, 3, 0x100},
+    };
+    const WindowMessage end[] = {
+        {WM_FORMULA_RESULT, 7, 0x100},
+        {WM_FORMULA_CALC_FINISHED, 7, 1},
+        {WM_FORMULA_CALC_FINISHED, 2, 1},
+        {WM_FORMULA_CALC_FINISHED, 3, 1},
+    };
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "valued" : "replayed");
+        ParserExpression speed = Run(Q, u"5 km/h");
+        EXPECT_EQ(NarrowString(speed.GetRationalValue(0).ToText()), "25/18");
+        std::vector<WindowMessage> expected{submitted};
+        expected.insert(expected.end(), std::begin(begun), std::end(begun));
+        expected.insert(expected.end(), std::begin(read), std::end(read));
+        if (first)
+            expected.insert(expected.end(), std::begin(readAgain), std::end(readAgain));
+        expected.insert(expected.end(), std::begin(end), std::end(end));
+        EXPECT_EQ(window_.Messages().Take(), expected);
+    }
 }
 
 TEST_F(EngineEvaluationTest, AFailedDefinitionReachesItsUserWithItsKeyAndText) {
