@@ -229,18 +229,14 @@ NodeRowList::NodeRowList() = default;
 NodeRowList::~NodeRowList() = default;
 
 void NodeRowList::Append(std::unique_ptr<NodeRow> row) {
-    if (rows_ == inline_.data() && size_ < kInlineRows) {
-        inline_[size_++] = std::move(row);
-        return;
+    if (size_ == capacity_) {
+        auto bigger = std::make_unique<std::unique_ptr<NodeRow>[]>(2 * std::size_t{capacity_});
+        std::move(rows_, rows_ + size_, bigger.get());
+        heap_ = std::move(bigger);
+        rows_ = heap_.get();
+        capacity_ *= 2;
     }
-    if (rows_ == inline_.data()) {
-        heap_.reserve(2 * kInlineRows);
-        for (std::size_t i = 0; i < size_; ++i)
-            heap_.push_back(std::move(inline_[i]));
-    }
-    heap_.push_back(std::move(row));
-    rows_ = heap_.data();
-    size_ = heap_.size();
+    rows_[size_++] = std::move(row);
 }
 
 void NodeRowList::AddRow(std::unique_ptr<NodeRow> row) {
@@ -255,28 +251,23 @@ NodeRow* NodeRowList::AddRow(CFormulaNode* owner) {
 void NodeRowList::DeleteRow(std::int32_t index) {
     if (!InRange(index, size_))
         return;
-    if (rows_ == heap_.data()) {
-        heap_.erase(heap_.begin() + index);
-        size_ = heap_.size();
-        return;
-    }
-    // Gone from the list before it is destroyed, as the heap's erase has it.
-    std::unique_ptr<NodeRow> gone = std::move(inline_[static_cast<std::size_t>(index)]);
-    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < size_; ++i)
-        inline_[i - 1] = std::move(inline_[i]);
+    // The row leaves the list before it is destroyed.
+    const std::unique_ptr<NodeRow> gone = std::move(rows_[index]);
+    std::move(rows_ + index + 1, rows_ + size_, rows_ + index);
     --size_;
 }
 
 void NodeRowList::DeleteAll() {
     // The list is empty before the first row goes, the last first.
-    std::vector<std::unique_ptr<NodeRow>> heap = std::exchange(heap_, {});
+    const std::unique_ptr<std::unique_ptr<NodeRow>[]> heap = std::move(heap_);
     std::array<std::unique_ptr<NodeRow>, kInlineRows> inlineRows = std::move(inline_);
+    std::unique_ptr<NodeRow>* const rows = heap ? heap.get() : inlineRows.data();
+    const std::uint32_t count = size_;
     rows_ = inline_.data();
     size_ = 0;
-    while (!heap.empty())
-        heap.pop_back();
-    for (std::size_t i = kInlineRows; i > 0; --i)
-        inlineRows[i - 1].reset();
+    capacity_ = kInlineRows;
+    for (std::uint32_t i = count; i > 0; --i)
+        rows[i - 1].reset();
 }
 
 NodeRow* NodeRowList::FindRowOf(const CFormulaNode* node) const {

@@ -64,13 +64,14 @@ private:
 
     // The rows of a kind of one or two stand in the list itself, so that a
     // node takes nothing more from the allocator for their list; a longer
-    // list moves to the heap whole (and stays there). `rows_` points at
-    // whichever holds them.
-    static constexpr std::size_t kInlineRows = 2;
+    // list moves to an array on the heap, doubled as it grows. `rows_`
+    // points at whichever holds them.
+    static constexpr std::uint32_t kInlineRows = 2;
     std::array<std::unique_ptr<NodeRow>, kInlineRows> inline_;
-    std::vector<std::unique_ptr<NodeRow>> heap_;
+    std::unique_ptr<std::unique_ptr<NodeRow>[]> heap_;
     std::unique_ptr<NodeRow>* rows_ = inline_.data();
-    std::size_t size_ = 0;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = kInlineRows;
 };
 
 }  // namespace tq
