@@ -23,16 +23,17 @@ struct FontDescription {
     bool strikeOut = false;
     std::uint8_t charset = 0;
 
-    // Takes at most kMaxFaceLength units of the name; a surrogate pair that
-    // would be split at the cut is left out whole.
-    void SetFace(std::u16string_view name) {
+    // At most kMaxFaceLength units of the name; a surrogate pair that would
+    // be split at the cut is left out whole.
+    static std::u16string_view FittedFace(std::u16string_view name) {
         if (name.size() > kMaxFaceLength) {
             name = name.substr(0, kMaxFaceLength);
             if (name.back() >= 0xD800 && name.back() <= 0xDBFF)
                 name.remove_suffix(1);
         }
-        face.assign(name);
+        return name;
     }
+    void SetFace(std::u16string_view name) { face.assign(FittedFace(name)); }
 
     bool operator==(const FontDescription&) const = default;
 };

@@ -334,9 +334,14 @@ void CSettings::GetNodeFont(FontDescription& font, ColorRef& textColor, ColorRef
     // The face keeps its buffer: every node reloads its style at each size
     // change and copy.
     std::u16string face = std::move(font.face);
-    font = FontDescription{};
+    font = GetNodeFontStyle(sizeLevel);
     font.face = std::move(face);
     font.SetFace(Format.FontName);
+    GetNodeColors(textColor, nodeColor);
+}
+
+FontDescription CSettings::GetNodeFontStyle(std::int32_t sizeLevel) const {
+    FontDescription font;
     font.pointSize = sizeLevel == 0   ? Format.Size
                      : sizeLevel == 1 ? Format.SubSize
                                       : Format.SubSubSize;
@@ -345,6 +350,10 @@ void CSettings::GetNodeFont(FontDescription& font, ColorRef& textColor, ColorRef
     font.underline = Format.Underline != 0;
     font.strikeOut = false;
     font.charset = Format.Charset;
+    return font;
+}
+
+void CSettings::GetNodeColors(ColorRef& textColor, ColorRef& nodeColor) const {
     textColor = Format.TextColor;
     nodeColor = NodeColor;
 }

@@ -62,6 +62,10 @@ public:
     // (SubSubSize), with the text and node colours.
     void GetNodeFont(FontDescription& font, ColorRef& textColor, ColorRef& nodeColor,
                      std::int32_t sizeLevel) const;
+    // The same font without its face (left empty), so that a font kept can
+    // be compared without a copy of the name, and the colours alone.
+    FontDescription GetNodeFontStyle(std::int32_t sizeLevel) const;
+    void GetNodeColors(ColorRef& textColor, ColorRef& nodeColor) const;
     // Bold 1, italic 2, underline 4.
     std::int32_t GetFontStyleBits() const;
 

@@ -21,11 +21,16 @@ gfx::Font FontFor(const FontDescription& description) {
 // FontDescription's equality, the face compared as bytes: every node asks.
 // A field added to the description must be compared here too.
 static_assert(sizeof(FontDescription) == sizeof(std::u16string) + 4 * sizeof(std::int32_t));
-bool Alike(const FontDescription& a, const FontDescription& b) {
+bool AlikeFace(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+bool AlikeStyle(const FontDescription& a, const FontDescription& b) {
     return a.pointSize == b.pointSize && a.weight == b.weight && a.italic == b.italic &&
-           a.underline == b.underline && a.strikeOut == b.strikeOut && a.charset == b.charset &&
-           a.face.size() == b.face.size() &&
-           std::memcmp(a.face.data(), b.face.data(), a.face.size() * sizeof(char16_t)) == 0;
+           a.underline == b.underline && a.strikeOut == b.strikeOut && a.charset == b.charset;
+}
+bool Alike(const FontDescription& a, const FontDescription& b) {
+    return AlikeStyle(a, b) && AlikeFace(a.face, b.face);
 }
 
 }  // namespace
@@ -78,6 +83,17 @@ const std::shared_ptr<const NodeFont>& NodeFontStore::Get(const CSettings& setti
                                                           std::int32_t sizeLevel,
                                                           ColorRef* textColor,
                                                           ColorRef* nodeColor) {
+    // The settings' levels: 0, 1 and every other.
+    const std::size_t slot = sizeLevel == 0 ? 0 : sizeLevel == 1 ? 1 : 2;
+    std::shared_ptr<const NodeFont>& kept = fonts_[slot];
+    // The usual case, the font kept still the settings' one, without
+    // reading the face's name into a description first.
+    if (!face_ && kept && kept->em == FormulaEm::OfPoints(settings.Format.Size) &&
+        AlikeStyle(kept->description, settings.GetNodeFontStyle(sizeLevel)) &&
+        AlikeFace(kept->description.face, FontDescription::FittedFace(settings.Format.FontName))) {
+        settings.GetNodeColors(*textColor, *nodeColor);
+        return kept;
+    }
     settings.GetNodeFont(read_, *textColor, *nodeColor, sizeLevel);
     const FormulaEm em = FormulaEm::OfPoints(face_ && face_->pointSize > 0 ? face_->pointSize
                                                                            : settings.Format.Size);
@@ -95,9 +111,6 @@ const std::shared_ptr<const NodeFont>& NodeFontStore::Get(const CSettings& setti
         read_.pointSize = static_cast<std::int32_t>(std::max<std::int64_t>(1, scaled));
         read_.SetFace(face_->face);
     }
-    // The settings' levels: 0, 1 and every other.
-    const std::size_t slot = sizeLevel == 0 ? 0 : sizeLevel == 1 ? 1 : 2;
-    std::shared_ptr<const NodeFont>& kept = fonts_[slot];
     if (!kept || !Alike(kept->description, read_) || kept->em != em) {
         auto made = std::make_shared<NodeFont>();
         made->description = read_;

@@ -1,6 +1,7 @@
 #include "formula/nodes/NodeRow.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "catalogue/FormulaNodeType.h"
@@ -227,35 +228,57 @@ NodeRowList::NodeRowList() = default;
 
 NodeRowList::~NodeRowList() = default;
 
+void NodeRowList::Append(std::unique_ptr<NodeRow> row) {
+    if (size_ == capacity_) {
+        auto bigger = std::make_unique<std::unique_ptr<NodeRow>[]>(2 * std::size_t{capacity_});
+        std::move(rows_, rows_ + size_, bigger.get());
+        heap_ = std::move(bigger);
+        rows_ = heap_.get();
+        capacity_ *= 2;
+    }
+    rows_[size_++] = std::move(row);
+}
+
 void NodeRowList::AddRow(std::unique_ptr<NodeRow> row) {
-    rows_.push_back(std::move(row));
+    Append(std::move(row));
 }
 
 NodeRow* NodeRowList::AddRow(CFormulaNode* owner) {
-    rows_.push_back(std::make_unique<NodeRow>(owner));
-    return rows_.back().get();
+    Append(std::make_unique<NodeRow>(owner));
+    return rows_[size_ - 1].get();
 }
 
 void NodeRowList::DeleteRow(std::int32_t index) {
-    if (InRange(index, rows_.size()))
-        rows_.erase(rows_.begin() + index);
+    if (!InRange(index, size_))
+        return;
+    // The row leaves the list before it is destroyed.
+    const std::unique_ptr<NodeRow> gone = std::move(rows_[index]);
+    std::move(rows_ + index + 1, rows_ + size_, rows_ + index);
+    --size_;
 }
 
 void NodeRowList::DeleteAll() {
-    std::vector<std::unique_ptr<NodeRow>> rows = std::exchange(rows_, {});
-    while (!rows.empty())
-        rows.pop_back();
+    // The list is empty before the first row goes, the last first.
+    const std::unique_ptr<std::unique_ptr<NodeRow>[]> heap = std::move(heap_);
+    std::array<std::unique_ptr<NodeRow>, kInlineRows> inlineRows = std::move(inline_);
+    std::unique_ptr<NodeRow>* const rows = heap ? heap.get() : inlineRows.data();
+    const std::uint32_t count = size_;
+    rows_ = inline_.data();
+    size_ = 0;
+    capacity_ = kInlineRows;
+    for (std::uint32_t i = count; i > 0; --i)
+        rows[i - 1].reset();
 }
 
 NodeRow* NodeRowList::FindRowOf(const CFormulaNode* node) const {
-    for (const auto& row : rows_)
+    for (const auto& row : *this)
         if (row->Contains(node))
             return row.get();
     return nullptr;
 }
 
 NodeRow* NodeRowList::FindRowOfId(std::int32_t nodeId) const {
-    for (const auto& row : rows_) {
+    for (const auto& row : *this) {
         if (row->ContainsId(nodeId))
             return row.get();
         for (std::int32_t i = 0; i < row->GetCount(); ++i)
@@ -266,7 +289,7 @@ NodeRow* NodeRowList::FindRowOfId(std::int32_t nodeId) const {
 }
 
 std::int32_t NodeRowList::IndexOf(const CFormulaNode* node, NodeRow** row) const {
-    for (const auto& candidate : rows_) {
+    for (const auto& candidate : *this) {
         const std::int32_t index = candidate->IndexOf(node);
         if (index >= 0) {
             if (row)
@@ -288,7 +311,7 @@ std::int32_t NodeRowList::IndexOfId(std::int32_t nodeId, NodeRow** row) const {
 
 std::int32_t NodeRowList::GetFlatIndex(const CFormulaNode* node) const {
     std::int32_t flat = 0;
-    for (const auto& row : rows_) {
+    for (const auto& row : *this) {
         const std::int32_t index = row->IndexOf(node);
         if (index >= 0)
             return flat + index;
@@ -301,7 +324,7 @@ std::unique_ptr<CFormulaNode> NodeRowList::ReplaceAtFlat(std::int32_t flatIndex,
                                                          std::unique_ptr<CFormulaNode> node) {
     if (flatIndex < 0)
         return node;
-    for (const auto& row : rows_) {
+    for (const auto& row : *this) {
         if (flatIndex < row->GetCount())
             return row->ReplaceAt(flatIndex, std::move(node));
         flatIndex -= row->GetCount();
@@ -311,22 +334,22 @@ std::unique_ptr<CFormulaNode> NodeRowList::ReplaceAtFlat(std::int32_t flatIndex,
 
 void NodeRowList::UpdateChildIndices() const {
     std::int32_t flat = 0;
-    for (const auto& row : rows_)
+    for (const auto& row : *this)
         for (const auto& child : row->children_)
             child->indexInParent_ = flat++;
 }
 
 LayoutUnit NodeRowList::GetMaxBaseline() const {
     LayoutUnit max;
-    for (const auto& row : rows_)
+    for (const auto& row : *this)
         max = std::max(max, row->GetMaxBaseline());
     return max;
 }
 
 bool NodeRowList::IsEqual(const NodeRowList& other) const {
-    if (rows_.size() != other.rows_.size())
+    if (size_ != other.size_)
         return false;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
+    for (std::size_t i = 0; i < size_; ++i)
         if (!rows_[i]->IsEqual(*other.rows_[i]))
             return false;
     return true;
@@ -334,7 +357,7 @@ bool NodeRowList::IsEqual(const NodeRowList& other) const {
 
 std::vector<std::unique_ptr<CFormulaNode>> NodeRowList::TakeAllChildren() {
     std::vector<std::unique_ptr<CFormulaNode>> all;
-    for (const auto& row : rows_)
+    for (const auto& row : *this)
         for (auto& child : row->Clear())
             all.push_back(std::move(child));
     return all;

@@ -44,12 +44,46 @@ ShapeFault CheckRows(const CFormulaNode& node) {
     return node.HasSoundParts() ? ShapeFault::None : ShapeFault::ElementKind;
 }
 
+// A stack whose first entries stand in the walker itself, the rest on the
+// heap: a reader checks every formula twice, and a usual formula's walk
+// then takes nothing from the allocator.
+template <typename T, std::size_t kInline>
+class InlineStack {
+public:
+    InlineStack() = default;
+    InlineStack(const InlineStack&) = delete;
+    InlineStack& operator=(const InlineStack&) = delete;
+
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    T& back() { return data_[size_ - 1]; }
+    void push_back(const T& value) {
+        if (size_ == capacity_)
+            Grow();
+        data_[size_++] = value;
+    }
+    void pop_back() { --size_; }
+
+private:
+    void Grow() {
+        std::vector<T> bigger(2 * capacity_);
+        std::copy(data_, data_ + size_, bigger.begin());
+        heap_ = std::move(bigger);
+        data_ = heap_.data();
+        capacity_ = heap_.size();
+    }
+
+    std::array<T, kInline> inline_;
+    std::vector<T> heap_;
+    T* data_ = inline_.data();
+    std::size_t capacity_ = kInline;
+    std::size_t size_ = 0;
+};
+
 class NestingCounter {
 public:
-    explicit NestingCounter(const CFormulaNode* replacement) : replacement_(replacement) {
-        // A usual formula's levels, taken at once rather than by doubling.
-        levels_.reserve(16);
-    }
+    explicit NestingCounter(const CFormulaNode* replacement) : replacement_(replacement) {}
 
     std::int32_t Depth(const CFormulaNode& node) {
         std::int32_t deepest = 0;
@@ -109,7 +143,7 @@ private:
     }
 
     const CFormulaNode* replacement_;
-    std::vector<std::int32_t> levels_;
+    InlineStack<std::int32_t, 32> levels_;
 };
 
 // Which node took each id, in one table of open addressing: a hashed set
@@ -118,9 +152,10 @@ private:
 // reader checks every formula twice, and a table of a few kilobytes taken
 // from the heap each time sends every check through the allocator's slow
 // path, which first gathers every small block freed since the last one.
+// Only the part in use is cleared, growing as the formula does.
 class IdOwners {
 public:
-    IdOwners() = default;
+    IdOwners() { Clear(slots_, capacity_); }
     IdOwners(const IdOwners&) = delete;
     IdOwners& operator=(const IdOwners&) = delete;
 
@@ -143,11 +178,17 @@ public:
 
 private:
     struct Slot {
-        std::int32_t id = 0;  // 0: free
-        const CFormulaNode* node = nullptr;
+        std::int32_t id;  // 0: free
+        const CFormulaNode* node;
     };
-    // Room for 64 nodes at half load, two kilobytes of the stack.
+    // Room for 64 nodes at half load, two kilobytes of the stack, of which
+    // a usual formula clears the first quarter.
     static constexpr std::size_t kInlineSlots = 128;
+    static constexpr std::size_t kFirstSlots = 32;
+
+    static void Clear(Slot* slots, std::size_t count) {
+        std::fill_n(slots, count, Slot{0, nullptr});
+    }
 
     std::size_t Home(std::int32_t id) const {
         return (static_cast<std::uint32_t>(id) * 2654435769u) & (capacity_ - 1);
@@ -161,21 +202,31 @@ private:
     }
 
     void Grow() {
-        std::vector<Slot> bigger(2 * capacity_);
-        std::vector<Slot> old = std::exchange(heap_, std::move(bigger));
-        const Slot* from = old.empty() ? inline_.data() : old.data();
         const std::size_t oldCapacity = capacity_;
-        slots_ = heap_.data();
-        capacity_ = heap_.size();
+        const Slot* old = slots_;
+        // An inline table laid out anew in place is first copied aside; a
+        // heap one stays in its buffer until the new table is filled.
+        std::array<Slot, kInlineSlots / 2> inlineOld;
+        std::vector<Slot> heapOld;
+        if (2 * oldCapacity <= kInlineSlots) {
+            std::copy_n(slots_, oldCapacity, inlineOld.data());
+            old = inlineOld.data();
+            slots_ = inline_.data();
+        } else {
+            heapOld = std::exchange(heap_, std::vector<Slot>(2 * oldCapacity));
+            slots_ = heap_.data();
+        }
+        capacity_ = 2 * oldCapacity;
+        Clear(slots_, capacity_);
         for (std::size_t i = 0; i < oldCapacity; ++i)
-            if (from[i].id != 0)
-                Place(from[i].id, from[i].node);
+            if (old[i].id != 0)
+                Place(old[i].id, old[i].node);
     }
 
-    std::array<Slot, kInlineSlots> inline_{};
+    std::array<Slot, kInlineSlots> inline_;
     std::vector<Slot> heap_;
     Slot* slots_ = inline_.data();
-    std::size_t capacity_ = kInlineSlots;
+    std::size_t capacity_ = kFirstSlots;
     std::size_t count_ = 0;
 };
 
@@ -204,10 +255,8 @@ ShapeVerdict CheckFormulaShape(const CFormulaNode* root, const NodeTree* tree) {
         std::int32_t depth;  // the root is 1
         const CFormulaNode* owner;
     };
-    // Pre-order with an explicit stack, with room at once for a usual
-    // formula's (in one of the allocator's small blocks).
-    std::vector<Visit> pending;
-    pending.reserve(32);
+    // Pre-order with an explicit stack.
+    InlineStack<Visit, 64> pending;
     pending.push_back({root, 1, nullptr});
     while (!pending.empty()) {
         const auto [node, depth, owner] = pending.back();

@@ -85,6 +85,39 @@ TEST_F(NodeRowTest, PuttingANodeIntoARowAdoptsIt) {
     EXPECT_EQ(appended->GetIndexInParent(), 4);
 }
 
+// A node's first rows stand in its row list itself and the rest on the
+// heap: every count and every deletion keeps the rows, and their order.
+TEST_F(NodeRowTest, ARowListKeepsItsRowsInOrderWhereverItHoldsThem) {
+    for (std::int32_t count = 1; count <= 5; ++count) {
+        for (std::int32_t deleted = 0; deleted < count; ++deleted) {
+            auto owner = tree_.Make(NODE_TYPE_SYMBOL, 0);
+            NodeRowList& rows = owner->GetRows();
+            std::vector<NodeRow*> made;
+            for (std::int32_t i = 0; i < count; ++i)
+                made.push_back(rows.AddRow(owner.get()));
+            std::vector<NodeRow*> seen;
+            for (const auto& row : rows)
+                seen.push_back(row.get());
+            EXPECT_EQ(seen, made) << count << " rows";
+
+            rows.DeleteRow(deleted);
+            made.erase(made.begin() + deleted);
+            ASSERT_EQ(rows.GetCount(), count - 1) << count << " rows, " << deleted << " deleted";
+            for (std::int32_t i = 0; i < count - 1; ++i)
+                EXPECT_EQ(rows.GetAt(i), made[static_cast<std::size_t>(i)])
+                    << count << " rows, " << deleted << " deleted";
+            EXPECT_EQ(rows.GetAt(count - 1), nullptr);
+
+            rows.DeleteAll();
+            EXPECT_EQ(rows.GetCount(), 0);
+            EXPECT_EQ(rows.begin(), rows.end());
+            NodeRow* again = rows.AddRow(owner.get());
+            EXPECT_EQ(rows.GetAt(0), again);
+            EXPECT_EQ(again->GetOwner(), owner.get());
+        }
+    }
+}
+
 TEST_F(NodeRowTest, OutOfRangeIndicesChangeNothing) {
     TestNode* owner = Owner({{1, 1, 0}, {1, 1, 0}});
     NodeRow& row = *owner->Row(0);
