@@ -25,7 +25,7 @@ bool Allowed(const RowShape& shape, FormulaNodeType type) {
 }
 
 // A stack whose first entries stand in the walker itself, the rest on the
-// heap: a reader checks every formula twice, and a usual formula's walk
+// heap: a reader checks every formula it reads, and a usual formula's walk
 // then takes nothing from the allocator.
 template <typename T, std::size_t kInline>
 class InlineStack {
@@ -129,7 +129,7 @@ private:
 // Which node took each id, in one table of open addressing: a hashed set
 // of nodes and one of ids cost two allocations a node. The table starts in
 // the checker itself and moves to the heap only for a large formula: a
-// reader checks every formula twice, and a table of a few kilobytes taken
+// reader checks every formula it reads, and a table of a few kilobytes taken
 // from the heap each time sends every check through the allocator's slow
 // path, which first gathers every small block freed since the last one.
 // Only the part in use is cleared, growing as the formula does.
