@@ -16,7 +16,8 @@ void WriteFormula(ArchiveOutput& out, const CFormulaTree& formula);
 
 // Reads a formula into `formula`, made empty by the caller for the key it
 // wants. What is read must pass the shape check as laid out
-// (CFormulaTree::CheckShapeAsLaidOut) before it becomes the root. Throws
+// (CFormulaTree::CheckShapeAsLaidOut, its first half made node by node as
+// the nodes are read) before it becomes the root. Throws
 // ArchiveError for anything else; `formula` then has no root.
 void ReadFormula(ArchiveInput& in, CFormulaTree& formula);
 

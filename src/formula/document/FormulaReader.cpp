@@ -95,12 +95,29 @@ public:
     void Formula() {
         in_.Introduce(ArchiveClass::FormulaTree);
         formulaId_ = in_.NewObjectId();
+        const std::int32_t firstId = formula_.GetNodeIdCounter();
         std::unique_ptr<CFormulaNode> root = Pointer(1, 0, ArchiveClass::Root);
+        CheckNode(*root);
+        // The shape check before normalising, made here without a second
+        // walk of the formula: each node was checked against its kind as it
+        // stood whole, and the reading itself gave the rest (a root with
+        // fresh nodes below it, each adopted by its row's owner with an id of
+        // its own in this formula, at most kMaxFormulaDepth deep), provided
+        // that every node of the formula is one it read. A kind that made a
+        // node of its own as it was read takes the whole check.
+        const std::int32_t lastId = formula_.GetNodeIdCounter();
+        const bool onlyNodesRead = firstId >= 0 && lastId <= kMaxNodeId &&
+                                   std::int64_t{lastId} - firstId == nodesRead_ &&
+                                   root->GetType() == NODE_TYPE_ROOT;
         // The root keeps the level it was written with: moving it to its first
         // element's level would move every element with it, and a formula
         // would not read back as it was saved.
         formula_.SetRoot(std::move(root));
-        if (!formula_.CheckShapeAsLaidOut().IsSound()) {
+        const bool sound =
+            onlyNodesRead ? nodesSound_ && NestedDepth(*formula_.GetRoot()) <= kMaxFormulaDepth &&
+                                formula_.CheckShapeAfterNormalizing().IsSound()
+                          : formula_.CheckShapeAsLaidOut().IsSound();
+        if (!sound) {
             formula_.SetRoot(nullptr);
             Fail("a formula of a shape its kinds do not take");
         }
@@ -137,8 +154,16 @@ private:
             level = InRange(in_.I32(), 0, 2);
         }
         std::unique_ptr<CFormulaNode> node = FindNodeKind(info->nodeType)->makeIn(&formula_, level);
+        ++nodesRead_;
         Body(*info, *node, depth);
         return node;
+    }
+
+    // A node whose body and flags are read, in its row: nothing read later
+    // changes it.
+    void CheckNode(const CFormulaNode& node) {
+        if (nodesSound_ && CheckNodeRows(node) != ShapeFault::None)
+            nodesSound_ = false;
     }
 
     void Body(const ArchiveClassInfo& info, CFormulaNode& node, std::int32_t depth) {
@@ -182,7 +207,9 @@ private:
                 std::unique_ptr<CFormulaNode> child = Pointer(depth + 1, node.GetSizeLevel());
                 child->SetOwnEditable(in_.Flag());
                 child->SetOwnDeletable(in_.Flag());
+                const CFormulaNode& adopted = *child;
                 row.Append(std::move(child));
+                CheckNode(adopted);
             }
         }
         node.SetText(in_.Wide());
@@ -365,6 +392,9 @@ private:
     ArchiveInput& in_;
     CFormulaTree& formula_;
     std::uint32_t formulaId_ = 0;
+    std::int64_t nodesRead_ = 0;
+    // Whether every node checked so far stood as its kind demands.
+    bool nodesSound_ = true;
 };
 
 }  // namespace

@@ -376,6 +376,12 @@ ShapeVerdict CFormulaTree::CheckShapeAsLaidOut() {
     return CheckShape();
 }
 
+ShapeVerdict CFormulaTree::CheckShapeAfterNormalizing() {
+    OptionalCriticalSectionGuard guard(lock_);
+    Normalize();
+    return CheckShape();
+}
+
 void CFormulaTree::BuildPatternGroups() {
     patternGroups_.clear();
     if (!catalogue_)

@@ -243,6 +243,9 @@ public:
     // pair around a base), and one that passed at the bound would lay out
     // into a formula no reader takes back.
     ShapeVerdict CheckShapeAsLaidOut();
+    // Its second half alone, for a formula already known to pass the first
+    // (a reader that checked each node as it made it).
+    ShapeVerdict CheckShapeAfterNormalizing();
 
     // --- Plain text ---
 

@@ -24,28 +24,8 @@ bool Allowed(const RowShape& shape, FormulaNodeType type) {
     return std::find(shape.allowed.begin(), shape.allowed.end(), type) != shape.allowed.end();
 }
 
-// The node's own faults: its rows against its kind's shape.
-ShapeFault CheckRows(const CFormulaNode& node) {
-    const NodeShape& shape = node.GetShape();
-    const NodeRowList& rows = node.GetRows();
-    if (rows.GetCount() != static_cast<std::int32_t>(shape.rows.size()))
-        return ShapeFault::RowCount;
-    for (std::int32_t r = 0; r < rows.GetCount(); ++r) {
-        const NodeRow& row = *rows.GetAt(r);
-        const RowShape& rowShape = shape.rows[static_cast<std::size_t>(r)];
-        if (row.GetOwner() != &node)
-            return ShapeFault::WrongRowOwner;
-        if (row.GetCount() < rowShape.minCount || row.GetCount() > rowShape.maxCount)
-            return ShapeFault::ElementCount;
-        for (std::int32_t i = 0; i < row.GetCount(); ++i)
-            if (!Allowed(rowShape, row.GetAt(i)->GetType()))
-                return ShapeFault::ElementKind;
-    }
-    return node.HasSoundParts() ? ShapeFault::None : ShapeFault::ElementKind;
-}
-
 // A stack whose first entries stand in the walker itself, the rest on the
-// heap: a reader checks every formula twice, and a usual formula's walk
+// heap: a reader checks every formula it reads, and a usual formula's walk
 // then takes nothing from the allocator.
 template <typename T, std::size_t kInline>
 class InlineStack {
@@ -149,7 +129,7 @@ private:
 // Which node took each id, in one table of open addressing: a hashed set
 // of nodes and one of ids cost two allocations a node. The table starts in
 // the checker itself and moves to the heap only for a large formula: a
-// reader checks every formula twice, and a table of a few kilobytes taken
+// reader checks every formula it reads, and a table of a few kilobytes taken
 // from the heap each time sends every check through the allocator's slow
 // path, which first gathers every small block freed since the last one.
 // Only the part in use is cleared, growing as the formula does.
@@ -237,6 +217,25 @@ bool HeldOnlyByItsKind(FormulaNodeType type) {
     return kind && kind->placement == KindPlacement::OnlyItsOwner;
 }
 
+ShapeFault CheckNodeRows(const CFormulaNode& node) {
+    const NodeShape& shape = node.GetShape();
+    const NodeRowList& rows = node.GetRows();
+    if (rows.GetCount() != static_cast<std::int32_t>(shape.rows.size()))
+        return ShapeFault::RowCount;
+    for (std::int32_t r = 0; r < rows.GetCount(); ++r) {
+        const NodeRow& row = *rows.GetAt(r);
+        const RowShape& rowShape = shape.rows[static_cast<std::size_t>(r)];
+        if (row.GetOwner() != &node)
+            return ShapeFault::WrongRowOwner;
+        if (row.GetCount() < rowShape.minCount || row.GetCount() > rowShape.maxCount)
+            return ShapeFault::ElementCount;
+        for (std::int32_t i = 0; i < row.GetCount(); ++i)
+            if (!Allowed(rowShape, row.GetAt(i)->GetType()))
+                return ShapeFault::ElementKind;
+    }
+    return node.HasSoundParts() ? ShapeFault::None : ShapeFault::ElementKind;
+}
+
 std::int32_t NestedDepth(const CFormulaNode& node, const CFormulaNode* replacement) {
     return NestingCounter(replacement).Depth(node);
 }
@@ -278,7 +277,7 @@ ShapeVerdict CheckFormulaShape(const CFormulaNode* root, const NodeTree* tree) {
         owners.Take(id, node);
         if (tree && (node->GetTree() != tree || node->GetFormulaKey() != tree->GetKey()))
             return Fault(ShapeFault::WrongTree, node);
-        if (const ShapeFault fault = CheckRows(*node); fault != ShapeFault::None)
+        if (const ShapeFault fault = CheckNodeRows(*node); fault != ShapeFault::None)
             return Fault(fault, node);
         // Children pushed last first, so that they come off in row order.
         const NodeRowList& rows = node->GetRows();

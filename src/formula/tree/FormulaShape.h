@@ -53,6 +53,10 @@ struct ShapeVerdict {
 // The kinds that stand only where their own kind puts them (the root, the
 // results list and the results), never in a row taking any element.
 bool HeldOnlyByItsKind(FormulaNodeType type);
+// One node's own faults (RowCount, WrongRowOwner, ElementCount,
+// ElementKind): its rows against its kind's shape, then its kind's own
+// demands on its parts, which may look into its children.
+ShapeFault CheckNodeRows(const CFormulaNode& node);
 // Checks the formula below `root`; with a tree, also that every node
 // belongs to it. Visits each node once, without recursion.
 ShapeVerdict CheckFormulaShape(const CFormulaNode* root, const NodeTree* tree);

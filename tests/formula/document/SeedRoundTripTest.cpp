@@ -17,6 +17,7 @@
 #include "formula/document/ArchiveOutput.h"
 #include "formula/document/ArchivedFormula.h"
 #include "formula/document/FormulaArchive.h"
+#include "formula/tree/FormulaShape.h"
 
 namespace tq::test {
 namespace {
@@ -75,6 +76,44 @@ TEST_F(SeedRoundTripTest, CraftedTreeSeeds) {
         }
     }
     EXPECT_GT(sound, 0);
+}
+
+// A reader checks each node as it makes it, in place of a second walk of
+// the whole formula: it takes a crafted formula's bytes exactly when the
+// formula passes the whole check as laid out (those whose faults its bytes
+// cannot carry, ids and links, left out).
+TEST_F(SeedRoundTripTest, TheReaderTakesACraftedFormulaExactlyWhenTheShapeCheckDoes) {
+    int taken = 0;
+    int refused = 0;
+    for (const std::string target : {"formula_crafted_trees", "formula_crafted_sweep"}) {
+        int index = 0;
+        for (const ByteVector& seed : Seeds(target)) {
+            const std::string what = target + " #" + std::to_string(index++);
+            auto formula = NewFormula();
+            fuzz::Input in(seed.data(), seed.size());
+            fuzz::CraftedTreeReader(in, *formula).Read();
+            switch (formula->CheckShape().fault) {
+                case ShapeFault::NoRoot:
+                case ShapeFault::SeenTwice:
+                case ShapeFault::BadId:
+                case ShapeFault::DuplicateId:
+                case ShapeFault::WrongTree:
+                case ShapeFault::WrongParent:
+                case ShapeFault::WrongRowOwner:
+                    continue;
+                default:
+                    break;
+            }
+            const ByteVector bytes = WriteDocument(std::vector<const CFormulaTree*>{formula.get()});
+            const NodeRow* main = formula->GetRoot()->GetRows().GetAt(0);
+            const bool sound =
+                formula->CheckShapeAsLaidOut().IsSound() && main && main->GetCount() > 0;
+            EXPECT_EQ(ReadFailure(bytes) == 0, sound) << what;
+            (sound ? taken : refused) += 1;
+        }
+    }
+    EXPECT_GT(taken, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(SeedRoundTripTest, TextFormulaSeeds) {

@@ -7,8 +7,12 @@
 #include <QWheelEvent>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -485,6 +489,85 @@ TEST_F(QuietWndTest, ARedoneDeletionAfterOpenMakesItsTextUnderTheIdItFirstHad) {
     EXPECT_EQ(history.GetGroupCount(), 2) << "the paste is redone";
     EXPECT_EQ(state.GetFormulaCount(), formulas);
     EXPECT_EQ(Text(), pasted);
+}
+
+// Keeps the text of every box shown.
+class ShownBoxes final : public MessageBoxes {
+public:
+    explicit ShownBoxes(std::vector<std::int32_t>& shown) : shown_(shown) {}
+    void Show(const WindowMessageBox& box) override { shown_.push_back(box.stringId); }
+
+private:
+    std::vector<std::int32_t>& shown_;
+};
+
+// A long document is read whole before the one on the screen goes: damage
+// in its very last formula (its framing, its bytes, or a shape only the
+// formula's check refuses) refuses it all, with its message, and the person
+// goes on typing in the document as it was.
+TEST_F(QuietWndTest, ALongDocumentDamagedInItsLastFormulaIsRefusedWholeAndTheOpenOneKept) {
+    std::vector<std::int32_t> shown;
+    FormulaWindowState& state = window_.GetState();
+    state.SetMessageBoxes(std::make_unique<ShownBoxes>(shown));
+    Key('1');
+    Key('+');
+    const std::u16string typed = Text();
+    const std::int32_t groups = state.GetHistory().GetGroupCount();
+    ASSERT_TRUE(state.IsModified());
+
+    const std::filesystem::path long_ = std::string(TQ_LONG_DOCUMENTS) + "/long-2000.tqx";
+    std::ifstream in(long_, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    // The document again with one more formula, whose root holds a results
+    // list as an element: every byte in its place, the kind out of it.
+    std::vector<std::uint8_t> misshapen;
+    {
+        // Key 0: formulas that never reach the engine.
+        std::vector<std::unique_ptr<CFormulaTree>> formulas = ReadDocument(
+            bytes, [&] { return std::make_unique<CFormulaTree>(&state, std::int32_t{0}); });
+        ASSERT_EQ(formulas.size(), 2000u);
+        auto last = std::make_unique<CFormulaTree>(&state, std::int32_t{0});
+        CFormulaNode* root = last->CreateRoot(NODE_TYPE_ROOT);
+        root->GetRows().GetAt(0)->Append(
+            last->CreateNode(root, NODE_TYPE_RESULTS_UNIFICATION, root->GetSizeLevel()));
+        formulas.push_back(std::move(last));
+        std::vector<const CFormulaTree*> written;
+        for (const auto& formula : formulas)
+            written.push_back(formula.get());
+        misshapen = WriteDocument(written);
+    }
+    std::vector<std::uint8_t> trailing = bytes;
+    trailing.push_back(0);
+    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 1);
+    const struct {
+        const char* what;
+        const std::vector<std::uint8_t>& content;
+    } damaged[] = {
+        {"a byte after the last formula", trailing},
+        {"the last byte missing", cut},
+        {"a last formula of a shape its kinds do not take", misshapen},
+    };
+
+    test::TempDir dir;
+    for (const auto& [what, content] : damaged) {
+        SCOPED_TRACE(what);
+        const std::filesystem::path file = dir.Path() / "damaged.tqx";
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(content.data()),
+                   static_cast<std::streamsize>(content.size()));
+        WindowDocument document(state);
+        EXPECT_FALSE(document.OpenDocument(file.u16string()));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(shown, std::vector<std::int32_t>{WindowDocument::kOpenFailedText});
+        shown.clear();
+        EXPECT_EQ(state.GetFormulaCount(), 1);
+        EXPECT_EQ(Text(), typed);
+        EXPECT_EQ(state.GetHistory().GetGroupCount(), groups);
+        EXPECT_TRUE(state.IsModified());
+    }
+    Key('2');
+    EXPECT_EQ(Text(), typed + u"2");
 }
 
 // A pasted or put back formula that the caret is not in shows its integer
