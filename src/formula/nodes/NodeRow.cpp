@@ -224,6 +224,10 @@ void NodeRow::RemoveRedundantBraces() {
     }
 }
 
+// Every node holds a list: its two rows in place, the vector's pointer and
+// two counts, and no more.
+static_assert(sizeof(NodeRowList) <= 5 * sizeof(void*));
+
 NodeRowList::NodeRowList() = default;
 
 NodeRowList::~NodeRowList() = default;
