@@ -1,7 +1,8 @@
-// Draws the palette bitmaps of the math toolbar (one cell per catalogue entry,
-// white background, which the palettes treat as transparent) into
-// TarquilENG/images. The names come from the resource library's string table,
-// so the pictures match the texts. Run by hand after a change:
+// Draws the palette bitmaps of the math toolbar (one cell per palette row of
+// the command table, in its order; white background, which the palettes treat
+// as transparent) into TarquilENG/images. The names come from the resource
+// library's string table, so the pictures match the texts. Run by hand after
+// a change:
 //   cmake --build build --target palette_images
 
 #include <QFile>
@@ -15,8 +16,10 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
+#include "catalogue/CommandTable.h"
 #include "platform/ResourceLibrary.h"
 
 namespace {
@@ -222,87 +225,88 @@ Draw NameOnly(QString name) {
         [=](QPainter& p, const QRectF& r) { Text(p, r, name, Fitting(name, r.width() - 4, 11)); };
 }
 
-struct Palette {
-    int bitmap;
-    int cellWidth;
-    std::vector<Draw> cells;
-};
+using tq::CommandRow;
+using C = tq::WindowCommand;
+using Op = tq::InsertOperation;
 
 QString Name(const Names& names, std::int32_t id) {
     auto it = names.find(id);
     return it == names.end() ? QString() : QString::fromStdU16String(it->second);
 }
 
-std::vector<Palette> Palettes(const Names& names) {
-    auto named = [&](std::initializer_list<int> ids) {
-        std::vector<Draw> cells;
-        for (int id : ids)
-            cells.push_back(NameWithSlot(Name(names, id)));
-        return cells;
-    };
-    std::vector<Palette> palettes;
-    palettes.push_back({34004,
-                        21,
-                        {
-                            Glyph(u8"+", 16),
-                            Glyph(u8"\u2212", 16),
-                            Glyph(u8"\u00D7", 15),
-                            Fraction(),
-                            Root(false),
-                            Root(true),
-                            Script(true),
-                            Script(false),
-                            Glyph(u8"\u03A3", 16, true),
-                            Glyph(u8"\u03A0", 16, true),
-                            Glyph(u8"\u222B", 17, true),
-                            Derivative(),
-                            Brackets("(", ")"),
-                            Brackets("[", "]"),
-                            Between(","),
-                            SlotThenText("!", 13),
-                            Glyph("=", 16),
-                            Glyph(":=", 13),
-                            SlotThenText("m", 10),
-                            Glyph(u8"\u201CT\u201D", 11, true),
-                        }});
-    palettes.push_back(
-        {34005, 48, named({132, 133, 134, 135, 159, 160, 136, 137, 138, 139, 162, 163})});
-    palettes.push_back(
-        {34006, 48, named({140, 141, 142, 143, 164, 165, 144, 145, 146, 147, 166, 167})});
-    palettes.push_back({172,
-                        34,
-                        {
-                            Exponential("e"),
-                            NameWithSlot(Name(names, 149)),
-                            NameWithSlot(Name(names, 171)),
-                            Logarithm(Name(names, 148)),
-                            Modulus(),
-                            NameWithSlot(Name(names, 187)),
-                            NameWithSlot(Name(names, 188)),
-                            NameWithSlot(Name(names, 190)),
-                        }});
-    palettes.push_back({34007,
-                        30,
-                        {
-                            NameOnly(Name(names, 178)),
-                            NameOnly(Name(names, 179)),
-                            NameOnly(Name(names, 180)),
-                            NameOnly(Name(names, 181)),
-                            Script(false, "2"),
-                            Script(false, "8"),
-                            Script(false, "10"),
-                            Script(false, "16"),
-                        }});
-    palettes.push_back({177,
-                        20,
-                        {
-                            AngleMark(Name(names, 195)),
-                            AngleMark(Name(names, 196)),
-                            AngleMark(Name(names, 198)),
-                            AngleMark(Name(names, 199)),
-                            AngleMark(Name(names, 197)),
-                        }});
-    return palettes;
+// The picture of a structure, by its command; null for a command drawn from
+// its operation and name alone.
+Draw StructurePicture(C command, const QString& name) {
+    switch (command) {
+        case C::InsertPlus:
+            return Glyph(u8"+", 16);
+        case C::InsertMinus:
+            return Glyph(u8"\u2212", 16);
+        case C::InsertMultiplication:
+            return Glyph(u8"\u00D7", 15);
+        case C::InsertDivision:
+            return Fraction();
+        case C::InsertSquareRoot:
+            return Root(false);
+        case C::InsertNthRoot:
+            return Root(true);
+        case C::InsertPower:
+            return Script(true);
+        case C::InsertSubscript:
+            return Script(false);
+        case C::InsertSum:
+            return Glyph(u8"\u03A3", 16, true);
+        case C::InsertProduct:
+            return Glyph(u8"\u03A0", 16, true);
+        case C::InsertIntegral:
+            return Glyph(u8"\u222B", 17, true);
+        case C::InsertDerivative:
+            return Derivative();
+        case C::InsertBracketPair:
+            return Brackets("(", ")");
+        case C::InsertSquareBracketPair:
+            return Brackets("[", "]");
+        case C::InsertComma:
+            return Between(",");
+        case C::InsertFactorial:
+            return SlotThenText("!", 13);
+        case C::InsertEquation:
+            return Glyph("=", 16);
+        case C::InsertAssignment:
+            return Glyph(":=", 13);
+        case C::InsertUnitDefinition:
+            return SlotThenText("m", 10);
+        case C::InsertTextString:
+            return Glyph(u8"\u201CT\u201D", 11, true);
+        case C::InsertExp:
+            return Exponential("e");
+        case C::InsertLog:
+            return Logarithm(name);
+        case C::InsertModulus:
+            return Modulus();
+        default:
+            return nullptr;
+    }
+}
+
+// A palette cell's picture; null when neither its command nor its operation
+// has one.
+Draw CellPicture(const CommandRow& row, const Names& names) {
+    const QString name = Name(names, row.name);
+    if (Draw picture = StructurePicture(row.command, name))
+        return picture;
+    switch (row.action.operation) {
+        case Op::Function:
+            return NameWithSlot(name);
+        case Op::ResourceText:
+            return NameOnly(name);
+        case Op::SubscriptedName:  // the argument is the subscript's string
+            return Script(false, Name(names, row.action.argument));
+        case Op::PowerTemplate:
+            return AngleMark(name);
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace
@@ -321,8 +325,22 @@ int main(int argc, char** argv) {
     }
     Names names = tq::ParseStringTable(QString::fromUtf8(table.readAll()).toStdU16String());
 
-    for (const Palette& palette : Palettes(names)) {
-        const int count = static_cast<int>(palette.cells.size());
+    for (std::size_t group = 0; group < tq::kPaletteImages.size(); ++group) {
+        // The palette's cells are the command table's rows of that palette, in order.
+        std::vector<Draw> cells;
+        for (const CommandRow& row : tq::CommandTable()) {
+            if (row.palette != static_cast<std::int8_t>(group))
+                continue;
+            Draw cell = CellPicture(row, names);
+            if (!cell) {
+                std::fprintf(stderr, "no picture for command %d of palette %zu\n",
+                             static_cast<int>(row.command), group);
+                return 1;
+            }
+            cells.push_back(std::move(cell));
+        }
+        const tq::PaletteImage& palette = tq::kPaletteImages[group];
+        const int count = static_cast<int>(cells.size());
         QImage image(palette.cellWidth * count, kCellHeight, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -332,7 +350,7 @@ int main(int argc, char** argv) {
             QRectF cell(i * palette.cellWidth, 0, palette.cellWidth, kCellHeight);
             painter.save();
             painter.setClipRect(cell);
-            palette.cells[i](painter, cell);
+            cells[static_cast<std::size_t>(i)](painter, cell);
             painter.restore();
         }
         painter.end();

@@ -18,15 +18,7 @@ namespace {
 constexpr char16_t kInputSection[] = u"NodeSymbolInput";
 constexpr char16_t kOutputSection[] = u"NodeSymbolOutput";
 
-struct Palette {
-    std::int32_t bitmap;
-    int cellWidth;
-};
-
-// Bitmap and cell width of groups 0 to 5.
-constexpr Palette kPalettes[CNodeSymbols::kPaletteGroups] = {
-    {34004, 21}, {34005, 48}, {34006, 48}, {172, 34}, {34007, 30}, {177, 20},
-};
+static_assert(kPaletteImages.size() == CNodeSymbols::kPaletteGroups);
 
 constexpr ColorRef kPaletteMask = 0xFFFFFF;
 
@@ -54,8 +46,9 @@ void CNodeSymbols::BuildTable() {
     for (int group = 0; group < kPaletteGroups; ++group) {
         ImageList& images = imageLists_[group];
         if (library) {
-            if (auto bitmap = library->FindData(BitmapName(kPalettes[group].bitmap)))
-                images.Create(*bitmap, kPalettes[group].cellWidth, kPaletteMask);
+            const PaletteImage& palette = kPaletteImages[static_cast<std::size_t>(group)];
+            if (auto bitmap = library->FindData(BitmapName(palette.bitmap)))
+                images.Create(*bitmap, palette.cellWidth, kPaletteMask);
         }
         // An entry's image is its place within its palette.
         std::int32_t index = 0;

@@ -8,6 +8,7 @@
 // Every command a key may give has a row; its string of the same id is its
 // prompt, the line that describes it (the key map, a menu's status text).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -186,6 +187,22 @@ struct CommandRow {
         return action.operation == InsertOperation::NodeOfType ? action.argument : NODE_TYPE_NONE;
     }
 };
+
+// A math palette's picture: the resource bitmap of its cells side by side,
+// each this wide, in the order of the palette's rows.
+struct PaletteImage {
+    std::int32_t bitmap;
+    int cellWidth;
+};
+// Palettes 0 to 5.
+inline constexpr std::array<PaletteImage, 6> kPaletteImages = {{
+    {34004, 21},
+    {34005, 48},
+    {34006, 48},
+    {172, 34},
+    {34007, 30},
+    {177, 20},
+}};
 
 // Every row: the palettes' entries in palette order, then the rest.
 std::span<const CommandRow> CommandTable();

@@ -224,50 +224,36 @@ void NodeRow::RemoveRedundantBraces() {
     }
 }
 
+// Every node holds a list: its two rows in place, the vector's pointer and
+// two counts, and no more.
+static_assert(sizeof(NodeRowList) <= 5 * sizeof(void*));
+
 NodeRowList::NodeRowList() = default;
 
 NodeRowList::~NodeRowList() = default;
 
-void NodeRowList::Append(std::unique_ptr<NodeRow> row) {
-    if (size_ == capacity_) {
-        auto bigger = std::make_unique<std::unique_ptr<NodeRow>[]>(2 * std::size_t{capacity_});
-        std::move(rows_, rows_ + size_, bigger.get());
-        heap_ = std::move(bigger);
-        rows_ = heap_.get();
-        capacity_ *= 2;
-    }
-    rows_[size_++] = std::move(row);
-}
-
 void NodeRowList::AddRow(std::unique_ptr<NodeRow> row) {
-    Append(std::move(row));
+    rows_.push_back(std::move(row));
 }
 
 NodeRow* NodeRowList::AddRow(CFormulaNode* owner) {
-    Append(std::make_unique<NodeRow>(owner));
-    return rows_[size_ - 1].get();
+    return rows_.emplace_back(std::make_unique<NodeRow>(owner)).get();
 }
 
 void NodeRowList::DeleteRow(std::int32_t index) {
-    if (!InRange(index, size_))
+    if (!InRange(index, rows_.size()))
         return;
     // The row leaves the list before it is destroyed.
-    const std::unique_ptr<NodeRow> gone = std::move(rows_[index]);
-    std::move(rows_ + index + 1, rows_ + size_, rows_ + index);
-    --size_;
+    const std::unique_ptr<NodeRow> gone = std::move(rows_[static_cast<std::size_t>(index)]);
+    rows_.erase(rows_.begin() + index);
 }
 
 void NodeRowList::DeleteAll() {
     // The list is empty before the first row goes, the last first.
-    const std::unique_ptr<std::unique_ptr<NodeRow>[]> heap = std::move(heap_);
-    std::array<std::unique_ptr<NodeRow>, kInlineRows> inlineRows = std::move(inline_);
-    std::unique_ptr<NodeRow>* const rows = heap ? heap.get() : inlineRows.data();
-    const std::uint32_t count = size_;
-    rows_ = inline_.data();
-    size_ = 0;
-    capacity_ = kInlineRows;
-    for (std::uint32_t i = count; i > 0; --i)
-        rows[i - 1].reset();
+    decltype(rows_) gone;
+    gone.swap(rows_);
+    while (!gone.empty())
+        gone.pop_back();
 }
 
 NodeRow* NodeRowList::FindRowOf(const CFormulaNode* node) const {
@@ -347,9 +333,9 @@ LayoutUnit NodeRowList::GetMaxBaseline() const {
 }
 
 bool NodeRowList::IsEqual(const NodeRowList& other) const {
-    if (size_ != other.size_)
+    if (rows_.size() != other.rows_.size())
         return false;
-    for (std::size_t i = 0; i < size_; ++i)
+    for (std::size_t i = 0; i < rows_.size(); ++i)
         if (!rows_[i]->IsEqual(*other.rows_[i]))
             return false;
     return true;

@@ -3,7 +3,7 @@
 // node's header needs it whole; it needs neither the row's nor the node's
 // definition, which is what lets the row's code include the node's header.
 
-#include <array>
+#include <boost/container/small_vector.hpp>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,10 +20,10 @@ public:
     NodeRowList(const NodeRowList&) = delete;
     NodeRowList& operator=(const NodeRowList&) = delete;
 
-    std::int32_t GetCount() const { return static_cast<std::int32_t>(size_); }
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(rows_.size()); }
     // Null for an index outside the list.
     NodeRow* GetAt(std::int32_t index) const {
-        return index >= 0 && static_cast<std::size_t>(index) < size_
+        return index >= 0 && static_cast<std::size_t>(index) < rows_.size()
                    ? rows_[static_cast<std::size_t>(index)].get()
                    : nullptr;
     }
@@ -56,22 +56,15 @@ public:
     // Moves every child of every row out, rows left empty.
     std::vector<std::unique_ptr<CFormulaNode>> TakeAllChildren();
 
-    const std::unique_ptr<NodeRow>* begin() const { return rows_; }
-    const std::unique_ptr<NodeRow>* end() const { return rows_ + size_; }
+    const std::unique_ptr<NodeRow>* begin() const { return rows_.data(); }
+    const std::unique_ptr<NodeRow>* end() const { return rows_.data() + rows_.size(); }
 
 private:
-    void Append(std::unique_ptr<NodeRow> row);
-
     // The rows of a kind of one or two stand in the list itself, so that a
     // node takes nothing more from the allocator for their list; a longer
-    // list moves to an array on the heap, doubled as it grows. `rows_`
-    // points at whichever holds them.
-    static constexpr std::uint32_t kInlineRows = 2;
-    std::array<std::unique_ptr<NodeRow>, kInlineRows> inline_;
-    std::unique_ptr<std::unique_ptr<NodeRow>[]> heap_;
-    std::unique_ptr<NodeRow>* rows_ = inline_.data();
-    std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = kInlineRows;
+    // list moves to the heap.
+    static constexpr std::size_t kInlineRows = 2;
+    boost::container::small_vector<std::unique_ptr<NodeRow>, kInlineRows> rows_;
 };
 
 }  // namespace tq

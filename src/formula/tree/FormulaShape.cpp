@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <boost/container/small_vector.hpp>
 #include <utility>
 #include <vector>
 
@@ -24,42 +25,6 @@ bool Allowed(const RowShape& shape, FormulaNodeType type) {
     return std::find(shape.allowed.begin(), shape.allowed.end(), type) != shape.allowed.end();
 }
 
-// A stack whose first entries stand in the walker itself, the rest on the
-// heap: a reader checks every formula it reads, and a usual formula's walk
-// then takes nothing from the allocator.
-template <typename T, std::size_t kInline>
-class InlineStack {
-public:
-    InlineStack() = default;
-    InlineStack(const InlineStack&) = delete;
-    InlineStack& operator=(const InlineStack&) = delete;
-
-    bool empty() const { return size_ == 0; }
-    std::size_t size() const { return size_; }
-    T& operator[](std::size_t i) { return data_[i]; }
-    T& back() { return data_[size_ - 1]; }
-    void push_back(const T& value) {
-        if (size_ == capacity_)
-            Grow();
-        data_[size_++] = value;
-    }
-    void pop_back() { --size_; }
-
-private:
-    void Grow() {
-        std::vector<T> bigger(2 * capacity_);
-        std::copy(data_, data_ + size_, bigger.begin());
-        heap_ = std::move(bigger);
-        data_ = heap_.data();
-        capacity_ = heap_.size();
-    }
-
-    std::array<T, kInline> inline_;
-    std::vector<T> heap_;
-    T* data_ = inline_.data();
-    std::size_t capacity_ = kInline;
-    std::size_t size_ = 0;
-};
 
 class NestingCounter {
 public:
@@ -123,7 +88,10 @@ private:
     }
 
     const CFormulaNode* replacement_;
-    InlineStack<std::int32_t, 32> levels_;
+    // The walks' stacks keep their first entries in the walker itself, the
+    // rest on the heap: a reader checks every formula twice, and a usual
+    // formula's walk then takes nothing from the allocator.
+    boost::container::small_vector<std::int32_t, 32> levels_;
 };
 
 // Which node took each id, in one table of open addressing: a hashed set
@@ -254,8 +222,8 @@ ShapeVerdict CheckFormulaShape(const CFormulaNode* root, const NodeTree* tree) {
         std::int32_t depth;  // the root is 1
         const CFormulaNode* owner;
     };
-    // Pre-order with an explicit stack.
-    InlineStack<Visit, 64> pending;
+    // Pre-order with an explicit stack, held in place as the nesting's is.
+    boost::container::small_vector<Visit, 64> pending;
     pending.push_back({root, 1, nullptr});
     while (!pending.empty()) {
         const auto [node, depth, owner] = pending.back();

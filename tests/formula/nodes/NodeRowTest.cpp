@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "formula/FormulaFakes.h"
@@ -115,6 +116,21 @@ TEST_F(NodeRowTest, ARowListKeepsItsRowsInOrderWhereverItHoldsThem) {
             EXPECT_EQ(rows.GetAt(0), again);
             EXPECT_EQ(again->GetOwner(), owner.get());
         }
+    }
+}
+
+// A node of one or two rows, nearly every node a document holds, takes
+// nothing from the allocator for their list: the rows stand in the list.
+TEST_F(NodeRowTest, OneOrTwoRowsStandInTheListItself) {
+    for (std::int32_t count = 1; count <= 3; ++count) {
+        auto owner = tree_.Make(NODE_TYPE_SYMBOL, 0);
+        NodeRowList& rows = owner->GetRows();
+        for (std::int32_t i = 0; i < count; ++i)
+            rows.AddRow(owner.get());
+        const auto list = reinterpret_cast<std::uintptr_t>(&rows);
+        const auto held = reinterpret_cast<std::uintptr_t>(rows.begin());
+        EXPECT_EQ(held >= list && held < list + sizeof(NodeRowList), count <= 2)
+            << count << " rows";
     }
 }
 
