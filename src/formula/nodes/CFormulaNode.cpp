@@ -1,6 +1,5 @@
 #include "formula/nodes/CFormulaNode.h"
 
-#include <algorithm>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -407,6 +406,11 @@ void CFormulaNode::SetParent(CFormulaNode* parent) {
     parentId_ = parent ? parent->nodeId_ : -1;
 }
 
+void CFormulaNode::SetNodeId(std::int32_t id) {
+    nodeId_ = id;
+    ForEachChild(rows_, [&](CFormulaNode& child) { child.parentId_ = id; });
+}
+
 void CFormulaNode::SetTree(NodeTree* tree) {
     // A node's subtree always stands in its formula (every change comes
     // through here), so a node already there needs no walk below it: moving
@@ -430,17 +434,6 @@ bool CFormulaNode::ContainsNode(const CFormulaNode* node) const {
     return node && (node == this || HasDescendant(node));
 }
 
-CFormulaNode* CFormulaNode::FindNodeById(std::int32_t nodeId) {
-    if (nodeId_ == nodeId)
-        return this;
-    CFormulaNode* found = nullptr;
-    ForEachChild(rows_, [&](CFormulaNode& child) {
-        if (!found)
-            found = child.FindNodeById(nodeId);
-    });
-    return found;
-}
-
 CFormulaNode* CFormulaNode::FindNodeOfType(FormulaNodeType type) {
     if (type_ == type)
         return this;
@@ -450,21 +443,6 @@ CFormulaNode* CFormulaNode::FindNodeOfType(FormulaNodeType type) {
             found = child.FindNodeOfType(type);
     });
     return found;
-}
-
-std::int32_t CFormulaNode::FindChildDeep(const CFormulaNode* node, NodeRow** row) const {
-    const std::int32_t index = rows_.IndexOf(node, row);
-    if (index >= 0)
-        return index;
-    for (const auto& candidate : rows_)
-        for (std::int32_t i = 0; i < candidate->GetCount(); ++i) {
-            const std::int32_t found = candidate->GetAt(i)->FindChildDeep(node, row);
-            if (found >= 0)
-                return found;
-        }
-    if (row)
-        *row = nullptr;
-    return -1;
 }
 
 void CFormulaNode::SetSizeLevel(std::int32_t level) {
@@ -504,45 +482,6 @@ void CFormulaNode::ClearErrorMarks() {
     ForEachChild(rows_, [](CFormulaNode& child) { child.ClearErrorMarks(); });
 }
 
-std::int32_t CFormulaNode::GetMaxNodeId() const {
-    std::int32_t max = nodeId_;
-    ForEachChild(rows_,
-                 [&](const CFormulaNode& child) { max = std::max(max, child.GetMaxNodeId()); });
-    return max;
-}
-
-void CFormulaNode::RenumberNodes(std::int32_t firstId) {
-    CaretSnapshot snapshot;
-    const bool caretHere =
-        caret_ && caret_->GetCurrentStop() && caret_->GetCurrentStop()->GetNode() == this;
-    if (caretHere)
-        caret_->TakeSnapshot(snapshot);
-    nodeId_ = firstId;
-    // Without a tree there is no counter to number the children from.
-    if (tree_)
-        ForEachChild(rows_, [&](CFormulaNode& child) {
-            child.parentId_ = nodeId_;
-            child.RenumberNodes(tree_->NextNodeId());
-        });
-    if (caretHere && tree_ && tree_->GetRoot()) {
-        snapshot.nodeId = nodeId_;
-        caret_->RebuildStops(*tree_->GetRoot(), snapshot);
-    }
-}
-
-void CFormulaNode::CollectNodeIds(std::vector<std::int32_t>& ids) const {
-    ids.push_back(nodeId_);
-    ForEachChild(rows_, [&](const CFormulaNode& child) { child.CollectNodeIds(ids); });
-}
-
-void CFormulaNode::RenumberNodes(const std::function<std::int32_t()>& next) {
-    nodeId_ = next();
-    ForEachChild(rows_, [&](CFormulaNode& child) {
-        child.parentId_ = nodeId_;
-        child.RenumberNodes(next);
-    });
-}
-
 bool CFormulaNode::WrapInBraces() {
     NodeRow* row = parent_ ? parent_->rows_.FindRowOf(this) : nullptr;
     if (!row || !tree_)
@@ -570,11 +509,6 @@ void CFormulaNode::PassMovesToChildren() {
     const LayoutUnit dx = std::exchange(pendingDx_, LayoutUnit{});
     const LayoutUnit dy = std::exchange(pendingDy_, LayoutUnit{});
     ForEachChild(rows_, [&](CFormulaNode& child) { child.MoveBy(dx, dy); });
-}
-
-void CFormulaNode::UpdateChildIndicesDeep() {
-    rows_.UpdateChildIndices();
-    ForEachChild(rows_, [](CFormulaNode& child) { child.UpdateChildIndicesDeep(); });
 }
 
 void CFormulaNode::DrawErrorMark(gfx::Graphics& target) {

@@ -9,7 +9,6 @@
 // which the caller holds.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -136,10 +135,7 @@ public:
     void SetTree(NodeTree* tree);
     bool HasDescendant(const CFormulaNode* node) const;
     bool ContainsNode(const CFormulaNode* node) const;
-    CFormulaNode* FindNodeById(std::int32_t nodeId);
     CFormulaNode* FindNodeOfType(FormulaNodeType type);
-    // The node's index in its row and the row, searched through the subtree.
-    std::int32_t FindChildDeep(const CFormulaNode* node, NodeRow** row) const;
     // Moves the children by the same difference, into 0..2.
     void SetSizeLevel(std::int32_t level);
     std::int32_t GetSmallerSizeLevel() const { return sizeLevel_ < 2 ? sizeLevel_ + 1 : 2; }
@@ -150,16 +146,9 @@ public:
     void SetOwnDeletable(bool deletable) { deletable_ = deletable; }
     void SetOwnEditable(bool editable) { editable_ = editable ? 1 : 0; }
     void ClearErrorMarks();
-    std::int32_t GetMaxNodeId() const;
-    void RenumberNodes(std::int32_t firstId);
-    // The subtree's ids in pre-order, appended to `ids`.
-    void CollectNodeIds(std::vector<std::int32_t>& ids) const;
-    // Gives the subtree's nodes, in pre-order, the ids `next` hands out.
-    void RenumberNodes(const std::function<std::int32_t()>& next);
     // Puts the node into a new bracket pair at its place; false when the
     // bracket kinds are not there to make one.
     bool WrapInBraces();
-    void UpdateChildIndicesDeep();
     // Every node below takes the moves its ancestors have taken since they
     // last passed them on (one walk of the subtree).
     void SettleOffsets();
@@ -209,6 +198,8 @@ public:
     std::int32_t GetSizeLevel() const { return sizeLevel_; }
     CSettings* GetSettings() const { return settings_; }
     std::int32_t GetNodeId() const { return nodeId_; }
+    // The id the formula hands the node; its children's parent id follows.
+    void SetNodeId(std::int32_t id);
     std::int32_t GetIndexInParent() const { return indexInParent_; }
     std::int32_t IsVisible() const { return visible_; }
     FormulaCaret* GetCaret() const { return caret_; }

@@ -11,6 +11,7 @@
 #include "formula/nodes/edit/InsertSteps.h"
 #include "formula/nodes/kinds/CRootFormulaNode.h"
 #include "formula/tree/NodeKinds.h"
+#include "formula/tree/SubtreeWalks.h"
 #include "formula/tree/TextConverter.h"
 #include "numbers/ErrorCodes.h"
 #include "platform/CriticalSection.h"
@@ -135,7 +136,7 @@ std::unique_ptr<CFormulaNode> CFormulaTree::CreateNode(CFormulaNode* parent, For
 CFormulaNode* CFormulaTree::FindNode(std::int32_t nodeId) const {
     if (!root_)
         return nullptr;
-    return root_->GetNodeId() == nodeId ? root_.get() : root_->FindNodeById(nodeId);
+    return root_->GetNodeId() == nodeId ? root_.get() : FindNodeById(*root_, nodeId);
 }
 
 void CFormulaTree::ClearErrorMarks() {
@@ -224,7 +225,7 @@ void CFormulaTree::Normalize() {
     root_->Normalize();
     // Normalising may move elements within their rows: the indices that
     // commands find children by follow.
-    root_->UpdateChildIndicesDeep();
+    UpdateChildIndices(*root_);
 }
 
 void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
@@ -284,7 +285,7 @@ void CFormulaTree::Calculate() {
 
 void CFormulaTree::SyncNodeIdCounter() {
     if (root_)
-        nodeIdCounter_ = root_->GetMaxNodeId();
+        nodeIdCounter_ = MaxNodeId(*root_);
 }
 
 void CFormulaTree::RenumberNodes(std::int32_t firstId) {
@@ -292,8 +293,8 @@ void CFormulaTree::RenumberNodes(std::int32_t firstId) {
     nodeIdCounter_ = firstId;
     if (!root_)
         return;
-    root_->RenumberNodes(firstId);
-    nodeIdCounter_ = root_->GetMaxNodeId() + 1;
+    tq::RenumberNodes(*root_, firstId);
+    nodeIdCounter_ = MaxNodeId(*root_) + 1;
 }
 
 void CFormulaTree::MarkErrorNode(std::int32_t nodeId) {

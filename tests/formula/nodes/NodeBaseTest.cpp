@@ -9,6 +9,7 @@
 #include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/kinds/CEditStringFormulaNode.h"
+#include "formula/tree/SubtreeWalks.h"
 
 namespace tq {
 namespace {
@@ -222,7 +223,7 @@ TEST_F(NodeBaseTest, DisplayTextWithAndWithoutACatalogueEntry) {
 TEST_F(NodeBaseTest, RenumberingCountsOnInPreOrder) {
     auto top = TwoByTwo(tree_);
     const std::int32_t counter = tree_.counter;
-    top->RenumberNodes(50);
+    RenumberNodes(*top, 50);
     EXPECT_EQ(IdsInPreOrder(*top),
               (std::vector<std::int32_t>{50, counter + 1, counter + 2, counter + 3, counter + 4}));
     EXPECT_EQ(top->Row(0)->GetAt(1)->GetParentId(), 50);
@@ -361,10 +362,10 @@ TEST_F(NodeBaseTest, FlagsReachTheWholeSubtree) {
     EXPECT_TRUE(top->HasDescendant(deep));
     EXPECT_FALSE(top->HasDescendant(top.get()));
     EXPECT_TRUE(top->ContainsNode(top.get()));
-    EXPECT_EQ(top->FindNodeById(deep->GetNodeId()), deep);
+    EXPECT_EQ(FindNodeById(*top, deep->GetNodeId()), deep);
     EXPECT_EQ(top->FindNodeOfType(NODE_TYPE_ROW), nullptr);
     NodeRow* row = nullptr;
-    EXPECT_EQ(top->FindChildDeep(deep, &row), 0);
+    EXPECT_EQ(FindChildDeep(*top, deep, &row), 0);
     EXPECT_EQ(row, top->Row(0)->GetAt(1)->GetRows().GetAt(0));
 }
 
