@@ -13,7 +13,6 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/TextMetrics.h"
 #include "settings/CSettings.h"
-#include "text/StringHelpers.h"
 
 namespace tq {
 
@@ -165,12 +164,6 @@ void CFormulaNode::Restructure(std::int32_t*) {
             row->GetAt(j)->Restructure(&j);
 }
 
-void CFormulaNode::Normalize() {
-    FlattenBraces(this);
-    std::int32_t index = 0;
-    Restructure(&index);
-}
-
 void CFormulaNode::BuildCaretStops(CaretStop*, CaretStop*) {}
 
 void CFormulaNode::Calculate() {
@@ -271,20 +264,8 @@ void CFormulaNode::MoveBy(LayoutUnit dx, LayoutUnit dy) {
     pendingDy_ += dy;
 }
 
-void CFormulaNode::SetTextFromChar(char16_t character) {
-    text_.assign(1, character);
-}
-
-void CFormulaNode::SetTextFromString(const std::string& text) {
-    text_ = WidenString(text);
-}
-
 void CFormulaNode::SetText(std::u16string_view text) {
     text_.assign(text);
-}
-
-void CFormulaNode::SetTextFromPointer(const char16_t* text) {
-    text_ = text ? std::u16string(text) : std::u16string();
 }
 
 void CFormulaNode::AddDefaultParts() {}
@@ -325,57 +306,6 @@ void CFormulaNode::ResetEditFlags() {
     deletable_ = true;
     copyable_ = 1;
     ForEachChild(rows_, [](CFormulaNode& child) { child.ResetEditFlags(); });
-}
-
-void CFormulaNode::FlattenBraces(CFormulaNode* subtree) {
-    if (subtree)
-        FlattenRows(*subtree, 0);
-}
-
-void CFormulaNode::FlattenRows(CFormulaNode& node, std::int32_t firstRow) {
-    for (std::int32_t r = firstRow; r < node.rows_.GetCount(); ++r) {
-        NodeRow& row = *node.rows_.GetAt(r);
-        // A row without brackets keeps its elements in place: only those
-        // below may hold brackets to lift, and taking the row apart would
-        // cost two buffers and a new adoption of every element.
-        bool bracketed = false;
-        for (std::int32_t i = 0; i < row.GetCount() && !bracketed; ++i)
-            bracketed = IsBracketType(row.GetAt(i)->GetType());
-        if (!bracketed) {
-            for (std::int32_t i = 0; i < row.GetCount(); ++i)
-                FlattenRows(*row.GetAt(i), 0);
-            continue;
-        }
-        std::vector<std::unique_ptr<CFormulaNode>> elements = row.Clear();
-        std::vector<std::unique_ptr<CFormulaNode>> flat;
-        flat.reserve(elements.size());
-        AppendFlattened(elements, flat);
-        row.AppendAll(std::move(flat));
-    }
-}
-
-void CFormulaNode::AppendFlattened(std::vector<std::unique_ptr<CFormulaNode>>& elements,
-                                   std::vector<std::unique_ptr<CFormulaNode>>& out) {
-    // The content of a bracket goes straight to the row it ends in, nested
-    // brackets' content with it: lifted one level at a time, every element
-    // would move once per level of brackets around it.
-    for (std::unique_ptr<CFormulaNode>& element : elements) {
-        const FormulaNodeType type = element->GetType();
-        NodeRow* inner = IsBracketType(type) ? element->rows_.GetAt(0) : nullptr;
-        if (!inner) {
-            FlattenRows(*element, 0);
-            out.push_back(std::move(element));
-            continue;
-        }
-        FlattenRows(*element, 1);
-        // After an opening bracket, before a closing one.
-        std::vector<std::unique_ptr<CFormulaNode>> content = inner->Clear();
-        if (type == NODE_TYPE_OPEN_BRACE)
-            out.push_back(std::move(element));
-        AppendFlattened(content, out);
-        if (type == NODE_TYPE_CLOSE_BRACE)
-            out.push_back(std::move(element));
-    }
 }
 
 void CFormulaNode::GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) {
@@ -480,24 +410,6 @@ void CFormulaNode::SetDeletable(bool deletable) {
 void CFormulaNode::ClearErrorMarks() {
     errorMark_ = 0;
     ForEachChild(rows_, [](CFormulaNode& child) { child.ClearErrorMarks(); });
-}
-
-bool CFormulaNode::WrapInBraces() {
-    NodeRow* row = parent_ ? parent_->rows_.FindRowOf(this) : nullptr;
-    if (!row || !tree_)
-        return false;
-    std::unique_ptr<CFormulaNode> open =
-        tree_->CreateNode(parent_, NODE_TYPE_OPEN_BRACE, sizeLevel_);
-    std::unique_ptr<CFormulaNode> close =
-        tree_->CreateNode(parent_, NODE_TYPE_CLOSE_BRACE, sizeLevel_);
-    if (!open || !close)
-        return false;
-    CFormulaNode* bracket = open.get();
-    row->InsertAt(std::move(open), row->IndexOf(this));
-    std::unique_ptr<CFormulaNode> self = row->Remove(this);
-    bracket->InsertIntoRow(0, std::move(self));
-    bracket->InsertIntoRow(0, std::move(close));
-    return true;
 }
 
 void CFormulaNode::SettleOffsets() {

@@ -6,6 +6,7 @@
 #include "catalogue/NodeSymbolForms.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
+#include "formula/nodes/Normalize.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/InsertSteps.h"
@@ -222,7 +223,7 @@ void CFormulaTree::Normalize() {
         return;
     ApplyPendingStyle();
     root_->PropagateSizeLevels();
-    root_->Normalize();
+    tq::Normalize(*root_);
     // Normalising may move elements within their rows: the indices that
     // commands find children by follow.
     UpdateChildIndices(*root_);
@@ -428,7 +429,7 @@ std::int32_t CFormulaTree::SetFromText(std::u16string_view text) {
     // subscript's base of several elements), nesting deeper: the shape is
     // judged on the formula the layout will keep, else a line could lay out
     // into a formula no reader takes back.
-    root_->Normalize();
+    tq::Normalize(*root_);
     if (const ShapeVerdict verdict = CheckShape(); !verdict.IsSound()) {
         root_ = std::move(old);
         return verdict.fault == ShapeFault::TooDeep ? err::kLineTooDeep : verdict.ErrorCode();
