@@ -364,17 +364,6 @@ bool CFormulaNode::ContainsNode(const CFormulaNode* node) const {
     return node && (node == this || HasDescendant(node));
 }
 
-CFormulaNode* CFormulaNode::FindNodeOfType(FormulaNodeType type) {
-    if (type_ == type)
-        return this;
-    CFormulaNode* found = nullptr;
-    ForEachChild(rows_, [&](CFormulaNode& child) {
-        if (!found)
-            found = child.FindNodeOfType(type);
-    });
-    return found;
-}
-
 void CFormulaNode::SetSizeLevel(std::int32_t level) {
     const std::int32_t difference = level - sizeLevel_;
     sizeLevel_ = level;

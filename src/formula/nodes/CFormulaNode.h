@@ -3,7 +3,10 @@
 // the parent link, the rows of children, type code and node id, text, size
 // level with its font and colours, layout rectangles, edit flags and error
 // mark, and the virtual operations through which the tree, the caret and the
-// commands act on any node without knowing its kind.
+// commands act on any node without knowing its kind. What one phase alone
+// does with nodes stays with it: the formula's walks of ids in
+// tree/SubtreeWalks, the normalising step in Normalize, pre-order walks in
+// NodeWalk.
 //
 // GUI thread only; layout, painting and calculation run under the tree lock,
 // which the caller holds.
@@ -116,7 +119,8 @@ public:
     // What the rows' counts and kinds cannot say about the kind's parts.
     virtual bool HasSoundParts() const { return true; }
 
-    // --- Walks and helpers (pre-order: the node, then each row left to right) ---
+    // --- State kept through the subtree (pre-order: the node, then each row
+    // left to right) ---
 
     // The subtree rectangle from the own one and the children's.
     void UpdateBounds();
@@ -126,7 +130,6 @@ public:
     void SetTree(NodeTree* tree);
     bool HasDescendant(const CFormulaNode* node) const;
     bool ContainsNode(const CFormulaNode* node) const;
-    CFormulaNode* FindNodeOfType(FormulaNodeType type);
     // Moves the children by the same difference, into 0..2.
     void SetSizeLevel(std::int32_t level);
     std::int32_t GetSmallerSizeLevel() const { return sizeLevel_ < 2 ? sizeLevel_ + 1 : 2; }

@@ -306,7 +306,7 @@ void CFormulaTree::MarkErrorNode(std::int32_t nodeId) {
 }
 
 CFormulaNode* CFormulaTree::FindNodeOfType(FormulaNodeType type) const {
-    return root_ ? root_->FindNodeOfType(type) : nullptr;
+    return root_ ? tq::FindNodeOfType(*root_, type) : nullptr;
 }
 
 bool CFormulaTree::IsEmpty() const {

@@ -17,6 +17,11 @@ CFormulaNode* FindNodeById(CFormulaNode& subtree, std::int32_t nodeId) {
                          [nodeId](const CFormulaNode& node) { return node.GetNodeId() == nodeId; });
 }
 
+CFormulaNode* FindNodeOfType(CFormulaNode& subtree, FormulaNodeType type) {
+    return FindInSubtree(subtree,
+                         [type](const CFormulaNode& node) { return node.GetType() == type; });
+}
+
 std::int32_t MaxNodeId(const CFormulaNode& subtree) {
     std::int32_t max = subtree.GetNodeId();
     ForEachInSubtree(subtree,

@@ -1,10 +1,12 @@
 #pragma once
 // The walks the formula makes through a subtree of its nodes: ids looked up,
-// counted and handed out anew, children's indices refreshed, a node's row
-// found. The nodes know their own id and place; the formula keeps them
+// counted and handed out anew, a node of a type found, children's indices
+// refreshed, a node's row found. The nodes know their own id and place; the formula keeps them
 // unique and current.
 
 #include <cstdint>
+
+#include "catalogue/FormulaNodeType.h"
 
 namespace tq {
 
@@ -13,6 +15,8 @@ class NodeRow;
 
 // The node of that id in the subtree; null when none has it.
 CFormulaNode* FindNodeById(CFormulaNode& subtree, std::int32_t nodeId);
+// The first node of that type in the subtree, in pre-order; null when none is.
+CFormulaNode* FindNodeOfType(CFormulaNode& subtree, FormulaNodeType type);
 // The highest id in the subtree.
 std::int32_t MaxNodeId(const CFormulaNode& subtree);
 // The node takes `firstId` and each node below, in pre-order, the next id of

@@ -364,7 +364,7 @@ TEST_F(NodeBaseTest, FlagsReachTheWholeSubtree) {
     EXPECT_FALSE(top->HasDescendant(top.get()));
     EXPECT_TRUE(top->ContainsNode(top.get()));
     EXPECT_EQ(FindNodeById(*top, deep->GetNodeId()), deep);
-    EXPECT_EQ(top->FindNodeOfType(NODE_TYPE_ROW), nullptr);
+    EXPECT_EQ(FindNodeOfType(*top, NODE_TYPE_ROW), nullptr);
     NodeRow* row = nullptr;
     EXPECT_EQ(FindChildDeep(*top, deep, &row), 0);
     EXPECT_EQ(row, top->Row(0)->GetAt(1)->GetRows().GetAt(0));
