@@ -20,6 +20,7 @@
 #include "engine/ParserString.h"
 #include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/FormulaHost.h"
+#include "formula/nodes/Normalize.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/nodes/kinds/CSymbolFormulaNode.h"
@@ -209,7 +210,7 @@ void BM_Normalize1000FlatBrackets(benchmark::State& state) {
     tree.CreateRoot(NODE_TYPE_ROOT);
     FillRow(tree, 1000);
     for (auto _ : state)
-        tree.GetRoot()->Normalize();
+        Normalize(*tree.GetRoot());
 }
 BENCHMARK(BM_Normalize1000FlatBrackets)->Unit(benchmark::kMicrosecond);
 
@@ -219,7 +220,7 @@ void BM_EngineTextOf1000Nodes(benchmark::State& state) {
     host.formula = &tree;
     tree.CreateRoot(NODE_TYPE_ROOT);
     FillRow(tree, 999);
-    tree.GetRoot()->Normalize();
+    Normalize(*tree.GetRoot());
     for (auto _ : state)
         benchmark::DoNotOptimize(EngineText(tree));
 }

@@ -13,6 +13,7 @@
 #include "FuzzInput.h"
 #include "formula/nodes/kinds/CPictureFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/tree/SubtreeWalks.h"
 
 namespace tq::fuzz {
 
@@ -46,7 +47,7 @@ private:
         if (flags & 8)
             node.SetText(Text());
         if (flags & 16)
-            node.RenumberNodes(Id());
+            RenumberNodes(node, Id());
         if (flags & 32) {
             // Rows added or taken away beyond the kind's own.
             const std::uint8_t rows = in_.Byte();

@@ -18,6 +18,7 @@
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/tree/CFormulaTree.h"
 #include "formula/tree/NodeKinds.h"
+#include "formula/tree/SubtreeWalks.h"
 #include "formula/window/commands/CCommandHistory.h"
 
 namespace tq::fuzz {
@@ -188,7 +189,7 @@ private:
         if (!parent)
             return false;
         std::unique_ptr<CFormulaNode> clone = parent->Clone(nullptr);
-        CFormulaNode* inClone = clone->FindNodeById(node->GetNodeId());
+        CFormulaNode* inClone = FindNodeById(*clone, node->GetNodeId());
         CaretSnapshot snapshot;
         if (!inClone || inClone == clone.get() || !inClone->Dissolve(&snapshot, backward))
             return false;

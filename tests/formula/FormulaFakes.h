@@ -22,6 +22,7 @@
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/tree/SubtreeWalks.h"
 #include "platform/CriticalSection.h"
 #include "platform/RecordingMessageTarget.h"
 #include "platform/gfx/Graphics.h"
@@ -322,7 +323,7 @@ public:
         return node;
     }
     CFormulaNode* FindNode(std::int32_t nodeId) const override {
-        return root ? root->FindNodeById(nodeId) : nullptr;
+        return root ? FindNodeById(*root, nodeId) : nullptr;
     }
     void ClearErrorMarks() override {
         if (root)

@@ -1,6 +1,5 @@
 #include "formula/nodes/CFormulaNode.h"
 
-#include <algorithm>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/TextMetrics.h"
 #include "settings/CSettings.h"
-#include "text/StringHelpers.h"
 
 namespace tq {
 
@@ -166,12 +164,6 @@ void CFormulaNode::Restructure(std::int32_t*) {
             row->GetAt(j)->Restructure(&j);
 }
 
-void CFormulaNode::Normalize() {
-    FlattenBraces(this);
-    std::int32_t index = 0;
-    Restructure(&index);
-}
-
 void CFormulaNode::BuildCaretStops(CaretStop*, CaretStop*) {}
 
 void CFormulaNode::Calculate() {
@@ -272,20 +264,8 @@ void CFormulaNode::MoveBy(LayoutUnit dx, LayoutUnit dy) {
     pendingDy_ += dy;
 }
 
-void CFormulaNode::SetTextFromChar(char16_t character) {
-    text_.assign(1, character);
-}
-
-void CFormulaNode::SetTextFromString(const std::string& text) {
-    text_ = WidenString(text);
-}
-
 void CFormulaNode::SetText(std::u16string_view text) {
     text_.assign(text);
-}
-
-void CFormulaNode::SetTextFromPointer(const char16_t* text) {
-    text_ = text ? std::u16string(text) : std::u16string();
 }
 
 void CFormulaNode::AddDefaultParts() {}
@@ -328,57 +308,6 @@ void CFormulaNode::ResetEditFlags() {
     ForEachChild(rows_, [](CFormulaNode& child) { child.ResetEditFlags(); });
 }
 
-void CFormulaNode::FlattenBraces(CFormulaNode* subtree) {
-    if (subtree)
-        FlattenRows(*subtree, 0);
-}
-
-void CFormulaNode::FlattenRows(CFormulaNode& node, std::int32_t firstRow) {
-    for (std::int32_t r = firstRow; r < node.rows_.GetCount(); ++r) {
-        NodeRow& row = *node.rows_.GetAt(r);
-        // A row without brackets keeps its elements in place: only those
-        // below may hold brackets to lift, and taking the row apart would
-        // cost two buffers and a new adoption of every element.
-        bool bracketed = false;
-        for (std::int32_t i = 0; i < row.GetCount() && !bracketed; ++i)
-            bracketed = IsBracketType(row.GetAt(i)->GetType());
-        if (!bracketed) {
-            for (std::int32_t i = 0; i < row.GetCount(); ++i)
-                FlattenRows(*row.GetAt(i), 0);
-            continue;
-        }
-        std::vector<std::unique_ptr<CFormulaNode>> elements = row.Clear();
-        std::vector<std::unique_ptr<CFormulaNode>> flat;
-        flat.reserve(elements.size());
-        AppendFlattened(elements, flat);
-        row.AppendAll(std::move(flat));
-    }
-}
-
-void CFormulaNode::AppendFlattened(std::vector<std::unique_ptr<CFormulaNode>>& elements,
-                                   std::vector<std::unique_ptr<CFormulaNode>>& out) {
-    // The content of a bracket goes straight to the row it ends in, nested
-    // brackets' content with it: lifted one level at a time, every element
-    // would move once per level of brackets around it.
-    for (std::unique_ptr<CFormulaNode>& element : elements) {
-        const FormulaNodeType type = element->GetType();
-        NodeRow* inner = IsBracketType(type) ? element->rows_.GetAt(0) : nullptr;
-        if (!inner) {
-            FlattenRows(*element, 0);
-            out.push_back(std::move(element));
-            continue;
-        }
-        FlattenRows(*element, 1);
-        // After an opening bracket, before a closing one.
-        std::vector<std::unique_ptr<CFormulaNode>> content = inner->Clear();
-        if (type == NODE_TYPE_OPEN_BRACE)
-            out.push_back(std::move(element));
-        AppendFlattened(content, out);
-        if (type == NODE_TYPE_CLOSE_BRACE)
-            out.push_back(std::move(element));
-    }
-}
-
 void CFormulaNode::GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) {
     if (!out)
         return;
@@ -407,6 +336,11 @@ void CFormulaNode::SetParent(CFormulaNode* parent) {
     parentId_ = parent ? parent->nodeId_ : -1;
 }
 
+void CFormulaNode::SetNodeId(std::int32_t id) {
+    nodeId_ = id;
+    ForEachChild(rows_, [&](CFormulaNode& child) { child.parentId_ = id; });
+}
+
 void CFormulaNode::SetTree(NodeTree* tree) {
     // A node's subtree always stands in its formula (every change comes
     // through here), so a node already there needs no walk below it: moving
@@ -428,43 +362,6 @@ bool CFormulaNode::HasDescendant(const CFormulaNode* node) const {
 
 bool CFormulaNode::ContainsNode(const CFormulaNode* node) const {
     return node && (node == this || HasDescendant(node));
-}
-
-CFormulaNode* CFormulaNode::FindNodeById(std::int32_t nodeId) {
-    if (nodeId_ == nodeId)
-        return this;
-    CFormulaNode* found = nullptr;
-    ForEachChild(rows_, [&](CFormulaNode& child) {
-        if (!found)
-            found = child.FindNodeById(nodeId);
-    });
-    return found;
-}
-
-CFormulaNode* CFormulaNode::FindNodeOfType(FormulaNodeType type) {
-    if (type_ == type)
-        return this;
-    CFormulaNode* found = nullptr;
-    ForEachChild(rows_, [&](CFormulaNode& child) {
-        if (!found)
-            found = child.FindNodeOfType(type);
-    });
-    return found;
-}
-
-std::int32_t CFormulaNode::FindChildDeep(const CFormulaNode* node, NodeRow** row) const {
-    const std::int32_t index = rows_.IndexOf(node, row);
-    if (index >= 0)
-        return index;
-    for (const auto& candidate : rows_)
-        for (std::int32_t i = 0; i < candidate->GetCount(); ++i) {
-            const std::int32_t found = candidate->GetAt(i)->FindChildDeep(node, row);
-            if (found >= 0)
-                return found;
-        }
-    if (row)
-        *row = nullptr;
-    return -1;
 }
 
 void CFormulaNode::SetSizeLevel(std::int32_t level) {
@@ -504,63 +401,6 @@ void CFormulaNode::ClearErrorMarks() {
     ForEachChild(rows_, [](CFormulaNode& child) { child.ClearErrorMarks(); });
 }
 
-std::int32_t CFormulaNode::GetMaxNodeId() const {
-    std::int32_t max = nodeId_;
-    ForEachChild(rows_,
-                 [&](const CFormulaNode& child) { max = std::max(max, child.GetMaxNodeId()); });
-    return max;
-}
-
-void CFormulaNode::RenumberNodes(std::int32_t firstId) {
-    CaretSnapshot snapshot;
-    const bool caretHere =
-        caret_ && caret_->GetCurrentStop() && caret_->GetCurrentStop()->GetNode() == this;
-    if (caretHere)
-        caret_->TakeSnapshot(snapshot);
-    nodeId_ = firstId;
-    // Without a tree there is no counter to number the children from.
-    if (tree_)
-        ForEachChild(rows_, [&](CFormulaNode& child) {
-            child.parentId_ = nodeId_;
-            child.RenumberNodes(tree_->NextNodeId());
-        });
-    if (caretHere && tree_ && tree_->GetRoot()) {
-        snapshot.nodeId = nodeId_;
-        caret_->RebuildStops(*tree_->GetRoot(), snapshot);
-    }
-}
-
-void CFormulaNode::CollectNodeIds(std::vector<std::int32_t>& ids) const {
-    ids.push_back(nodeId_);
-    ForEachChild(rows_, [&](const CFormulaNode& child) { child.CollectNodeIds(ids); });
-}
-
-void CFormulaNode::RenumberNodes(const std::function<std::int32_t()>& next) {
-    nodeId_ = next();
-    ForEachChild(rows_, [&](CFormulaNode& child) {
-        child.parentId_ = nodeId_;
-        child.RenumberNodes(next);
-    });
-}
-
-bool CFormulaNode::WrapInBraces() {
-    NodeRow* row = parent_ ? parent_->rows_.FindRowOf(this) : nullptr;
-    if (!row || !tree_)
-        return false;
-    std::unique_ptr<CFormulaNode> open =
-        tree_->CreateNode(parent_, NODE_TYPE_OPEN_BRACE, sizeLevel_);
-    std::unique_ptr<CFormulaNode> close =
-        tree_->CreateNode(parent_, NODE_TYPE_CLOSE_BRACE, sizeLevel_);
-    if (!open || !close)
-        return false;
-    CFormulaNode* bracket = open.get();
-    row->InsertAt(std::move(open), row->IndexOf(this));
-    std::unique_ptr<CFormulaNode> self = row->Remove(this);
-    bracket->InsertIntoRow(0, std::move(self));
-    bracket->InsertIntoRow(0, std::move(close));
-    return true;
-}
-
 void CFormulaNode::SettleOffsets() {
     PassOffsetsDown();
     ForEachChild(rows_, [](CFormulaNode& child) { child.SettleOffsets(); });
@@ -570,11 +410,6 @@ void CFormulaNode::PassMovesToChildren() {
     const LayoutUnit dx = std::exchange(pendingDx_, LayoutUnit{});
     const LayoutUnit dy = std::exchange(pendingDy_, LayoutUnit{});
     ForEachChild(rows_, [&](CFormulaNode& child) { child.MoveBy(dx, dy); });
-}
-
-void CFormulaNode::UpdateChildIndicesDeep() {
-    rows_.UpdateChildIndices();
-    ForEachChild(rows_, [](CFormulaNode& child) { child.UpdateChildIndicesDeep(); });
 }
 
 void CFormulaNode::DrawErrorMark(gfx::Graphics& target) {

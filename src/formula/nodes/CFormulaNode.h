@@ -3,13 +3,15 @@
 // the parent link, the rows of children, type code and node id, text, size
 // level with its font and colours, layout rectangles, edit flags and error
 // mark, and the virtual operations through which the tree, the caret and the
-// commands act on any node without knowing its kind.
+// commands act on any node without knowing its kind. What one phase alone
+// does with nodes stays with it: the formula's walks of ids in
+// tree/SubtreeWalks, the normalising step in Normalize, pre-order walks in
+// NodeWalk.
 //
 // GUI thread only; layout, painting and calculation run under the tree lock,
 // which the caller holds.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,10 +89,7 @@ public:
     // level of structures around it, and moving whole subtrees there would
     // move every node once per level. A kind's extra geometry moves here.
     virtual void MoveBy(LayoutUnit dx, LayoutUnit dy);
-    virtual void SetTextFromChar(char16_t character);
-    virtual void SetTextFromString(const std::string& text);
     virtual void SetText(std::u16string_view text);
-    virtual void SetTextFromPointer(const char16_t* text);
     virtual void AddDefaultParts();
     // Appends to that row when the kind has it (a kind may route a row into
     // one of its parts); otherwise gives the node back, so that the caller
@@ -120,14 +119,9 @@ public:
     // What the rows' counts and kinds cannot say about the kind's parts.
     virtual bool HasSoundParts() const { return true; }
 
-    // --- Walks and helpers (pre-order: the node, then each row left to right) ---
+    // --- State kept through the subtree (pre-order: the node, then each row
+    // left to right) ---
 
-    // The model's normalising step for the subtree: brackets lifted out and
-    // paired anew, then every row restructured.
-    void Normalize();
-    // Lifts the content of every bracket below the given node back into the
-    // bracket's row; the bracket kinds give it its work.
-    void FlattenBraces(CFormulaNode* subtree);
     // The subtree rectangle from the own one and the children's.
     void UpdateBounds();
     // Font and colours of each node's size level, through the subtree.
@@ -136,10 +130,6 @@ public:
     void SetTree(NodeTree* tree);
     bool HasDescendant(const CFormulaNode* node) const;
     bool ContainsNode(const CFormulaNode* node) const;
-    CFormulaNode* FindNodeById(std::int32_t nodeId);
-    CFormulaNode* FindNodeOfType(FormulaNodeType type);
-    // The node's index in its row and the row, searched through the subtree.
-    std::int32_t FindChildDeep(const CFormulaNode* node, NodeRow** row) const;
     // Moves the children by the same difference, into 0..2.
     void SetSizeLevel(std::int32_t level);
     std::int32_t GetSmallerSizeLevel() const { return sizeLevel_ < 2 ? sizeLevel_ + 1 : 2; }
@@ -150,16 +140,6 @@ public:
     void SetOwnDeletable(bool deletable) { deletable_ = deletable; }
     void SetOwnEditable(bool editable) { editable_ = editable ? 1 : 0; }
     void ClearErrorMarks();
-    std::int32_t GetMaxNodeId() const;
-    void RenumberNodes(std::int32_t firstId);
-    // The subtree's ids in pre-order, appended to `ids`.
-    void CollectNodeIds(std::vector<std::int32_t>& ids) const;
-    // Gives the subtree's nodes, in pre-order, the ids `next` hands out.
-    void RenumberNodes(const std::function<std::int32_t()>& next);
-    // Puts the node into a new bracket pair at its place; false when the
-    // bracket kinds are not there to make one.
-    bool WrapInBraces();
-    void UpdateChildIndicesDeep();
     // Every node below takes the moves its ancestors have taken since they
     // last passed them on (one walk of the subtree).
     void SettleOffsets();
@@ -172,7 +152,6 @@ public:
         if (pendingDx_ != LayoutUnit{} || pendingDy_ != LayoutUnit{})
             PassMovesToChildren();
     }
-    void DrawErrorMark(gfx::Graphics& target);
 
     // --- Fields ---
 
@@ -191,8 +170,6 @@ public:
     const LayoutBox& GetOwnRect() const { return own_; }
     void SetOwnRect(const LayoutBox& rect) { own_ = rect; }
     void SetSubtreeRect(const LayoutBox& rect) { subtree_ = rect; }
-    std::int32_t GetRepaintRequest() const { return repaintRequest_; }
-    void SetRepaintRequest(std::int32_t request) { repaintRequest_ = request; }
     const std::u16string& GetText() const { return text_; }
     std::int32_t GetTextLength() const { return static_cast<std::int32_t>(text_.size()); }
     const FontDescription& GetFont() const { return Font().description; }
@@ -201,22 +178,16 @@ public:
     // The formula's em and a gap of the layout in it.
     const FormulaEm& GetEm() const { return Font().em; }
     LayoutUnit Gap(LayoutGap gap) const { return Font().em.Of(gap); }
-    // The font object itself: the same one while the node's style is
-    // unchanged, so that a cache can tell it by identity.
-    const std::shared_ptr<const NodeFont>& GetSharedFont() const { return font_; }
     ColorRef GetTextColor() const { return textColor_; }
-    ColorRef GetNodeColor() const { return nodeColor_; }
     std::int32_t GetSizeLevel() const { return sizeLevel_; }
     CSettings* GetSettings() const { return settings_; }
     std::int32_t GetNodeId() const { return nodeId_; }
+    // The id the formula hands the node; its children's parent id follows.
+    void SetNodeId(std::int32_t id);
     std::int32_t GetIndexInParent() const { return indexInParent_; }
     std::int32_t IsVisible() const { return visible_; }
     FormulaCaret* GetCaret() const { return caret_; }
-    // The window showing the node's formula: its tree's host, else its
-    // caret's window; null outside any window.
-    FormulaHost* GetHost() const;
     LayoutUnit GetVerticalShift() const { return verticalShift_; }
-    void SetVerticalShift(LayoutUnit shift) { verticalShift_ = shift; }
     std::int32_t IsSelected() const { return selected_; }
     bool IsEditable() const { return editable_ != 0; }
     bool IsDeletable() const { return deletable_; }
@@ -240,6 +211,14 @@ protected:
     gfx::SizeF MeasureShortText(const gfx::TextMetrics& metrics, std::u16string_view text) const;
     gfx::RectF DotBox(const gfx::TextMetrics& metrics) const;
 
+    // The font object itself: the same one while the node's style is
+    // unchanged, so that a text's measuring cache can tell it by identity.
+    const std::shared_ptr<const NodeFont>& GetSharedFont() const { return font_; }
+
+    // The window showing the node's formula: its tree's host, else its
+    // caret's window; null outside any window.
+    FormulaHost* GetHost() const;
+
     // The string table's text of a resource id.
     std::u16string GetString(std::int32_t id) const;
 
@@ -262,13 +241,9 @@ private:
     void LoadOwnStyle();
     const NodeFont& Font() const;
     void PassMovesToChildren();
-    // FlattenBraces for the node's rows from that one on.
-    static void FlattenRows(CFormulaNode& node, std::int32_t firstRow);
-    // The elements, each with its rows flattened, in order to the end of
-    // `out`, every bracket followed (an opening one) or preceded (a closing
-    // one) by its own content, itself flattened.
-    static void AppendFlattened(std::vector<std::unique_ptr<CFormulaNode>>& elements,
-                                std::vector<std::unique_ptr<CFormulaNode>>& out);
+    void DrawErrorMark(gfx::Graphics& target);
+    // NodeRow's baseline alignment sets it.
+    void SetVerticalShift(LayoutUnit shift) { verticalShift_ = shift; }
     // Takes this node and the nodes below it (its children taken out
     // already) off the caret's stops in one pass over the stop list.
     void LeaveStops(const std::vector<std::unique_ptr<CFormulaNode>>& children);
@@ -277,7 +252,6 @@ private:
     std::int32_t formulaKey_ = 0;
     CFormulaNode* parent_ = nullptr;
     std::int32_t parentId_ = -1;
-    std::int32_t repaintRequest_ = 0;
     // Shared with the formula's other nodes of the level (null before the
     // first style).
     std::shared_ptr<const NodeFont> font_;

@@ -6,11 +6,13 @@
 #include "catalogue/NodeSymbolForms.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/FormulaWindowsMessenger.h"
+#include "formula/nodes/Normalize.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/edit/InsertSteps.h"
 #include "formula/nodes/kinds/CRootFormulaNode.h"
 #include "formula/tree/NodeKinds.h"
+#include "formula/tree/SubtreeWalks.h"
 #include "formula/tree/TextConverter.h"
 #include "numbers/ErrorCodes.h"
 #include "platform/CriticalSection.h"
@@ -135,7 +137,7 @@ std::unique_ptr<CFormulaNode> CFormulaTree::CreateNode(CFormulaNode* parent, For
 CFormulaNode* CFormulaTree::FindNode(std::int32_t nodeId) const {
     if (!root_)
         return nullptr;
-    return root_->GetNodeId() == nodeId ? root_.get() : root_->FindNodeById(nodeId);
+    return root_->GetNodeId() == nodeId ? root_.get() : FindNodeById(*root_, nodeId);
 }
 
 void CFormulaTree::ClearErrorMarks() {
@@ -221,10 +223,10 @@ void CFormulaTree::Normalize() {
         return;
     ApplyPendingStyle();
     root_->PropagateSizeLevels();
-    root_->Normalize();
+    tq::Normalize(*root_);
     // Normalising may move elements within their rows: the indices that
     // commands find children by follow.
-    root_->UpdateChildIndicesDeep();
+    UpdateChildIndices(*root_);
 }
 
 void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
@@ -284,7 +286,7 @@ void CFormulaTree::Calculate() {
 
 void CFormulaTree::SyncNodeIdCounter() {
     if (root_)
-        nodeIdCounter_ = root_->GetMaxNodeId();
+        nodeIdCounter_ = MaxNodeId(*root_);
 }
 
 void CFormulaTree::RenumberNodes(std::int32_t firstId) {
@@ -292,8 +294,8 @@ void CFormulaTree::RenumberNodes(std::int32_t firstId) {
     nodeIdCounter_ = firstId;
     if (!root_)
         return;
-    root_->RenumberNodes(firstId);
-    nodeIdCounter_ = root_->GetMaxNodeId() + 1;
+    tq::RenumberNodes(*root_, firstId);
+    nodeIdCounter_ = MaxNodeId(*root_) + 1;
 }
 
 void CFormulaTree::MarkErrorNode(std::int32_t nodeId) {
@@ -304,7 +306,7 @@ void CFormulaTree::MarkErrorNode(std::int32_t nodeId) {
 }
 
 CFormulaNode* CFormulaTree::FindNodeOfType(FormulaNodeType type) const {
-    return root_ ? root_->FindNodeOfType(type) : nullptr;
+    return root_ ? tq::FindNodeOfType(*root_, type) : nullptr;
 }
 
 bool CFormulaTree::IsEmpty() const {
@@ -433,7 +435,7 @@ std::int32_t CFormulaTree::SetFromText(std::u16string_view text) {
     // subscript's base of several elements), nesting deeper: the shape is
     // judged on the formula the layout will keep, else a line could lay out
     // into a formula no reader takes back.
-    root_->Normalize();
+    tq::Normalize(*root_);
     if (const ShapeVerdict verdict = CheckShape(); !verdict.IsSound()) {
         root_ = std::move(old);
         return verdict.fault == ShapeFault::TooDeep ? err::kLineTooDeep : verdict.ErrorCode();

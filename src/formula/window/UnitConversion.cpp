@@ -9,6 +9,7 @@
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
+#include "formula/tree/SubtreeWalks.h"
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/FormulaWindowState.h"
 #include "formula/window/ResultCommands.h"
@@ -125,7 +126,7 @@ void ResultCommands::InsertConversion(const CoeffMeasure<Real>& sourceUnit,
         for (std::int32_t i = 0; i < units.GetCount(); ++i)
             if (auto stray = equation->InsertIntoRow(0, units.GetAt(i)->Clone(formula)))
                 left->Append(std::move(stray));
-        formula->SetNodeIdCounter(unitRoot->GetMaxNodeId());
+        formula->SetNodeIdCounter(MaxNodeId(*unitRoot));
     }
     equation->SetEditable(true);
     equation->SetDeletable(true);

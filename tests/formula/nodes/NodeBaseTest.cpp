@@ -8,7 +8,9 @@
 #include "formula/nodes/DisplayTextVisitor.h"
 #include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/NodeRow.h"
+#include "formula/nodes/Normalize.h"
 #include "formula/nodes/kinds/CEditStringFormulaNode.h"
+#include "formula/tree/SubtreeWalks.h"
 
 namespace tq {
 namespace {
@@ -222,7 +224,7 @@ TEST_F(NodeBaseTest, DisplayTextWithAndWithoutACatalogueEntry) {
 TEST_F(NodeBaseTest, RenumberingCountsOnInPreOrder) {
     auto top = TwoByTwo(tree_);
     const std::int32_t counter = tree_.counter;
-    top->RenumberNodes(50);
+    RenumberNodes(*top, 50);
     EXPECT_EQ(IdsInPreOrder(*top),
               (std::vector<std::int32_t>{50, counter + 1, counter + 2, counter + 3, counter + 4}));
     EXPECT_EQ(top->Row(0)->GetAt(1)->GetParentId(), 50);
@@ -241,7 +243,7 @@ TEST_F(NodeBaseTest, NormalizeFlattensBrackets) {
     open->Row(0)->Append(std::move(close));
     root->Row(0)->Append(std::move(open));
 
-    root->Normalize();
+    Normalize(*root);
     std::vector<FormulaNodeType> flat;
     for (std::int32_t i = 0; i < root->Row(0)->GetCount(); ++i) {
         flat.push_back(root->Row(0)->GetAt(i)->GetType());
@@ -301,7 +303,7 @@ TEST_F(NodeBaseTest, FlatteningDeepBracketsPutsEveryElementInItsPlace) {
         expected.push_back(level->close);
     }
 
-    root->FlattenBraces(root);
+    FlattenBraces(*root);
     const NodeRow& row = *root->Row(0);
     ASSERT_EQ(row.GetCount(), static_cast<std::int32_t>(expected.size()));
     for (std::int32_t i = 0; i < row.GetCount(); ++i) {
@@ -328,7 +330,7 @@ TEST_F(NodeBaseTest, WrapInBracesPutsTheNodeIntoAPair) {
     auto target = tree_.Make(NODE_TYPE_ROW);
     CFormulaNode* wrapped = target.get();
     parent->Row(0)->Append(std::move(target));
-    ASSERT_TRUE(wrapped->WrapInBraces());
+    ASSERT_TRUE(WrapInBraces(*wrapped));
     CFormulaNode* open = parent->Row(0)->GetAt(1);
     EXPECT_EQ(open->GetType(), NODE_TYPE_OPEN_BRACE);
     const NodeRow* inner = open->GetRows().GetAt(0);
@@ -338,7 +340,7 @@ TEST_F(NodeBaseTest, WrapInBracesPutsTheNodeIntoAPair) {
     EXPECT_EQ(inner->GetAt(1)->GetType(), NODE_TYPE_CLOSE_BRACE);
 
     auto alone = tree_.Make();
-    EXPECT_FALSE(alone->WrapInBraces()) << "a node in no row";
+    EXPECT_FALSE(WrapInBraces(*alone)) << "a node in no row";
 }
 
 TEST_F(NodeBaseTest, FlagsReachTheWholeSubtree) {
@@ -361,10 +363,10 @@ TEST_F(NodeBaseTest, FlagsReachTheWholeSubtree) {
     EXPECT_TRUE(top->HasDescendant(deep));
     EXPECT_FALSE(top->HasDescendant(top.get()));
     EXPECT_TRUE(top->ContainsNode(top.get()));
-    EXPECT_EQ(top->FindNodeById(deep->GetNodeId()), deep);
-    EXPECT_EQ(top->FindNodeOfType(NODE_TYPE_ROW), nullptr);
+    EXPECT_EQ(FindNodeById(*top, deep->GetNodeId()), deep);
+    EXPECT_EQ(FindNodeOfType(*top, NODE_TYPE_ROW), nullptr);
     NodeRow* row = nullptr;
-    EXPECT_EQ(top->FindChildDeep(deep, &row), 0);
+    EXPECT_EQ(FindChildDeep(*top, deep, &row), 0);
     EXPECT_EQ(row, top->Row(0)->GetAt(1)->GetRows().GetAt(0));
 }
 

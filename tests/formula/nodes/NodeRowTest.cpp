@@ -5,6 +5,7 @@
 
 #include "formula/FormulaFakes.h"
 #include "formula/nodes/NodeRow.h"
+#include "formula/tree/SubtreeWalks.h"
 
 namespace tq {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(NodeRowTest, PuttingANodeIntoARowAdoptsIt) {
     TestNode* owner = Owner({{1, 1, 0}, {1, 1, 0}});
     NodeRow* second = owner->GetRows().AddRow(owner);
     second->Append(tree_.Make());
-    owner->UpdateChildIndicesDeep();
+    UpdateChildIndices(*owner);
     CFormulaNode* oldFirst = owner->Row(0)->GetAt(0);
 
     auto fresh = tree_.Make();

@@ -19,6 +19,7 @@
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/tree/SubtreeWalks.h"
 #include "formula/window/commands/CCommandHistory.h"
 
 namespace tq::test {
@@ -226,7 +227,7 @@ protected:
         CFormulaNode* parent = node->GetParent();
         std::unique_ptr<CFormulaNode> clone = parent->Clone(nullptr);
         CaretSnapshot snapshot;
-        if (!clone->FindNodeById(node->GetNodeId())->Dissolve(&snapshot, backward))
+        if (!FindNodeById(*clone, node->GetNodeId())->Dissolve(&snapshot, backward))
             return false;
         return Apply(std::move(clone), parent, snapshot);
     }

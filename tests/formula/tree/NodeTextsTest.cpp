@@ -14,6 +14,7 @@
 #include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/tree/NodeKinds.h"
+#include "formula/tree/SubtreeWalks.h"
 
 namespace tq::test {
 namespace {
@@ -82,7 +83,7 @@ public:
         return FirstOf(type);
     }
     const CFormulaNode* TheRoot() { return Root(); }
-    const CFormulaNode* FirstOf(FormulaNodeType type) { return Root()->FindNodeOfType(type); }
+    const CFormulaNode* FirstOf(FormulaNodeType type) { return FindNodeOfType(*Root(), type); }
 };
 
 const TextsCase kCases[] = {

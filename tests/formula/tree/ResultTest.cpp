@@ -13,6 +13,7 @@
 
 #include "EngineLocks.h"
 #include "ResultFixture.h"
+#include "formula/nodes/NodeWalk.h"
 #include "platform/CriticalSection.h"
 
 namespace tq::test {
@@ -141,7 +142,7 @@ TEST_F(ResultTest, DisplaysShownAgainTakeTheIdsTheyHadAndLeaveTheCounter) {
     CalculateAndShow();
     const auto ids = [&] {
         std::vector<std::int32_t> all;
-        Root()->CollectNodeIds(all);
+        ForEachInSubtree(*Root(), [&](const CFormulaNode& n) { all.push_back(n.GetNodeId()); });
         return all;
     };
     const std::vector<std::int32_t> shown = ids();

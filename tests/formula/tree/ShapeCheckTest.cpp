@@ -8,6 +8,7 @@
 #include "formula/nodes/kinds/CRootFormulaNode.h"
 #include "formula/nodes/kinds/CSymbolFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/tree/SubtreeWalks.h"
 #include "platform/gfx/RecordingGraphics.h"
 
 namespace tq {
@@ -113,7 +114,7 @@ TEST_F(ShapeCheckTest, CraftedShapesGetTheCheckVerdict) {
          ShapeFault::None},
         {"an id no counter can follow",
          [](CFormulaTree& t) {
-             C(t)->RenumberNodes(2147483647);
+             RenumberNodes(*C(t), 2147483647);
              return C(t);
          },
          ShapeFault::BadId},

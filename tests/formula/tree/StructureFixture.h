@@ -78,7 +78,7 @@ protected:
         CFormulaNode* node = At(index);
         std::unique_ptr<CFormulaNode> clone = Root()->Clone(nullptr);
         CaretSnapshot snapshot;
-        if (!clone->FindNodeById(node->GetNodeId())->Dissolve(&snapshot, false))
+        if (!FindNodeById(*clone, node->GetNodeId())->Dissolve(&snapshot, false))
             return false;
         PlaceCaret(node, CARET_BEFORE);
         return Apply(std::move(clone), Root(), snapshot);

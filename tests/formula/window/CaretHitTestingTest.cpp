@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "formula/nodes/kinds/CRootFormulaNode.h"
 #include "formula/window/WindowFixture.h"
 #include "formula/window/caret/CaretDistance.h"
 #include "platform/gfx/RecordingGraphics.h"
@@ -49,7 +50,7 @@ TEST_F(CaretHitTestingTest, CaretLinesFrameAndDrawingOnFakeMetrics) {
     services_.settings->CursorColor = Rgb(0x12, 0x34, 0x56);
     const gfx::Argb colour = gfx::ArgbFromColorRef(services_.settings->CursorColor);
     gfx::RecordingGraphics graphics(metrics_);
-    Formula(0).GetRoot()->SetRepaintRequest(0);
+    static_cast<CRootFormulaNode*>(Formula(0).GetRoot())->SetRepaintRequest(0);
     caret_.DrawCaret(graphics);
     ASSERT_EQ(graphics.Calls().size(), 2u);
     EXPECT_EQ(graphics.Calls()[0].from, (gfx::PointF{8, 4}));
@@ -61,7 +62,8 @@ TEST_F(CaretHitTestingTest, CaretLinesFrameAndDrawingOnFakeMetrics) {
         EXPECT_EQ(call.colour, colour);
         EXPECT_EQ(call.penStyle, gfx::PenStyle::Solid);
     }
-    EXPECT_EQ(Formula(0).GetRoot()->GetRepaintRequest(), 1) << "the picture is drawn anew";
+    EXPECT_EQ(static_cast<CRootFormulaNode*>(Formula(0).GetRoot())->GetRepaintRequest(), 1)
+        << "the picture is drawn anew";
 }
 
 TEST_F(CaretHitTestingTest, AnElementsUnderlineIsDottedUntilSomethingIsSelected) {

@@ -1,6 +1,7 @@
 // Inserting a bracket at the caret.
 
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/Normalize.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
@@ -73,7 +74,7 @@ std::unique_ptr<CFormulaNode> InsertOpenBrace(FormulaCaret* caret, CFormulaNode*
         CFormulaNode* right = SplitAround(*place, row, b, std::move(made));
         if (!right)
             return nullptr;
-        bracket->Normalize();
+        Normalize(*bracket);
         PlaceCaret(snapshot, *place, right, CARET_BEFORE);
     } else {
         // At the end of a text, after an element or before one: the bracket
@@ -82,7 +83,7 @@ std::unique_ptr<CFormulaNode> InsertOpenBrace(FormulaCaret* caret, CFormulaNode*
         if (place->kind == CARET_BEFORE)
             at = beforeClose ? 0 : first;
         row.InsertAt(std::move(made), at);
-        bracket->Normalize();
+        Normalize(*bracket);
         PlaceCaret(snapshot, *place, FirstInside(*bracket), CARET_BEFORE);
     }
     if (oldParent)
@@ -140,7 +141,7 @@ std::unique_ptr<CFormulaNode> InsertCloseBrace(FormulaCaret* caret, CFormulaNode
     if (inText && !closing) {
         if (place->charIndex == 0) {
             row.InsertAt(std::move(made), g);
-            bracket->Normalize();
+            Normalize(*bracket);
             PlaceCaret(snapshot, *place, scope->node, CARET_BEFORE);
         } else if (place->charIndex == length) {
             row.InsertAt(std::move(made), g + 1);
@@ -149,25 +150,25 @@ std::unique_ptr<CFormulaNode> InsertCloseBrace(FormulaCaret* caret, CFormulaNode
             CFormulaNode* right = SplitAround(*place, row, g, std::move(made));
             if (!right)
                 return nullptr;
-            bracket->Normalize();
+            Normalize(*bracket);
             PlaceCaret(snapshot, *place, right, CARET_BEFORE);
         }
     } else if (p->IsEmptyPlaceholder()) {
         row.InsertAt(std::move(made), g + 1);
-        bracket->Normalize();
+        Normalize(*bracket);
         if (clone->GetType() == NODE_TYPE_OPEN_BRACE)
             PlaceCaretAfter(snapshot, *place, clone);
         else
             PlaceCaretAfter(snapshot, *place, bracket);
     } else if (place->kind == CARET_BEFORE) {
         row.InsertAt(std::move(made), g);
-        bracket->Normalize();
+        Normalize(*bracket);
         PlaceCaret(snapshot, *place, scope->node, CARET_BEFORE);
     } else {
         row.InsertAt(std::move(made), g + 1);
         const CFormulaNode* closedOpen = nullptr;
         if (clone->GetType() == NODE_TYPE_ROOT) {
-            clone->Normalize();
+            Normalize(*clone);
             const CFormulaNode* former = row.GetAt(g);
             if (former && former->GetType() == NODE_TYPE_OPEN_BRACE)
                 closedOpen = former;

@@ -4,6 +4,7 @@
 
 #include "formula/nodes/NodeRow.h"
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/NodeWalk.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
@@ -55,7 +56,8 @@ bool KeepsLockedParts(const CFormulaNode& node, CFormulaNode& rebuilt) {
     std::int32_t rowIndex = 0;
     while (parent->GetRows().GetAt(rowIndex) != row)
         ++rowIndex;
-    const CFormulaNode* copy = rebuilt.FindNodeById(parent->GetNodeId());
+    const CFormulaNode* copy = FindInSubtree(
+        rebuilt, [id = parent->GetNodeId()](const CFormulaNode& n) { return n.GetNodeId() == id; });
     // A rebuild that holds no copy of the row's owner leaves the row alone.
     if (!copy)
         return true;

@@ -11,6 +11,7 @@
 #include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/Normalize.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
@@ -185,7 +186,7 @@ void CAssignmentFormulaNode::Restructure(std::int32_t*) {
     const NodeRow* row = parent ? parent->GetRows().FindRowOf(this) : nullptr;
     if (row && row->GetCount() > 1 &&
         !(row->GetCount() == 2 && row->GetAt(1)->GetType() == NODE_TYPE_CLOSE_BRACE))
-        WrapInBraces();
+        WrapInBraces(*this);
 
     if (!FilesDefinition())
         return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/Normalize.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
@@ -123,7 +124,7 @@ void MakeVariableWhole(NodeRow& row) {
             row.Append(std::move(element));
             continue;
         }
-        element->FlattenBraces(element.get());
+        FlattenBraces(*element);
         std::vector<std::unique_ptr<CFormulaNode>> content = inner->Clear();
         if (type == NODE_TYPE_OPEN_BRACE)
             row.Append(std::move(element));

@@ -8,6 +8,7 @@
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
+#include "formula/nodes/kinds/CRootFormulaNode.h"
 #include "formula/nodes/kinds/CScriptFormulaNodes.h"
 #include "formula/nodes/kinds/StructureParts.h"
 #include "platform/gfx/Graphics.h"
@@ -126,10 +127,6 @@ std::unique_ptr<CFormulaNode> CStringFormulaNode::Clone(NodeTree* tree) const {
 
 void CStringFormulaNode::SetText(std::u16string_view text) {
     text_ = text.empty() ? std::u16string(u" ") : std::u16string(text);
-}
-
-void CStringFormulaNode::SetTextFromPointer(const char16_t* text) {
-    SetText(text ? std::u16string_view(text) : std::u16string_view());
 }
 
 // --- CEditStringFormulaNode ---
@@ -370,8 +367,8 @@ bool CEditStringFormulaNode::Dissolve(CaretSnapshot* snapshot, bool backward) {
     }
     placeholder_ = text_.empty();
     TextChanged();
-    if (root && placeholder_)
-        root->SetRepaintRequest(1);
+    if (auto* top = dynamic_cast<CRootFormulaNode*>(root); top && placeholder_)
+        top->SetRepaintRequest(1);
     return true;
 }
 
@@ -449,22 +446,10 @@ std::unique_ptr<CFormulaNode> CEditStringFormulaNode::Clone(NodeTree* tree) cons
     return copy;
 }
 
-void CEditStringFormulaNode::SetTextFromChar(char16_t character) {
-    SetText(std::u16string_view(&character, 1));
-}
-
 void CEditStringFormulaNode::SetText(std::u16string_view text) {
     text_.assign(text);
     placeholder_ = text_.empty();
     TextChanged();
-}
-
-void CEditStringFormulaNode::SetTextFromPointer(const char16_t* text) {
-    SetText(text ? std::u16string_view(text) : std::u16string_view());
-}
-
-void CEditStringFormulaNode::SetTextFromString(const std::string& text) {
-    SetText(WidenString(text));
 }
 
 void CEditStringFormulaNode::GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) {

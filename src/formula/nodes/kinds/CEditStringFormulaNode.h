@@ -30,7 +30,6 @@ public:
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
     // An empty text is stored as one blank.
     void SetText(std::u16string_view text) override;
-    void SetTextFromPointer(const char16_t* text) override;
 
     LayoutUnit GetLeftBearing() const { return leftBearing_; }
 
@@ -54,10 +53,7 @@ public:
     void BuildCaretStops(CaretStop* before, CaretStop* after) override;
     void Arrange(const gfx::TextMetrics& metrics) override;
     std::unique_ptr<CFormulaNode> Clone(NodeTree* tree) const override;
-    void SetTextFromChar(char16_t character) override;
     void SetText(std::u16string_view text) override;
-    void SetTextFromPointer(const char16_t* text) override;
-    void SetTextFromString(const std::string& text) override;
     void GetDrawColor(gfx::Graphics& graphics, gfx::Argb* out) override;
     bool GetCharBox(const gfx::TextMetrics& metrics, std::int32_t charIndex, LayoutBox* box,
                     bool subtractBearing) const override;

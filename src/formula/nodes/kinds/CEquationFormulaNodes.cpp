@@ -8,6 +8,7 @@
 #include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/Normalize.h"
 #include "formula/nodes/caret/CaretSnapshot.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
@@ -258,7 +259,7 @@ void CEquationFormulaNode::Restructure(std::int32_t*) {
     if (left->GetCount() == 1) {
         const FormulaNodeType type = left->GetAt(0)->GetType();
         if (type == NODE_TYPE_ASSIGNMENT || type == NODE_TYPE_EQUATION)
-            left->GetAt(0)->WrapInBraces();
+            WrapInBraces(*left->GetAt(0));
     }
     FillAndRestructureRow(*this, left, GetSizeLevel());
 
@@ -277,7 +278,7 @@ void CEquationFormulaNode::Restructure(std::int32_t*) {
     const NodeRow* row = parent ? parent->GetRows().FindRowOf(this) : nullptr;
     if (row && row->GetCount() > 1 &&
         !(row->GetCount() == 2 && row->GetAt(1)->GetType() == NODE_TYPE_CLOSE_BRACE))
-        WrapInBraces();
+        WrapInBraces(*this);
 }
 
 void CEquationFormulaNode::BuildCaretStops(CaretStop* before, CaretStop* after) {

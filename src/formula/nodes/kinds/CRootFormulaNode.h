@@ -34,6 +34,11 @@ public:
     CFormulaNode* GetReplaceScope() override;
     const NodeShape& GetShape() const override;
 
+    // Set: the next paint draws the picture anew, though nothing it
+    // compares has changed (a caret drawn into it, a placeholder emptied).
+    std::int32_t GetRepaintRequest() const { return repaintRequest_; }
+    void SetRepaintRequest(std::int32_t request) { repaintRequest_ = request; }
+
 private:
     // The picture must be drawn anew: no paint yet, a repaint requested
     // (used up here), or the formula's size, text or selection changed
@@ -47,6 +52,7 @@ private:
     LayoutBox lastPaintedOwn_{};
     std::u16string lastPaintedText_;
     std::int32_t lastPaintedSelection_ = 0;
+    std::int32_t repaintRequest_ = 0;
 };
 
 }  // namespace tq

@@ -13,6 +13,7 @@
 #include "engine/ResultTypeCodes.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/NodeWalk.h"
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/nodes/kinds/CCollectionFormulaNodes.h"
@@ -34,6 +35,11 @@ CEquationFormulaNode* EnclosingEquation(CFormulaNode* node) {
         if (at->GetType() == NODE_TYPE_EQUATION)
             return static_cast<CEquationFormulaNode*>(at);
     return nullptr;
+}
+
+// The subtree's ids in pre-order, appended to `ids`.
+void AppendNodeIds(const CFormulaNode& subtree, std::vector<std::int32_t>& ids) {
+    ForEachInSubtree(subtree, [&](const CFormulaNode& node) { ids.push_back(node.GetNodeId()); });
 }
 
 }  // namespace
@@ -185,7 +191,7 @@ void CNumberTypeFormulaNode::Restructure(std::int32_t*) {
     std::vector<std::unique_ptr<CFormulaNode>> previous = shown->Clear();
     std::vector<std::int32_t> freed;
     for (const std::unique_ptr<CFormulaNode>& node : previous)
-        node->CollectNodeIds(freed);
+        AppendNodeIds(*node, freed);
     NodeTree* tree = GetTree();
     const std::int32_t counter = tree ? tree->GetNodeIdCounter() : 0;
     // The error marks of the formula were cleared once when the relayout
@@ -254,7 +260,7 @@ void CNumberTypeFormulaNode::NumberDisplay(CFormulaNode& display,
         if (!heldKnown) {
             std::vector<std::int32_t> ids;
             if (const CFormulaNode* root = tree->GetRoot())
-                root->CollectNodeIds(ids);
+                AppendNodeIds(*root, ids);
             held.insert(ids.begin(), ids.end());
             heldKnown = true;
         }
@@ -262,7 +268,7 @@ void CNumberTypeFormulaNode::NumberDisplay(CFormulaNode& display,
     };
     std::vector<std::int32_t> used;
     std::size_t next = 0;
-    display.RenumberNodes([&] {
+    const auto nextId = [&] {
         while (next < displayIds_.size()) {
             const std::int32_t id = displayIds_[next++];
             if (next <= freed.size() || isFree(id)) {
@@ -272,7 +278,8 @@ void CNumberTypeFormulaNode::NumberDisplay(CFormulaNode& display,
         }
         used.push_back(tree->NextNodeId());
         return used.back();
-    });
+    };
+    ForEachInSubtree(display, [&](CFormulaNode& node) { node.SetNodeId(nextId()); });
     // What stays unused is kept for a larger display later.
     used.insert(used.end(), displayIds_.begin() + static_cast<std::ptrdiff_t>(next),
                 displayIds_.end());

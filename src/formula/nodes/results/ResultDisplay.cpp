@@ -10,6 +10,7 @@
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeTree.h"
+#include "formula/nodes/Normalize.h"
 #include "formula/nodes/kinds/CCollectionFormulaNodes.h"
 #include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/nodes/results/ResultDigits.h"
@@ -475,7 +476,7 @@ std::unique_ptr<CFormulaNode> ResultDisplay::BuildComplexDisplay(
                        sizeLevel_));
     }
     // Each open bracket takes what it encloses.
-    list_->Normalize();
+    Normalize(*list_);
     return Finish(ResultDisplayState::kComplex, whole ? std::move(whole) : std::move(values));
 }
 

@@ -7,6 +7,7 @@
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/FormulaHost.h"
 #include "formula/nodes/NodeRow.h"
+#include "formula/nodes/kinds/CRootFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
 #include "formula/window/caret/CFormulaCaret.h"
 #include "formula/window/caret/CaretDistance.h"
@@ -323,8 +324,9 @@ void CFormulaCaret::DrawCaret(gfx::Graphics& graphics) const {
         line(frame.left, frame.bottom, frame.right, frame.bottom);
         // The formula's picture is drawn anew at the next paint, so the
         // caret goes with the next blink.
-        if (NodeTree* tree = node->GetTree(); tree && tree->GetRoot())
-            tree->GetRoot()->SetRepaintRequest(1);
+        if (NodeTree* tree = node->GetTree(); tree)
+            if (auto* root = dynamic_cast<CRootFormulaNode*>(tree->GetRoot()))
+                root->SetRepaintRequest(1);
         return;
     }
     line(frame.left, frame.top, frame.left, frame.bottom);

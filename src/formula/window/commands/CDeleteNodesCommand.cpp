@@ -7,6 +7,7 @@
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/tree/SubtreeWalks.h"
 
 namespace tq {
 
@@ -50,7 +51,7 @@ bool CDeleteNodesCommand::Execute() {
         return false;
     CFormulaNode* scope = formula->FindNode(scopeId_);
     NodeRow* row = nullptr;
-    const std::int32_t index = scope ? scope->FindChildDeep(node, &row) : -1;
+    const std::int32_t index = scope ? FindChildDeep(*scope, node, &row) : -1;
     if (!row || index < 0)
         return false;
     if (kind != CARET_IN_TEXT && !node->IsDeletable())
@@ -78,7 +79,7 @@ bool CDeleteNodesCommand::Execute() {
     if (idCounter_ < 0)
         idCounter_ = formula->GetNodeIdCounter();
     else
-        formula->SetNodeIdCounter(std::max(formula->GetRoot()->GetMaxNodeId(), idCounter_));
+        formula->SetNodeIdCounter(std::max(MaxNodeId(*formula->GetRoot()), idCounter_));
     CaretSnapshot after;
     const bool done = backward_ ? DeleteBackward(*node, *row, index, after)
                                 : DeleteForward(*formula, *node, *row, after);

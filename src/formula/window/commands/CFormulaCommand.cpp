@@ -6,6 +6,7 @@
 #include "formula/nodes/CFormulaNode.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/tree/SubtreeWalks.h"
 #include "settings/CSettings.h"
 
 namespace tq {
@@ -54,7 +55,7 @@ std::unique_ptr<CFormulaTree> CFormulaCommand::Hidden(std::unique_ptr<CFormulaTr
 void CFormulaCommand::CountAboveEveryId(CFormulaTree& formula) {
     if (formula.GetRoot())
         formula.SetNodeIdCounter(
-            std::max(formula.GetNodeIdCounter(), formula.GetRoot()->GetMaxNodeId()));
+            std::max(formula.GetNodeIdCounter(), MaxNodeId(*formula.GetRoot())));
 }
 
 std::unique_ptr<CFormulaNode> CFormulaCommand::Shown(const CFormulaNode& kept,

@@ -8,6 +8,7 @@
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/tree/SubtreeWalks.h"
 #include "formula/window/FormulaWindowState.h"
 #include "text/StringHelpers.h"
 
@@ -340,8 +341,8 @@ bool CInsertTreesCommand::PasteInside() {
         pasted->SetNodeIdCounter(id);
     for (auto& element : elements) {
         if (collides)
-            element->RenumberNodes(pasted->NextNodeId());
-        id = std::max(id, element->GetMaxNodeId());
+            RenumberNodes(*element, pasted->NextNodeId());
+        id = std::max(id, MaxNodeId(*element));
     }
     // The parts of a split text take their ids after them.
     formula->SetNodeIdCounter(id);

@@ -8,6 +8,7 @@
 #include "formula/nodes/caret/CaretStop.h"
 #include "formula/nodes/caret/FormulaCaret.h"
 #include "formula/tree/CFormulaTree.h"
+#include "formula/tree/SubtreeWalks.h"
 
 namespace tq {
 
@@ -47,7 +48,7 @@ bool CReplaceNodesCommand::Execute() {
         // with the same counter, so that what the layout adds (brackets)
         // takes the ids the commands after this one know.
         Swap(*formula, Shown(*keptAfter_, *formula));
-        formula->SetNodeIdCounter(std::max(formula->GetRoot()->GetMaxNodeId(), layoutCounter_));
+        formula->SetNodeIdCounter(std::max(MaxNodeId(*formula->GetRoot()), layoutCounter_));
     }
     RelayoutTo(*formula, after_);
     return true;
