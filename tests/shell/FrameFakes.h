@@ -9,6 +9,7 @@
 
 #include "shell/CMainFrame.h"
 #include "shell/FrameParts.h"
+#include "support/RecordedBoxes.h"
 
 namespace tq::test {
 
@@ -39,15 +40,6 @@ public:
 
 private:
     Answers& answers_;
-};
-
-class RecordedBoxes final : public MessageBoxes {
-public:
-    explicit RecordedBoxes(std::vector<std::int32_t>& shown) : shown_(shown) {}
-    void Show(const WindowMessageBox& box) override { shown_.push_back(box.stringId); }
-
-private:
-    std::vector<std::int32_t>& shown_;
 };
 
 // Edits the settings as the test says, then ends with OK or Cancel.

@@ -28,6 +28,7 @@
 #include "settings/CSettings.h"
 #include "shell/CAppCommandLineInfo.h"
 #include "shell/ProgramTitle.h"
+#include "support/RecordedBoxes.h"
 
 namespace tq {
 namespace {
@@ -111,15 +112,6 @@ private:
     DialogScript& script_;
 };
 
-class RecordingBoxes final : public MessageBoxes {
-public:
-    explicit RecordingBoxes(std::vector<WindowMessageBox>& shown) : shown_(shown) {}
-    void Show(const WindowMessageBox& box) override { shown_.push_back(box); }
-
-private:
-    std::vector<WindowMessageBox>& shown_;
-};
-
 class ProgramTest : public test::ProgramFixture {
 protected:
     // Starts the program, its questions answered by the script and its
@@ -127,7 +119,7 @@ protected:
     void StartFaked(const std::vector<std::u16string>& parameters = {}) {
         Start(parameters);
         Window().SetDocumentDialogs(std::make_unique<FakeDialogs>(script_));
-        State().SetMessageBoxes(std::make_unique<RecordingBoxes>(shown_));
+        State().SetMessageBoxes(std::make_unique<test::RecordedWholeBoxes>(shown_));
     }
     void Type(const char* keys) { QTest::keyClicks(&Formulas(), keys); }
     // A save's write is waited for: the file and the title are then final.

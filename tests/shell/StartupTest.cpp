@@ -26,21 +26,13 @@
 #include "ScopedEnvironment.h"
 #include "platform/Profile.h"
 #include "resources/CStringTable.h"
+#include "support/RecordedBoxes.h"
 
 namespace tq {
 namespace {
 
 namespace fs = std::filesystem;
 using Outcome = CTarquilApp::Outcome;
-
-class RecordingBoxes final : public MessageBoxes {
-public:
-    explicit RecordingBoxes(std::vector<std::int32_t>& shown) : shown_(shown) {}
-    void Show(const WindowMessageBox& box) override { shown_.push_back(box.stringId); }
-
-private:
-    std::vector<std::int32_t>& shown_;
-};
 
 // What the faked desktop answers, and what start-up showed.
 struct Desktop {
@@ -69,7 +61,7 @@ public:
             throw std::runtime_error("bars");
         auto frame = StartupServices::MakeFrame();
         frame->GetFormulaWindow().GetState().SetMessageBoxes(
-            std::make_unique<RecordingBoxes>(desktop_.boxes));
+            std::make_unique<test::RecordedBoxes>(desktop_.boxes));
         return frame;
     }
     std::shared_ptr<const UserIds> GetUserIds() const override { return desktop_.ids; }

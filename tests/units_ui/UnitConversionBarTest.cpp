@@ -22,6 +22,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/FrameParts.h"
 #include "shell/ProgramFixture.h"
+#include "support/RecordedBoxes.h"
 #include "units/QuantityTable.h"
 #include "units_ui/CUnitConversionDialogBar.h"
 #include "units_ui/UnitsFixture.h"
@@ -41,16 +42,6 @@ CompoundNumberMeasure Units(std::initializer_list<std::pair<const char16_t*, std
 std::string Narrow(const std::u16string& text) {
     return QString::fromStdU16String(text).toStdString();
 }
-
-// The messages a window shows, kept.
-class KeptMessages final : public MessageBoxes {
-public:
-    explicit KeptMessages(std::vector<std::int32_t>& shown) : shown_(shown) {}
-    void Show(const WindowMessageBox& box) override { shown_.push_back(box.stringId); }
-
-private:
-    std::vector<std::int32_t>& shown_;
-};
 
 // A listing the engine cannot make.
 class FailingSource final : public FormsByCategoryOnly {
@@ -459,7 +450,7 @@ TEST_F(UnitConversionBarTest, ChargeAndResistivityListTheirOwnUnits) {
 
 TEST_F(UnitConversionBarTest, AListingThatFailsLeavesEmptyBoxesAndSaysWhy) {
     std::vector<std::int32_t> shown;
-    State().SetMessageBoxes(std::make_unique<KeptMessages>(shown));
+    State().SetMessageBoxes(std::make_unique<RecordedBoxes>(shown));
     TheBar().SetSourceFactory([] { return std::make_unique<FailingSource>(); });
     Choose(TheBar().QuantityBox(), Str(447));
     EXPECT_EQ(shown, std::vector<std::int32_t>{err::kOutOfRange});

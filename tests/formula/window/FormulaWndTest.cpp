@@ -28,6 +28,7 @@
 #include "formula/window/WindowDocument.h"
 #include "formula/window/WindowFixture.h"
 #include "formula/window_ui/CFormulaWnd.h"
+#include "support/RecordedBoxes.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -491,16 +492,6 @@ TEST_F(QuietWndTest, ARedoneDeletionAfterOpenMakesItsTextUnderTheIdItFirstHad) {
     EXPECT_EQ(Text(), pasted);
 }
 
-// Keeps the text of every box shown.
-class ShownBoxes final : public MessageBoxes {
-public:
-    explicit ShownBoxes(std::vector<std::int32_t>& shown) : shown_(shown) {}
-    void Show(const WindowMessageBox& box) override { shown_.push_back(box.stringId); }
-
-private:
-    std::vector<std::int32_t>& shown_;
-};
-
 // A long document is read whole before the one on the screen goes: damage
 // in its very last formula (its framing, its bytes, or a shape only the
 // formula's check refuses) refuses it all, with its message, and the person
@@ -508,7 +499,7 @@ private:
 TEST_F(QuietWndTest, ALongDocumentDamagedInItsLastFormulaIsRefusedWholeAndTheOpenOneKept) {
     std::vector<std::int32_t> shown;
     FormulaWindowState& state = window_.GetState();
-    state.SetMessageBoxes(std::make_unique<ShownBoxes>(shown));
+    state.SetMessageBoxes(std::make_unique<test::RecordedBoxes>(shown));
     Key('1');
     Key('+');
     const std::u16string typed = Text();

@@ -28,6 +28,7 @@
 #include "numbers/Real.h"
 #include "platform/SystemFolders.h"
 #include "settings/ShippedValues.h"
+#include "support/RecordedBoxes.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -75,21 +76,12 @@ std::map<std::string, int> Powers(const CompoundNumberMeasure& measure) {
     return powers;
 }
 
-class RecordingBoxes final : public MessageBoxes {
-public:
-    explicit RecordingBoxes(std::vector<WindowMessageBox>& shown) : shown_(shown) {}
-    void Show(const WindowMessageBox& box) override { shown_.push_back(box); }
-
-private:
-    std::vector<WindowMessageBox>& shown_;
-};
-
 class ShippedValuesTest : public ::testing::Test {
 protected:
     ShippedValuesTest() {
         // The worker waits this long after a submission before it evaluates.
         services_.settings->AutoCalcDelay = 1;
-        window_.SetMessageBoxes(std::make_unique<RecordingBoxes>(shown_));
+        window_.SetMessageBoxes(std::make_unique<test::RecordedWholeBoxes>(shown_));
         installValues_ = fs::path(Narrow(services_.settings->InstallDir)) / "values";
     }
 

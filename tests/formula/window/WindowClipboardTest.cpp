@@ -19,25 +19,17 @@
 #include "formula/window/WindowFixture.h"
 #include "formula/window/WindowInput.h"
 #include "numbers/ErrorCodes.h"
+#include "support/RecordedBoxes.h"
 
 namespace tq {
 namespace {
 
 using test::MemoryClipboard;
 
-class RecordedBoxes final : public MessageBoxes {
-public:
-    explicit RecordedBoxes(std::vector<std::int32_t>& shown) : shown_(shown) {}
-    void Show(const WindowMessageBox& box) override { shown_.push_back(box.stringId); }
-
-private:
-    std::vector<std::int32_t>& shown_;
-};
-
 class WindowClipboardTest : public test::WindowFixture {
 protected:
     void SetUp() override {
-        window_.SetMessageBoxes(std::make_unique<RecordedBoxes>(shown_));
+        window_.SetMessageBoxes(std::make_unique<test::RecordedBoxes>(shown_));
         placement_.Resize(400, 300);
     }
     // The caret in the text of `formula` at `charIndex`, `characters` of it
