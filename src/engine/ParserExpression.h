@@ -51,6 +51,9 @@ public:
     ParserExpression WithoutValues() const;
     // The same into this record, reusing what it holds.
     void AssignWithoutValues(const ParserExpression& other);
+    // What a copy of `other` leaves, where the two texts are equal: the text
+    // is not copied again, and the value caches keep their nodes.
+    void AssignSameText(const ParserExpression& other);
 
     const ExpressionKey& GetKey() const { return key_; }
     // The window whose formula holds the defining node; for built-ins the

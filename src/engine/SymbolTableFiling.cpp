@@ -106,7 +106,12 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
             target = *automatic;
             AddNames(target, keptNames);
         } else if (!filedAutomatic && automatic == nullptr) {
-            *filed = expression;
+            // The same text again (typing elsewhere relays its formula out)
+            // is not copied over itself.
+            if (same)
+                filed->AssignSameText(expression);
+            else
+                *filed = expression;
             AddNames(*filed, keptNames);
         } else {
             // The node switched between a fixed and the automatic number type:
