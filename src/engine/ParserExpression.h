@@ -227,12 +227,13 @@ private:
 
     // Filing a value in any cache marks the record done and not failed.
     template <typename Value>
-    void Store(ValueCache<Value>& cache, std::int32_t precision, Value value) {
+    void Store(ValueCache<Value>& cache, std::int32_t precision, Value&& value) {
         cache.Set(precision, std::move(value));
         MarkValueStored();
     }
     template <typename Value>
-    void StoreRange(ValueCache<Value>& cache, std::int32_t lower, std::int32_t upper, Value value) {
+    void StoreRange(ValueCache<Value>& cache, std::int32_t lower, std::int32_t upper,
+                    Value&& value) {
         cache.StoreRange(lower, upper, std::move(value));
         MarkValueStored();
     }

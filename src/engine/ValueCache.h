@@ -80,7 +80,10 @@ public:
         return Derive(precision);
     }
 
-    void Set(std::int32_t precision, Value value) { Put(precision, std::move(value)); }
+    // Both stores take the value by reference: an exact value is moved once,
+    // into its slot.
+    void Set(std::int32_t precision, Value&& value) { Put(precision, std::move(value)); }
+    void Set(std::int32_t precision, const Value& value) { Put(precision, value); }
 
     // Only `value` at `precision` is left; a cache that holds just its own
     // value at that key keeps its entry and takes the value into it.
@@ -96,7 +99,7 @@ public:
     // every key down to `lower`. Exact values are filed unchanged under every
     // key between the two ends, in either order, so that an inverted range
     // still files the value.
-    void StoreRange(std::int32_t lower, std::int32_t upper, Value value) {
+    void StoreRange(std::int32_t lower, std::int32_t upper, Value&& value) {
         if (lower == upper) {
             Set(upper, std::move(value));
             return;
