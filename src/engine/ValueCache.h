@@ -144,7 +144,6 @@ public:
         return true;
     }
 
-    // Keeps one node for the next value filed.
     // A copy of `other`; empty, keeping a node, when it is.
     void AssignFrom(const ValueCache& other) {
         if (other.values_.empty())
@@ -152,6 +151,7 @@ public:
         else
             *this = other;
     }
+    // Keeps one node, its value dropped, for the next value filed.
     void Clear() {
         if (values_.empty())
             return;
@@ -195,14 +195,9 @@ private:
         }
         Slot& operator=(Slot&&) noexcept = default;
 
-        // A value of its own, made as a copy or move of `value` would be.
-        void Assign(const Value& value) {
-            Drop();
-            if constexpr (kInline)
-                own_.emplace(value);
-            else
-                own_ = std::make_unique<Value>(value);
-        }
+        // A value of its own, made as a copy or move of `value` would be
+        // (copied first: `value` may be the one this slot drops).
+        void Assign(const Value& value) { Assign(Value(value)); }
         void Assign(Value&& value) {
             Drop();
             if constexpr (kInline)
