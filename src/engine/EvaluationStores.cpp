@@ -24,7 +24,8 @@ void StoreOnResult(CSymbolTable& table, const ExpressionKey& key, Store store, C
     if (result == nullptr)
         return;
     store(*result);
-    const FormulaWindowRef window = result->GetWindow();
+    // The record stays in its place: the pending list is not the results'.
+    const FormulaWindowRef& window = result->GetWindow();
     table.RemovePendingKey(key);
     engine.NoteStored(window, key.formulaKey, key.nodeId, finished);
 }

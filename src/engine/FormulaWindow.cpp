@@ -2,6 +2,8 @@
 
 #include "engine/FormulaWindow.h"
 
+#include <atomic>
+
 #include "platform/CriticalSection.h"
 
 namespace tq {
@@ -9,16 +11,26 @@ namespace detail {
 
 struct FormulaWindowLink {
     CriticalSection lock;  // held for every call into the window
-    FormulaWindow* window = nullptr;
+    // Written under the lock; a post reads it without (see Post).
+    std::atomic<FormulaWindow*> window = nullptr;
     WindowHandle messages;
 
     // Runs `call` on the window while it is registered.
     template <typename Call>
     bool With(Call&& call) {
         CriticalSectionGuard guard(lock);
-        if (window == nullptr)
+        FormulaWindow* const registered = window.load(std::memory_order_relaxed);
+        if (registered == nullptr)
             return false;
-        return call(*window);
+        return call(*registered);
+    }
+    // A post calls nothing of the window: it goes to the message target,
+    // which the message registry keeps alive for the post, and a message
+    // posted just before the close may reach the target after it anyway. So
+    // a post needs only to see the registration, not to hold it.
+    bool Post(std::span<const WindowMessage> list) const {
+        return window.load(std::memory_order_acquire) != nullptr &&
+               PostWindowMessages(messages, list);
     }
 };
 
@@ -39,15 +51,12 @@ bool FormulaWindowRef::GetFormulaIndex(std::int32_t formulaKey, std::int32_t& po
 }
 
 bool FormulaWindowRef::Post(WindowMessageId message, WParam wParam, LParam lParam) const {
-    return link_ && link_->With([&](FormulaWindow&) {
-        return PostWindowMessage(link_->messages, message, wParam, lParam);
-    });
+    const WindowMessage one{message, wParam, lParam};
+    return link_ && link_->Post(std::span(&one, 1));
 }
 
 bool FormulaWindowRef::Post(std::span<const WindowMessage> messages) const {
-    return link_ && link_->With([&](FormulaWindow&) {
-        return PostWindowMessages(link_->messages, messages);
-    });
+    return link_ && link_->Post(messages);
 }
 
 bool FormulaWindowRef::AddSuggestion(const NodeSymbol& symbol) const {
@@ -66,7 +75,7 @@ bool FormulaWindowRef::RemoveSuggestion(std::u16string_view name, std::int32_t g
 
 FormulaWindowRegistration::FormulaWindowRegistration(FormulaWindow& window, WindowHandle messages)
     : link_(std::make_shared<detail::FormulaWindowLink>()) {
-    link_->window = &window;
+    link_->window.store(&window, std::memory_order_release);
     link_->messages = messages;
 }
 
@@ -76,7 +85,7 @@ FormulaWindowRegistration::~FormulaWindowRegistration() {
 
 void FormulaWindowRegistration::Close() {
     CriticalSectionGuard guard(link_->lock);
-    link_->window = nullptr;
+    link_->window.store(nullptr, std::memory_order_release);
 }
 
 }  // namespace tq

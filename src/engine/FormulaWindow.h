@@ -4,7 +4,9 @@
 // holds copies while the user closes a document window), so records never
 // hold the window itself: every call through a FormulaWindowRef first checks
 // that the window is still registered, and is a no-op returning false once it
-// is not. Closing waits for a call under way to return.
+// is not. Closing waits for a call into the window under way to return; a
+// post, which only hands messages to the window's message target, does not
+// hold the window.
 //
 // Locks: the engine never takes a window's own lock or its second lock. The
 // window's GetFormulaIndex takes only its second (leaf) lock and never calls

@@ -6,6 +6,23 @@
 #include <algorithm>
 
 namespace tq {
+namespace {
+
+// Copies only what differs: a record filled again from the same submission
+// compares its texts and lists instead of copying them.
+template <typename T>
+void AssignChanged(T& to, const T& from) {
+    if (!(to == from))
+        to = from;
+}
+
+void AssignChanged(ParserException& to, const ParserException& from) {
+    if (to.Code() != from.Code() || !(to.Key() == from.Key()) ||
+        to.ExplicitText() != from.ExplicitText() || to.AppendedText() != from.AppendedText())
+        to = from;
+}
+
+}  // namespace
 
 ParserExpression::ParserExpression(FormulaWindowRef window, std::int32_t formulaKey,
                                    std::int32_t nodeId, ExpressionKind kind, NumberType numberType,
@@ -37,23 +54,50 @@ void ParserExpression::AssignWithoutValues(const ParserExpression& other) {
         return;
     }
     key_ = other.key_;
-    window_ = other.window_;
+    if (!(window_ == other.window_))
+        window_ = other.window_;
     kind_ = other.kind_;
     numberType_ = other.numberType_;
-    text_ = other.text_;
+    AssignChanged(text_, other.text_);
     precision_ = other.precision_;
     notation_ = other.notation_;
     angleMeasure_ = other.angleMeasure_;
-    measureCategory_ = other.measureCategory_;
-    measure_ = other.measure_;
+    AssignChanged(measureCategory_, other.measureCategory_);
+    AssignChanged(measure_, other.measure_);
     ClearValueCaches();
     complexLists_.Clear();
     done_ = other.done_;
     failed_ = other.failed_;
-    error_ = other.error_;
+    AssignChanged(error_, other.error_);
     errorNode_ = other.errorNode_;
     errorPosition_ = other.errorPosition_;
-    namesUsed_ = other.namesUsed_;
+    AssignChanged(namesUsed_, other.namesUsed_);
+}
+
+void ParserExpression::AssignSameText(const ParserExpression& other) {
+    if (this == &other)
+        return;
+    key_ = other.key_;
+    if (!(window_ == other.window_))
+        window_ = other.window_;
+    kind_ = other.kind_;
+    numberType_ = other.numberType_;
+    precision_ = other.precision_;
+    notation_ = other.notation_;
+    angleMeasure_ = other.angleMeasure_;
+    AssignChanged(measureCategory_, other.measureCategory_);
+    AssignChanged(measure_, other.measure_);
+    realValues_.AssignFrom(other.realValues_);
+    integerValues_.AssignFrom(other.integerValues_);
+    rationalValues_.AssignFrom(other.rationalValues_);
+    complexValues_.AssignFrom(other.complexValues_);
+    complexLists_.AssignFrom(other.complexLists_);
+    done_ = other.done_;
+    failed_ = other.failed_;
+    AssignChanged(error_, other.error_);
+    errorNode_ = other.errorNode_;
+    errorPosition_ = other.errorPosition_;
+    AssignChanged(namesUsed_, other.namesUsed_);
 }
 
 std::int32_t ParserExpression::GetFormulaPosition() const {

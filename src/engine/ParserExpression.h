@@ -51,6 +51,9 @@ public:
     ParserExpression WithoutValues() const;
     // The same into this record, reusing what it holds.
     void AssignWithoutValues(const ParserExpression& other);
+    // What a copy of `other` leaves, where the two texts are equal: the text
+    // is not copied again, and the value caches keep their nodes.
+    void AssignSameText(const ParserExpression& other);
 
     const ExpressionKey& GetKey() const { return key_; }
     // The window whose formula holds the defining node; for built-ins the
@@ -224,12 +227,13 @@ private:
 
     // Filing a value in any cache marks the record done and not failed.
     template <typename Value>
-    void Store(ValueCache<Value>& cache, std::int32_t precision, Value value) {
+    void Store(ValueCache<Value>& cache, std::int32_t precision, Value&& value) {
         cache.Set(precision, std::move(value));
         MarkValueStored();
     }
     template <typename Value>
-    void StoreRange(ValueCache<Value>& cache, std::int32_t lower, std::int32_t upper, Value value) {
+    void StoreRange(ValueCache<Value>& cache, std::int32_t lower, std::int32_t upper,
+                    Value&& value) {
         cache.StoreRange(lower, upper, std::move(value));
         MarkValueStored();
     }

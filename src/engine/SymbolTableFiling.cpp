@@ -90,10 +90,14 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
     } else {
         const bool filedAutomatic = AsAutomatic(*filed) != nullptr;
         const bool same = SameSubmission(*filed, expression);
-        // The same text again, using the names it used: the index of uses
-        // would come out as it is.
+        // The same text again, using the names it used, or none yet as a
+        // submission does: the index of uses stays as it is. Until the
+        // evaluation notes the same names again it lists the key under a
+        // few names the record no longer holds, which every walk of
+        // dependants checks against the record itself.
         const bool usesKept = same && filedAutomatic == (automatic != nullptr) &&
-                              filed->GetNamesUsed() == expression.GetNamesUsed();
+                              (expression.GetNamesUsed().empty() ||
+                               filed->GetNamesUsed() == expression.GetNamesUsed());
         if (!usesKept)
             ForgetUsesAt(key);
         std::vector<std::u16string> keptNames;
@@ -106,7 +110,12 @@ void CSymbolTable::AddResultExpression(const ParserExpression& expression) {
             target = *automatic;
             AddNames(target, keptNames);
         } else if (!filedAutomatic && automatic == nullptr) {
-            *filed = expression;
+            // The same text again (typing elsewhere relays its formula out)
+            // is not copied over itself.
+            if (same)
+                filed->AssignSameText(expression);
+            else
+                *filed = expression;
             AddNames(*filed, keptNames);
         } else {
             // The node switched between a fixed and the automatic number type:

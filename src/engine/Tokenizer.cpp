@@ -107,7 +107,10 @@ void Tokenizer::SetInput(const ParserString& text) {
     // Copied into the storage of the text before: the passes of one
     // evaluation read the same text, and a text of a million characters
     // would otherwise take fresh pages at each, a step no break can stop.
-    input_ = text;
+    // The same text again (the next pass, or the same formula evaluated
+    // again) is compared, not copied.
+    if (!(input_ == text))
+        input_ = text;
     scanned_.reset();
     position_ = 0;
     tokenText_.clear();

@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
+#include <type_traits>
 #include <utility>
-#include <variant>
 
 namespace tq {
 
@@ -33,6 +34,18 @@ concept CarriesPrecision = requires(Value v, std::int32_t digits) {
 template <typename Value>
 class ValueCache {
 public:
+    ValueCache() = default;
+    // Copies take the values, not the spare node.
+    ValueCache(const ValueCache& other) : values_(other.values_) {}
+    ValueCache(ValueCache&&) noexcept = default;
+    ValueCache& operator=(const ValueCache& other) {
+        if (this != &other)
+            values_ = other.values_;
+        return *this;
+    }
+    ValueCache& operator=(ValueCache&&) noexcept = default;
+    ~ValueCache() = default;
+
     // The value filed at exactly this precision, or null.
     const Value* Find(std::int32_t precision) const {
         auto it = values_.find(precision);
@@ -67,7 +80,10 @@ public:
         return Derive(precision);
     }
 
-    void Set(std::int32_t precision, Value value) { Put(precision, std::move(value)); }
+    // Both stores take the value by reference: an exact value is moved once,
+    // into its slot.
+    void Set(std::int32_t precision, Value&& value) { Put(precision, std::move(value)); }
+    void Set(std::int32_t precision, const Value& value) { Put(precision, value); }
 
     // Only `value` at `precision` is left; a cache that holds just its own
     // value at that key keeps its entry and takes the value into it.
@@ -83,7 +99,7 @@ public:
     // every key down to `lower`. Exact values are filed unchanged under every
     // key between the two ends, in either order, so that an inverted range
     // still files the value.
-    void StoreRange(std::int32_t lower, std::int32_t upper, Value value) {
+    void StoreRange(std::int32_t lower, std::int32_t upper, Value&& value) {
         if (lower == upper) {
             Set(upper, std::move(value));
             return;
@@ -128,23 +144,49 @@ public:
         return true;
     }
 
-    void Clear() { values_.clear(); }
+    // A copy of `other`; empty, keeping a node, when it is.
+    void AssignFrom(const ValueCache& other) {
+        if (other.values_.empty())
+            Clear();
+        else
+            *this = other;
+    }
+    // Keeps one node, its value dropped, for the next value filed.
+    void Clear() {
+        if (values_.empty())
+            return;
+        if (spare_.empty()) {
+            spare_ = values_.extract(values_.begin());
+            spare_.mapped().Drop();
+        }
+        values_.clear();
+    }
     bool IsEmpty() const { return values_.empty(); }
 
 private:
+    // Values as small as an exact number lie in their slot, the others apart,
+    // so that the many keys of a range stay small.
+    static constexpr bool kInline = sizeof(Value) <= 80;
+    using OwnValue = std::conditional_t<kInline, std::optional<Value>, std::unique_ptr<Value>>;
+
     // One key's value: its own, or `steps` digits taken one at a time off a
-    // range's shared top (0: the top itself), made at the first reading.
+    // range's shared top (0: the top itself), made at the first reading. A
+    // dropped slot (the spare's) holds neither.
     class Slot {
     public:
-        explicit Slot(const Value& value)
-            : value_(std::in_place_index<0>, std::make_unique<Value>(value)) {}
-        explicit Slot(Value&& value)
-            : value_(std::in_place_index<0>, std::make_unique<Value>(std::move(value))) {}
-        Slot(const Slot& other)
-            : value_(other.value_.index() == 0
-                         ? Own(std::in_place_index<0>,
-                               std::make_unique<Value>(*std::get<0>(other.value_)))
-                         : Own(std::in_place_index<1>, std::get<1>(other.value_))) {}
+        explicit Slot(const Value& value) { Assign(value); }
+        explicit Slot(Value&& value) { Assign(std::move(value)); }
+        Slot(std::shared_ptr<const Value> top, std::int32_t steps) {
+            Assign(std::move(top), steps);
+        }
+        Slot(const Slot& other) {
+            if (other.own_)
+                Assign(*other.own_);
+            top_ = other.top_;
+            steps_ = other.steps_;
+            if (other.made_)
+                made_ = std::make_unique<Value>(*other.made_);
+        }
         Slot(Slot&&) noexcept = default;
         Slot& operator=(const Slot& other) {
             if (this != &other)
@@ -152,75 +194,81 @@ private:
             return *this;
         }
         Slot& operator=(Slot&&) noexcept = default;
-        Slot(std::shared_ptr<const Value> top, std::int32_t steps)
-            : value_(std::in_place_index<1>, FromTop{std::move(top), steps, nullptr}) {}
+
+        // A value of its own, made as a copy or move of `value` would be
+        // (copied first: `value` may be the one this slot drops).
+        void Assign(const Value& value) { Assign(Value(value)); }
+        void Assign(Value&& value) {
+            Drop();
+            if constexpr (kInline)
+                own_.emplace(std::move(value));
+            else
+                own_ = std::make_unique<Value>(std::move(value));
+        }
+        void Assign(std::shared_ptr<const Value> top, std::int32_t steps) {
+            Drop();
+            top_ = std::move(top);
+            steps_ = steps;
+        }
+        void Drop() {
+            own_.reset();
+            top_.reset();
+            made_.reset();
+            steps_ = 0;
+        }
 
         const Value& Get() const {
-            if (const auto* own = std::get_if<0>(&value_))
-                return **own;
-            const FromTop& from = std::get<1>(value_);
-            if (from.steps == 0)
-                return *from.top;
-            if (from.made == nullptr) {
-                auto made = std::make_unique<Value>(*from.top);
+            if (top_ == nullptr)
+                return *own_;
+            if (steps_ == 0)
+                return *top_;
+            if (made_ == nullptr) {
+                auto made = std::make_unique<Value>(*top_);
                 if constexpr (CarriesPrecision<Value>) {
-                    for (std::int32_t i = 0; i < from.steps; ++i)
+                    for (std::int32_t i = 0; i < steps_; ++i)
                         made->DecreasePrecisionDigit();
                 }
-                from.made = std::move(made);
+                made_ = std::move(made);
             }
-            return *from.made;
+            return *made_;
         }
         // The range's top this slot takes its value off and how many digits
         // below it; null for a value of its own.
         std::pair<const Value*, std::int32_t> Top() const {
-            const FromTop* from = std::get_if<1>(&value_);
-            return from != nullptr ? std::pair{from->top.get(), from->steps}
+            return top_ != nullptr ? std::pair{top_.get(), steps_}
                                    : std::pair{static_cast<const Value*>(nullptr), 0};
         }
         // False for a value taken from a range's top.
         bool TakeInPlace(const Value& value) {
-            auto* own = std::get_if<0>(&value_);
-            if (own == nullptr)
+            if (top_ != nullptr || !own_)
                 return false;
-            **own = value;
+            *own_ = value;
             return true;
         }
 
     private:
-        struct FromTop {
-            std::shared_ptr<const Value> top;
-            std::int32_t steps = 0;
-            mutable std::unique_ptr<Value> made;
-            FromTop(std::shared_ptr<const Value> t, std::int32_t s, std::unique_ptr<Value> m)
-                : top(std::move(t)), steps(s), made(std::move(m)) {}
-            FromTop(const FromTop& other)
-                : top(other.top),
-                  steps(other.steps),
-                  made(other.made ? std::make_unique<Value>(*other.made) : nullptr) {}
-            FromTop(FromTop&&) noexcept = default;
-            FromTop& operator=(const FromTop& other) {
-                if (this != &other)
-                    *this = FromTop(other);
-                return *this;
-            }
-            FromTop& operator=(FromTop&&) noexcept = default;
-        };
-        // The own value lies apart, so that the many keys of a range stay
-        // small.
-        using Own = std::variant<std::unique_ptr<Value>, FromTop>;
-        Own value_;
+        OwnValue own_;
+        std::shared_ptr<const Value> top_;
+        std::int32_t steps_ = 0;
+        mutable std::unique_ptr<Value> made_;
     };
+    using Map = std::map<std::int32_t, Slot>;
 
-    // Files a slot made of `args` under the key, in place of what it held.
+    // Files a slot made of `args` under the key, in place of what it held; a
+    // new key takes the spare node when there is one.
     template <typename... Args>
     void Put(std::int32_t key, Args&&... args) {
         const auto it = values_.lower_bound(key);
-        if (it != values_.end() && it->first == key)
-            it->second = Slot(std::forward<Args>(args)...);
-        else
+        if (it != values_.end() && it->first == key) {
+            it->second.Assign(std::forward<Args>(args)...);
+        } else if (!spare_.empty()) {
+            spare_.key() = key;
+            spare_.mapped().Assign(std::forward<Args>(args)...);
+            values_.insert(it, std::move(spare_));
+        } else {
             values_.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key),
                                  std::forward_as_tuple(std::forward<Args>(args)...));
+        }
     }
 
     Value Derive(std::int32_t precision) const {
@@ -238,7 +286,10 @@ private:
         return derived;
     }
 
-    std::map<std::int32_t, Slot> values_;
+    Map values_;
+    // A node of a cleared cache, its value dropped, for the next key filed:
+    // a record evaluated again files its value without a new node.
+    typename Map::node_type spare_;
 };
 
 }  // namespace tq

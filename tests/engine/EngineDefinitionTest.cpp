@@ -299,6 +299,37 @@ TEST_F(EngineDefinitionTest, RecalculationIsAskedOncePerFormulaThatUsesTheName) 
     EXPECT_TRUE(RecalculationRequests().empty());
 }
 
+// A formula filed again with its text unchanged waits with no names used:
+// a change of a definition it used asks nothing of it until it is evaluated
+// again, and then asks as before.
+TEST_F(EngineDefinitionTest, ATextFiledAgainUsesItsNamesOnceEvaluatedAgain) {
+    Define(0, u"v", u"2");
+    Define(1, u"u", u"3");
+    window_.Place(5, 5);
+    const ParserExpression e(window_.Ref(), 5, 1, EXPRESSION_RESULT, R, ParserString(u"v+u", 1), 15,
+                             kNotationDecimal, ANGLE_RADIANS);
+    Run(e);
+    window_.Messages().Take();
+    Define(0, u"v", u"4");
+    EXPECT_EQ(RecalculationRequests(), std::vector<std::int32_t>{5});
+
+    engine_->Submit(e);
+    window_.Messages().Take();
+    Define(0, u"v", u"5");
+    Define(1, u"u", u"6");
+    EXPECT_TRUE(RecalculationRequests().empty());
+
+    ASSERT_TRUE(engine_->EvaluateFrontOfQueue());
+    ParserExpression r;
+    ASSERT_TRUE(engine_->GetResult({5, 1}, r));
+    EXPECT_TRUE(r.GetRealValue(15) == 11);
+    window_.Messages().Take();
+    Define(1, u"u", u"7");
+    EXPECT_EQ(RecalculationRequests(), std::vector<std::int32_t>{5});
+    Define(0, u"v", u"6");
+    EXPECT_EQ(RecalculationRequests(), std::vector<std::int32_t>{5});
+}
+
 // A definition filed again finds the formulas that use it, directly or
 // through another definition, without looking at the rest of the document:
 // neither the records its walk visits nor the positions it asks the window

@@ -1331,6 +1331,59 @@ TEST_F(EngineEvaluationTest, AVariablesBoundJoinsTheFormulasThatReadIt) {
     }
 }
 
+// A text submitted again unchanged, as a relayout does, is filed afresh: it
+// waits with no value and no error until it is evaluated again, and then
+// reads the definitions as they are now. A changed text or option leaves
+// nothing of the record before.
+TEST_F(EngineEvaluationTest, ASubmissionAgainIsFiledAfreshAndEvaluatedAgain) {
+    Define(0, u"a", u"2");
+    const auto pending = [&](const ParserExpression& submitted) {
+        engine_->Submit(submitted);
+        ParserExpression filed;
+        EXPECT_TRUE(engine_->GetResult(submitted.GetKey(), filed));
+        EXPECT_FALSE(filed.IsDone());
+        EXPECT_FALSE(filed.IsFailed());
+        EXPECT_TRUE(filed.GetError().IsNone());
+        EXPECT_EQ(filed.GetErrorPosition(), -1);
+        for (const NumberType type : {R, I, Q, C})
+            EXPECT_FALSE(filed.HasValuesOfType(type)) << type;
+        EXPECT_EQ(filed.GetText(), submitted.GetText());
+        EXPECT_EQ(filed.GetPrecision(), submitted.GetPrecision());
+        EXPECT_EQ(engine_->GetPendingCount(), 1);
+        return filed;
+    };
+
+    EXPECT_TRUE(Run(I, u"a*10").GetIntegerValue(0) == 20);
+    pending(Expression(I, u"a*10"));
+    Define(0, u"a", u"3");
+    EXPECT_TRUE(Run(I, u"a*10").GetIntegerValue(0) == 30);
+    // The definition changed while the same text was already filed again.
+    pending(Expression(I, u"a*10"));
+    Define(0, u"a", u"4");
+    ASSERT_TRUE(engine_->EvaluateFrontOfQueue());
+    ParserExpression r;
+    ASSERT_TRUE(engine_->GetResult({7, 1}, r));
+    EXPECT_TRUE(r.GetIntegerValue(0) == 40);
+
+    // A failure is not kept either, and comes again with its position.
+    ParserExpression failed = Run(I, u"a/0");
+    ASSERT_TRUE(failed.IsFailed());
+    pending(Expression(I, u"a/0"));
+    ParserExpression again = Run(I, u"a/0");
+    EXPECT_EQ(again.GetError().Code(), failed.GetError().Code());
+    EXPECT_EQ(again.GetErrorPosition(), failed.GetErrorPosition());
+
+    // Another text, another precision of the same text.
+    EXPECT_TRUE(Run(I, u"a+1").GetIntegerValue(0) == 5);
+    pending(Expression(I, u"a+2"));
+    EXPECT_TRUE(Run(I, u"a+2").GetIntegerValue(0) == 6);
+    ParserExpression third = Run(R, u"a/3", 15);
+    EXPECT_EQ(Shown(third, R, 15), Rounded(u"1.33333333333333333333333333333333333333", 15));
+    pending(Expression(R, u"a/3", 30));
+    third = Run(R, u"a/3", 30);
+    EXPECT_EQ(Shown(third, R, 30), Rounded(u"1.33333333333333333333333333333333333333", 30));
+}
+
 TEST_F(EngineEvaluationTest, MessagesOfOneEvaluation) {
     Run(R, u"1+1");
     const std::vector<WindowMessage> expected = {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "FakeFormulaWindow.h"
 #include "engine/AutoExpression.h"
@@ -215,6 +216,101 @@ TEST_F(ExpressionRecordTest, ClearKeepsWhatAResultNodeStillShows) {
     EXPECT_NE(copy.FindComplexValues(10), nullptr);
     EXPECT_NE(copy.FindComplexValue(10), nullptr);
     EXPECT_TRUE(copy.UsesName(u"x"));
+}
+
+// A record filled again from a submission of the same text ends as a copy
+// of the submission would: every value, the error, the names and the measure
+// of the evaluation before are gone, whatever of them the submission holds.
+TEST_F(ExpressionRecordTest, FilledAgainFromTheSameTextAsACopyWouldBe) {
+    test::FakeFormulaWindow window;
+    const auto evaluated = [&] {
+        ParserExpression record(window.Ref(), 1, 2, EXPRESSION_RESULT, NUMBER_TYPE_RATIONAL,
+                                ParserString(u"x", 2), 10, kNotationDecimal, ANGLE_RADIANS);
+        record.AddUsedName(u"x");
+        record.SetMeasureCategory(u"Default");
+        record.SetMeasure(CompoundNumberMeasure(u"m", 1));
+        Rational three;
+        three = 3;
+        record.SetRationalValue(0, three);
+        record.SetIntegerValue(0, Integer(3));
+        record.StoreRealRange(8, 10, RealAtDigits(3, 10));
+        record.SetError(MathException(err::kOutOfRange), 4);
+        record.SetErrorNode(2);
+        return record;
+    };
+    const ParserExpression fresh(window.Ref(), 1, 2, EXPRESSION_RESULT, NUMBER_TYPE_RATIONAL,
+                                 ParserString(u"x", 2), 12, kNotationHex, ANGLE_DEGREES);
+    ParserExpression withValues = fresh;
+    withValues.SetIntegerValue(0, Integer(7));
+    withValues.AddUsedName(u"y");
+
+    for (const ParserExpression* submitted : {&fresh, &std::as_const(withValues)}) {
+        ParserExpression again = evaluated();
+        again.AssignSameText(*submitted);
+        ParserExpression copied = evaluated();
+        copied = *submitted;
+        for (const ParserExpression* record : {&again, &copied}) {
+            EXPECT_EQ(record->GetPrecision(), 12);
+            EXPECT_EQ(record->GetNotation(), kNotationHex);
+            EXPECT_EQ(record->GetAngleMeasure(), ANGLE_DEGREES);
+            EXPECT_EQ(record->GetText(), ParserString(u"x", 2));
+            EXPECT_EQ(record->IsDone(), submitted == &withValues);
+            EXPECT_FALSE(record->IsFailed());
+            EXPECT_TRUE(record->GetError().IsNone());
+            EXPECT_EQ(record->GetErrorNode(), -1);
+            EXPECT_EQ(record->GetErrorPosition(), -1);
+            EXPECT_EQ(record->GetMeasureCategory(), u"");
+            EXPECT_EQ(record->GetMeasure(), CompoundNumberMeasure());
+            EXPECT_EQ(record->GetNamesUsed(), submitted->GetNamesUsed());
+            EXPECT_EQ(record->FindRationalValue(0), nullptr);
+            EXPECT_EQ(record->FindRealValue(10), nullptr);
+            EXPECT_EQ(record->FindRealValue(8), nullptr);
+            const Integer* integer = record->FindIntegerValue(0);
+            ASSERT_EQ(integer != nullptr, submitted == &withValues);
+            if (integer != nullptr) {
+                EXPECT_TRUE(*integer == 7);
+            }
+        }
+    }
+}
+
+// A cache emptied keeps a node for the next value: values filed after it, at
+// one key or over a range, read as in a new cache, and a copy taken before
+// keeps its own.
+TEST_F(ExpressionRecordTest, ValuesFiledAfterTheCachesWereEmptied) {
+    const Real third = RealAtDigits(1, 14) / 3;
+    ParserExpression record = Result(NUMBER_TYPE_REAL);
+    record.StoreRealRange(12, 14, third);
+    record.SetIntegerValue(0, Integer(5));
+    const ParserExpression before = record;
+    ParserExpression reference = Result(NUMBER_TYPE_REAL);
+    reference.StoreRealRange(12, 14, third);
+    for (std::int32_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        record.ClearValueCaches();
+        EXPECT_EQ(record.FindRealValue(14), nullptr);
+        EXPECT_EQ(record.FindIntegerValue(0), nullptr);
+        const Real twoThirds = RealAtDigits(2, 11 + round) / 3;
+        record.SetIntegerValue(0, Integer(6 + round));
+        record.StoreRealRange(9 + round, 11 + round, twoThirds);
+        ParserExpression unused = Result(NUMBER_TYPE_REAL);
+        unused.StoreRealRange(9 + round, 11 + round, twoThirds);
+        ASSERT_NE(record.FindIntegerValue(0), nullptr);
+        EXPECT_TRUE(*record.FindIntegerValue(0) == 6 + round);
+        EXPECT_EQ(record.FindRealValue(12 + round), nullptr);
+        for (std::int32_t k = 9 + round; k <= 11 + round; ++k) {
+            ASSERT_NE(record.FindRealValue(k), nullptr) << k;
+            const Real& filed = *record.FindRealValue(k);
+            EXPECT_EQ(filed.GetPrecisionDigits(), k);
+            EXPECT_TRUE(mpfr_equal_p(filed.Mpfr(), unused.FindRealValue(k)->Mpfr()) != 0);
+        }
+    }
+    ASSERT_NE(before.FindIntegerValue(0), nullptr);
+    EXPECT_TRUE(*before.FindIntegerValue(0) == 5);
+    ASSERT_NE(before.FindRealValue(13), nullptr);
+    EXPECT_EQ(before.FindRealValue(13)->GetPrecisionDigits(), 13);
+    EXPECT_TRUE(
+        mpfr_equal_p(before.FindRealValue(13)->Mpfr(), reference.FindRealValue(13)->Mpfr()) != 0);
 }
 
 TEST_F(ExpressionRecordTest, TypedRecordsOfAnAutomaticResult) {
