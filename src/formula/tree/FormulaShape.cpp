@@ -25,7 +25,6 @@ bool Allowed(const RowShape& shape, FormulaNodeType type) {
     return std::find(shape.allowed.begin(), shape.allowed.end(), type) != shape.allowed.end();
 }
 
-
 class NestingCounter {
 public:
     explicit NestingCounter(const CFormulaNode* replacement) : replacement_(replacement) {}
