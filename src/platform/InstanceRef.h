@@ -22,11 +22,21 @@ public:
         return *this;
     }
 
+    // One more reference to the service this one holds, taken without its
+    // lock (none when this holds none).
+    InstanceRef Share() const {
+        if (service_)
+            service_->AddReference();
+        return InstanceRef(service_);
+    }
+
     Service* operator->() const { return service_; }
     Service& operator*() const { return *service_; }
     Service* get() const { return service_; }
 
 private:
+    explicit InstanceRef(Service* referenced) : service_(referenced) {}
+
     Service* service_;
 };
 

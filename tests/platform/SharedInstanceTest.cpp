@@ -70,6 +70,25 @@ TEST(SharedInstance, OnlyTheLastReleaseRunsTheHookAndDestroys) {
     EXPECT_TRUE(fresh->alive);
 }
 
+TEST(SharedInstance, AShareHoldsTheInstanceAfterTheReferenceItCameFrom) {
+    Counted::Reset();
+    {
+        CountedRef shared;
+        {
+            CountedRef first;
+            shared = first.Share();
+            EXPECT_EQ(shared.get(), first.get());
+            // A share of no reference holds none.
+            CountedRef moved = std::move(first);
+            EXPECT_EQ(first.Share().get(), nullptr);
+        }
+        EXPECT_EQ(Counted::destroyed, 0) << "the share still holds it";
+        EXPECT_TRUE(shared->alive);
+    }
+    EXPECT_EQ(Counted::made, 1);
+    EXPECT_EQ(Counted::destroyed, 1);
+}
+
 TEST(SharedInstance, ThreadsTakingAndDroppingReferencesAlwaysHoldALiveInstance) {
     Counted::Reset();
     std::atomic<int> deadSeen{0};

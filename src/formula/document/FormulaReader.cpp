@@ -11,6 +11,7 @@
 #include "formula/document/ArchiveFormat.h"
 #include "formula/document/ArchiveInput.h"
 #include "formula/document/FormulaArchive.h"
+#include "formula/nodes/NodeFont.h"
 #include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/nodes/kinds/CPictureFormulaNode.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
@@ -93,6 +94,8 @@ public:
     FormulaReader(ArchiveInput& in, CFormulaTree& formula) : in_(in), formula_(formula) {}
 
     void Formula() {
+        // Nothing changes the settings while a formula is read.
+        const NodeFontStore::Steady steadyFonts(*formula_.GetFontStore());
         in_.Introduce(ArchiveClass::FormulaTree);
         formulaId_ = in_.NewObjectId();
         const std::int32_t firstId = formula_.GetNodeIdCounter();

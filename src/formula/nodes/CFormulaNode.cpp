@@ -29,10 +29,15 @@ void ForEachChild(const NodeRowList& rows, Visit visit) {
             visit(*row->GetAt(i));
 }
 
+StringTableRef SharedStrings(const NodeTree* tree) {
+    const StringTableRef* shared = tree ? tree->GetStrings() : nullptr;
+    return shared ? shared->Share() : StringTableRef{};
+}
+
 }  // namespace
 
 CFormulaNode::CFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
-    : tree_(tree), sizeLevel_(sizeLevel) {
+    : tree_(tree), sizeLevel_(sizeLevel), strings_(SharedStrings(tree)) {
     if (tree_) {
         formulaKey_ = tree_->GetKey();
         settings_ = tree_->GetSettings();

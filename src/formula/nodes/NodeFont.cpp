@@ -85,6 +85,24 @@ const std::shared_ptr<const NodeFont>& NodeFontStore::Get(const CSettings& setti
                                                           ColorRef* nodeColor) {
     // The settings' levels: 0, 1 and every other.
     const std::size_t slot = sizeLevel == 0 ? 0 : sizeLevel == 1 ? 1 : 2;
+    // Held steady, only the levels themselves: a face scales the others
+    // from its own level, so they may differ from the slot's font.
+    const bool steady =
+        steady_ > 0 && sizeLevel >= 0 && static_cast<std::size_t>(sizeLevel) == slot;
+    if (steady && checked_[slot] == &settings) {
+        settings.GetNodeColors(*textColor, *nodeColor);
+        return fonts_[slot];
+    }
+    const std::shared_ptr<const NodeFont>& font =
+        Compare(settings, sizeLevel, slot, textColor, nodeColor);
+    checked_[slot] = steady ? &settings : nullptr;
+    return font;
+}
+
+const std::shared_ptr<const NodeFont>& NodeFontStore::Compare(const CSettings& settings,
+                                                              std::int32_t sizeLevel,
+                                                              std::size_t slot, ColorRef* textColor,
+                                                              ColorRef* nodeColor) {
     std::shared_ptr<const NodeFont>& kept = fonts_[slot];
     // The usual case, the font kept still the settings' one, without
     // reading the face's name into a description first.

@@ -70,7 +70,27 @@ public:
         std::int32_t sizeLevel = 0;
     };
     // For fonts given from now on; the formula's nodes already made keep theirs.
-    void SetFace(std::optional<Face> face) { face_ = std::move(face); }
+    void SetFace(std::optional<Face> face) {
+        face_ = std::move(face);
+        checked_ = {};
+    }
+
+    // While one lives, the settings are taken to stay as they are (a formula
+    // being read): each level's font is compared with them once, and every
+    // node after gets it without comparing the face's name again.
+    class Steady {
+    public:
+        explicit Steady(NodeFontStore& store) : store_(store) { ++store_.steady_; }
+        ~Steady() {
+            if (--store_.steady_ == 0)
+                store_.checked_ = {};
+        }
+        Steady(const Steady&) = delete;
+        Steady& operator=(const Steady&) = delete;
+
+    private:
+        NodeFontStore& store_;
+    };
 
     // The settings' font of the level, the one given before while the
     // settings describe it alike; the colours as the settings give them.
@@ -78,7 +98,15 @@ public:
                                                ColorRef* textColor, ColorRef* nodeColor);
 
 private:
+    // Get without the steady settings' short cut.
+    const std::shared_ptr<const NodeFont>& Compare(const CSettings& settings,
+                                                   std::int32_t sizeLevel, std::size_t slot,
+                                                   ColorRef* textColor, ColorRef* nodeColor);
+
     std::array<std::shared_ptr<const NodeFont>, 3> fonts_;
+    // Held steady: the settings each level's font was last compared with.
+    std::int32_t steady_ = 0;
+    std::array<const CSettings*, 3> checked_{};
     // The settings' description read into one place, so that comparing
     // makes no copy of the face's name.
     FontDescription read_;

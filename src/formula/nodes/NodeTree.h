@@ -8,6 +8,7 @@
 
 #include "catalogue/FormulaNodeType.h"
 #include "engine/FormulaKeys.h"
+#include "resources/CStringTable.h"
 
 namespace tq {
 
@@ -74,6 +75,9 @@ public:
     virtual DefinitionFilings* GetDefinitionFilings() { return nullptr; }
     // The fonts the formula's nodes share; null: each node makes its own.
     virtual NodeFontStore* GetFontStore() { return nullptr; }
+    // The formula's reference to the texts, which its nodes share without
+    // each taking the table's lock; null: each node takes its own.
+    virtual const StringTableRef* GetStrings() const { return nullptr; }
 };
 
 }  // namespace tq

@@ -125,6 +125,7 @@ public:
     void RequestRestyle() override { restyleRequested_ = true; }
     DefinitionFilings* GetDefinitionFilings() override { return &filings_; }
     NodeFontStore* GetFontStore() override { return &fonts_; }
+    const StringTableRef* GetStrings() const override { return &strings_; }
 
     // --- Layout and painting ---
 
@@ -285,6 +286,7 @@ private:
 
     CriticalSection* lock_ = nullptr;
     NodeFontStore fonts_;
+    StringTableRef strings_;
     std::unique_ptr<CFormulaNode> root_;
     FormulaHost* window_ = nullptr;
     CSettings* settings_ = nullptr;

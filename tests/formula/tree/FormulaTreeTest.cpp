@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "formula/FormulaFakes.h"
+#include "formula/nodes/NodeFont.h"
 #include "formula/nodes/kinds/CRootFormulaNode.h"
 #include "formula/tree/CFormulaTree.h"
 #include "formula/tree/NodeKinds.h"
@@ -145,6 +147,33 @@ TEST_F(FormulaTreeTest, NodesTakeTheSettingsFontWhenTheyLoadTheirStyle) {
     // A node of a smaller level stands at its own size.
     auto script = std::make_unique<TestNode>(tree.get(), 1);
     EXPECT_EQ(script->GetFont().pointSize, settings.Format.SubSize);
+}
+
+TEST_F(FormulaTreeTest, FontsHeldSteadyAreComparedAgainOnceTheHoldEnds) {
+    // While a formula is read its fonts are held steady, compared with the
+    // settings once a level; a change of face meanwhile still counts, and
+    // a hold after the last one ended compares afresh.
+    auto tree = NewFormula();
+    CSettings& settings = *services_.settings;
+    const std::int32_t size = settings.Format.Size;
+    NodeFontStore& store = *tree->GetFontStore();
+    {
+        const NodeFontStore::Steady outer(store);
+        {
+            const NodeFontStore::Steady inner(store);
+            EXPECT_EQ(AddLeaf(*tree)->GetFont().pointSize, size);
+        }
+        store.SetFace(NodeFontStore::Face{u"Interface", size + 3, 0});
+        EXPECT_EQ(AddLeaf(*tree)->GetFont().face, u"Interface");
+        store.SetFace(std::nullopt);
+        EXPECT_EQ(AddLeaf(*tree)->GetFont().pointSize, size);
+        settings.Format.Size = size + 5;
+    }
+    {
+        const NodeFontStore::Steady later(store);
+        EXPECT_EQ(AddLeaf(*tree)->GetFont().pointSize, size + 5);
+    }
+    settings.Format.Size = size;
 }
 
 TEST_F(FormulaTreeTest, RenumberingAFormulaOfFiveNodes) {

@@ -7,7 +7,6 @@ namespace tq {
 CSymbolFormulaNode::CSymbolFormulaNode(NodeTree* tree, std::int32_t sizeLevel)
     : CNodeKind(tree, sizeLevel) {
     type_ = NODE_TYPE_SYMBOL;
-    LoadStyle();
 }
 
 CSymbolFormulaNode::CSymbolFormulaNode() {
