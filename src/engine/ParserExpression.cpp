@@ -53,19 +53,27 @@ void ParserExpression::AssignWithoutValues(const ParserExpression& other) {
         complexLists_.Clear();
         return;
     }
+    AssignChanged(text_, other.text_);
+    AssignSettings(other);
+    ClearValueCaches();
+    complexLists_.Clear();
+    AssignOutcome(other);
+}
+
+void ParserExpression::AssignSettings(const ParserExpression& other) {
     key_ = other.key_;
     if (!(window_ == other.window_))
         window_ = other.window_;
     kind_ = other.kind_;
     numberType_ = other.numberType_;
-    AssignChanged(text_, other.text_);
     precision_ = other.precision_;
     notation_ = other.notation_;
     angleMeasure_ = other.angleMeasure_;
     AssignChanged(measureCategory_, other.measureCategory_);
     AssignChanged(measure_, other.measure_);
-    ClearValueCaches();
-    complexLists_.Clear();
+}
+
+void ParserExpression::AssignOutcome(const ParserExpression& other) {
     done_ = other.done_;
     failed_ = other.failed_;
     AssignChanged(error_, other.error_);
@@ -77,27 +85,13 @@ void ParserExpression::AssignWithoutValues(const ParserExpression& other) {
 void ParserExpression::AssignSameText(const ParserExpression& other) {
     if (this == &other)
         return;
-    key_ = other.key_;
-    if (!(window_ == other.window_))
-        window_ = other.window_;
-    kind_ = other.kind_;
-    numberType_ = other.numberType_;
-    precision_ = other.precision_;
-    notation_ = other.notation_;
-    angleMeasure_ = other.angleMeasure_;
-    AssignChanged(measureCategory_, other.measureCategory_);
-    AssignChanged(measure_, other.measure_);
+    AssignSettings(other);
     realValues_.AssignFrom(other.realValues_);
     integerValues_.AssignFrom(other.integerValues_);
     rationalValues_.AssignFrom(other.rationalValues_);
     complexValues_.AssignFrom(other.complexValues_);
     complexLists_.AssignFrom(other.complexLists_);
-    done_ = other.done_;
-    failed_ = other.failed_;
-    AssignChanged(error_, other.error_);
-    errorNode_ = other.errorNode_;
-    errorPosition_ = other.errorPosition_;
-    AssignChanged(namesUsed_, other.namesUsed_);
+    AssignOutcome(other);
 }
 
 std::int32_t ParserExpression::GetFormulaPosition() const {

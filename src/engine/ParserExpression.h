@@ -209,6 +209,10 @@ public:
     }
 
 private:
+    // The parts of an assignment from `other` both kinds share: what the
+    // record was filed with, and what its evaluation came to.
+    void AssignSettings(const ParserExpression& other);
+    void AssignOutcome(const ParserExpression& other);
     template <typename Value>
     ValueCache<Value>& CacheOf() {
         return const_cast<ValueCache<Value>&>(std::as_const(*this).CacheOf<Value>());
