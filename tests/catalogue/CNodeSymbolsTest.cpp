@@ -9,7 +9,9 @@
 #include "catalogue/FormulaNodeType.h"
 #include "catalogue/SeededForms.h"
 #include "platform/Profile.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
+#include "text/StringHelpers.h"
 
 namespace tq {
 namespace {
@@ -68,22 +70,32 @@ TEST_F(CatalogueTest, PaletteEntriesComeInPaletteOrder) {
     }
 }
 
-TEST_F(CatalogueTest, NamesComeFromTheResourceLibrary) {
+struct NameCase {
+    std::int32_t command;
+    std::u16string name;
+};
+
+const NameCase kNameCases[] = {
+    {34300, u"plus"}, {34319, u"sin"},  {34330, u"arccsc"}, {34340, u"sinh"},
+    {34317, u"log"},  {34318, u"mod"},  {34375, u"hex"},    {34363, u"rad"},
+    {34365, u"′"},    {34367, u"grad"}, {34312, u""},       {34311, u""},
+};
+
+class CatalogueNamesTest : public CatalogueTest,
+                           public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(CatalogueNamesTest, NamesComeFromTheResourceLibrary) {
+    const NameCase& c = kNameCases[GetParam()];
     NodeSymbolsRef catalogue;
-    struct Case {
-        std::int32_t command;
-        std::u16string name;
-    } cases[] = {
-        {34300, u"plus"}, {34319, u"sin"},  {34330, u"arccsc"}, {34340, u"sinh"},
-        {34317, u"log"},  {34318, u"mod"},  {34375, u"hex"},    {34363, u"rad"},
-        {34365, u"′"},    {34367, u"grad"}, {34312, u""},       {34311, u""},
-    };
-    for (const Case& c : cases) {
-        NodeSymbol* symbol = catalogue->FindByCommand(c.command);
-        ASSERT_NE(symbol, nullptr) << c.command;
-        EXPECT_EQ(symbol->Name(), c.name) << c.command;
-    }
+    NodeSymbol* symbol = catalogue->FindByCommand(c.command);
+    ASSERT_NE(symbol, nullptr) << c.command;
+    EXPECT_EQ(symbol->Name(), c.name) << c.command;
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, CatalogueNamesTest, test::Rows(kNameCases),
+                         test::RowNames(kNameCases, [](const NameCase& c) {
+                             return std::to_string(c.command);
+                         }));
 
 TEST_F(CatalogueTest, FunctionNamesForTheSuggestionList) {
     NodeSymbolsRef catalogue;
@@ -294,11 +306,15 @@ TEST_F(CatalogueTest, AFirstRunSeedsTheFormsAndAProfileWithFormsKeepsThem) {
     EXPECT_EQ(own->FindByKind(NODE_TYPE_SUM)->InputForm(), u"") << "the profile's forms alone";
 }
 
-TEST(SeededFormsTest, TheTableGivesOutputAndInputFormsByCommand) {
-    const SeededForms table = ParseSeededForms(
+SeededForms SampleSeededForms() {
+    return ParseSeededForms(
         u"# a comment\n34300\t+\t+\n\n34314\tsum(\"1\")\tsum(\"1\")\tSum(\"1\")\r\n"
         u"x\tnot\tan id\n34300\tagain\t\n34303\t\n"
         u"was\t34314\t\tsum(\"1\")\nwas\t34314\tS\tS\nwas\t34300\n");
+}
+
+TEST(SeededFormsTest, TheTableGivesOutputAndInputFormsByCommand) {
+    const SeededForms table = SampleSeededForms();
     ASSERT_EQ(table.current.size(), 3u);
     EXPECT_EQ(table.current.at(34300).output, u"+") << "the first line of an id counts";
     EXPECT_EQ(table.current.at(34314).input, u"sum(\"1\")\r\nSum(\"1\")");
@@ -306,26 +322,38 @@ TEST(SeededFormsTest, TheTableGivesOutputAndInputFormsByCommand) {
     EXPECT_EQ(table.current.at(34303).input, u"");
     EXPECT_EQ(table.earlier.count(34314), 2u) << "every earlier default of an id";
     EXPECT_EQ(table.earlier.count(34300), 0u) << "a line without forms names none";
-
-    // An entry still holding an earlier default takes today's; one holding
-    // anything else keeps it.
-    const struct {
-        std::int32_t command;
-        SeededForm stored;
-        SeededForm wanted;
-    } cases[] = {
-        {34314, {u"", u"sum(\"1\")"}, {u"sum(\"1\")", u"sum(\"1\")\r\nSum(\"1\")"}},
-        {34314, {u"S", u"S"}, {u"sum(\"1\")", u"sum(\"1\")\r\nSum(\"1\")"}},
-        {34314, {u"S", u"sum(\"1\")"}, {u"S", u"sum(\"1\")"}},
-        {34303, {u"", u""}, {u"", u""}},
-        {34999, {u"", u""}, {u"", u""}},
-    };
-    for (const auto& c : cases) {
-        const SeededForm got = table.Upgraded(c.command, c.stored);
-        EXPECT_EQ(got.output, c.wanted.output) << c.command;
-        EXPECT_EQ(got.input, c.wanted.input) << c.command;
-    }
 }
+
+// An entry still holding an earlier default takes today's; one holding
+// anything else keeps it.
+struct UpgradeCase {
+    std::int32_t command;
+    SeededForm stored;
+    SeededForm wanted;
+};
+
+const UpgradeCase kUpgradeCases[] = {
+    {34314, {u"", u"sum(\"1\")"}, {u"sum(\"1\")", u"sum(\"1\")\r\nSum(\"1\")"}},
+    {34314, {u"S", u"S"}, {u"sum(\"1\")", u"sum(\"1\")\r\nSum(\"1\")"}},
+    {34314, {u"S", u"sum(\"1\")"}, {u"S", u"sum(\"1\")"}},
+    {34303, {u"", u""}, {u"", u""}},
+    {34999, {u"", u""}, {u"", u""}},
+};
+
+class SeededFormsUpgradeTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SeededFormsUpgradeTest, AnEarlierDefaultGivesWayToTodays) {
+    const UpgradeCase& c = kUpgradeCases[GetParam()];
+    const SeededForm got = SampleSeededForms().Upgraded(c.command, c.stored);
+    EXPECT_EQ(got.output, c.wanted.output) << c.command;
+    EXPECT_EQ(got.input, c.wanted.input) << c.command;
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, SeededFormsUpgradeTest, test::Rows(kUpgradeCases),
+                         test::RowNames(kUpgradeCases, [](const UpgradeCase& c) {
+                             return std::to_string(c.command) + " " + Utf16ToUtf8(c.stored.output) +
+                                    " " + Utf16ToUtf8(c.stored.input);
+                         }));
 
 // A profile written by an earlier version, whose log entry had no forms
 // then, reads today's forms for it; an entry the user changed, and an
