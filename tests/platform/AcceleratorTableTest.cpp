@@ -6,6 +6,7 @@
 
 #include "platform/AcceleratorTable.h"
 #include "platform/ResourceLibrary.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -15,32 +16,48 @@ std::int32_t Keys(QKeyCombination combination) {
     return combination.toCombined();
 }
 
-TEST(AcceleratorTable, KeysWithTheirModifiersAndTypedCharactersGiveCommands) {
-    const AcceleratorTable table = AcceleratorTable::Parse(
+AcceleratorTable SampleTable() {
+    return AcceleratorTable::Parse(
         u"# a comment\n"
         u"Left\t10\r\n"
         u"Ctrl+Shift+Left\t11\n"
         u"\n"
         u"PgUp\t12\n"
         u"'+'\t13\n");
-    const struct {
-        QKeyCombination keys;
-        char16_t typed;
-        std::optional<std::int32_t> command;
-    } rows[] = {
-        {Qt::Key_Left, 0, 10},
-        {Qt::ShiftModifier | Qt::Key_Left, 0, std::nullopt},
-        {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Left, 0, 11},
-        {Qt::Key_PageUp, 0, 12},
-        {Qt::ShiftModifier | Qt::Key_Equal, u'+', 13},
-        {Qt::KeypadModifier | Qt::Key_Plus, u'+', 13},
-        {Qt::ControlModifier | Qt::Key_Plus, u'+', std::nullopt},
-        {Qt::KeypadModifier | Qt::Key_Left, 0, 10},
-        {Qt::Key_A, u'a', std::nullopt},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(table.Translate(Keys(row.keys), row.typed), row.command)
-            << QKeySequence(row.keys).toString().toStdString();
+}
+
+struct KeyRow {
+    QKeyCombination keys;
+    char16_t typed;
+    std::optional<std::int32_t> command;
+};
+
+const KeyRow kKeyRows[] = {
+    {Qt::Key_Left, 0, 10},
+    {Qt::ShiftModifier | Qt::Key_Left, 0, std::nullopt},
+    {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Left, 0, 11},
+    {Qt::Key_PageUp, 0, 12},
+    {Qt::ShiftModifier | Qt::Key_Equal, u'+', 13},
+    {Qt::KeypadModifier | Qt::Key_Plus, u'+', 13},
+    {Qt::ControlModifier | Qt::Key_Plus, u'+', std::nullopt},
+    {Qt::KeypadModifier | Qt::Key_Left, 0, 10},
+    {Qt::Key_A, u'a', std::nullopt},
+};
+
+class AcceleratorTableKeysTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(AcceleratorTableKeysTest, KeysWithTheirModifiersAndTypedCharactersGiveCommands) {
+    const KeyRow& row = kKeyRows[GetParam()];
+    EXPECT_EQ(SampleTable().Translate(Keys(row.keys), row.typed), row.command)
+        << QKeySequence(row.keys).toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AcceleratorTableKeysTest, test::Rows(kKeyRows),
+                         test::RowNames(kKeyRows, [](const KeyRow& row) {
+                             return QKeySequence(row.keys).toString().toStdString();
+                         }));
+
+TEST(AcceleratorTable, ADefaultTableIsEmpty) {
     EXPECT_TRUE(AcceleratorTable().IsEmpty());
 }
 
