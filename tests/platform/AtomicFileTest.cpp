@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -115,24 +116,34 @@ TEST(AtomicFile, ATargetThatIsAFolderOrInNoFolderFails) {
 
 // The kernel's rule for links in sticky world-writable folders, which a save
 // applies itself since it resolves links on its own.
-TEST(AtomicFile, ALinkInASharedFolderIsFollowedOnlyWhereTheKernelWould) {
-    constexpr std::uint32_t kUser = 1000, kOther = 1001, kRoot = 0;
-    const struct {
-        const char* what;
-        std::uint32_t folderMode, folderOwner, linkOwner;
-        bool followed;
-    } cases[] = {
-        {"the user's own link in /tmp", S_IFDIR | 01777, kRoot, kUser, true},
-        {"another's link in /tmp", S_IFDIR | 01777, kRoot, kOther, false},
-        {"the folder owner's link", S_IFDIR | 01777, kOther, kOther, true},
-        {"the folder owner is root", S_IFDIR | 01777, kRoot, kRoot, true},
-        {"not sticky", S_IFDIR | 0777, kRoot, kOther, true},
-        {"sticky, not world-writable", S_IFDIR | 01775, kRoot, kOther, true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(LinkMayBeFollowed(c.folderMode, c.folderOwner, c.linkOwner, kUser), c.followed)
-            << c.what;
+constexpr std::uint32_t kUser = 1000, kOtherUser = 1001, kRoot = 0;
+
+struct LinkCase {
+    const char* what;
+    std::uint32_t folderMode, folderOwner, linkOwner;
+    bool followed;
+};
+
+constexpr LinkCase kLinkCases[] = {
+    {"the user's own link in /tmp", S_IFDIR | 01777, kRoot, kUser, true},
+    {"another's link in /tmp", S_IFDIR | 01777, kRoot, kOtherUser, false},
+    {"the folder owner's link", S_IFDIR | 01777, kOtherUser, kOtherUser, true},
+    {"the folder owner is root", S_IFDIR | 01777, kRoot, kRoot, true},
+    {"not sticky", S_IFDIR | 0777, kRoot, kOtherUser, true},
+    {"sticky, not world-writable", S_IFDIR | 01775, kRoot, kOtherUser, true},
+};
+
+class SharedFolderLinkTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SharedFolderLinkTest, ALinkInASharedFolderIsFollowedOnlyWhereTheKernelWould) {
+    const LinkCase& c = kLinkCases[GetParam()];
+    EXPECT_EQ(LinkMayBeFollowed(c.folderMode, c.folderOwner, c.linkOwner, kUser), c.followed)
+        << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, SharedFolderLinkTest, test::Rows(kLinkCases),
+                         test::RowNames(kLinkCases,
+                                        [](const LinkCase& c) { return std::string(c.what); }));
 
 // The same through real links: another user's link in a sticky folder of
 // everybody's does not lead a save into the user's files, a dangling one
