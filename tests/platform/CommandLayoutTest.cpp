@@ -7,6 +7,7 @@
 
 #include "platform/CommandLayout.h"
 #include "platform/ResourceLibrary.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -48,34 +49,43 @@ TEST(CommandLayoutTest, AMenusItemsAndNestedPopups) {
     EXPECT_EQ(CommandLayout::Commands(items), (std::vector<std::int32_t>{32968, 34050}));
 }
 
-TEST(CommandLayoutTest, MalformedLinesAreNamed) {
-    const struct {
-        const char16_t* text;
-        Kind kind;
-        const char* line;
-    } rows[] = {
-        {u"32968", Kind::kToolbar, "line 1"},
-        {u"32968\t-1", Kind::kToolbar, "line 1"},
-        {u"32968\t0\tpopup", Kind::kToolbar, "line 1"},
-        {u"32968\t0\tdropdown\tmore", Kind::kToolbar, "line 1"},
-        {u"\n0\t1", Kind::kToolbar, "line 2"},
-        {u"x\t1", Kind::kToolbar, "line 1"},
-        {u"99999999999\t1", Kind::kToolbar, "line 1"},
-        {u"popup\tA\nend\nend", Kind::kMenu, "line 3"},
-        {u"popup\tA\n32968", Kind::kMenu, "line 2"},
-        {u"popup\tA\n32968\t&New", Kind::kMenu, "not ended"},
-        {u"separator\tx", Kind::kMenu, "line 1"},
-        {u"popup\tA\nend", Kind::kToolbar, "line 1"},
-    };
-    for (const auto& row : rows) {
-        try {
-            CommandLayout::Parse(row.text, row.kind);
-            ADD_FAILURE() << "accepted: " << testing::PrintToString(std::u16string(row.text));
-        } catch (const ResourceLibraryError& error) {
-            EXPECT_NE(std::string(error.what()).find(row.line), std::string::npos) << error.what();
-        }
+struct MalformedRow {
+    const char16_t* text;
+    Kind kind;
+    const char* line;
+};
+
+constexpr MalformedRow kMalformedRows[] = {
+    {u"32968", Kind::kToolbar, "line 1"},
+    {u"32968\t-1", Kind::kToolbar, "line 1"},
+    {u"32968\t0\tpopup", Kind::kToolbar, "line 1"},
+    {u"32968\t0\tdropdown\tmore", Kind::kToolbar, "line 1"},
+    {u"\n0\t1", Kind::kToolbar, "line 2"},
+    {u"x\t1", Kind::kToolbar, "line 1"},
+    {u"99999999999\t1", Kind::kToolbar, "line 1"},
+    {u"popup\tA\nend\nend", Kind::kMenu, "line 3"},
+    {u"popup\tA\n32968", Kind::kMenu, "line 2"},
+    {u"popup\tA\n32968\t&New", Kind::kMenu, "not ended"},
+    {u"separator\tx", Kind::kMenu, "line 1"},
+    {u"popup\tA\nend", Kind::kToolbar, "line 1"},
+};
+
+class MalformedLayoutTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(MalformedLayoutTest, MalformedLinesAreNamed) {
+    const MalformedRow& row = kMalformedRows[GetParam()];
+    try {
+        CommandLayout::Parse(row.text, row.kind);
+        ADD_FAILURE() << "accepted: " << testing::PrintToString(std::u16string(row.text));
+    } catch (const ResourceLibraryError& error) {
+        EXPECT_NE(std::string(error.what()).find(row.line), std::string::npos) << error.what();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, MalformedLayoutTest, test::Rows(kMalformedRows),
+                         test::RowNames(kMalformedRows, [](const MalformedRow& row) {
+                             return std::u16string(row.text);
+                         }));
 
 TEST(CommandLayoutTest, TheLibrarysMenusAndToolbarsLoadAndAMissingOneIsAnError) {
     test::ScopedApplicationLibrary library(test::RealLibraryFile());
