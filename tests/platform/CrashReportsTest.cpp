@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/CrashReports.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -24,26 +25,35 @@ std::string LibraryName(std::time_t utc, long offset) {
     return name;
 }
 
-TEST(CrashReportsTest, TheNameIsTheLocalDateAndTime) {
-    const struct {
-        std::time_t utc;
-        long offset;
-    } cases[] = {
-        {0, 0},
-        {1781481600, 3600},       // a summer day, an hour east
-        {1772323199, -5 * 3600},  // the day before 1 March, west of UTC
-        {951782400, 0},           // 29 February 2000
-        {4102444799, 14 * 3600},  // the last second of 2099, far east
-        {1700000000, -(9 * 3600 + 1800)},
-    };
-    for (const auto& c : cases) {
-        char name[kCrashReportNameSize];
-        FormatCrashReportName(name, sizeof name, c.utc, c.offset, 1);
-        EXPECT_EQ(std::string(name), LibraryName(c.utc, c.offset) + ".dmp") << c.utc;
-        FormatCrashReportName(name, sizeof name, c.utc, c.offset, 3);
-        EXPECT_EQ(std::string(name), LibraryName(c.utc, c.offset) + "-3.dmp") << c.utc;
-    }
+struct NameCase {
+    std::time_t utc;
+    long offset;
+};
+
+constexpr NameCase kNameCases[] = {
+    {0, 0},
+    {1781481600, 3600},       // a summer day, an hour east
+    {1772323199, -5 * 3600},  // the day before 1 March, west of UTC
+    {951782400, 0},           // 29 February 2000
+    {4102444799, 14 * 3600},  // the last second of 2099, far east
+    {1700000000, -(9 * 3600 + 1800)},
+};
+
+class CrashReportNameTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(CrashReportNameTest, TheNameIsTheLocalDateAndTime) {
+    const NameCase& c = kNameCases[GetParam()];
+    char name[kCrashReportNameSize];
+    FormatCrashReportName(name, sizeof name, c.utc, c.offset, 1);
+    EXPECT_EQ(std::string(name), LibraryName(c.utc, c.offset) + ".dmp") << c.utc;
+    FormatCrashReportName(name, sizeof name, c.utc, c.offset, 3);
+    EXPECT_EQ(std::string(name), LibraryName(c.utc, c.offset) + "-3.dmp") << c.utc;
 }
+
+INSTANTIATE_TEST_SUITE_P(Times, CrashReportNameTest, test::Rows(kNameCases),
+                         test::RowNames(kNameCases, [](const NameCase& c) {
+                             return std::to_string(c.utc) + " " + std::to_string(c.offset);
+                         }));
 
 TEST(CrashReportsTest, ReportsOfOneSecondAreKeptSideBySideAndPrivate) {
     test::TempDir dir;
