@@ -10,6 +10,7 @@
 #include "platform/AutostartEntry.h"
 #include "platform/Guid.h"
 #include "platform/SystemFolders.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -60,24 +61,33 @@ std::string ReadAll(const std::filesystem::path& file) {
     return text.str();
 }
 
-TEST(DesktopExecValue, QuotesTheProgramAndEscapesForTheEntryFile) {
-    struct Case {
-        const char* program;
-        const char* expected;
-    } cases[] = {
-        {"/opt/tarquil/tarquil", R"("/opt/tarquil/tarquil" /autorun)"},
-        {"/home/me/My Apps/tarquil", R"("/home/me/My Apps/tarquil" /autorun)"},
-        // The quoting rule escapes " ` $ \ with a backslash; the string rule
-        // then doubles every backslash.
-        {"/x/a\"b", R"("/x/a\\"b" /autorun)"},
-        {"/x/a`b$c", R"("/x/a\\`b\\$c" /autorun)"},
-        {"/x/a\\b", R"("/x/a\\\\b" /autorun)"},
-        {"/x/100%/t", R"("/x/100%%/t" /autorun)"},
-        {"/x/a\nb", R"("/x/a\nb" /autorun)"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DesktopExecValue(c.program, "/autorun"), c.expected) << c.program;
+struct ExecCase {
+    const char* program;
+    const char* expected;
+};
+
+constexpr ExecCase kExecCases[] = {
+    {"/opt/tarquil/tarquil", R"("/opt/tarquil/tarquil" /autorun)"},
+    {"/home/me/My Apps/tarquil", R"("/home/me/My Apps/tarquil" /autorun)"},
+    // The quoting rule escapes " ` $ \ with a backslash; the string rule
+    // then doubles every backslash.
+    {"/x/a\"b", R"("/x/a\\"b" /autorun)"},
+    {"/x/a`b$c", R"("/x/a\\`b\\$c" /autorun)"},
+    {"/x/a\\b", R"("/x/a\\\\b" /autorun)"},
+    {"/x/100%/t", R"("/x/100%%/t" /autorun)"},
+    {"/x/a\nb", R"("/x/a\nb" /autorun)"},
+};
+
+class DesktopExecValueTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(DesktopExecValueTest, QuotesTheProgramAndEscapesForTheEntryFile) {
+    const ExecCase& c = kExecCases[GetParam()];
+    EXPECT_EQ(DesktopExecValue(c.program, "/autorun"), c.expected) << c.program;
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, DesktopExecValueTest, test::Rows(kExecCases),
+                         test::RowNames(kExecCases,
+                                        [](const ExecCase& c) { return std::string(c.program); }));
 
 TEST(AutostartEntry, WriteMakesTheFolderAndRemoveTakesTheEntryAway) {
     test::TempDir dir;
@@ -108,28 +118,38 @@ TEST(AutostartEntry, WriteFailsWhereNoFolderCanBe) {
     EXPECT_FALSE(entry.Exists());
 }
 
-TEST(AutostartEntry, UserEntryLivesUnderTheConfigFolder) {
-    struct Case {
-        const char* xdg;
-        const char* home;
-        std::optional<std::filesystem::path> expected;
-    } cases[] = {
-        {"/cfg", "/home/me", "/cfg/autostart/Tarquil.desktop"},
-        {nullptr, "/home/me", "/home/me/.config/autostart/Tarquil.desktop"},
-        {"", "/home/me", "/home/me/.config/autostart/Tarquil.desktop"},
-        {"relative/cfg", "/home/me", "/home/me/.config/autostart/Tarquil.desktop"},
-        {nullptr, nullptr, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
-        ScopedEnv home("HOME", c.home);
-        auto entry = AutostartEntry::ForUser();
-        ASSERT_EQ(entry.has_value(), c.expected.has_value()) << (c.xdg ? c.xdg : "(unset)");
-        if (entry) {
-            EXPECT_EQ(entry->File(), *c.expected);
-        }
+struct UserEntryCase {
+    const char* xdg;
+    const char* home;
+    std::optional<std::filesystem::path> expected;
+};
+
+const UserEntryCase kUserEntryCases[] = {
+    {"/cfg", "/home/me", "/cfg/autostart/Tarquil.desktop"},
+    {nullptr, "/home/me", "/home/me/.config/autostart/Tarquil.desktop"},
+    {"", "/home/me", "/home/me/.config/autostart/Tarquil.desktop"},
+    {"relative/cfg", "/home/me", "/home/me/.config/autostart/Tarquil.desktop"},
+    {nullptr, nullptr, std::nullopt},
+};
+
+class AutostartUserEntryTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(AutostartUserEntryTest, UserEntryLivesUnderTheConfigFolder) {
+    const UserEntryCase& c = kUserEntryCases[GetParam()];
+    ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+    ScopedEnv home("HOME", c.home);
+    auto entry = AutostartEntry::ForUser();
+    ASSERT_EQ(entry.has_value(), c.expected.has_value()) << (c.xdg ? c.xdg : "(unset)");
+    if (entry) {
+        EXPECT_EQ(entry->File(), *c.expected);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Environments, AutostartUserEntryTest, test::Rows(kUserEntryCases),
+                         test::RowNames(kUserEntryCases, [](const UserEntryCase& c) {
+                             return std::string("xdg ") + (c.xdg ? c.xdg : "unset") + " home " +
+                                    (c.home ? c.home : "unset");
+                         }));
 
 TEST(SystemFolders, DocumentsFolderMustExist) {
     test::TempDir dir;
