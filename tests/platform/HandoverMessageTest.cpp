@@ -14,6 +14,7 @@
 
 #include "platform/HandoverMessage.h"
 #include "platform/HandoverReader.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -42,44 +43,60 @@ Bytes Message(const std::u16string& text) {
     return Message(1, static_cast<std::uint32_t>(text.size()), text);
 }
 
-TEST(HandoverMessageTest, MalformedMessagesAreRefusedForTheirReason) {
+Bytes OneMegabyte() {
     Bytes oneMegabyte = Message(u"/a.tqx");
     oneMegabyte.resize(1 << 20, 'x');
+    return oneMegabyte;
+}
+
+Bytes OddByteCount() {
     Bytes odd = Message(u"/a.tqx");
     odd.push_back(0);
-    const struct Case {
-        const char* what;
-        Bytes bytes;
-        HandoverRefusal refusal;
-    } cases[] = {
-        {"nothing", {}, HandoverRefusal::kIncomplete},
-        {"half a header", {1, 0, 0, 0, 6}, HandoverRefusal::kIncomplete},
-        {"kind 0", Message(0, 6, u"/a.tqx"), HandoverRefusal::kWrongKind},
-        {"kind 2", Message(2, 6, u"/a.tqx"), HandoverRefusal::kWrongKind},
-        {"length beyond the data", Message(1, 7, u"/a.tqx"), HandoverRefusal::kIncomplete},
-        {"length near 2^31", Message(1, 0x7FFFFFFF, u"/a.tqx"), HandoverRefusal::kTooLong},
-        {"length 2^32-1", Message(1, 0xFFFFFFFF, u"/a.tqx"), HandoverRefusal::kTooLong},
-        {"one unit over the limit", Message(1, 32769, u""), HandoverRefusal::kTooLong},
-        {"an odd byte count", odd, HandoverRefusal::kOddByteCount},
-        {"data beyond the length", Message(1, 2, u"/a.tqx"), HandoverRefusal::kTrailingData},
-        {"1 MB of data", oneMegabyte, HandoverRefusal::kTrailingData},
-        {"embedded NUL", Message(std::u16string(u"/a\0b", 4)), HandoverRefusal::kEmbeddedNul},
-        {"NUL at the end", Message(std::u16string(u"/a\0", 3)), HandoverRefusal::kEmbeddedNul},
-        {"lone high surrogate", Message(u"/a\xD83D"), HandoverRefusal::kLoneSurrogate},
-        {"high then no low", Message(u"/\xD83Dx"), HandoverRefusal::kLoneSurrogate},
-        {"lone low surrogate", Message(u"/\xDE00x"), HandoverRefusal::kLoneSurrogate},
-        {"reversed pair", Message(u"/\xDE00\xD83D"), HandoverRefusal::kLoneSurrogate},
-        {"empty path", Message(u""), HandoverRefusal::kNotAbsolute},
-        {"relative path", Message(u"a.tqx"), HandoverRefusal::kNotAbsolute},
-    };
-    for (const Case& c : cases) {
-        const HandoverResult result = ParseHandoverMessage(c.bytes);
-        ASSERT_TRUE(std::holds_alternative<HandoverRefusal>(result)) << c.what;
-        EXPECT_EQ(HandoverRefusalName(std::get<HandoverRefusal>(result)),
-                  std::string(HandoverRefusalName(c.refusal)))
-            << c.what;
-    }
+    return odd;
 }
+
+struct RefusalCase {
+    const char* what;
+    Bytes bytes;
+    HandoverRefusal refusal;
+};
+
+const RefusalCase kRefusalCases[] = {
+    {"nothing", {}, HandoverRefusal::kIncomplete},
+    {"half a header", {1, 0, 0, 0, 6}, HandoverRefusal::kIncomplete},
+    {"kind 0", Message(0, 6, u"/a.tqx"), HandoverRefusal::kWrongKind},
+    {"kind 2", Message(2, 6, u"/a.tqx"), HandoverRefusal::kWrongKind},
+    {"length beyond the data", Message(1, 7, u"/a.tqx"), HandoverRefusal::kIncomplete},
+    {"length near 2^31", Message(1, 0x7FFFFFFF, u"/a.tqx"), HandoverRefusal::kTooLong},
+    {"length 2^32-1", Message(1, 0xFFFFFFFF, u"/a.tqx"), HandoverRefusal::kTooLong},
+    {"one unit over the limit", Message(1, 32769, u""), HandoverRefusal::kTooLong},
+    {"an odd byte count", OddByteCount(), HandoverRefusal::kOddByteCount},
+    {"data beyond the length", Message(1, 2, u"/a.tqx"), HandoverRefusal::kTrailingData},
+    {"1 MB of data", OneMegabyte(), HandoverRefusal::kTrailingData},
+    {"embedded NUL", Message(std::u16string(u"/a\0b", 4)), HandoverRefusal::kEmbeddedNul},
+    {"NUL at the end", Message(std::u16string(u"/a\0", 3)), HandoverRefusal::kEmbeddedNul},
+    {"lone high surrogate", Message(u"/a\xD83D"), HandoverRefusal::kLoneSurrogate},
+    {"high then no low", Message(u"/\xD83Dx"), HandoverRefusal::kLoneSurrogate},
+    {"lone low surrogate", Message(u"/\xDE00x"), HandoverRefusal::kLoneSurrogate},
+    {"reversed pair", Message(u"/\xDE00\xD83D"), HandoverRefusal::kLoneSurrogate},
+    {"empty path", Message(u""), HandoverRefusal::kNotAbsolute},
+    {"relative path", Message(u"a.tqx"), HandoverRefusal::kNotAbsolute},
+};
+
+class HandoverRefusalTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(HandoverRefusalTest, MalformedMessagesAreRefusedForTheirReason) {
+    const RefusalCase& c = kRefusalCases[GetParam()];
+    const HandoverResult result = ParseHandoverMessage(c.bytes);
+    ASSERT_TRUE(std::holds_alternative<HandoverRefusal>(result)) << c.what;
+    EXPECT_EQ(HandoverRefusalName(std::get<HandoverRefusal>(result)),
+              std::string(HandoverRefusalName(c.refusal)))
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, HandoverRefusalTest, test::Rows(kRefusalCases),
+                         test::RowNames(kRefusalCases,
+                                        [](const RefusalCase& c) { return std::string(c.what); }));
 
 TEST(HandoverMessageTest, ValidPathsRoundTripWholeAndAreNotTakenEarly) {
     std::u16string longest(kMaxHandoverPathUnits, u'x');
