@@ -3,9 +3,11 @@
 #include <QBuffer>
 #include <QImage>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/ImageList.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -62,32 +64,57 @@ TEST(ImageList, MaskColourIsGivenAsColorRef) {
     EXPECT_EQ(AlphaOf(list.Image(0).Pixel(0, 0)), 255);
 }
 
-TEST(ImageList, BadInputLeavesTheListEmpty) {
+// The bytes a row hands over, named: they are made in the test, not before
+// main, since Qt encodes the strip.
+enum class BadData { kNone, kGarbage, kTruncated, kStrip };
+
+struct BadInputCase {
+    const char* what;
+    BadData data;
+    int cellWidth;
+};
+
+constexpr BadInputCase kBadInputCases[] = {
+    {"no data", BadData::kNone, 4},
+    {"not an image", BadData::kGarbage, 4},
+    {"truncated image", BadData::kTruncated, 4},
+    {"zero cell width", BadData::kStrip, 0},
+    {"negative cell width", BadData::kStrip, -4},
+    {"cell wider than the bitmap", BadData::kStrip, 15},
+};
+
+class ImageListBadInputTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ImageListBadInputTest, BadInputLeavesTheListEmpty) {
+    const BadInputCase& c = kBadInputCases[GetParam()];
     const std::vector<std::uint8_t> png = Png(Strip());
     const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'g'};
-    struct Case {
-        const char* what;
-        const std::vector<std::uint8_t>* data;
-        int cellWidth;
-    } cases[] = {
-        {"no data", nullptr, 4},           {"not an image", &garbage, 4},
-        {"truncated image", nullptr, 4},   {"zero cell width", &png, 0},
-        {"negative cell width", &png, -4}, {"cell wider than the bitmap", &png, 15},
-    };
     const std::vector<std::uint8_t> truncated(png.begin(), png.begin() + png.size() / 2);
-    cases[2].data = &truncated;
-    for (const Case& c : cases) {
-        ImageList list;
-        ASSERT_TRUE(list.Create(png, 4, 0xFFFFFF));
-        std::span<const std::uint8_t> data;
-        if (c.data)
-            data = *c.data;
-        EXPECT_FALSE(list.Create(data, c.cellWidth, 0xFFFFFF)) << c.what;
-        EXPECT_TRUE(list.IsEmpty()) << c.what;
-        EXPECT_EQ(list.CellWidth(), 0) << c.what;
-        EXPECT_TRUE(list.Image(0).IsNull()) << c.what;
+    ImageList list;
+    ASSERT_TRUE(list.Create(png, 4, 0xFFFFFF));
+    std::span<const std::uint8_t> data;
+    switch (c.data) {
+        case BadData::kNone:
+            break;
+        case BadData::kGarbage:
+            data = garbage;
+            break;
+        case BadData::kTruncated:
+            data = truncated;
+            break;
+        case BadData::kStrip:
+            data = png;
+            break;
     }
+    EXPECT_FALSE(list.Create(data, c.cellWidth, 0xFFFFFF)) << c.what;
+    EXPECT_TRUE(list.IsEmpty()) << c.what;
+    EXPECT_EQ(list.CellWidth(), 0) << c.what;
+    EXPECT_TRUE(list.Image(0).IsNull()) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ImageListBadInputTest, test::Rows(kBadInputCases),
+                         test::RowNames(kBadInputCases,
+                                        [](const BadInputCase& c) { return std::string(c.what); }));
 
 }  // namespace
 }  // namespace tq
