@@ -4,9 +4,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/Path.h"
+#include "support/CaseRows.h"
 
 namespace tq::gfx {
 namespace {
@@ -34,131 +37,155 @@ void ExpectPoints(const std::vector<PathPoint>& actual, const std::vector<PathPo
     }
 }
 
-TEST(Path, SegmentsJoinIntoFiguresUntilClosedOrRestarted) {
-    const PointF a{0, 0}, b{10, 0}, c{10, 10}, d{0, 10};
-    struct Case {
-        const char* what;
-        std::function<void(Path&)> build;
-        std::vector<PathPoint> expected;
-    } cases[] = {
-        {"lines that meet share their point",
-         [&](Path& p) {
-             p.AddLine(a, b);
-             p.AddLine(b, c);
-         },
-         {S(0, 0), L(10, 0), L(10, 10)}},
-        {"a gap between lines is joined by a line",
-         [&](Path& p) {
-             p.AddLine(a, b);
-             p.AddLine(c, d);
-         },
-         {S(0, 0), L(10, 0), L(10, 10), L(0, 10)}},
-        {"StartFigure leaves the first figure open and starts another",
-         [&](Path& p) {
-             p.AddLine(a, b);
-             p.StartFigure();
-             p.AddLine(c, d);
-         },
-         {S(0, 0), L(10, 0), S(10, 10), L(0, 10)}},
-        {"CloseFigure closes the first figure and starts another",
-         [&](Path& p) {
-             p.AddLine(a, b);
-             p.CloseFigure();
-             p.AddLine(c, d);
-         },
-         {S(0, 0), L(10, 0, true), S(10, 10), L(0, 10)}},
-        {"a rectangle is a closed figure of its own",
-         [&](Path& p) {
-             p.AddLine(a, b);
-             p.AddRectangle({1, 2, 3, 4});
-             p.AddLine(c, d);
-         },
-         {S(0, 0), L(10, 0), S(1, 2), L(4, 2), L(4, 6), L(1, 6, true), S(10, 10), L(0, 10)}},
-        {"a Bézier joins a line",
-         [&](Path& p) {
-             p.AddLine(a, b);
-             p.AddBezier(c, {8, 12}, {2, 12}, d);
-         },
-         {S(0, 0), L(10, 0), L(10, 10), B(8, 12), B(2, 12), B(0, 10)}},
-        {"points that make no whole Bézier are ignored",
-         [&](Path& p) {
-             const PointF points[] = {a, b, c, d, {5, 5}, {6, 6}};
-             p.AddBeziers(points);
-         },
-         {S(0, 0), B(10, 0), B(10, 10), B(0, 10)}},
-        {"fewer than four points make no Bézier",
-         [&](Path& p) {
-             const PointF points[] = {a, b, c};
-             p.AddBeziers(points);
-         },
-         {}},
-        {"a polyline of one point only joins the figure",
-         [&](Path& p) {
-             p.AddLine(a, b);
-             const PointF one[] = {c};
-             p.AddLines(one);
-         },
-         {S(0, 0), L(10, 0), L(10, 10)}},
-        {"closing an empty path does nothing",
-         [&](Path& p) {
-             p.CloseFigure();
-             p.CloseFigure();
-             p.AddLine(a, b);
-         },
-         {S(0, 0), L(10, 0)}},
-        {"closing twice marks the figure once",
-         [&](Path& p) {
-             p.AddLine(a, b);
-             p.CloseFigure();
-             p.CloseFigure();
-         },
-         {S(0, 0), L(10, 0, true)}},
-    };
-    for (const Case& c : cases) {
-        Path path;
-        c.build(path);
-        ExpectPoints(path.Points(), c.expected, c.what);
-    }
+constexpr PointF kA{0, 0}, kB{10, 0}, kC{10, 10}, kD{0, 10};
+
+struct SegmentCase {
+    const char* what;
+    std::function<void(Path&)> build;
+    std::vector<PathPoint> expected;
+};
+
+const SegmentCase kSegmentCases[] = {
+    {"lines that meet share their point",
+     [](Path& p) {
+         p.AddLine(kA, kB);
+         p.AddLine(kB, kC);
+     },
+     {S(0, 0), L(10, 0), L(10, 10)}},
+    {"a gap between lines is joined by a line",
+     [](Path& p) {
+         p.AddLine(kA, kB);
+         p.AddLine(kC, kD);
+     },
+     {S(0, 0), L(10, 0), L(10, 10), L(0, 10)}},
+    {"StartFigure leaves the first figure open and starts another",
+     [](Path& p) {
+         p.AddLine(kA, kB);
+         p.StartFigure();
+         p.AddLine(kC, kD);
+     },
+     {S(0, 0), L(10, 0), S(10, 10), L(0, 10)}},
+    {"CloseFigure closes the first figure and starts another",
+     [](Path& p) {
+         p.AddLine(kA, kB);
+         p.CloseFigure();
+         p.AddLine(kC, kD);
+     },
+     {S(0, 0), L(10, 0, true), S(10, 10), L(0, 10)}},
+    {"a rectangle is a closed figure of its own",
+     [](Path& p) {
+         p.AddLine(kA, kB);
+         p.AddRectangle({1, 2, 3, 4});
+         p.AddLine(kC, kD);
+     },
+     {S(0, 0), L(10, 0), S(1, 2), L(4, 2), L(4, 6), L(1, 6, true), S(10, 10), L(0, 10)}},
+    {"a Bézier joins a line",
+     [](Path& p) {
+         p.AddLine(kA, kB);
+         p.AddBezier(kC, {8, 12}, {2, 12}, kD);
+     },
+     {S(0, 0), L(10, 0), L(10, 10), B(8, 12), B(2, 12), B(0, 10)}},
+    {"points that make no whole Bézier are ignored",
+     [](Path& p) {
+         const PointF points[] = {kA, kB, kC, kD, {5, 5}, {6, 6}};
+         p.AddBeziers(points);
+     },
+     {S(0, 0), B(10, 0), B(10, 10), B(0, 10)}},
+    {"fewer than four points make no Bézier",
+     [](Path& p) {
+         const PointF points[] = {kA, kB, kC};
+         p.AddBeziers(points);
+     },
+     {}},
+    {"a polyline of one point only joins the figure",
+     [](Path& p) {
+         p.AddLine(kA, kB);
+         const PointF one[] = {kC};
+         p.AddLines(one);
+     },
+     {S(0, 0), L(10, 0), L(10, 10)}},
+    {"closing an empty path does nothing",
+     [](Path& p) {
+         p.CloseFigure();
+         p.CloseFigure();
+         p.AddLine(kA, kB);
+     },
+     {S(0, 0), L(10, 0)}},
+    {"closing twice marks the figure once",
+     [](Path& p) {
+         p.AddLine(kA, kB);
+         p.CloseFigure();
+         p.CloseFigure();
+     },
+     {S(0, 0), L(10, 0, true)}},
+};
+
+class PathSegmentsTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PathSegmentsTest, SegmentsJoinIntoFiguresUntilClosedOrRestarted) {
+    const SegmentCase& c = kSegmentCases[GetParam()];
+    Path path;
+    c.build(path);
+    ExpectPoints(path.Points(), c.expected, c.what);
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, PathSegmentsTest, test::Rows(kSegmentCases),
+                         test::RowNames(kSegmentCases,
+                                        [](const SegmentCase& c) { return std::string(c.what); }));
 
 // Control arm of a quarter circle of radius 1 drawn as one cubic.
 const double kQuarter = 4 * (std::sqrt(2.0) - 1) / 3;
 
-TEST(Path, ArcsTurnClockwiseOnTheScreenForPositiveSweeps) {
-    const double k = kQuarter;
-    struct Case {
-        const char* what;
-        RectF box;
-        double start;
-        double sweep;
-        std::vector<PathPoint> expected;
-    } cases[] = {
-        {"left to top", {0, 0, 2, 2}, 180, 90, {S(0, 1), B(0, 1 - k), B(1 - k, 0), B(1, 0)}},
-        {"right to bottom", {0, 0, 2, 2}, 0, 90, {S(2, 1), B(2, 1 + k), B(1 + k, 2), B(1, 2)}},
-        {"right to top, negative sweep",
-         {0, 0, 2, 2},
-         0,
-         -90,
-         {S(2, 1), B(2, 1 - k), B(1 + k, 0), B(1, 0)}},
-        {"upper half of a 3-pixel box",
-         {4, 7, 3, 3},
-         180,
-         180,
-         {S(4, 8.5), B(4, 8.5 - 1.5 * k), B(5.5 - 1.5 * k, 7), B(5.5, 7), B(5.5 + 1.5 * k, 7),
-          B(7, 8.5 - 1.5 * k), B(7, 8.5)}},
-        {"lower half of a 3-pixel box",
-         {7, 7, 3, 3},
-         0,
-         180,
-         {S(10, 8.5), B(10, 8.5 + 1.5 * k), B(8.5 + 1.5 * k, 10), B(8.5, 10), B(8.5 - 1.5 * k, 10),
-          B(7, 8.5 + 1.5 * k), B(7, 8.5)}},
-    };
-    for (const Case& c : cases) {
-        Path path;
-        path.AddArc(c.box, c.start, c.sweep);
-        ExpectPoints(path.Points(), c.expected, c.what);
-    }
+struct ArcCase {
+    const char* what;
+    RectF box;
+    double start;
+    double sweep;
+    std::vector<PathPoint> expected;
+};
+
+const ArcCase kArcCases[] = {
+    {"left to top",
+     {0, 0, 2, 2},
+     180,
+     90,
+     {S(0, 1), B(0, 1 - kQuarter), B(1 - kQuarter, 0), B(1, 0)}},
+    {"right to bottom",
+     {0, 0, 2, 2},
+     0,
+     90,
+     {S(2, 1), B(2, 1 + kQuarter), B(1 + kQuarter, 2), B(1, 2)}},
+    {"right to top, negative sweep",
+     {0, 0, 2, 2},
+     0,
+     -90,
+     {S(2, 1), B(2, 1 - kQuarter), B(1 + kQuarter, 0), B(1, 0)}},
+    {"upper half of a 3-pixel box",
+     {4, 7, 3, 3},
+     180,
+     180,
+     {S(4, 8.5), B(4, 8.5 - 1.5 * kQuarter), B(5.5 - 1.5 * kQuarter, 7), B(5.5, 7),
+      B(5.5 + 1.5 * kQuarter, 7), B(7, 8.5 - 1.5 * kQuarter), B(7, 8.5)}},
+    {"lower half of a 3-pixel box",
+     {7, 7, 3, 3},
+     0,
+     180,
+     {S(10, 8.5), B(10, 8.5 + 1.5 * kQuarter), B(8.5 + 1.5 * kQuarter, 10), B(8.5, 10),
+      B(8.5 - 1.5 * kQuarter, 10), B(7, 8.5 + 1.5 * kQuarter), B(7, 8.5)}},
+};
+
+class PathArcTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PathArcTest, ArcsTurnClockwiseOnTheScreenForPositiveSweeps) {
+    const ArcCase& c = kArcCases[GetParam()];
+    Path path;
+    path.AddArc(c.box, c.start, c.sweep);
+    ExpectPoints(path.Points(), c.expected, c.what);
 }
+
+INSTANTIATE_TEST_SUITE_P(Arcs, PathArcTest, test::Rows(kArcCases),
+                         test::RowNames(kArcCases,
+                                        [](const ArcCase& c) { return std::string(c.what); }));
 
 TEST(Path, ArcAnglesAreSeenFromTheCentreOfAnEllipse) {
     // The ray at 45 degrees from the centre of a 4 x 2 ellipse meets it where
@@ -201,26 +228,41 @@ TEST(Path, ArcSweepsBeyondATurnAreCutAndBadAnglesAddNothing) {
     EXPECT_TRUE(path.IsEmpty());
 }
 
-TEST(Path, CardinalSplinesBecomeBeziersByTheTensionRule) {
-    const PointF points[] = {{0, 0}, {3, 3}, {6, 0}};
-    struct Case {
-        double tension;
-        std::vector<PathPoint> expected;
-    } cases[] = {
-        {0.5, {S(0, 0), B(0.5, 0.5), B(2, 3), B(3, 3), B(4, 3), B(5.5, 0.5), B(6, 0)}},
-        {1, {S(0, 0), B(1, 1), B(1, 3), B(3, 3), B(5, 3), B(5, 1), B(6, 0)}},
-        {0, {S(0, 0), B(0, 0), B(3, 3), B(3, 3), B(3, 3), B(6, 0), B(6, 0)}},
-    };
-    for (const Case& c : cases) {
-        Path path;
-        path.AddCurve(points, c.tension);
-        ExpectPoints(path.Points(), c.expected, "tension");
-    }
+const PointF kSplinePoints[] = {{0, 0}, {3, 3}, {6, 0}};
+
+struct SplineCase {
+    double tension;
+    std::vector<PathPoint> expected;
+};
+
+const SplineCase kSplineCases[] = {
+    {0.5, {S(0, 0), B(0.5, 0.5), B(2, 3), B(3, 3), B(4, 3), B(5.5, 0.5), B(6, 0)}},
+    {1, {S(0, 0), B(1, 1), B(1, 3), B(3, 3), B(5, 3), B(5, 1), B(6, 0)}},
+    {0, {S(0, 0), B(0, 0), B(3, 3), B(3, 3), B(3, 3), B(6, 0), B(6, 0)}},
+};
+
+class PathSplineTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PathSplineTest, CardinalSplinesBecomeBeziersByTheTensionRule) {
+    const SplineCase& c = kSplineCases[GetParam()];
+    Path path;
+    path.AddCurve(kSplinePoints, c.tension);
+    ExpectPoints(path.Points(), c.expected, "tension");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tensions, PathSplineTest, test::Rows(kSplineCases),
+                         test::RowNames(kSplineCases, [](const SplineCase& c) {
+                             std::ostringstream label;
+                             label << "tension " << c.tension;
+                             return label.str();
+                         }));
+
+TEST(Path, ASplinesTensionIsAHalfByDefault) {
     Path byDefault;
-    byDefault.AddCurve(points);
+    byDefault.AddCurve(kSplinePoints);
     EXPECT_EQ(byDefault.Points(), [&] {
         Path p;
-        p.AddCurve(points, 0.5);
+        p.AddCurve(kSplinePoints, 0.5);
         return p.Points();
     }());
 }
