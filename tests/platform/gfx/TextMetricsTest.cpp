@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/QtBackend.h"
 #include "platform/gfx/TextMetrics.h"
+#include "support/CaseRows.h"
 
 namespace tq::gfx {
 namespace {
@@ -14,27 +16,44 @@ Font Sized(double points, std::u16string face = u"Times New Roman", int style = 
     return Font{std::move(face), points, style};
 }
 
-TEST(FakeTextMetrics, WidthsAndHeightsFollowThePointSize) {
-    struct Case {
-        double points;
-        std::u16string text;
-        double width;
-        double height;
-    } cases[] = {
-        {12, u"a", 6, 18},     {12, u" ", 3, 18},
-        {12, u".", 3, 18},     {12, u"a b.", 18, 18},
-        {10, u"x ", 7.5, 15},  {9, u"ab", 9, 13.5},
-        {1.2, u"W", 0.6, 1.8}, {12, u"\U0001D400", 12, 18},  // two UTF-16 units
-        {12, u"", 0, 0},       {0, u"ab", 0, 0},
-        {-5, u"ab", 0, 0},
-    };
-    FakeTextMetrics metrics;
-    for (const Case& c : cases) {
-        const SizeF size = metrics.MeasureString(Sized(c.points), c.text);
-        EXPECT_DOUBLE_EQ(size.width, c.width) << c.points << "pt, " << c.text.size() << " units";
-        EXPECT_DOUBLE_EQ(size.height, c.height) << c.points << "pt, " << c.text.size() << " units";
-    }
+// A number as a label shows it, without trailing zeros.
+std::string Shown(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
 }
+
+struct SizeCase {
+    double points;
+    std::u16string text;
+    double width;
+    double height;
+};
+
+const SizeCase kSizeCases[] = {
+    {12, u"a", 6, 18},     {12, u" ", 3, 18},
+    {12, u".", 3, 18},     {12, u"a b.", 18, 18},
+    {10, u"x ", 7.5, 15},  {9, u"ab", 9, 13.5},
+    {1.2, u"W", 0.6, 1.8}, {12, u"\U0001D400", 12, 18},  // two UTF-16 units
+    {12, u"", 0, 0},       {0, u"ab", 0, 0},
+    {-5, u"ab", 0, 0},
+};
+
+class FakeTextMetricsSizeTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FakeTextMetricsSizeTest, WidthsAndHeightsFollowThePointSize) {
+    const SizeCase& c = kSizeCases[GetParam()];
+    FakeTextMetrics metrics;
+    const SizeF size = metrics.MeasureString(Sized(c.points), c.text);
+    EXPECT_DOUBLE_EQ(size.width, c.width) << c.points << "pt, " << c.text.size() << " units";
+    EXPECT_DOUBLE_EQ(size.height, c.height) << c.points << "pt, " << c.text.size() << " units";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FakeTextMetricsSizeTest, test::Rows(kSizeCases),
+                         test::RowNames(kSizeCases, [](const SizeCase& c) {
+                             return Shown(c.points) + "pt " + std::to_string(c.text.size()) +
+                                    " units";
+                         }));
 
 TEST(FakeTextMetrics, BoxesStandSideBySideAndRoundOutwards) {
     FakeTextMetrics metrics;
@@ -50,18 +69,29 @@ TEST(FakeTextMetrics, BoxesStandSideBySideAndRoundOutwards) {
     EXPECT_TRUE(metrics.CharacterBoxes(Sized(10), u"").empty());
 }
 
-TEST(Geometry, RoundOutTakesEveryPixelTheRectangleTouches) {
-    struct Case {
-        RectF in;
-        Rect out;
-    } cases[] = {
-        {{3, 4, 5, 6}, {3, 4, 5, 6}},         {{2.5, 0.25, 5, 13.5}, {2, 0, 6, 14}},
-        {{-0.5, -1.5, 1, 1}, {-1, -2, 2, 2}}, {{1.2, 1.2, 0, 0}, {1, 1, 1, 1}},
-        {{4, 4, 0, 0}, {4, 4, 0, 0}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RoundOut(c.in), c.out) << c.in.x << " " << c.in.y;
+struct RoundOutCase {
+    RectF in;
+    Rect out;
+};
+
+constexpr RoundOutCase kRoundOutCases[] = {
+    {{3, 4, 5, 6}, {3, 4, 5, 6}},         {{2.5, 0.25, 5, 13.5}, {2, 0, 6, 14}},
+    {{-0.5, -1.5, 1, 1}, {-1, -2, 2, 2}}, {{1.2, 1.2, 0, 0}, {1, 1, 1, 1}},
+    {{4, 4, 0, 0}, {4, 4, 0, 0}},
+};
+
+class RoundOutTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RoundOutTest, RoundOutTakesEveryPixelTheRectangleTouches) {
+    const RoundOutCase& c = kRoundOutCases[GetParam()];
+    EXPECT_EQ(RoundOut(c.in), c.out) << c.in.x << " " << c.in.y;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rectangles, RoundOutTest, test::Rows(kRoundOutCases),
+                         test::RowNames(kRoundOutCases, [](const RoundOutCase& c) {
+                             return Shown(c.in.x) + " " + Shown(c.in.y) + " " + Shown(c.in.width) +
+                                    " " + Shown(c.in.height);
+                         }));
 
 // Widths of every character of the text, for comparing fonts.
 std::vector<double> Widths(const TextMetrics& metrics, const Font& font, std::u16string_view text) {
