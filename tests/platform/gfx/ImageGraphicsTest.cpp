@@ -16,6 +16,7 @@
 #include "platform/gfx/Path.h"
 #include "platform/gfx/QtBackend.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq::gfx {
 namespace {
@@ -120,63 +121,82 @@ TEST(ImageGraphics, SmoothLinesOnWholeCoordinatesStayOnePixelWide) {
     }
 }
 
-TEST(ImageGraphics, PathsFillByTheAlternateRuleAndJoinTheirFigures) {
-    struct Case {
-        const char* what;
-        std::function<void(Path&)> build;
-        bool centreFilled;
-        bool cornerFilled;
-    } cases[] = {
-        {"a square inside a square is a hole",
-         [](Path& p) {
-             p.AddRectangle({1, 1, 18, 18});
-             p.AddRectangle({6, 6, 8, 8});
-         },
-         false, true},
-        {"two lines joined into one figure enclose the area",
-         [](Path& p) {
-             p.AddLine({1, 1}, {19, 1});
-             p.AddLine({19, 19}, {1, 19});
-         },
-         true, true},
-        {"two lines in separate figures enclose nothing",
-         [](Path& p) {
-             p.AddLine({1, 1}, {19, 1});
-             p.StartFigure();
-             p.AddLine({19, 19}, {1, 19});
-         },
-         false, false},
-        {"a closed figure does not join the next",
-         [](Path& p) {
-             p.AddLine({1, 1}, {19, 1});
-             p.CloseFigure();
-             p.AddLine({19, 19}, {1, 19});
-         },
-         false, false},
-    };
-    for (const Case& c : cases) {
-        Path path;
-        c.build(path);
-        ArgbImage image = Blank(20, 20);
-        Paint(image, [&](Graphics& g) { g.FillPath(kInk, path); });
-        EXPECT_EQ(image.Pixel(10, 10) == kInk, c.centreFilled) << c.what;
-        EXPECT_EQ(image.Pixel(3, 3) == kInk, c.cornerFilled) << c.what;
-    }
+struct FillCase {
+    const char* what;
+    std::function<void(Path&)> build;
+    bool centreFilled;
+    bool cornerFilled;
+};
+
+const FillCase kFillCases[] = {
+    {"a square inside a square is a hole",
+     [](Path& p) {
+         p.AddRectangle({1, 1, 18, 18});
+         p.AddRectangle({6, 6, 8, 8});
+     },
+     false, true},
+    {"two lines joined into one figure enclose the area",
+     [](Path& p) {
+         p.AddLine({1, 1}, {19, 1});
+         p.AddLine({19, 19}, {1, 19});
+     },
+     true, true},
+    {"two lines in separate figures enclose nothing",
+     [](Path& p) {
+         p.AddLine({1, 1}, {19, 1});
+         p.StartFigure();
+         p.AddLine({19, 19}, {1, 19});
+     },
+     false, false},
+    {"a closed figure does not join the next",
+     [](Path& p) {
+         p.AddLine({1, 1}, {19, 1});
+         p.CloseFigure();
+         p.AddLine({19, 19}, {1, 19});
+     },
+     false, false},
+};
+
+class ImageGraphicsFillTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ImageGraphicsFillTest, PathsFillByTheAlternateRuleAndJoinTheirFigures) {
+    const FillCase& c = kFillCases[GetParam()];
+    Path path;
+    c.build(path);
+    ArgbImage image = Blank(20, 20);
+    Paint(image, [&](Graphics& g) { g.FillPath(kInk, path); });
+    EXPECT_EQ(image.Pixel(10, 10) == kInk, c.centreFilled) << c.what;
+    EXPECT_EQ(image.Pixel(3, 3) == kInk, c.cornerFilled) << c.what;
 }
 
-TEST(ImageGraphics, ArcsTurnClockwiseOnTheScreen) {
-    struct Case {
-        double start;
-        double sweep;
-        bool upper;
-    } cases[] = {{180, 180, true}, {0, 180, false}, {180, -180, false}, {0, -180, true}};
-    for (const Case& c : cases) {
-        ArgbImage image = Blank(20, 20);
-        Paint(image, [&](Graphics& g) { g.DrawArc({kBlack}, {2, 2, 16, 16}, c.start, c.sweep); });
-        EXPECT_EQ(image.Pixel(10, 2) == kBlack, c.upper) << c.start << " " << c.sweep;
-        EXPECT_EQ(image.Pixel(10, 18) == kBlack, !c.upper) << c.start << " " << c.sweep;
-    }
+INSTANTIATE_TEST_SUITE_P(Paths, ImageGraphicsFillTest, test::Rows(kFillCases),
+                         test::RowNames(kFillCases,
+                                        [](const FillCase& c) { return std::string(c.what); }));
+
+struct ArcCase {
+    double start;
+    double sweep;
+    bool upper;
+};
+
+constexpr ArcCase kArcCases[] = {
+    {180, 180, true}, {0, 180, false}, {180, -180, false}, {0, -180, true}};
+
+class ImageGraphicsArcTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ImageGraphicsArcTest, ArcsTurnClockwiseOnTheScreen) {
+    const ArcCase& c = kArcCases[GetParam()];
+    ArgbImage image = Blank(20, 20);
+    Paint(image, [&](Graphics& g) { g.DrawArc({kBlack}, {2, 2, 16, 16}, c.start, c.sweep); });
+    EXPECT_EQ(image.Pixel(10, 2) == kBlack, c.upper) << c.start << " " << c.sweep;
+    EXPECT_EQ(image.Pixel(10, 18) == kBlack, !c.upper) << c.start << " " << c.sweep;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sweeps, ImageGraphicsArcTest, test::Rows(kArcCases),
+                         test::RowNames(kArcCases, [](const ArcCase& c) {
+                             return "from " + std::to_string(static_cast<int>(c.start)) +
+                                    " sweep " + std::to_string(static_cast<int>(c.sweep));
+                         }));
 
 int DifferingPixels(const ArgbImage& a, const ArgbImage& b) {
     int differing = 0;
