@@ -14,6 +14,7 @@
 #include "settings/CSettings.h"
 #include "settings/ScopedUserConfig.h"
 #include "settings/ShippedValues.h"
+#include "support/CaseRows.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -50,65 +51,78 @@ protected:
     test::ScopedUserConfig user_;
 };
 
-TEST_F(SettingsTest, EmptyProfileGivesEveryDefault) {
-    SettingsRef settings;
-    const IntCase cases[] = {
-        {"NodeColor", FIELD(NodeColor), 0},
-        // Without an autostart entry the program does not start with the session.
-        {"LoadAtWindowsStartup", FIELD(LoadAtWindowsStartup), 0},
-        {"TrayIcon", FIELD(TrayIcon), 1},
-        {"MinimizeToTray", FIELD(MinimizeToTray), 1},
-        {"CheckForUpdates", FIELD(CheckForUpdates), 1},
-        {"LoadLastDocument", FIELD(LoadLastDocument), 1},
-        {"RecentFilesCount", FIELD(RecentFilesCount), 5},
-        {"BasicPanel", FIELD(BasicPanel), 1},
-        {"MathPanel", FIELD(MathPanel), 1},
-        {"LettersPanel", FIELD(LettersPanel), 0},
-        {"TasksPanel", FIELD(TasksPanel), 1},
-        {"SymbolsPanel", FIELD(SymbolsPanel), 1},
-        {"UnitConversionPanel", FIELD(UnitConversionPanel), 1},
-        {"UseSuggestWnd", FIELD(UseSuggestWnd), 1},
-        {"ShowMainWnd", FIELD(ShowMainWnd), 1},
-        {"ShowSingleFormulaWnd", FIELD(ShowSingleFormulaWnd), 0},
-        {"SaveSingleFormula", FIELD(SaveSingleFormula), 1},
-        {"LeftPosSingleFormula", FIELD(LeftPosSingleFormula), -1},
-        {"TopPosSingleFormula", FIELD(TopPosSingleFormula), -1},
-        {"ManualCalc", FIELD(ManualCalc), 0},
-        {"AutoCalc", FIELD(AutoCalc), 1},
-        {"AutoCalcDelay", FIELD(AutoCalcDelay), 2000},
-        {"ShowError", FIELD(ShowError), 1},
-        {"ErrorColor", FIELD(ErrorColor), 0xFF},
-        {"CursorColor", FIELD(CursorColor), 0},
-        {"MouseCursorColor", FIELD(MouseCursorColor), 0xC0C0C0},
-        {"ShowMouseCursor", FIELD(ShowMouseCursor), 1},
-        {"FullRound", FIELD(FullRound), 1},
-        {"SolvingColor", FIELD(SolvingColor), 0x2068FF},
-        {"BackgroundColor", FIELD(BackgroundColor), 0xFFFFFF},
-        {"TextNodeColor", FIELD(TextNodeColor), 0x787878},
-        {"VariablesColor", FIELD(VariablesColor), 0x8B0000},
-        {"FunctionsColor", FIELD(FunctionsColor), 0x2068FF},
-        {"MeasuresColor", FIELD(MeasuresColor), 0x9300},
-        {"NumberSpacesShow", FIELD(NumberSpacesShow), 1},
-        {"BinNumberSpacesCount", FIELD(BinNumberSpacesCount), 4},
-        {"OctNumberSpacesCount", FIELD(OctNumberSpacesCount), 3},
-        {"DecNumberSpacesCount", FIELD(DecNumberSpacesCount), 3},
-        {"HexNumberSpacesCount", FIELD(HexNumberSpacesCount), 4},
-        {"AutoAdvance", FIELD(AutoAdvance), 1},
-        {"CalcUseResultToolTip", FIELD(CalcUseResultToolTip), 1},
-        {"CalcResultToolTipDelay", FIELD(CalcResultToolTipDelay), 1000},
-        {"BrowseFromDocumentsFolder", FIELD(BrowseFromDocumentsFolder), 1},
-        {"Size", FIELD(Format.Size), 12},
-        {"SubSize", FIELD(Format.SubSize), 10},
-        {"SubSubSize", FIELD(Format.SubSubSize), 8},
-        {"TextColor", FIELD(Format.TextColor), 0xFF0000},
-        {"Bold", FIELD(Format.Bold), 0},
-        {"Italic", FIELD(Format.Italic), 0},
-        {"Underline", FIELD(Format.Underline), 0},
-        {"Charset", FIELD(Format.Charset), 204},
-    };
-    for (const IntCase& c : cases)
-        EXPECT_EQ(c.get(*settings), c.expected) << c.name;
+// Rows of tables that a fixture's test reads by GetParam().
+class SettingsRowsTest : public SettingsTest, public ::testing::WithParamInterface<std::size_t> {};
 
+const IntCase kDefaultCases[] = {
+    {"NodeColor", FIELD(NodeColor), 0},
+    // Without an autostart entry the program does not start with the session.
+    {"LoadAtWindowsStartup", FIELD(LoadAtWindowsStartup), 0},
+    {"TrayIcon", FIELD(TrayIcon), 1},
+    {"MinimizeToTray", FIELD(MinimizeToTray), 1},
+    {"CheckForUpdates", FIELD(CheckForUpdates), 1},
+    {"LoadLastDocument", FIELD(LoadLastDocument), 1},
+    {"RecentFilesCount", FIELD(RecentFilesCount), 5},
+    {"BasicPanel", FIELD(BasicPanel), 1},
+    {"MathPanel", FIELD(MathPanel), 1},
+    {"LettersPanel", FIELD(LettersPanel), 0},
+    {"TasksPanel", FIELD(TasksPanel), 1},
+    {"SymbolsPanel", FIELD(SymbolsPanel), 1},
+    {"UnitConversionPanel", FIELD(UnitConversionPanel), 1},
+    {"UseSuggestWnd", FIELD(UseSuggestWnd), 1},
+    {"ShowMainWnd", FIELD(ShowMainWnd), 1},
+    {"ShowSingleFormulaWnd", FIELD(ShowSingleFormulaWnd), 0},
+    {"SaveSingleFormula", FIELD(SaveSingleFormula), 1},
+    {"LeftPosSingleFormula", FIELD(LeftPosSingleFormula), -1},
+    {"TopPosSingleFormula", FIELD(TopPosSingleFormula), -1},
+    {"ManualCalc", FIELD(ManualCalc), 0},
+    {"AutoCalc", FIELD(AutoCalc), 1},
+    {"AutoCalcDelay", FIELD(AutoCalcDelay), 2000},
+    {"ShowError", FIELD(ShowError), 1},
+    {"ErrorColor", FIELD(ErrorColor), 0xFF},
+    {"CursorColor", FIELD(CursorColor), 0},
+    {"MouseCursorColor", FIELD(MouseCursorColor), 0xC0C0C0},
+    {"ShowMouseCursor", FIELD(ShowMouseCursor), 1},
+    {"FullRound", FIELD(FullRound), 1},
+    {"SolvingColor", FIELD(SolvingColor), 0x2068FF},
+    {"BackgroundColor", FIELD(BackgroundColor), 0xFFFFFF},
+    {"TextNodeColor", FIELD(TextNodeColor), 0x787878},
+    {"VariablesColor", FIELD(VariablesColor), 0x8B0000},
+    {"FunctionsColor", FIELD(FunctionsColor), 0x2068FF},
+    {"MeasuresColor", FIELD(MeasuresColor), 0x9300},
+    {"NumberSpacesShow", FIELD(NumberSpacesShow), 1},
+    {"BinNumberSpacesCount", FIELD(BinNumberSpacesCount), 4},
+    {"OctNumberSpacesCount", FIELD(OctNumberSpacesCount), 3},
+    {"DecNumberSpacesCount", FIELD(DecNumberSpacesCount), 3},
+    {"HexNumberSpacesCount", FIELD(HexNumberSpacesCount), 4},
+    {"AutoAdvance", FIELD(AutoAdvance), 1},
+    {"CalcUseResultToolTip", FIELD(CalcUseResultToolTip), 1},
+    {"CalcResultToolTipDelay", FIELD(CalcResultToolTipDelay), 1000},
+    {"BrowseFromDocumentsFolder", FIELD(BrowseFromDocumentsFolder), 1},
+    {"Size", FIELD(Format.Size), 12},
+    {"SubSize", FIELD(Format.SubSize), 10},
+    {"SubSubSize", FIELD(Format.SubSubSize), 8},
+    {"TextColor", FIELD(Format.TextColor), 0xFF0000},
+    {"Bold", FIELD(Format.Bold), 0},
+    {"Italic", FIELD(Format.Italic), 0},
+    {"Underline", FIELD(Format.Underline), 0},
+    {"Charset", FIELD(Format.Charset), 204},
+};
+
+class SettingsDefaultTest : public SettingsRowsTest {};
+
+TEST_P(SettingsDefaultTest, EmptyProfileGivesEveryDefault) {
+    const IntCase& c = kDefaultCases[GetParam()];
+    SettingsRef settings;
+    EXPECT_EQ(c.get(*settings), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, SettingsDefaultTest, test::Rows(kDefaultCases),
+                         test::RowNames(kDefaultCases,
+                                        [](const IntCase& c) { return std::string(c.name); }));
+
+TEST_F(SettingsTest, EmptyProfileGivesTheDefaultFontFoldersListsAndResultTypes) {
+    SettingsRef settings;
     EXPECT_EQ(settings->Format.FontName, u"Times New Roman");
     // Not the program's folder, which an installed program cannot write.
     EXPECT_EQ(settings->DocumentsFolder, Utf8ToUtf16(HomeFolder().string()))
@@ -165,83 +179,104 @@ TEST_F(SettingsTest, NewProgramIdIsWrittenAtOnceAndKept) {
     EXPECT_EQ(again->ProgramId, first);
 }
 
-TEST_F(SettingsTest, ValuesOutsideTheirChecksTakeTheirDefaults) {
-    struct Case {
-        const char16_t* section;
-        const char16_t* key;
-        std::int32_t stored;
-        const char* name;
-        Getter get;
-        std::int64_t expected;
-    } cases[] = {
-        {u"StringFont", u"Size", 0, "Size 0", FIELD(Format.Size), 12},
-        {u"StringFont", u"SubSize", 101, "SubSize 101", FIELD(Format.SubSize), 10},
-        {u"StringFont", u"SubSubSize", 100, "SubSubSize 100", FIELD(Format.SubSubSize), 100},
-        {u"Calc", u"AutoCalcDelay", 60001, "AutoCalcDelay 60001", FIELD(AutoCalcDelay), 2000},
-        {u"Calc", u"CalcResultToolTipDelay", 0, "CalcResultToolTipDelay 0",
-         FIELD(CalcResultToolTipDelay), 1000},
-        {u"ExpResultType", u"Precision", 101, "Real Precision 101",
-         FIELD(GetRealParams().Precision), 3},
-        {u"ExpResultType", u"ExpCount", 1, "Real ExpCount 1", FIELD(GetRealParams().ExpCount), 1},
-        {u"ExpComplexResultType", u"ExpCount", 0, "Complex ExpCount 0",
-         FIELD(GetComplexParams().ExpCount), 3},
-        {u"ExpComplexResultType", u"ResultsCount", 0, "ResultsCount 0",
-         FIELD(GetComplexParams().ResultsCount), 10},
-        {u"ExpComplexResultType", u"Precision", 100, "Complex Precision 100",
-         FIELD(GetComplexParams().Precision), 100},
-        // Digit groups: the settings dialog's 1 to 100.
-        {u"StringFont", u"BinNumberSpacesCount", 500, "Bin 500", FIELD(BinNumberSpacesCount), 4},
-        {u"StringFont", u"DecNumberSpacesCount", -3, "Dec -3", FIELD(DecNumberSpacesCount), 3},
-        {u"StringFont", u"OctNumberSpacesCount", 101, "Oct 101", FIELD(OctNumberSpacesCount), 3},
-        {u"StringFont", u"HexNumberSpacesCount", 100, "Hex 100", FIELD(HexNumberSpacesCount), 100},
-        // The dialog offers 1 to 20 recent files.
-        {u"System", u"RecentFilesCount", -2, "RecentFilesCount -2", FIELD(RecentFilesCount), 5},
-        // Flags are 0 or 1, colours 0x00BBGGRR, codes those of their choices.
-        {u"System", u"TrayIcon", 7, "TrayIcon 7", FIELD(TrayIcon), 1},
-        {u"Interface", u"LettersPanel", -1, "LettersPanel -1", FIELD(LettersPanel), 0},
-        {u"Equal", u"ErrorColor", 0x1000000, "ErrorColor 0x1000000", FIELD(ErrorColor), 0xFF},
-        {u"Cursor", u"CursorColor", -1, "CursorColor -1", FIELD(CursorColor), 0},
-        {u"IntResultType", u"Notation", 999, "Notation 999", FIELD(GetIntegerParams().Notation), 2},
-        {u"ExpResultType", u"AngleMeasure", 3, "AngleMeasure 3",
-         FIELD(GetRealParams().AngleMeasure), 0},
-        {u"FractResultType", u"FractionType", 2, "FractionType 2",
-         FIELD(GetRationalParams().FractionType), 0},
-        {u"Interface", u"LeftPosSingleFormula", -2147483647 - 1, "LeftPosSingleFormula -2^31",
-         FIELD(LeftPosSingleFormula), -1},
-    };
-    for (const Case& c : cases)
-        Raw().WriteInt(c.section, c.key, c.stored);
+struct CheckedCase {
+    const char16_t* section;
+    const char16_t* key;
+    std::int32_t stored;
+    const char* name;
+    Getter get;
+    std::int64_t expected;
+};
+
+const CheckedCase kCheckedCases[] = {
+    {u"StringFont", u"Size", 0, "Size 0", FIELD(Format.Size), 12},
+    {u"StringFont", u"SubSize", 101, "SubSize 101", FIELD(Format.SubSize), 10},
+    {u"StringFont", u"SubSubSize", 100, "SubSubSize 100", FIELD(Format.SubSubSize), 100},
+    {u"Calc", u"AutoCalcDelay", 60001, "AutoCalcDelay 60001", FIELD(AutoCalcDelay), 2000},
+    {u"Calc", u"CalcResultToolTipDelay", 0, "CalcResultToolTipDelay 0",
+     FIELD(CalcResultToolTipDelay), 1000},
+    {u"ExpResultType", u"Precision", 101, "Real Precision 101", FIELD(GetRealParams().Precision),
+     3},
+    {u"ExpResultType", u"ExpCount", 1, "Real ExpCount 1", FIELD(GetRealParams().ExpCount), 1},
+    {u"ExpComplexResultType", u"ExpCount", 0, "Complex ExpCount 0",
+     FIELD(GetComplexParams().ExpCount), 3},
+    {u"ExpComplexResultType", u"ResultsCount", 0, "ResultsCount 0",
+     FIELD(GetComplexParams().ResultsCount), 10},
+    {u"ExpComplexResultType", u"Precision", 100, "Complex Precision 100",
+     FIELD(GetComplexParams().Precision), 100},
+    // Digit groups: the settings dialog's 1 to 100.
+    {u"StringFont", u"BinNumberSpacesCount", 500, "Bin 500", FIELD(BinNumberSpacesCount), 4},
+    {u"StringFont", u"DecNumberSpacesCount", -3, "Dec -3", FIELD(DecNumberSpacesCount), 3},
+    {u"StringFont", u"OctNumberSpacesCount", 101, "Oct 101", FIELD(OctNumberSpacesCount), 3},
+    {u"StringFont", u"HexNumberSpacesCount", 100, "Hex 100", FIELD(HexNumberSpacesCount), 100},
+    // The dialog offers 1 to 20 recent files.
+    {u"System", u"RecentFilesCount", -2, "RecentFilesCount -2", FIELD(RecentFilesCount), 5},
+    // Flags are 0 or 1, colours 0x00BBGGRR, codes those of their choices.
+    {u"System", u"TrayIcon", 7, "TrayIcon 7", FIELD(TrayIcon), 1},
+    {u"Interface", u"LettersPanel", -1, "LettersPanel -1", FIELD(LettersPanel), 0},
+    {u"Equal", u"ErrorColor", 0x1000000, "ErrorColor 0x1000000", FIELD(ErrorColor), 0xFF},
+    {u"Cursor", u"CursorColor", -1, "CursorColor -1", FIELD(CursorColor), 0},
+    {u"IntResultType", u"Notation", 999, "Notation 999", FIELD(GetIntegerParams().Notation), 2},
+    {u"ExpResultType", u"AngleMeasure", 3, "AngleMeasure 3", FIELD(GetRealParams().AngleMeasure),
+     0},
+    {u"FractResultType", u"FractionType", 2, "FractionType 2",
+     FIELD(GetRationalParams().FractionType), 0},
+    {u"Interface", u"LeftPosSingleFormula", -2147483647 - 1, "LeftPosSingleFormula -2^31",
+     FIELD(LeftPosSingleFormula), -1},
+};
+
+class SettingsCheckedTest : public SettingsRowsTest {};
+
+TEST_P(SettingsCheckedTest, ValuesOutsideTheirChecksTakeTheirDefaults) {
+    const CheckedCase& c = kCheckedCases[GetParam()];
+    Raw().WriteInt(c.section, c.key, c.stored);
     SettingsRef settings;
-    for (const Case& c : cases)
-        EXPECT_EQ(c.get(*settings), c.expected) << c.name;
+    EXPECT_EQ(c.get(*settings), c.expected) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, SettingsCheckedTest, test::Rows(kCheckedCases),
+                         test::RowNames(kCheckedCases,
+                                        [](const CheckedCase& c) { return std::string(c.name); }));
 
 // The four places of the automatic result's order are each of 0 to 3 once;
 // any other set is the default order.
-TEST_F(SettingsTest, TheResultOrderIsAlwaysEveryPlaceOnce) {
-    struct Case {
-        std::int32_t real, integer, rational, complex;
-        std::array<std::int32_t, 4> expected;
-    } cases[] = {
-        {3, 2, 1, 0, {3, 2, 1, 0}},
-        {-2147483647 - 1, 1, 2, 3, {0, 1, 2, 3}},
-        {0, 0, 2, 3, {0, 1, 2, 3}},
-        {1, 2, 3, 4, {0, 1, 2, 3}},
-    };
-    for (const Case& c : cases) {
-        Raw().WriteInt(u"ExpResultType", u"OrderPos", c.real);
-        Raw().WriteInt(u"IntResultType", u"OrderPos", c.integer);
-        Raw().WriteInt(u"FractResultType", u"OrderPos", c.rational);
-        Raw().WriteInt(u"ExpComplexResultType", u"OrderPos", c.complex);
-        SettingsRef settings;
-        EXPECT_EQ(
-            (std::array{settings->GetRealParams().OrderPos, settings->GetIntegerParams().OrderPos,
-                        settings->GetRationalParams().OrderPos,
-                        settings->GetComplexParams().OrderPos}),
-            c.expected)
-            << c.real << " " << c.integer << " " << c.rational << " " << c.complex;
-    }
+struct OrderCase {
+    std::int32_t real, integer, rational, complex;
+    std::array<std::int32_t, 4> expected;
+};
+
+constexpr OrderCase kOrderCases[] = {
+    {3, 2, 1, 0, {3, 2, 1, 0}},
+    {-2147483647 - 1, 1, 2, 3, {0, 1, 2, 3}},
+    {0, 0, 2, 3, {0, 1, 2, 3}},
+    {1, 2, 3, 4, {0, 1, 2, 3}},
+};
+
+// The four stored values of a row, for its label and its messages.
+template <typename Case>
+std::string FourValues(const Case& c) {
+    return std::to_string(c.real) + " " + std::to_string(c.integer) + " " +
+           std::to_string(c.rational) + " " + std::to_string(c.complex);
 }
+
+class SettingsOrderTest : public SettingsRowsTest {};
+
+TEST_P(SettingsOrderTest, TheResultOrderIsAlwaysEveryPlaceOnce) {
+    const OrderCase& c = kOrderCases[GetParam()];
+    Raw().WriteInt(u"ExpResultType", u"OrderPos", c.real);
+    Raw().WriteInt(u"IntResultType", u"OrderPos", c.integer);
+    Raw().WriteInt(u"FractResultType", u"OrderPos", c.rational);
+    Raw().WriteInt(u"ExpComplexResultType", u"OrderPos", c.complex);
+    SettingsRef settings;
+    EXPECT_EQ(
+        (std::array{settings->GetRealParams().OrderPos, settings->GetIntegerParams().OrderPos,
+                    settings->GetRationalParams().OrderPos, settings->GetComplexParams().OrderPos}),
+        c.expected)
+        << c.real << " " << c.integer << " " << c.rational << " " << c.complex;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SettingsOrderTest, test::Rows(kOrderCases),
+                         test::RowNames(kOrderCases, FourValues<OrderCase>));
 
 // A profile as an attack leaves it, on disk: lists and texts far beyond
 // anything the program writes load within their caps, and what the program
@@ -318,27 +353,34 @@ TEST_F(SettingsTest, EveryProfileWriteReportsAFileThatCannotBeWritten) {
     EXPECT_EQ(settings->RecentFiles.front(), u"/docs/second.tqx") << "kept while it runs";
 }
 
-TEST_F(SettingsTest, AutomaticResultAlwaysKeepsOneType) {
-    struct Case {
-        std::int32_t real, integer, rational, complex;
-        std::int32_t expectedReal;
-    } cases[] = {
-        {0, 0, 0, 0, 1},
-        {0, 0, 0, 1, 0},
-        {0, 1, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        Raw().WriteInt(u"ExpResultType", u"AutoUse", c.real);
-        Raw().WriteInt(u"IntResultType", u"AutoUse", c.integer);
-        Raw().WriteInt(u"FractResultType", u"AutoUse", c.rational);
-        Raw().WriteInt(u"ExpComplexResultType", u"AutoUse", c.complex);
-        SettingsRef settings;
-        EXPECT_EQ(settings->GetRealParams().AutoUse, c.expectedReal);
-        EXPECT_EQ(settings->GetIntegerParams().AutoUse, c.integer);
-        EXPECT_EQ(settings->GetRationalParams().AutoUse, c.rational);
-        EXPECT_EQ(settings->GetComplexParams().AutoUse, c.complex);
-    }
+struct AutoUseCase {
+    std::int32_t real, integer, rational, complex;
+    std::int32_t expectedReal;
+};
+
+constexpr AutoUseCase kAutoUseCases[] = {
+    {0, 0, 0, 0, 1},
+    {0, 0, 0, 1, 0},
+    {0, 1, 0, 0, 0},
+};
+
+class SettingsAutoUseTest : public SettingsRowsTest {};
+
+TEST_P(SettingsAutoUseTest, AutomaticResultAlwaysKeepsOneType) {
+    const AutoUseCase& c = kAutoUseCases[GetParam()];
+    Raw().WriteInt(u"ExpResultType", u"AutoUse", c.real);
+    Raw().WriteInt(u"IntResultType", u"AutoUse", c.integer);
+    Raw().WriteInt(u"FractResultType", u"AutoUse", c.rational);
+    Raw().WriteInt(u"ExpComplexResultType", u"AutoUse", c.complex);
+    SettingsRef settings;
+    EXPECT_EQ(settings->GetRealParams().AutoUse, c.expectedReal);
+    EXPECT_EQ(settings->GetIntegerParams().AutoUse, c.integer);
+    EXPECT_EQ(settings->GetRationalParams().AutoUse, c.rational);
+    EXPECT_EQ(settings->GetComplexParams().AutoUse, c.complex);
 }
+
+INSTANTIATE_TEST_SUITE_P(Flags, SettingsAutoUseTest, test::Rows(kAutoUseCases),
+                         test::RowNames(kAutoUseCases, FourValues<AutoUseCase>));
 
 // Every option that the profile keeps, away from its default.
 SettingsValues Changed(SettingsValues values) {
@@ -483,132 +525,179 @@ TEST_F(SettingsTest, SaveReplacesTheListSectionsWhole) {
     EXPECT_FALSE(onDisk.HasKey(u"IncludeFiles", u"IncludeFileName1"));
 }
 
-TEST_F(SettingsTest, RecentFilesStopAtTheFirstGapAndAtTheCount) {
-    struct Case {
-        std::int32_t count;
-        std::vector<std::u16string> stored;  // File1, File2, ...
-        std::vector<std::u16string> expected;
-    } cases[] = {
-        {5, {u"/a", u"", u"/c"}, {u"/a"}},
-        {2, {u"/a", u"/b", u"/c"}, {u"/a", u"/b"}},
-        {0, {u"/a"}, {u"/a"}},  // outside 1 to 20: the default count
-        {5, {u"", u"/b"}, {}},
-    };
-    for (const Case& c : cases) {
-        Raw().DeleteSection(u"RecentFiles");
-        Raw().WriteInt(u"System", u"RecentFilesCount", c.count);
-        for (std::size_t i = 0; i < c.stored.size(); ++i)
-            Raw().WriteString(u"RecentFiles", u"File" + std::u16string(1, u'1' + i), c.stored[i]);
-        SettingsRef settings;
-        EXPECT_EQ(settings->RecentFiles, c.expected) << "count " << c.count;
-        settings->RecentFiles = c.expected;  // what the release saves
-    }
+struct RecentListCase {
+    std::int32_t count;
+    std::vector<std::u16string> stored;  // File1, File2, ...
+    std::vector<std::u16string> expected;
+};
+
+// The stored paths of a row, for its label.
+std::u16string Joined(const std::vector<std::u16string>& paths) {
+    std::u16string joined;
+    for (const std::u16string& path : paths)
+        joined += (path.empty() ? u"gap" : path) + u" ";
+    return joined;
 }
 
-TEST_F(SettingsTest, AddRecentFileKeepsOrderCaseAndCount) {
-    struct Case {
-        const char* what;
-        std::int32_t count;
-        std::vector<std::u16string> before;
-        std::u16string added;
-        std::vector<std::u16string> after;
-    } cases[] = {
-        {"new path goes first", 5, {u"/a", u"/b"}, u"/c", {u"/c", u"/a", u"/b"}},
-        {"known path moves to the front", 5, {u"/a", u"/b", u"/c"}, u"/c", {u"/c", u"/a", u"/b"}},
-        {"other letter case is another path",
-         5,
-         {u"/a/X.tqx"},
-         u"/a/x.tqx",
-         {u"/a/x.tqx", u"/a/X.tqx"}},
-        {"sixth path drops the oldest",
-         5,
-         {u"/1", u"/2", u"/3", u"/4", u"/5"},
-         u"/6",
-         {u"/6", u"/1", u"/2", u"/3", u"/4"}},
-        {"count 0 keeps nothing", 0, {}, u"/a", {}},
-        {"negative count keeps nothing", -1, {u"/a"}, u"/b", {}},
-        {"a smaller count cuts the list", 2, {u"/1", u"/2", u"/3"}, u"/4", {u"/4", u"/1"}},
-    };
+const RecentListCase kRecentListCases[] = {
+    {5, {u"/a", u"", u"/c"}, {u"/a"}},
+    {2, {u"/a", u"/b", u"/c"}, {u"/a", u"/b"}},
+    {0, {u"/a"}, {u"/a"}},  // outside 1 to 20: the default count
+    {5, {u"", u"/b"}, {}},
+};
+
+class SettingsRecentListTest : public SettingsRowsTest {};
+
+TEST_P(SettingsRecentListTest, RecentFilesStopAtTheFirstGapAndAtTheCount) {
+    const RecentListCase& c = kRecentListCases[GetParam()];
+    Raw().DeleteSection(u"RecentFiles");
+    Raw().WriteInt(u"System", u"RecentFilesCount", c.count);
+    for (std::size_t i = 0; i < c.stored.size(); ++i)
+        Raw().WriteString(u"RecentFiles", u"File" + std::u16string(1, u'1' + i), c.stored[i]);
     SettingsRef settings;
-    for (const Case& c : cases) {
-        settings->RecentFilesCount = c.count;
-        settings->RecentFiles = c.before;
-        settings->AddRecentFile(c.added);
-        EXPECT_EQ(settings->RecentFiles, c.after) << c.what;
-    }
+    EXPECT_EQ(settings->RecentFiles, c.expected) << "count " << c.count;
+    settings->RecentFiles = c.expected;  // what the release saves
 }
 
-TEST_F(SettingsTest, AddRecentFileTakesAnEntryOfItsOwnList) {
-    // Callers pass an entry of the list itself, as the recent-files menu does;
-    // short paths sit inside the list's own storage, long ones do not.
-    const std::u16string longDir = u"/home/somebody/documents/";
-    struct Case {
-        std::vector<std::u16string> before;
-        std::size_t index;
-        std::vector<std::u16string> after;
-    } cases[] = {
-        {{u"/a", u"/b", u"/c"}, 0, {u"/a", u"/b", u"/c"}},
-        {{u"/a", u"/b", u"/c"}, 1, {u"/b", u"/a", u"/c"}},
-        {{u"/a", u"/b", u"/c"}, 2, {u"/c", u"/a", u"/b"}},
-        {{longDir + u"a", longDir + u"b", longDir + u"c"},
-         1,
-         {longDir + u"b", longDir + u"a", longDir + u"c"}},
-        {{longDir + u"a", longDir + u"b"}, 0, {longDir + u"a", longDir + u"b"}},
-    };
+INSTANTIATE_TEST_SUITE_P(Lists, SettingsRecentListTest, test::Rows(kRecentListCases),
+                         test::RowNames(kRecentListCases, [](const RecentListCase& c) {
+                             return u"count " + Utf8ToUtf16(std::to_string(c.count)) + u" " +
+                                    Joined(c.stored);
+                         }));
+
+struct AddRecentCase {
+    const char* what;
+    std::int32_t count;
+    std::vector<std::u16string> before;
+    std::u16string added;
+    std::vector<std::u16string> after;
+};
+
+const AddRecentCase kAddRecentCases[] = {
+    {"new path goes first", 5, {u"/a", u"/b"}, u"/c", {u"/c", u"/a", u"/b"}},
+    {"known path moves to the front", 5, {u"/a", u"/b", u"/c"}, u"/c", {u"/c", u"/a", u"/b"}},
+    {"other letter case is another path",
+     5,
+     {u"/a/X.tqx"},
+     u"/a/x.tqx",
+     {u"/a/x.tqx", u"/a/X.tqx"}},
+    {"sixth path drops the oldest",
+     5,
+     {u"/1", u"/2", u"/3", u"/4", u"/5"},
+     u"/6",
+     {u"/6", u"/1", u"/2", u"/3", u"/4"}},
+    {"count 0 keeps nothing", 0, {}, u"/a", {}},
+    {"negative count keeps nothing", -1, {u"/a"}, u"/b", {}},
+    {"a smaller count cuts the list", 2, {u"/1", u"/2", u"/3"}, u"/4", {u"/4", u"/1"}},
+};
+
+class SettingsAddRecentTest : public SettingsRowsTest {};
+
+TEST_P(SettingsAddRecentTest, AddRecentFileKeepsOrderCaseAndCount) {
+    const AddRecentCase& c = kAddRecentCases[GetParam()];
+    SettingsRef settings;
+    settings->RecentFilesCount = c.count;
+    settings->RecentFiles = c.before;
+    settings->AddRecentFile(c.added);
+    EXPECT_EQ(settings->RecentFiles, c.after) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, SettingsAddRecentTest, test::Rows(kAddRecentCases),
+                         test::RowNames(kAddRecentCases, [](const AddRecentCase& c) {
+                             return std::string(c.what);
+                         }));
+
+// Callers pass an entry of the list itself, as the recent-files menu does;
+// short paths sit inside the list's own storage, long ones do not.
+const std::u16string kLongDir = u"/home/somebody/documents/";
+
+struct OwnEntryCase {
+    std::vector<std::u16string> before;
+    std::size_t index;
+    std::vector<std::u16string> after;
+};
+
+const OwnEntryCase kOwnEntryCases[] = {
+    {{u"/a", u"/b", u"/c"}, 0, {u"/a", u"/b", u"/c"}},
+    {{u"/a", u"/b", u"/c"}, 1, {u"/b", u"/a", u"/c"}},
+    {{u"/a", u"/b", u"/c"}, 2, {u"/c", u"/a", u"/b"}},
+    {{kLongDir + u"a", kLongDir + u"b", kLongDir + u"c"},
+     1,
+     {kLongDir + u"b", kLongDir + u"a", kLongDir + u"c"}},
+    {{kLongDir + u"a", kLongDir + u"b"}, 0, {kLongDir + u"a", kLongDir + u"b"}},
+};
+
+class SettingsOwnEntryTest : public SettingsRowsTest {};
+
+TEST_P(SettingsOwnEntryTest, AddRecentFileTakesAnEntryOfItsOwnList) {
+    const OwnEntryCase& c = kOwnEntryCases[GetParam()];
     SettingsRef settings;
     settings->RecentFilesCount = 5;
-    for (const Case& c : cases) {
-        settings->RecentFiles = c.before;
-        settings->AddRecentFile(settings->RecentFiles[c.index]);
-        EXPECT_EQ(settings->RecentFiles, c.after) << "index " << c.index;
-    }
+    settings->RecentFiles = c.before;
+    settings->AddRecentFile(settings->RecentFiles[c.index]);
+    EXPECT_EQ(settings->RecentFiles, c.after) << "index " << c.index;
 }
 
-TEST_F(SettingsTest, IncludeFilesAndTheirUseFlagsArePaired) {
-    struct Case {
-        const char* what;
-        std::int32_t count;
-        std::vector<std::u16string> names;  // IncludeFileName0, 1, ...
-        std::vector<std::int32_t> flags;
-        std::vector<std::u16string> files;
-        std::vector<std::int32_t> use;
-    } cases[] = {
-        {"a gap in the names ends the list; flags past it belong to nothing",
-         3,
-         {u"/a", u"", u"/c"},
-         {0, 1, 0},
-         {u"/a"},
-         {0}},
-        {"a missing flag means in use",
-         3,
-         {u"/a", u"/b", u"/c"},
-         {0},
-         {u"/a", u"/b", u"/c"},
-         {0, 1, 1}},
-        {"no flags at all", 2, {u"/a", u"/b"}, {}, {u"/a", u"/b"}, {1, 1}},
-        {"names beyond the count are not read", 1, {u"/a", u"/b"}, {0, 0}, {u"/a"}, {0}},
-        {"a negative count reads nothing", -4, {u"/a"}, {1}, {}, {}},
-    };
-    for (const Case& c : cases) {
-        Raw().DeleteSection(u"IncludeFiles");
-        Raw().DeleteSection(u"UseIncludeFiles");
-        Raw().WriteInt(u"IncludeFiles", u"IncludeFilesCount", c.count);
-        for (std::size_t i = 0; i < c.names.size(); ++i)
-            Raw().WriteString(u"IncludeFiles", u"IncludeFileName" + std::u16string(1, u'0' + i),
-                              c.names[i]);
-        for (std::size_t i = 0; i < c.flags.size(); ++i)
-            Raw().WriteInt(u"UseIncludeFiles", u"IncludeFileName" + std::u16string(1, u'0' + i),
-                           c.flags[i]);
-        {
-            SettingsRef settings;
-            EXPECT_EQ(settings->IncludeFiles, c.files) << c.what;
-            EXPECT_EQ(settings->UseIncludeFiles, c.use) << c.what;
-        }
-        SettingsRef reloaded;
-        EXPECT_EQ(reloaded->IncludeFiles, c.files) << c.what << " (after a save)";
-        EXPECT_EQ(reloaded->UseIncludeFiles, c.use) << c.what << " (after a save)";
+INSTANTIATE_TEST_SUITE_P(Lists, SettingsOwnEntryTest, test::Rows(kOwnEntryCases),
+                         test::RowNames(kOwnEntryCases, [](const OwnEntryCase& c) {
+                             return "index " + std::to_string(c.index) + " of " +
+                                    std::to_string(c.before.size()) + " length " +
+                                    std::to_string(c.before.front().size());
+                         }));
+
+struct IncludeCase {
+    const char* what;
+    std::int32_t count;
+    std::vector<std::u16string> names;  // IncludeFileName0, 1, ...
+    std::vector<std::int32_t> flags;
+    std::vector<std::u16string> files;
+    std::vector<std::int32_t> use;
+};
+
+const IncludeCase kIncludeCases[] = {
+    {"a gap in the names ends the list; flags past it belong to nothing",
+     3,
+     {u"/a", u"", u"/c"},
+     {0, 1, 0},
+     {u"/a"},
+     {0}},
+    {"a missing flag means in use",
+     3,
+     {u"/a", u"/b", u"/c"},
+     {0},
+     {u"/a", u"/b", u"/c"},
+     {0, 1, 1}},
+    {"no flags at all", 2, {u"/a", u"/b"}, {}, {u"/a", u"/b"}, {1, 1}},
+    {"names beyond the count are not read", 1, {u"/a", u"/b"}, {0, 0}, {u"/a"}, {0}},
+    {"a negative count reads nothing", -4, {u"/a"}, {1}, {}, {}},
+};
+
+class SettingsIncludeTest : public SettingsRowsTest {};
+
+TEST_P(SettingsIncludeTest, IncludeFilesAndTheirUseFlagsArePaired) {
+    const IncludeCase& c = kIncludeCases[GetParam()];
+    Raw().DeleteSection(u"IncludeFiles");
+    Raw().DeleteSection(u"UseIncludeFiles");
+    Raw().WriteInt(u"IncludeFiles", u"IncludeFilesCount", c.count);
+    for (std::size_t i = 0; i < c.names.size(); ++i)
+        Raw().WriteString(u"IncludeFiles", u"IncludeFileName" + std::u16string(1, u'0' + i),
+                          c.names[i]);
+    for (std::size_t i = 0; i < c.flags.size(); ++i)
+        Raw().WriteInt(u"UseIncludeFiles", u"IncludeFileName" + std::u16string(1, u'0' + i),
+                       c.flags[i]);
+    {
+        SettingsRef settings;
+        EXPECT_EQ(settings->IncludeFiles, c.files) << c.what;
+        EXPECT_EQ(settings->UseIncludeFiles, c.use) << c.what;
     }
+    SettingsRef reloaded;
+    EXPECT_EQ(reloaded->IncludeFiles, c.files) << c.what << " (after a save)";
+    EXPECT_EQ(reloaded->UseIncludeFiles, c.use) << c.what << " (after a save)";
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, SettingsIncludeTest, test::Rows(kIncludeCases),
+                         test::RowNames(kIncludeCases,
+                                        [](const IncludeCase& c) { return std::string(c.what); }));
 
 TEST_F(SettingsTest, SaveGivesUnflaggedIncludeFilesAFlag) {
     {
@@ -625,30 +714,39 @@ TEST_F(SettingsTest, SaveGivesUnflaggedIncludeFilesAFlag) {
     EXPECT_EQ(onDisk.Keys(u"UseIncludeFiles").size(), 3u);
 }
 
-TEST_F(SettingsTest, AutostartEntryDecidesLoadAtStartup) {
-    struct Case {
-        const char* what;
-        bool entry;
-        std::int32_t storedLoad, storedTray;
-        std::int32_t load, tray;
-    } cases[] = {
-        // The tray icon is forced on by the stored choice, not by the entry.
-        {"entry present, profile says no", true, 0, 0, 1, 0},
-        {"entry present, profile says yes", true, 1, 0, 1, 1},
-        {"no entry, profile says yes", false, 1, 0, 0, 1},
-        {"no entry, profile says no", false, 0, 1, 0, 1},
-    };
-    for (const Case& c : cases) {
-        std::filesystem::remove(user_.AutostartFile());
-        if (c.entry)
-            WriteAutostartEntry();
-        Raw().WriteInt(u"System", u"LoadAtWindowsStartup", c.storedLoad);
-        Raw().WriteInt(u"System", u"TrayIcon", c.storedTray);
-        SettingsRef settings;
-        EXPECT_EQ(settings->LoadAtWindowsStartup, c.load) << c.what;
-        EXPECT_EQ(settings->TrayIcon, c.tray) << c.what;
-    }
+struct AutostartCase {
+    const char* what;
+    bool entry;
+    std::int32_t storedLoad, storedTray;
+    std::int32_t load, tray;
+};
+
+constexpr AutostartCase kAutostartCases[] = {
+    // The tray icon is forced on by the stored choice, not by the entry.
+    {"entry present, profile says no", true, 0, 0, 1, 0},
+    {"entry present, profile says yes", true, 1, 0, 1, 1},
+    {"no entry, profile says yes", false, 1, 0, 0, 1},
+    {"no entry, profile says no", false, 0, 1, 0, 1},
+};
+
+class SettingsAutostartTest : public SettingsRowsTest {};
+
+TEST_P(SettingsAutostartTest, AutostartEntryDecidesLoadAtStartup) {
+    const AutostartCase& c = kAutostartCases[GetParam()];
+    std::filesystem::remove(user_.AutostartFile());
+    if (c.entry)
+        WriteAutostartEntry();
+    Raw().WriteInt(u"System", u"LoadAtWindowsStartup", c.storedLoad);
+    Raw().WriteInt(u"System", u"TrayIcon", c.storedTray);
+    SettingsRef settings;
+    EXPECT_EQ(settings->LoadAtWindowsStartup, c.load) << c.what;
+    EXPECT_EQ(settings->TrayIcon, c.tray) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Entries, SettingsAutostartTest, test::Rows(kAutostartCases),
+                         test::RowNames(kAutostartCases, [](const AutostartCase& c) {
+                             return std::string(c.what);
+                         }));
 
 TEST_F(SettingsTest, SaveWritesOrRemovesTheAutostartEntry) {
     SettingsRef settings;
@@ -703,29 +801,52 @@ TEST_F(SettingsTest, LastUpdateIsReadAsUnsignedAndKeepsItsBits) {
     }
 }
 
-TEST_F(SettingsTest, DataFolderTestComparesWholePathElements) {
+// Where a row's path holds the user's data folder, which the fixture makes:
+// whole with its closing slash, without it, or not at all.
+enum class DataFolderPart { kWhole, kWithoutSlash, kNone };
+
+struct DataFolderCase {
+    const char16_t* before;
+    DataFolderPart part;
+    const char16_t* after;
+    bool inside;
+};
+
+constexpr DataFolderCase kDataFolderCases[] = {
+    {u"", DataFolderPart::kWhole, u"include/constants.tqx", true},
+    {u"", DataFolderPart::kWhole, u"tasks/geometry/circle.tqx", true},
+    {u"", DataFolderPart::kWhole, u"values/", true},
+    {u"", DataFolderPart::kWhole, u"values", true},
+    {u"", DataFolderPart::kWhole, u"include/../include/a.tqx", true},
+    {u"", DataFolderPart::kWhole, u"include2/a.tqx", false},
+    {u"", DataFolderPart::kWhole, u"valuesX", false},
+    {u"", DataFolderPart::kWhole, u"include/../mine.tqx", false},
+    {u"", DataFolderPart::kWhole, u"document.tqx", false},
+    {u"/home/me", DataFolderPart::kWhole, u"include/a.tqx", false},
+    {u"/home/me/notes", DataFolderPart::kWithoutSlash, u"/tasks/a.tqx", false},
+    {u"", DataFolderPart::kNone, u"", false},
+};
+
+class SettingsDataFolderTest : public SettingsRowsTest {};
+
+TEST_P(SettingsDataFolderTest, DataFolderTestComparesWholePathElements) {
+    const DataFolderCase& c = kDataFolderCases[GetParam()];
     SettingsRef settings;
     const std::u16string install = UserProgramDataFolder()->u16string() + u"/";
-    struct Case {
-        std::u16string path;
-        bool inside;
-    } cases[] = {
-        {install + u"include/constants.tqx", true},
-        {install + u"tasks/geometry/circle.tqx", true},
-        {install + u"values/", true},
-        {install + u"values", true},
-        {install + u"include/../include/a.tqx", true},
-        {install + u"include2/a.tqx", false},
-        {install + u"valuesX", false},
-        {install + u"include/../mine.tqx", false},
-        {install + u"document.tqx", false},
-        {u"/home/me" + install + u"include/a.tqx", false},
-        {u"/home/me/notes" + install.substr(0, install.size() - 1) + u"/tasks/a.tqx", false},
-        {u"", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(settings->IsInDataFolders(c.path), c.inside) << Utf16ToUtf8(c.path);
+    std::u16string path = c.before;
+    if (c.part == DataFolderPart::kWhole)
+        path += install;
+    else if (c.part == DataFolderPart::kWithoutSlash)
+        path += install.substr(0, install.size() - 1);
+    path += c.after;
+    EXPECT_EQ(settings->IsInDataFolders(path), c.inside) << Utf16ToUtf8(path);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SettingsDataFolderTest, test::Rows(kDataFolderCases),
+                         test::RowNames(kDataFolderCases, [](const DataFolderCase& c) {
+                             return std::u16string(c.before) +
+                                    (c.part == DataFolderPart::kNone ? u" " : u" data ") + c.after;
+                         }));
 
 TEST_F(SettingsTest, InsertIncludeFileTakesOnlyValueFiles) {
     SettingsRef settings;
@@ -748,7 +869,17 @@ TEST_F(SettingsTest, InsertIncludeFileTakesOnlyValueFiles) {
     EXPECT_EQ(settings->UseIncludeFiles, (std::vector<std::int32_t>{1, 1, 0, 1, 0, 1}));
 }
 
-TEST_F(SettingsTest, NodeFontFollowsTheSizeLevel) {
+struct LevelCase {
+    std::int32_t level;
+    std::int32_t points;
+};
+
+constexpr LevelCase kLevelCases[] = {{0, 14}, {1, 11}, {2, 9}, {3, 9}, {-1, 9}};
+
+class SettingsNodeFontTest : public SettingsRowsTest {};
+
+TEST_P(SettingsNodeFontTest, NodeFontFollowsTheSizeLevel) {
+    const LevelCase& c = kLevelCases[GetParam()];
     SettingsRef settings;
     settings->Format.FontName = u"Liberation Serif";
     settings->Format.Size = 14;
@@ -756,70 +887,87 @@ TEST_F(SettingsTest, NodeFontFollowsTheSizeLevel) {
     settings->Format.SubSubSize = 9;
     settings->Format.TextColor = 0x0000FF;
     settings->NodeColor = 0x00AA00;
-    struct Case {
-        std::int32_t level;
-        std::int32_t points;
-    } cases[] = {{0, 14}, {1, 11}, {2, 9}, {3, 9}, {-1, 9}};
-    for (const Case& c : cases) {
-        FontDescription font;
-        ColorRef text = 1, node = 1;
-        settings->GetNodeFont(font, text, node, c.level);
-        EXPECT_EQ(font.pointSize, c.points) << "level " << c.level;
-        EXPECT_EQ(font.face, u"Liberation Serif");
-        EXPECT_EQ(font.charset, 204);
-        EXPECT_EQ(text, 0x0000FFu);
-        EXPECT_EQ(node, 0x00AA00u);
-    }
+    FontDescription font;
+    ColorRef text = 1, node = 1;
+    settings->GetNodeFont(font, text, node, c.level);
+    EXPECT_EQ(font.pointSize, c.points) << "level " << c.level;
+    EXPECT_EQ(font.face, u"Liberation Serif");
+    EXPECT_EQ(font.charset, 204);
+    EXPECT_EQ(text, 0x0000FFu);
+    EXPECT_EQ(node, 0x00AA00u);
 }
 
-TEST_F(SettingsTest, NodeFontStyleAndStyleBits) {
-    struct Case {
-        std::int32_t bold, italic, underline;
-        std::int32_t weight;
-        std::int32_t bits;
-    } cases[] = {
-        {0, 0, 0, 400, 0}, {1, 0, 0, 700, 1}, {0, 5, 0, 400, 2},
-        {0, 0, 1, 400, 4}, {1, 1, 1, 700, 7}, {-1, 0, 1, 700, 5},
-    };
+INSTANTIATE_TEST_SUITE_P(Levels, SettingsNodeFontTest, test::Rows(kLevelCases),
+                         test::RowNames(kLevelCases, [](const LevelCase& c) {
+                             return "level " + std::to_string(c.level);
+                         }));
+
+struct StyleCase {
+    std::int32_t bold, italic, underline;
+    std::int32_t weight;
+    std::int32_t bits;
+};
+
+constexpr StyleCase kStyleCases[] = {
+    {0, 0, 0, 400, 0}, {1, 0, 0, 700, 1}, {0, 5, 0, 400, 2},
+    {0, 0, 1, 400, 4}, {1, 1, 1, 700, 7}, {-1, 0, 1, 700, 5},
+};
+
+class SettingsStyleTest : public SettingsRowsTest {};
+
+TEST_P(SettingsStyleTest, NodeFontStyleAndStyleBits) {
+    const StyleCase& c = kStyleCases[GetParam()];
     SettingsRef settings;
-    for (const Case& c : cases) {
-        settings->Format.Bold = c.bold;
-        settings->Format.Italic = c.italic;
-        settings->Format.Underline = c.underline;
-        FontDescription font;
-        ColorRef text, node;
-        settings->GetNodeFont(font, text, node, 0);
-        EXPECT_EQ(font.weight, c.weight);
-        EXPECT_EQ(font.italic, c.italic != 0);
-        EXPECT_EQ(font.underline, c.underline != 0);
-        EXPECT_FALSE(font.strikeOut);
-        EXPECT_EQ(settings->GetFontStyleBits(), c.bits);
-    }
+    settings->Format.Bold = c.bold;
+    settings->Format.Italic = c.italic;
+    settings->Format.Underline = c.underline;
+    FontDescription font;
+    ColorRef text, node;
+    settings->GetNodeFont(font, text, node, 0);
+    EXPECT_EQ(font.weight, c.weight);
+    EXPECT_EQ(font.italic, c.italic != 0);
+    EXPECT_EQ(font.underline, c.underline != 0);
+    EXPECT_FALSE(font.strikeOut);
+    EXPECT_EQ(settings->GetFontStyleBits(), c.bits);
 }
 
-TEST_F(SettingsTest, LongFontNameIsCutToTheFaceField) {
-    const std::u16string forty(40, u'x');
+INSTANTIATE_TEST_SUITE_P(Styles, SettingsStyleTest, test::Rows(kStyleCases),
+                         test::RowNames(kStyleCases, [](const StyleCase& c) {
+                             return "bold " + std::to_string(c.bold) + " italic " +
+                                    std::to_string(c.italic) + " underline " +
+                                    std::to_string(c.underline);
+                         }));
+
+struct FontNameCase {
+    std::u16string stored;
+    std::u16string face;
+};
+
+const FontNameCase kFontNameCases[] = {
+    {std::u16string(40, u'x'), std::u16string(31, u'x')},
     // A character outside the basic plane across the cut is left out whole.
-    const std::u16string pairAtCut = std::u16string(30, u'y') + u"\U0001D49Czz";
-    struct Case {
-        std::u16string stored;
-        std::u16string face;
-    } cases[] = {
-        {forty, std::u16string(31, u'x')},
-        {pairAtCut, std::u16string(30, u'y')},
-        {std::u16string(29, u'y') + u"\U0001D49Czz", std::u16string(29, u'y') + u"\U0001D49C"},
-        {std::u16string(31, u'w'), std::u16string(31, u'w')},
-    };
-    for (const Case& c : cases) {
-        Raw().WriteString(u"StringFont", u"FontName", c.stored);
-        SettingsRef settings;
-        EXPECT_EQ(settings->Format.FontName, c.stored) << "the option itself is kept whole";
-        FontDescription font;
-        ColorRef text, node;
-        settings->GetNodeFont(font, text, node, 0);
-        EXPECT_EQ(font.face, c.face);
-    }
+    {std::u16string(30, u'y') + u"\U0001D49Czz", std::u16string(30, u'y')},
+    {std::u16string(29, u'y') + u"\U0001D49Czz", std::u16string(29, u'y') + u"\U0001D49C"},
+    {std::u16string(31, u'w'), std::u16string(31, u'w')},
+};
+
+class SettingsFontNameTest : public SettingsRowsTest {};
+
+TEST_P(SettingsFontNameTest, LongFontNameIsCutToTheFaceField) {
+    const FontNameCase& c = kFontNameCases[GetParam()];
+    Raw().WriteString(u"StringFont", u"FontName", c.stored);
+    SettingsRef settings;
+    EXPECT_EQ(settings->Format.FontName, c.stored) << "the option itself is kept whole";
+    FontDescription font;
+    ColorRef text, node;
+    settings->GetNodeFont(font, text, node, 0);
+    EXPECT_EQ(font.face, c.face);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, SettingsFontNameTest, test::Rows(kFontNameCases),
+                         test::RowNames(kFontNameCases, [](const FontNameCase& c) {
+                             return std::to_string(c.stored.size()) + " units";
+                         }));
 
 TEST_F(SettingsTest, ResultTypeOrderQueries) {
     SettingsRef settings;
