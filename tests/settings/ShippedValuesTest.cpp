@@ -13,6 +13,7 @@
 #include "settings/CSettings.h"
 #include "settings/ScopedUserConfig.h"
 #include "settings/ShippedValues.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -54,32 +55,73 @@ TEST_F(ShippedValuesTest, AFirstStartRegistersThemAtTheFrontAndAProfileKeepsItsL
     EXPECT_TRUE(settings->IncludeFiles.empty()) << "an existing profile keeps its own list";
 }
 
-TEST_F(ShippedValuesTest, ANameIsReadFromTheUsersFolderFirstAndNeverOutsideTheFolder) {
-    const fs::path install = user_.Home() / "install" / "values";
-    const fs::path users = user_.DataFolder() / "Tarquil" / "values";
-    ASSERT_EQ(UserValuesFolder(), users);
-    fs::create_directories(users / "Units");
-    std::ofstream(users / "Units" / "Mine.tqx") << "x";
-    fs::create_directories(users / "Units" / "Folder.tqx");
+// The folders of a name's lookup, in the fixture's home: the users' holds
+// Units/Mine.tqx and a folder named Units/Folder.tqx.
+class ValuesFoldersTest : public ShippedValuesTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(UserValuesFolder(), users_);
+        fs::create_directories(users_ / "Units");
+        std::ofstream(users_ / "Units" / "Mine.tqx") << "x";
+        fs::create_directories(users_ / "Units" / "Folder.tqx");
+    }
 
-    struct Case {
-        std::u16string_view entry;
-        std::optional<fs::path> file;
-    } cases[] = {
-        {u"values:Units/SI.tqx", install / "Units" / "SI.tqx"},
-        {u"values:Units/Mine.tqx", users / "Units" / "Mine.tqx"},
-        {u"values:Units/Folder.tqx", install / "Units" / "Folder.tqx"},
-        {u"/home/a/b.tqx", fs::path("/home/a/b.tqx")},
-        {u"values:../secret", std::nullopt},
-        {u"values:Units/../../x", std::nullopt},
-        {u"values:/etc/passwd", std::nullopt},
-        {u"values:", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IncludeFilePath(c.entry, install, users), c.file)
-            << fs::path(std::u16string(c.entry));
-    EXPECT_EQ(IncludeFilePath(u"values:Units/Mine.tqx", install, std::nullopt),
-              install / "Units" / "Mine.tqx")
+    const fs::path install_ = user_.Home() / "install" / "values";
+    const fs::path users_ = user_.DataFolder() / "Tarquil" / "values";
+};
+
+// Where a row's file lies: under the install's folder or the users', as
+// the path given, or nowhere.
+enum class Lookup { kInstall, kUsers, kAsGiven, kNone };
+
+struct LookupCase {
+    std::u16string_view entry;
+    Lookup where;
+    const char* file;  // under the folder, or the path itself
+};
+
+constexpr LookupCase kLookupCases[] = {
+    {u"values:Units/SI.tqx", Lookup::kInstall, "Units/SI.tqx"},
+    {u"values:Units/Mine.tqx", Lookup::kUsers, "Units/Mine.tqx"},
+    {u"values:Units/Folder.tqx", Lookup::kInstall, "Units/Folder.tqx"},
+    {u"/home/a/b.tqx", Lookup::kAsGiven, "/home/a/b.tqx"},
+    {u"values:../secret", Lookup::kNone, ""},
+    {u"values:Units/../../x", Lookup::kNone, ""},
+    {u"values:/etc/passwd", Lookup::kNone, ""},
+    {u"values:", Lookup::kNone, ""},
+};
+
+class ValuesLookupTest : public ValuesFoldersTest,
+                         public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ValuesLookupTest, ANameIsReadFromTheUsersFolderFirstAndNeverOutsideTheFolder) {
+    const LookupCase& c = kLookupCases[GetParam()];
+    std::optional<fs::path> file;
+    switch (c.where) {
+        case Lookup::kInstall:
+            file = install_ / c.file;
+            break;
+        case Lookup::kUsers:
+            file = users_ / c.file;
+            break;
+        case Lookup::kAsGiven:
+            file = fs::path(c.file);
+            break;
+        case Lookup::kNone:
+            break;
+    }
+    EXPECT_EQ(IncludeFilePath(c.entry, install_, users_), file)
+        << fs::path(std::u16string(c.entry));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ValuesLookupTest, test::Rows(kLookupCases),
+                         test::RowNames(kLookupCases, [](const LookupCase& c) {
+                             return std::u16string(c.entry);
+                         }));
+
+TEST_F(ValuesFoldersTest, WithoutADataFolderANameIsReadFromTheInstallsFolder) {
+    EXPECT_EQ(IncludeFilePath(u"values:Units/Mine.tqx", install_, std::nullopt),
+              install_ / "Units" / "Mine.tqx")
         << "without a data folder";
 }
 
