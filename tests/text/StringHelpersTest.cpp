@@ -1,28 +1,39 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "support/CaseRows.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
 namespace {
 
-TEST(ToLowerCase, FoldsLatinAndCyrillicCapitalsOnly) {
-    struct Case {
-        std::u16string in, out;
-    } cases[] = {
-        {u"ABC Xyz", u"abc xyz"},
-        {u"", u""},
-        {u"ПРИВЕТ Мир", u"привет мир"},
-        {u"ЁЂЃЄЅІЇЈЉЊЋЌЎЏҐ", u"ёђѓєѕіїјљњћќўџґ"},
-        {u"12.5E-3 + _'°", u"12.5e-3 + _'°"},
-        // Characters outside Windows-1251 stay as they are instead of turning
-        // into '?', so that distinct names never compare equal.
-        {u"ΩΣ", u"ΩΣ"},
-        {u"ÉÀ", u"ÉÀ"},
-        {u"ЀЍ", u"ЀЍ"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ToLowerCase(c.in), c.out);
+struct LowerCase {
+    std::u16string in, out;
+};
+
+const LowerCase kLowerCases[] = {
+    {u"ABC Xyz", u"abc xyz"},
+    {u"", u""},
+    {u"ПРИВЕТ Мир", u"привет мир"},
+    {u"ЁЂЃЄЅІЇЈЉЊЋЌЎЏҐ", u"ёђѓєѕіїјљњћќўџґ"},
+    {u"12.5E-3 + _'°", u"12.5e-3 + _'°"},
+    // Characters outside Windows-1251 stay as they are instead of turning
+    // into '?', so that distinct names never compare equal.
+    {u"ΩΣ", u"ΩΣ"},
+    {u"ÉÀ", u"ÉÀ"},
+    {u"ЀЍ", u"ЀЍ"},
+};
+
+class ToLowerCaseTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ToLowerCaseTest, FoldsLatinAndCyrillicCapitalsOnly) {
+    const LowerCase& c = kLowerCases[GetParam()];
+    EXPECT_EQ(ToLowerCase(c.in), c.out);
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, ToLowerCaseTest, test::Rows(kLowerCases),
+                         test::RowNames(kLowerCases, [](const LowerCase& c) { return c.in; }));
 
 TEST(NarrowWiden, NumberTextsPassUnchangedOtherUnitsBecomeAt) {
     EXPECT_EQ(NarrowString(u"1.5e-3"), "1.5e-3");
