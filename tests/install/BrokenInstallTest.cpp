@@ -21,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -93,71 +94,85 @@ protected:
     test::TempDir root_;
 };
 
-TEST_F(BrokenInstallTest, WithoutAUsableResourceLibraryTheProgramSaysSoAndEndsWithOne) {
+void Write(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A broken install: what a row leaves in place of the resource library,
+// beside the program or in share, given the library's whole bytes.
+struct BrokenCase {
+    const char* name;
+    std::function<void(const fs::path& bin, const fs::path& share, const std::string& whole)> make;
+};
+
+const BrokenCase kBrokenCases[] = {
+    {"none anywhere", [](const fs::path&, const fs::path&, const std::string&) {}},
+    {"a text in share",
+     [](const fs::path&, const fs::path& share, const std::string&) {
+         Write(share / "TarquilENG.rcc", "not a resource library\n");
+     }},
+    {"an empty file beside the program",
+     [](const fs::path& bin, const fs::path&, const std::string&) {
+         Write(bin / "TarquilENG.rcc", "");
+     }},
+    {"its first half beside the program",
+     [](const fs::path& bin, const fs::path&, const std::string& whole) {
+         Write(bin / "TarquilENG.rcc", whole.substr(0, whole.size() / 2));
+     }},
+    {"its header alone in share",
+     [](const fs::path&, const fs::path& share, const std::string& whole) {
+         Write(share / "TarquilENG.rcc", whole.substr(0, 20));
+     }},
+    {"a folder in its place in share",
+     [](const fs::path&, const fs::path& share, const std::string&) {
+         fs::create_directories(share / "TarquilENG.rcc");
+     }},
+    // Root reads through the permissions: the case needs a user.
+    {"an unreadable file in share",
+     [](const fs::path&, const fs::path& share, const std::string& whole) {
+         Write(share / "TarquilENG.rcc", whole);
+         fs::permissions(share / "TarquilENG.rcc", fs::perms::none);
+     }},
+};
+
+class BrokenLibraryTest : public BrokenInstallTest,
+                          public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(BrokenLibraryTest, WithoutAUsableResourceLibraryTheProgramSaysSoAndEndsWithOne) {
+    const BrokenCase& broken = kBrokenCases[GetParam()];
     const fs::path library = BuiltProgramFolder() / "TarquilENG.rcc";
-    const auto write = [](const fs::path& file, const std::string& bytes) {
-        std::ofstream(file, std::ios::binary) << bytes;
-    };
     std::string whole;
     {
         std::ifstream in(library, std::ios::binary);
         whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     ASSERT_GT(whole.size(), 1000u);
-    const struct {
-        const char* name;
-        std::function<void(const fs::path& bin, const fs::path& share)> make;
-    } cases[] = {
-        {"none anywhere", [](const fs::path&, const fs::path&) {}},
-        {"a text in share",
-         [&](const fs::path&, const fs::path& share) {
-             write(share / "TarquilENG.rcc", "not a resource library\n");
-         }},
-        {"an empty file beside the program",
-         [&](const fs::path& bin, const fs::path&) { write(bin / "TarquilENG.rcc", ""); }},
-        {"its first half beside the program",
-         [&](const fs::path& bin, const fs::path&) {
-             write(bin / "TarquilENG.rcc", whole.substr(0, whole.size() / 2));
-         }},
-        {"its header alone in share",
-         [&](const fs::path&, const fs::path& share) {
-             write(share / "TarquilENG.rcc", whole.substr(0, 20));
-         }},
-        {"a folder in its place in share",
-         [](const fs::path&, const fs::path& share) {
-             fs::create_directories(share / "TarquilENG.rcc");
-         }},
-        // Root reads through the permissions: the case needs a user.
-        {"an unreadable file in share",
-         [&](const fs::path&, const fs::path& share) {
-             write(share / "TarquilENG.rcc", whole);
-             fs::permissions(share / "TarquilENG.rcc", fs::perms::none);
-         }},
-    };
-    for (const auto& broken : cases) {
-        SCOPED_TRACE(broken.name);
-        if (std::string(broken.name) == "an unreadable file in share" && ::geteuid() == 0)
-            continue;
-        for (const fs::path& part :
-             {Bin() / "TarquilENG.rcc", Share() / "TarquilENG.rcc", Home() / "state"}) {
-            std::error_code ignored;
-            fs::permissions(part, fs::perms::owner_all, ignored);
-            fs::remove_all(part, ignored);
-        }
-        fs::create_directories(Home() / "state");
-        broken.make(Bin(), Share());
-
-        QProcess program;
-        Start(program);
-        ASSERT_TRUE(program.waitForFinished(kPatience)) << "no end: it waits on a box no one sees";
-        const std::string output =
-            (program.readAllStandardOutput() + program.readAllStandardError()).toStdString();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
-        EXPECT_EQ(program.exitCode(), 1) << output;
-        EXPECT_NE(output.find(kStopMessage), std::string::npos) << output;
-        EXPECT_EQ(FilesUnder(Home() / "state"), std::vector<std::string>{}) << "no crash report";
+    SCOPED_TRACE(broken.name);
+    if (std::string(broken.name) == "an unreadable file in share" && ::geteuid() == 0)
+        GTEST_SKIP() << "root reads through the permissions";
+    for (const fs::path& part :
+         {Bin() / "TarquilENG.rcc", Share() / "TarquilENG.rcc", Home() / "state"}) {
+        std::error_code ignored;
+        fs::permissions(part, fs::perms::owner_all, ignored);
+        fs::remove_all(part, ignored);
     }
+    fs::create_directories(Home() / "state");
+    broken.make(Bin(), Share(), whole);
+
+    QProcess program;
+    Start(program);
+    ASSERT_TRUE(program.waitForFinished(kPatience)) << "no end: it waits on a box no one sees";
+    const std::string output =
+        (program.readAllStandardOutput() + program.readAllStandardError()).toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(program.exitCode(), 1) << output;
+    EXPECT_NE(output.find(kStopMessage), std::string::npos) << output;
+    EXPECT_EQ(FilesUnder(Home() / "state"), std::vector<std::string>{}) << "no crash report";
 }
+
+INSTANTIATE_TEST_SUITE_P(Libraries, BrokenLibraryTest, test::Rows(kBrokenCases),
+                         test::RowNames(kBrokenCases,
+                                        [](const BrokenCase& c) { return std::string(c.name); }));
 
 TEST_F(BrokenInstallTest, WithoutTheShippedValuesAndTasksTheProgramRuns) {
     fs::copy_file(BuiltProgramFolder() / "TarquilENG.rcc", Share() / "TarquilENG.rcc");
