@@ -51,7 +51,7 @@ protected:
     test::ScopedUserConfig user_;
 };
 
-// Rows of tables that a fixture's test reads by GetParam().
+// The fixture given a row's index; each table's test derives a suite of its own.
 class SettingsRowsTest : public SettingsTest, public ::testing::WithParamInterface<std::size_t> {};
 
 const IntCase kDefaultCases[] = {
