@@ -9,6 +9,7 @@
 #include "engine/BuiltinFunctions.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
+#include "support/CaseRows.h"
 #include "text/StringHelpers.h"
 
 namespace tq::test {
@@ -223,41 +224,48 @@ TEST_F(BuiltinTableTest, EachNumberTypeHasItsShareOfTheTable) {
     EXPECT_EQ(total, 151);
 }
 
-TEST_F(BuiltinTableTest, ANameIsKnownOnlyInTheTypesThatRegisterIt) {
+struct RegisteredCase {
+    std::int32_t id;
+    ExpressionKind kind;
+    bool real, integer, rational, complex;
+};
+constexpr RegisteredCase kRegisteredCases[] = {
+    {132, EXPRESSION_BUILTIN_FUNCTION, true, false, false, true},   // sine
+    {168, EXPRESSION_BUILTIN_FUNCTION, true, true, true, true},     // power
+    {178, EXPRESSION_BUILTIN_FUNCTION, false, true, false, false},  // and
+    {190, EXPRESSION_BUILTIN_FUNCTION, true, false, false, false},  // round
+    {187, EXPRESSION_BUILTIN_FUNCTION, true, true, true, false},    // trunc
+    {228, EXPRESSION_BUILTIN_FUNCTION, false, false, false, true},  // argument
+    {288, EXPRESSION_BUILTIN_FUNCTION, true, false, true, true},    // unit of category
+    {286, EXPRESSION_BUILTIN_FUNCTION, true, false, false, false},  // integral
+    {222, EXPRESSION_BUILTIN_CONSTANT, true, false, false, true},   // pi
+    {223, EXPRESSION_BUILTIN_CONSTANT, true, false, false, true},   // e
+    {173, EXPRESSION_BUILTIN_CONSTANT, false, false, false, true},  // j
+    {249, EXPRESSION_BUILTIN_UNIT, true, false, true, true},        // metre
+    {532, EXPRESSION_BUILTIN_UNIT, true, false, true, true},
+};
+class BuiltinTableRowsTest : public BuiltinTableTest,
+                             public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(BuiltinTableRowsTest, ANameIsKnownOnlyInTheTypesThatRegisterIt) {
     Register();
-    struct Case {
-        std::int32_t id;
-        ExpressionKind kind;
-        bool real, integer, rational, complex;
-    };
-    const Case cases[] = {
-        {132, EXPRESSION_BUILTIN_FUNCTION, true, false, false, true},   // sine
-        {168, EXPRESSION_BUILTIN_FUNCTION, true, true, true, true},     // power
-        {178, EXPRESSION_BUILTIN_FUNCTION, false, true, false, false},  // and
-        {190, EXPRESSION_BUILTIN_FUNCTION, true, false, false, false},  // round
-        {187, EXPRESSION_BUILTIN_FUNCTION, true, true, true, false},    // trunc
-        {228, EXPRESSION_BUILTIN_FUNCTION, false, false, false, true},  // argument
-        {288, EXPRESSION_BUILTIN_FUNCTION, true, false, true, true},    // unit of category
-        {286, EXPRESSION_BUILTIN_FUNCTION, true, false, false, false},  // integral
-        {222, EXPRESSION_BUILTIN_CONSTANT, true, false, false, true},   // pi
-        {223, EXPRESSION_BUILTIN_CONSTANT, true, false, false, true},   // e
-        {173, EXPRESSION_BUILTIN_CONSTANT, false, false, false, true},  // j
-        {249, EXPRESSION_BUILTIN_UNIT, true, false, true, true},        // metre
-        {532, EXPRESSION_BUILTIN_UNIT, true, false, true, true},
-    };
-    for (const Case& c : cases) {
-        const bool expected[] = {c.real, c.integer, c.rational, c.complex};
-        for (std::int32_t type : {R, I, Q, C}) {
-            const std::u16string name = Name(c.id);
-            const bool found = c.kind == EXPRESSION_BUILTIN_FUNCTION
-                                   ? table_.FindBuiltinFunction(name, type) != nullptr
-                               : c.kind == EXPRESSION_BUILTIN_CONSTANT
-                                   ? table_.FindBuiltinConstant(name, type) != nullptr
-                                   : table_.FindBuiltinUnit(name, type) != nullptr;
-            EXPECT_EQ(found, expected[type - 1]) << c.id << " in type " << type;
-        }
+    const RegisteredCase& c = kRegisteredCases[GetParam()];
+    const bool expected[] = {c.real, c.integer, c.rational, c.complex};
+    for (std::int32_t type : {R, I, Q, C}) {
+        const std::u16string name = Name(c.id);
+        const bool found = c.kind == EXPRESSION_BUILTIN_FUNCTION
+                               ? table_.FindBuiltinFunction(name, type) != nullptr
+                           : c.kind == EXPRESSION_BUILTIN_CONSTANT
+                               ? table_.FindBuiltinConstant(name, type) != nullptr
+                               : table_.FindBuiltinUnit(name, type) != nullptr;
+        EXPECT_EQ(found, expected[type - 1]) << c.id << " in type " << type;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BuiltinTableRowsTest, Rows(kRegisteredCases),
+                         RowNames(kRegisteredCases, [](const RegisteredCase& c) {
+                             return "id " + std::to_string(c.id);
+                         }));
 
 // Each engine slot, filled with a routine that tells which it is.
 EngineBuiltins TaggedEngine() {

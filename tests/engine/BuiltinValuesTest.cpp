@@ -173,23 +173,30 @@ TEST_P(ComplexFunctionsTest, ShowEveryDigitAndTakeTheirBranch) {
 INSTANTIATE_TEST_SUITE_P(Reference, ComplexFunctionsTest, Rows(kComplexBuiltinCases),
                          RowNames(kComplexBuiltinCases, IdAndDigits<ComplexBuiltinCase>));
 
-TEST_F(BuiltinValuesTest, ConstantsAtThePrecisionAskedFor) {
+using ConstantsTest = BuiltinCaseTest<ConstantCase>;
+
+TEST_P(ConstantsTest, ConstantsAtThePrecisionAskedFor) {
     Register();
-    for (const ConstantCase& c : kConstantCases) {
-        const std::int32_t bits = WorkingBits(c.digits);
-        const auto expected = std::make_pair(std::string(c.shown), c.exponent);
-        Real real;
-        std::get<ConstantGetter<Real>>(
-            table_.FindBuiltinConstant(Name(c.id), NUMBER_TYPE_REAL)->GetGetter())(real, bits);
-        EXPECT_EQ(real.GetPrecisionBits(), bits);
-        EXPECT_EQ(Shown(real, c.digits), expected) << c.id << " at " << c.digits;
-        Complex complex;
-        std::get<ConstantGetter<Complex>>(
-            table_.FindBuiltinConstant(Name(c.id), NUMBER_TYPE_COMPLEX)->GetGetter())(complex,
-                                                                                      bits);
-        EXPECT_EQ(Shown(complex.RealPart(), c.digits), expected) << c.id << " at " << c.digits;
-        EXPECT_TRUE(complex.ImagPart().IsZero());
-    }
+    const ConstantCase& c = kConstantCases[GetParam()];
+    const std::int32_t bits = WorkingBits(c.digits);
+    const auto expected = std::make_pair(std::string(c.shown), c.exponent);
+    Real real;
+    std::get<ConstantGetter<Real>>(
+        table_.FindBuiltinConstant(Name(c.id), NUMBER_TYPE_REAL)->GetGetter())(real, bits);
+    EXPECT_EQ(real.GetPrecisionBits(), bits);
+    EXPECT_EQ(Shown(real, c.digits), expected) << c.id << " at " << c.digits;
+    Complex complex;
+    std::get<ConstantGetter<Complex>>(
+        table_.FindBuiltinConstant(Name(c.id), NUMBER_TYPE_COMPLEX)->GetGetter())(complex, bits);
+    EXPECT_EQ(Shown(complex.RealPart(), c.digits), expected) << c.id << " at " << c.digits;
+    EXPECT_TRUE(complex.ImagPart().IsZero());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, ConstantsTest, Rows(kConstantCases),
+                         RowNames(kConstantCases, IdAndDigits<ConstantCase>));
+
+TEST_F(BuiltinValuesTest, TheImaginaryUnitIsExact) {
+    Register();
     Complex j;
     std::get<ConstantGetter<Complex>>(
         table_.FindBuiltinConstant(Name(173), NUMBER_TYPE_COMPLEX)->GetGetter())(j, 100);

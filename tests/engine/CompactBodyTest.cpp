@@ -13,6 +13,7 @@
 
 #include "EngineFixture.h"
 #include "engine/CompactBody.h"
+#include "support/CaseRows.h"
 #include "support/EvaluationOutcome.h"
 #include "text/StringHelpers.h"
 
@@ -130,11 +131,38 @@ TEST_F(CompactBodyTest, EveryTermAsTheGrammarComputesIt) {
 // at before takes its body's compact form: the value, the failure and where
 // it is marked, the value filed on the function and every message the
 // window gets are those of the grammar reading the body at every call.
-TEST_F(CompactBodyTest, UserFunctionCallsAsTheGrammarComputesThem) {
-    Define(0, u"a", u"2");
+struct CallCase {
+    const char16_t* body;
+    std::vector<const char16_t*> texts;
+};
+const CallCase kCallCases[] = {
+    {u"y*y+1", {u"f[3]", u"f[0.1]", u"f[1/3]+f[2]", u"f[f[2]]", u"sum(n, 1, 30, f[n])"}},
+    {u"(y-1)/(y+1)", {u"f[3]", u"f[-1]", u"1/f[1]", u"f[2]*f[2]"}},
+    {u"y - 0.1 - y", {u"f[3]", u"f[100000000000000000000]"}},
+    {u"1.25000000000000000000000000000001*y + 0.3", {u"f[7]", u"f[1/7]"}},
+    {u"-(pi*y) + [y] - {e/y}", {u"f[3]", u"f[0.001]"}},
+    {u"y", {u"f[3]", u"f[2.5]"}},
+    {u"2", {u"f[3]"}},
+    // Exact sums that cancel to 0 (no residue: no magnitude noted),
+    // beside calls that learn the body; a rounded literal, which every
+    // read of the body rounds again, in an exact sum.
+    {u"(y-+.5)", {u"f[0.5+0] - f[0.5]", u"f[0.5]*f[2]"}},
+    {u"y + 0.1", {u"f[1] - f[1]", u"f[2] - (2 + 0.1)"}},
+    {u"y + pi - y", {u"f[1] - f[2]"}},
+    // What only the grammar reads.
+    {u"y*m", {u"f[3]"}},
+    {u"y*a", {u"f[3]"}},
+    {u"sin(y)", {u"f[3]"}},
+    {u"2 y", {u"f[3]"}},
+    {u"y*y", {u"f[2 m]", u"f[3]*m"}},
+};
+
+class CompactBodyCallTest : public CompactBodyTest,
+                            public ::testing::WithParamInterface<std::size_t> {
+protected:
     // Everything one evaluation shows: the result, the function's filed
     // values and the messages.
-    auto run = [&](const std::u16string& text, std::int32_t precision, bool compact) {
+    std::string Seen(const std::u16string& text, std::int32_t precision, bool compact) {
         window_.Messages().Take();
         const Outcome result = Evaluate(text, precision, ANGLE_RADIANS, compact);
         std::string seen = "failed " + std::to_string(result.failed) + " code " +
@@ -158,47 +186,29 @@ TEST_F(CompactBodyTest, UserFunctionCallsAsTheGrammarComputesThem) {
             seen += " message " + std::to_string(m.id) + "," + std::to_string(m.wParam) + "," +
                     std::to_string(m.lParam);
         return seen;
-    };
-    struct Case {
-        const char16_t* body;
-        std::vector<const char16_t*> texts;
-    };
-    const Case cases[] = {
-        {u"y*y+1", {u"f[3]", u"f[0.1]", u"f[1/3]+f[2]", u"f[f[2]]", u"sum(n, 1, 30, f[n])"}},
-        {u"(y-1)/(y+1)", {u"f[3]", u"f[-1]", u"1/f[1]", u"f[2]*f[2]"}},
-        {u"y - 0.1 - y", {u"f[3]", u"f[100000000000000000000]"}},
-        {u"1.25000000000000000000000000000001*y + 0.3", {u"f[7]", u"f[1/7]"}},
-        {u"-(pi*y) + [y] - {e/y}", {u"f[3]", u"f[0.001]"}},
-        {u"y", {u"f[3]", u"f[2.5]"}},
-        {u"2", {u"f[3]"}},
-        // Exact sums that cancel to 0 (no residue: no magnitude noted),
-        // beside calls that learn the body; a rounded literal, which every
-        // read of the body rounds again, in an exact sum.
-        {u"(y-+.5)", {u"f[0.5+0] - f[0.5]", u"f[0.5]*f[2]"}},
-        {u"y + 0.1", {u"f[1] - f[1]", u"f[2] - (2 + 0.1)"}},
-        {u"y + pi - y", {u"f[1] - f[2]"}},
-        // What only the grammar reads.
-        {u"y*m", {u"f[3]"}},
-        {u"y*a", {u"f[3]"}},
-        {u"sin(y)", {u"f[3]"}},
-        {u"2 y", {u"f[3]"}},
-        {u"y*y", {u"f[2 m]", u"f[3]*m"}},
-    };
-    for (const Case& c : cases) {
-        Define(1, u"f[y]", c.body);
-        for (const char16_t* text : c.texts) {
-            for (const std::int32_t precision : {1, 15, 100}) {
-                SCOPED_TRACE(NarrowString(c.body) + ": " + NarrowString(text) + " at " +
-                             std::to_string(precision));
-                const std::string grammar = run(text, precision, false);
-                // The first evaluation reads the body, the second takes its
-                // compact form.
-                EXPECT_EQ(run(text, precision, true), grammar);
-                EXPECT_EQ(run(text, precision, true), grammar);
-            }
+    }
+};
+
+TEST_P(CompactBodyCallTest, UserFunctionCallsAsTheGrammarComputesThem) {
+    Define(0, u"a", u"2");
+    const CallCase& c = kCallCases[GetParam()];
+    Define(1, u"f[y]", c.body);
+    for (const char16_t* text : c.texts) {
+        for (const std::int32_t precision : {1, 15, 100}) {
+            SCOPED_TRACE(NarrowString(c.body) + ": " + NarrowString(text) + " at " +
+                         std::to_string(precision));
+            const std::string grammar = Seen(text, precision, false);
+            // The first evaluation reads the body, the second takes its
+            // compact form.
+            EXPECT_EQ(Seen(text, precision, true), grammar);
+            EXPECT_EQ(Seen(text, precision, true), grammar);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompactBodyCallTest, test::Rows(kCallCases),
+                         test::RowNames(kCallCases,
+                                        [](const CallCase& c) { return std::u16string(c.body); }));
 
 // A function's compact body lasts only while the definitions stay as they
 // are: the next evaluation after a change reads the new body.

@@ -13,6 +13,7 @@
 
 #include "EngineFixture.h"
 #include "numbers/ErrorCodes.h"
+#include "support/CaseRows.h"
 #include "support/EvaluationOutcome.h"
 #include "text/StringHelpers.h"
 
@@ -108,117 +109,127 @@ TEST_F(ComputingAloneTest, EveryOutcomeAsBothPassesGiveIt) {
 // (a definition, the units defined, the precision) must show in the second,
 // as both passes show it, with the names it uses noted for the next change.
 // The values are exact fractions (python3-mpmath agrees).
-TEST_F(ComputingAloneTest, ADefinitionChangedBetweenEvaluationsShows) {
-    struct Case {
-        const char* what;
-        NumberType type;
-        const char16_t* text;
-        // Filed before the first evaluation, at formula 0 and 1.
-        const char16_t* head0;
-        const char16_t* body0;
-        const char16_t* head1;
-        const char16_t* body1;
-        ExpressionKind kind;
-        const char* before;
-        // The body of formula 0 changed (or, empty, the definition at 1
-        // removed), then the text evaluated again; empty: fails as both
-        // passes fail.
-        const char16_t* changed0;
-        const char* after;
-        // The names the text reads.
-        std::vector<std::u16string> used;
-    };
-    const Case cases[] = {
-        {"variable redefined",
-         NUMBER_TYPE_INTEGER,
-         u"x*x+1",
-         u"x",
-         u"7",
-         nullptr,
-         nullptr,
-         EXPRESSION_USER_VARIABLE,
-         "50",
-         u"12",
-         "145",
-         {u"x"}},
-        {"variable redefined",
-         NUMBER_TYPE_RATIONAL,
-         u"x/3+1/7",
-         u"x",
-         u"1/2",
-         nullptr,
-         nullptr,
-         EXPRESSION_USER_VARIABLE,
-         "13/42",
-         u"2/5",
-         "29/105",
-         {u"x"}},
-        {"variable made of another",
-         NUMBER_TYPE_INTEGER,
-         u"y+1",
-         u"x",
-         u"2",
-         u"y",
-         u"x*10",
-         EXPRESSION_USER_VARIABLE,
-         "21",
-         u"3",
-         "31",
-         {u"y"}},
-        {"unit redefined",
-         NUMBER_TYPE_RATIONAL,
-         u"5 km/h",
-         u"km(km, length)",
-         u"1000 m",
-         u"h(h, time)",
-         u"3600 s",
-         EXPRESSION_USER_UNIT,
-         "25/18",
-         u"1609.344 m",
-         "1397/625",
-         {u"km", u"h"}},
-        {"unit removed",
-         NUMBER_TYPE_RATIONAL,
-         u"5 km/h",
-         u"km(km, length)",
-         u"1000 m",
-         u"h(h, time)",
-         u"3600 s",
-         EXPRESSION_USER_UNIT,
-         "25/18",
-         u"",
-         "",
-         {u"km", u"h"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + ": " + NarrowString(c.text));
-        engine_->Reset();
-        Define(0, c.head0, c.body0, c.kind);
-        if (c.head1 != nullptr)
-            Define(1, c.head1, c.body1, c.kind);
-        // The first fills the memo (both passes); the others compute alone.
-        for (int time = 0; time < 3; ++time) {
-            const Outcome first = Evaluate(c.type, c.text, 0, kNotationDecimal, true);
-            EXPECT_FALSE(first.failed);
-            EXPECT_EQ(first.value, c.before);
-        }
-        if (*c.changed0 != u'\0')
-            Define(0, c.head0, c.changed0, c.kind);
-        else
-            engine_->RemoveDefinition(ExpressionKey{1, 1}, false);
-        const Outcome both = Evaluate(c.type, c.text, 0, kNotationDecimal, false);
-        for (int time = 0; time < 3; ++time) {
-            const Outcome again = Evaluate(c.type, c.text, 0, kNotationDecimal, true);
-            EXPECT_EQ(again, both);
-            EXPECT_EQ(again.failed, *c.after == '\0');
-            EXPECT_EQ(again.value, c.after);
-            // The names it read stay noted: the next change reaches it.
-            ParserExpression filed;
-            ASSERT_TRUE(engine_->GetResult(ExpressionKey{7, 1}, filed));
-            for (const std::u16string& name : c.used)
-                EXPECT_TRUE(filed.UsesName(name)) << NarrowString(name);
-        }
+struct ChangeCase {
+    const char* what;
+    NumberType type;
+    const char16_t* text;
+    // Filed before the first evaluation, at formula 0 and 1.
+    const char16_t* head0;
+    const char16_t* body0;
+    const char16_t* head1;
+    const char16_t* body1;
+    ExpressionKind kind;
+    const char* before;
+    // The body of formula 0 changed (or, empty, the definition at 1
+    // removed), then the text evaluated again; empty: fails as both
+    // passes fail.
+    const char16_t* changed0;
+    const char* after;
+    // The names the text reads.
+    std::vector<std::u16string> used;
+};
+const ChangeCase kChangeCases[] = {
+    {"variable redefined",
+     NUMBER_TYPE_INTEGER,
+     u"x*x+1",
+     u"x",
+     u"7",
+     nullptr,
+     nullptr,
+     EXPRESSION_USER_VARIABLE,
+     "50",
+     u"12",
+     "145",
+     {u"x"}},
+    {"variable redefined",
+     NUMBER_TYPE_RATIONAL,
+     u"x/3+1/7",
+     u"x",
+     u"1/2",
+     nullptr,
+     nullptr,
+     EXPRESSION_USER_VARIABLE,
+     "13/42",
+     u"2/5",
+     "29/105",
+     {u"x"}},
+    {"variable made of another",
+     NUMBER_TYPE_INTEGER,
+     u"y+1",
+     u"x",
+     u"2",
+     u"y",
+     u"x*10",
+     EXPRESSION_USER_VARIABLE,
+     "21",
+     u"3",
+     "31",
+     {u"y"}},
+    {"unit redefined",
+     NUMBER_TYPE_RATIONAL,
+     u"5 km/h",
+     u"km(km, length)",
+     u"1000 m",
+     u"h(h, time)",
+     u"3600 s",
+     EXPRESSION_USER_UNIT,
+     "25/18",
+     u"1609.344 m",
+     "1397/625",
+     {u"km", u"h"}},
+    {"unit removed",
+     NUMBER_TYPE_RATIONAL,
+     u"5 km/h",
+     u"km(km, length)",
+     u"1000 m",
+     u"h(h, time)",
+     u"3600 s",
+     EXPRESSION_USER_UNIT,
+     "25/18",
+     u"",
+     "",
+     {u"km", u"h"}},
+};
+class ComputingAloneChangeTest : public ComputingAloneTest,
+                                 public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ComputingAloneChangeTest, ADefinitionChangedBetweenEvaluationsShows) {
+    const ChangeCase& c = kChangeCases[GetParam()];
+    SCOPED_TRACE(std::string(c.what) + ": " + NarrowString(c.text));
+    engine_->Reset();
+    Define(0, c.head0, c.body0, c.kind);
+    if (c.head1 != nullptr)
+        Define(1, c.head1, c.body1, c.kind);
+    // The first fills the memo (both passes); the others compute alone.
+    for (int time = 0; time < 3; ++time) {
+        const Outcome first = Evaluate(c.type, c.text, 0, kNotationDecimal, true);
+        EXPECT_FALSE(first.failed);
+        EXPECT_EQ(first.value, c.before);
     }
+    if (*c.changed0 != u'\0')
+        Define(0, c.head0, c.changed0, c.kind);
+    else
+        engine_->RemoveDefinition(ExpressionKey{1, 1}, false);
+    const Outcome both = Evaluate(c.type, c.text, 0, kNotationDecimal, false);
+    for (int time = 0; time < 3; ++time) {
+        const Outcome again = Evaluate(c.type, c.text, 0, kNotationDecimal, true);
+        EXPECT_EQ(again, both);
+        EXPECT_EQ(again.failed, *c.after == '\0');
+        EXPECT_EQ(again.value, c.after);
+        // The names it read stay noted: the next change reaches it.
+        ParserExpression filed;
+        ASSERT_TRUE(engine_->GetResult(ExpressionKey{7, 1}, filed));
+        for (const std::u16string& name : c.used)
+            EXPECT_TRUE(filed.UsesName(name)) << NarrowString(name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ComputingAloneChangeTest, test::Rows(kChangeCases),
+                         test::RowNames(kChangeCases, [](const ChangeCase& c) {
+                             return std::string(c.what) + " " + NarrowString(c.text);
+                         }));
+
+TEST_F(ComputingAloneTest, APrecisionNewToTheMemoGivesTheSameExactValue) {
     // A precision new to the memo: the same exact value.
     engine_->Reset();
     Define(0, u"km(km, length)", u"1000 m", EXPRESSION_USER_UNIT);

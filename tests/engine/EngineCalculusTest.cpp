@@ -12,6 +12,7 @@
 #include "engine/EngineMessages.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
+#include "support/CaseRows.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -57,76 +58,98 @@ protected:
 };
 
 // Every digit a result shows, against mpmath.
-TEST_F(EngineCalculusTest, ShownDigitsMatchTheReference) {
+// One test per row of a table of cases.
+class EngineCalculusRowsTest : public EngineCalculusTest,
+                               public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(EngineCalculusRowsTest, ShownDigitsMatchTheReference) {
     Define(0, u"x", u"1");
     Define(1, u"y", u"0.7");
     Define(2, u"a", u"2");
     Define(3, u"f[z]", u"z*z+1");
-    for (const FunctionCase& c : kCalculusCases) {
-        SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
-        test::ExpectReferenceDigits(Run(NUMBER_TYPE_REAL, c.text, c.precision), c);
-    }
+    const FunctionCase& c = kCalculusCases[GetParam()];
+    SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
+    test::ExpectReferenceDigits(Run(NUMBER_TYPE_REAL, c.text, c.precision), c);
 }
 
-TEST_F(EngineCalculusTest, SumsAndProductsOverTheirRange) {
+INSTANTIATE_TEST_SUITE_P(Reference, EngineCalculusRowsTest, test::Rows(kCalculusCases),
+                         test::RowNames(kCalculusCases, [](const FunctionCase& c) {
+                             return std::u16string(c.text).substr(0, 32) + u" at " +
+                                    WidenString(std::to_string(c.precision));
+                         }));
+
+struct RangeCase {
+    NumberType type;
+    const char16_t* text;
+    const char* shown;
+};
+const RangeCase kRangeCases[] = {
+    {I, u"sum(n, 1, 4, n)", "10"},
+    {I, u"prod(n, 1, 5, n)", "120"},
+    {I, u"sum(n, 3, 3, n*n)", "9"},
+    {Q, u"sum(n, 1, 3, 1/n)", "11/6"},
+    {R, u"sum(i, 0.5, 3, i)", "4500000000e1"},
+    {C, u"sum(k, 1, 3, j)", "0000000000e0 3000000000e1"},
+    {C, u"prod(k, 1, 2, j)", "-1000000000e1 0000000000e0"},
+    // An empty range is 0 or 1, whatever its body would do at the limit.
+    {R, u"sum(n, 2, 1, 1/(n-2))", "0000000000e0"},
+    {R, u"prod(n, 2, 1, 1/(n-2))", "1000000000e1"},
+    {I, u"sum(n, 2, 1, 1/(n-2))", "0"},
+    {Q, u"prod(n, 2, 1, 1/(n-2))", "1"},
+    // ... but its body must still be well formed.
+    {R, u"sum(n, 2, 1, 1/(n-2)", "error 154"},
+    {R, u"sum(n, 2, 1, zz)", "error 155"},
+    {I, u"sum(i, 1, 3, sum(j, 1, i, j))", "10"},
+    {I, u"sum(n, 1, 3, n) + sum(n, 1, 2, n)", "9"},
+    {I, u"sum(i, 1, 2, sum(i, 1, 2, i))", "error 233"},
+    {I, u"sum(v, 1, 3, v)", "error 233"},
+    {I, u"prod(v, 1, 3, v)", "6"},  // the loop variable shadows v
+    {I, u"sum(n, 1, 2+1, n)", "error 154"},
+    {I, u"sum(3, 1, 2, 1)", "error 229"},
+    {I, u"sum n", "error 154"},
+    {I, u"sum(n 1, 2, n)", "error 154"},
+    {R, u"sum(n, 1, 2, 1/(n-2))", "error 157"},
+    // Terms far apart in size: no exact sum of them fits any precision.
+    {R, u"sum(n, 0, 1, pow(10, -30000*n))", "1000000000e1"},
+    {C, u"sum(n, 0, 1, pow(10, -30000*n))", "1000000000e1 0000000000e0"},
+};
+using EngineRangeTest = EngineCalculusRowsTest;
+
+TEST_P(EngineRangeTest, SumsAndProductsOverTheirRange) {
     Define(0, u"v", u"5");
-    struct Case {
-        NumberType type;
-        const char16_t* text;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {I, u"sum(n, 1, 4, n)", "10"},
-        {I, u"prod(n, 1, 5, n)", "120"},
-        {I, u"sum(n, 3, 3, n*n)", "9"},
-        {Q, u"sum(n, 1, 3, 1/n)", "11/6"},
-        {R, u"sum(i, 0.5, 3, i)", "4500000000e1"},
-        {C, u"sum(k, 1, 3, j)", "0000000000e0 3000000000e1"},
-        {C, u"prod(k, 1, 2, j)", "-1000000000e1 0000000000e0"},
-        // An empty range is 0 or 1, whatever its body would do at the limit.
-        {R, u"sum(n, 2, 1, 1/(n-2))", "0000000000e0"},
-        {R, u"prod(n, 2, 1, 1/(n-2))", "1000000000e1"},
-        {I, u"sum(n, 2, 1, 1/(n-2))", "0"},
-        {Q, u"prod(n, 2, 1, 1/(n-2))", "1"},
-        // ... but its body must still be well formed.
-        {R, u"sum(n, 2, 1, 1/(n-2)", "error 154"},
-        {R, u"sum(n, 2, 1, zz)", "error 155"},
-        {I, u"sum(i, 1, 3, sum(j, 1, i, j))", "10"},
-        {I, u"sum(n, 1, 3, n) + sum(n, 1, 2, n)", "9"},
-        {I, u"sum(i, 1, 2, sum(i, 1, 2, i))", "error 233"},
-        {I, u"sum(v, 1, 3, v)", "error 233"},
-        {I, u"prod(v, 1, 3, v)", "6"},  // the loop variable shadows v
-        {I, u"sum(n, 1, 2+1, n)", "error 154"},
-        {I, u"sum(3, 1, 2, 1)", "error 229"},
-        {I, u"sum n", "error 154"},
-        {I, u"sum(n 1, 2, n)", "error 154"},
-        {R, u"sum(n, 1, 2, 1/(n-2))", "error 157"},
-        // Terms far apart in size: no exact sum of them fits any precision.
-        {R, u"sum(n, 0, 1, pow(10, -30000*n))", "1000000000e1"},
-        {C, u"sum(n, 0, 1, pow(10, -30000*n))", "1000000000e1 0000000000e0"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Shown(c.type, c.text), c.shown) << NarrowString(c.text);
+    const RangeCase& c = kRangeCases[GetParam()];
+    EXPECT_EQ(Shown(c.type, c.text), c.shown) << NarrowString(c.text);
 }
 
-TEST_F(EngineCalculusTest, IntegralAndDerivativeRefuseWhatTheyCannotRead) {
+INSTANTIATE_TEST_SUITE_P(Cases, EngineRangeTest, test::Rows(kRangeCases),
+                         test::RowNames(kRangeCases, [](const RangeCase& c) {
+                             return std::to_string(c.type) + " " + NarrowString(c.text);
+                         }));
+
+struct RefusedCase {
+    const char16_t* text;
+    const char* shown;
+};
+const RefusedCase kRefusedCases[] = {
+    {u"int(x, 0, 1, x)", "error 233"},  // a user variable cannot be bound
+    {u"int(t, 0, 1, t", "error 154"},
+    {u"int(3, 0, 1, 1)", "error 229"},
+    {u"int(t, 0, 0, exp(t))", "0000000000e0"},
+    {u"diff(y, y)", "error 155"},
+    {u"diff(pi, pi)", "error 155"},  // constants are not variables
+    {u"diff(x, x", "error 154"},
+};
+using EngineRefusedTest = EngineCalculusRowsTest;
+
+TEST_P(EngineRefusedTest, IntegralAndDerivativeRefuseWhatTheyCannotRead) {
     Define(0, u"x", u"1");
-    struct Case {
-        const char16_t* text;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {u"int(x, 0, 1, x)", "error 233"},  // a user variable cannot be bound
-        {u"int(t, 0, 1, t", "error 154"},
-        {u"int(3, 0, 1, 1)", "error 229"},
-        {u"int(t, 0, 0, exp(t))", "0000000000e0"},
-        {u"diff(y, y)", "error 155"},
-        {u"diff(pi, pi)", "error 155"},  // constants are not variables
-        {u"diff(x, x", "error 154"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Shown(R, c.text), c.shown) << NarrowString(c.text);
+    const RefusedCase& c = kRefusedCases[GetParam()];
+    EXPECT_EQ(Shown(R, c.text), c.shown) << NarrowString(c.text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineRefusedTest, test::Rows(kRefusedCases),
+                         test::RowNames(kRefusedCases,
+                                        [](const RefusedCase& c) { return NarrowString(c.text); }));
 
 // Sums, products and integrals each add a digit to the working precision;
 // a derivative adds none of its own.

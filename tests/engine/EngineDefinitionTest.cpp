@@ -13,6 +13,7 @@
 #include "engine/Evaluation.h"
 #include "engine/FormulaKeys.h"
 #include "numbers/ErrorCodes.h"
+#include "support/CaseRows.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -69,41 +70,47 @@ protected:
     }
 };
 
-TEST_F(EngineDefinitionTest, HeadsAreReadOrRefusedWithTheirCodeAndPlace) {
-    struct Case {
-        const char16_t* head;
-        ExpressionKind kind;
-        std::int32_t code;  // -1: accepted
-        std::int32_t position;
-    };
-    const Case cases[] = {
-        {u"f[a, b]", EXPRESSION_USER_VARIABLE, -1, -1},
-        {u"x, y", EXPRESSION_USER_VARIABLE, -1, -1},
-        {u"g[a], h", EXPRESSION_USER_VARIABLE, -1, -1},
-        {u"f[a,f]", EXPRESSION_USER_VARIABLE, err::kParameterIsFunctionName, 5},
-        {u"f[a,sin]", EXPRESSION_USER_VARIABLE, err::kParameterIsFunctionName, 7},
-        {u"3", EXPRESSION_USER_VARIABLE, err::kNameExpected, 0},
-        {u"f[a", EXPRESSION_USER_VARIABLE, err::kNameExpected, 3},
-        {u"f[a;", EXPRESSION_USER_VARIABLE, err::kNameExpected, 3},
-        {u"f(a)", EXPRESSION_USER_VARIABLE, err::kUnexpectedSymbol, 1},
-        {u"f[a],3", EXPRESSION_USER_VARIABLE, err::kNameExpected, 6},
-        {u"km(km, length)", EXPRESSION_USER_UNIT, -1, -1},
-        {u"km(km length)", EXPRESSION_USER_UNIT, err::kUnexpectedSymbol, 0},
-        {u"km(km, length", EXPRESSION_USER_UNIT, err::kUnexpectedSymbol, 2},
-        {u"km[a]", EXPRESSION_USER_UNIT, err::kUnexpectedSymbol, 2},
-    };
-    std::int32_t position = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(NarrowString(c.head));
-        Define(position, c.head, u"1", c.kind);
-        const auto [code, at] = DefinitionError(position);
-        EXPECT_EQ(code, c.code);
-        if (c.code != -1) {
-            EXPECT_EQ(at, c.position);
-        }
-        position += 10;
+struct HeadCase {
+    const char16_t* head;
+    ExpressionKind kind;
+    std::int32_t code;  // -1: accepted
+    std::int32_t position;
+};
+const HeadCase kHeadCases[] = {
+    {u"f[a, b]", EXPRESSION_USER_VARIABLE, -1, -1},
+    {u"x, y", EXPRESSION_USER_VARIABLE, -1, -1},
+    {u"g[a], h", EXPRESSION_USER_VARIABLE, -1, -1},
+    {u"f[a,f]", EXPRESSION_USER_VARIABLE, err::kParameterIsFunctionName, 5},
+    {u"f[a,sin]", EXPRESSION_USER_VARIABLE, err::kParameterIsFunctionName, 7},
+    {u"3", EXPRESSION_USER_VARIABLE, err::kNameExpected, 0},
+    {u"f[a", EXPRESSION_USER_VARIABLE, err::kNameExpected, 3},
+    {u"f[a;", EXPRESSION_USER_VARIABLE, err::kNameExpected, 3},
+    {u"f(a)", EXPRESSION_USER_VARIABLE, err::kUnexpectedSymbol, 1},
+    {u"f[a],3", EXPRESSION_USER_VARIABLE, err::kNameExpected, 6},
+    {u"km(km, length)", EXPRESSION_USER_UNIT, -1, -1},
+    {u"km(km length)", EXPRESSION_USER_UNIT, err::kUnexpectedSymbol, 0},
+    {u"km(km, length", EXPRESSION_USER_UNIT, err::kUnexpectedSymbol, 2},
+    {u"km[a]", EXPRESSION_USER_UNIT, err::kUnexpectedSymbol, 2},
+};
+// One test per row of a table of cases.
+class EngineDefinitionRowsTest : public EngineDefinitionTest,
+                                 public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(EngineDefinitionRowsTest, HeadsAreReadOrRefusedWithTheirCodeAndPlace) {
+    const HeadCase& c = kHeadCases[GetParam()];
+    const std::int32_t position = static_cast<std::int32_t>(GetParam()) * 10;
+    SCOPED_TRACE(NarrowString(c.head));
+    Define(position, c.head, u"1", c.kind);
+    const auto [code, at] = DefinitionError(position);
+    EXPECT_EQ(code, c.code);
+    if (c.code != -1) {
+        EXPECT_EQ(at, c.position);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineDefinitionRowsTest, test::Rows(kHeadCases),
+                         test::RowNames(kHeadCases,
+                                        [](const HeadCase& c) { return std::u16string(c.head); }));
 
 TEST_F(EngineDefinitionTest, ParametersMayNotNameWhatStandsAbove) {
     Define(0, u"x", u"1");
@@ -133,33 +140,45 @@ TEST_F(EngineDefinitionTest, AHeadErrorLeavesTheRunningSlotAlone) {
     EXPECT_EQ(engine_->GetCurrentExpression().GetKey(), before);
 }
 
-TEST_F(EngineDefinitionTest, UserFunctionCalls) {
+struct CallCase {
+    const char16_t* text;
+    std::string expected;
+};
+const CallCase kCallCases[] = {
+    {u"f[2]+1", "600000000000000e1"},
+    {u"f[2]f[1]", "100000000000000e2"},
+    {u"g[1, g[2, 3]]", "330000000000000e2"},  // the inner call leaves the outer's bindings
+    {u"g[g[1, 2], 3]", "123000000000000e3"},
+    {u"f(2)", "error 235"},
+    {u"f[2", "error 235"},
+    {u"f", "error 235"},
+    {u"g[1]", "error 234"},
+    {u"g[1, 2, 3]", "error 234"},
+    {u"h[1]", "error 235"},  // the function's own text failed
+    {u"k[1]", "error 230"},  // an inner function failed
+    {u"f[zz]", "error 155"},
+    {u"r[1]", "error 235"},
+};
+using EngineCallTest = EngineDefinitionRowsTest;
+
+TEST_P(EngineCallTest, UserFunctionCalls) {
     Define(0, u"f[x]", u"x*x+1");
     Define(1, u"g[a, b]", u"a*10+b");
     Define(2, u"h[x]", u"1/(x-1)");
     Define(3, u"k[x]", u"h[x]+1");
     Define(5, u"r[x]", u"r[x]+1");  // its own name is not visible in its text
-    struct Case {
-        const char16_t* text;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {u"f[2]+1", "600000000000000e1"},
-        {u"f[2]f[1]", "100000000000000e2"},
-        {u"g[1, g[2, 3]]", "330000000000000e2"},  // the inner call leaves the outer's bindings
-        {u"g[g[1, 2], 3]", "123000000000000e3"},
-        {u"f(2)", "error 235"},
-        {u"f[2", "error 235"},
-        {u"f", "error 235"},
-        {u"g[1]", "error 234"},
-        {u"g[1, 2, 3]", "error 234"},
-        {u"h[1]", "error 235"},  // the function's own text failed
-        {u"k[1]", "error 230"},  // an inner function failed
-        {u"f[zz]", "error 155"},
-        {u"r[1]", "error 235"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Value(c.text), c.expected) << NarrowString(c.text);
+    const CallCase& c = kCallCases[GetParam()];
+    EXPECT_EQ(Value(c.text), c.expected) << NarrowString(c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineCallTest, test::Rows(kCallCases),
+                         test::RowNames(kCallCases,
+                                        [](const CallCase& c) { return NarrowString(c.text); }));
+
+TEST_F(EngineDefinitionTest, AFailingCallIsRecordedOnTheFunction) {
+    Define(1, u"g[a, b]", u"a*10+b");
+    Define(2, u"h[x]", u"1/(x-1)");
+    EXPECT_EQ(Value(u"h[1]"), "error 235");
     // The failure of the text is recorded on the function itself.
     EXPECT_EQ(DefinitionError(2).first, err::kOutOfRange);
     // So is a failing argument list inside a definition's text.

@@ -196,6 +196,16 @@ protected:
     }
 };
 
+// One test per row of a table of cases.
+class EngineEvaluationCaseTest : public EngineEvaluationTest,
+                                 public ::testing::WithParamInterface<std::size_t> {};
+// A row's label: its expression and precision.
+template <typename Case>
+std::u16string TextAndPrecision(const Case& c) {
+    return std::u16string(c.text).substr(0, 32) + u" at " +
+           WidenString(std::to_string(c.precision));
+}
+
 struct ValueCase {
     NumberType type;
     const char16_t* text;
@@ -203,85 +213,92 @@ struct ValueCase {
     Notation notation = kNotationDecimal;
 };
 
-TEST_F(EngineEvaluationTest, ExpressionsGiveTheirValuesInEachNumberType) {
-    const ValueCase cases[] = {
-        // A number before a bracketed quotient is a mixed number, its sign
-        // the whole number's.
-        {R, u"2((3)/(4))", u"2.75"},
-        {R, u"-2((3)/(4))", u"-2.75"},
-        {R, u"--2((3)/(4))", u"2.75"},
-        {R, u"1 - 2((1)/(2))", u"-1.5"},
-        {R, u"2*3((1)/(2))", u"7"},
-        {R, u"14/3((1)/(2))", u"4"},
-        // Anything else before it is multiplied.
-        {R, u"(2)((3)/(4))", u"1.5"},
-        {R, u"pi((1)/(2))", u"1.5707963267948966192"},
-        {R, u"2(3)", u"6"},
-        {R, u"2/3(4)", u"2.6666666666666666667"},
-        {R, u"1+2*3", u"7"},
-        {R, u"-2*3", u"-6"},
-        {R, u"2*-3", u"-6"},
-        {R, u"--2", u"2"},
-        {R, u"[1+2]*{3-1}/(4)", u"1.5"},
-        {R, u"2 pi", u"6.2831853071795864769"},
-        {R, u"sin[1] - sin(1)", u"0"},
-        {R, u"1/3*3", u"1"},
-        {R, u"0.1+0.2-0.3", u"0"},
-        {R, u"1 - 0.9999999999999999999999", u"1e-22"},
-        {R, u"1-(1-pow(10, -40))", u"1e-40"},
-        {R, u"pow(sqrt(2), 2) - 2", u"0"},
-        {R, u"sqrt(2)*sqrt(2) - 2", u"0"},
-        {I, u"7/2", u"3"},
-        {I, u"-7/2", u"-4"},
-        {I, u"2((3)/(4))", u"2"},
-        {I, u"6 and 3", u"2"},
-        {I, u"2 * 6 and 3", u"0"},
-        {I, u"6 and 3 + 1", u"3"},
-        {I, u"6 and 7 and 12", u"4"},
-        {I, u"5 xor 1 or 8", u"12"},
-        {I, u"not(0)", u"-1"},
-        {I, u"6 not 0", u"-7"},
-        {I, u"bin(101) + oct(17) + dec(9) + hex(ff)", u"284"},
-        {I, u"abs(-5) * pow(2, 10)", u"5120"},
-        {I, u"ff+1", u"256", kNotationHex},
-        {I, u"1f", u"31", kNotationHex},
-        {I, u"10", u"2", kNotationBinary},
-        {I, u"12", u"10", kNotationOctal},
-        {Q, u"1/3+1/7", u"10/21"},
-        {Q, u"2((3)/(4))", u"11/4"},
-        {Q, u"-2((3)/(4))", u"-11/4"},
-        {Q, u"0.25*4 - 1.5", u"-1/2"},
-        {Q, u"pow(2/3, 3)", u"8/27"},
-        {C, u"1 + 2", u"3 0"},
-        {C, u"j*j", u"-1 0"},
-        {C, u"sqrt(-4)", u"0 2;0 -2"},
-        {C, u"pow(-8, 1/3)", u"1 1.73205080756888;-2 0;1 -1.73205080756888"},
-        {C, u"sqrt(1)*sqrt(1)+sqrt(1)", u"2 0;0 0;-2 0"},
-        {C, u"sqrt(4)*sqrt(9)", u"6 0;-6 0"},
-        // A sum that no precision below the growth ceiling holds is rounded
-        // there, and functions whose textbook forms overflow or divide by 0
-        // keep their value (mpmath).
-        {R, u"1 + pow(10, -20000)", u"1"},
-        {C, u"1 + pow(10, -20000)", u"1 0"},
-        {C, u"tanh(22800)", u"1 0"},
-        {C, u"coth(1000000000)", u"1 0"},
-        {C, u"arccot(0)", u"1.57079632679489661923 0"},
-        {C, u"arcsin(exp(-30000))", u"1.46400615449632675935e-13029 0;3.14159265358979323846 0"},
-        // Complex values are checked at a higher precision too: a part that
-        // cancels, a literal near a multiple of pi/2 that no precision snaps
-        // (mpmath at 300 digits).
-        {C, u"exp(0.000000000000000000000000000005*j) - 1", u"-1.25e-59 5e-30"},
-        {C, u"sin(3.14159265358979323846 + 0*j)", u"2.6433832795028841972e-21 0"},
-        {C, u"tan(1.57079632679489661923 + 0*j)", u"7.5660613256815366745e20 0"},
-    };
-    for (const ValueCase& c : cases) {
-        SCOPED_TRACE(NarrowString(c.text));
-        ParserExpression r = Run(c.type, c.text, 15, c.notation);
-        ASSERT_FALSE(r.IsFailed())
-            << r.GetError().Code() << " " << NarrowString(MessageOf(r.GetError()));
-        EXPECT_EQ(Shown(r, c.type), Expected(c.type, c.expected));
-    }
+const ValueCase kValueCases[] = {
+    // A number before a bracketed quotient is a mixed number, its sign
+    // the whole number's.
+    {R, u"2((3)/(4))", u"2.75"},
+    {R, u"-2((3)/(4))", u"-2.75"},
+    {R, u"--2((3)/(4))", u"2.75"},
+    {R, u"1 - 2((1)/(2))", u"-1.5"},
+    {R, u"2*3((1)/(2))", u"7"},
+    {R, u"14/3((1)/(2))", u"4"},
+    // Anything else before it is multiplied.
+    {R, u"(2)((3)/(4))", u"1.5"},
+    {R, u"pi((1)/(2))", u"1.5707963267948966192"},
+    {R, u"2(3)", u"6"},
+    {R, u"2/3(4)", u"2.6666666666666666667"},
+    {R, u"1+2*3", u"7"},
+    {R, u"-2*3", u"-6"},
+    {R, u"2*-3", u"-6"},
+    {R, u"--2", u"2"},
+    {R, u"[1+2]*{3-1}/(4)", u"1.5"},
+    {R, u"2 pi", u"6.2831853071795864769"},
+    {R, u"sin[1] - sin(1)", u"0"},
+    {R, u"1/3*3", u"1"},
+    {R, u"0.1+0.2-0.3", u"0"},
+    {R, u"1 - 0.9999999999999999999999", u"1e-22"},
+    {R, u"1-(1-pow(10, -40))", u"1e-40"},
+    {R, u"pow(sqrt(2), 2) - 2", u"0"},
+    {R, u"sqrt(2)*sqrt(2) - 2", u"0"},
+    {I, u"7/2", u"3"},
+    {I, u"-7/2", u"-4"},
+    {I, u"2((3)/(4))", u"2"},
+    {I, u"6 and 3", u"2"},
+    {I, u"2 * 6 and 3", u"0"},
+    {I, u"6 and 3 + 1", u"3"},
+    {I, u"6 and 7 and 12", u"4"},
+    {I, u"5 xor 1 or 8", u"12"},
+    {I, u"not(0)", u"-1"},
+    {I, u"6 not 0", u"-7"},
+    {I, u"bin(101) + oct(17) + dec(9) + hex(ff)", u"284"},
+    {I, u"abs(-5) * pow(2, 10)", u"5120"},
+    {I, u"ff+1", u"256", kNotationHex},
+    {I, u"1f", u"31", kNotationHex},
+    {I, u"10", u"2", kNotationBinary},
+    {I, u"12", u"10", kNotationOctal},
+    {Q, u"1/3+1/7", u"10/21"},
+    {Q, u"2((3)/(4))", u"11/4"},
+    {Q, u"-2((3)/(4))", u"-11/4"},
+    {Q, u"0.25*4 - 1.5", u"-1/2"},
+    {Q, u"pow(2/3, 3)", u"8/27"},
+    {C, u"1 + 2", u"3 0"},
+    {C, u"j*j", u"-1 0"},
+    {C, u"sqrt(-4)", u"0 2;0 -2"},
+    {C, u"pow(-8, 1/3)", u"1 1.73205080756888;-2 0;1 -1.73205080756888"},
+    {C, u"sqrt(1)*sqrt(1)+sqrt(1)", u"2 0;0 0;-2 0"},
+    {C, u"sqrt(4)*sqrt(9)", u"6 0;-6 0"},
+    // A sum that no precision below the growth ceiling holds is rounded
+    // there, and functions whose textbook forms overflow or divide by 0
+    // keep their value (mpmath).
+    {R, u"1 + pow(10, -20000)", u"1"},
+    {C, u"1 + pow(10, -20000)", u"1 0"},
+    {C, u"tanh(22800)", u"1 0"},
+    {C, u"coth(1000000000)", u"1 0"},
+    {C, u"arccot(0)", u"1.57079632679489661923 0"},
+    {C, u"arcsin(exp(-30000))", u"1.46400615449632675935e-13029 0;3.14159265358979323846 0"},
+    // Complex values are checked at a higher precision too: a part that
+    // cancels, a literal near a multiple of pi/2 that no precision snaps
+    // (mpmath at 300 digits).
+    {C, u"exp(0.000000000000000000000000000005*j) - 1", u"-1.25e-59 5e-30"},
+    {C, u"sin(3.14159265358979323846 + 0*j)", u"2.6433832795028841972e-21 0"},
+    {C, u"tan(1.57079632679489661923 + 0*j)", u"7.5660613256815366745e20 0"},
+};
+
+using ValuesTest = EngineEvaluationCaseTest;
+
+TEST_P(ValuesTest, ExpressionsGiveTheirValuesInEachNumberType) {
+    const ValueCase& c = kValueCases[GetParam()];
+    SCOPED_TRACE(NarrowString(c.text));
+    ParserExpression r = Run(c.type, c.text, 15, c.notation);
+    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code() << " "
+                               << NarrowString(MessageOf(r.GetError()));
+    EXPECT_EQ(Shown(r, c.type), Expected(c.type, c.expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ValuesTest, test::Rows(kValueCases),
+                         test::RowNames(kValueCases, [](const ValueCase& c) {
+                             return WidenString(std::to_string(c.type)) + u" " + c.text;
+                         }));
 
 struct EdgeCase {
     NumberType type;
@@ -298,16 +315,6 @@ struct EdgeCase {
 // factor that is no mixed number, exact-zero Complex parts beside stable
 // ones, functions near poles and branch points or of huge arguments
 // (mpmath). A value is shown right or not at all.
-// One test per row of a table of such cases, named by the expression and its
-// precision.
-class EngineEvaluationCaseTest : public EngineEvaluationTest,
-                                 public ::testing::WithParamInterface<std::size_t> {};
-template <typename Case>
-std::u16string TextAndPrecision(const Case& c) {
-    return std::u16string(c.text).substr(0, 32) + u" at " +
-           WidenString(std::to_string(c.precision));
-}
-
 using ChecksEdgesTest = EngineEvaluationCaseTest;
 
 TEST_P(ChecksEdgesTest, ShowTheTrueValueOrNone) {
@@ -394,111 +401,118 @@ INSTANTIATE_TEST_SUITE_P(Reference, ComplexBoundTest, test::Rows(kComplexBoundCa
 // A value the bound vouches for is the first evaluation's, to the bit: the
 // same as with the check turned off. One left to the check comes from a
 // higher precision.
-TEST_F(EngineEvaluationTest, TheBoundSparesTheCheckWhereItHolds) {
-    struct Case {
-        const char16_t* text;
-        std::int32_t precision;
-        bool once;
-        AngleMeasure angle = ANGLE_RADIANS;
+struct SparedCase {
+    const char16_t* text;
+    std::int32_t precision;
+    bool once;
+    AngleMeasure angle = ANGLE_RADIANS;
+};
+const SparedCase kSparedCases[] = {
+    {u"root(3+4*j, 3)", 15, true},
+    {u"root(3+4*j, 3)", 50, true},
+    {u"root(3+4*j, 3)", 100, true},
+    {u"root(5-12*j, 7)", 15, true},
+    {u"(1+2*j)*(3+4*j) + 5 - 10*j", 15, true},
+    // Functions of exact arguments in every measure, and of rounded ones
+    // in radians, their condition carrying the argument's error.
+    {u"exp(1+j)", 15, true},
+    {u"exp(1+j)", 100, true},
+    {u"sin(2-j)*cosh(0.5*j) + tan(1+2*j)", 15, true},
+    {u"sec(2-j) - csch(0.5+j)", 50, true, ANGLE_DEGREES},
+    {u"exp(pi*j/5)", 15, true},
+    {u"sin(sqrt(2) + j)", 15, true},
+    {u"sin(sqrt(2) + j) - exp(sqrt(3)*j)", 15, true, ANGLE_GRADS},
+    {u"ln(sqrt(3) + 4*j) + lg(2*j)", 15, true},
+    {u"root(sqrt(2) + j, 3)", 15, true},
+    {u"sqrt(sqrt(3) - j)", 15, true},
+    {u"root(0.0000000076618, 5)", 15, true},
+    // Roots of a z on an axis turn by exact fractions of a half turn.
+    {u"root(-8, 3)", 15, true},
+    {u"root(16, 4)", 50, true},
+    {u"root(-4, 2) + root(998.9226, 2)", 100, true},
+    // So does an exact whole power of one; an argument cut to what a
+    // power or logarithm needs is one more rounding of it.
+    {u"pow(j, 2) - pow(lg(3)*j, 5)", 15, true},
+    {u"pow(lg(30), 2) + log(2, lg(3))", 50, true},
+    // A power by the reciprocal of a whole number is that root.
+    {u"pow(j, 0.5) + pow(lg(3) + j, 0.25)", 15, true},
+    {u"pow(9, 0.25) * pow(lg(3)*j, -0.5)", 100, true},
+    // A kept constant rounds only the argument it is read in.
+    {u"pow(e, 0.25) / 0.0084211377", 15, true},
+    {u"pow(9, 2.5)", 15, true},
+    {u"log(7, exp(0.3))", 15, true},
+    {u"pow(2.5, ln(3))", 15, true},
+    {u"pow(ln(2) + j, exp(0.5) - j)", 15, true},
+    {u"pow(3 - 2*j, 7)", 50, true},
+    // A whole power of exact parts that rounded nothing, its 0 part
+    // included.
+    {u"pow(1+j, 2)", 15, true},
+    {u"pow(1+j, 2) - 2*j", 50, true},
+    {u"pow(0.5 + 0.25*j, 7)", 15, true},
+    {u"ln(3000 - 6517*j)", 15, true},
+    {u"arcsin(2+j)", 15, true},
+    {u"arcsin(2+j) + arctan(1 - 3*j)", 50, true, ANGLE_GRADS},
+    {u"arcosh(ln(5) + 0.5*j) * artanh(0.3 + ln(2)*j)", 15, true},
+    {u"(1 + 2*j)*(3 - 4*j) - (9.5 + 1.5*j)", 15, true},
+    {u"log(3+j, ln(5) - 2*j)", 15, true},
+    // Sums and products over a variable that steps exactly.
+    {u"sum(n, 4, 6, pow(0 - n, 0.5))", 15, true},
+    {u"prod(n, 5, 7, tan(arccos(n)))", 50, true},
+    {u"sum(n, 3, 4, root(n, 3)) / prod(n, 1, 3, 2 + n*j)", 100, true},
+    // Angles an inverse or a logarithm gives in degrees or grads.
+    {u"arcsin(0.4 + ln(2)*j)", 15, true, ANGLE_DEGREES},
+    {u"arccos(ln(2) + j) - ln(sqrt(2) + j)", 15, true, ANGLE_DEGREES},
+    {u"ln(exp(0.3) - 2*j) + arctan(0.5 + ln(3)*j)", 50, true, ANGLE_GRADS},
+    {u"arcosh(ln(5) + 0.5*j) * artanh(0.3 + ln(2)*j)", 100, true, ANGLE_DEGREES},
+    // A part far below the modulus, a part that cancels in a product,
+    // an angle an inverse gives in degrees next to its branch point, a
+    // sum whose variable steps from a rounded limit, a sine snapped to 0 at a turn the argument
+    // only lies near, a power as large as its exponent's size, and a power of a negative base
+    // whose imaginary part snapped to 0.
+    {u"root(1 + j/1152921504606846976, 2)", 15, false},
+    {u"root(1+j, 2)*root(1-j, 2)", 15, false},
+    {u"(1.1 + 0.3*j)*(0.3 + 1.1000000000001*j)", 15, false},
+    {u"pi*(1+j) - pi*j", 15, false},
+    {u"arccos(1 + lg(3)/1099511627776*j)", 15, false, ANGLE_DEGREES},
+    {u"sum(n, 0.5, 3, exp(n*j))", 15, false},
+    {u"sin(pi + j)", 15, false},
+    {u"exp(pow(10, 30)*j + 1)", 15, false},
+    {u"pow(-2, 4 + pow(2, -80))", 15, false},
+    {u"pow(2*j - 1, 1/3)", 15, false},
+};
+
+using SparedCheckTest = EngineEvaluationCaseTest;
+
+TEST_P(SparedCheckTest, TheBoundSparesTheCheckWhereItHolds) {
+    // The keys the table's loop gave this row.
+    std::int32_t key = 20 + 2 * static_cast<std::int32_t>(GetParam());
+    const SparedCase& c = kSparedCases[GetParam()];
+    SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
+    engine_->SetConfirmValues(false);
+    ParserExpression first =
+        Run(Expression(C, c.text, c.precision, kNotationDecimal, c.angle, ++key));
+    engine_->SetConfirmValues(true);
+    ParserExpression shown =
+        Run(Expression(C, c.text, c.precision, kNotationDecimal, c.angle, ++key));
+    ASSERT_FALSE(first.IsFailed()) << first.GetError().Code();
+    ASSERT_FALSE(shown.IsFailed()) << shown.GetError().Code();
+    const ComplexList a = first.GetShownComplexValues(c.precision);
+    const ComplexList b = shown.GetShownComplexValues(c.precision);
+    ASSERT_GT(a.GetCount(), 0);
+    auto identical = [](const Real& x, const Real& y) {
+        return x.GetPrecisionBits() == y.GetPrecisionBits() &&
+               mpfr_equal_p(x.Mpfr(), y.Mpfr()) != 0;
     };
-    const Case cases[] = {
-        {u"root(3+4*j, 3)", 15, true},
-        {u"root(3+4*j, 3)", 50, true},
-        {u"root(3+4*j, 3)", 100, true},
-        {u"root(5-12*j, 7)", 15, true},
-        {u"(1+2*j)*(3+4*j) + 5 - 10*j", 15, true},
-        // Functions of exact arguments in every measure, and of rounded ones
-        // in radians, their condition carrying the argument's error.
-        {u"exp(1+j)", 15, true},
-        {u"exp(1+j)", 100, true},
-        {u"sin(2-j)*cosh(0.5*j) + tan(1+2*j)", 15, true},
-        {u"sec(2-j) - csch(0.5+j)", 50, true, ANGLE_DEGREES},
-        {u"exp(pi*j/5)", 15, true},
-        {u"sin(sqrt(2) + j)", 15, true},
-        {u"sin(sqrt(2) + j) - exp(sqrt(3)*j)", 15, true, ANGLE_GRADS},
-        {u"ln(sqrt(3) + 4*j) + lg(2*j)", 15, true},
-        {u"root(sqrt(2) + j, 3)", 15, true},
-        {u"sqrt(sqrt(3) - j)", 15, true},
-        {u"root(0.0000000076618, 5)", 15, true},
-        // Roots of a z on an axis turn by exact fractions of a half turn.
-        {u"root(-8, 3)", 15, true},
-        {u"root(16, 4)", 50, true},
-        {u"root(-4, 2) + root(998.9226, 2)", 100, true},
-        // So does an exact whole power of one; an argument cut to what a
-        // power or logarithm needs is one more rounding of it.
-        {u"pow(j, 2) - pow(lg(3)*j, 5)", 15, true},
-        {u"pow(lg(30), 2) + log(2, lg(3))", 50, true},
-        // A power by the reciprocal of a whole number is that root.
-        {u"pow(j, 0.5) + pow(lg(3) + j, 0.25)", 15, true},
-        {u"pow(9, 0.25) * pow(lg(3)*j, -0.5)", 100, true},
-        // A kept constant rounds only the argument it is read in.
-        {u"pow(e, 0.25) / 0.0084211377", 15, true},
-        {u"pow(9, 2.5)", 15, true},
-        {u"log(7, exp(0.3))", 15, true},
-        {u"pow(2.5, ln(3))", 15, true},
-        {u"pow(ln(2) + j, exp(0.5) - j)", 15, true},
-        {u"pow(3 - 2*j, 7)", 50, true},
-        // A whole power of exact parts that rounded nothing, its 0 part
-        // included.
-        {u"pow(1+j, 2)", 15, true},
-        {u"pow(1+j, 2) - 2*j", 50, true},
-        {u"pow(0.5 + 0.25*j, 7)", 15, true},
-        {u"ln(3000 - 6517*j)", 15, true},
-        {u"arcsin(2+j)", 15, true},
-        {u"arcsin(2+j) + arctan(1 - 3*j)", 50, true, ANGLE_GRADS},
-        {u"arcosh(ln(5) + 0.5*j) * artanh(0.3 + ln(2)*j)", 15, true},
-        {u"(1 + 2*j)*(3 - 4*j) - (9.5 + 1.5*j)", 15, true},
-        {u"log(3+j, ln(5) - 2*j)", 15, true},
-        // Sums and products over a variable that steps exactly.
-        {u"sum(n, 4, 6, pow(0 - n, 0.5))", 15, true},
-        {u"prod(n, 5, 7, tan(arccos(n)))", 50, true},
-        {u"sum(n, 3, 4, root(n, 3)) / prod(n, 1, 3, 2 + n*j)", 100, true},
-        // Angles an inverse or a logarithm gives in degrees or grads.
-        {u"arcsin(0.4 + ln(2)*j)", 15, true, ANGLE_DEGREES},
-        {u"arccos(ln(2) + j) - ln(sqrt(2) + j)", 15, true, ANGLE_DEGREES},
-        {u"ln(exp(0.3) - 2*j) + arctan(0.5 + ln(3)*j)", 50, true, ANGLE_GRADS},
-        {u"arcosh(ln(5) + 0.5*j) * artanh(0.3 + ln(2)*j)", 100, true, ANGLE_DEGREES},
-        // A part far below the modulus, a part that cancels in a product,
-        // an angle an inverse gives in degrees next to its branch point, a
-        // sum whose variable steps from a rounded limit, a sine snapped to 0 at a turn the argument
-        // only lies near, a power as large as its exponent's size, and a power of a negative base
-        // whose imaginary part snapped to 0.
-        {u"root(1 + j/1152921504606846976, 2)", 15, false},
-        {u"root(1+j, 2)*root(1-j, 2)", 15, false},
-        {u"(1.1 + 0.3*j)*(0.3 + 1.1000000000001*j)", 15, false},
-        {u"pi*(1+j) - pi*j", 15, false},
-        {u"arccos(1 + lg(3)/1099511627776*j)", 15, false, ANGLE_DEGREES},
-        {u"sum(n, 0.5, 3, exp(n*j))", 15, false},
-        {u"sin(pi + j)", 15, false},
-        {u"exp(pow(10, 30)*j + 1)", 15, false},
-        {u"pow(-2, 4 + pow(2, -80))", 15, false},
-        {u"pow(2*j - 1, 1/3)", 15, false},
-    };
-    std::int32_t key = 20;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
-        engine_->SetConfirmValues(false);
-        ParserExpression first =
-            Run(Expression(C, c.text, c.precision, kNotationDecimal, c.angle, ++key));
-        engine_->SetConfirmValues(true);
-        ParserExpression shown =
-            Run(Expression(C, c.text, c.precision, kNotationDecimal, c.angle, ++key));
-        ASSERT_FALSE(first.IsFailed()) << first.GetError().Code();
-        ASSERT_FALSE(shown.IsFailed()) << shown.GetError().Code();
-        const ComplexList a = first.GetShownComplexValues(c.precision);
-        const ComplexList b = shown.GetShownComplexValues(c.precision);
-        ASSERT_GT(a.GetCount(), 0);
-        auto identical = [](const Real& x, const Real& y) {
-            return x.GetPrecisionBits() == y.GetPrecisionBits() &&
-                   mpfr_equal_p(x.Mpfr(), y.Mpfr()) != 0;
-        };
-        bool same = a.GetCount() == b.GetCount();
-        for (std::int32_t i = 0; same && i < a.GetCount(); ++i)
-            same = identical(a.GetAt(i).RealPart(), b.GetAt(i).RealPart()) &&
-                   identical(a.GetAt(i).ImagPart(), b.GetAt(i).ImagPart());
-        EXPECT_EQ(same, c.once);
-    }
+    bool same = a.GetCount() == b.GetCount();
+    for (std::int32_t i = 0; same && i < a.GetCount(); ++i)
+        same = identical(a.GetAt(i).RealPart(), b.GetAt(i).RealPart()) &&
+               identical(a.GetAt(i).ImagPart(), b.GetAt(i).ImagPart());
+    EXPECT_EQ(same, c.once);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SparedCheckTest, test::Rows(kSparedCases),
+                         test::RowNames(kSparedCases,
+                                        [](const SparedCase& c) { return TextAndPrecision(c); }));
 
 struct BoundCase {
     const char16_t* text;
@@ -907,32 +921,38 @@ TEST_F(EngineEvaluationTest, ThePartAFunctionDoesNotTurnByNeverSnaps) {
 // which shrinks its error: its condition carries a rounded one as in
 // radians; an inverse gives one scaled up, which its condition taken 64
 // times covers. Each value takes one evaluation (mpmath's digits).
-TEST_F(EngineEvaluationTest, TheBoundCarriesRoundedAnglesInDegreesAndGrads) {
-    struct Case {
-        const char16_t* text;
-        AngleMeasure angle;
-        const char16_t* expected;
-    };
-    const Case cases[] = {
-        {u"sin(ln(2)*50)*tan(exp(1)) + sec(ln(3))", ANGLE_DEGREES,
-         u"1.027183391418217817179247370296277998695"},
-        {u"cot(exp(2)) - cos(ln(7))", ANGLE_GRADS, u"7.577455034624808953993675725663048098392"},
-        // Angles the inverses give in them.
-        {u"arcsin(ln(2)/3) + arctan(sqrt(5)) - arccot(exp(0.7))", ANGLE_DEGREES,
-         u"52.85568026631757774155650762572418079792"},
-        {u"arccos(lg(7)) * arcsec(exp(1))", ANGLE_GRADS,
-         u"2729.64088019865965106269727579048980928"},
-    };
-    std::int32_t key = 40;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(NarrowString(c.text));
-        const std::int64_t before = engine_->ConfirmingEvaluations();
-        ParserExpression r = Run(Expression(R, c.text, 15, kNotationDecimal, c.angle, ++key));
-        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-        EXPECT_EQ(Shown(r, R, 15), Expected(R, c.expected, 15));
-        EXPECT_EQ(engine_->ConfirmingEvaluations(), before);
-    }
+struct RoundedAngleCase {
+    const char16_t* text;
+    AngleMeasure angle;
+    const char16_t* expected;
+};
+const RoundedAngleCase kRoundedAngleCases[] = {
+    {u"sin(ln(2)*50)*tan(exp(1)) + sec(ln(3))", ANGLE_DEGREES,
+     u"1.027183391418217817179247370296277998695"},
+    {u"cot(exp(2)) - cos(ln(7))", ANGLE_GRADS, u"7.577455034624808953993675725663048098392"},
+    // Angles the inverses give in them.
+    {u"arcsin(ln(2)/3) + arctan(sqrt(5)) - arccot(exp(0.7))", ANGLE_DEGREES,
+     u"52.85568026631757774155650762572418079792"},
+    {u"arccos(lg(7)) * arcsec(exp(1))", ANGLE_GRADS, u"2729.64088019865965106269727579048980928"},
+};
+
+using RoundedAngleTest = EngineEvaluationCaseTest;
+
+TEST_P(RoundedAngleTest, TheBoundCarriesRoundedAnglesInDegreesAndGrads) {
+    std::int32_t key = 40 + static_cast<std::int32_t>(GetParam());
+    const RoundedAngleCase& c = kRoundedAngleCases[GetParam()];
+    SCOPED_TRACE(NarrowString(c.text));
+    const std::int64_t before = engine_->ConfirmingEvaluations();
+    ParserExpression r = Run(Expression(R, c.text, 15, kNotationDecimal, c.angle, ++key));
+    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+    EXPECT_EQ(Shown(r, R, 15), Expected(R, c.expected, 15));
+    EXPECT_EQ(engine_->ConfirmingEvaluations(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundedAngleTest, test::Rows(kRoundedAngleCases),
+                         test::RowNames(kRoundedAngleCases, [](const RoundedAngleCase& c) {
+                             return std::u16string(c.text);
+                         }));
 
 // One function call cannot be broken off: a smooth function of a literal of
 // a million digits, of one argument or two, in a loop's body or not, must
@@ -983,87 +1003,111 @@ TEST_F(EngineEvaluationTest, ASmoothFunctionTakesOnlyTheLiteralDigitsItsValueNee
 // takes a hundred times the digits); a term below that residue keeps it
 // from settling (the rows of TheChecksEdgesShowTheTrueValueOrNone). A power
 // of a base 1 but for its rounding does not chase that rounding either.
-TEST_F(EngineEvaluationTest, AnExactZeroSettlesWithoutTheLastRounds) {
+const std::pair<const char16_t*, const char16_t*> kExactZeroCases[] = {
+    {u"pow(sin(widest(3)), 2) + pow(cos(widest(3)), 2) - 1", u"0"},
+    {u"widest(sqrt(2)) * sqrt(2) - 2", u"0"},
+    {u"pow(ln(widest(e)), 9)", u"1"}};
+
+using ExactZeroTest = EngineEvaluationCaseTest;
+
+TEST_P(ExactZeroTest, AnExactZeroSettlesWithoutTheLastRounds) {
     std::int32_t widest = 0;
     RegisterWidest(widest);
-    const std::pair<const char16_t*, const char16_t*> cases[] = {
-        {u"pow(sin(widest(3)), 2) + pow(cos(widest(3)), 2) - 1", u"0"},
-        {u"widest(sqrt(2)) * sqrt(2) - 2", u"0"},
-        {u"pow(ln(widest(e)), 9)", u"1"}};
-    for (const auto& [text, expected] : cases) {
-        for (std::int32_t precision : {15, 50}) {
-            SCOPED_TRACE(NarrowString(text) + " at " + std::to_string(precision));
-            widest = 0;
-            ParserExpression r = Run(R, text, precision);
-            ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-            EXPECT_EQ(Shown(r, R, precision), Expected(R, expected, precision));
-            EXPECT_LE(widest, 8 * 4 * precision);
-        }
+    const auto& [text, expected] = kExactZeroCases[GetParam()];
+    for (std::int32_t precision : {15, 50}) {
+        SCOPED_TRACE(NarrowString(text) + " at " + std::to_string(precision));
+        widest = 0;
+        ParserExpression r = Run(R, text, precision);
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_EQ(Shown(r, R, precision), Expected(R, expected, precision));
+        EXPECT_LE(widest, 8 * 4 * precision);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExactZeroTest, test::Rows(kExactZeroCases),
+                         test::RowNames(kExactZeroCases,
+                                        [](const std::pair<const char16_t*, const char16_t*>& c) {
+                                            return std::u16string(c.first);
+                                        }));
 
 // An exact angle of degrees or grads where the function's value is exact
 // (cos 60 degrees is 1/2, arctan 1 is 50 grads, tan 50 grads is 1) absorbed
 // nothing: an identity of such values settles as any residue does, well below
 // the check's last rounds, Real and Complex.
-TEST_F(EngineEvaluationTest, AnIdentityOfExactAnglesSettlesEarly) {
+struct IdentityCase {
+    NumberType type;
+    const char16_t* text;
+    AngleMeasure angle;
+};
+const IdentityCase kIdentityCases[] = {
+    {R, u"tan(widest(60)) - sin(60) / cos(60)", ANGLE_DEGREES},
+    {R, u"tan(arctan(widest(1))) - 1", ANGLE_GRADS},
+    {R, u"sin(widest(1200)) - 2 * sin(600) * cos(600)", ANGLE_DEGREES},
+    {C, u"tan(widest(60)) - sin(60) / cos(60)", ANGLE_DEGREES},
+    {C, u"sin(widest(1200)) - 2 * sin(600) * cos(600)", ANGLE_DEGREES},
+    {C, u"pow(sin(widest(600)), 2) + pow(cos(600), 2) - 1", ANGLE_DEGREES}};
+
+using IdentityTest = EngineEvaluationCaseTest;
+
+TEST_P(IdentityTest, AnIdentityOfExactAnglesSettlesEarly) {
     std::int32_t widest = 0;
     RegisterWidest(widest);
     RegisterComplexWidest(widest);
-    struct Case {
-        NumberType type;
-        const char16_t* text;
-        AngleMeasure angle;
-    };
-    const Case cases[] = {{R, u"tan(widest(60)) - sin(60) / cos(60)", ANGLE_DEGREES},
-                          {R, u"tan(arctan(widest(1))) - 1", ANGLE_GRADS},
-                          {R, u"sin(widest(1200)) - 2 * sin(600) * cos(600)", ANGLE_DEGREES},
-                          {C, u"tan(widest(60)) - sin(60) / cos(60)", ANGLE_DEGREES},
-                          {C, u"sin(widest(1200)) - 2 * sin(600) * cos(600)", ANGLE_DEGREES},
-                          {C, u"pow(sin(widest(600)), 2) + pow(cos(600), 2) - 1", ANGLE_DEGREES}};
-    for (const Case& c : cases) {
-        for (std::int32_t precision : {15, 50}) {
-            SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(precision));
-            widest = 0;
-            ParserExpression r = Run(c.type, c.text, precision, kNotationDecimal, c.angle);
-            ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-            EXPECT_EQ(Shown(r, c.type, precision),
-                      Expected(c.type, c.type == C ? u"0 0" : u"0", precision));
-            // The working digits are the shown ones and four.
-            EXPECT_LE(widest, DigitsToBits(3 * (precision + 4) + 28));
-        }
+    const IdentityCase& c = kIdentityCases[GetParam()];
+    for (std::int32_t precision : {15, 50}) {
+        SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(precision));
+        widest = 0;
+        ParserExpression r = Run(c.type, c.text, precision, kNotationDecimal, c.angle);
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_EQ(Shown(r, c.type, precision),
+                  Expected(c.type, c.type == C ? u"0 0" : u"0", precision));
+        // The working digits are the shown ones and four.
+        EXPECT_LE(widest, DigitsToBits(3 * (precision + 4) + 28));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, IdentityTest, test::Rows(kIdentityCases),
+                         test::RowNames(kIdentityCases, [](const IdentityCase& c) {
+                             return WidenString(std::to_string(c.type)) + u" " + c.text;
+                         }));
 
 // A Complex value on an axis (a function of arguments on the axes) holds its
 // 0 part at the check's first round, as any part that agrees does; only a 0
 // that products or sums of nonzero parts made waits for the rounds above.
-TEST_F(EngineEvaluationTest, AComplexZeroPartBySymmetryHoldsAtTheFirstRound) {
+// The cosine of an exact argument at a right angle of grads is 0 too.
+const std::pair<const char16_t*, AngleMeasure> kSymmetryCases[] = {
+    {u"sqrt(widest(143805151000000000000000000000))", ANGLE_RADIANS},
+    {u"arsinh(widest(54810288.011))", ANGLE_RADIANS},
+    {u"ln(arcoth(widest(1.5) * j))", ANGLE_RADIANS},
+    {u"arccos(widest(0.3)) * 2", ANGLE_RADIANS},
+    {u"cos(widest(300 + 3*j))", ANGLE_GRADS}};
+
+using SymmetryTest = EngineEvaluationCaseTest;
+
+TEST_P(SymmetryTest, AComplexZeroPartBySymmetryHoldsAtTheFirstRound) {
     std::int32_t widest = 0;
     RegisterComplexWidest(widest);
-    // The cosine of an exact argument at a right angle of grads is 0 too.
-    const std::pair<const char16_t*, AngleMeasure> cases[] = {
-        {u"sqrt(widest(143805151000000000000000000000))", ANGLE_RADIANS},
-        {u"arsinh(widest(54810288.011))", ANGLE_RADIANS},
-        {u"ln(arcoth(widest(1.5) * j))", ANGLE_RADIANS},
-        {u"arccos(widest(0.3)) * 2", ANGLE_RADIANS},
-        {u"cos(widest(300 + 3*j))", ANGLE_GRADS}};
-    for (const auto& [text, angle] : cases) {
-        for (std::int32_t precision : {15, 50}) {
-            SCOPED_TRACE(NarrowString(text) + " at " + std::to_string(precision));
-            engine_->SetConfirmValues(false);
-            ParserExpression first = Run(C, text, precision, kNotationDecimal, angle);
-            engine_->SetConfirmValues(true);
-            widest = 0;
-            ParserExpression r = Run(C, text, precision, kNotationDecimal, angle);
-            ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-            EXPECT_EQ(Shown(r, C, precision), Shown(first, C, precision));
-            // The first round: eight digits and the literal's above the
-            // first evaluation; the next would double them.
-            EXPECT_LE(widest, DigitsToBits(precision + 40));
-        }
+    const auto& [text, angle] = kSymmetryCases[GetParam()];
+    for (std::int32_t precision : {15, 50}) {
+        SCOPED_TRACE(NarrowString(text) + " at " + std::to_string(precision));
+        engine_->SetConfirmValues(false);
+        ParserExpression first = Run(C, text, precision, kNotationDecimal, angle);
+        engine_->SetConfirmValues(true);
+        widest = 0;
+        ParserExpression r = Run(C, text, precision, kNotationDecimal, angle);
+        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+        EXPECT_EQ(Shown(r, C, precision), Shown(first, C, precision));
+        // The first round: eight digits and the literal's above the
+        // first evaluation; the next would double them.
+        EXPECT_LE(widest, DigitsToBits(precision + 40));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SymmetryTest, test::Rows(kSymmetryCases),
+                         test::RowNames(kSymmetryCases,
+                                        [](const std::pair<const char16_t*, AngleMeasure>& c) {
+                                            return std::u16string(c.first);
+                                        }));
 
 // The Integer grammar divides as the number class does: down for every sign,
 // "10/-3" as 10 over -3.
@@ -1103,23 +1147,35 @@ TEST_F(EngineEvaluationTest, AVariableAboveIsEvaluatedWhereItIsUsed) {
 // A name is looked up once per evaluation, and its later readings (the
 // computing passes, a loop's terms) take what it was found to mean; a loop's
 // variable still hides a built-in of its name where it is bound.
-TEST_F(EngineEvaluationTest, ANameReadAgainMeansWhatItMeansWhereItIsRead) {
-    const ValueCase cases[] = {
-        {R, u"e + sum(e, 1, 2, e)", u"5.71828182845904523536028747135"},
-        {R, u"sin(1) + sum(n, 1, 2, sin(n))", u"2.59223939644147470870102450917"},
-        {R, u"pi + sum(pi, 1, 3, pi)*pi", u"21.991148575128552669238503683"},
-        {C, u"e + sum(e, 1, 2, e)", u"5.71828182845904523536028747135 0"},
-        {R, u"f[3] + f[2] + x", u"22"},
-        {Q, u"f[x] - f[1]", u"48"},
-    };
+const ValueCase kReadAgainCases[] = {
+    {R, u"e + sum(e, 1, 2, e)", u"5.71828182845904523536028747135"},
+    {R, u"sin(1) + sum(n, 1, 2, sin(n))", u"2.59223939644147470870102450917"},
+    {R, u"pi + sum(pi, 1, 3, pi)*pi", u"21.991148575128552669238503683"},
+    {C, u"e + sum(e, 1, 2, e)", u"5.71828182845904523536028747135 0"},
+    {R, u"f[3] + f[2] + x", u"22"},
+    {Q, u"f[x] - f[1]", u"48"},
+};
+
+using ReadAgainTest = EngineEvaluationCaseTest;
+
+TEST_P(ReadAgainTest, ANameReadAgainMeansWhatItMeansWhereItIsRead) {
     Define(0, u"x", u"7");
     Define(1, u"f[x]", u"x*x+1");
-    for (const ValueCase& c : cases) {
-        SCOPED_TRACE(NarrowString(c.text));
-        ParserExpression r = Run(c.type, c.text, 15, c.notation);
-        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-        EXPECT_EQ(Shown(r, c.type), Expected(c.type, c.expected));
-    }
+    const ValueCase& c = kReadAgainCases[GetParam()];
+    SCOPED_TRACE(NarrowString(c.text));
+    ParserExpression r = Run(c.type, c.text, 15, c.notation);
+    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+    EXPECT_EQ(Shown(r, c.type), Expected(c.type, c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadAgainTest, test::Rows(kReadAgainCases),
+                         test::RowNames(kReadAgainCases, [](const ValueCase& c) {
+                             return WidenString(std::to_string(c.type)) + u" " + c.text;
+                         }));
+
+TEST_F(EngineEvaluationTest, ALoopVariableIsBoundOnlyInItsLoop) {
+    Define(0, u"x", u"7");
+    Define(1, u"f[x]", u"x*x+1");
     // Past the loop its variable is bound no more.
     EXPECT_EQ(Run(R, u"sum(n, 1, 2, n) + n").GetError().Code(), err::kUnknownName);
 }
@@ -1132,75 +1188,82 @@ struct ErrorCase {
     Notation notation = kNotationDecimal;
 };
 
-TEST_F(EngineEvaluationTest, FaultyTextsFailWithTheirCodeMarkedWhereTheyArose) {
-    const ErrorCase cases[] = {
-        {R, u"1+", err::kMissingOperand, kEnd},
-        {R, u"1+*2", err::kUnexpectedSymbol, 3},
-        {R, u")", err::kMissingOperand, kEnd},
-        {R, u"]", err::kBracketMismatch, kEnd},
-        {R, u"[1)", err::kUnexpectedSymbol, kEnd},
-        {R, u"(1", err::kUnexpectedSymbol, kEnd},
-        {R, u"2(3+4)", err::kMissingOperand, 4},
-        {R, u"2[3+4]", err::kUnexpectedSymbol, 2},
-        {R, u"2x", err::kUnexpectedSymbol, kEnd},
-        {R, u"1e0", err::kUnexpectedSymbol, kEnd},
-        {R, u"y", err::kUnknownName, kEnd},
-        {R, u"sin", err::kBracketMismatch, kEnd},
-        {R, u"sin(1]", err::kMissingOperand, kEnd},
-        {R, u"log(2 10)", err::kUnexpectedSymbol, 8},
-        {R, u"1/0", err::kOutOfRange, kEnd},
-        // Evaluations at rising precisions that never agree on a digit (the
-        // reciprocal of a residue that is 0): no digit is shown.
-        {R, u"1/(sqrt(2)*sqrt(2)-2)", err::kDigitsUnconfirmed, kEnd},
-        // A domain failure of an angle function is marked on its name; so
-        // is one just past its branch point, which only a precision past
-        // the check's ceiling shows (coth 3864.5 exceeds 1 by 10^-3357).
-        {R, u"1 + arcsin(2)", err::kOutOfRange, 4},
-        {R, u"1 + arcsin(coth(3864.50728))", err::kOutOfRange, 4},
-        // A number text its type cannot read whole is marked where it stops.
-        {R, u"1.2.3", err::kBadNumberText, 3},
-        {R, u".", err::kBadNumberText, 0},
-        {R, u"2\u00B2", err::kBadNumberText, 1},
-        {R, u"4+\u0661", err::kBadNumberText, 2},
-        {Q, u"1.2.3", err::kBadNumberText, 3},
-        {C, u"1..5", err::kBadNumberText, 2},
-        {I, u"1.5", err::kBadNumberText, 1},
-        {I, u"1g", err::kBadNumberText, 1, kNotationHex},
-        {I, u"12", err::kBadNumberText, 1, kNotationBinary},
-        // Characters no token holds end the evaluation where they stand.
-        {R, u"1^2", err::kUnexpectedSymbol, 1},
-        {R, u"1+^", err::kUnexpectedSymbol, 2},
-        {R, u"(=", err::kUnexpectedSymbol, 1},
-        {I, u"-^", err::kUnexpectedSymbol, 1},
-        // A built-in that failed is not read again as digits.
-        {I, u"bin 12", err::kUnexpectedSymbol, kEnd},
-        {I, u"abs(1", err::kMissingOperand, kEnd},
-        {I, u"ff", err::kUnknownName, kEnd},
-        {I, u"6 and 3*2", err::kUnexpectedSymbol, 8},
-        {I, u"sin(1)", err::kUnknownName, 3},
-        {Q, u"sin(1)", err::kUnknownName, 3},
-        {Q, u"1/0", err::kOutOfRange, kEnd},
-        {I, u"1/0", err::kOutOfRange, kEnd},
-        // An infinite value fails where it arises, not as a later 0.
-        {R, u"exp(ln(0))", err::kOutOfRange, kEnd},
-        {R, u"1/ln(0)", err::kOutOfRange, kEnd},
-        {R, u"log(0, 5)", err::kOutOfRange, kEnd},
-        {R, u"1/csch(0)", err::kOutOfRange, 2},
-        {C, u"exp(ln(0))", err::kOutOfRange, kEnd},
-        {C, u"1/ln(0)", err::kOutOfRange, kEnd},
-        {C, u"log(0, 5)", err::kOutOfRange, kEnd},
-        {C, u"1/csch(0)", err::kOutOfRange, kEnd},
-    };
-    for (const ErrorCase& c : cases) {
-        SCOPED_TRACE(NarrowString(c.text));
-        const ParserExpression r = Run(c.type, c.text, 15, c.notation);
-        ASSERT_TRUE(r.IsFailed());
-        EXPECT_EQ(r.GetError().Code(), c.code);
-        const auto length = static_cast<std::int32_t>(std::u16string_view(c.text).size());
-        const std::int32_t marked = c.markedAt == kEnd ? length - 1 : c.markedAt;
-        EXPECT_EQ(r.GetErrorNode(), kFirstNode + marked);
-    }
+const ErrorCase kErrorCases[] = {
+    {R, u"1+", err::kMissingOperand, kEnd},
+    {R, u"1+*2", err::kUnexpectedSymbol, 3},
+    {R, u")", err::kMissingOperand, kEnd},
+    {R, u"]", err::kBracketMismatch, kEnd},
+    {R, u"[1)", err::kUnexpectedSymbol, kEnd},
+    {R, u"(1", err::kUnexpectedSymbol, kEnd},
+    {R, u"2(3+4)", err::kMissingOperand, 4},
+    {R, u"2[3+4]", err::kUnexpectedSymbol, 2},
+    {R, u"2x", err::kUnexpectedSymbol, kEnd},
+    {R, u"1e0", err::kUnexpectedSymbol, kEnd},
+    {R, u"y", err::kUnknownName, kEnd},
+    {R, u"sin", err::kBracketMismatch, kEnd},
+    {R, u"sin(1]", err::kMissingOperand, kEnd},
+    {R, u"log(2 10)", err::kUnexpectedSymbol, 8},
+    {R, u"1/0", err::kOutOfRange, kEnd},
+    // Evaluations at rising precisions that never agree on a digit (the
+    // reciprocal of a residue that is 0): no digit is shown.
+    {R, u"1/(sqrt(2)*sqrt(2)-2)", err::kDigitsUnconfirmed, kEnd},
+    // A domain failure of an angle function is marked on its name; so
+    // is one just past its branch point, which only a precision past
+    // the check's ceiling shows (coth 3864.5 exceeds 1 by 10^-3357).
+    {R, u"1 + arcsin(2)", err::kOutOfRange, 4},
+    {R, u"1 + arcsin(coth(3864.50728))", err::kOutOfRange, 4},
+    // A number text its type cannot read whole is marked where it stops.
+    {R, u"1.2.3", err::kBadNumberText, 3},
+    {R, u".", err::kBadNumberText, 0},
+    {R, u"2\u00B2", err::kBadNumberText, 1},
+    {R, u"4+\u0661", err::kBadNumberText, 2},
+    {Q, u"1.2.3", err::kBadNumberText, 3},
+    {C, u"1..5", err::kBadNumberText, 2},
+    {I, u"1.5", err::kBadNumberText, 1},
+    {I, u"1g", err::kBadNumberText, 1, kNotationHex},
+    {I, u"12", err::kBadNumberText, 1, kNotationBinary},
+    // Characters no token holds end the evaluation where they stand.
+    {R, u"1^2", err::kUnexpectedSymbol, 1},
+    {R, u"1+^", err::kUnexpectedSymbol, 2},
+    {R, u"(=", err::kUnexpectedSymbol, 1},
+    {I, u"-^", err::kUnexpectedSymbol, 1},
+    // A built-in that failed is not read again as digits.
+    {I, u"bin 12", err::kUnexpectedSymbol, kEnd},
+    {I, u"abs(1", err::kMissingOperand, kEnd},
+    {I, u"ff", err::kUnknownName, kEnd},
+    {I, u"6 and 3*2", err::kUnexpectedSymbol, 8},
+    {I, u"sin(1)", err::kUnknownName, 3},
+    {Q, u"sin(1)", err::kUnknownName, 3},
+    {Q, u"1/0", err::kOutOfRange, kEnd},
+    {I, u"1/0", err::kOutOfRange, kEnd},
+    // An infinite value fails where it arises, not as a later 0.
+    {R, u"exp(ln(0))", err::kOutOfRange, kEnd},
+    {R, u"1/ln(0)", err::kOutOfRange, kEnd},
+    {R, u"log(0, 5)", err::kOutOfRange, kEnd},
+    {R, u"1/csch(0)", err::kOutOfRange, 2},
+    {C, u"exp(ln(0))", err::kOutOfRange, kEnd},
+    {C, u"1/ln(0)", err::kOutOfRange, kEnd},
+    {C, u"log(0, 5)", err::kOutOfRange, kEnd},
+    {C, u"1/csch(0)", err::kOutOfRange, kEnd},
+};
+
+using FaultyTextTest = EngineEvaluationCaseTest;
+
+TEST_P(FaultyTextTest, FaultyTextsFailWithTheirCodeMarkedWhereTheyArose) {
+    const ErrorCase& c = kErrorCases[GetParam()];
+    SCOPED_TRACE(NarrowString(c.text));
+    const ParserExpression r = Run(c.type, c.text, 15, c.notation);
+    ASSERT_TRUE(r.IsFailed());
+    EXPECT_EQ(r.GetError().Code(), c.code);
+    const auto length = static_cast<std::int32_t>(std::u16string_view(c.text).size());
+    const std::int32_t marked = c.markedAt == kEnd ? length - 1 : c.markedAt;
+    EXPECT_EQ(r.GetErrorNode(), kFirstNode + marked);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultyTextTest, test::Rows(kErrorCases),
+                         test::RowNames(kErrorCases, [](const ErrorCase& c) {
+                             return WidenString(std::to_string(c.type)) + u" " + c.text;
+                         }));
 
 // The cancellation rounds double the working precision: at 1,250 digits the
 // last of them multiplies values of 66,000 bits, whose exact product would
@@ -1288,48 +1351,55 @@ TEST_F(EngineEvaluationTest, AVariablesBoundSparesTheCheckAndOneThatCancelledSet
 // them, however often a variable is read (mpmath's digits); one that lies
 // within the bound's reach of a rounding boundary, or cancels, is still left
 // to the check.
-TEST_F(EngineEvaluationTest, AVariablesBoundJoinsTheFormulasThatReadIt) {
+struct VariableBoundCase {
+    NumberType type;
+    const char16_t* text;
+    std::int32_t precision;
+    bool once;
+    const char16_t* re;
+    const char16_t* im = nullptr;
+};
+const VariableBoundCase kVariableBoundCases[] = {
+    {R, u"v*w", 15, true, u"1.357753286404009897449907297173524955741"},
+    {R, u"v*w*0.999999999999996392982468657488675731302864753528296785973656", 15, false,
+     u"1.35775328640400500001"},
+    {R, u"v*w*1.00000000000000000000000000000000000000000000000002691554692", 50, false,
+     u"1.357753286404009897449907297173524955740862542642950000999995376530974"},
+    {R, u"v*v*v - v", 50, true,
+     u"10.16378786598301933883430121845273774970238307727004286004324016525467"},
+    {C, u"u*u - 1", 15, true, u"1.237828814540843810693184945025997526027",
+     u"2.28561300063000838538344711074473212114"},
+    {R, u"v - exp(sin(1))", 15, false, u"0"},
+};
+
+using VariableBoundTest = EngineEvaluationCaseTest;
+
+TEST_P(VariableBoundTest, AVariablesBoundJoinsTheFormulasThatReadIt) {
     DefineVariable(0, u"v", u"exp(sin(1))");
     DefineVariable(1, u"w", u"ln(1.5 + sin(0.3))");
     DefineVariable(2, u"u", u"exp(0.5) + j*ln(2)");
-    struct Case {
-        NumberType type;
-        const char16_t* text;
-        std::int32_t precision;
-        bool once;
-        const char16_t* re;
-        const char16_t* im = nullptr;
-    };
-    const Case cases[] = {
-        {R, u"v*w", 15, true, u"1.357753286404009897449907297173524955741"},
-        {R, u"v*w*0.999999999999996392982468657488675731302864753528296785973656", 15, false,
-         u"1.35775328640400500001"},
-        {R, u"v*w*1.00000000000000000000000000000000000000000000000002691554692", 50, false,
-         u"1.357753286404009897449907297173524955740862542642950000999995376530974"},
-        {R, u"v*v*v - v", 50, true,
-         u"10.16378786598301933883430121845273774970238307727004286004324016525467"},
-        {C, u"u*u - 1", 15, true, u"1.237828814540843810693184945025997526027",
-         u"2.28561300063000838538344711074473212114"},
-        {R, u"v - exp(sin(1))", 15, false, u"0"},
-    };
-    std::int32_t key = 10;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
-        const std::int64_t before = engine_->ConfirmingEvaluations();
-        ParserExpression r =
-            Run(Expression(c.type, c.text, c.precision, kNotationDecimal, ANGLE_RADIANS, ++key));
-        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-        EXPECT_EQ(engine_->ConfirmingEvaluations() == before, c.once);
-        if (c.type == R) {
-            EXPECT_EQ(Shown(r, R, c.precision), Rounded(c.re, c.precision));
-            continue;
-        }
-        const ComplexList values = r.GetShownComplexValues(c.precision);
-        ASSERT_EQ(values.GetCount(), 1);
-        EXPECT_EQ(Rounded(values.GetAt(0).RealPart(), c.precision), Rounded(c.re, c.precision));
-        EXPECT_EQ(Rounded(values.GetAt(0).ImagPart(), c.precision), Rounded(c.im, c.precision));
+    std::int32_t key = 10 + static_cast<std::int32_t>(GetParam());
+    const VariableBoundCase& c = kVariableBoundCases[GetParam()];
+    SCOPED_TRACE(NarrowString(c.text) + " at " + std::to_string(c.precision));
+    const std::int64_t before = engine_->ConfirmingEvaluations();
+    ParserExpression r =
+        Run(Expression(c.type, c.text, c.precision, kNotationDecimal, ANGLE_RADIANS, ++key));
+    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+    EXPECT_EQ(engine_->ConfirmingEvaluations() == before, c.once);
+    if (c.type == R) {
+        EXPECT_EQ(Shown(r, R, c.precision), Rounded(c.re, c.precision));
+        return;
     }
+    const ComplexList values = r.GetShownComplexValues(c.precision);
+    ASSERT_EQ(values.GetCount(), 1);
+    EXPECT_EQ(Rounded(values.GetAt(0).RealPart(), c.precision), Rounded(c.re, c.precision));
+    EXPECT_EQ(Rounded(values.GetAt(0).ImagPart(), c.precision), Rounded(c.im, c.precision));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, VariableBoundTest, test::Rows(kVariableBoundCases),
+                         test::RowNames(kVariableBoundCases, [](const VariableBoundCase& c) {
+                             return TextAndPrecision(c);
+                         }));
 
 // A text submitted again unchanged, as a relayout does, is filed afresh: it
 // waits with no value and no error until it is evaluated again, and then
@@ -1543,35 +1613,43 @@ TEST_F(EngineEvaluationTest, BuiltinUnitsCarryThemselvesAndFileTheirValue) {
 // every combination of several roots' branches was met, also where the
 // check replays them at higher precisions (a cube root of a cancellation)
 // and where a definition takes the branch.
-TEST_F(EngineEvaluationTest, EveryBranchIsListedOnce) {
+struct BranchCountCase {
+    const char16_t* text;
+    std::int32_t count;
+};
+const BranchCountCase kBranchCountCases[] = {
+    {u"root(8, 3)", 3},
+    {u"root(-16, 4)", 4},
+    {u"root(8, 1)", 1},
+    {u"root(0, 3)", 1},
+    {u"root(exp(pow(10, -30)) - 1, 3)", 3},
+    {u"root(8, 3) + sqrt(4)", 6},
+    {u"root(root(64, 2), 3)", 6},
+    {u"w", 3},
+    {u"w + 1", 3},
+};
+
+using BranchCountTest = EngineEvaluationCaseTest;
+
+TEST_P(BranchCountTest, EveryBranchIsListedOnce) {
     Define(0, u"w", u"root(8, 3)");
-    const struct {
-        const char16_t* text;
-        std::int32_t count;
-    } cases[] = {
-        {u"root(8, 3)", 3},
-        {u"root(-16, 4)", 4},
-        {u"root(8, 1)", 1},
-        {u"root(0, 3)", 1},
-        {u"root(exp(pow(10, -30)) - 1, 3)", 3},
-        {u"root(8, 3) + sqrt(4)", 6},
-        {u"root(root(64, 2), 3)", 6},
-        {u"w", 3},
-        {u"w + 1", 3},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(NarrowString(c.text));
-        ParserExpression r = Run(C, c.text);
-        ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
-        const ComplexList values = r.GetComplexValues(15);
-        EXPECT_EQ(values.GetCount(), c.count);
-        for (std::int32_t i = 0; i < values.GetCount(); ++i)
-            for (std::int32_t k = i + 1; k < values.GetCount(); ++k)
-                EXPECT_FALSE(values.GetAt(i).RealPart() == values.GetAt(k).RealPart() &&
-                             values.GetAt(i).ImagPart() == values.GetAt(k).ImagPart())
-                    << i << " " << k;
-    }
+    const BranchCountCase& c = kBranchCountCases[GetParam()];
+    SCOPED_TRACE(NarrowString(c.text));
+    ParserExpression r = Run(C, c.text);
+    ASSERT_FALSE(r.IsFailed()) << r.GetError().Code();
+    const ComplexList values = r.GetComplexValues(15);
+    EXPECT_EQ(values.GetCount(), c.count);
+    for (std::int32_t i = 0; i < values.GetCount(); ++i)
+        for (std::int32_t k = i + 1; k < values.GetCount(); ++k)
+            EXPECT_FALSE(values.GetAt(i).RealPart() == values.GetAt(k).RealPart() &&
+                         values.GetAt(i).ImagPart() == values.GetAt(k).ImagPart())
+                << i << " " << k;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BranchCountTest, test::Rows(kBranchCountCases),
+                         test::RowNames(kBranchCountCases, [](const BranchCountCase& c) {
+                             return std::u16string(c.text);
+                         }));
 
 TEST_F(EngineEvaluationTest, ComplexValuesStopAtResultsCount) {
     SettingsRef settings;

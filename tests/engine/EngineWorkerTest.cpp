@@ -22,6 +22,7 @@
 #include "numbers/ErrorCodes.h"
 #include "platform/ManualResetEvent.h"
 #include "settings/ScopedUserConfig.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 #include "text/StringHelpers.h"
 
@@ -180,19 +181,27 @@ protected:
 
 // Windows other than the engine's send the result notice too (all formulas,
 // calculate again): its packing is part of the message.
-TEST(FormulaResultNoticeTest, CalculateAgainInTheLowByteStoredInTheSecond) {
-    const struct {
-        FormulaResultNotice notice;
-        LParam packed;
-    } cases[] = {{{}, 0},
-                 {{.recalculate = true}, 1},
-                 {{.stored = true}, 0x100},
-                 {{.recalculate = true, .stored = true}, 0x101}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(EncodeFormulaResult(c.notice), c.packed);
-        EXPECT_EQ(DecodeFormulaResult(c.packed), c.notice) << c.packed;
-    }
+struct NoticeCase {
+    FormulaResultNotice notice;
+    LParam packed;
+};
+const NoticeCase kNoticeCases[] = {{{}, 0},
+                                   {{.recalculate = true}, 1},
+                                   {{.stored = true}, 0x100},
+                                   {{.recalculate = true, .stored = true}, 0x101}};
+
+class FormulaResultNoticeRowsTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FormulaResultNoticeRowsTest, CalculateAgainInTheLowByteStoredInTheSecond) {
+    const NoticeCase& c = kNoticeCases[GetParam()];
+    EXPECT_EQ(EncodeFormulaResult(c.notice), c.packed);
+    EXPECT_EQ(DecodeFormulaResult(c.packed), c.notice) << c.packed;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormulaResultNoticeRowsTest, test::Rows(kNoticeCases),
+                         test::RowNames(kNoticeCases, [](const NoticeCase& c) {
+                             return std::to_string(c.packed);
+                         }));
 
 TEST_F(EngineWorkerTest, EvaluatesOnlyAnnouncedFormulasAndPostsInOrder) {
     // The unannounced expression is filed first: were it runnable, it would
@@ -366,37 +375,48 @@ TEST_F(EngineWorkerTest, CancelDuringTheAutomaticLoopWinsOverEarlierTypes) {
     EXPECT_EQ(engine_->GetPendingCount(), 0);
 }
 
-TEST_F(EngineWorkerTest, EveryFailureOfAnEvaluationBecomesItsError) {
-    SetAutomaticOrder({RESULT_TYPE_REAL});
-    struct Case {
-        const char16_t* text;
-        bool automatic;
-        std::int32_t code;
-    } cases[] = {
-        {u"nomemory(1)", false, err::kOutOfMemory},    {u"nomemory(1)", true, err::kOutOfMemory},
-        {u"fault(1)", false, err::kCalculationFailed}, {u"fault(1)", true, err::kCalculationFailed},
-        {u"badargument(1)", false, err::kUnknownName},
-    };
-    std::int32_t key = 10;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(NarrowString(c.text));
-        ++key;
-        if (c.automatic)
-            engine_->Submit(Automatic(key, c.text));
-        else
-            engine_->Submit(Expression(key, c.text, NUMBER_TYPE_REAL));
-        // The next expression still runs.
-        engine_->Submit(Expression(key + 100, u"3*3"));
-        engine_->AnnounceFormulas({key, key + 100});
-        WaitFor(Finished(key + 100));
+struct FailureCase {
+    const char16_t* text;
+    bool automatic;
+    std::int32_t code;
+};
+const FailureCase kFailureCases[] = {
+    {u"nomemory(1)", false, err::kOutOfMemory},    {u"nomemory(1)", true, err::kOutOfMemory},
+    {u"fault(1)", false, err::kCalculationFailed}, {u"fault(1)", true, err::kCalculationFailed},
+    {u"badargument(1)", false, err::kUnknownName},
+};
 
-        const ParserExpression failed = ResultOf(key);
-        EXPECT_TRUE(failed.IsFailed());
-        EXPECT_EQ(failed.GetError().Code(), c.code);
-        EXPECT_EQ(IntegerOf(key + 100), "9");
-    }
+// One test per row of a table of cases.
+class EngineWorkerRowsTest : public EngineWorkerTest,
+                             public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(EngineWorkerRowsTest, EveryFailureOfAnEvaluationBecomesItsError) {
+    SetAutomaticOrder({RESULT_TYPE_REAL});
+    // The key the table's loop gave this row.
+    std::int32_t key = 10 + static_cast<std::int32_t>(GetParam());
+    const FailureCase& c = kFailureCases[GetParam()];
+    SCOPED_TRACE(NarrowString(c.text));
+    ++key;
+    if (c.automatic)
+        engine_->Submit(Automatic(key, c.text));
+    else
+        engine_->Submit(Expression(key, c.text, NUMBER_TYPE_REAL));
+    // The next expression still runs.
+    engine_->Submit(Expression(key + 100, u"3*3"));
+    engine_->AnnounceFormulas({key, key + 100});
+    WaitFor(Finished(key + 100));
+
+    const ParserExpression failed = ResultOf(key);
+    EXPECT_TRUE(failed.IsFailed());
+    EXPECT_EQ(failed.GetError().Code(), c.code);
+    EXPECT_EQ(IntegerOf(key + 100), "9");
     EXPECT_EQ(engine_->GetPendingCount(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineWorkerRowsTest, test::Rows(kFailureCases),
+                         test::RowNames(kFailureCases, [](const FailureCase& c) {
+                             return NarrowString(c.text) + (c.automatic ? " automatic" : "");
+                         }));
 
 TEST_F(EngineWorkerTest, BrokenEvaluationLeavesNeitherPostingOffNorBindings) {
     StartSpinning(Expression(7, u"spinbound(1)", NUMBER_TYPE_REAL));

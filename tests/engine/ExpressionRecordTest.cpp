@@ -13,6 +13,7 @@
 #include "numbers/Precision.h"
 #include "numbers/RealFunctions.h"
 #include "resources/ExceptionText.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -33,24 +34,33 @@ protected:
 
 // A missing precision is derived from the nearest higher key, else from the
 // highest one, and is filed for the next read.
-TEST_F(ExpressionRecordTest, RealReadDerivesFromTheNextHigherKey) {
-    struct Case {
-        std::int32_t asked;
-        std::int32_t value;  // which filed value it came from
-    };
-    const Case cases[] = {{13, 1}, {10, 1}, {14, 2}, {15, 2}, {20, 2}, {25, 2}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.asked);
-        ParserExpression record = Result(NUMBER_TYPE_REAL);
-        record.SetRealValue(13, RealAtDigits(1, 13));
-        record.SetRealValue(20, RealAtDigits(2, 20));
-        const Real got = record.GetRealValue(c.asked);
-        EXPECT_TRUE(got == c.value);
-        EXPECT_EQ(got.GetPrecisionDigits(), c.asked);
-        ASSERT_NE(record.FindRealValue(c.asked), nullptr);
-        EXPECT_EQ(record.FindRealValue(c.asked)->GetPrecisionDigits(), c.asked);
-    }
+struct HigherKeyCase {
+    std::int32_t asked;
+    std::int32_t value;  // which filed value it came from
+};
+const HigherKeyCase kHigherKeyCases[] = {{13, 1}, {10, 1}, {14, 2}, {15, 2}, {20, 2}, {25, 2}};
+
+// One test per row of a table of cases.
+class ExpressionRecordRowsTest : public ExpressionRecordTest,
+                                 public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ExpressionRecordRowsTest, RealReadDerivesFromTheNextHigherKey) {
+    const HigherKeyCase& c = kHigherKeyCases[GetParam()];
+    SCOPED_TRACE(c.asked);
+    ParserExpression record = Result(NUMBER_TYPE_REAL);
+    record.SetRealValue(13, RealAtDigits(1, 13));
+    record.SetRealValue(20, RealAtDigits(2, 20));
+    const Real got = record.GetRealValue(c.asked);
+    EXPECT_TRUE(got == c.value);
+    EXPECT_EQ(got.GetPrecisionDigits(), c.asked);
+    ASSERT_NE(record.FindRealValue(c.asked), nullptr);
+    EXPECT_EQ(record.FindRealValue(c.asked)->GetPrecisionDigits(), c.asked);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExpressionRecordRowsTest, test::Rows(kHigherKeyCases),
+                         test::RowNames(kHigherKeyCases, [](const HigherKeyCase& c) {
+                             return "asked " + std::to_string(c.asked);
+                         }));
 
 TEST_F(ExpressionRecordTest, RealRangeStoreLowersOneDigitPerKey) {
     ParserExpression record = Result(NUMBER_TYPE_REAL);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/CaseRows.h"
+
 namespace tq {
 namespace {
 
@@ -22,32 +24,39 @@ void ExpectConsistent(const ParserString& s) {
         EXPECT_EQ(s.GetChar(i), s.GetText()[static_cast<std::size_t>(i)]) << i;
 }
 
-TEST(ParserStringTest, ConstructionForms) {
-    const char16_t chars[] = {u'1', u'\0', u'+', u'2'};
-    struct Case {
-        const char* what;
-        ParserString made;
-        std::u16string text;
-        std::vector<std::int32_t> sources;
-    };
-    const Case cases[] = {
-        {"default", ParserString(), u"", {}},
-        {"text", ParserString(u"1+2", 7), u"1+2", {7, 7, 7}},
-        {"symbol", ParserString(ParserExpressionSymbol{u'x', 3}), u"x", {3}},
-        {"count with a 0 inside",
-         ParserString(chars, 4, 2),
-         std::u16string(chars, 4),
-         {2, 2, 2, 2}},
-        {"count 0", ParserString(chars, 0, 2), u"", {}},
-        {"negative count", ParserString(chars, -5, 2), u"", {}},
-        {"null characters", ParserString(nullptr, 3, 2), u"", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.made.GetText(), c.text);
-        EXPECT_EQ(Sources(c.made), c.sources);
-        ExpectConsistent(c.made);
-    }
+constexpr char16_t kChars[] = {u'1', u'\0', u'+', u'2'};
+
+struct FormCase {
+    const char* what;
+    ParserString made;
+    std::u16string text;
+    std::vector<std::int32_t> sources;
+};
+const FormCase kFormCases[] = {
+    {"default", ParserString(), u"", {}},
+    {"text", ParserString(u"1+2", 7), u"1+2", {7, 7, 7}},
+    {"symbol", ParserString(ParserExpressionSymbol{u'x', 3}), u"x", {3}},
+    {"count with a 0 inside", ParserString(kChars, 4, 2), std::u16string(kChars, 4), {2, 2, 2, 2}},
+    {"count 0", ParserString(kChars, 0, 2), u"", {}},
+    {"negative count", ParserString(kChars, -5, 2), u"", {}},
+    {"null characters", ParserString(nullptr, 3, 2), u"", {}},
+};
+
+class ParserStringFormTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ParserStringFormTest, ConstructionForms) {
+    const FormCase& c = kFormCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.made.GetText(), c.text);
+    EXPECT_EQ(Sources(c.made), c.sources);
+    ExpectConsistent(c.made);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParserStringFormTest, test::Rows(kFormCases),
+                         test::RowNames(kFormCases,
+                                        [](const FormCase& c) { return std::string(c.what); }));
+
+TEST(ParserStringTest, ADefaultSymbolHasNoCharacterAndNoSource) {
     const ParserExpressionSymbol none;
     EXPECT_EQ(none.character, u'\0');
     EXPECT_EQ(none.source, -1);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SymbolTableFixture.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -12,23 +13,37 @@ class SymbolTableLookupTest : public test::SymbolTableFixture {};
 
 // A definition is seen only from the formulas below its own; the nearest
 // one above wins, and include files lie above every document formula.
-TEST_F(SymbolTableLookupTest, NearestDefinitionAbove) {
+struct NearestCase {
+    std::int32_t from;
+    std::optional<std::int32_t> foundAt;  // the formula of the definition found
+};
+constexpr NearestCase kNearestCases[] = {{7, 5}, {6, 5}, {5, 2}, {4, 2}, {2, {}}, {0, {}}};
+
+// One test per row of a table of cases.
+class SymbolTableLookupRowsTest : public SymbolTableLookupTest,
+                                  public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SymbolTableLookupRowsTest, NearestDefinitionAbove) {
     const ExpressionKey at2 = DefineVariable(2, 1, u"x");
     const ExpressionKey at5 = DefineVariable(5, 1, u"x");
-    struct Case {
-        std::int32_t from;
-        std::optional<ExpressionKey> found;
-    };
-    const Case cases[] = {{7, at5}, {6, at5}, {5, at2}, {4, at2}, {2, {}}, {0, {}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.from);
-        EXPECT_EQ(KeyOf(table_.FindVariableOrUnit(u"x", NUMBER_TYPE_REAL, c.from)),
-                  c.found.value_or(ExpressionKey{}));
-        EXPECT_EQ(table_.IsVariableName(u"x", c.from), c.found.has_value());
-        EXPECT_EQ(KeyOf(table_.FindNearestUserValue(u"x", c.from)),
-                  c.found.value_or(ExpressionKey{}));
-    }
+    const NearestCase& row = kNearestCases[GetParam()];
+    const std::optional<ExpressionKey> found =
+        row.foundAt ? std::optional(*row.foundAt == 5 ? at5 : at2) : std::nullopt;
+    SCOPED_TRACE(row.from);
+    EXPECT_EQ(KeyOf(table_.FindVariableOrUnit(u"x", NUMBER_TYPE_REAL, row.from)),
+              found.value_or(ExpressionKey{}));
+    EXPECT_EQ(table_.IsVariableName(u"x", row.from), found.has_value());
+    EXPECT_EQ(KeyOf(table_.FindNearestUserValue(u"x", row.from)), found.value_or(ExpressionKey{}));
+}
 
+INSTANTIATE_TEST_SUITE_P(Cases, SymbolTableLookupRowsTest, test::Rows(kNearestCases),
+                         test::RowNames(kNearestCases, [](const NearestCase& c) {
+                             return "from " + std::to_string(c.from);
+                         }));
+
+TEST_F(SymbolTableLookupTest, NearestDefinitionAboveComesFromAnInclude) {
+    DefineVariable(2, 1, u"x");
+    DefineVariable(5, 1, u"x");
     const ExpressionKey include = DefineVariable(-2, 1, u"x");
     EXPECT_EQ(KeyOf(table_.FindVariableOrUnit(u"x", NUMBER_TYPE_REAL, 0)), include);
     EXPECT_EQ(KeyOf(table_.FindVariableOrUnit(u"x", NUMBER_TYPE_REAL, 2)), include);
@@ -170,35 +185,50 @@ TEST_F(SymbolTableLookupTest, LookUpsFollowEveryChangeOfTheLists) {
 
 // Which results a changed definition concerns: those below it that use it,
 // directly or through other definitions.
-TEST_F(SymbolTableLookupTest, DependsOnThroughDefinitions) {
+struct DependsCase {
+    const char* what;
+    std::u16string name;
+    std::int32_t definedAt;
+    std::int32_t resultAt;
+    std::vector<std::u16string> uses;
+    bool depends;
+};
+const DependsCase kDependsCases[] = {
+    {"directly", u"a", 1, 5, {u"a"}, true},
+    {"through a variable", u"a", 1, 5, {u"b"}, true},
+    {"through a function", u"a", 1, 5, {u"f"}, true},
+    {"not at all", u"a", 1, 5, {u"q"}, false},
+    {"above the definition", u"a", 1, 0, {u"b"}, false},
+    {"a unit", u"km", 2, 4, {u"km"}, true},
+    {"a unit, above it", u"km", 2, 1, {u"km"}, false},
+    {"a unit is not followed further", u"km", 2, 4, {u"b"}, false},
+};
+
+using SymbolTableDependsTest = SymbolTableLookupRowsTest;
+
+TEST_P(SymbolTableDependsTest, DependsOnThroughDefinitions) {
+    DefineVariable(1, 1, u"a");
+    DefineVariable(3, 1, u"b", {u"a"});
+    DefineFunction(2, 1, u"f", {u"a"});
+    DefineUnit(2, 2, u"km", u"Length");
+    // The node the table's loop gave this row.
+    std::int32_t node = 10 + static_cast<std::int32_t>(GetParam());
+    const DependsCase& c = kDependsCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    const ExpressionKey result = SubmitUsing(c.resultAt, ++node, c.uses);
+    EXPECT_EQ(table_.DependsOn(c.name, c.definedAt, result), c.depends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SymbolTableDependsTest, test::Rows(kDependsCases),
+                         test::RowNames(kDependsCases,
+                                        [](const DependsCase& c) { return std::string(c.what); }));
+
+TEST_F(SymbolTableLookupTest, DefinitionsAffectTheResultsThatReadThem) {
     const ExpressionKey a = DefineVariable(1, 1, u"a");
     const ExpressionKey b = DefineVariable(3, 1, u"b", {u"a"});
     DefineFunction(2, 1, u"f", {u"a"});
     DefineUnit(2, 2, u"km", u"Length");
-    struct Case {
-        const char* what;
-        std::u16string name;
-        std::int32_t definedAt;
-        std::int32_t resultAt;
-        std::vector<std::u16string> uses;
-        bool depends;
-    };
-    const Case cases[] = {
-        {"directly", u"a", 1, 5, {u"a"}, true},
-        {"through a variable", u"a", 1, 5, {u"b"}, true},
-        {"through a function", u"a", 1, 5, {u"f"}, true},
-        {"not at all", u"a", 1, 5, {u"q"}, false},
-        {"above the definition", u"a", 1, 0, {u"b"}, false},
-        {"a unit", u"km", 2, 4, {u"km"}, true},
-        {"a unit, above it", u"km", 2, 1, {u"km"}, false},
-        {"a unit is not followed further", u"km", 2, 4, {u"b"}, false},
-    };
-    std::int32_t node = 10;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const ExpressionKey result = SubmitUsing(c.resultAt, ++node, c.uses);
-        EXPECT_EQ(table_.DependsOn(c.name, c.definedAt, result), c.depends);
-    }
+
     const ExpressionKey user = SubmitUsing(6, 99, {u"b"});
     EXPECT_TRUE(table_.DefinitionAffects(a, user));
     EXPECT_TRUE(table_.DefinitionAffects(b, user));

@@ -10,6 +10,7 @@
 #include "engine/IntegerLiteralArguments.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -45,59 +46,64 @@ std::vector<Token> Tokens(std::u16string_view text) {
     }
 }
 
-TEST(TokenizerTest, TokenKinds) {
-    struct Case {
-        std::u16string text;
-        std::vector<Token> tokens;
-    };
-    const Case cases[] = {
-        {u"2x", {{K::NumberWithLetters, u"2x"}}},
-        {u"x2", {{K::Name, u"x2"}}},
-        {u"1.5", {{K::Number, u"1.5"}}},
-        {u"1.2.3", {{K::Number, u"1.2.3"}}},
-        {u".5", {{K::Number, u".5"}}},
-        {u"2_a", {{K::NumberWithLetters, u"2_a"}}},
-        {u"1e-5", {{K::NumberWithLetters, u"1e"}, {K::Minus, u""}, {K::Number, u"5"}}},
-        {u"0x1F", {{K::NumberWithLetters, u"0x1F"}}},
-        {u"_a", {{K::Name, u"_a"}}},
-        {u"\u00B0C", {{K::Name, u"\u00B0C"}}},
-        {u"x'", {{K::Name, u"x'"}}},
-        // A superscript digit belongs to the token it follows.
-        {u"x\u00B2", {{K::Name, u"x\u00B2"}}},
-        {u"2\u00B2", {{K::Number, u"2\u00B2"}}},
-        {u"\u03B1\u03B2+\u0441\u043A\u043E\u0440\u043E\u0441\u0442\u044C",
-         {{K::Name, u"\u03B1\u03B2"},
-          {K::Plus, u""},
-          {K::Name, u"\u0441\u043A\u043E\u0440\u043E\u0441\u0442\u044C"}}},
-        {u"\u0394t", {{K::Name, u"\u0394t"}}},
-        {u"a b", {{K::Name, u"a"}, {K::Name, u"b"}}},
-        {u"x  +  y", {{K::Name, u"x"}, {K::Plus, u""}, {K::Name, u"y"}}},
-        {u"(a,b)[c]{d}*/-",
-         {{K::OpenParenthesis, u""},
-          {K::Name, u"a"},
-          {K::Comma, u""},
-          {K::Name, u"b"},
-          {K::CloseParenthesis, u""},
-          {K::OpenBracket, u""},
-          {K::Name, u"c"},
-          {K::CloseBracket, u""},
-          {K::OpenBrace, u""},
-          {K::Name, u"d"},
-          {K::CloseBrace, u""},
-          {K::Times, u""},
-          {K::Divide, u""},
-          {K::Minus, u""}}},
-        // Characters no token holds.
-        {u"2^3", {{K::Number, u"2"}, {K::Other, u""}}},
-        {u"\u00B5", {{K::Other, u""}}},
-        {u"\t1", {{K::Other, u""}}},
-        {u"   ", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(Token{K::End, c.text}));
-        EXPECT_EQ(Tokens(c.text), c.tokens);
-    }
+struct KindCase {
+    std::u16string text;
+    std::vector<Token> tokens;
+};
+const KindCase kKindCases[] = {
+    {u"2x", {{K::NumberWithLetters, u"2x"}}},
+    {u"x2", {{K::Name, u"x2"}}},
+    {u"1.5", {{K::Number, u"1.5"}}},
+    {u"1.2.3", {{K::Number, u"1.2.3"}}},
+    {u".5", {{K::Number, u".5"}}},
+    {u"2_a", {{K::NumberWithLetters, u"2_a"}}},
+    {u"1e-5", {{K::NumberWithLetters, u"1e"}, {K::Minus, u""}, {K::Number, u"5"}}},
+    {u"0x1F", {{K::NumberWithLetters, u"0x1F"}}},
+    {u"_a", {{K::Name, u"_a"}}},
+    {u"\u00B0C", {{K::Name, u"\u00B0C"}}},
+    {u"x'", {{K::Name, u"x'"}}},
+    // A superscript digit belongs to the token it follows.
+    {u"x\u00B2", {{K::Name, u"x\u00B2"}}},
+    {u"2\u00B2", {{K::Number, u"2\u00B2"}}},
+    {u"\u03B1\u03B2+\u0441\u043A\u043E\u0440\u043E\u0441\u0442\u044C",
+     {{K::Name, u"\u03B1\u03B2"},
+      {K::Plus, u""},
+      {K::Name, u"\u0441\u043A\u043E\u0440\u043E\u0441\u0442\u044C"}}},
+    {u"\u0394t", {{K::Name, u"\u0394t"}}},
+    {u"a b", {{K::Name, u"a"}, {K::Name, u"b"}}},
+    {u"x  +  y", {{K::Name, u"x"}, {K::Plus, u""}, {K::Name, u"y"}}},
+    {u"(a,b)[c]{d}*/-",
+     {{K::OpenParenthesis, u""},
+      {K::Name, u"a"},
+      {K::Comma, u""},
+      {K::Name, u"b"},
+      {K::CloseParenthesis, u""},
+      {K::OpenBracket, u""},
+      {K::Name, u"c"},
+      {K::CloseBracket, u""},
+      {K::OpenBrace, u""},
+      {K::Name, u"d"},
+      {K::CloseBrace, u""},
+      {K::Times, u""},
+      {K::Divide, u""},
+      {K::Minus, u""}}},
+    // Characters no token holds.
+    {u"2^3", {{K::Number, u"2"}, {K::Other, u""}}},
+    {u"\u00B5", {{K::Other, u""}}},
+    {u"\t1", {{K::Other, u""}}},
+    {u"   ", {}},
+};
+
+class TokenKindsTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(TokenKindsTest, TokenKinds) {
+    const KindCase& c = kKindCases[GetParam()];
+    SCOPED_TRACE(testing::PrintToString(Token{K::End, c.text}));
+    EXPECT_EQ(Tokens(c.text), c.tokens);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TokenKindsTest, test::Rows(kKindCases),
+                         test::RowNames(kKindCases, [](const KindCase& c) { return c.text; }));
 
 TEST(TokenizerTest, EndRepeatsWithEmptyText) {
     Tokenizer tokens;
@@ -163,28 +169,33 @@ TEST(TokenizerTest, RememberedTokensReadAsScanned) {
     EXPECT_EQ(ReadFrom(remembered, 0), ReadFrom(scanned, 0));
 }
 
-TEST(TokenizerTest, ClosersSkipNestedPairs) {
-    struct Case {
-        std::u16string text;
-        std::int32_t start;
-        std::function<std::int32_t(const Tokenizer&)> find;
-        std::int32_t expected;
-    };
-    const Case cases[] = {
-        {u"(a+(b*c))+d", 1, &Tokenizer::FindClosingParenthesis, 8},
-        {u"(a+(b*c)+d", 1, &Tokenizer::FindClosingParenthesis, -1},
-        {u"[x,[y]],z]", 1, &Tokenizer::FindClosingBracket, 6},
-        {u"{1,{2}}", 1, &Tokenizer::FindClosingBrace, 6},
-        // Other kinds of brackets do not count.
-        {u"(a])", 1, &Tokenizer::FindClosingParenthesis, 3},
-    };
-    for (const Case& c : cases) {
-        Tokenizer tokens;
-        tokens.SetInput(ParserString(c.text, 0));
-        tokens.SetPosition(c.start);
-        EXPECT_EQ(c.find(tokens), c.expected) << testing::PrintToString(Token{K::End, c.text});
-    }
+struct CloserCase {
+    std::u16string text;
+    std::int32_t start;
+    std::function<std::int32_t(const Tokenizer&)> find;
+    std::int32_t expected;
+};
+const CloserCase kCloserCases[] = {
+    {u"(a+(b*c))+d", 1, &Tokenizer::FindClosingParenthesis, 8},
+    {u"(a+(b*c)+d", 1, &Tokenizer::FindClosingParenthesis, -1},
+    {u"[x,[y]],z]", 1, &Tokenizer::FindClosingBracket, 6},
+    {u"{1,{2}}", 1, &Tokenizer::FindClosingBrace, 6},
+    // Other kinds of brackets do not count.
+    {u"(a])", 1, &Tokenizer::FindClosingParenthesis, 3},
+};
+
+class TokenClosersTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(TokenClosersTest, ClosersSkipNestedPairs) {
+    const CloserCase& c = kCloserCases[GetParam()];
+    Tokenizer tokens;
+    tokens.SetInput(ParserString(c.text, 0));
+    tokens.SetPosition(c.start);
+    EXPECT_EQ(c.find(tokens), c.expected) << testing::PrintToString(Token{K::End, c.text});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TokenClosersTest, test::Rows(kCloserCases),
+                         test::RowNames(kCloserCases, [](const CloserCase& c) { return c.text; }));
 
 TEST(TokenizerTest, FindNameStartLooksBackFromThePosition) {
     Tokenizer tokens;
@@ -225,56 +236,65 @@ protected:
     test::ScopedApplicationLibrary library_{test::RealLibraryFile()};
 };
 
-TEST_F(IntegerLiteralTest, BaseLiterals) {
-    using Reader = Integer (*)(Tokenizer&);
-    struct Case {
-        std::u16string text;
-        Reader read;
-        std::int32_t value;  // when no error
-        std::int32_t code;   // -1: none
-        bool syntax;         // a SyntaxError rather than a MathException
-    };
-    const Case cases[] = {
-        {u"hex(ff)", ParseIntegerArgumentHex, 255, -1, false},
-        {u"hex(FF)", ParseIntegerArgumentHex, 255, -1, false},
-        {u"hex(1e)", ParseIntegerArgumentHex, 30, -1, false},
-        {u"hex( 10 )", ParseIntegerArgumentHex, 16, -1, false},
-        {u"bin(101)", ParseIntegerArgumentBinary, 5, -1, false},
-        {u"oct(17)", ParseIntegerArgumentOctal, 15, -1, false},
-        {u"dec(42)", ParseIntegerArgumentDecimal, 42, -1, false},
-        {u"bin(12)", ParseIntegerArgumentBinary, 0, err::kBadNumberText, false},
-        {u"oct(8)", ParseIntegerArgumentOctal, 0, err::kBadNumberText, false},
-        {u"dec(1.5)", ParseIntegerArgumentDecimal, 0, err::kBadNumberText, false},
-        {u"hex(x1)", ParseIntegerArgumentHex, 0, err::kBadNumberText, false},
-        // Only the hex form takes names and runs of letters.
-        {u"dec(ff)", ParseIntegerArgumentDecimal, 0, err::kBadNumberText, false},
-        {u"dec(1e)", ParseIntegerArgumentDecimal, 0, err::kBadNumberText, false},
-        {u"dec(-3)", ParseIntegerArgumentDecimal, 0, err::kBadNumberText, false},
-        {u"hex()", ParseIntegerArgumentHex, 0, err::kBadNumberText, false},
-        {u"bin(101", ParseIntegerArgumentBinary, 0, err::kUnexpectedSymbol, true},
-        {u"bin(101,1)", ParseIntegerArgumentBinary, 0, err::kUnexpectedSymbol, true},
-        {u"bin 101", ParseIntegerArgumentBinary, 0, err::kUnexpectedSymbol, true},
-        {u"hex[ff]", ParseIntegerArgumentHex, 0, err::kUnexpectedSymbol, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(Token{K::End, c.text}));
-        Tokenizer tokens;
-        tokens.SetInput(ParserString(c.text, 0));
-        tokens.NextToken();  // the name
-        try {
-            const Integer value = c.read(tokens);
-            EXPECT_EQ(c.code, -1);
-            EXPECT_TRUE(value == c.value);
-            EXPECT_EQ(tokens.GetKind(), K::CloseParenthesis);
-        } catch (const SyntaxError& e) {
-            EXPECT_TRUE(c.syntax);
-            EXPECT_EQ(e.Code(), c.code);
-        } catch (const MathException& e) {
-            EXPECT_FALSE(c.syntax);
-            EXPECT_EQ(e.Code(), c.code);
-        }
+using Reader = Integer (*)(Tokenizer&);
+
+struct LiteralCase {
+    std::u16string text;
+    Reader read;
+    std::int32_t value;  // when no error
+    std::int32_t code;   // -1: none
+    bool syntax;         // a SyntaxError rather than a MathException
+};
+const LiteralCase kLiteralCases[] = {
+    {u"hex(ff)", ParseIntegerArgumentHex, 255, -1, false},
+    {u"hex(FF)", ParseIntegerArgumentHex, 255, -1, false},
+    {u"hex(1e)", ParseIntegerArgumentHex, 30, -1, false},
+    {u"hex( 10 )", ParseIntegerArgumentHex, 16, -1, false},
+    {u"bin(101)", ParseIntegerArgumentBinary, 5, -1, false},
+    {u"oct(17)", ParseIntegerArgumentOctal, 15, -1, false},
+    {u"dec(42)", ParseIntegerArgumentDecimal, 42, -1, false},
+    {u"bin(12)", ParseIntegerArgumentBinary, 0, err::kBadNumberText, false},
+    {u"oct(8)", ParseIntegerArgumentOctal, 0, err::kBadNumberText, false},
+    {u"dec(1.5)", ParseIntegerArgumentDecimal, 0, err::kBadNumberText, false},
+    {u"hex(x1)", ParseIntegerArgumentHex, 0, err::kBadNumberText, false},
+    // Only the hex form takes names and runs of letters.
+    {u"dec(ff)", ParseIntegerArgumentDecimal, 0, err::kBadNumberText, false},
+    {u"dec(1e)", ParseIntegerArgumentDecimal, 0, err::kBadNumberText, false},
+    {u"dec(-3)", ParseIntegerArgumentDecimal, 0, err::kBadNumberText, false},
+    {u"hex()", ParseIntegerArgumentHex, 0, err::kBadNumberText, false},
+    {u"bin(101", ParseIntegerArgumentBinary, 0, err::kUnexpectedSymbol, true},
+    {u"bin(101,1)", ParseIntegerArgumentBinary, 0, err::kUnexpectedSymbol, true},
+    {u"bin 101", ParseIntegerArgumentBinary, 0, err::kUnexpectedSymbol, true},
+    {u"hex[ff]", ParseIntegerArgumentHex, 0, err::kUnexpectedSymbol, true},
+};
+
+// One test per row of a table of cases.
+class IntegerLiteralRowsTest : public IntegerLiteralTest,
+                               public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(IntegerLiteralRowsTest, BaseLiterals) {
+    const LiteralCase& c = kLiteralCases[GetParam()];
+    SCOPED_TRACE(testing::PrintToString(Token{K::End, c.text}));
+    Tokenizer tokens;
+    tokens.SetInput(ParserString(c.text, 0));
+    tokens.NextToken();  // the name
+    try {
+        const Integer value = c.read(tokens);
+        EXPECT_EQ(c.code, -1);
+        EXPECT_TRUE(value == c.value);
+        EXPECT_EQ(tokens.GetKind(), K::CloseParenthesis);
+    } catch (const SyntaxError& e) {
+        EXPECT_TRUE(c.syntax);
+        EXPECT_EQ(e.Code(), c.code);
+    } catch (const MathException& e) {
+        EXPECT_FALSE(c.syntax);
+        EXPECT_EQ(e.Code(), c.code);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, IntegerLiteralRowsTest, test::Rows(kLiteralCases),
+                         test::RowNames(kLiteralCases,
+                                        [](const LiteralCase& c) { return c.text; }));
 
 }  // namespace
 }  // namespace tq

@@ -12,6 +12,7 @@
 #include "engine/EngineMessages.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/Precision.h"
+#include "support/CaseRows.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -75,6 +76,18 @@ protected:
         Unit(0, u"km", u"1000 m");
         Unit(1, u"min", u"60 s");
         Unit(2, u"h", u"3600 s");
+    }
+    // The speed units, and units made of others: N, kN, Hz, kHz and Pa.
+    void CompoundUnits() {
+        SpeedUnits();
+        Unit(3, u"N", u"kg*m/s/s");
+        Unit(4, u"kN", u"1000 N");
+        Unit(5, u"Hz", u"1/s");
+        Unit(6, u"kHz", u"1000 Hz");
+        Unit(7, u"Pa", u"N/m/m");
+        // kg is valued only by being used.
+        EXPECT_FALSE(
+            Run(Expression(R, u"1 kg", 11, kNotationDecimal, ANGLE_RADIANS, 90)).IsFailed());
     }
     // A Real evaluation at Precision p values every user unit at p + 5
     // digits (filed from p + 4); the forms are then read at p + 4.
@@ -193,34 +206,40 @@ TEST_F(UnitFormsTest, TwentyMetresPerSecondShowAsSeventyTwoKilometresPerHour) {
     EXPECT_EQ(factor.measure, Units({{u"h", -1}, {u"km", 1}}));
 }
 
+struct CompoundCase {
+    CompoundNumberMeasure searched;
+    CompoundNumberMeasure form;
+    const char* coefficient;
+};
+const CompoundCase kCompoundCases[] = {
+    {Units({{u"kg", 1}, {u"m", 2}, {u"s", -2}}), Units({{u"N", 1}, {u"m", 1}}), "1"},
+    {Units({{u"kg", 1}, {u"m", 2}, {u"s", -2}}), Units({{u"N", 1}, {u"km", 1}}), "1000"},
+    {Units({{u"kg", 2}, {u"m", 2}, {u"s", -4}}), Units({{u"N", 2}}), "1"},
+    {Units({{u"kg", 2}, {u"m", 2}, {u"s", -4}}), Units({{u"kN", 2}}), "1000000"},
+    {Units({{u"s", 1}}), Units({{u"Hz", -1}}), "1"},
+    {Units({{u"s", 1}}), Units({{u"kHz", -1}}), "1/1000"},
+};
+
+// One test per row of a table of cases.
+class UnitFormsRowsTest : public UnitFormsTest,
+                          public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(UnitFormsRowsTest, CompoundUnitsLeadTheirForms) {
+    CompoundUnits();
+    const CompoundCase& c = kCompoundCases[GetParam()];
+    const auto forms = Compound(c.searched);
+    const auto* found = FindForm(forms, c.form);
+    ASSERT_NE(found, nullptr) << Text(c.form);
+    EXPECT_TRUE(IsFraction(found->form.coefficient, c.coefficient, 15)) << Text(c.form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnitFormsRowsTest, test::Rows(kCompoundCases),
+                         test::RowNames(kCompoundCases,
+                                        [](const CompoundCase& c) { return Text(c.form); }));
+
 TEST_F(UnitFormsTest, CompoundUnitsLeadTheirForms) {
-    SpeedUnits();
-    Unit(3, u"N", u"kg*m/s/s");
-    Unit(4, u"kN", u"1000 N");
-    Unit(5, u"Hz", u"1/s");
-    Unit(6, u"kHz", u"1000 Hz");
-    Unit(7, u"Pa", u"N/m/m");
-    // kg is valued only by being used.
-    EXPECT_FALSE(Run(Expression(R, u"1 kg", 11, kNotationDecimal, ANGLE_RADIANS, 90)).IsFailed());
-    struct Case {
-        CompoundNumberMeasure searched;
-        CompoundNumberMeasure form;
-        const char* coefficient;
-    };
-    const Case cases[] = {
-        {Units({{u"kg", 1}, {u"m", 2}, {u"s", -2}}), Units({{u"N", 1}, {u"m", 1}}), "1"},
-        {Units({{u"kg", 1}, {u"m", 2}, {u"s", -2}}), Units({{u"N", 1}, {u"km", 1}}), "1000"},
-        {Units({{u"kg", 2}, {u"m", 2}, {u"s", -4}}), Units({{u"N", 2}}), "1"},
-        {Units({{u"kg", 2}, {u"m", 2}, {u"s", -4}}), Units({{u"kN", 2}}), "1000000"},
-        {Units({{u"s", 1}}), Units({{u"Hz", -1}}), "1"},
-        {Units({{u"s", 1}}), Units({{u"kHz", -1}}), "1/1000"},
-    };
-    for (const Case& c : cases) {
-        const auto forms = Compound(c.searched);
-        const auto* found = FindForm(forms, c.form);
-        ASSERT_NE(found, nullptr) << Text(c.form);
-        EXPECT_TRUE(IsFraction(found->form.coefficient, c.coefficient, 15)) << Text(c.form);
-    }
+    CompoundUnits();
+
     // With a limit of one factor the rest (m) is too long.
     EXPECT_TRUE(Compound(Units({{u"kg", 1}, {u"m", 2}, {u"s", -2}}), 1).empty());
 
@@ -375,36 +394,43 @@ TEST_F(UnitFormsTest, UnitCoefficientsMatchDirectlyOrOneDecadeApart) {
     }
 }
 
-TEST_F(UnitFormsTest, AQuotientWithUnitsMultipliesOnlyWhenItNamesUnits) {
+struct QuotientCase {
+    const char16_t* text;
+    const char* value;  // m/s; nullptr: fails with 389
+};
+const QuotientCase kQuotientCases[] = {
+    {u"72((km)/(h))", "20"},
+    {u"72((1 km)/(1 h))", "20"},
+    {u"3((2 km)/(h))", nullptr},
+    {u"3((big)/(s))", "300000000000000000000000000000000000000000000000000"},
+    {u"3((2 big)/(s))", nullptr},
+    {u"2((3)/(4))", "11/4"},
+};
+
+using UnitQuotientTest = UnitFormsRowsTest;
+
+TEST_P(UnitQuotientTest, AQuotientWithUnitsMultipliesOnlyWhenItNamesUnits) {
     SpeedUnits();
     Unit(3, u"big", u"1" + std::u16string(50, u'0') + u" m");
-    struct Case {
-        const char16_t* text;
-        const char* value;  // m/s; nullptr: fails with 389
-    };
-    const Case cases[] = {
-        {u"72((km)/(h))", "20"},
-        {u"72((1 km)/(1 h))", "20"},
-        {u"3((2 km)/(h))", nullptr},
-        {u"3((big)/(s))", "300000000000000000000000000000000000000000000000000"},
-        {u"3((2 big)/(s))", nullptr},
-        {u"2((3)/(4))", "11/4"},
-    };
-    for (const Case& c : cases) {
-        ParserExpression r = Run(Expression(R, c.text, 11, kNotationDecimal, ANGLE_RADIANS, 90));
-        if (c.value == nullptr) {
-            EXPECT_EQ(r.GetError().Code(), err::kUnitsMismatch) << NarrowString(c.text);
-        } else {
-            ASSERT_FALSE(r.IsFailed()) << NarrowString(c.text) << " " << r.GetError().Code();
-            EXPECT_TRUE(IsFraction(r.GetRealValue(15).WithoutMeasure(), c.value, 14))
-                << NarrowString(c.text);
-        }
-        // The forms the test cached are gone either way.
-        CriticalSectionGuard lock(engine_->TableLock());
-        for (const auto& [measure, byPrecision] : engine_->Table().RealUnitForms()[kDefault])
-            EXPECT_TRUE(byPrecision.empty()) << NarrowString(c.text) << " " << Text(measure);
+    const QuotientCase& c = kQuotientCases[GetParam()];
+    ParserExpression r = Run(Expression(R, c.text, 11, kNotationDecimal, ANGLE_RADIANS, 90));
+    if (c.value == nullptr) {
+        EXPECT_EQ(r.GetError().Code(), err::kUnitsMismatch) << NarrowString(c.text);
+    } else {
+        ASSERT_FALSE(r.IsFailed()) << NarrowString(c.text) << " " << r.GetError().Code();
+        EXPECT_TRUE(IsFraction(r.GetRealValue(15).WithoutMeasure(), c.value, 14))
+            << NarrowString(c.text);
     }
+    // The forms the test cached are gone either way.
+    CriticalSectionGuard lock(engine_->TableLock());
+    for (const auto& [measure, byPrecision] : engine_->Table().RealUnitForms()[kDefault])
+        EXPECT_TRUE(byPrecision.empty()) << NarrowString(c.text) << " " << Text(measure);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnitQuotientTest, test::Rows(kQuotientCases),
+                         test::RowNames(kQuotientCases, [](const QuotientCase& c) {
+                             return std::u16string(c.text);
+                         }));
 
 TEST_F(UnitFormsTest, BuiltinUnitsAreFiledOnceWhateverTheDocumentDefines) {
     // An include file's variable m, and a break left over from a reset.

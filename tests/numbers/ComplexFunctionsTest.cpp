@@ -146,8 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A part far smaller than the modulus keeps its own digits: the textbook
 // forms leave it to the cancellation of their terms (sinh 1e-20 would be 0).
-TEST(ComplexFunctionsTest, SmallPartsKeepTheirOwnDigits) {
-    for (const auto& c : kComplexSmallPartCases) {
+class ComplexSmallPartTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ComplexSmallPartTest, SmallPartsKeepTheirOwnDigits) {
+    {
+        const test::ComplexFunctionCase& c = kComplexSmallPartCases[GetParam()];
         const std::string label = std::string(c.function) + " measure " +
                                   std::to_string(c.measure) + " z " + c.zr + "," + c.zi;
         BranchSelector counter = 0;
@@ -157,6 +160,15 @@ TEST(ComplexFunctionsTest, SmallPartsKeepTheirOwnDigits) {
         EXPECT_TRUE(RelativelyNear(r.ImagPart(), c.ei)) << label;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, ComplexSmallPartTest, test::Rows(kComplexSmallPartCases),
+                         test::RowNames(kComplexSmallPartCases,
+                                        [](const test::ComplexFunctionCase& c) {
+                                            return std::string(c.function) + " " +
+                                                   std::to_string(c.measure) + " " +
+                                                   std::string(c.zr).substr(0, 10) + " " +
+                                                   std::string(c.zi).substr(0, 10);
+                                        }));
 
 // The engine's enumeration: the counter runs from 0 until a value repeats.
 std::vector<Complex> AllValues(const std::function<Complex(BranchSelector*)>& formula,
@@ -177,69 +189,69 @@ std::vector<Complex> AllValues(const std::function<Complex(BranchSelector*)>& fo
 
 // Turns added at a neighbouring precision must not leave tiny spurious
 // parts: these branches are exact in every measure and at every precision.
-TEST(ComplexFunctionsTest, BranchesThatAreWholeNumbersComeOutExact) {
-    struct Case {
-        const char* name;
-        std::function<Complex(std::int32_t bits, AngleMeasure, BranchSelector*)> f;
-        BranchSelector counter;
-        double re, im;
-        BranchSelector counterAfter;
-    };
-    const Case cases[] = {
-        {"sqrt(-4)", [](auto b, auto a, auto s) { return Sqrt(Complex(b, -4), a, s); }, 0, 0, 2, 0},
-        {"sqrt(-4)", [](auto b, auto a, auto s) { return Sqrt(Complex(b, -4), a, s); }, 1, 0, -2,
-         0},
-        {"sqrt(-4)", [](auto b, auto a, auto s) { return Sqrt(Complex(b, -4), a, s); }, 3, 0, -2,
-         1},
-        {"sqrt(4)", [](auto b, auto a, auto s) { return Sqrt(Complex(b, 4), a, s); }, 0, 2, 0, 0},
-        {"sqrt(4)", [](auto b, auto a, auto s) { return Sqrt(Complex(b, 4), a, s); }, 1, -2, 0, 0},
-        {"sqrt(-1/4)", [](auto b, auto a, auto s) { return Sqrt(Complex(b, -1) / 4, a, s); }, 1, 0,
-         -0.5, 0},
-        {"root(-8, 3)",
-         [](auto b, auto a, auto s) { return Root(Complex(b, -8), Complex(b, 3), a, s); }, 1, -2, 0,
-         0},
-        {"root(8, 3)",
-         [](auto b, auto a, auto s) { return Root(Complex(b, 8), Complex(b, 3), a, s); }, 3, 2, 0,
-         1},
-        {"root(16, 4)",
-         [](auto b, auto a, auto s) { return Root(Complex(b, 16), Complex(b, 4), a, s); }, 6, -2, 0,
-         1},
-        {"root(16, -4)",
-         [](auto b, auto a, auto s) { return Root(Complex(b, 16), Complex(b, -4), a, s); }, 9, 0,
-         -0.5, 2},
-        {"exp(j pi)",
-         [](auto b, auto a, auto) {
-             Complex halfTurn;
-             if (a == ANGLE_RADIANS)
-                 ConstPi(halfTurn, b);
-             else
-                 halfTurn = Complex(b, a == ANGLE_DEGREES ? 180 : 200);
-             return Exp(Complex(Real(b), halfTurn.RealPart()), a);
-         },
-         0, -1, 0, 0},
-        {"j^2", [](auto b, auto a, auto s) { return Pow(Complex(b, 0, 1), Complex(b, 2), a, s); },
-         0, -1, 0, 0},
-        {"(1+j)^2",
-         [](auto b, auto a, auto s) { return Pow(Complex(b, 1, 1), Complex(b, 2), a, s); }, 0, 0, 2,
-         0},
-        {"(3+4j)^3",
-         [](auto b, auto a, auto s) { return Pow(Complex(b, 3, 4), Complex(b, 3), a, s); }, 0, -117,
-         44, 0},
-    };
-    for (const auto& c : cases) {
-        for (const std::int32_t bits : {DigitsToBits(3), 53, 64, 100, 333}) {
-            for (const AngleMeasure a : kMeasures) {
-                BranchSelector counter = c.counter;
-                const Complex r = c.f(bits, a, &counter);
-                const std::string label = std::string(c.name) + " at " + std::to_string(bits) +
-                                          " bits, measure " + std::to_string(a) + ", counter " +
-                                          std::to_string(c.counter);
-                EXPECT_TRUE(IsExactly(r, c.re, c.im)) << label;
-                EXPECT_EQ(counter, c.counterAfter) << label;
-            }
+struct WholeBranchCase {
+    const char* name;
+    std::function<Complex(std::int32_t bits, AngleMeasure, BranchSelector*)> f;
+    BranchSelector counter;
+    double re, im;
+    BranchSelector counterAfter;
+};
+const WholeBranchCase kWholeBranchCases[] = {
+    {"sqrt(-4)", [](auto b, auto a, auto s) { return Sqrt(Complex(b, -4), a, s); }, 0, 0, 2, 0},
+    {"sqrt(-4)", [](auto b, auto a, auto s) { return Sqrt(Complex(b, -4), a, s); }, 1, 0, -2, 0},
+    {"sqrt(-4)", [](auto b, auto a, auto s) { return Sqrt(Complex(b, -4), a, s); }, 3, 0, -2, 1},
+    {"sqrt(4)", [](auto b, auto a, auto s) { return Sqrt(Complex(b, 4), a, s); }, 0, 2, 0, 0},
+    {"sqrt(4)", [](auto b, auto a, auto s) { return Sqrt(Complex(b, 4), a, s); }, 1, -2, 0, 0},
+    {"sqrt(-1/4)", [](auto b, auto a, auto s) { return Sqrt(Complex(b, -1) / 4, a, s); }, 1, 0,
+     -0.5, 0},
+    {"root(-8, 3)",
+     [](auto b, auto a, auto s) { return Root(Complex(b, -8), Complex(b, 3), a, s); }, 1, -2, 0, 0},
+    {"root(8, 3)", [](auto b, auto a, auto s) { return Root(Complex(b, 8), Complex(b, 3), a, s); },
+     3, 2, 0, 1},
+    {"root(16, 4)",
+     [](auto b, auto a, auto s) { return Root(Complex(b, 16), Complex(b, 4), a, s); }, 6, -2, 0, 1},
+    {"root(16, -4)",
+     [](auto b, auto a, auto s) { return Root(Complex(b, 16), Complex(b, -4), a, s); }, 9, 0, -0.5,
+     2},
+    {"exp(j pi)",
+     [](auto b, auto a, auto) {
+         Complex halfTurn;
+         if (a == ANGLE_RADIANS)
+             ConstPi(halfTurn, b);
+         else
+             halfTurn = Complex(b, a == ANGLE_DEGREES ? 180 : 200);
+         return Exp(Complex(Real(b), halfTurn.RealPart()), a);
+     },
+     0, -1, 0, 0},
+    {"j^2", [](auto b, auto a, auto s) { return Pow(Complex(b, 0, 1), Complex(b, 2), a, s); }, 0,
+     -1, 0, 0},
+    {"(1+j)^2", [](auto b, auto a, auto s) { return Pow(Complex(b, 1, 1), Complex(b, 2), a, s); },
+     0, 0, 2, 0},
+    {"(3+4j)^3", [](auto b, auto a, auto s) { return Pow(Complex(b, 3, 4), Complex(b, 3), a, s); },
+     0, -117, 44, 0},
+};
+
+class ComplexWholeBranchTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ComplexWholeBranchTest, BranchesThatAreWholeNumbersComeOutExact) {
+    const WholeBranchCase& c = kWholeBranchCases[GetParam()];
+    for (const std::int32_t bits : {DigitsToBits(3), 53, 64, 100, 333}) {
+        for (const AngleMeasure a : kMeasures) {
+            BranchSelector counter = c.counter;
+            const Complex r = c.f(bits, a, &counter);
+            const std::string label = std::string(c.name) + " at " + std::to_string(bits) +
+                                      " bits, measure " + std::to_string(a) + ", counter " +
+                                      std::to_string(c.counter);
+            EXPECT_TRUE(IsExactly(r, c.re, c.im)) << label;
+            EXPECT_EQ(counter, c.counterAfter) << label;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ComplexWholeBranchTest, test::Rows(kWholeBranchCases),
+                         test::RowNames(kWholeBranchCases, [](const WholeBranchCase& c) {
+                             return std::string(c.name) + " counter " + std::to_string(c.counter);
+                         }));
 
 // A branch adds whole turns to the argument; one far below every bit their
 // sum could keep leaves the turns alone, in every measure.
@@ -357,41 +369,47 @@ TEST(ComplexFunctionsTest, AngleMeasureScalesAnglesOnly) {
     }
 }
 
-TEST(ComplexFunctionsTest, Failures) {
-    const CompoundNumberMeasure metre(u"m", 1);
-    struct Case {
-        const char* name;
-        std::function<void()> op;
-        std::int32_t code;
-    };
-    const Case cases[] = {
-        {"Arg(0)", [] { Arg(Complex(53), ANGLE_DEGREES); }, 157},
-        {"ln 0", [] { Ln(Complex(53), ANGLE_RADIANS); }, 157},
-        {"log base 1", [] { LogBase(Complex(53, 1), Complex(53, 8), ANGLE_RADIANS); }, 157},
-        {"root(8, 0)", [] { Root(Complex(53, 8), Complex(53), ANGLE_RADIANS, nullptr); }, 157},
-        // An index beyond 32 bits has a root, but no units have its power.
-        {"root(8 m, 2^31)",
-         [metre] {
-             Root(Complex(53, 8, metre), Complex(Real(53, 2147483648.0)), ANGLE_RADIANS, nullptr);
-         },
-         389},
-        {"(5 + j)!", [] { Factorial(Complex(53, 5, 1)); }, 161},
-        {"2.5!", [] { Factorial(Complex(53, 2.5)); }, 161},
-        {"exp(1 m)", [metre] { Exp(Complex(53, 1, metre), ANGLE_RADIANS); }, 389},
-        {"sin(1 m)", [metre] { Sin(Complex(53, 1, metre), ANGLE_DEGREES); }, 389},
-        {"ln(1 m)", [metre] { Ln(Complex(53, 1, metre), ANGLE_RADIANS); }, 389},
-        {"root(8 m, 3)",
-         [metre] { Root(Complex(53, 8, metre), Complex(53, 3), ANGLE_RADIANS, nullptr); }, 389},
-        {"sqrt(m)", [metre] { Sqrt(Complex(53, 4, metre), ANGLE_RADIANS, nullptr); }, 389},
-        {"tan 90 degrees", [] { Tan(Complex(53, 90), ANGLE_DEGREES); }, 157},
-        {"arctan j", [] { ArcTan(Complex(53, 0, 1), ANGLE_RADIANS); }, 157},
-        {"0^j", [] { Pow(Complex(53), Complex(53, 0, 1), ANGLE_RADIANS, nullptr); }, 157},
-        {"0^-0.5", [] { Pow(Complex(53), Complex(53, -0.5), ANGLE_RADIANS, nullptr); }, 157},
-        {"root(0, -2)", [] { Root(Complex(53), Complex(53, -2), ANGLE_RADIANS, nullptr); }, 157},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ThrownCode(c.op), c.code) << c.name;
+const CompoundNumberMeasure kMetre(u"m", 1);
+
+struct FailureCase {
+    const char* name;
+    std::function<void()> op;
+    std::int32_t code;
+};
+const FailureCase kFailureCases[] = {
+    {"Arg(0)", [] { Arg(Complex(53), ANGLE_DEGREES); }, 157},
+    {"ln 0", [] { Ln(Complex(53), ANGLE_RADIANS); }, 157},
+    {"log base 1", [] { LogBase(Complex(53, 1), Complex(53, 8), ANGLE_RADIANS); }, 157},
+    {"root(8, 0)", [] { Root(Complex(53, 8), Complex(53), ANGLE_RADIANS, nullptr); }, 157},
+    // An index beyond 32 bits has a root, but no units have its power.
+    {"root(8 m, 2^31)",
+     [] { Root(Complex(53, 8, kMetre), Complex(Real(53, 2147483648.0)), ANGLE_RADIANS, nullptr); },
+     389},
+    {"(5 + j)!", [] { Factorial(Complex(53, 5, 1)); }, 161},
+    {"2.5!", [] { Factorial(Complex(53, 2.5)); }, 161},
+    {"exp(1 m)", [] { Exp(Complex(53, 1, kMetre), ANGLE_RADIANS); }, 389},
+    {"sin(1 m)", [] { Sin(Complex(53, 1, kMetre), ANGLE_DEGREES); }, 389},
+    {"ln(1 m)", [] { Ln(Complex(53, 1, kMetre), ANGLE_RADIANS); }, 389},
+    {"root(8 m, 3)", [] { Root(Complex(53, 8, kMetre), Complex(53, 3), ANGLE_RADIANS, nullptr); },
+     389},
+    {"sqrt(m)", [] { Sqrt(Complex(53, 4, kMetre), ANGLE_RADIANS, nullptr); }, 389},
+    {"tan 90 degrees", [] { Tan(Complex(53, 90), ANGLE_DEGREES); }, 157},
+    {"arctan j", [] { ArcTan(Complex(53, 0, 1), ANGLE_RADIANS); }, 157},
+    {"0^j", [] { Pow(Complex(53), Complex(53, 0, 1), ANGLE_RADIANS, nullptr); }, 157},
+    {"0^-0.5", [] { Pow(Complex(53), Complex(53, -0.5), ANGLE_RADIANS, nullptr); }, 157},
+    {"root(0, -2)", [] { Root(Complex(53), Complex(53, -2), ANGLE_RADIANS, nullptr); }, 157},
+};
+
+class ComplexFunctionFailureTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ComplexFunctionFailureTest, Failures) {
+    const FailureCase& c = kFailureCases[GetParam()];
+    EXPECT_EQ(ThrownCode(c.op), c.code) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ComplexFunctionFailureTest, test::Rows(kFailureCases),
+                         test::RowNames(kFailureCases,
+                                        [](const FailureCase& c) { return std::string(c.name); }));
 
 TEST(ComplexFunctionsTest, ExtremeRootIndicesAreSafe) {
     const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -494,32 +512,41 @@ struct FarComplexCase {
 // points far off an axis give their values at once. Arg is one correctly
 // rounded atan2: it must give the rounded reference exactly, also at a few
 // bits, where a whole angle may lie halfway between its neighbours.
-TEST(ComplexFunctionsTest, ExtremeArgumentsGiveTheirValueOrFailAtOnce) {
-    for (const ExtremeComplexCase& c : kExtremeComplexCases) {
-        const std::string label = std::string(c.function) + " measure " +
-                                  std::to_string(c.measure) + " z " + c.zr + "," + c.zi;
-        const Complex z(test::Read(c.zr, c.bits), test::Read(c.zi, c.bits));
-        Complex r;
-        BranchSelector counter = 0;
-        const std::int32_t code = ThrownCode([&] {
-            r = Functions().at(c.function)(z, Complex(c.bits), static_cast<AngleMeasure>(c.measure),
-                                           &counter);
-        });
-        EXPECT_EQ(code, c.code == 0 ? -1 : c.code) << label;
-        if (c.code != 0)
-            continue;
-        if (std::string(c.function) == "Arg") {
-            Real expected(c.bits);
-            char* end = nullptr;
-            ASSERT_EQ(mpfr_strtofr(expected.Mpfr(), c.er, &end, 0, MPFR_RNDN), 0) << label;
-            EXPECT_TRUE(mpfr_equal_p(r.RealPart().Mpfr(), expected.Mpfr())) << label;
-            EXPECT_TRUE(r.ImagPart().IsZero()) << label;
-        } else {
-            EXPECT_TRUE(RelativelyNear(r.RealPart(), c.er)) << label;
-            EXPECT_TRUE(RelativelyNear(r.ImagPart(), c.ei)) << label;
-        }
+class ComplexExtremeTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ComplexExtremeTest, ExtremeArgumentsGiveTheirValueOrFailAtOnce) {
+    const ExtremeComplexCase& c = kExtremeComplexCases[GetParam()];
+    const std::string label = std::string(c.function) + " measure " + std::to_string(c.measure) +
+                              " z " + c.zr + "," + c.zi;
+    const Complex z(test::Read(c.zr, c.bits), test::Read(c.zi, c.bits));
+    Complex r;
+    BranchSelector counter = 0;
+    const std::int32_t code = ThrownCode([&] {
+        r = Functions().at(c.function)(z, Complex(c.bits), static_cast<AngleMeasure>(c.measure),
+                                       &counter);
+    });
+    EXPECT_EQ(code, c.code == 0 ? -1 : c.code) << label;
+    if (c.code != 0)
+        return;
+    if (std::string(c.function) == "Arg") {
+        Real expected(c.bits);
+        char* end = nullptr;
+        ASSERT_EQ(mpfr_strtofr(expected.Mpfr(), c.er, &end, 0, MPFR_RNDN), 0) << label;
+        EXPECT_TRUE(mpfr_equal_p(r.RealPart().Mpfr(), expected.Mpfr())) << label;
+        EXPECT_TRUE(r.ImagPart().IsZero()) << label;
+    } else {
+        EXPECT_TRUE(RelativelyNear(r.RealPart(), c.er)) << label;
+        EXPECT_TRUE(RelativelyNear(r.ImagPart(), c.ei)) << label;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, ComplexExtremeTest, test::Rows(kExtremeComplexCases),
+                         test::RowNames(kExtremeComplexCases, [](const ExtremeComplexCase& c) {
+                             return std::string(c.function) + " " + std::to_string(c.measure) +
+                                    " " + std::string(c.zr).substr(0, 10) + " " +
+                                    std::string(c.zi).substr(0, 10) + " at " +
+                                    std::to_string(c.bits);
+                         }));
 
 // x within 10^-digits of the expected value relative to it: every digit right.
 ::testing::AssertionResult DigitsRight(const Real& x, const char* expected, std::int32_t digits) {
@@ -541,24 +568,36 @@ TEST(ComplexFunctionsTest, ExtremeArgumentsGiveTheirValueOrFailAtOnce) {
 // Where the textbook forms overflow (sinh^2 x of tanh), divide by zero (1/z of
 // arccot 0) or pass the growth ceiling (1 - z^2 of arcsin of a tiny z), the
 // value exists and keeps every digit, in each measure.
-TEST(ComplexFunctionsTest, ValuesWhoseTextbookFormsFailKeepEveryDigit) {
-    for (const FarComplexCase& c : kFarComplexCases) {
-        const std::string label = std::string(c.function) + " measure " +
-                                  std::to_string(c.measure) + " z " + c.zr + "," + c.zi + " at " +
-                                  std::to_string(c.digits) + " digits";
-        const std::int32_t bits = DigitsToBits(c.digits);
-        const Complex z(test::Read(c.zr, bits), test::Read(c.zi, bits));
-        Complex r;
-        BranchSelector counter = 0;
-        ASSERT_EQ(ThrownCode([&] {
-                      r = Functions().at(c.function)(
-                          z, Complex(bits), static_cast<AngleMeasure>(c.measure), &counter);
-                  }),
-                  -1)
-            << label;
-        EXPECT_TRUE(DigitsRight(r.RealPart(), c.er, c.digits)) << label;
-        EXPECT_TRUE(DigitsRight(r.ImagPart(), c.ei, c.digits)) << label;
-    }
+class ComplexFarTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ComplexFarTest, ValuesWhoseTextbookFormsFailKeepEveryDigit) {
+    const FarComplexCase& c = kFarComplexCases[GetParam()];
+    const std::string label = std::string(c.function) + " measure " + std::to_string(c.measure) +
+                              " z " + c.zr + "," + c.zi + " at " + std::to_string(c.digits) +
+                              " digits";
+    const std::int32_t bits = DigitsToBits(c.digits);
+    const Complex z(test::Read(c.zr, bits), test::Read(c.zi, bits));
+    Complex r;
+    BranchSelector counter = 0;
+    ASSERT_EQ(ThrownCode([&] {
+                  r = Functions().at(c.function)(z, Complex(bits),
+                                                 static_cast<AngleMeasure>(c.measure), &counter);
+              }),
+              -1)
+        << label;
+    EXPECT_TRUE(DigitsRight(r.RealPart(), c.er, c.digits)) << label;
+    EXPECT_TRUE(DigitsRight(r.ImagPart(), c.ei, c.digits)) << label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, ComplexFarTest, test::Rows(kFarComplexCases),
+                         test::RowNames(kFarComplexCases, [](const FarComplexCase& c) {
+                             return std::string(c.function) + " " + std::to_string(c.measure) +
+                                    " " + std::string(c.zr).substr(0, 10) + " " +
+                                    std::string(c.zi).substr(0, 10) + " at " +
+                                    std::to_string(c.digits);
+                         }));
+
+TEST(ComplexFunctionsTest, TheModulusOfPartsWhoseSquaresOverflowKeepsEveryDigit) {
     // The modulus of parts whose squares overflow: 3, 4, 5 times 10^300000000.
     const std::int32_t bits = DigitsToBits(15);
     const Complex far(test::Read("3e300000000", bits), test::Read("4e300000000", bits));

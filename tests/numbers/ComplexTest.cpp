@@ -11,6 +11,7 @@
 #include "numbers/NumberReaders.h"
 #include "numbers/ThrownCode.h"
 #include "numbers/Tolerance.h"
+#include "support/CaseRows.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -42,8 +43,11 @@ Complex WithUnits(Complex z, const CompoundNumberMeasure& units) {
     return z;
 }
 
-TEST(ComplexTest, ArithmeticAgreesWithTheReference) {
-    for (const auto& c : kComplexArithmeticCases) {
+class ComplexArithmeticTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ComplexArithmeticTest, ArithmeticAgreesWithTheReference) {
+    {
+        const test::ComplexArithmeticCase& c = kComplexArithmeticCases[GetParam()];
         const std::string op = c.operation;
         const Complex z = C(c.zr, c.zi), w = C(c.wr, c.wi);
         Complex r;
@@ -66,6 +70,14 @@ TEST(ComplexTest, ArithmeticAgreesWithTheReference) {
         EXPECT_TRUE(NearValue(r.ImagPart(), c.ei, kTolerance)) << label;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, ComplexArithmeticTest, test::Rows(kComplexArithmeticCases),
+                         test::RowNames(kComplexArithmeticCases,
+                                        [](const test::ComplexArithmeticCase& c) {
+                                            return std::string(c.operation) + " " +
+                                                   std::string(c.zr).substr(0, 8) + " " +
+                                                   std::string(c.wr).substr(0, 8);
+                                        }));
 
 TEST(ComplexTest, ExactOperandsGiveExactResults) {
     EXPECT_TRUE(IsExactly(Complex(53, 1, 2) * Complex(53, 3, 4), -5, 10));
@@ -107,25 +119,32 @@ TEST(ComplexTest, ExtremeIntegerPowersAreSafe) {
     EXPECT_TRUE(IsExactly(Pow(Complex(53, 1), std::numeric_limits<std::int32_t>::max()), 1, 0));
 }
 
-TEST(ComplexTest, Failures) {
-    struct Case {
-        const char* name;
-        void (*op)();
-        std::int32_t code;
-    };
-    const Case cases[] = {
-        {"(1 + j) / 0", [] { Complex(53, 1, 1) / Complex(53); }, 157},
-        {"(1 + j) / 0 as int", [] { Complex(53, 1, 1) / 0; }, 157},
-        {"0^-1", [] { Pow(Complex(53), -1); }, 157},
-        {"2 m + 1 s",
-         [] { WithUnits(Complex(53, 2), kMetre) + WithUnits(Complex(53, 1), kSecond); }, 389},
-        {"2 m + 1", [] { WithUnits(Complex(53, 2), kMetre) + 1; }, 389},
-        {"|3 m + j4 s|", [] { Abs(Complex(Real(53, 3, kMetre), Real(53, 4, kSecond))); }, 389},
-        {"NaN < 1", [] { (void)(Complex(Real(53, std::nan("")), Real(53)) < 1); }, 157},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ThrownCode(c.op), c.code) << c.name;
+struct FailureCase {
+    const char* name;
+    void (*op)();
+    std::int32_t code;
+};
+const FailureCase kFailureCases[] = {
+    {"(1 + j) / 0", [] { Complex(53, 1, 1) / Complex(53); }, 157},
+    {"(1 + j) / 0 as int", [] { Complex(53, 1, 1) / 0; }, 157},
+    {"0^-1", [] { Pow(Complex(53), -1); }, 157},
+    {"2 m + 1 s", [] { WithUnits(Complex(53, 2), kMetre) + WithUnits(Complex(53, 1), kSecond); },
+     389},
+    {"2 m + 1", [] { WithUnits(Complex(53, 2), kMetre) + 1; }, 389},
+    {"|3 m + j4 s|", [] { Abs(Complex(Real(53, 3, kMetre), Real(53, 4, kSecond))); }, 389},
+    {"NaN < 1", [] { (void)(Complex(Real(53, std::nan("")), Real(53)) < 1); }, 157},
+};
+
+class ComplexFailureTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ComplexFailureTest, Failures) {
+    const FailureCase& c = kFailureCases[GetParam()];
+    EXPECT_EQ(ThrownCode(c.op), c.code) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ComplexFailureTest, test::Rows(kFailureCases),
+                         test::RowNames(kFailureCases,
+                                        [](const FailureCase& c) { return std::string(c.name); }));
 
 TEST(ComplexTest, LexicographicComparisons) {
     const Complex three(53, 3), threePlusJ(53, 3, 1), twoPlusJ5(53, 2, 5), twoPlusJ100(53, 2, 100);

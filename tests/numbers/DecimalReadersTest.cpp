@@ -5,6 +5,7 @@
 
 #include "numbers/Integer.h"
 #include "numbers/Rational.h"
+#include "support/CaseRows.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -17,21 +18,27 @@ struct DecimalCase {
 };
 #include "numbers/DecimalExpected.inc"
 
-TEST(DecimalReadersTest, ReadExactlyInLowestTerms) {
-    for (const DecimalCase& c : kDecimalCases) {
-        const std::string label = Utf16ToUtf8(c.text);
-        const std::optional<Rational> q = ParseExactDecimal(c.text);
-        ASSERT_TRUE(q.has_value()) << label;
-        EXPECT_EQ(q->ToText(), c.value) << label;
-        EXPECT_TRUE(IsDimensionless(q->GetMeasure())) << label;
+class DecimalReadersRowsTest : public ::testing::TestWithParam<std::size_t> {};
 
-        const std::optional<Integer> n = ParseWholeDecimal(c.text);
-        ASSERT_EQ(n.has_value(), c.whole) << label;
-        if (n) {
-            EXPECT_EQ(n->ToDecimalText(), c.value) << label;
-        }
+TEST_P(DecimalReadersRowsTest, ReadExactlyInLowestTerms) {
+    const DecimalCase& c = kDecimalCases[GetParam()];
+    const std::string label = Utf16ToUtf8(c.text);
+    const std::optional<Rational> q = ParseExactDecimal(c.text);
+    ASSERT_TRUE(q.has_value()) << label;
+    EXPECT_EQ(q->ToText(), c.value) << label;
+    EXPECT_TRUE(IsDimensionless(q->GetMeasure())) << label;
+
+    const std::optional<Integer> n = ParseWholeDecimal(c.text);
+    ASSERT_EQ(n.has_value(), c.whole) << label;
+    if (n) {
+        EXPECT_EQ(n->ToDecimalText(), c.value) << label;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, DecimalReadersRowsTest, test::Rows(kDecimalCases),
+                         test::RowNames(kDecimalCases, [](const DecimalCase& c) {
+                             return std::u16string(c.text);
+                         }));
 
 TEST(DecimalReadersTest, TextsOfAnyOtherFormReadNothing) {
     const std::u16string texts[] = {

@@ -8,6 +8,7 @@
 #include "numbers/Integer.h"
 #include "numbers/IntegerQuotients.h"
 #include "numbers/ThrownCode.h"
+#include "support/CaseRows.h"
 #include "text/StringHelpers.h"
 
 namespace tq {
@@ -37,63 +38,76 @@ std::string Dec(const Integer& x) {
     return Utf16ToUtf8(x.ToDecimalText());
 }
 
-TEST(IntegerTest, TextInEveryNotation) {
-    struct Case {
-        std::int32_t value;
-        std::int32_t notation;
-        std::u16string text;
-    };
-    const Case cases[] = {
-        {255, kNotationBinary, u"11111111"},
-        {255, kNotationOctal, u"377"},
-        {255, kNotationDecimal, u"255"},
-        {255, kNotationHex, u"ff"},
-        {-10, kNotationHex, u"-a"},
-        {-5, kNotationBinary, u"-101"},
-        {0, kNotationOctal, u"0"},
-        {255, 7, u""},
-        {255, -1, u""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Integer(c.value).ToText(c.notation), c.text) << c.value << " in " << c.notation;
+struct NotationCase {
+    std::int32_t value;
+    std::int32_t notation;
+    std::u16string text;
+};
+const NotationCase kNotationCases[] = {
+    {255, kNotationBinary, u"11111111"},
+    {255, kNotationOctal, u"377"},
+    {255, kNotationDecimal, u"255"},
+    {255, kNotationHex, u"ff"},
+    {-10, kNotationHex, u"-a"},
+    {-5, kNotationBinary, u"-101"},
+    {0, kNotationOctal, u"0"},
+    {255, 7, u""},
+    {255, -1, u""},
+};
+
+class IntegerNotationTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(IntegerNotationTest, TextInEveryNotation) {
+    const NotationCase& c = kNotationCases[GetParam()];
+    EXPECT_EQ(Integer(c.value).ToText(c.notation), c.text) << c.value << " in " << c.notation;
 }
 
-TEST(IntegerTest, ParsersAcceptTheirBaseOnly) {
-    struct Case {
-        std::optional<Integer> (*parse)(std::u16string_view);
-        std::u16string text;
-        std::optional<std::int32_t> expected;  // none: the text is no number
-    };
-    const Case cases[] = {
-        {ParseHexInteger, u"FF", 255},
-        {ParseHexInteger, u"ff", 255},
-        {ParseHexInteger, u"-a", -10},
-        {ParseBinaryInteger, u"1010", 10},
-        {ParseOctalInteger, u"777", 511},
-        {ParseDecimalInteger, u"-2147483648", std::numeric_limits<std::int32_t>::min()},
-        {ParseBinaryInteger, u"102", {}},
-        {ParseOctalInteger, u"8", {}},
-        {ParseDecimalInteger, u"", {}},
-        {ParseDecimalInteger, u"1e5", {}},
-        {ParseDecimalInteger, u"+5", {}},
-        {ParseDecimalInteger, u"12\u03A9", {}},
-        {ParseHexInteger, u"0x1f", {}},
-        // A zero code unit must not cut the text short.
-        {ParseDecimalInteger,
-         std::u16string(u"12\0"
-                        u"99",
-                        5),
-         {}},
-    };
-    for (const auto& c : cases) {
-        const std::string label = Utf16ToUtf8(c.text);
-        const std::optional<Integer> read = c.parse(c.text);
-        ASSERT_EQ(read.has_value(), c.expected.has_value()) << label;
-        if (read) {
-            EXPECT_EQ(read->ToLong(), *c.expected) << label;
-        }
+INSTANTIATE_TEST_SUITE_P(Cases, IntegerNotationTest, test::Rows(kNotationCases),
+                         test::RowNames(kNotationCases, [](const NotationCase& c) {
+                             return std::to_string(c.value) + " in " + std::to_string(c.notation);
+                         }));
+
+struct ParserCase {
+    std::optional<Integer> (*parse)(std::u16string_view);
+    std::u16string text;
+    std::optional<std::int32_t> expected;  // none: the text is no number
+};
+const ParserCase kParserCases[] = {
+    {ParseHexInteger, u"FF", 255},
+    {ParseHexInteger, u"ff", 255},
+    {ParseHexInteger, u"-a", -10},
+    {ParseBinaryInteger, u"1010", 10},
+    {ParseOctalInteger, u"777", 511},
+    {ParseDecimalInteger, u"-2147483648", std::numeric_limits<std::int32_t>::min()},
+    {ParseBinaryInteger, u"102", {}},
+    {ParseOctalInteger, u"8", {}},
+    {ParseDecimalInteger, u"", {}},
+    {ParseDecimalInteger, u"1e5", {}},
+    {ParseDecimalInteger, u"+5", {}},
+    {ParseDecimalInteger, u"12\u03A9", {}},
+    {ParseHexInteger, u"0x1f", {}},
+    // A zero code unit must not cut the text short.
+    {ParseDecimalInteger,
+     std::u16string(u"12\0"
+                    u"99",
+                    5),
+     {}},
+};
+
+class IntegerParserTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(IntegerParserTest, ParsersAcceptTheirBaseOnly) {
+    const ParserCase& c = kParserCases[GetParam()];
+    const std::string label = Utf16ToUtf8(c.text);
+    const std::optional<Integer> read = c.parse(c.text);
+    ASSERT_EQ(read.has_value(), c.expected.has_value()) << label;
+    if (read) {
+        EXPECT_EQ(read->ToLong(), *c.expected) << label;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, IntegerParserTest, test::Rows(kParserCases),
+                         test::RowNames(kParserCases, [](const ParserCase& c) { return c.text; }));
 
 // The member readers report a text that did not read and leave the value (and
 // the units) as they were; the engine turns that into its own failure.
@@ -153,21 +167,31 @@ TEST(IntegerTest, DivisionByZeroFailsAndLeavesTheTarget) {
     EXPECT_EQ(x, 7);
 }
 
-TEST(IntegerTest, ArithmeticAgreesWithTheReference) {
-    for (const auto& c : kIntegerArithmeticCases) {
-        const Integer x(c.x), y(c.y);
-        const std::string label = Dec(x) + ", " + Dec(y);
-        EXPECT_EQ(Dec(x + y), c.sum) << label;
-        EXPECT_EQ(Dec(x - y), c.difference) << label;
-        EXPECT_EQ(Dec(x * y), c.product) << label;
-        Integer z = x;
-        z *= y;
-        z -= y;
-        z += y;
-        EXPECT_EQ(Dec(z), c.product) << label;
-        EXPECT_EQ(Dec(-(x * y)), Dec(Integer() - z)) << label;
-        EXPECT_EQ(Dec(Abs(x * y)), Dec(Abs(Integer() - z))) << label;
-    }
+class IntegerArithmeticTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(IntegerArithmeticTest, ArithmeticAgreesWithTheReference) {
+    const IntegerArithmeticCase& c = kIntegerArithmeticCases[GetParam()];
+    const Integer x(c.x), y(c.y);
+    const std::string label = Dec(x) + ", " + Dec(y);
+    EXPECT_EQ(Dec(x + y), c.sum) << label;
+    EXPECT_EQ(Dec(x - y), c.difference) << label;
+    EXPECT_EQ(Dec(x * y), c.product) << label;
+    Integer z = x;
+    z *= y;
+    z -= y;
+    z += y;
+    EXPECT_EQ(Dec(z), c.product) << label;
+    EXPECT_EQ(Dec(-(x * y)), Dec(Integer() - z)) << label;
+    EXPECT_EQ(Dec(Abs(x * y)), Dec(Abs(Integer() - z))) << label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, IntegerArithmeticTest, test::Rows(kIntegerArithmeticCases),
+                         test::RowNames(kIntegerArithmeticCases,
+                                        [](const IntegerArithmeticCase& c) {
+                                            return std::u16string(c.x) + u" " + c.y;
+                                        }));
+
+TEST(IntegerTest, ASumPastTheInt32RangeGrows) {
     EXPECT_EQ(Dec(Integer(2147483647) + 1), "2147483648");
 }
 
@@ -184,44 +208,63 @@ TEST(IntegerTest, Comparisons) {
     EXPECT_TRUE(b != 6);
 }
 
-TEST(IntegerTest, PowersAgreeWithTheReference) {
-    for (const auto& c : kIntegerPowCases) {
-        EXPECT_EQ(Dec(Pow(Integer(c.base), c.exponent)), c.expected) << c.base << "^" << c.exponent;
-        EXPECT_EQ(Dec(Pow(Integer(c.base), Integer(static_cast<std::int32_t>(c.exponent)))),
-                  c.expected);
-    }
+class IntegerPowTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(IntegerPowTest, PowersAgreeWithTheReference) {
+    const IntegerPowCase& c = kIntegerPowCases[GetParam()];
+    EXPECT_EQ(Dec(Pow(Integer(c.base), c.exponent)), c.expected) << c.base << "^" << c.exponent;
+    EXPECT_EQ(Dec(Pow(Integer(c.base), Integer(static_cast<std::int32_t>(c.exponent)))),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, IntegerPowTest, test::Rows(kIntegerPowCases),
+                         test::RowNames(kIntegerPowCases, [](const IntegerPowCase& c) {
+                             return std::to_string(c.base) + "^" + std::to_string(c.exponent);
+                         }));
+
+TEST(IntegerTest, ZeroToTheZeroIsOne) {
     EXPECT_EQ(Pow(Integer(0), Integer(0)), 1);
 }
 
-TEST(IntegerTest, PowersThatCannotBeIntegersOrAreTooLargeFail) {
-    const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-    struct Case {
-        Integer base;
-        Integer exponent;
-        std::int32_t result;  // when code is -1
-        std::int32_t code;
-    };
-    const Case cases[] = {
-        {Integer(2), Pow(Integer(2), 40u), 0, 388},
-        {Integer(2), Integer(-1), 0, 157},
-        {Integer(0), Integer(-1), 0, 157},
-        {Integer(2), Integer(kMin), 0, 157},
-        {Integer(1), Integer(-5), 1, -1},
-        {Integer(-1), Integer(-3), -1, -1},
-        {Integer(-1), Integer(kMin), 1, -1},
-        {Integer(-1), Integer(2147483647), -1, -1},
-        {Integer(0), Integer(2147483647), 0, -1},
-        // Far beyond the size ceiling: refused at once, not computed.
-        {Integer(2), Integer(2147483647), 0, 157},
-        {Integer(3), Integer(20000000), 0, 157},
-    };
-    for (const auto& c : cases) {
-        const std::string label = Dec(c.base) + "^" + Dec(c.exponent);
-        if (c.code == -1)
-            EXPECT_EQ(Pow(c.base, c.exponent), c.result) << label;
-        else
-            EXPECT_EQ(ThrownCode([&] { Pow(c.base, c.exponent); }), c.code) << label;
-    }
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+struct PowFailureCase {
+    Integer base;
+    Integer exponent;
+    std::int32_t result;  // when code is -1
+    std::int32_t code;
+};
+const PowFailureCase kPowFailureCases[] = {
+    {Integer(2), Pow(Integer(2), 40u), 0, 388},
+    {Integer(2), Integer(-1), 0, 157},
+    {Integer(0), Integer(-1), 0, 157},
+    {Integer(2), Integer(kMin), 0, 157},
+    {Integer(1), Integer(-5), 1, -1},
+    {Integer(-1), Integer(-3), -1, -1},
+    {Integer(-1), Integer(kMin), 1, -1},
+    {Integer(-1), Integer(2147483647), -1, -1},
+    {Integer(0), Integer(2147483647), 0, -1},
+    // Far beyond the size ceiling: refused at once, not computed.
+    {Integer(2), Integer(2147483647), 0, 157},
+    {Integer(3), Integer(20000000), 0, 157},
+};
+
+class IntegerPowFailureTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(IntegerPowFailureTest, PowersThatCannotBeIntegersOrAreTooLargeFail) {
+    const PowFailureCase& c = kPowFailureCases[GetParam()];
+    const std::string label = Dec(c.base) + "^" + Dec(c.exponent);
+    if (c.code == -1)
+        EXPECT_EQ(Pow(c.base, c.exponent), c.result) << label;
+    else
+        EXPECT_EQ(ThrownCode([&] { Pow(c.base, c.exponent); }), c.code) << label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IntegerPowFailureTest, test::Rows(kPowFailureCases),
+                         test::RowNames(kPowFailureCases, [](const PowFailureCase& c) {
+                             return Dec(c.base) + "^" + Dec(c.exponent);
+                         }));
+
+TEST(IntegerTest, AnUnsignedExponentFarBeyondTheCeilingFails) {
     EXPECT_EQ(ThrownCode([] { Pow(Integer(3), 4000000000u); }), 157);
 }
 
@@ -231,9 +274,19 @@ TEST(IntegerTest, ProductsBeyondTheCeilingFail) {
     EXPECT_EQ(Dec((big * Integer(3)) / big), "3");
 }
 
-TEST(IntegerTest, Factorials) {
-    for (const auto& c : kIntegerFactorialCases)
-        EXPECT_EQ(Dec(Factorial(Integer(c.count))), c.expected) << c.count << "!";
+class IntegerFactorialTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(IntegerFactorialTest, Factorials) {
+    const IntegerFactorialCase& c = kIntegerFactorialCases[GetParam()];
+    EXPECT_EQ(Dec(Factorial(Integer(c.count))), c.expected) << c.count << "!";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, IntegerFactorialTest, test::Rows(kIntegerFactorialCases),
+                         test::RowNames(kIntegerFactorialCases, [](const IntegerFactorialCase& c) {
+                             return std::to_string(c.count);
+                         }));
+
+TEST(IntegerTest, FactorialsOutsideTheRangeFail) {
     struct Case {
         Integer x;
         std::int32_t code;
@@ -248,17 +301,31 @@ TEST(IntegerTest, Factorials) {
         EXPECT_EQ(ThrownCode([&] { Factorial(c.x); }), c.code) << Dec(c.x);
 }
 
-TEST(IntegerTest, BitOperationsUseTwosComplement) {
-    struct Case {
-        Integer (*op)(const Integer&, const Integer&);
-        std::int32_t x, y, result;
-    };
-    const Case cases[] = {
-        {BitAnd, 12, 10, 8}, {BitAnd, 12, 0, 0}, {BitAnd, -1, 77, 77}, {BitAnd, -8, 13, 8},
-        {BitOr, 12, 10, 14}, {BitOr, -8, 3, -5}, {BitXor, 12, 10, 6},  {BitXor, -1, 5, -6},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.op(Integer(c.x), Integer(c.y)), c.result) << c.x << ", " << c.y;
+struct BitCase {
+    Integer (*op)(const Integer&, const Integer&);
+    const char* name;
+    std::int32_t x, y, result;
+};
+const BitCase kBitCases[] = {
+    {BitAnd, "and", 12, 10, 8}, {BitAnd, "and", 12, 0, 0},  {BitAnd, "and", -1, 77, 77},
+    {BitAnd, "and", -8, 13, 8}, {BitOr, "or", 12, 10, 14},  {BitOr, "or", -8, 3, -5},
+    {BitXor, "xor", 12, 10, 6}, {BitXor, "xor", -1, 5, -6},
+};
+
+class IntegerBitTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(IntegerBitTest, BitOperationsUseTwosComplement) {
+    const BitCase& c = kBitCases[GetParam()];
+    EXPECT_EQ(c.op(Integer(c.x), Integer(c.y)), c.result) << c.x << ", " << c.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IntegerBitTest, test::Rows(kBitCases),
+                         test::RowNames(kBitCases, [](const BitCase& c) {
+                             return std::string(c.name) + " " + std::to_string(c.x) + " " +
+                                    std::to_string(c.y);
+                         }));
+
+TEST(IntegerTest, BitNotUsesTwosComplement) {
     EXPECT_EQ(BitNot(Integer(0)), -1);
     EXPECT_EQ(BitNot(Integer(5)), -6);
     EXPECT_EQ(BitNot(Integer(-6)), 5);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "numbers/CoeffMeasure.h"
 #include "numbers/ThrownCode.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -28,6 +30,14 @@ Units L(const CompoundNumberMeasure& m) {
     for (const NumberMeasure& unit : m)
         out.emplace_back(unit.name, unit.power);
     return out;
+}
+
+// A row's label: its units and powers.
+std::string Label(const Units& units) {
+    std::string text;
+    for (const auto& [name, power] : units)
+        text += std::string(name.begin(), name.end()) + std::to_string(power) + " ";
+    return text.empty() ? "none" : text;
 }
 
 TEST(NumberMeasureTest, InsertSortedKeepsNameOrderWithPrefixesFirstAndEqualNamesAfter) {
@@ -71,25 +81,35 @@ TEST(NumberMeasureTest, SumsNeedEqualUnits) {
     EXPECT_TRUE(MeasureDifference(1, M({})).IsEmpty());
 }
 
-TEST(NumberMeasureTest, ProductsAndQuotientsCombinePowers) {
-    struct Case {
-        Units a, b, product, quotient;
-    };
-    const Case cases[] = {
-        {{{u"m", 1}}, {{u"m", -1}}, {}, {{u"m", 2}}},
-        {{{u"kg", 1}},
-         {{u"m", 1}, {u"s", -2}},
-         {{u"kg", 1}, {u"m", 1}, {u"s", -2}},
-         {{u"kg", 1}, {u"m", -1}, {u"s", 2}}},
-        {{{u"m", 1}}, {{u"m", 1}, {u"s", 1}}, {{u"m", 2}, {u"s", 1}}, {{u"s", -1}}},
-        {{{u"m", 2}}, {{u"m", 2}}, {{u"m", 4}}, {}},
-        {{}, {{u"s", 2}}, {{u"s", 2}}, {{u"s", -2}}},
-        {{{u"s", 1}, {u"m", 1}}, {}, {{u"m", 1}, {u"s", 1}}, {{u"m", 1}, {u"s", 1}}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(L(MeasureProduct(M(c.a), M(c.b))), c.product);
-        EXPECT_EQ(L(MeasureQuotient(M(c.a), M(c.b))), c.quotient);
-    }
+struct ProductCase {
+    Units a, b, product, quotient;
+};
+const ProductCase kProductCases[] = {
+    {{{u"m", 1}}, {{u"m", -1}}, {}, {{u"m", 2}}},
+    {{{u"kg", 1}},
+     {{u"m", 1}, {u"s", -2}},
+     {{u"kg", 1}, {u"m", 1}, {u"s", -2}},
+     {{u"kg", 1}, {u"m", -1}, {u"s", 2}}},
+    {{{u"m", 1}}, {{u"m", 1}, {u"s", 1}}, {{u"m", 2}, {u"s", 1}}, {{u"s", -1}}},
+    {{{u"m", 2}}, {{u"m", 2}}, {{u"m", 4}}, {}},
+    {{}, {{u"s", 2}}, {{u"s", 2}}, {{u"s", -2}}},
+    {{{u"s", 1}, {u"m", 1}}, {}, {{u"m", 1}, {u"s", 1}}, {{u"m", 1}, {u"s", 1}}},
+};
+
+class MeasureProductTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(MeasureProductTest, ProductsAndQuotientsCombinePowers) {
+    const ProductCase& c = kProductCases[GetParam()];
+    EXPECT_EQ(L(MeasureProduct(M(c.a), M(c.b))), c.product);
+    EXPECT_EQ(L(MeasureQuotient(M(c.a), M(c.b))), c.quotient);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeasureProductTest, test::Rows(kProductCases),
+                         test::RowNames(kProductCases, [](const ProductCase& c) {
+                             return Label(c.a) + "by " + Label(c.b);
+                         }));
+
+TEST(NumberMeasureTest, ProductsAndQuotientsWithNumbersKeepTheUnits) {
     EXPECT_EQ(L(MeasureProduct(M({{u"m", 1}}), 3)), (Units{{u"m", 1}}));
     EXPECT_EQ(L(MeasureProduct(3.0, M({{u"m", 1}}))), (Units{{u"m", 1}}));
     EXPECT_EQ(L(MeasureQuotient(M({{u"m", 1}}), 2)), (Units{{u"m", 1}}));
@@ -168,43 +188,61 @@ TEST(NumberMeasureTest, PowerGcd) {
     EXPECT_EQ(ThrownCode([] { M({{u"m", -2147483647 - 1}}).GetPowerGcd(); }), 292);
 }
 
-TEST(NumberMeasureTest, FitsInto) {
-    struct Case {
-        Units a, b;
-        bool fits;
-    };
-    const Case cases[] = {
-        {{{u"m", 1}}, {{u"m", 2}}, true},
-        {{{u"m", 2}}, {{u"m", 1}}, false},
-        {{{u"m", -1}}, {{u"m", 1}}, false},
-        {{{u"m", -1}}, {{u"m", -3}}, true},
-        {{{u"m", 1}, {u"s", 1}}, {{u"m", 1}, {u"kg", 1}}, true},  // one missing of two
-        {{{u"m", 1}, {u"s", 1}}, {{u"m", 1}}, false},
-        {{{u"m", 1}, {u"s", 1}, {u"A", 1}}, {{u"m", 1}, {u"kg", 1}}, false},
-        {{{u"m", 1}}, {{u"s", 1}}, false},
-        {{}, {{u"s", 1}}, true},
-        {{}, {}, true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(M(c.a).FitsInto(M(c.b)), c.fits) << L(M(c.a)).size();
+struct FitsCase {
+    Units a, b;
+    bool fits;
+};
+const FitsCase kFitsCases[] = {
+    {{{u"m", 1}}, {{u"m", 2}}, true},
+    {{{u"m", 2}}, {{u"m", 1}}, false},
+    {{{u"m", -1}}, {{u"m", 1}}, false},
+    {{{u"m", -1}}, {{u"m", -3}}, true},
+    {{{u"m", 1}, {u"s", 1}}, {{u"m", 1}, {u"kg", 1}}, true},  // one missing of two
+    {{{u"m", 1}, {u"s", 1}}, {{u"m", 1}}, false},
+    {{{u"m", 1}, {u"s", 1}, {u"A", 1}}, {{u"m", 1}, {u"kg", 1}}, false},
+    {{{u"m", 1}}, {{u"s", 1}}, false},
+    {{}, {{u"s", 1}}, true},
+    {{}, {}, true},
+};
+
+class MeasureFitsTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(MeasureFitsTest, FitsInto) {
+    const FitsCase& c = kFitsCases[GetParam()];
+    EXPECT_EQ(M(c.a).FitsInto(M(c.b)), c.fits) << L(M(c.a)).size();
 }
 
-TEST(NumberMeasureTest, StrictOrder) {
-    struct Case {
-        Units less, greater;
-    };
-    const Case cases[] = {
-        {{{u"m", 1}}, {{u"m", 1}, {u"s", 1}}},
-        {{{u"m", 2}}, {{u"m", 1}}},
-        {{{u"m", 2}}, {{u"s", 1}}},
-        {{{u"m", 1}}, {{u"s", 1}}},
-        {{{u"m", 1}, {u"s", -1}}, {{u"h", -1}, {u"km", 1}}},
-        {{}, {{u"m", -5}}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_TRUE(M(c.less) < M(c.greater));
-        EXPECT_FALSE(M(c.greater) < M(c.less));
-    }
+INSTANTIATE_TEST_SUITE_P(Cases, MeasureFitsTest, test::Rows(kFitsCases),
+                         test::RowNames(kFitsCases, [](const FitsCase& c) {
+                             return Label(c.a) + "into " + Label(c.b);
+                         }));
+
+struct OrderCase {
+    Units less, greater;
+};
+const OrderCase kOrderCases[] = {
+    {{{u"m", 1}}, {{u"m", 1}, {u"s", 1}}},
+    {{{u"m", 2}}, {{u"m", 1}}},
+    {{{u"m", 2}}, {{u"s", 1}}},
+    {{{u"m", 1}}, {{u"s", 1}}},
+    {{{u"m", 1}, {u"s", -1}}, {{u"h", -1}, {u"km", 1}}},
+    {{}, {{u"m", -5}}},
+};
+
+class MeasureOrderTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(MeasureOrderTest, StrictOrder) {
+    const OrderCase& c = kOrderCases[GetParam()];
+    EXPECT_TRUE(M(c.less) < M(c.greater));
+    EXPECT_FALSE(M(c.greater) < M(c.less));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeasureOrderTest, test::Rows(kOrderCases),
+                         test::RowNames(kOrderCases, [](const OrderCase& c) {
+                             return Label(c.less) + "before " + Label(c.greater);
+                         }));
+
+TEST(NumberMeasureTest, AMeasureIsNotBeforeItself) {
     EXPECT_FALSE(M({{u"m", 1}}) < M({{u"m", 1}}));
 }
 

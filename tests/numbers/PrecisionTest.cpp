@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "numbers/ThrownCode.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -18,14 +20,31 @@ struct DigitsBitsCase {
 
 #include "PrecisionExpected.inc"
 
-TEST(PrecisionTest, DigitsToBitsUsesTheTrueBitsPerDigit) {
-    for (const DigitsBitsCase& c : kDigitsToBitsCases)
-        EXPECT_EQ(DigitsToBits(c.digits), c.bits) << c.digits << " digits";
+class DigitsToBitsTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(DigitsToBitsTest, DigitsToBitsUsesTheTrueBitsPerDigit) {
+    const DigitsBitsCase& c = kDigitsToBitsCases[GetParam()];
+    EXPECT_EQ(DigitsToBits(c.digits), c.bits) << c.digits << " digits";
 }
 
-TEST(PrecisionTest, BitsToDigitsCountsOnlyDigitsThatAreTrue) {
-    for (const DigitsBitsCase& c : kBitsToDigitsCases)
-        EXPECT_EQ(BitsToDigits(c.bits), c.digits) << c.bits << " bits";
+INSTANTIATE_TEST_SUITE_P(Reference, DigitsToBitsTest, test::Rows(kDigitsToBitsCases),
+                         test::RowNames(kDigitsToBitsCases, [](const DigitsBitsCase& c) {
+                             return std::to_string(c.digits) + " digits";
+                         }));
+
+class BitsToDigitsTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(BitsToDigitsTest, BitsToDigitsCountsOnlyDigitsThatAreTrue) {
+    const DigitsBitsCase& c = kBitsToDigitsCases[GetParam()];
+    EXPECT_EQ(BitsToDigits(c.bits), c.digits) << c.bits << " bits";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, BitsToDigitsTest, test::Rows(kBitsToDigitsCases),
+                         test::RowNames(kBitsToDigitsCases, [](const DigitsBitsCase& c) {
+                             return std::to_string(c.bits) + " bits";
+                         }));
+
+TEST(PrecisionTest, NoBitsCountNoDigits) {
     EXPECT_EQ(BitsToDigits(0), 0);
     EXPECT_EQ(BitsToDigits(-5), 0);
 }

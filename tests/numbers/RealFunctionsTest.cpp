@@ -305,46 +305,67 @@ TEST(RealFunctionsTest, SnappingNeedsTheArgumentToBeAMultipleOfPiAtItsPrecision)
 // angles give exact values and large angles keep their digits. The inverse
 // functions and those of a reciprocal keep theirs where a difference or a
 // rounded reciprocal would cancel them away.
-TEST(RealFunctionsTest, AnglesAndReciprocalsKeepTheirDigits) {
-    struct Exact {
-        Real (*f)(const Real&, AngleMeasure);
-        std::int32_t x;
-        AngleMeasure m;
-        std::int32_t expected;
-    };
-    const Exact exact[] = {
-        {Sin, 180, ANGLE_DEGREES, 0},  {Cos, 90, ANGLE_DEGREES, 0},   {Cos, 100, ANGLE_GRADS, 0},
-        {Sin, -360, ANGLE_DEGREES, 0}, {Tan, 45, ANGLE_DEGREES, 1},   {Cot, 225, ANGLE_DEGREES, 1},
-        {Sec, 60, ANGLE_DEGREES, 2},   {Csc, -30, ANGLE_DEGREES, -2}, {Tan, 200, ANGLE_GRADS, 0},
-    };
-    for (const Exact& c : exact) {
-        const Real r = c.f(Real(53, c.x), c.m);
-        EXPECT_TRUE(r == c.expected && (c.expected != 0 || !r.IsNegative()))
-            << c.x << " in measure " << c.m;
-    }
-    EXPECT_TRUE(Trunc(ArcSin(Read("0.5", 53), ANGLE_DEGREES)) == 30);
+struct ExactAngleCase {
+    Real (*f)(const Real&, AngleMeasure);
+    std::int32_t x;
+    AngleMeasure m;
+    std::int32_t expected;
+};
+constexpr ExactAngleCase kExactAngleCases[] = {
+    {Sin, 180, ANGLE_DEGREES, 0},  {Cos, 90, ANGLE_DEGREES, 0},   {Cos, 100, ANGLE_GRADS, 0},
+    {Sin, -360, ANGLE_DEGREES, 0}, {Tan, 45, ANGLE_DEGREES, 1},   {Cot, 225, ANGLE_DEGREES, 1},
+    {Sec, 60, ANGLE_DEGREES, 2},   {Csc, -30, ANGLE_DEGREES, -2}, {Tan, 200, ANGLE_GRADS, 0},
+};
 
-    struct Case {
-        Real (*f)(const Real&, AngleMeasure);
-        const char* x;
-        AngleMeasure m;
-        const char* expected;  // mpmath, of x rounded to 53 bits
-    };
-    const Case cases[] = {
-        {Sin, "1e20", ANGLE_DEGREES, "-0.98480775301220805936674302459"},
-        {Tan, "1e25", ANGLE_GRADS, "1.57574785996865108688647782239"},
-        {ArcCot, "1e30", ANGLE_RADIANS, "9.99999999999999980115375161344e-31"},
-        {ArcCot, "-1e30", ANGLE_DEGREES, "179.9999999999999999999999999999427042205"},
-        {ArcSec, "1.0000000000009094947017729282379150390625", ANGLE_RADIANS,
-         "0.00000134869915234809791937744615241"},
-        {ArCoth, "1.0000000000009094947017729282379150390625", ANGLE_RADIANS,
-         "14.2095172014791062167287016703"},
-        {ArSech, "0.9999999999990905052982270717620849609375", ANGLE_GRADS,
-         "0.0000013486991523491201149885684018"},
-    };
-    for (const Case& c : cases)
-        EXPECT_TRUE(Close(c.f(Read(c.x, 53), c.m), Read(c.expected, 200), 51))
-            << c.x << " in measure " << c.m;
+class RealExactAngleTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RealExactAngleTest, AnglesAndReciprocalsKeepTheirDigits) {
+    const ExactAngleCase& c = kExactAngleCases[GetParam()];
+    const Real r = c.f(Real(53, c.x), c.m);
+    EXPECT_TRUE(r == c.expected && (c.expected != 0 || !r.IsNegative()))
+        << c.x << " in measure " << c.m;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealExactAngleTest, test::Rows(kExactAngleCases),
+                         test::RowNames(kExactAngleCases, [](const ExactAngleCase& c) {
+                             return std::to_string(c.x) + " in measure " + std::to_string(c.m);
+                         }));
+
+struct AngleCase {
+    Real (*f)(const Real&, AngleMeasure);
+    const char* x;
+    AngleMeasure m;
+    const char* expected;  // mpmath, of x rounded to 53 bits
+};
+constexpr AngleCase kAngleCases[] = {
+    {Sin, "1e20", ANGLE_DEGREES, "-0.98480775301220805936674302459"},
+    {Tan, "1e25", ANGLE_GRADS, "1.57574785996865108688647782239"},
+    {ArcCot, "1e30", ANGLE_RADIANS, "9.99999999999999980115375161344e-31"},
+    {ArcCot, "-1e30", ANGLE_DEGREES, "179.9999999999999999999999999999427042205"},
+    {ArcSec, "1.0000000000009094947017729282379150390625", ANGLE_RADIANS,
+     "0.00000134869915234809791937744615241"},
+    {ArCoth, "1.0000000000009094947017729282379150390625", ANGLE_RADIANS,
+     "14.2095172014791062167287016703"},
+    {ArSech, "0.9999999999990905052982270717620849609375", ANGLE_GRADS,
+     "0.0000013486991523491201149885684018"},
+};
+
+class RealAngleTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RealAngleTest, AnglesAndReciprocalsKeepTheirDigits) {
+    const AngleCase& c = kAngleCases[GetParam()];
+    EXPECT_TRUE(Close(c.f(Read(c.x, 53), c.m), Read(c.expected, 200), 51))
+        << c.x << " in measure " << c.m;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, RealAngleTest, test::Rows(kAngleCases),
+                         test::RowNames(kAngleCases, [](const AngleCase& c) {
+                             return std::string(c.x).substr(0, 16) + " in measure " +
+                                    std::to_string(c.m);
+                         }));
+
+TEST(RealFunctionsTest, AnglesAndReciprocalsKeepTheirDigits) {
+    EXPECT_TRUE(Trunc(ArcSin(Read("0.5", 53), ANGLE_DEGREES)) == 30);
 
     // A root of a whole index is MPFR's, not a power to a rounded 1/n.
     EXPECT_TRUE(Close(Root(Read("1e500", 53), Real(53, 3)),
@@ -380,61 +401,73 @@ TEST(RealFunctionsTest, AnglesInEveryMeasure) {
         Close(ArCoth(Real(bits, 2), ANGLE_DEGREES), ArTanh(Real(bits, 0.5), ANGLE_RADIANS), 60));
 }
 
-TEST(RealFunctionsTest, ArgumentsOutsideTheDomainFail) {
-    struct Case {
-        const char* what;
-        std::function<void()> call;
-        std::int32_t code;
-    };
-    const Real two(53, 2), zero(53, 0), one(53, 1), nan = Read("nan", 53);
-    Real nanMetres = nan;
+// Operands of the domain cases.
+const Real kDomainTwo(53, 2), kDomainZero(53, 0), kDomainOne(53, 1), kDomainNaN = Read("nan", 53);
+const Real kDomainNaNMetres = [] {
+    Real nanMetres = kDomainNaN;
     nanMetres.SetMeasure(CompoundNumberMeasure(u"m", 1));
-    const Case cases[] = {
-        {"ArcSin 2", [&] { ArcSin(two, ANGLE_RADIANS); }, 157},
-        {"ArcCos -2", [&] { ArcCos(-two, ANGLE_DEGREES); }, 157},
-        {"ArcSin NaN", [&] { ArcSin(nan, ANGLE_RADIANS); }, 157},
-        {"ArcSec 0", [&] { ArcSec(zero, ANGLE_RADIANS); }, 157},
-        {"ArcSec 0.5", [&] { ArcSec(Read("0.5", 53), ANGLE_RADIANS); }, 157},
-        {"ArCoth 0", [&] { ArCoth(zero, ANGLE_RADIANS); }, 157},
-        {"ArTanh 1", [&] { ArTanh(one, ANGLE_RADIANS); }, 157},
-        {"ArCosh 0.5", [&] { ArCosh(Read("0.5", 53), ANGLE_GRADS); }, 157},
-        {"Coth 0", [&] { Coth(zero, ANGLE_DEGREES); }, 157},
-        {"Sinh huge", [&] { Sinh(Read("1e20", 53), ANGLE_RADIANS); }, 157},
-        {"Cot 0", [&] { Cot(zero, ANGLE_RADIANS); }, 157},
-        {"Log10 0", [&] { Log10(zero); }, 157},
-        {"Log10 -1", [&] { Log10(-one); }, 157},
-        {"LogBase 1 8", [&] { LogBase(one, Real(53, 8)); }, 157},
-        {"Pow -8 1/3", [&] { Pow(Real(53, -8), one / 3); }, 157},
-        {"Pow 0 -1", [&] { Pow(zero, -one); }, 157},
-        {"Root 8 0", [&] { Root(Real(53, 8), zero); }, 157},
-        {"Factorial 2.5", [&] { Factorial(Read("2.5", 53)); }, 161},
-        {"Factorial NaN", [&] { Factorial(nan); }, 161},
-        {"Factorial -3", [&] { Factorial(Real(53, -3)); }, 388},
-        {"Factorial 2^31", [&] { Factorial(Read("2147483648", 53)); }, 388},
-        {"Factorial 2^32 - 1", [&] { Factorial(Read("4294967295", 53)); }, 388},
-        {"Factorial above the bound", [&] { Factorial(Real(53, kMaxFactorialArgument + 1)); }, 388},
-        {"Exp of metres", [&] { Exp(Meters(1)); }, 389},
-        {"Ln of metres", [&] { Ln(Meters(1)); }, 389},
-        {"Sin of NaN metres", [&] { Sin(nanMetres, ANGLE_DEGREES); }, 389},
-        {"ArSech of metres", [&] { ArSech(Meters(0), ANGLE_RADIANS); }, 389},
-        {"Pow 2m 0.5", [&] { Pow(Meters(2), Read("0.5", 53)); }, 389},
-        {"Pow 2 1m", [&] { Pow(two, Meters(1)); }, 389},
-        {"Root 4m^2 2", [&] { Root(Meters(4, 2), two); }, 389},
-        {"Sqrt m^3", [&] { Sqrt(Meters(4, 3)); }, 389},
-        {"Pow 1m 1e10", [&] { Pow(Meters(1), Read("1e10", 53)); }, 388},
-        // A value that is no number fails where it arises.
-        {"Ln 0", [&] { Ln(zero); }, 157},
-        {"Sqrt -1", [&] { Sqrt(-one); }, 157},
-        {"Exp 1e20", [&] { Exp(Read("1e20", 53)); }, 157},
-        {"Pow 0 -1 (whole)", [&] { Pow(zero, -1); }, 157},
-        {"Csch 0", [&] { Csch(zero, ANGLE_RADIANS); }, 157},
-        {"Sech NaN", [&] { Sech(nan, ANGLE_RADIANS); }, 157},
-        {"Sec NaN", [&] { Sec(nan, ANGLE_RADIANS); }, 157},
-        {"Csc 0 degrees", [&] { Csc(zero, ANGLE_DEGREES); }, 157},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ThrownCode(c.call), c.code) << c.what;
+    return nanMetres;
+}();
+
+struct DomainCase {
+    const char* what;
+    std::function<void()> call;
+    std::int32_t code;
+};
+const DomainCase kDomainCases[] = {
+    {"ArcSin 2", [] { ArcSin(kDomainTwo, ANGLE_RADIANS); }, 157},
+    {"ArcCos -2", [] { ArcCos(-kDomainTwo, ANGLE_DEGREES); }, 157},
+    {"ArcSin NaN", [] { ArcSin(kDomainNaN, ANGLE_RADIANS); }, 157},
+    {"ArcSec 0", [] { ArcSec(kDomainZero, ANGLE_RADIANS); }, 157},
+    {"ArcSec 0.5", [] { ArcSec(Read("0.5", 53), ANGLE_RADIANS); }, 157},
+    {"ArCoth 0", [] { ArCoth(kDomainZero, ANGLE_RADIANS); }, 157},
+    {"ArTanh 1", [] { ArTanh(kDomainOne, ANGLE_RADIANS); }, 157},
+    {"ArCosh 0.5", [] { ArCosh(Read("0.5", 53), ANGLE_GRADS); }, 157},
+    {"Coth 0", [] { Coth(kDomainZero, ANGLE_DEGREES); }, 157},
+    {"Sinh huge", [] { Sinh(Read("1e20", 53), ANGLE_RADIANS); }, 157},
+    {"Cot 0", [] { Cot(kDomainZero, ANGLE_RADIANS); }, 157},
+    {"Log10 0", [] { Log10(kDomainZero); }, 157},
+    {"Log10 -1", [] { Log10(-kDomainOne); }, 157},
+    {"LogBase 1 8", [] { LogBase(kDomainOne, Real(53, 8)); }, 157},
+    {"Pow -8 1/3", [] { Pow(Real(53, -8), kDomainOne / 3); }, 157},
+    {"Pow 0 -1", [] { Pow(kDomainZero, -kDomainOne); }, 157},
+    {"Root 8 0", [] { Root(Real(53, 8), kDomainZero); }, 157},
+    {"Factorial 2.5", [] { Factorial(Read("2.5", 53)); }, 161},
+    {"Factorial NaN", [] { Factorial(kDomainNaN); }, 161},
+    {"Factorial -3", [] { Factorial(Real(53, -3)); }, 388},
+    {"Factorial 2^31", [] { Factorial(Read("2147483648", 53)); }, 388},
+    {"Factorial 2^32 - 1", [] { Factorial(Read("4294967295", 53)); }, 388},
+    {"Factorial above the bound", [] { Factorial(Real(53, kMaxFactorialArgument + 1)); }, 388},
+    {"Exp of metres", [] { Exp(Meters(1)); }, 389},
+    {"Ln of metres", [] { Ln(Meters(1)); }, 389},
+    {"Sin of NaN metres", [] { Sin(kDomainNaNMetres, ANGLE_DEGREES); }, 389},
+    {"ArSech of metres", [] { ArSech(Meters(0), ANGLE_RADIANS); }, 389},
+    {"Pow 2m 0.5", [] { Pow(Meters(2), Read("0.5", 53)); }, 389},
+    {"Pow 2 1m", [] { Pow(kDomainTwo, Meters(1)); }, 389},
+    {"Root 4m^2 2", [] { Root(Meters(4, 2), kDomainTwo); }, 389},
+    {"Sqrt m^3", [] { Sqrt(Meters(4, 3)); }, 389},
+    {"Pow 1m 1e10", [] { Pow(Meters(1), Read("1e10", 53)); }, 388},
+    // A value that is no number fails where it arises.
+    {"Ln 0", [] { Ln(kDomainZero); }, 157},
+    {"Sqrt -1", [] { Sqrt(-kDomainOne); }, 157},
+    {"Exp 1e20", [] { Exp(Read("1e20", 53)); }, 157},
+    {"Pow 0 -1 (whole)", [] { Pow(kDomainZero, -1); }, 157},
+    {"Csch 0", [] { Csch(kDomainZero, ANGLE_RADIANS); }, 157},
+    {"Sech NaN", [] { Sech(kDomainNaN, ANGLE_RADIANS); }, 157},
+    {"Sec NaN", [] { Sec(kDomainNaN, ANGLE_RADIANS); }, 157},
+    {"Csc 0 degrees", [] { Csc(kDomainZero, ANGLE_DEGREES); }, 157},
+};
+
+class RealDomainTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RealDomainTest, ArgumentsOutsideTheDomainFail) {
+    const DomainCase& c = kDomainCases[GetParam()];
+    EXPECT_EQ(ThrownCode(c.call), c.code) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealDomainTest, test::Rows(kDomainCases),
+                         test::RowNames(kDomainCases,
+                                        [](const DomainCase& c) { return std::string(c.what); }));
 
 TEST(RealFunctionsTest, UnitsOfPowersRootsAndRounding) {
     const Real cube = Pow(Meters(2), Real(53, 3));
@@ -495,34 +528,48 @@ void ExpectExactly(const Real& r, std::int32_t bits, const char* result, const s
 // Arguments that kept a single MPFR call busy for seconds (huge radian angles,
 // points far off an axis in degrees), or that grew up to the ceiling, each
 // give their value or fail with 157 at once.
-TEST(RealFunctionsTest, ExtremeArgumentsGiveTheirValueOrFailAtOnce) {
-    for (const ExtremeRealCase& c : kExtremeRealCases) {
-        const std::string label = std::string(c.name) + '(' + c.x + ") at " +
-                                  std::to_string(c.bits) + " bits, measure " +
-                                  std::to_string(c.angle);
-        const Real x = Read(c.x, c.bits);
-        Real r;
-        const std::int32_t code = ThrownCode([&] {
-            r = Functions().at(c.name)(x, Real(c.bits), static_cast<AngleMeasure>(c.angle));
-        });
-        EXPECT_EQ(code, c.code == 0 ? -1 : c.code) << label;
-        if (c.code != 0)
-            continue;
-        ExpectExactly(r, c.resultBits, c.result, label);
-    }
+class RealExtremeTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RealExtremeTest, ExtremeArgumentsGiveTheirValueOrFailAtOnce) {
+    const ExtremeRealCase& c = kExtremeRealCases[GetParam()];
+    const std::string label = std::string(c.name) + '(' + c.x + ") at " + std::to_string(c.bits) +
+                              " bits, measure " + std::to_string(c.angle);
+    const Real x = Read(c.x, c.bits);
+    Real r;
+    const std::int32_t code = ThrownCode(
+        [&] { r = Functions().at(c.name)(x, Real(c.bits), static_cast<AngleMeasure>(c.angle)); });
+    EXPECT_EQ(code, c.code == 0 ? -1 : c.code) << label;
+    if (c.code != 0)
+        return;
+    ExpectExactly(r, c.resultBits, c.result, label);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, RealExtremeTest, test::Rows(kExtremeRealCases),
+                         test::RowNames(kExtremeRealCases, [](const ExtremeRealCase& c) {
+                             return std::string(c.name) + " " + std::string(c.x).substr(0, 16) +
+                                    " at " + std::to_string(c.bits);
+                         }));
 
 // A sum or product that no step below the growth ceiling holds exactly is
 // rounded to nearest at the last step, as growing functions are.
-TEST(RealFunctionsTest, SumsAndProductsBeyondTheCeilingRoundThere) {
-    for (const CeilingArithmeticCase& c : kCeilingArithmeticCases) {
-        const std::string label = std::string(c.x) + ' ' + c.operation + ' ' + c.y + " at " +
-                                  std::to_string(c.bits) + " bits";
-        const Real x = Read(c.x, c.bits), y = Read(c.y, c.bits);
-        const Real r = std::string(c.operation) == "Add" ? x + y : x * y;
-        ExpectExactly(r, c.resultBits, c.result, label);
-    }
+class RealCeilingTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RealCeilingTest, SumsAndProductsBeyondTheCeilingRoundThere) {
+    const CeilingArithmeticCase& c = kCeilingArithmeticCases[GetParam()];
+    const std::string label = std::string(c.x) + ' ' + c.operation + ' ' + c.y + " at " +
+                              std::to_string(c.bits) + " bits";
+    const Real x = Read(c.x, c.bits), y = Read(c.y, c.bits);
+    const Real r = std::string(c.operation) == "Add" ? x + y : x * y;
+    ExpectExactly(r, c.resultBits, c.result, label);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, RealCeilingTest, test::Rows(kCeilingArithmeticCases),
+                         test::RowNames(kCeilingArithmeticCases,
+                                        [](const CeilingArithmeticCase& c) {
+                                            return std::string(c.x).substr(0, 12) + " " +
+                                                   c.operation + " " +
+                                                   std::string(c.y).substr(0, 12);
+                                        }));
 
 TEST(RealFunctionsTest, EpsilonIsCachedPerPrecisionAndSharedByThreads) {
     const Real a = Read("2", 53), b = Read("7", 53);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "numbers/ThrownCode.h"
+#include "support/CaseRows.h"
 
 #include "numbers/NumberReaders.h"
 
@@ -180,9 +181,19 @@ TEST(RealTest, ToLongAcceptsOnlyWholeNumbersOf32Bits) {
         EXPECT_EQ(ThrownCode([&] { Read(bad, 53).ToLong(); }), 388) << bad;
 }
 
-TEST(RealTest, ToTextWritesEveryDigitNeededToReadTheValueBack) {
-    for (const TextCase& c : kTextCases)
-        EXPECT_EQ(Read(c.text, c.bits).ToText(), c.written) << c.text;
+class RealTextTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RealTextTest, ToTextWritesEveryDigitNeededToReadTheValueBack) {
+    const TextCase& c = kTextCases[GetParam()];
+    EXPECT_EQ(Read(c.text, c.bits).ToText(), c.written) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, RealTextTest, test::Rows(kTextCases),
+                         test::RowNames(kTextCases, [](const TextCase& c) {
+                             return std::string(c.text) + " at " + std::to_string(c.bits);
+                         }));
+
+TEST(RealTest, ToTextWritesNaNInfinityAndNegativeZero) {
     EXPECT_EQ(Read("nan", 53).ToText(), u"@NaN@");
     EXPECT_EQ(Read("-inf", 53).ToText(), u"-@Inf@");
     EXPECT_EQ(Real(53, -0.0).ToText(), u"-0.0000000000000000");
@@ -271,20 +282,29 @@ TEST(RealTest, SetFromTextReportsANonNumberAndChangesNothing) {
     }
 }
 
-TEST(RealTest, SetFromCStringRoundsTiesAwayFromZero) {
-    struct Case {
-        const char* text;
-        std::int32_t expected;
-    };
-    // At 2 bits the neighbours of 5 are 4 and 6; ties to even would give 4.
-    const Case cases[] = {{"5", 6}, {"-5", -6}, {"4.9", 4}, {"5.1", 6}, {"7", 8}, {"3", 3}};
-    for (const Case& c : cases) {
-        Real x(2, 1, CompoundNumberMeasure(u"m", 1));
-        ASSERT_TRUE(x.SetFromCString(c.text)) << c.text;
-        EXPECT_EQ(x.GetPrecisionBits(), 2);
-        EXPECT_EQ(x.ToLong(), c.expected) << c.text;
-        EXPECT_TRUE(IsDimensionless(x.GetMeasure()));
-    }
+struct TieCase {
+    const char* text;
+    std::int32_t expected;
+};
+// At 2 bits the neighbours of 5 are 4 and 6; ties to even would give 4.
+constexpr TieCase kTieCases[] = {{"5", 6}, {"-5", -6}, {"4.9", 4}, {"5.1", 6}, {"7", 8}, {"3", 3}};
+
+class RealTieTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RealTieTest, SetFromCStringRoundsTiesAwayFromZero) {
+    const TieCase& c = kTieCases[GetParam()];
+    Real x(2, 1, CompoundNumberMeasure(u"m", 1));
+    ASSERT_TRUE(x.SetFromCString(c.text)) << c.text;
+    EXPECT_EQ(x.GetPrecisionBits(), 2);
+    EXPECT_EQ(x.ToLong(), c.expected) << c.text;
+    EXPECT_TRUE(IsDimensionless(x.GetMeasure()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealTieTest, test::Rows(kTieCases),
+                         test::RowNames(kTieCases,
+                                        [](const TieCase& c) { return std::string(c.text); }));
+
+TEST(RealTest, SetFromCStringReportsBadTextAndKeepsTheValue) {
     Real x(53, 7, CompoundNumberMeasure(u"m", 1));
     for (std::string_view bad : {std::string_view("1.5x"), std::string_view(""),
                                  std::string_view("1\0"
@@ -298,37 +318,44 @@ TEST(RealTest, SetFromCStringRoundsTiesAwayFromZero) {
     EXPECT_EQ(x.ToText(), u"1.0000000000000001e-01");
 }
 
-TEST(RealTest, ArithmeticIsExactWhereItGrowsAndRoundedOnceElsewhere) {
-    for (const ArithmeticCase& c : kArithmeticCases) {
-        const std::string op = c.op;
-        const Real x = Read(c.x, c.xBits);
-        Real r;
-        if (op == "+")
-            r = x + Read(c.y, c.yBits);
-        else if (op == "-")
-            r = x - Read(c.y, c.yBits);
-        else if (op == "*")
-            r = x * Read(c.y, c.yBits);
-        else if (op == "/")
-            r = x / Read(c.y, c.yBits);
-        else if (op == "+n")
-            r = x + std::stoi(c.y);
-        else if (op == "n-")
-            r = std::stoi(c.y) - x;
-        else if (op == "*n")
-            r = std::stoi(c.y) * x;
-        else if (op == "/n")
-            r = x / std::stoi(c.y);
-        else if (op == "n/")
-            r = std::stoi(c.y) / x;
-        else if (op == "*f")
-            r = x * std::stod(c.y);
-        else if (op == "/f")
-            r = x / std::stod(c.y);
-        EXPECT_EQ(r.GetPrecisionBits(), c.bits) << c.x << ' ' << op << ' ' << c.y;
-        EXPECT_EQ(r.ToText(), c.result) << c.x << ' ' << op << ' ' << c.y;
-    }
+class RealArithmeticTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RealArithmeticTest, ArithmeticIsExactWhereItGrowsAndRoundedOnceElsewhere) {
+    const ArithmeticCase& c = kArithmeticCases[GetParam()];
+    const std::string op = c.op;
+    const Real x = Read(c.x, c.xBits);
+    Real r;
+    if (op == "+")
+        r = x + Read(c.y, c.yBits);
+    else if (op == "-")
+        r = x - Read(c.y, c.yBits);
+    else if (op == "*")
+        r = x * Read(c.y, c.yBits);
+    else if (op == "/")
+        r = x / Read(c.y, c.yBits);
+    else if (op == "+n")
+        r = x + std::stoi(c.y);
+    else if (op == "n-")
+        r = std::stoi(c.y) - x;
+    else if (op == "*n")
+        r = std::stoi(c.y) * x;
+    else if (op == "/n")
+        r = x / std::stoi(c.y);
+    else if (op == "n/")
+        r = std::stoi(c.y) / x;
+    else if (op == "*f")
+        r = x * std::stod(c.y);
+    else if (op == "/f")
+        r = x / std::stod(c.y);
+    EXPECT_EQ(r.GetPrecisionBits(), c.bits) << c.x << ' ' << op << ' ' << c.y;
+    EXPECT_EQ(r.ToText(), c.result) << c.x << ' ' << op << ' ' << c.y;
 }
+
+INSTANTIATE_TEST_SUITE_P(Reference, RealArithmeticTest, test::Rows(kArithmeticCases),
+                         test::RowNames(kArithmeticCases, [](const ArithmeticCase& c) {
+                             return std::string(c.x).substr(0, 12) + " " + c.op + " " +
+                                    std::string(c.y).substr(0, 12);
+                         }));
 
 TEST(RealTest, CompoundAssignmentTakesTheResultsPrecision) {
     Real x = Read("0.1", 53);
@@ -423,50 +450,72 @@ TEST(RealTest, UnitsOfArithmetic) {
               292);
 }
 
-TEST(RealTest, ComparisonsRespectUnits) {
-    struct Case {
-        Real x, y;
-        bool eq, ne, gt, ge, lt, le;
-    };
-    const Real zeroSeconds = Seconds(0);
-    const Case cases[] = {
-        {Meters(5), Meters(5), true, false, false, true, false, true},
-        {Meters(5), Meters(3), false, true, true, true, false, false},
-        {Meters(5), zeroSeconds, false, true, true, false, false, false},
-        {Meters(5), Seconds(1), false, true, false, false, false, false},
-        {Meters(2), Seconds(3), false, true, false, false, false, false},
-        {Meters(0), Real(53, 0), false, true, false, false, false, false},
-        {Real(53, 1), Real(80, 2), false, true, false, false, true, true},
-        {Read("-inf", 53), Real(53, 2), false, true, false, false, true, true},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.x == c.y, c.eq);
-        EXPECT_EQ(c.x != c.y, c.ne);
-        EXPECT_EQ(c.x > c.y, c.gt);
-        EXPECT_EQ(c.x >= c.y, c.ge);
-        EXPECT_EQ(c.x < c.y, c.lt);
-        EXPECT_EQ(c.x <= c.y, c.le);
-    }
+struct ComparisonCase {
+    const char* name;
+    Real x, y;
+    bool eq, ne, gt, ge, lt, le;
+};
+const ComparisonCase kComparisonCases[] = {
+    {"5 m, 5 m", Meters(5), Meters(5), true, false, false, true, false, true},
+    {"5 m, 3 m", Meters(5), Meters(3), false, true, true, true, false, false},
+    {"5 m, 0 s", Meters(5), Seconds(0), false, true, true, false, false, false},
+    {"5 m, 1 s", Meters(5), Seconds(1), false, true, false, false, false, false},
+    {"2 m, 3 s", Meters(2), Seconds(3), false, true, false, false, false, false},
+    {"0 m, 0", Meters(0), Real(53, 0), false, true, false, false, false, false},
+    {"1, 2 at 80 bits", Real(53, 1), Real(80, 2), false, true, false, false, true, true},
+    {"-inf, 2", Read("-inf", 53), Real(53, 2), false, true, false, false, true, true},
+};
 
-    struct LongCase {
-        Real x;
-        std::int32_t n;
-        bool eq, gt, ge, lt;
-    };
-    const LongCase longCases[] = {
-        {Meters(5), 0, false, true, true, false},       {Meters(5), 1, false, false, false, false},
-        {Meters(0), 0, true, false, true, false},       {Meters(-1), 0, false, false, false, true},
-        {Real(53, 5), 5, true, false, true, false},     {Real(53, 5), 6, false, false, false, true},
-        {Read("5.5", 53), 5, false, true, true, false},
-    };
-    for (const LongCase& c : longCases) {
-        EXPECT_EQ(c.x == c.n, c.eq);
-        EXPECT_EQ(c.x != c.n, !c.eq);
-        EXPECT_EQ(c.x > c.n, c.gt);
-        EXPECT_EQ(c.x >= c.n, c.ge);
-        EXPECT_EQ(c.x < c.n, c.lt);
-    }
+class RealComparisonTest : public ::testing::TestWithParam<std::size_t> {};
 
+TEST_P(RealComparisonTest, ComparisonsRespectUnits) {
+    const ComparisonCase& c = kComparisonCases[GetParam()];
+    EXPECT_EQ(c.x == c.y, c.eq);
+    EXPECT_EQ(c.x != c.y, c.ne);
+    EXPECT_EQ(c.x > c.y, c.gt);
+    EXPECT_EQ(c.x >= c.y, c.ge);
+    EXPECT_EQ(c.x < c.y, c.lt);
+    EXPECT_EQ(c.x <= c.y, c.le);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealComparisonTest, test::Rows(kComparisonCases),
+                         test::RowNames(kComparisonCases, [](const ComparisonCase& c) {
+                             return std::string(c.name);
+                         }));
+
+struct LongComparisonCase {
+    const char* name;
+    Real x;
+    std::int32_t n;
+    bool eq, gt, ge, lt;
+};
+const LongComparisonCase kLongComparisonCases[] = {
+    {"5 m, 0", Meters(5), 0, false, true, true, false},
+    {"5 m, 1", Meters(5), 1, false, false, false, false},
+    {"0 m, 0", Meters(0), 0, true, false, true, false},
+    {"-1 m, 0", Meters(-1), 0, false, false, false, true},
+    {"5, 5", Real(53, 5), 5, true, false, true, false},
+    {"5, 6", Real(53, 5), 6, false, false, false, true},
+    {"5.5, 5", Read("5.5", 53), 5, false, true, true, false},
+};
+
+class RealLongComparisonTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RealLongComparisonTest, ComparisonsRespectUnits) {
+    const LongComparisonCase& c = kLongComparisonCases[GetParam()];
+    EXPECT_EQ(c.x == c.n, c.eq);
+    EXPECT_EQ(c.x != c.n, !c.eq);
+    EXPECT_EQ(c.x > c.n, c.gt);
+    EXPECT_EQ(c.x >= c.n, c.ge);
+    EXPECT_EQ(c.x < c.n, c.lt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealLongComparisonTest, test::Rows(kLongComparisonCases),
+                         test::RowNames(kLongComparisonCases, [](const LongComparisonCase& c) {
+                             return std::string(c.name);
+                         }));
+
+TEST(RealTest, ComparisonsWithNaNFail) {
     const Real nan = Read("nan", 53);
     EXPECT_EQ(ThrownCode([&] { (void)(nan == nan); }), 157);
     EXPECT_EQ(ThrownCode([&] { (void)(nan != Real()); }), 157);
@@ -487,37 +536,47 @@ TEST(RealTest, UnitsOfRealPowers) {
 // The leading digit moves to 10^target by an exact power of ten: values far
 // beyond the range of single floats, and decades at high precision, scale
 // to within the last bit of the value.
-TEST(RealTest, ScaleToDecimalExponentMovesTheLeadingDigit) {
-    struct Case {
-        const char* x;
-        std::int32_t bits;
-        std::int64_t target;
-        std::int64_t leading;
-        const char* scaled;
-    };
-    const Case cases[] = {
-        {"2500", 53, 0, 3, "2.5"},         {"0.0009765625", 53, 0, -4, "9.765625"},
-        {"4.5e45", 200, 0, 45, "4.5"},     {"1e50", 200, 0, 50, "1"},
-        {"1.5e-50", 200, 0, -50, "1.5"},   {"1e-50", 200, 0, -50, "1"},
-        {"1e11", 120, 0, 11, "1"},         {"3e400", 300, 0, 400, "3"},
-        {"123.456", 100, 2, 2, "123.456"}, {"-0.05", 53, 3, -2, "-5000"},
-        {"9.999", 53, 0, 0, "9.999"},      {"0.1", 53, -1, -1, "0.1"},
-    };
-    for (const Case& c : cases) {
-        Real x = Read(c.x, c.bits);
-        x.SetMeasure(CompoundNumberMeasure(u"m", 1));
-        EXPECT_EQ(x.ScaleToDecimalExponent(c.target), c.leading) << c.x;
-        const Real expected = Read(c.scaled, c.bits + 64);
-        Real error(c.bits + 64);
-        mpfr_sub(error.Mpfr(), x.Mpfr(), expected.Mpfr(), MPFR_RNDN);
-        mpfr_abs(error.Mpfr(), error.Mpfr(), MPFR_RNDN);
-        // Within one unit in the last place of the value.
-        mpfr_div(error.Mpfr(), error.Mpfr(), expected.Mpfr(), MPFR_RNDN);
-        mpfr_abs(error.Mpfr(), error.Mpfr(), MPFR_RNDN);
-        EXPECT_LE(mpfr_cmp_d(error.Mpfr(), std::ldexp(1.0, 1 - c.bits)), 0) << c.x;
-        EXPECT_EQ(x.GetPrecisionBits(), c.bits) << c.x;
-        EXPECT_EQ(x.GetMeasure(), CompoundNumberMeasure(u"m", 1)) << c.x;
-    }
+struct ScaleCase {
+    const char* x;
+    std::int32_t bits;
+    std::int64_t target;
+    std::int64_t leading;
+    const char* scaled;
+};
+constexpr ScaleCase kScaleCases[] = {
+    {"2500", 53, 0, 3, "2.5"},         {"0.0009765625", 53, 0, -4, "9.765625"},
+    {"4.5e45", 200, 0, 45, "4.5"},     {"1e50", 200, 0, 50, "1"},
+    {"1.5e-50", 200, 0, -50, "1.5"},   {"1e-50", 200, 0, -50, "1"},
+    {"1e11", 120, 0, 11, "1"},         {"3e400", 300, 0, 400, "3"},
+    {"123.456", 100, 2, 2, "123.456"}, {"-0.05", 53, 3, -2, "-5000"},
+    {"9.999", 53, 0, 0, "9.999"},      {"0.1", 53, -1, -1, "0.1"},
+};
+
+class RealScaleTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RealScaleTest, ScaleToDecimalExponentMovesTheLeadingDigit) {
+    const ScaleCase& c = kScaleCases[GetParam()];
+    Real x = Read(c.x, c.bits);
+    x.SetMeasure(CompoundNumberMeasure(u"m", 1));
+    EXPECT_EQ(x.ScaleToDecimalExponent(c.target), c.leading) << c.x;
+    const Real expected = Read(c.scaled, c.bits + 64);
+    Real error(c.bits + 64);
+    mpfr_sub(error.Mpfr(), x.Mpfr(), expected.Mpfr(), MPFR_RNDN);
+    mpfr_abs(error.Mpfr(), error.Mpfr(), MPFR_RNDN);
+    // Within one unit in the last place of the value.
+    mpfr_div(error.Mpfr(), error.Mpfr(), expected.Mpfr(), MPFR_RNDN);
+    mpfr_abs(error.Mpfr(), error.Mpfr(), MPFR_RNDN);
+    EXPECT_LE(mpfr_cmp_d(error.Mpfr(), std::ldexp(1.0, 1 - c.bits)), 0) << c.x;
+    EXPECT_EQ(x.GetPrecisionBits(), c.bits) << c.x;
+    EXPECT_EQ(x.GetMeasure(), CompoundNumberMeasure(u"m", 1)) << c.x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealScaleTest, test::Rows(kScaleCases),
+                         test::RowNames(kScaleCases, [](const ScaleCase& c) {
+                             return std::string(c.x) + " to " + std::to_string(c.target);
+                         }));
+
+TEST(RealTest, ScaleToDecimalExponentLeavesZero) {
     Real zero(53);
     EXPECT_EQ(zero.ScaleToDecimalExponent(0), 0);
     EXPECT_TRUE(zero.IsZero());
