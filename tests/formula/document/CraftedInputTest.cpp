@@ -9,6 +9,7 @@
 
 #include "ArchiveFixture.h"
 #include "formula/nodes/kinds/CPictureFormulaNode.h"
+#include "support/CaseRows.h"
 
 namespace tq::test {
 namespace {
@@ -63,53 +64,94 @@ TEST_F(CraftedInputTest, EveryPrefixOfTheWorkedExample) {
                       "prefix of " + std::to_string(length));
 }
 
-TEST_F(CraftedInputTest, HeaderFramingRootStructureCountsAndLengths) {
-    ByteVector trailing = example_;
-    trailing.push_back(0);
-    ByteVector twoCounted = Patched(example_, kCountAt, Bytes().I32(2));
+// The documents a crafted input is made from: the worked example, and "2 3"
+// with the offset of its second child.
+struct Examples {
+    const ByteVector& example;
+    const ByteVector& twoChildren;
+    std::size_t secondChild;
+};
+struct CraftedCase {
+    const char* what;
+    ByteVector (*bytes)(const Examples&);
+};
+const CraftedCase kHeaderCases[] = {
+    {"signature", [](const Examples& e) { return Patched(e.example, 4, Bytes().U8({'S'})); }},
+    {"library version 6",
+     [](const Examples& e) { return Patched(e.example, kVersionAt, Bytes().U8({6})); }},
+    {"library version 4",
+     [](const Examples& e) { return Patched(e.example, kVersionAt, Bytes().U8({4})); }},
+    {"native size of long",
+     [](const Examples& e) { return Patched(e.example, kLongSizeAt, Bytes().U8({8})); }},
+    {"byte order",
+     [](const Examples& e) {
+         return Patched(e.example, kProbeAt, Bytes().U8({0, 0, 0, 1}));
+     }},
+    {"tag", [](const Examples& e) { return Patched(e.example, kTagAt, Bytes().U8({'X'})); }},
+    {"format version",
+     [](const Examples& e) { return Patched(e.example, kFormatVersionAt, Bytes().U8({'2'})); }},
+    {"count 0", [](const Examples& e) { return Patched(e.example, kCountAt, Bytes().I32(0)); }},
+    {"count -1", [](const Examples& e) { return Patched(e.example, kCountAt, Bytes().I32(-1)); }},
+    {"count 2 with one formula",
+     [](const Examples& e) { return Patched(e.example, kCountAt, Bytes().I32(2)); }},
+    {"a trailing byte",
+     [](const Examples& e) {
+         ByteVector trailing = e.example;
+         trailing.push_back(0);
+         return trailing;
+     }},
+    {"root of class 20",
+     [](const Examples& e) { return Patched(e.example, kRootClassAt, Bytes().I16(20)); }},
+    {"root of class 41",
+     [](const Examples& e) { return Patched(e.example, kRootClassAt, Bytes().I16(41)); }},
+    {"root of class 1",
+     [](const Examples& e) { return Patched(e.example, kRootClassAt, Bytes().I16(1)); }},
+    {"null root",
+     [](const Examples& e) { return Patched(e.example, kRootClassAt, Bytes().I16(-1)); }},
+    {"class version 1",
+     [](const Examples& e) { return Patched(e.example, kRootVersionAt, Bytes().U8({1})); }},
+    {"untracked preamble",
+     [](const Examples& e) { return Patched(e.example, kChildPreambleAt, Bytes().U8({0})); }},
+    {"ids out of order",
+     [](const Examples& e) { return Patched(e.example, kRootIdAt, Bytes().I32(2)); }},
+    {"child referring back to the root",
+     [](const Examples& e) { return Patched(e.example, kChildClassAt, Bytes().I16(2).I32(1)); }},
+    {"child referring back to the formula",
+     [](const Examples& e) { return Patched(e.example, kChildClassAt, Bytes().I16(0)); }},
+    {"child referring back to its sibling",
+     [](const Examples& e) { return Patched(e.twoChildren, e.secondChild + 2, Bytes().I32(2)); }},
+    {"size level 3",
+     [](const Examples& e) { return Patched(e.example, kRootLevelAt, Bytes().I32(3)); }},
+    {"size level -1",
+     [](const Examples& e) { return Patched(e.example, kRootLevelAt, Bytes().I32(-1)); }},
+    {"too many rows",
+     [](const Examples& e) { return Patched(e.example, kRootRowsAt, Bytes().I32(2)); }},
+    {"child count -1",
+     [](const Examples& e) { return Patched(e.example, kChildCountAt, Bytes().I32(-1)); }},
+    {"child count 0x7FFFFFFF",
+     [](const Examples& e) { return Patched(e.example, kChildCountAt, Bytes().I32(0x7FFFFFFF)); }},
+    {"text length 0x7FFFFFFF",
+     [](const Examples& e) { return Patched(e.example, kTextLengthAt, Bytes().I32(0x7FFFFFFF)); }},
+    {"a flag byte of 2",
+     [](const Examples& e) { return Patched(e.example, kEditableAt, Bytes().U8({2})); }},
+    {"a child id ahead",
+     [](const Examples& e) { return Patched(e.example, kChildIdAt, Bytes().I32(7)); }},
+};
+
+class CraftedHeaderTest : public CraftedInputTest,
+                          public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(CraftedHeaderTest, HeaderFramingRootStructureCountsAndLengths) {
     // The second child of "2 3" names the first child's object id again.
     const std::size_t secondChild = Find(twoChildren_, Bytes().I16(20).I32(4));
     ASSERT_NE(secondChild, std::string::npos);
-
-    const struct {
-        std::string what;
-        ByteVector bytes;
-    } cases[] = {
-        {"signature", Patched(example_, 4, Bytes().U8({'S'}))},
-        {"library version 6", Patched(example_, kVersionAt, Bytes().U8({6}))},
-        {"library version 4", Patched(example_, kVersionAt, Bytes().U8({4}))},
-        {"native size of long", Patched(example_, kLongSizeAt, Bytes().U8({8}))},
-        {"byte order", Patched(example_, kProbeAt, Bytes().U8({0, 0, 0, 1}))},
-        {"tag", Patched(example_, kTagAt, Bytes().U8({'X'}))},
-        {"format version", Patched(example_, kFormatVersionAt, Bytes().U8({'2'}))},
-        {"count 0", Patched(example_, kCountAt, Bytes().I32(0))},
-        {"count -1", Patched(example_, kCountAt, Bytes().I32(-1))},
-        {"count 2 with one formula", twoCounted},
-        {"a trailing byte", trailing},
-        {"root of class 20", Patched(example_, kRootClassAt, Bytes().I16(20))},
-        {"root of class 41", Patched(example_, kRootClassAt, Bytes().I16(41))},
-        {"root of class 1", Patched(example_, kRootClassAt, Bytes().I16(1))},
-        {"null root", Patched(example_, kRootClassAt, Bytes().I16(-1))},
-        {"class version 1", Patched(example_, kRootVersionAt, Bytes().U8({1}))},
-        {"untracked preamble", Patched(example_, kChildPreambleAt, Bytes().U8({0}))},
-        {"ids out of order", Patched(example_, kRootIdAt, Bytes().I32(2))},
-        {"child referring back to the root",
-         Patched(example_, kChildClassAt, Bytes().I16(2).I32(1))},
-        {"child referring back to the formula", Patched(example_, kChildClassAt, Bytes().I16(0))},
-        {"child referring back to its sibling",
-         Patched(twoChildren_, secondChild + 2, Bytes().I32(2))},
-        {"size level 3", Patched(example_, kRootLevelAt, Bytes().I32(3))},
-        {"size level -1", Patched(example_, kRootLevelAt, Bytes().I32(-1))},
-        {"too many rows", Patched(example_, kRootRowsAt, Bytes().I32(2))},
-        {"child count -1", Patched(example_, kChildCountAt, Bytes().I32(-1))},
-        {"child count 0x7FFFFFFF", Patched(example_, kChildCountAt, Bytes().I32(0x7FFFFFFF))},
-        {"text length 0x7FFFFFFF", Patched(example_, kTextLengthAt, Bytes().I32(0x7FFFFFFF))},
-        {"a flag byte of 2", Patched(example_, kEditableAt, Bytes().U8({2}))},
-        {"a child id ahead", Patched(example_, kChildIdAt, Bytes().I32(7))},
-    };
-    for (const auto& c : cases)
-        ExpectRefused(c.bytes, c.what);
+    const CraftedCase& c = kHeaderCases[GetParam()];
+    ExpectRefused(c.bytes({example_, twoChildren_, secondChild}), c.what);
 }
+
+INSTANTIATE_TEST_SUITE_P(Field, CraftedHeaderTest, test::Rows(kHeaderCases),
+                         test::RowNames(kHeaderCases,
+                                        [](const CraftedCase& c) { return std::string(c.what); }));
 
 // Each single bit flipped in a document of a result with a unit and a
 // picture: the copy reads, and then writes what reads back the same, or is
@@ -156,25 +198,55 @@ protected:
     std::size_t widthAt_ = 0;
 };
 
-TEST_F(CraftedPictureTest, BadStrideNegativeWidthAndMissingPixels) {
-    ASSERT_EQ(ReadFailure(picture_), 0);
-    ByteVector huge(picture_.begin(), picture_.begin() + static_cast<std::ptrdiff_t>(widthAt_));
+// The saved picture and the offset of its width.
+struct PictureExample {
+    const ByteVector& picture;
+    std::size_t widthAt;
+};
+
+// The picture's header up to its width, then 65536 by 65536 pixels and no data.
+ByteVector Huge(const ByteVector& picture, std::size_t widthAt) {
+    ByteVector huge(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(widthAt));
     Bytes tail;
     tail.I32(65536).I32(65536).I32(archive::kPixelFormatArgb).I32(4 * 65536);
     huge.insert(huge.end(), tail.Get().begin(), tail.Get().end());
-    const struct {
-        std::string what;
-        ByteVector bytes;
-    } cases[] = {
-        {"bad stride", Patched(picture_, widthAt_ + 12, Bytes().I32(7))},
-        {"width -1", Patched(picture_, widthAt_, Bytes().I32(-1).I32(2).I32(0x26200A).I32(-4))},
-        {"another format", Patched(picture_, widthAt_ + 8, Bytes().I32(0x26200B))},
-        {"65536 by 65536 with no data", huge},
-        {"more pixels than data", Patched(picture_, widthAt_ + 4, Bytes().I32(3))},
-    };
-    for (const auto& c : cases)
-        ExpectRefused(c.bytes, c.what);
+    return huge;
 }
+
+struct CraftedPictureCase {
+    const char* what;
+    ByteVector (*bytes)(const PictureExample&);
+};
+const CraftedPictureCase kPictureCases[] = {
+    {"bad stride",
+     [](const PictureExample& p) { return Patched(p.picture, p.widthAt + 12, Bytes().I32(7)); }},
+    {"width -1",
+     [](const PictureExample& p) {
+         return Patched(p.picture, p.widthAt, Bytes().I32(-1).I32(2).I32(0x26200A).I32(-4));
+     }},
+    {"another format",
+     [](const PictureExample& p) {
+         return Patched(p.picture, p.widthAt + 8, Bytes().I32(0x26200B));
+     }},
+    {"65536 by 65536 with no data",
+     [](const PictureExample& p) { return Huge(p.picture, p.widthAt); }},
+    {"more pixels than data",
+     [](const PictureExample& p) { return Patched(p.picture, p.widthAt + 4, Bytes().I32(3)); }},
+};
+
+class CraftedPictureRowsTest : public CraftedPictureTest,
+                               public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(CraftedPictureRowsTest, BadStrideNegativeWidthAndMissingPixels) {
+    ASSERT_EQ(ReadFailure(picture_), 0);
+    const CraftedPictureCase& c = kPictureCases[GetParam()];
+    ExpectRefused(c.bytes({picture_, widthAt_}), c.what);
+}
+
+INSTANTIATE_TEST_SUITE_P(Field, CraftedPictureRowsTest, test::Rows(kPictureCases),
+                         test::RowNames(kPictureCases, [](const CraftedPictureCase& c) {
+                             return std::string(c.what);
+                         }));
 
 // Collections nested far deeper than a formula may: refused while reading,
 // with the stack intact.
@@ -199,7 +271,29 @@ TEST_F(CraftedInputTest, HundredThousandNestedCollections) {
 }
 
 // Number texts of a result's unit that do not read whole.
-TEST_F(CraftedInputTest, UnreadableNumberTexts) {
+// The result whose saved number a row breaks.
+enum class SavedNumber { kReal, kInteger, kRational };
+
+struct NumberTextCase {
+    const char* what;
+    SavedNumber number;
+    std::u16string_view from;
+    std::u16string_view to;
+};
+constexpr NumberTextCase kNumberTextCases[] = {
+    {"real with a letter", SavedNumber::kReal, u"2.5000000000000000e+00",
+     u"2.5000000000000000e+0x"},
+    {"real with a NUL", SavedNumber::kReal, u"2.5000000000000000e+00", u"2.5000000000000000e+0\0"},
+    {"real beyond 8 bits", SavedNumber::kReal, u"2.5000000000000000e+00",
+     u"2.5000000000000000e+0\u0130"},
+    {"integer with a letter", SavedNumber::kInteger, u"42", u"4z"},
+    {"rational over zero", SavedNumber::kRational, u"1/2", u"1/0"},
+};
+
+class NumberTextTest : public CraftedInputTest,
+                       public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(NumberTextTest, UnreadableNumberTexts) {
     const auto withUnit = [this](const std::function<void(CNumberTypeFormulaNode&)>& set,
                                  std::int32_t type) {
         auto formula = TextFormula({});
@@ -232,21 +326,17 @@ TEST_F(CraftedInputTest, UnreadableNumberTexts) {
         EXPECT_NE(at, std::string::npos);
         return Patched(bytes, at, Bytes().Wide(to));
     };
-    const struct {
-        std::string what;
-        ByteVector bytes;
-    } cases[] = {
-        {"real with a letter",
-         replaced(real, u"2.5000000000000000e+00", u"2.5000000000000000e+0x")},
-        {"real with a NUL", replaced(real, u"2.5000000000000000e+00", u"2.5000000000000000e+0\0")},
-        {"real beyond 8 bits",
-         replaced(real, u"2.5000000000000000e+00", u"2.5000000000000000e+0\u0130")},
-        {"integer with a letter", replaced(integer, u"42", u"4z")},
-        {"rational over zero", replaced(rational, u"1/2", u"1/0")},
-    };
-    for (const auto& c : cases)
-        ExpectRefused(c.bytes, c.what);
+    const NumberTextCase& c = kNumberTextCases[GetParam()];
+    const ByteVector& saved = c.number == SavedNumber::kReal      ? real
+                              : c.number == SavedNumber::kInteger ? integer
+                                                                  : rational;
+    ExpectRefused(replaced(saved, c.from, c.to), c.what);
 }
+
+INSTANTIATE_TEST_SUITE_P(Number, NumberTextTest, test::Rows(kNumberTextCases),
+                         test::RowNames(kNumberTextCases, [](const NumberTextCase& c) {
+                             return std::string(c.what);
+                         }));
 
 // MPFR's own texts of NaN and the infinities read whole.
 TEST_F(CraftedInputTest, NotANumberAndInfinitiesRead) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "formula/FormulaFakes.h"
 #include "formula/nodes/kinds/CRootFormulaNode.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -117,75 +119,107 @@ TEST_F(CaretStopsTest, TheEndsOfAFilledTextLeaveTheChain) {
     EXPECT_NE(host_.caret.FindStop(text, CARET_BEFORE, -1), nullptr) << "still in the list";
 }
 
-TEST_F(CaretStopsTest, SnapshotsNameTextPositions) {
+// The leaf a snapshot is set on.
+enum class SnapshotLeaf { kText, kPlaceholder, kFreeText };
+
+struct SnapshotCase {
+    const char* what;
+    SnapshotLeaf leaf;
+    std::int32_t kind;
+    std::int32_t expectedKind;
+    std::int32_t expectedIndex;
+};
+constexpr SnapshotCase kSnapshotCases[] = {
+    {"before a text", SnapshotLeaf::kText, CARET_BEFORE, CARET_IN_TEXT, 0},
+    {"after a text", SnapshotLeaf::kText, CARET_AFTER, CARET_IN_TEXT, 3},
+    {"before a placeholder", SnapshotLeaf::kPlaceholder, CARET_BEFORE, CARET_BEFORE, -1},
+    {"after a placeholder", SnapshotLeaf::kPlaceholder, CARET_AFTER, CARET_IN_TEXT, 0},
+    {"before free text", SnapshotLeaf::kFreeText, CARET_BEFORE, CARET_IN_TEXT, 0},
+    {"after free text", SnapshotLeaf::kFreeText, CARET_AFTER, CARET_IN_TEXT, 3},
+};
+
+class SnapshotTest : public CaretStopsTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SnapshotTest, SnapshotsNameTextPositions) {
     auto text = tree_.Make(NODE_TYPE_EDIT_STRING);
     text->SetText(u"abc");
     auto slot = tree_.Make(NODE_TYPE_EDIT_STRING);
     slot->placeholder = true;
     auto free = tree_.Make(NODE_TYPE_TEXT_STRING);
     free->SetText(u"abc");
-    struct Case {
-        const char* what;
-        const CFormulaNode* node;
-        std::int32_t kind;
-        std::int32_t expectedKind;
-        std::int32_t expectedIndex;
-    } cases[] = {
-        {"before a text", text.get(), CARET_BEFORE, CARET_IN_TEXT, 0},
-        {"after a text", text.get(), CARET_AFTER, CARET_IN_TEXT, 3},
-        {"before a placeholder", slot.get(), CARET_BEFORE, CARET_BEFORE, -1},
-        {"after a placeholder", slot.get(), CARET_AFTER, CARET_IN_TEXT, 0},
-        {"before free text", free.get(), CARET_BEFORE, CARET_IN_TEXT, 0},
-        {"after free text", free.get(), CARET_AFTER, CARET_IN_TEXT, 3},
-    };
-    for (const Case& c : cases) {
-        CaretSnapshot snapshot;
-        snapshot.previousFormulaKey = 5;
-        snapshot.Set(&tree_, c.node, 2, 0, c.kind, -1, 0);
-        EXPECT_EQ(snapshot.kind, c.expectedKind) << c.what;
-        EXPECT_EQ(snapshot.charIndex, c.expectedIndex) << c.what;
-        EXPECT_EQ(snapshot.formulaKey, 7);
-        EXPECT_EQ(snapshot.window, &host_);
-        EXPECT_EQ(snapshot.parentId, 0) << "no parent";
-        EXPECT_EQ(snapshot.selectedElements, 2);
-        EXPECT_EQ(snapshot.previousFormulaKey, 5) << "left as it was";
-    }
+    const SnapshotCase& c = kSnapshotCases[GetParam()];
+    const CFormulaNode* node = c.leaf == SnapshotLeaf::kText          ? text.get()
+                               : c.leaf == SnapshotLeaf::kPlaceholder ? slot.get()
+                                                                      : free.get();
+    CaretSnapshot snapshot;
+    snapshot.previousFormulaKey = 5;
+    snapshot.Set(&tree_, node, 2, 0, c.kind, -1, 0);
+    EXPECT_EQ(snapshot.kind, c.expectedKind) << c.what;
+    EXPECT_EQ(snapshot.charIndex, c.expectedIndex) << c.what;
+    EXPECT_EQ(snapshot.formulaKey, 7);
+    EXPECT_EQ(snapshot.window, &host_);
+    EXPECT_EQ(snapshot.parentId, 0) << "no parent";
+    EXPECT_EQ(snapshot.selectedElements, 2);
+    EXPECT_EQ(snapshot.previousFormulaKey, 5) << "left as it was";
 }
 
-TEST_F(CaretStopsTest, CaretLinesFollowTheNodes) {
-    CRootFormulaNode& root = NewRoot();
-    auto structure = tree_.Make(NODE_TYPE_SYMBOL, 1);
-    structure->SetBox(4, 10);
-    structure->glyphStop = true;
-    TestNode* outer = Add(root, std::move(structure));
-    TestNode* text = Add(*outer, tree_.Make(NODE_TYPE_TEXT_STRING));
-    text->SetText(u"abc");
-    text->SetBox(12, 6);
-    root.Arrange(metrics_);
-    root.Offset(Px(10), Px(20));
-    CaretSnapshot none;
-    host_.caret.RebuildStops(root, none);
+INSTANTIATE_TEST_SUITE_P(Leaf, SnapshotTest, test::Rows(kSnapshotCases),
+                         test::RowNames(kSnapshotCases,
+                                        [](const SnapshotCase& c) { return std::string(c.what); }));
 
-    // The structure stands at 13..29, its text at 17..29.
-    struct Case {
-        const CFormulaNode* node;
-        std::int32_t kind;
-        std::int32_t index;
-        LayoutBox line;
-    } cases[] = {
-        {outer, CARET_BEFORE, -1, PxBox(13, 20, 13, 30)},
-        {outer, CARET_AFTER, -1, PxBox(29, 20, 29, 30)},
-        {outer, CARET_ON_GLYPH, -1, PxBox(13, 20, 17, 30)},
-    };
-    for (const Case& c : cases) {
-        const CaretStop* stop = host_.caret.FindStop(c.node, c.kind, c.index);
-        ASSERT_NE(stop, nullptr) << c.kind;
-        EXPECT_EQ(stop->GetCaretLine(), c.line) << c.kind;
+// A structure with a glyph stop holding a text, laid out and offset: the
+// structure stands at 13..29, its text at 17..29.
+class CaretLinesTest : public CaretStopsTest {
+protected:
+    void SetUp() override {
+        CRootFormulaNode& root = NewRoot();
+        auto structure = tree_.Make(NODE_TYPE_SYMBOL, 1);
+        structure->SetBox(4, 10);
+        structure->glyphStop = true;
+        outer_ = Add(root, std::move(structure));
+        text_ = Add(*outer_, tree_.Make(NODE_TYPE_TEXT_STRING));
+        text_->SetText(u"abc");
+        text_->SetBox(12, 6);
+        root.Arrange(metrics_);
+        root.Offset(Px(10), Px(20));
+        CaretSnapshot none;
+        host_.caret.RebuildStops(root, none);
     }
+    TestNode* outer_ = nullptr;
+    TestNode* text_ = nullptr;
+};
+
+struct CaretLineCase {
+    std::int32_t kind;
+    std::int32_t index;
+    LayoutBox line;
+};
+const CaretLineCase kCaretLineCases[] = {
+    {CARET_BEFORE, -1, PxBox(13, 20, 13, 30)},
+    {CARET_AFTER, -1, PxBox(29, 20, 29, 30)},
+    {CARET_ON_GLYPH, -1, PxBox(13, 20, 17, 30)},
+};
+
+class CaretLineRowsTest : public CaretLinesTest,
+                          public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(CaretLineRowsTest, CaretLinesFollowTheNodes) {
+    const CaretLineCase& c = kCaretLineCases[GetParam()];
+    const CaretStop* stop = host_.caret.FindStop(outer_, c.kind, c.index);
+    ASSERT_NE(stop, nullptr) << c.kind;
+    EXPECT_EQ(stop->GetCaretLine(), c.line) << c.kind;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kind, CaretLineRowsTest, test::Rows(kCaretLineCases),
+                         test::RowNames(kCaretLineCases, [](const CaretLineCase& c) {
+                             return "kind " + std::to_string(c.kind);
+                         }));
+
+TEST_F(CaretLinesTest, TextStopsStandAtTheirCharacters) {
     CaretStopList& list = host_.caret.GetStopList(7);
     for (std::int32_t index : {0, 1, 3}) {
         const CaretStop* stop =
-            list.Add(std::make_unique<CaretStop>(nullptr, nullptr, text, CARET_IN_TEXT, index));
+            list.Add(std::make_unique<CaretStop>(nullptr, nullptr, text_, CARET_IN_TEXT, index));
         const std::int32_t x = 17 + (index == 3 ? 12 : 4 * index);
         EXPECT_EQ(stop->GetCaretLine(), (PxBox(x, 20, x, 26))) << index;
     }

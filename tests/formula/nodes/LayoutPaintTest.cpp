@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "formula/FormulaFakes.h"
@@ -8,6 +9,8 @@
 #include "formula/nodes/kinds/CRootFormulaNode.h"
 #include "formula/nodes/kinds/CSymbolFormulaNode.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
+#include "text/StringHelpers.h"
 
 namespace tq {
 namespace {
@@ -95,84 +98,118 @@ TEST_F(LayoutPaintTest, ALongRowIsAsWideAsItsUnroundedParts) {
 
 // The pixel rectangles a window takes from a box: all the pixels it touches
 // to place and repaint it, the nearest ones to draw over it or hit-test it.
-TEST_F(LayoutPaintTest, BoxesMeetWholePixelsOnlyAtTheWindow) {
-    struct Case {
-        LayoutBox box;
-        NodeRect covered;
-        NodeRect nearest;
-    } cases[] = {
-        {PxBox(2, 3, 7, 9), {2, 3, 7, 9}, {2, 3, 7, 9}},
-        {PxBoxF(2.25, 3.5, 7.75, 9.5), {2, 3, 8, 10}, {2, 4, 8, 10}},
-        {PxBoxF(-2.25, -3.5, -0.75, 0), {-3, -4, 0, 0}, {-2, -3, -1, 0}},
-        {PxBoxF(10.5, 4, 10.5, 20), {10, 4, 11, 20}, {11, 4, 11, 20}},  // a caret line
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.box.PixelBounds(), c.covered);
-        EXPECT_EQ(c.box.RoundedPixels(), c.nearest);
-    }
+struct PixelCase {
+    LayoutBox box;
+    NodeRect covered;
+    NodeRect nearest;
+};
+const PixelCase kPixelCases[] = {
+    {PxBox(2, 3, 7, 9), {2, 3, 7, 9}, {2, 3, 7, 9}},
+    {PxBoxF(2.25, 3.5, 7.75, 9.5), {2, 3, 8, 10}, {2, 4, 8, 10}},
+    {PxBoxF(-2.25, -3.5, -0.75, 0), {-3, -4, 0, 0}, {-2, -3, -1, 0}},
+    {PxBoxF(10.5, 4, 10.5, 20), {10, 4, 11, 20}, {11, 4, 11, 20}},  // a caret line
+};
+
+class PixelBoundsTest : public LayoutPaintTest,
+                        public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(PixelBoundsTest, BoxesMeetWholePixelsOnlyAtTheWindow) {
+    const PixelCase& c = kPixelCases[GetParam()];
+    EXPECT_EQ(c.box.PixelBounds(), c.covered);
+    EXPECT_EQ(c.box.RoundedPixels(), c.nearest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Box, PixelBoundsTest, test::Rows(kPixelCases),
+                         test::RowNames(kPixelCases, [](const PixelCase& c) {
+                             return std::to_string(c.covered.left) + " " +
+                                    std::to_string(c.covered.top) + " " +
+                                    std::to_string(c.covered.right) + " " +
+                                    std::to_string(c.covered.bottom);
+                         }));
+
+TEST_F(LayoutPaintTest, LayoutUnitsAreTheNearestSixtyFourthOfAPixel) {
     EXPECT_EQ(LayoutUnit::FromPixels(4.505), PxF(4.5)) << "the nearest 1/64";
     EXPECT_EQ(LayoutUnit::FromPixels(-4.51), PxF(-4.515625));
     EXPECT_EQ(LayoutUnit::FromPixels(std::numeric_limits<double>::quiet_NaN()), LayoutUnit{});
 }
 
-TEST_F(LayoutPaintTest, MeasuringText) {
-    struct Case {
-        const char16_t* text;
-        std::int32_t level;
-        LayoutBox own;
-        LayoutUnit baseline;
-    } cases[] = {
-        {u"", 0, PxBox(0, 0, 3, 18), Px(9)},  // one blank, never zero wide
-        {u"ab", 0, PxBox(0, 0, 12, 18), Px(9)},
-        {u"a.", 1, PxBoxF(0, 0, 7.5, 15), PxF(7.5)},  // 5 + 2.5 wide, unrounded
-        {u"abc", 2, PxBox(0, 0, 12, 12), Px(6)},
-    };
-    for (const Case& c : cases) {
-        CRowFormulaNode node(&tree_, c.level);
-        node.SetText(c.text);
-        node.Arrange(metrics_);
-        node.CalcBaseline();
-        EXPECT_EQ(node.GetOwnRect(), c.own) << "level " << c.level;
-        EXPECT_EQ(node.GetSubtreeRect(), c.own);
-        EXPECT_EQ(node.GetBaseline(), c.baseline);
-    }
+struct MeasureCase {
+    const char16_t* text;
+    std::int32_t level;
+    LayoutBox own;
+    LayoutUnit baseline;
+};
+const MeasureCase kMeasureCases[] = {
+    {u"", 0, PxBox(0, 0, 3, 18), Px(9)},  // one blank, never zero wide
+    {u"ab", 0, PxBox(0, 0, 12, 18), Px(9)},
+    {u"a.", 1, PxBoxF(0, 0, 7.5, 15), PxF(7.5)},  // 5 + 2.5 wide, unrounded
+    {u"abc", 2, PxBox(0, 0, 12, 12), Px(6)},
+};
+
+class MeasuredTextTest : public LayoutPaintTest,
+                         public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(MeasuredTextTest, MeasuringText) {
+    const MeasureCase& c = kMeasureCases[GetParam()];
+    CRowFormulaNode node(&tree_, c.level);
+    node.SetText(c.text);
+    node.Arrange(metrics_);
+    node.CalcBaseline();
+    EXPECT_EQ(node.GetOwnRect(), c.own) << "level " << c.level;
+    EXPECT_EQ(node.GetSubtreeRect(), c.own);
+    EXPECT_EQ(node.GetBaseline(), c.baseline);
 }
+
+INSTANTIATE_TEST_SUITE_P(Text, MeasuredTextTest, test::Rows(kMeasureCases),
+                         test::RowNames(kMeasureCases, [](const MeasureCase& c) {
+                             return std::u16string(c.text) + u" level " +
+                                    WidenString(std::to_string(c.level));
+                         }));
 
 // A leaf laid out again in its formula lands where it did, its subtree its
 // measured box. An empty or blank fixed text kept the box it had been moved
 // to, and a symbol never took its box as its subtree, so that each relayout
 // pushed them further right.
-TEST_F(LayoutPaintTest, ALeafLaidOutAgainLandsWhereItDid) {
-    struct Case {
-        FormulaNodeType type;
-        const char16_t* text;
-    } cases[] = {
-        {NODE_TYPE_STRING, u""}, {NODE_TYPE_STRING, u"   "}, {NODE_TYPE_STRING, u"ab"},
-        {NODE_TYPE_SYMBOL, u""}, {NODE_TYPE_SYMBOL, u"s"},
-    };
-    for (const Case& c : cases) {
-        CRootFormulaNode& root = NewRoot();
-        std::unique_ptr<CFormulaNode> leaf;
-        if (c.type == NODE_TYPE_STRING)
-            leaf = std::make_unique<CStringFormulaNode>(&tree_, 0);
-        else
-            leaf = std::make_unique<CSymbolFormulaNode>(&tree_, 0);
-        leaf->SetText(c.text);
-        CFormulaNode* raw = leaf.get();
-        root.GetMainRow()->Append(std::move(leaf));
-        root.Arrange(metrics_);
-        const LayoutBox own = raw->GetOwnRect();
-        const LayoutBox subtree = raw->GetSubtreeRect();
-        root.Arrange(metrics_);
-        const std::u16string text = c.text;
-        const std::string what =
-            "type " + std::to_string(c.type) + ", " + std::to_string(text.size()) + " characters";
-        EXPECT_EQ(raw->GetOwnRect(), own) << what;
-        EXPECT_EQ(raw->GetSubtreeRect(), subtree) << what;
-        EXPECT_EQ(subtree, own) << what;
-        EXPECT_EQ(own.left, 3) << what;
-    }
+struct LeafCase {
+    FormulaNodeType type;
+    const char16_t* text;
+};
+constexpr LeafCase kLeafCases[] = {
+    {NODE_TYPE_STRING, u""}, {NODE_TYPE_STRING, u"   "}, {NODE_TYPE_STRING, u"ab"},
+    {NODE_TYPE_SYMBOL, u""}, {NODE_TYPE_SYMBOL, u"s"},
+};
+
+class RelaidLeafTest : public LayoutPaintTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RelaidLeafTest, ALeafLaidOutAgainLandsWhereItDid) {
+    const LeafCase& c = kLeafCases[GetParam()];
+    CRootFormulaNode& root = NewRoot();
+    std::unique_ptr<CFormulaNode> leaf;
+    if (c.type == NODE_TYPE_STRING)
+        leaf = std::make_unique<CStringFormulaNode>(&tree_, 0);
+    else
+        leaf = std::make_unique<CSymbolFormulaNode>(&tree_, 0);
+    leaf->SetText(c.text);
+    CFormulaNode* raw = leaf.get();
+    root.GetMainRow()->Append(std::move(leaf));
+    root.Arrange(metrics_);
+    const LayoutBox own = raw->GetOwnRect();
+    const LayoutBox subtree = raw->GetSubtreeRect();
+    root.Arrange(metrics_);
+    const std::u16string text = c.text;
+    const std::string what =
+        "type " + std::to_string(c.type) + ", " + std::to_string(text.size()) + " characters";
+    EXPECT_EQ(raw->GetOwnRect(), own) << what;
+    EXPECT_EQ(raw->GetSubtreeRect(), subtree) << what;
+    EXPECT_EQ(subtree, own) << what;
+    EXPECT_EQ(own.left, 3) << what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Leaf, RelaidLeafTest, test::Rows(kLeafCases),
+                         test::RowNames(kLeafCases, [](const LeafCase& c) {
+                             return "type " + std::to_string(c.type) + " " +
+                                    std::to_string(std::u16string_view(c.text).size());
+                         }));
 
 TEST_F(LayoutPaintTest, OffsetMovesChildrenWithTheNode) {
     auto parent = tree_.Make(NODE_TYPE_SYMBOL, 1);
@@ -189,43 +226,50 @@ TEST_F(LayoutPaintTest, OffsetMovesChildrenWithTheNode) {
     EXPECT_EQ(inner->GetSubtreeRect(), (PxBox(9, 7, 15, 13)));
 }
 
-TEST_F(LayoutPaintTest, ErrorWaveUnderTheNode) {
-    struct Arc {
-        double x, y, start;
-        bool operator==(const Arc&) const = default;
-    };
-    struct Case {
-        const char* what;
-        std::int32_t width;
-        std::int32_t showError;
-        std::vector<Arc> arcs;
-    } cases[] = {
-        {"width 8", 8, 1, {{3, 9, 180}, {6, 9, 0}, {9, 9, 180}}},
-        {"width 10", 10, 1, {{3, 9, 180}, {6, 9, 0}, {9, 9, 180}, {12, 9, 0}}},
-        {"ShowError off", 10, 0, {}},
-    };
+struct Arc {
+    double x, y, start;
+    bool operator==(const Arc&) const = default;
+};
+struct WaveCase {
+    const char* what;
+    std::int32_t width;
+    std::int32_t showError;
+    std::vector<Arc> arcs;
+};
+const WaveCase kWaveCases[] = {
+    {"width 8", 8, 1, {{3, 9, 180}, {6, 9, 0}, {9, 9, 180}}},
+    {"width 10", 10, 1, {{3, 9, 180}, {6, 9, 0}, {9, 9, 180}, {12, 9, 0}}},
+    {"ShowError off", 10, 0, {}},
+};
+
+class ErrorWaveTest : public LayoutPaintTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ErrorWaveTest, ErrorWaveUnderTheNode) {
     services_.settings->ErrorColor = Rgb(0xC0, 0, 0);
-    for (const Case& c : cases) {
-        services_.settings->ShowError = c.showError;
-        CRootFormulaNode& root = NewRoot();
-        TestNode* leaf = AddLeaf(root, c.width, 9);
-        leaf->SetErrorMark(1);
-        root.Arrange(metrics_);
-        root.Offset(Px(100), Px(50));
-        screen_.ClearCalls();
-        root.Paint(screen_, 0, Rgb(255, 255, 255));
-        std::vector<Arc> arcs;
-        for (const DrawCall& call : CallsOf(CallKind::DrawArc)) {
-            EXPECT_NE(call.surface, 0) << "drawn into the picture";
-            EXPECT_EQ(call.colour, 0xFFC00000u);
-            EXPECT_EQ(call.rect.width, 3);
-            EXPECT_EQ(call.rect.height, 3);
-            EXPECT_EQ(call.sweepAngle, 180);
-            arcs.push_back({call.rect.x, call.rect.y, call.startAngle});
-        }
-        EXPECT_EQ(arcs, c.arcs) << c.what;
+    const WaveCase& c = kWaveCases[GetParam()];
+    services_.settings->ShowError = c.showError;
+    CRootFormulaNode& root = NewRoot();
+    TestNode* leaf = AddLeaf(root, c.width, 9);
+    leaf->SetErrorMark(1);
+    root.Arrange(metrics_);
+    root.Offset(Px(100), Px(50));
+    screen_.ClearCalls();
+    root.Paint(screen_, 0, Rgb(255, 255, 255));
+    std::vector<Arc> arcs;
+    for (const DrawCall& call : CallsOf(CallKind::DrawArc)) {
+        EXPECT_NE(call.surface, 0) << "drawn into the picture";
+        EXPECT_EQ(call.colour, 0xFFC00000u);
+        EXPECT_EQ(call.rect.width, 3);
+        EXPECT_EQ(call.rect.height, 3);
+        EXPECT_EQ(call.sweepAngle, 180);
+        arcs.push_back({call.rect.x, call.rect.y, call.startAngle});
     }
+    EXPECT_EQ(arcs, c.arcs) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Wave, ErrorWaveTest, test::Rows(kWaveCases),
+                         test::RowNames(kWaveCases,
+                                        [](const WaveCase& c) { return std::string(c.what); }));
 
 TEST_F(LayoutPaintTest, GlyphsAndSelectionLandOnePixelLowerInThePicture) {
     CRootFormulaNode& root = NewRoot();

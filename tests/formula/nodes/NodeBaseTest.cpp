@@ -11,6 +11,7 @@
 #include "formula/nodes/Normalize.h"
 #include "formula/nodes/kinds/CEditStringFormulaNode.h"
 #include "formula/tree/SubtreeWalks.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -85,105 +86,132 @@ TEST_F(NodeBaseTest, CloneKeepsIdsAndFindsItsParentInTheDocument) {
     EXPECT_FALSE(elsewhere->IsEqual(child)) << "equal structure in another formula";
 }
 
-TEST_F(NodeBaseTest, IsEqualComparesKindTextLevelAndRows) {
+struct EqualityCase {
+    const char* what;
+    void (*change)(TestNode&);
+    bool equal;
+};
+constexpr EqualityCase kEqualityCases[] = {
+    {"same", [](TestNode&) {}, true},
+    {"text", [](TestNode& n) { n.SetText(u"x"); }, false},
+    {"kind", [](TestNode& n) { n.SetType(NODE_TYPE_ROW); }, false},
+    {"level", [](TestNode& n) { n.SetSizeLevel(1); }, false},
+    {"deep text",
+     [](TestNode& n) { n.Row(0)->GetAt(1)->GetRows().GetAt(0)->GetAt(0)->SetText(u"y"); }, false},
+    {"extra row", [](TestNode& n) { n.GetRows().AddRow(&n); }, false},
+};
+
+class NodeEqualityTest : public NodeBaseTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(NodeEqualityTest, IsEqualComparesKindTextLevelAndRows) {
     auto base = TwoByTwo(tree_);
-    struct Case {
-        const char* what;
-        void (*change)(TestNode&);
-        bool equal;
-    } cases[] = {
-        {"same", [](TestNode&) {}, true},
-        {"text", [](TestNode& n) { n.SetText(u"x"); }, false},
-        {"kind", [](TestNode& n) { n.SetType(NODE_TYPE_ROW); }, false},
-        {"level", [](TestNode& n) { n.SetSizeLevel(1); }, false},
-        {"deep text",
-         [](TestNode& n) { n.Row(0)->GetAt(1)->GetRows().GetAt(0)->GetAt(0)->SetText(u"y"); },
-         false},
-        {"extra row", [](TestNode& n) { n.GetRows().AddRow(&n); }, false},
-    };
-    for (const Case& c : cases) {
-        std::unique_ptr<CFormulaNode> copy = base->Clone(&tree_);
-        c.change(static_cast<TestNode&>(*copy));
-        EXPECT_EQ(copy->IsEqual(base.get()), c.equal) << c.what;
-    }
+    const EqualityCase& c = kEqualityCases[GetParam()];
+    std::unique_ptr<CFormulaNode> copy = base->Clone(&tree_);
+    c.change(static_cast<TestNode&>(*copy));
+    EXPECT_EQ(copy->IsEqual(base.get()), c.equal) << c.what;
 }
 
-TEST_F(NodeBaseTest, SizeLevelsMoveWithTheParent) {
-    struct Case {
-        std::int32_t from, to;
-        std::vector<std::int32_t> children;  // levels before
-        std::vector<std::int32_t> expected;
-    } cases[] = {
-        {0, 1, {0, 1, 2}, {1, 2, 1}},
-        {1, 0, {0, 1, 2}, {0, 0, 1}},
-        {0, 2, {0, 1}, {2, 2}},
-    };
-    for (const Case& c : cases) {
-        auto parent = tree_.Make(NODE_TYPE_SYMBOL, 1, c.from);
-        for (std::int32_t level : c.children)
-            parent->Row(0)->Append(tree_.Make(NODE_TYPE_SYMBOL, 0, level));
-        parent->SetSizeLevel(c.to);
-        std::vector<std::int32_t> levels;
-        for (std::int32_t i = 0; i < parent->Row(0)->GetCount(); ++i)
-            levels.push_back(parent->Row(0)->GetAt(i)->GetSizeLevel());
-        EXPECT_EQ(levels, c.expected) << c.from << "->" << c.to;
-        // Fonts follow: Size, SubSize, SubSubSize are 12, 10, 8.
-        EXPECT_EQ(parent->GetFont().pointSize, 12 - 2 * c.to);
-    }
+INSTANTIATE_TEST_SUITE_P(Changed, NodeEqualityTest, test::Rows(kEqualityCases),
+                         test::RowNames(kEqualityCases,
+                                        [](const EqualityCase& c) { return std::string(c.what); }));
+
+struct SizeLevelCase {
+    std::int32_t from, to;
+    std::vector<std::int32_t> children;  // levels before
+    std::vector<std::int32_t> expected;
+};
+const SizeLevelCase kSizeLevelCases[] = {
+    {0, 1, {0, 1, 2}, {1, 2, 1}},
+    {1, 0, {0, 1, 2}, {0, 0, 1}},
+    {0, 2, {0, 1}, {2, 2}},
+};
+
+class SizeLevelTest : public NodeBaseTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SizeLevelTest, SizeLevelsMoveWithTheParent) {
+    const SizeLevelCase& c = kSizeLevelCases[GetParam()];
+    auto parent = tree_.Make(NODE_TYPE_SYMBOL, 1, c.from);
+    for (std::int32_t level : c.children)
+        parent->Row(0)->Append(tree_.Make(NODE_TYPE_SYMBOL, 0, level));
+    parent->SetSizeLevel(c.to);
+    std::vector<std::int32_t> levels;
+    for (std::int32_t i = 0; i < parent->Row(0)->GetCount(); ++i)
+        levels.push_back(parent->Row(0)->GetAt(i)->GetSizeLevel());
+    EXPECT_EQ(levels, c.expected) << c.from << "->" << c.to;
+    // Fonts follow: Size, SubSize, SubSubSize are 12, 10, 8.
+    EXPECT_EQ(parent->GetFont().pointSize, 12 - 2 * c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, SizeLevelTest, test::Rows(kSizeLevelCases),
+                         test::RowNames(kSizeLevelCases, [](const SizeLevelCase& c) {
+                             return std::to_string(c.from) + " to " + std::to_string(c.to);
+                         }));
+
+TEST_F(NodeBaseTest, TheSmallestLevelHasNoSmallerOne) {
     auto smallest = tree_.Make(NODE_TYPE_SYMBOL, 0, 2);
     EXPECT_EQ(smallest->GetSmallerSizeLevel(), 2);
 }
 
-TEST_F(NodeBaseTest, DeletingChildren) {
-    struct Case {
-        const char* what;
-        std::vector<FormulaNodeType> row;  // 31 stands for an empty placeholder
-        std::int32_t index;
-        bool done;
-        std::vector<FormulaNodeType> after;
-        std::int32_t caretAt;  // index of the caret's node in the row
-        std::int32_t caretKind;
-    } cases[] = {
-        {"only placeholder", {NODE_TYPE_EDIT_STRING}, 0, false, {NODE_TYPE_EDIT_STRING}, -1, 0},
-        {"only child", {NODE_TYPE_ROW}, 0, true, {NODE_TYPE_EDIT_STRING}, 0, CARET_BEFORE},
-        {"first of three",
-         {NODE_TYPE_ROW, NODE_TYPE_SYMBOL, NODE_TYPE_ROW},
-         0,
-         true,
-         {NODE_TYPE_SYMBOL, NODE_TYPE_ROW},
-         0,
-         CARET_BEFORE},
-        {"last of three",
-         {NODE_TYPE_ROW, NODE_TYPE_SYMBOL, NODE_TYPE_ROW},
-         2,
-         true,
-         {NODE_TYPE_ROW, NODE_TYPE_SYMBOL},
-         1,
-         CARET_AFTER},
-        {"outside the row", {NODE_TYPE_ROW}, 1, false, {NODE_TYPE_ROW}, -1, 0},
-    };
-    for (const Case& c : cases) {
-        auto parent = tree_.Make(NODE_TYPE_SYMBOL, 1);
-        for (FormulaNodeType type : c.row) {
-            auto child = tree_.Make(type, 0, 1);
-            child->placeholder = type == NODE_TYPE_EDIT_STRING;
-            parent->Row(0)->Append(std::move(child));
-        }
-        CaretSnapshot snapshot;
-        EXPECT_EQ(parent->DeleteChild(parent->Row(0), c.index, &snapshot), c.done) << c.what;
-        std::vector<FormulaNodeType> types;
-        for (std::int32_t i = 0; i < parent->Row(0)->GetCount(); ++i)
-            types.push_back(parent->Row(0)->GetAt(i)->GetType());
-        EXPECT_EQ(types, c.after) << c.what;
-        if (c.caretAt < 0) {
-            EXPECT_EQ(snapshot.kind, 0) << c.what;
-            continue;
-        }
-        const CFormulaNode* caretNode = parent->Row(0)->GetAt(c.caretAt);
-        EXPECT_EQ(snapshot.nodeId, caretNode->GetNodeId()) << c.what;
-        EXPECT_EQ(snapshot.kind, c.caretKind) << c.what;
-        EXPECT_EQ(caretNode->GetSizeLevel(), 1) << c.what;
+struct DeletionCase {
+    const char* what;
+    std::vector<FormulaNodeType> row;  // 31 stands for an empty placeholder
+    std::int32_t index;
+    bool done;
+    std::vector<FormulaNodeType> after;
+    std::int32_t caretAt;  // index of the caret's node in the row
+    std::int32_t caretKind;
+};
+const DeletionCase kDeletionCases[] = {
+    {"only placeholder", {NODE_TYPE_EDIT_STRING}, 0, false, {NODE_TYPE_EDIT_STRING}, -1, 0},
+    {"only child", {NODE_TYPE_ROW}, 0, true, {NODE_TYPE_EDIT_STRING}, 0, CARET_BEFORE},
+    {"first of three",
+     {NODE_TYPE_ROW, NODE_TYPE_SYMBOL, NODE_TYPE_ROW},
+     0,
+     true,
+     {NODE_TYPE_SYMBOL, NODE_TYPE_ROW},
+     0,
+     CARET_BEFORE},
+    {"last of three",
+     {NODE_TYPE_ROW, NODE_TYPE_SYMBOL, NODE_TYPE_ROW},
+     2,
+     true,
+     {NODE_TYPE_ROW, NODE_TYPE_SYMBOL},
+     1,
+     CARET_AFTER},
+    {"outside the row", {NODE_TYPE_ROW}, 1, false, {NODE_TYPE_ROW}, -1, 0},
+};
+
+class DeletedChildTest : public NodeBaseTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(DeletedChildTest, DeletingChildren) {
+    const DeletionCase& c = kDeletionCases[GetParam()];
+    auto parent = tree_.Make(NODE_TYPE_SYMBOL, 1);
+    for (FormulaNodeType type : c.row) {
+        auto child = tree_.Make(type, 0, 1);
+        child->placeholder = type == NODE_TYPE_EDIT_STRING;
+        parent->Row(0)->Append(std::move(child));
     }
+    CaretSnapshot snapshot;
+    EXPECT_EQ(parent->DeleteChild(parent->Row(0), c.index, &snapshot), c.done) << c.what;
+    std::vector<FormulaNodeType> types;
+    for (std::int32_t i = 0; i < parent->Row(0)->GetCount(); ++i)
+        types.push_back(parent->Row(0)->GetAt(i)->GetType());
+    EXPECT_EQ(types, c.after) << c.what;
+    if (c.caretAt < 0) {
+        EXPECT_EQ(snapshot.kind, 0) << c.what;
+        return;
+    }
+    const CFormulaNode* caretNode = parent->Row(0)->GetAt(c.caretAt);
+    EXPECT_EQ(snapshot.nodeId, caretNode->GetNodeId()) << c.what;
+    EXPECT_EQ(snapshot.kind, c.caretKind) << c.what;
+    EXPECT_EQ(caretNode->GetSizeLevel(), 1) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Row, DeletedChildTest, test::Rows(kDeletionCases),
+                         test::RowNames(kDeletionCases,
+                                        [](const DeletionCase& c) { return std::string(c.what); }));
+
+TEST_F(NodeBaseTest, ARowOfAnotherNodeIsNotItsToChange) {
     // A row of another node is not this node's to change.
     auto parent = tree_.Make(NODE_TYPE_SYMBOL, 1);
     auto stranger = tree_.Make(NODE_TYPE_SYMBOL, 1);

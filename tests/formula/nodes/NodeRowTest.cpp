@@ -6,6 +6,7 @@
 #include "formula/FormulaFakes.h"
 #include "formula/nodes/NodeRow.h"
 #include "formula/tree/SubtreeWalks.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -33,35 +34,42 @@ protected:
     std::unique_ptr<TestNode> owner_;
 };
 
-TEST_F(NodeRowTest, GeometryOfARow) {
-    struct Case {
-        const char* what;
-        std::vector<std::vector<std::int32_t>> boxes;  // width, height, baseline
-        std::int32_t width;
-        std::int32_t maxBaseline;
-        std::vector<std::int32_t> shifts;
-        std::int32_t alignedHeight;
-    } cases[] = {
-        {"three widths", {{10, 5, 4}, {20, 5, 9}, {30, 5, 6}}, 66, 9, {5, 0, 3}, 10},
-        {"short beside tall", {{4, 10, 5}, {4, 30, 20}}, 11, 20, {15, 0}, 30},
-        {"negative baselines", {{4, 10, -3}, {4, 10, -1}}, 11, 0, {3, 1}, 13},
-        {"empty row", {}, 0, 0, {}, 0},
-    };
-    for (const Case& c : cases) {
-        NodeRow& row = *Owner(c.boxes)->Row(0);
-        row.AlignBaselines();
-        EXPECT_EQ(row.GetWidth(), Px(c.width)) << c.what;
-        EXPECT_EQ(row.GetMaxBaseline(), Px(c.maxBaseline)) << c.what;
-        std::vector<LayoutUnit> shifts;
-        for (std::int32_t i = 0; i < row.GetCount(); ++i)
-            shifts.push_back(row.GetAt(i)->GetVerticalShift());
-        std::vector<LayoutUnit> expected;
-        for (std::int32_t shift : c.shifts)
-            expected.push_back(Px(shift));
-        EXPECT_EQ(shifts, expected) << c.what;
-        EXPECT_EQ(row.GetAlignedHeight(), Px(c.alignedHeight)) << c.what;
-    }
+struct GeometryCase {
+    const char* what;
+    std::vector<std::vector<std::int32_t>> boxes;  // width, height, baseline
+    std::int32_t width;
+    std::int32_t maxBaseline;
+    std::vector<std::int32_t> shifts;
+    std::int32_t alignedHeight;
+};
+const GeometryCase kGeometryCases[] = {
+    {"three widths", {{10, 5, 4}, {20, 5, 9}, {30, 5, 6}}, 66, 9, {5, 0, 3}, 10},
+    {"short beside tall", {{4, 10, 5}, {4, 30, 20}}, 11, 20, {15, 0}, 30},
+    {"negative baselines", {{4, 10, -3}, {4, 10, -1}}, 11, 0, {3, 1}, 13},
+    {"empty row", {}, 0, 0, {}, 0},
+};
+
+class RowGeometryTest : public NodeRowTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RowGeometryTest, GeometryOfARow) {
+    const GeometryCase& c = kGeometryCases[GetParam()];
+    NodeRow& row = *Owner(c.boxes)->Row(0);
+    row.AlignBaselines();
+    EXPECT_EQ(row.GetWidth(), Px(c.width)) << c.what;
+    EXPECT_EQ(row.GetMaxBaseline(), Px(c.maxBaseline)) << c.what;
+    std::vector<LayoutUnit> shifts;
+    for (std::int32_t i = 0; i < row.GetCount(); ++i)
+        shifts.push_back(row.GetAt(i)->GetVerticalShift());
+    std::vector<LayoutUnit> expected;
+    for (std::int32_t shift : c.shifts)
+        expected.push_back(Px(shift));
+    EXPECT_EQ(shifts, expected) << c.what;
+    EXPECT_EQ(row.GetAlignedHeight(), Px(c.alignedHeight)) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Boxes, RowGeometryTest, test::Rows(kGeometryCases),
+                         test::RowNames(kGeometryCases,
+                                        [](const GeometryCase& c) { return std::string(c.what); }));
 
 TEST_F(NodeRowTest, PuttingANodeIntoARowAdoptsIt) {
     TestNode* owner = Owner({{1, 1, 0}, {1, 1, 0}});

@@ -5,6 +5,7 @@
 #include "StructureFixture.h"
 #include "formula/nodes/kinds/CBraceFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -20,26 +21,36 @@ protected:
     }
 };
 
-TEST_F(BracketTest, BracketsAreMatchedWithinTheirRow) {
-    struct Case {
-        std::u16string_view typed;
-        std::u16string_view nested;
-    } cases[] = {
-        {u"( a ( b ) c", u"([a ([b )] c]"},
-        {u"( a ) )", u"[([a )]])"},
-        {u"(", u"([_]"},
-        {u")", u"[_])"},
-        {u"( )", u"([_ )]"},
-        {u"a ) ( b", u"[a]) ([b]"},
-        {u"( ( a ) b ) c", u"([([a )] b )] c"},
-    };
-    for (const Case& c : cases) {
-        Build(c.typed);
-        EXPECT_EQ(Dump(), c.nested) << std::string(c.typed.begin(), c.typed.end());
-        Relayout();
-        EXPECT_EQ(Dump(), c.nested) << "a second layout changes nothing";
-    }
+struct MatchCase {
+    std::u16string_view typed;
+    std::u16string_view nested;
+};
+constexpr MatchCase kMatchCases[] = {
+    {u"( a ( b ) c", u"([a ([b )] c]"},
+    {u"( a ) )", u"[([a )]])"},
+    {u"(", u"([_]"},
+    {u")", u"[_])"},
+    {u"( )", u"([_ )]"},
+    {u"a ) ( b", u"[a]) ([b]"},
+    {u"( ( a ) b ) c", u"([([a )] b )] c"},
+};
 
+class BracketMatchTest : public BracketTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(BracketMatchTest, BracketsAreMatchedWithinTheirRow) {
+    const MatchCase& c = kMatchCases[GetParam()];
+    Build(c.typed);
+    EXPECT_EQ(Dump(), c.nested) << std::string(c.typed.begin(), c.typed.end());
+    Relayout();
+    EXPECT_EQ(Dump(), c.nested) << "a second layout changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, BracketMatchTest, test::Rows(kMatchCases),
+                         test::RowNames(kMatchCases, [](const MatchCase& c) {
+                             return std::u16string(c.typed);
+                         }));
+
+TEST_F(BracketTest, APairInANumeratorNeverMatchesOutsideIt) {
     // A pair in a numerator never matches a bracket outside it.
     MainRow().DeleteAll();
     Fill(MainRow(), u"( x");
@@ -246,27 +257,35 @@ TEST_F(BracketTest, WhatABracketHoldsTakesItsSize) {
     EXPECT_EQ(power->GetRows().GetAt(1)->GetAt(0)->GetSizeLevel(), 1);
 }
 
-TEST_F(BracketTest, BracketsTypedInsideAText) {
-    struct Case {
-        FormulaNodeType type;
-        std::int32_t at;
-        std::u16string_view result;
-        CaretAt caret;
-    } cases[] = {
-        {NODE_TYPE_OPEN_BRACE, 0, u"([abcd]", {u"abcd", CARET_IN_TEXT, 0}},
-        {NODE_TYPE_OPEN_BRACE, 2, u"ab ([cd]", {u"cd", CARET_IN_TEXT, 0}},
-        {NODE_TYPE_OPEN_BRACE, 4, u"abcd ([_]", {u"_", CARET_BEFORE, -1}},
-        {NODE_TYPE_CLOSE_BRACE, 2, u"[ab]) cd", {u"cd", CARET_IN_TEXT, 0}},
-        {NODE_TYPE_CLOSE_BRACE, 4, u"[abcd])", {u"[abcd])", CARET_AFTER, -1}},
-    };
-    for (const Case& c : cases) {
-        Build(u"abcd");
-        PlaceCaret(At(0), CARET_IN_TEXT, c.at);
-        ASSERT_TRUE(Insert(c.type));
-        EXPECT_EQ(Dump(), c.result) << c.type << " at " << c.at;
-        EXPECT_EQ(Caret(), c.caret) << c.type << " at " << c.at;
-    }
+struct InTextCase {
+    FormulaNodeType type;
+    std::int32_t at;
+    std::u16string_view result;
+    CaretAt caret;
+};
+const InTextCase kInTextCases[] = {
+    {NODE_TYPE_OPEN_BRACE, 0, u"([abcd]", {u"abcd", CARET_IN_TEXT, 0}},
+    {NODE_TYPE_OPEN_BRACE, 2, u"ab ([cd]", {u"cd", CARET_IN_TEXT, 0}},
+    {NODE_TYPE_OPEN_BRACE, 4, u"abcd ([_]", {u"_", CARET_BEFORE, -1}},
+    {NODE_TYPE_CLOSE_BRACE, 2, u"[ab]) cd", {u"cd", CARET_IN_TEXT, 0}},
+    {NODE_TYPE_CLOSE_BRACE, 4, u"[abcd])", {u"[abcd])", CARET_AFTER, -1}},
+};
+
+class BracketInTextTest : public BracketTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(BracketInTextTest, BracketsTypedInsideAText) {
+    const InTextCase& c = kInTextCases[GetParam()];
+    Build(u"abcd");
+    PlaceCaret(At(0), CARET_IN_TEXT, c.at);
+    ASSERT_TRUE(Insert(c.type));
+    EXPECT_EQ(Dump(), c.result) << c.type << " at " << c.at;
+    EXPECT_EQ(Caret(), c.caret) << c.type << " at " << c.at;
 }
+
+INSTANTIATE_TEST_SUITE_P(Typed, BracketInTextTest, test::Rows(kInTextCases),
+                         test::RowNames(kInTextCases, [](const InTextCase& c) {
+                             return std::to_string(c.type) + " at " + std::to_string(c.at);
+                         }));
 
 TEST_F(BracketTest, ACloseBracketAtTheEndOfADenominatorClosesTheOuterBracket) {
     MainRow().DeleteAll();

@@ -8,9 +8,12 @@
 #include "formula/nodes/kinds/CCalculusFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
 #include "settings/CSettings.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
+
+using InsertCase = test::EditFixture::InsertCase;
 
 using CaretAt = test::EditFixture::CaretAt;
 
@@ -42,36 +45,44 @@ protected:
     }
 };
 
-TEST_F(CalculusTest, EngineAndDisplayTexts) {
-    struct Case {
-        bool integral;
-        std::initializer_list<std::u16string_view> arguments;
-        std::u16string_view engine;
-        std::u16string_view display;
-    } cases[] = {
-        {true,
-         {u"0", u"1", u"x", u"x"},
-         u"(int( x , ( 0 ), ( 1 ), ( x )))",
-         u"(int(x, (0), (1), (x)))"},
-        {true,
-         {u"a", u"b", u"x + 1", u"t"},
-         u"(int( t , ( a ), ( b ), ( x + 1 )))",
-         u"(int(t, (a), (b), (x+1)))"},
-        {false, {u"x", u"a + b"}, u"(diff( x , ([ a + b ])))", u"(diff(x, ((a+b))))"},
-        {false, {u"x", u"y"}, u"(diff( x , ( y )))", u"(diff(x, (y)))"},
-    };
-    for (const Case& c : cases) {
-        MainRow().DeleteAll();
-        const auto* a = c.arguments.begin();
-        if (c.integral)
-            AddIntegral(MainRow(), a[0], a[1], a[2], a[3]);
-        else
-            AddDifferential(MainRow(), a[0], a[1]);
-        Relayout();
-        EXPECT_EQ(EngineText(), c.engine);
-        EXPECT_EQ(DisplayText(), c.display);
-    }
+struct TextCase {
+    bool integral;
+    std::initializer_list<std::u16string_view> arguments;
+    std::u16string_view engine;
+    std::u16string_view display;
+};
+const TextCase kTextCases[] = {
+    {true,
+     {u"0", u"1", u"x", u"x"},
+     u"(int( x , ( 0 ), ( 1 ), ( x )))",
+     u"(int(x, (0), (1), (x)))"},
+    {true,
+     {u"a", u"b", u"x + 1", u"t"},
+     u"(int( t , ( a ), ( b ), ( x + 1 )))",
+     u"(int(t, (a), (b), (x+1)))"},
+    {false, {u"x", u"a + b"}, u"(diff( x , ([ a + b ])))", u"(diff(x, ((a+b))))"},
+    {false, {u"x", u"y"}, u"(diff( x , ( y )))", u"(diff(x, (y)))"},
+};
+
+class CalculusTextTest : public CalculusTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(CalculusTextTest, EngineAndDisplayTexts) {
+    const TextCase& c = kTextCases[GetParam()];
+    MainRow().DeleteAll();
+    const auto* a = c.arguments.begin();
+    if (c.integral)
+        AddIntegral(MainRow(), a[0], a[1], a[2], a[3]);
+    else
+        AddDifferential(MainRow(), a[0], a[1]);
+    Relayout();
+    EXPECT_EQ(EngineText(), c.engine);
+    EXPECT_EQ(DisplayText(), c.display);
 }
+
+INSTANTIATE_TEST_SUITE_P(Built, CalculusTextTest, test::Rows(kTextCases),
+                         test::RowNames(kTextCases, [](const TextCase& c) {
+                             return std::u16string(c.engine);
+                         }));
 
 TEST_F(CalculusTest, ConvertedArgumentsReachTheirSlots) {
     MainRow().DeleteAll();
@@ -267,130 +278,147 @@ TEST_F(CalculusTest, CaretOrders) {
     EXPECT_EQ(Chain(20), differential) << "the fixed texts take no stop";
 }
 
-TEST_F(CalculusTest, Insertions) {
-    const InsertCase cases[] = {
-        {"integral inside a number",
-         u"123 b",
-         0,
-         CARET_IN_TEXT,
-         2,
-         0,
-         NODE_TYPE_INTEGRAL,
-         u"int{_|_|123|d _} b",
-         {u"123", CARET_IN_TEXT, 2}},
-        {"integral before an element",
-         u"a b",
-         1,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_INTEGRAL,
-         u"a int{_|_|b|d _}",
-         {u"b", CARET_IN_TEXT, 0}},
-        {"integral after the last element",
-         u"a b",
-         1,
-         CARET_AFTER,
-         -1,
-         0,
-         NODE_TYPE_INTEGRAL,
-         u"a b int{_|_|_|d _}",
-         {u"_", CARET_BEFORE, -1}},
-        {"integral of a selection",
-         u"a + b c",
-         0,
-         CARET_BEFORE,
-         -1,
-         3,
-         NODE_TYPE_INTEGRAL,
-         u"int{_|_|a + b|d _} c",
-         {u"int{_|_|a + b|d _}", CARET_BEFORE, -1}},
-        {"integral of an empty formula",
-         u"_",
-         0,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_INTEGRAL,
-         u"int{_|_|_|d _}",
-         {u"_", CARET_BEFORE, -1}},
-        {"differential of a placeholder",
-         u"_",
-         0,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_DIFFERENCIAL,
-         u"diff{frac{d|d _}|_}",
-         {u"_", CARET_BEFORE, -1}},
-        {"differential inside a text",
-         u"abc",
-         0,
-         CARET_IN_TEXT,
-         2,
-         0,
-         NODE_TYPE_DIFFERENCIAL,
-         u"diff{frac{d|d _}|abc}",
-         {u"abc", CARET_IN_TEXT, 2}},
-        {"differential before an element",
-         u"a b",
-         1,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_DIFFERENCIAL,
-         u"a diff{frac{d|d _}|_} b",
-         {u"_", CARET_BEFORE, -1}},
-        {"differential after an element",
-         u"a",
-         0,
-         CARET_AFTER,
-         -1,
-         0,
-         NODE_TYPE_DIFFERENCIAL,
-         u"a diff{frac{d|d _}|_}",
-         {u"_", CARET_BEFORE, -1}},
-        {"differential of a selection",
-         u"a b c",
-         0,
-         CARET_BEFORE,
-         -1,
-         2,
-         NODE_TYPE_DIFFERENCIAL,
-         u"diff{frac{d|d _}|([a b )]} c",
-         {u"diff{frac{d|d _}|([a b )]}", CARET_BEFORE, -1}},
-    };
-    for (const InsertCase& c : cases)
-        ExpectInsertion(c);
+const InsertCase kInsertCases[] = {
+    {"integral inside a number",
+     u"123 b",
+     0,
+     CARET_IN_TEXT,
+     2,
+     0,
+     NODE_TYPE_INTEGRAL,
+     u"int{_|_|123|d _} b",
+     {u"123", CARET_IN_TEXT, 2}},
+    {"integral before an element",
+     u"a b",
+     1,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_INTEGRAL,
+     u"a int{_|_|b|d _}",
+     {u"b", CARET_IN_TEXT, 0}},
+    {"integral after the last element",
+     u"a b",
+     1,
+     CARET_AFTER,
+     -1,
+     0,
+     NODE_TYPE_INTEGRAL,
+     u"a b int{_|_|_|d _}",
+     {u"_", CARET_BEFORE, -1}},
+    {"integral of a selection",
+     u"a + b c",
+     0,
+     CARET_BEFORE,
+     -1,
+     3,
+     NODE_TYPE_INTEGRAL,
+     u"int{_|_|a + b|d _} c",
+     {u"int{_|_|a + b|d _}", CARET_BEFORE, -1}},
+    {"integral of an empty formula",
+     u"_",
+     0,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_INTEGRAL,
+     u"int{_|_|_|d _}",
+     {u"_", CARET_BEFORE, -1}},
+    {"differential of a placeholder",
+     u"_",
+     0,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_DIFFERENCIAL,
+     u"diff{frac{d|d _}|_}",
+     {u"_", CARET_BEFORE, -1}},
+    {"differential inside a text",
+     u"abc",
+     0,
+     CARET_IN_TEXT,
+     2,
+     0,
+     NODE_TYPE_DIFFERENCIAL,
+     u"diff{frac{d|d _}|abc}",
+     {u"abc", CARET_IN_TEXT, 2}},
+    {"differential before an element",
+     u"a b",
+     1,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_DIFFERENCIAL,
+     u"a diff{frac{d|d _}|_} b",
+     {u"_", CARET_BEFORE, -1}},
+    {"differential after an element",
+     u"a",
+     0,
+     CARET_AFTER,
+     -1,
+     0,
+     NODE_TYPE_DIFFERENCIAL,
+     u"a diff{frac{d|d _}|_}",
+     {u"_", CARET_BEFORE, -1}},
+    {"differential of a selection",
+     u"a b c",
+     0,
+     CARET_BEFORE,
+     -1,
+     2,
+     NODE_TYPE_DIFFERENCIAL,
+     u"diff{frac{d|d _}|([a b )]} c",
+     {u"diff{frac{d|d _}|([a b )]}", CARET_BEFORE, -1}},
+};
+
+class CalculusInsertionTest : public CalculusTest,
+                              public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(CalculusInsertionTest, Insertions) {
+    const InsertCase& c = kInsertCases[GetParam()];
+    ExpectInsertion(c);
 }
 
-TEST_F(CalculusTest, NoStructureTakesAFixedTextIn) {
+INSTANTIATE_TEST_SUITE_P(Inserted, CalculusInsertionTest, test::Rows(kInsertCases),
+                         test::RowNames(kInsertCases,
+                                        [](const InsertCase& c) { return std::string(c.what); }));
+
+struct FixedTextCase {
+    bool integral;
+    std::int32_t kind;
+    FormulaNodeType type;
+};
+constexpr FixedTextCase kFixedTextCases[] = {
+    {true, CARET_BEFORE, NODE_TYPE_MEASURE},
+    {true, CARET_AFTER, NODE_TYPE_MEASURE},
+    {true, CARET_IN_TEXT, NODE_TYPE_MEASURE},
+    {false, CARET_BEFORE, NODE_TYPE_MEASURE},
+};
+
+class FixedTextTest : public CalculusTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FixedTextTest, NoStructureTakesAFixedTextIn) {
     // A unit definition at the variable would take the fixed text and the
     // variable in as its name; the variable then stands in a row of the
     // locked row's length, so a count check alone lets it through.
-    struct Case {
-        bool integral;
-        std::int32_t kind;
-        FormulaNodeType type;
-    } cases[] = {
-        {true, CARET_BEFORE, NODE_TYPE_MEASURE},
-        {true, CARET_AFTER, NODE_TYPE_MEASURE},
-        {true, CARET_IN_TEXT, NODE_TYPE_MEASURE},
-        {false, CARET_BEFORE, NODE_TYPE_MEASURE},
-    };
-    for (const Case& c : cases) {
-        MainRow().DeleteAll();
-        CFormulaNode* node = c.integral ? AddIntegral(MainRow(), u"0", u"1", u"x", u"t")
-                                        : AddDifferential(MainRow(), u"t", u"y");
-        Relayout();
-        const std::u16string before = Dump();
-        NodeRow& locked = c.integral ? RowOf(*node, 3) : Denominator(*node);
-        PlaceCaret(locked.GetAt(1), c.kind, c.kind == CARET_IN_TEXT ? 1 : -1);
-        EXPECT_FALSE(Insert(c.type)) << c.integral << " " << c.kind << " " << c.type;
-        EXPECT_EQ(Dump(), before) << c.integral << " " << c.kind << " " << c.type;
-        EXPECT_TRUE(tree_->CheckShape().IsSound()) << c.integral << " " << c.kind << " " << c.type;
-    }
+    const FixedTextCase& c = kFixedTextCases[GetParam()];
+    MainRow().DeleteAll();
+    CFormulaNode* node = c.integral ? AddIntegral(MainRow(), u"0", u"1", u"x", u"t")
+                                    : AddDifferential(MainRow(), u"t", u"y");
+    Relayout();
+    const std::u16string before = Dump();
+    NodeRow& locked = c.integral ? RowOf(*node, 3) : Denominator(*node);
+    PlaceCaret(locked.GetAt(1), c.kind, c.kind == CARET_IN_TEXT ? 1 : -1);
+    EXPECT_FALSE(Insert(c.type)) << c.integral << " " << c.kind << " " << c.type;
+    EXPECT_EQ(Dump(), before) << c.integral << " " << c.kind << " " << c.type;
+    EXPECT_TRUE(tree_->CheckShape().IsSound()) << c.integral << " " << c.kind << " " << c.type;
 }
+
+INSTANTIATE_TEST_SUITE_P(Caret, FixedTextTest, test::Rows(kFixedTextCases),
+                         test::RowNames(kFixedTextCases, [](const FixedTextCase& c) {
+                             return std::string(c.integral ? "integral " : "derivative ") +
+                                    std::to_string(c.kind);
+                         }));
 
 TEST_F(CalculusTest, BeforeAFraction) {
     // The integral takes the fraction as its integrand; the derivative
@@ -459,51 +487,58 @@ TEST_F(CalculusTest, OnlyTheIntegrandIsCalculated) {
     EXPECT_EQ(calls.calculated, 1);
 }
 
-TEST_F(CalculusTest, ShapeCheck) {
-    struct Case {
-        const char* what;
-        void (*spoil)(CFormulaNode& integral, CFormulaNode& differential);
-        ShapeFault fault;
-    } cases[] = {
-        {"sound", [](CFormulaNode&, CFormulaNode&) {}, ShapeFault::None},
-        {"an integral of three rows",
-         [](CFormulaNode& i, CFormulaNode&) { i.GetRows().DeleteRow(3); }, ShapeFault::RowCount},
-        {"an empty differential row",
-         [](CFormulaNode& i, CFormulaNode&) { i.GetRows().GetAt(3)->DeleteAll(); },
-         ShapeFault::ElementCount},
-        {"a differential row of three",
-         [](CFormulaNode& i, CFormulaNode&) {
-             NodeRow& row = *i.GetRows().GetAt(3);
-             row.Append(row.GetAt(1)->Clone(nullptr));
-         },
-         ShapeFault::ElementCount},
-        {"a differential row led by a fraction",
-         [](CFormulaNode& i, CFormulaNode& d) {
-             i.GetRows().GetAt(3)->ReplaceAt(0, d.GetRows().GetAt(0)->GetAt(0)->Clone(nullptr));
-         },
-         ShapeFault::ElementKind},
-        {"no fraction", [](CFormulaNode&, CFormulaNode& d) { d.GetRows().GetAt(0)->DeleteAll(); },
-         ShapeFault::ElementCount},
-        {"a text in place of the fraction",
-         [](CFormulaNode& i, CFormulaNode& d) {
-             d.GetRows().GetAt(0)->ReplaceAt(0, i.GetRows().GetAt(2)->GetAt(0)->Clone(nullptr));
-         },
-         ShapeFault::ElementKind},
-        {"a fraction without its denominator's parts",
-         [](CFormulaNode&, CFormulaNode& d) {
-             d.GetRows().GetAt(0)->GetAt(0)->GetRows().GetAt(1)->DeleteAll();
-         },
-         ShapeFault::ElementKind},
-    };
-    for (const Case& c : cases) {
-        MainRow().DeleteAll();
-        CFormulaNode* integral = AddIntegral(MainRow(), u"0", u"1", u"x", u"x");
-        CFormulaNode* differential = AddDifferential(MainRow(), u"x", u"y");
-        c.spoil(*integral, *differential);
-        const ShapeVerdict verdict = tree_->CheckShape();
-        EXPECT_EQ(verdict.fault, c.fault) << c.what;
-    }
+struct ShapeCase {
+    const char* what;
+    void (*spoil)(CFormulaNode& integral, CFormulaNode& differential);
+    ShapeFault fault;
+};
+constexpr ShapeCase kShapeCases[] = {
+    {"sound", [](CFormulaNode&, CFormulaNode&) {}, ShapeFault::None},
+    {"an integral of three rows", [](CFormulaNode& i, CFormulaNode&) { i.GetRows().DeleteRow(3); },
+     ShapeFault::RowCount},
+    {"an empty differential row",
+     [](CFormulaNode& i, CFormulaNode&) { i.GetRows().GetAt(3)->DeleteAll(); },
+     ShapeFault::ElementCount},
+    {"a differential row of three",
+     [](CFormulaNode& i, CFormulaNode&) {
+         NodeRow& row = *i.GetRows().GetAt(3);
+         row.Append(row.GetAt(1)->Clone(nullptr));
+     },
+     ShapeFault::ElementCount},
+    {"a differential row led by a fraction",
+     [](CFormulaNode& i, CFormulaNode& d) {
+         i.GetRows().GetAt(3)->ReplaceAt(0, d.GetRows().GetAt(0)->GetAt(0)->Clone(nullptr));
+     },
+     ShapeFault::ElementKind},
+    {"no fraction", [](CFormulaNode&, CFormulaNode& d) { d.GetRows().GetAt(0)->DeleteAll(); },
+     ShapeFault::ElementCount},
+    {"a text in place of the fraction",
+     [](CFormulaNode& i, CFormulaNode& d) {
+         d.GetRows().GetAt(0)->ReplaceAt(0, i.GetRows().GetAt(2)->GetAt(0)->Clone(nullptr));
+     },
+     ShapeFault::ElementKind},
+    {"a fraction without its denominator's parts",
+     [](CFormulaNode&, CFormulaNode& d) {
+         d.GetRows().GetAt(0)->GetAt(0)->GetRows().GetAt(1)->DeleteAll();
+     },
+     ShapeFault::ElementKind},
+};
+
+class CalculusShapeTest : public CalculusTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(CalculusShapeTest, ShapeCheck) {
+    const ShapeCase& c = kShapeCases[GetParam()];
+    MainRow().DeleteAll();
+    CFormulaNode* integral = AddIntegral(MainRow(), u"0", u"1", u"x", u"x");
+    CFormulaNode* differential = AddDifferential(MainRow(), u"x", u"y");
+    c.spoil(*integral, *differential);
+    const ShapeVerdict verdict = tree_->CheckShape();
+    EXPECT_EQ(verdict.fault, c.fault) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Spoilt, CalculusShapeTest, test::Rows(kShapeCases),
+                         test::RowNames(kShapeCases,
+                                        [](const ShapeCase& c) { return std::string(c.what); }));
 
 TEST_F(CalculusTest, EmptyAndOverfullRowsAreSafe) {
     for (FormulaNodeType type : {NODE_TYPE_INTEGRAL, NODE_TYPE_DIFFERENCIAL}) {

@@ -4,9 +4,12 @@
 #include "formula/nodes/edit/TextTyping.h"
 #include "formula/nodes/kinds/CCollectionFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
+
+using InsertCase = test::EditFixture::InsertCase;
 
 using CaretAt = test::EditFixture::CaretAt;
 
@@ -81,32 +84,42 @@ TEST_F(CollectionTest, Geometry) {
     EXPECT_DOUBLE_EQ(bottom, 59);
 }
 
-TEST_F(CollectionTest, SystemCaretOrders) {
-    struct Case {
-        std::int32_t fullRound;
-        std::u16string_view elements;
-        std::vector<std::u16string_view> visited;
-    } cases[] = {
-        {1, u"a b c", {u"a", u"b", u"c"}},
-        {0, u"a b c d", {u"b"}},
-        {0, u"a b c d e", {u"c"}},
-    };
-    for (const Case& c : cases) {
-        services_.settings->FullRound = c.fullRound;
-        MainRow().DeleteAll();
-        const CFormulaNode* system = AddNode(MainRow(), NODE_TYPE_UNIFICATION, {c.elements});
-        Relayout();
-        const std::u16string name = Dump(*system);
-        std::vector<CaretAt> expected{{name, CARET_BEFORE, -1}};
-        for (std::u16string_view element : c.visited) {
-            expected.push_back({std::u16string(element), CARET_IN_TEXT, 0});
-            expected.push_back({std::u16string(element), CARET_IN_TEXT, 1});
-        }
-        expected.push_back({name, CARET_AFTER, -1});
-        EXPECT_EQ(Chain(20), expected) << std::string(c.elements.begin(), c.elements.end());
-    }
-    services_.settings->FullRound = 1;
+struct SystemCase {
+    std::int32_t fullRound;
+    std::u16string_view elements;
+    std::vector<std::u16string_view> visited;
+};
+const SystemCase kSystemCases[] = {
+    {1, u"a b c", {u"a", u"b", u"c"}},
+    {0, u"a b c d", {u"b"}},
+    {0, u"a b c d e", {u"c"}},
+};
 
+class SystemCaretTest : public CollectionTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SystemCaretTest, SystemCaretOrders) {
+    const SystemCase& c = kSystemCases[GetParam()];
+    services_.settings->FullRound = c.fullRound;
+    MainRow().DeleteAll();
+    const CFormulaNode* system = AddNode(MainRow(), NODE_TYPE_UNIFICATION, {c.elements});
+    Relayout();
+    const std::u16string name = Dump(*system);
+    std::vector<CaretAt> expected{{name, CARET_BEFORE, -1}};
+    for (std::u16string_view element : c.visited) {
+        expected.push_back({std::u16string(element), CARET_IN_TEXT, 0});
+        expected.push_back({std::u16string(element), CARET_IN_TEXT, 1});
+    }
+    expected.push_back({name, CARET_AFTER, -1});
+    EXPECT_EQ(Chain(20), expected) << std::string(c.elements.begin(), c.elements.end());
+    services_.settings->FullRound = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, SystemCaretTest, test::Rows(kSystemCases),
+                         test::RowNames(kSystemCases, [](const SystemCase& c) {
+                             return std::u16string(c.elements);
+                         }));
+
+TEST_F(CollectionTest, OtherElementsKeepTheirStopsForTheMouse) {
     // The other elements keep their stops for the mouse, pointing outwards.
     services_.settings->FullRound = 0;
     MainRow().DeleteAll();
@@ -235,57 +248,65 @@ TEST_F(CollectionTest, ALogarithmWithAnUnpairedBracketLaysOutAlikeTwice) {
     }
 }
 
-TEST_F(CollectionTest, LogarithmInsertions) {
-    const InsertCase cases[] = {
-        {"inside a text",
-         u"x",
-         0,
-         CARET_IN_TEXT,
-         1,
-         0,
-         NODE_TYPE_LOG,
-         u"log{sub{log|_} x}",
-         {u"x", CARET_IN_TEXT, 0}},
-        {"on an empty placeholder",
-         u"_",
-         0,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_LOG,
-         u"log{sub{log|_} _}",
-         {u"_", CARET_BEFORE, -1}},
-        {"before a name",
-         u"n",
-         0,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_LOG,
-         u"log{sub{log|_} _} n",
-         {u"log{sub{log|_} _}", CARET_BEFORE, -1}},
-        {"after a name",
-         u"n",
-         0,
-         CARET_AFTER,
-         -1,
-         0,
-         NODE_TYPE_LOG,
-         u"n log{sub{log|_} _}",
-         {u"log{sub{log|_} _}", CARET_BEFORE, -1}},
-        {"on a selection",
-         u"a + b",
-         0,
-         CARET_BEFORE,
-         -1,
-         3,
-         NODE_TYPE_LOG,
-         u"log{sub{log|_} ([a + b )]}",
-         {u"sub{log|_}", CARET_BEFORE, -1}},
-    };
-    for (const InsertCase& c : cases)
-        ExpectInsertion(c);
+const InsertCase kInsertCases[] = {
+    {"inside a text",
+     u"x",
+     0,
+     CARET_IN_TEXT,
+     1,
+     0,
+     NODE_TYPE_LOG,
+     u"log{sub{log|_} x}",
+     {u"x", CARET_IN_TEXT, 0}},
+    {"on an empty placeholder",
+     u"_",
+     0,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_LOG,
+     u"log{sub{log|_} _}",
+     {u"_", CARET_BEFORE, -1}},
+    {"before a name",
+     u"n",
+     0,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_LOG,
+     u"log{sub{log|_} _} n",
+     {u"log{sub{log|_} _}", CARET_BEFORE, -1}},
+    {"after a name",
+     u"n",
+     0,
+     CARET_AFTER,
+     -1,
+     0,
+     NODE_TYPE_LOG,
+     u"n log{sub{log|_} _}",
+     {u"log{sub{log|_} _}", CARET_BEFORE, -1}},
+    {"on a selection",
+     u"a + b",
+     0,
+     CARET_BEFORE,
+     -1,
+     3,
+     NODE_TYPE_LOG,
+     u"log{sub{log|_} ([a + b )]}",
+     {u"sub{log|_}", CARET_BEFORE, -1}},
+};
+
+class LogarithmInsertionTest : public CollectionTest,
+                               public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LogarithmInsertionTest, LogarithmInsertions) {
+    const InsertCase& c = kInsertCases[GetParam()];
+    ExpectInsertion(c);
 }
+
+INSTANTIATE_TEST_SUITE_P(Inserted, LogarithmInsertionTest, test::Rows(kInsertCases),
+                         test::RowNames(kInsertCases,
+                                        [](const InsertCase& c) { return std::string(c.what); }));
 
 }  // namespace
 }  // namespace tq

@@ -12,108 +12,119 @@
 #include "formula/nodes/EngineTextVisitor.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq::test {
 namespace {
 
+using InsertCase = EditFixture::InsertCase;
+
 class DefinitionTest : public DefinitionFixture {};
 
-TEST_F(DefinitionTest, InsertionsTakeTheirPartsOfTheRow) {
-    const InsertCase cases[] = {
-        {"assignment before c",
-         u"a b c d",
-         2,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_ASSIGNMENT,
-         u": ={a b|c d}",
-         {u"c", CARET_IN_TEXT, 0}},
-        {"unit definition before c",
-         u"a b c d",
-         2,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_MEASURE,
-         u"([~{a b|_} )] c d",
-         {u"_", CARET_BEFORE, -1}},
-        {"assignment before the first element",
-         u"a b c d",
-         0,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_ASSIGNMENT,
-         u": ={_|a b c d}",
-         {u"a", CARET_IN_TEXT, 0}},
-        {"assignment inside the last text",
-         u"a b c d",
-         3,
-         CARET_IN_TEXT,
-         1,
-         0,
-         NODE_TYPE_ASSIGNMENT,
-         u": ={a b c d|_}",
-         {u"_", CARET_BEFORE, -1}},
-        {"unit definition after the last element",
-         u"a b c d",
-         3,
-         CARET_AFTER,
-         -1,
-         0,
-         NODE_TYPE_MEASURE,
-         u"~{a b c d|_}",
-         {u"_", CARET_BEFORE, -1}},
-        {"assignment inside b",
-         u"a b c d",
-         1,
-         CARET_IN_TEXT,
-         1,
-         0,
-         NODE_TYPE_ASSIGNMENT,
-         u": ={a b|c d}",
-         {u"c", CARET_IN_TEXT, 0}},
-        {"assignment of a selection",
-         u"a b c d",
-         1,
-         CARET_BEFORE,
-         -1,
-         2,
-         NODE_TYPE_ASSIGNMENT,
-         u"a ([: ={b c|_} )] d",
-         {u"_", CARET_BEFORE, -1}},
-        {"a single selected element is no name",
-         u"a b c d",
-         1,
-         CARET_BEFORE,
-         -1,
-         1,
-         NODE_TYPE_ASSIGNMENT,
-         u": ={a|b c d}",
-         {u"b", CARET_IN_TEXT, 0}},
-        {"unit definition of one selected element",
-         u"a b c d",
-         1,
-         CARET_BEFORE,
-         -1,
-         1,
-         NODE_TYPE_MEASURE,
-         u"a ([~{b|_} )] c d",
-         {u"_", CARET_BEFORE, -1}},
-        {"unit definition of a leftward selection",
-         u"a b c d",
-         2,
-         CARET_BEFORE,
-         -1,
-         -2,
-         NODE_TYPE_MEASURE,
-         u"a b ([~{_|_} )] c d",
-         {u"_", CARET_BEFORE, -1}},
-    };
-    for (const InsertCase& c : cases)
-        ExpectInsertion(c);
+const InsertCase kInsertCases[] = {
+    {"assignment before c",
+     u"a b c d",
+     2,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_ASSIGNMENT,
+     u": ={a b|c d}",
+     {u"c", CARET_IN_TEXT, 0}},
+    {"unit definition before c",
+     u"a b c d",
+     2,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_MEASURE,
+     u"([~{a b|_} )] c d",
+     {u"_", CARET_BEFORE, -1}},
+    {"assignment before the first element",
+     u"a b c d",
+     0,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_ASSIGNMENT,
+     u": ={_|a b c d}",
+     {u"a", CARET_IN_TEXT, 0}},
+    {"assignment inside the last text",
+     u"a b c d",
+     3,
+     CARET_IN_TEXT,
+     1,
+     0,
+     NODE_TYPE_ASSIGNMENT,
+     u": ={a b c d|_}",
+     {u"_", CARET_BEFORE, -1}},
+    {"unit definition after the last element",
+     u"a b c d",
+     3,
+     CARET_AFTER,
+     -1,
+     0,
+     NODE_TYPE_MEASURE,
+     u"~{a b c d|_}",
+     {u"_", CARET_BEFORE, -1}},
+    {"assignment inside b",
+     u"a b c d",
+     1,
+     CARET_IN_TEXT,
+     1,
+     0,
+     NODE_TYPE_ASSIGNMENT,
+     u": ={a b|c d}",
+     {u"c", CARET_IN_TEXT, 0}},
+    {"assignment of a selection",
+     u"a b c d",
+     1,
+     CARET_BEFORE,
+     -1,
+     2,
+     NODE_TYPE_ASSIGNMENT,
+     u"a ([: ={b c|_} )] d",
+     {u"_", CARET_BEFORE, -1}},
+    {"a single selected element is no name",
+     u"a b c d",
+     1,
+     CARET_BEFORE,
+     -1,
+     1,
+     NODE_TYPE_ASSIGNMENT,
+     u": ={a|b c d}",
+     {u"b", CARET_IN_TEXT, 0}},
+    {"unit definition of one selected element",
+     u"a b c d",
+     1,
+     CARET_BEFORE,
+     -1,
+     1,
+     NODE_TYPE_MEASURE,
+     u"a ([~{b|_} )] c d",
+     {u"_", CARET_BEFORE, -1}},
+    {"unit definition of a leftward selection",
+     u"a b c d",
+     2,
+     CARET_BEFORE,
+     -1,
+     -2,
+     NODE_TYPE_MEASURE,
+     u"a b ([~{_|_} )] c d",
+     {u"_", CARET_BEFORE, -1}},
+};
+
+class DefinitionInsertionTest : public DefinitionTest,
+                                public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(DefinitionInsertionTest, InsertionsTakeTheirPartsOfTheRow) {
+    const InsertCase& c = kInsertCases[GetParam()];
+    ExpectInsertion(c);
 }
+
+INSTANTIATE_TEST_SUITE_P(Inserted, DefinitionInsertionTest, test::Rows(kInsertCases),
+                         test::RowNames(kInsertCases,
+                                        [](const InsertCase& c) { return std::string(c.what); }));
 
 TEST_F(DefinitionTest, InsertionDeclinesOnAGlyph) {
     MainRow().DeleteAll();
@@ -143,32 +154,40 @@ TEST_F(DefinitionTest, DeletingTheSignKeepsNameAndExpression) {
     EXPECT_EQ(Dump(), u"([x )] 5 + y") << "the expression lands after the close bracket";
 }
 
-TEST_F(DefinitionTest, OneRestyleRequestPerRelayout) {
-    struct Case {
-        const char* what;
-        std::int32_t definitions;
-        bool inLowerLimit;
-        std::size_t restyles;
-    } cases[] = {
-        {"no definition", 0, false, 0},
-        {"one assignment", 1, false, 1},
-        {"three definitions", 3, false, 1},
-        {"only the running variable of a sum", 0, true, 0},
-    };
-    for (const Case& c : cases) {
-        MainRow().DeleteAll();
-        Fill(MainRow(), u"y");
-        for (std::int32_t i = 0; i < c.definitions; ++i)
-            AddDefinition(MainRow(), i % 2 ? NODE_TYPE_MEASURE : NODE_TYPE_ASSIGNMENT, u"x", u"5");
-        if (c.inLowerLimit)
-            AddBigOperator(MainRow(), NODE_TYPE_SUM, u"i", u"1", u"3", u"i");
-        host_.application.sent.clear();
-        Relayout();
-        EXPECT_EQ(Restyles(), c.restyles) << c.what;
-        tree_->Relayout(RelayoutReason::Calculate);
-        EXPECT_EQ(Restyles(), 2 * c.restyles) << c.what << ", calculated";
-    }
+struct RestyleCase {
+    const char* what;
+    std::int32_t definitions;
+    bool inLowerLimit;
+    std::size_t restyles;
+};
+constexpr RestyleCase kRestyleCases[] = {
+    {"no definition", 0, false, 0},
+    {"one assignment", 1, false, 1},
+    {"three definitions", 3, false, 1},
+    {"only the running variable of a sum", 0, true, 0},
+};
+
+class RestyleRequestTest : public DefinitionTest,
+                           public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RestyleRequestTest, OneRestyleRequestPerRelayout) {
+    const RestyleCase& c = kRestyleCases[GetParam()];
+    MainRow().DeleteAll();
+    Fill(MainRow(), u"y");
+    for (std::int32_t i = 0; i < c.definitions; ++i)
+        AddDefinition(MainRow(), i % 2 ? NODE_TYPE_MEASURE : NODE_TYPE_ASSIGNMENT, u"x", u"5");
+    if (c.inLowerLimit)
+        AddBigOperator(MainRow(), NODE_TYPE_SUM, u"i", u"1", u"3", u"i");
+    host_.application.sent.clear();
+    Relayout();
+    EXPECT_EQ(Restyles(), c.restyles) << c.what;
+    tree_->Relayout(RelayoutReason::Calculate);
+    EXPECT_EQ(Restyles(), 2 * c.restyles) << c.what << ", calculated";
 }
+
+INSTANTIATE_TEST_SUITE_P(Defined, RestyleRequestTest, test::Rows(kRestyleCases),
+                         test::RowNames(kRestyleCases,
+                                        [](const RestyleCase& c) { return std::string(c.what); }));
 
 TEST_F(DefinitionTest, UsersCalculateAgainOnlyWhenTheNameChanged) {
     MainRow().DeleteAll();
@@ -249,30 +268,38 @@ TEST_F(DefinitionTest, AnEditInsideTheExpressionRedefinesAtOnce) {
 // close bracket without its partner, as a logarithm's argument) takes its
 // text in that layout: a definition holding one counted its expression
 // changed at the next layout and filed itself again.
-TEST_F(DefinitionTest, ARelayoutThatChangesNothingFilesNothing) {
-    struct Case {
-        const char* what;
-        std::u16string_view expression;
-        bool log;
-    } cases[] = {
-        {"an empty pair", u"2 * ( )", false},
-        {"a pair closed at once", u"( ) )", false},
-        {"a close bracket alone", u")", false},
-        {"a logarithm without its argument", u"", true},
-    };
-    for (const Case& c : cases) {
-        MainRow().DeleteAll();
-        CFormulaNode* definition =
-            AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", c.expression);
-        if (c.log)
-            AddNode(*definition->GetRows().GetAt(1), NODE_TYPE_LOG, {})->AddDefaultParts();
-        tree_->Relayout(RelayoutReason::Calculate);
-        ASSERT_NE(DefinitionText(definition), u"") << c.what;
-        host_.engine->RemoveDefinition(KeyOf(definition), false);
-        Relayout();
-        EXPECT_EQ(DefinitionText(definition), u"") << c.what << ": filed again";
-    }
+struct UnchangedCase {
+    const char* what;
+    std::u16string_view expression;
+    bool log;
+};
+constexpr UnchangedCase kUnchangedCases[] = {
+    {"an empty pair", u"2 * ( )", false},
+    {"a pair closed at once", u"( ) )", false},
+    {"a close bracket alone", u")", false},
+    {"a logarithm without its argument", u"", true},
+};
+
+class UnchangedRelayoutTest : public DefinitionTest,
+                              public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(UnchangedRelayoutTest, ARelayoutThatChangesNothingFilesNothing) {
+    const UnchangedCase& c = kUnchangedCases[GetParam()];
+    MainRow().DeleteAll();
+    CFormulaNode* definition = AddDefinition(MainRow(), NODE_TYPE_ASSIGNMENT, u"x", c.expression);
+    if (c.log)
+        AddNode(*definition->GetRows().GetAt(1), NODE_TYPE_LOG, {})->AddDefaultParts();
+    tree_->Relayout(RelayoutReason::Calculate);
+    ASSERT_NE(DefinitionText(definition), u"") << c.what;
+    host_.engine->RemoveDefinition(KeyOf(definition), false);
+    Relayout();
+    EXPECT_EQ(DefinitionText(definition), u"") << c.what << ": filed again";
 }
+
+INSTANTIATE_TEST_SUITE_P(Defined, UnchangedRelayoutTest, test::Rows(kUnchangedCases),
+                         test::RowNames(kUnchangedCases, [](const UnchangedCase& c) {
+                             return std::string(c.what);
+                         }));
 
 TEST_F(DefinitionTest, NestedDefinitionsAreFiledOncePerRelayout) {
     // a := (b := (c := ... (p := 5))), sixteen deep.

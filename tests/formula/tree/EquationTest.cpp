@@ -12,6 +12,7 @@
 #include "formula/nodes/EngineTextVisitor.h"
 #include "formula/tree/FormulaShape.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq::test {
 namespace {
@@ -57,37 +58,46 @@ protected:
     std::u16string Describe() const { return Describe(*Root()); }
 };
 
-TEST_F(EquationTest, ANewEquationStartsWithTheFirstEnabledType) {
-    struct Case {
-        const char* what;
-        std::int32_t autoAdvance;
-        std::array<std::int32_t, 4> enabled;
-        FormulaNodeType first;
-    } cases[] = {
-        {"AutoAdvance on", 1, {1, 1, 1, 1}, NODE_TYPE_AUTO_ADVANCE},
-        {"Real enabled", 0, {1, 1, 1, 1}, NODE_TYPE_REAL_NUMBER_TYPE},
-        {"Real disabled", 0, {0, 1, 1, 1}, NODE_TYPE_INTEGER_NUMBER_TYPE},
-        {"only Rational", 0, {0, 0, 1, 0}, NODE_TYPE_RATIONAL_NUMBER_TYPE},
-        {"none enabled", 0, {0, 0, 0, 0}, NODE_TYPE_COMPLEX_NUMBER_TYPE},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        services_.settings->AutoAdvance = c.autoAdvance;
-        SetResultTypes(c.enabled);
-        // Supplied by the relayout, and made by the insertion.
-        MainRow().DeleteAll();
-        AddEquation(MainRow(), u"2");
-        Relayout();
-        ASSERT_NE(Result(0), nullptr);
-        EXPECT_EQ(Result(0)->GetType(), c.first);
-        Build(u"a + b");
-        PlaceCaret(At(2), CARET_AFTER);
-        ASSERT_TRUE(Insert(NODE_TYPE_EQUATION));
-        ASSERT_NE(Result(0), nullptr);
-        EXPECT_EQ(Result(0)->GetType(), c.first);
-        EXPECT_EQ(Result(1), nullptr);
-    }
+struct FirstTypeCase {
+    const char* what;
+    std::int32_t autoAdvance;
+    std::array<std::int32_t, 4> enabled;
+    FormulaNodeType first;
+};
+constexpr FirstTypeCase kFirstTypeCases[] = {
+    {"AutoAdvance on", 1, {1, 1, 1, 1}, NODE_TYPE_AUTO_ADVANCE},
+    {"Real enabled", 0, {1, 1, 1, 1}, NODE_TYPE_REAL_NUMBER_TYPE},
+    {"Real disabled", 0, {0, 1, 1, 1}, NODE_TYPE_INTEGER_NUMBER_TYPE},
+    {"only Rational", 0, {0, 0, 1, 0}, NODE_TYPE_RATIONAL_NUMBER_TYPE},
+    {"none enabled", 0, {0, 0, 0, 0}, NODE_TYPE_COMPLEX_NUMBER_TYPE},
+};
+
+class FirstResultTypeTest : public EquationTest,
+                            public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FirstResultTypeTest, ANewEquationStartsWithTheFirstEnabledType) {
+    const FirstTypeCase& c = kFirstTypeCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    services_.settings->AutoAdvance = c.autoAdvance;
+    SetResultTypes(c.enabled);
+    // Supplied by the relayout, and made by the insertion.
+    MainRow().DeleteAll();
+    AddEquation(MainRow(), u"2");
+    Relayout();
+    ASSERT_NE(Result(0), nullptr);
+    EXPECT_EQ(Result(0)->GetType(), c.first);
+    Build(u"a + b");
+    PlaceCaret(At(2), CARET_AFTER);
+    ASSERT_TRUE(Insert(NODE_TYPE_EQUATION));
+    ASSERT_NE(Result(0), nullptr);
+    EXPECT_EQ(Result(0)->GetType(), c.first);
+    EXPECT_EQ(Result(1), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Enabled, FirstResultTypeTest, test::Rows(kFirstTypeCases),
+                         test::RowNames(kFirstTypeCases, [](const FirstTypeCase& c) {
+                             return std::string(c.what);
+                         }));
 
 TEST_F(EquationTest, EveryRelayoutLeavesOneResultsList) {
     // Whatever the results row holds, it ends as one list of one result; a
@@ -112,33 +122,44 @@ TEST_F(EquationTest, EveryRelayoutLeavesOneResultsList) {
     EXPECT_EQ(stray->GetResultsList()->GetElementRow()->GetCount(), 1);
 }
 
-TEST_F(EquationTest, BracketsWhereTheEquationIsNotAlone) {
-    struct Case {
-        const char* what;
-        std::u16string_view before;
-        std::u16string_view after;
-        std::u16string_view left;
-        std::u16string described;
-    } cases[] = {
-        {"alone in the formula", u"", u"", u"2", u"eq{2}"},
-        {"beside other elements", u"1 +", u"", u"2", u"1 + (eq{2} )"},
-        {"alone in a bracket", u"(", u")", u"2", u"(eq{2} )"},
-        {"left side a lone equation", u"", u"", u"", u"eq{(eq{2} )}"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        MainRow().DeleteAll();
-        Fill(MainRow(), c.before);
-        CEquationFormulaNode* equation = AddEquation(MainRow(), c.left);
-        if (c.left.empty())
-            AddEquation(*equation->GetLeftRow(), u"2");
-        Fill(MainRow(), c.after);
-        Relayout();
-        EXPECT_EQ(Describe(), c.described);
-        // A second relayout adds nothing.
-        Relayout();
-        EXPECT_EQ(Describe(), c.described);
-    }
+struct BracketCase {
+    const char* what;
+    std::u16string_view before;
+    std::u16string_view after;
+    std::u16string_view left;
+    std::u16string described;
+};
+const BracketCase kBracketCases[] = {
+    {"alone in the formula", u"", u"", u"2", u"eq{2}"},
+    {"beside other elements", u"1 +", u"", u"2", u"1 + (eq{2} )"},
+    {"alone in a bracket", u"(", u")", u"2", u"(eq{2} )"},
+    {"left side a lone equation", u"", u"", u"", u"eq{(eq{2} )}"},
+};
+
+class EquationBracketTest : public EquationTest,
+                            public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(EquationBracketTest, BracketsWhereTheEquationIsNotAlone) {
+    const BracketCase& c = kBracketCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    MainRow().DeleteAll();
+    Fill(MainRow(), c.before);
+    CEquationFormulaNode* equation = AddEquation(MainRow(), c.left);
+    if (c.left.empty())
+        AddEquation(*equation->GetLeftRow(), u"2");
+    Fill(MainRow(), c.after);
+    Relayout();
+    EXPECT_EQ(Describe(), c.described);
+    // A second relayout adds nothing.
+    Relayout();
+    EXPECT_EQ(Describe(), c.described);
+}
+
+INSTANTIATE_TEST_SUITE_P(Placed, EquationBracketTest, test::Rows(kBracketCases),
+                         test::RowNames(kBracketCases,
+                                        [](const BracketCase& c) { return std::string(c.what); }));
+
+TEST_F(EquationTest, ADefinitionOnTheLeftSideGoesIntoBrackets) {
     MainRow().DeleteAll();
     CEquationFormulaNode* equation = AddEquation(MainRow(), u"");
     AddDefinition(*equation->GetLeftRow(), NODE_TYPE_ASSIGNMENT, u"a", u"2");
@@ -147,29 +168,41 @@ TEST_F(EquationTest, BracketsWhereTheEquationIsNotAlone) {
     EXPECT_EQ(equation->GetLeftRow()->GetAt(0)->GetType(), NODE_TYPE_OPEN_BRACE);
 }
 
-TEST_F(EquationTest, InsertionTakesItsPartOfTheRow) {
-    struct Case {
-        const char* what;
-        std::int32_t element;
-        std::int32_t kind;
-        std::int32_t charIndex;
-        std::int32_t selected;
-        std::u16string described;
-    } cases[] = {
-        {"before the first element", 0, CARET_BEFORE, -1, 0, u"(eq{_} ) a + bc"},
-        {"before the last element", 2, CARET_BEFORE, -1, 0, u"(eq{a +} ) bc"},
-        {"inside a text", 2, CARET_IN_TEXT, 1, 0, u"a + (eq{bc} )"},
-        {"at the end", 2, CARET_AFTER, -1, 0, u"eq{a + bc}"},
-        {"a selection", 1, CARET_BEFORE, -1, 2, u"a (eq{+ bc} )"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Build(u"a + bc");
-        PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
-        ASSERT_TRUE(Insert(NODE_TYPE_EQUATION));
-        EXPECT_EQ(Describe(), c.described);
-        ASSERT_NE(Result(0), nullptr);
-    }
+struct InsertionCase {
+    const char* what;
+    std::int32_t element;
+    std::int32_t kind;
+    std::int32_t charIndex;
+    std::int32_t selected;
+    std::u16string described;
+};
+const InsertionCase kInsertionCases[] = {
+    {"before the first element", 0, CARET_BEFORE, -1, 0, u"(eq{_} ) a + bc"},
+    {"before the last element", 2, CARET_BEFORE, -1, 0, u"(eq{a +} ) bc"},
+    {"inside a text", 2, CARET_IN_TEXT, 1, 0, u"a + (eq{bc} )"},
+    {"at the end", 2, CARET_AFTER, -1, 0, u"eq{a + bc}"},
+    {"a selection", 1, CARET_BEFORE, -1, 2, u"a (eq{+ bc} )"},
+};
+
+class EquationInsertionTest : public EquationTest,
+                              public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(EquationInsertionTest, InsertionTakesItsPartOfTheRow) {
+    const InsertionCase& c = kInsertionCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    Build(u"a + bc");
+    PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
+    ASSERT_TRUE(Insert(NODE_TYPE_EQUATION));
+    EXPECT_EQ(Describe(), c.described);
+    ASSERT_NE(Result(0), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inserted, EquationInsertionTest, test::Rows(kInsertionCases),
+                         test::RowNames(kInsertionCases, [](const InsertionCase& c) {
+                             return std::string(c.what);
+                         }));
+
+TEST_F(EquationTest, InsertionTakesTheWholeFormulaButNothingOnASign) {
     // The whole formula, wherever the caret stands.
     Build(u"a + bc");
     PlaceCaret(At(1), CARET_BEFORE);
@@ -319,57 +352,62 @@ TEST_F(EquationTest, TheSignAndTheCalculatingFrame) {
     EXPECT_DOUBLE_EQ(frame.rect.width, left.GetAt(0)->GetSubtreeRect().Width().ToPixels() + 4);
 }
 
-TEST_F(EquationTest, TheShapeCheckKeepsResultsInTheirEquation) {
-    enum Place { kSound, kResultInRow, kListInRow, kEmptyList, kResultWithoutList };
-    struct Case {
-        const char* what;
-        Place place;
-        ShapeFault fault;
-        FormulaNodeType faulty;
-    } cases[] = {
-        {"an equation with its results", kSound, ShapeFault::None, NODE_TYPE_NONE},
-        {"a result in the formula's row", kResultInRow, ShapeFault::ElementKind, NODE_TYPE_ROOT},
-        {"a results list in the formula's row", kListInRow, ShapeFault::ElementKind,
-         NODE_TYPE_ROOT},
-        {"a list without results", kEmptyList, ShapeFault::ElementCount,
-         NODE_TYPE_RESULTS_UNIFICATION},
-        {"a result in the results row", kResultWithoutList, ShapeFault::ElementKind,
-         NODE_TYPE_EQUATION},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        services_.settings->AutoCalc = 0;
-        CEquationFormulaNode* equation = BuildEquation(u"1", {RESULT_TYPE_REAL});
-        CResultsUnificationFormulaNode* list = equation->GetResultsList();
-        switch (c.place) {
-            case kSound:
-                break;
-            case kResultInRow:
-                MainRow().Append(MakeResultNode(tree_.get(), 0, RESULT_TYPE_INTEGER));
-                break;
-            case kListInRow:
-                MainRow().Append(equation->GetResultsRow()->RemoveAt(0));
-                equation->GetResultsRow()->Append(
-                    tree_->CreateNode(equation, NODE_TYPE_RESULTS_UNIFICATION, 0));
-                static_cast<CResultsUnificationFormulaNode*>(equation->GetResultsRow()->GetAt(0))
-                    ->AppendNumberNode(RESULT_TYPE_REAL);
-                break;
-            case kEmptyList:
-                list->GetElementRow()->DeleteAll();
-                break;
-            case kResultWithoutList:
-                equation->GetResultsRow()->Append(list->GetElementRow()->RemoveAt(0));
-                equation->GetResultsRow()->RemoveAt(0);
-                break;
-        }
-        const ShapeVerdict verdict = tree_->CheckShape();
-        EXPECT_EQ(verdict.fault, c.fault);
-        if (c.fault != ShapeFault::None) {
-            ASSERT_NE(verdict.node, nullptr);
-            EXPECT_EQ(verdict.node->GetType(), c.faulty);
-        }
+enum Place { kSound, kResultInRow, kListInRow, kEmptyList, kResultWithoutList };
+struct ShapeCase {
+    const char* what;
+    Place place;
+    ShapeFault fault;
+    FormulaNodeType faulty;
+};
+constexpr ShapeCase kShapeCases[] = {
+    {"an equation with its results", kSound, ShapeFault::None, NODE_TYPE_NONE},
+    {"a result in the formula's row", kResultInRow, ShapeFault::ElementKind, NODE_TYPE_ROOT},
+    {"a results list in the formula's row", kListInRow, ShapeFault::ElementKind, NODE_TYPE_ROOT},
+    {"a list without results", kEmptyList, ShapeFault::ElementCount, NODE_TYPE_RESULTS_UNIFICATION},
+    {"a result in the results row", kResultWithoutList, ShapeFault::ElementKind,
+     NODE_TYPE_EQUATION},
+};
+
+class ResultShapeTest : public EquationTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ResultShapeTest, TheShapeCheckKeepsResultsInTheirEquation) {
+    const ShapeCase& c = kShapeCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    services_.settings->AutoCalc = 0;
+    CEquationFormulaNode* equation = BuildEquation(u"1", {RESULT_TYPE_REAL});
+    CResultsUnificationFormulaNode* list = equation->GetResultsList();
+    switch (c.place) {
+        case kSound:
+            break;
+        case kResultInRow:
+            MainRow().Append(MakeResultNode(tree_.get(), 0, RESULT_TYPE_INTEGER));
+            break;
+        case kListInRow:
+            MainRow().Append(equation->GetResultsRow()->RemoveAt(0));
+            equation->GetResultsRow()->Append(
+                tree_->CreateNode(equation, NODE_TYPE_RESULTS_UNIFICATION, 0));
+            static_cast<CResultsUnificationFormulaNode*>(equation->GetResultsRow()->GetAt(0))
+                ->AppendNumberNode(RESULT_TYPE_REAL);
+            break;
+        case kEmptyList:
+            list->GetElementRow()->DeleteAll();
+            break;
+        case kResultWithoutList:
+            equation->GetResultsRow()->Append(list->GetElementRow()->RemoveAt(0));
+            equation->GetResultsRow()->RemoveAt(0);
+            break;
+    }
+    const ShapeVerdict verdict = tree_->CheckShape();
+    EXPECT_EQ(verdict.fault, c.fault);
+    if (c.fault != ShapeFault::None) {
+        ASSERT_NE(verdict.node, nullptr);
+        EXPECT_EQ(verdict.node->GetType(), c.faulty);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Spoilt, ResultShapeTest, test::Rows(kShapeCases),
+                         test::RowNames(kShapeCases,
+                                        [](const ShapeCase& c) { return std::string(c.what); }));
 
 }  // namespace
 }  // namespace tq::test

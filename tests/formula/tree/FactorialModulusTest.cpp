@@ -3,11 +3,13 @@
 #include "StructureFixture.h"
 #include "formula/nodes/kinds/CFactorialModulusFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
 
 using CaretAt = test::EditFixture::CaretAt;
+using InsertCase = test::EditFixture::InsertCase;
 
 class FactorialModulusTest : public test::StructureFixture {
 protected:
@@ -19,23 +21,38 @@ protected:
     }
 };
 
-TEST_F(FactorialModulusTest, EngineTexts) {
-    struct Case {
-        FormulaNodeType type;
-        std::u16string_view argument;
-        std::u16string_view expected;
-    } cases[] = {
-        {NODE_TYPE_FACTORIAL, u"a + b", u"(fact([ a + b ]))"},
-        {NODE_TYPE_FACTORIAL, u"x", u"(fact( x ))"},
-        {NODE_TYPE_MODULUS, u"a + b", u"(abs( a + b ))"},
-        {NODE_TYPE_MODULUS, u"( a + b )", u"(abs([ a + b ]))"},
-    };
-    for (const Case& c : cases) {
-        MainRow().DeleteAll();
-        AddNode(MainRow(), c.type, {c.argument});
-        Relayout();
-        EXPECT_EQ(EngineText(), c.expected);
-    }
+struct EngineTextCase {
+    FormulaNodeType type;
+    std::u16string_view argument;
+    std::u16string_view expected;
+};
+constexpr EngineTextCase kEngineTextCases[] = {
+    {NODE_TYPE_FACTORIAL, u"a + b", u"(fact([ a + b ]))"},
+    {NODE_TYPE_FACTORIAL, u"x", u"(fact( x ))"},
+    {NODE_TYPE_MODULUS, u"a + b", u"(abs( a + b ))"},
+    {NODE_TYPE_MODULUS, u"( a + b )", u"(abs([ a + b ]))"},
+};
+
+class FactorialModulusTextTest : public FactorialModulusTest,
+                                 public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FactorialModulusTextTest, EngineTexts) {
+    const EngineTextCase& c = kEngineTextCases[GetParam()];
+    MainRow().DeleteAll();
+    AddNode(MainRow(), c.type, {c.argument});
+    Relayout();
+    EXPECT_EQ(EngineText(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Argument, FactorialModulusTextTest, test::Rows(kEngineTextCases),
+                         test::RowNames(kEngineTextCases, [](const EngineTextCase& c) {
+                             return std::u16string(c.argument);
+                         }));
+
+TEST_F(FactorialModulusTest, DisplayTextOfAModulus) {
+    MainRow().DeleteAll();
+    AddNode(MainRow(), NODE_TYPE_MODULUS, {u"( a + b )"});
+    Relayout();
     EXPECT_EQ(DisplayText(), u"(abs((a+b)))");
 }
 
@@ -134,93 +151,101 @@ TEST_F(FactorialModulusTest, CaretOrders) {
     EXPECT_EQ(Chain(10), modulus);
 }
 
-TEST_F(FactorialModulusTest, Insertions) {
-    const InsertCase cases[] = {
-        {"factorial before an element",
-         u"a b",
-         0,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_FACTORIAL,
-         u"fact{a} b",
-         {u"b", CARET_IN_TEXT, 0}},
-        {"factorial after the last element",
-         u"a b",
-         1,
-         CARET_AFTER,
-         -1,
-         0,
-         NODE_TYPE_FACTORIAL,
-         u"a fact{b}",
-         {u"fact{b}", CARET_AFTER, -1}},
-        {"factorial inside a text",
-         u"abc",
-         0,
-         CARET_IN_TEXT,
-         1,
-         0,
-         NODE_TYPE_FACTORIAL,
-         u"fact{abc}",
-         {u"fact{abc}", CARET_AFTER, -1}},
-        {"factorial of a selection",
-         u"a + b c",
-         0,
-         CARET_BEFORE,
-         -1,
-         3,
-         NODE_TYPE_FACTORIAL,
-         u"fact{([a + b )]} c",
-         {u"c", CARET_IN_TEXT, 0}},
-        {"modulus of a placeholder",
-         u"_",
-         0,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_MODULUS,
-         u"abs{_}",
-         {u"_", CARET_BEFORE, -1}},
-        {"modulus before an element",
-         u"a",
-         0,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_MODULUS,
-         u"abs{_} a",
-         {u"_", CARET_BEFORE, -1}},
-        {"modulus after the last element",
-         u"a",
-         0,
-         CARET_AFTER,
-         -1,
-         0,
-         NODE_TYPE_MODULUS,
-         u"a abs{_}",
-         {u"_", CARET_BEFORE, -1}},
-        {"modulus inside a text",
-         u"abc",
-         0,
-         CARET_IN_TEXT,
-         2,
-         0,
-         NODE_TYPE_MODULUS,
-         u"abs{abc}",
-         {u"abc", CARET_IN_TEXT, 2}},
-        {"modulus of a selection",
-         u"a b c",
-         0,
-         CARET_BEFORE,
-         -1,
-         2,
-         NODE_TYPE_MODULUS,
-         u"abs{a b} c",
-         {u"c", CARET_IN_TEXT, 0}},
-    };
-    for (const InsertCase& c : cases)
-        ExpectInsertion(c);
+const InsertCase kInsertCases[] = {
+    {"factorial before an element",
+     u"a b",
+     0,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_FACTORIAL,
+     u"fact{a} b",
+     {u"b", CARET_IN_TEXT, 0}},
+    {"factorial after the last element",
+     u"a b",
+     1,
+     CARET_AFTER,
+     -1,
+     0,
+     NODE_TYPE_FACTORIAL,
+     u"a fact{b}",
+     {u"fact{b}", CARET_AFTER, -1}},
+    {"factorial inside a text",
+     u"abc",
+     0,
+     CARET_IN_TEXT,
+     1,
+     0,
+     NODE_TYPE_FACTORIAL,
+     u"fact{abc}",
+     {u"fact{abc}", CARET_AFTER, -1}},
+    {"factorial of a selection",
+     u"a + b c",
+     0,
+     CARET_BEFORE,
+     -1,
+     3,
+     NODE_TYPE_FACTORIAL,
+     u"fact{([a + b )]} c",
+     {u"c", CARET_IN_TEXT, 0}},
+    {"modulus of a placeholder",
+     u"_",
+     0,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_MODULUS,
+     u"abs{_}",
+     {u"_", CARET_BEFORE, -1}},
+    {"modulus before an element",
+     u"a",
+     0,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_MODULUS,
+     u"abs{_} a",
+     {u"_", CARET_BEFORE, -1}},
+    {"modulus after the last element",
+     u"a",
+     0,
+     CARET_AFTER,
+     -1,
+     0,
+     NODE_TYPE_MODULUS,
+     u"a abs{_}",
+     {u"_", CARET_BEFORE, -1}},
+    {"modulus inside a text",
+     u"abc",
+     0,
+     CARET_IN_TEXT,
+     2,
+     0,
+     NODE_TYPE_MODULUS,
+     u"abs{abc}",
+     {u"abc", CARET_IN_TEXT, 2}},
+    {"modulus of a selection",
+     u"a b c",
+     0,
+     CARET_BEFORE,
+     -1,
+     2,
+     NODE_TYPE_MODULUS,
+     u"abs{a b} c",
+     {u"c", CARET_IN_TEXT, 0}},
+};
+
+class FactorialModulusInsertionTest : public FactorialModulusTest,
+                                      public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FactorialModulusInsertionTest, Insertions) {
+    const InsertCase& c = kInsertCases[GetParam()];
+    ExpectInsertion(c);
 }
+
+INSTANTIATE_TEST_SUITE_P(Inserted, FactorialModulusInsertionTest, test::Rows(kInsertCases),
+                         test::RowNames(kInsertCases,
+                                        [](const InsertCase& c) { return std::string(c.what); }));
 
 TEST_F(FactorialModulusTest, Dissolving) {
     struct Case {

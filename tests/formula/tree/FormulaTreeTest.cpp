@@ -10,6 +10,7 @@
 #include "formula/tree/NodeKinds.h"
 #include "platform/gfx/RecordingGraphics.h"
 #include "settings/CSettings.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -229,35 +230,46 @@ TEST_F(FormulaTreeTest, ErrorMarks) {
     EXPECT_EQ(leaf->GetErrorMark(), 0) << "a calculation starts without marks";
 }
 
-TEST_F(FormulaTreeTest, RelayoutToSnapshotCalculatesOrWithdraws) {
-    struct Case {
-        RelayoutReason reason;
-        std::int32_t autoCalc;
-        std::int32_t calculated;
-        std::int32_t withdrawn;
-    } cases[] = {{RelayoutReason::Calculate, 1, 1, 0},
-                 {RelayoutReason::Calculate, 0, 1, 0},
-                 {RelayoutReason::Layout, 1, 0, 0},
-                 {RelayoutReason::Layout, 0, 0, 1}};
-    for (const Case& c : cases) {
-        auto tree = NewFormula();
-        CalcCalls calls;
-        TestNode* leaf = AddLeaf(*tree);
-        leaf->calls = &calls;
-        services_.settings->AutoCalc = c.autoCalc;
-        CaretSnapshot snapshot;
-        snapshot.Set(tree.get(), leaf, 0, 0, CARET_AFTER, -1, 0);
-        tree->RelayoutToSnapshot(snapshot, c.reason);
-        const bool calculating = c.reason == RelayoutReason::Calculate;
-        EXPECT_EQ(calls.calculated, c.calculated) << calculating << c.autoCalc;
-        EXPECT_EQ(calls.withdrawn, c.withdrawn) << calculating << c.autoCalc;
-        ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
-        EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode(), leaf);
-        EXPECT_EQ(host_.caret.GetCurrentStop()->GetKind(), CARET_AFTER);
-        host_.caret.SetCurrentStop(nullptr);
-        host_.formulas.erase(tree->GetKey());
-    }
+struct SnapshotCase {
+    RelayoutReason reason;
+    std::int32_t autoCalc;
+    std::int32_t calculated;
+    std::int32_t withdrawn;
+};
+constexpr SnapshotCase kSnapshotCases[] = {{RelayoutReason::Calculate, 1, 1, 0},
+                                           {RelayoutReason::Calculate, 0, 1, 0},
+                                           {RelayoutReason::Layout, 1, 0, 0},
+                                           {RelayoutReason::Layout, 0, 0, 1}};
+
+class SnapshotRelayoutTest : public FormulaTreeTest,
+                             public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SnapshotRelayoutTest, RelayoutToSnapshotCalculatesOrWithdraws) {
+    const SnapshotCase& c = kSnapshotCases[GetParam()];
+    auto tree = NewFormula();
+    CalcCalls calls;
+    TestNode* leaf = AddLeaf(*tree);
+    leaf->calls = &calls;
+    services_.settings->AutoCalc = c.autoCalc;
+    CaretSnapshot snapshot;
+    snapshot.Set(tree.get(), leaf, 0, 0, CARET_AFTER, -1, 0);
+    tree->RelayoutToSnapshot(snapshot, c.reason);
+    const bool calculating = c.reason == RelayoutReason::Calculate;
+    EXPECT_EQ(calls.calculated, c.calculated) << calculating << c.autoCalc;
+    EXPECT_EQ(calls.withdrawn, c.withdrawn) << calculating << c.autoCalc;
+    ASSERT_NE(host_.caret.GetCurrentStop(), nullptr);
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetNode(), leaf);
+    EXPECT_EQ(host_.caret.GetCurrentStop()->GetKind(), CARET_AFTER);
+    host_.caret.SetCurrentStop(nullptr);
+    host_.formulas.erase(tree->GetKey());
 }
+
+INSTANTIATE_TEST_SUITE_P(Reason, SnapshotRelayoutTest, test::Rows(kSnapshotCases),
+                         test::RowNames(kSnapshotCases, [](const SnapshotCase& c) {
+                             return std::string(c.reason == RelayoutReason::Calculate ? "calculate"
+                                                                                      : "layout") +
+                                    " autocalc " + std::to_string(c.autoCalc);
+                         }));
 
 // Notes, each time it is laid out, whether its formula builds result
 // displays anew.

@@ -8,9 +8,12 @@
 #include "formula/nodes/kinds/CDivisionFormulaNode.h"
 #include "formula/nodes/kinds/CScriptFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
+
+using InsertCase = test::EditFixture::InsertCase;
 
 using test::EditFixture;
 using CaretAt = EditFixture::CaretAt;
@@ -35,48 +38,57 @@ TEST_F(FractionScriptTest, NestedBasesAreRestructuredOncePerLayout) {
     ExpectRestructuredOncePerLayout(std::move(inner), restructured);
 }
 
-TEST_F(FractionScriptTest, EngineTexts) {
-    struct Case {
-        const char* what;
-        std::vector<std::pair<FormulaNodeType, std::vector<std::u16string_view>>> parts;
-        std::u16string_view expected;
-    } cases[] = {
-        {"a fraction", {{NODE_TYPE_DIVISION, {u"a", u"b"}}}, u"(( a ) / ( b ))"},
-        {"a mixed number",
-         {{NODE_TYPE_EDIT_STRING, {u"2"}}, {NODE_TYPE_DIVISION, {u"1", u"2"}}},
-         u" ( 2(( 1 ) / ( 2 )) )"},
-        {"a power", {{NODE_TYPE_POWER_TO, {u"x", u"2"}}}, u"(pow( x , ( 2 )))"},
-        {"degrees then minutes",
-         {{NODE_TYPE_POWER_TO, {u"30", u"°"}}, {NODE_TYPE_POWER_TO, {u"15", u"′"}}},
-         u"(degrees( 30 ))+(arcminutes( 15 ))"},
-        {"minutes then degrees",
-         {{NODE_TYPE_POWER_TO, {u"15", u"′"}}, {NODE_TYPE_POWER_TO, {u"30", u"°"}}},
-         u"(arcminutes( 15 ))(degrees( 30 ))"},
-        {"a known function's power takes its bracket",
-         {{NODE_TYPE_POWER_TO, {u"sin", u"2"}}, {NODE_TYPE_OPEN_BRACE, {u"( x )"}}},
-         u"(pow( sin [ x ], ( 2 )))"},
-        {"an unknown name's power leaves it",
-         {{NODE_TYPE_POWER_TO, {u"g", u"2"}}, {NODE_TYPE_OPEN_BRACE, {u"( x )"}}},
-         u"(pow( g , ( 2 )))[ x ]"},
-        {"an indexed name", {{NODE_TYPE_SUBSCRIPT, {u"a", u"i j"}}}, u" a { i  j }"},
-        {"a number base", {{NODE_TYPE_SUBSCRIPT, {u"101", u"2"}}}, u"bin( 101 )"},
-        {"any other subscript", {{NODE_TYPE_SUBSCRIPT, {u"x", u"k"}}}, u"unit( x ,  k )"},
-        {"a logarithm's base takes its argument",
-         {{NODE_TYPE_SUBSCRIPT, {u"log", u"2"}}, {NODE_TYPE_EDIT_STRING, {u"x"}}},
-         u" log ( 2 ,  x )"},
-    };
-    for (const Case& c : cases) {
-        MainRow().DeleteAll();
-        for (const auto& [type, rows] : c.parts) {
-            if (type == NODE_TYPE_EDIT_STRING || type == NODE_TYPE_OPEN_BRACE)
-                Fill(MainRow(), rows.front());
-            else if (rows.size() == 2)
-                AddNode(MainRow(), type, {rows[0], rows[1]});
-        }
-        Relayout();
-        EXPECT_EQ(EngineText(), c.expected) << c.what;
+struct EngineTextCase {
+    const char* what;
+    std::vector<std::pair<FormulaNodeType, std::vector<std::u16string_view>>> parts;
+    std::u16string_view expected;
+};
+const EngineTextCase kEngineTextCases[] = {
+    {"a fraction", {{NODE_TYPE_DIVISION, {u"a", u"b"}}}, u"(( a ) / ( b ))"},
+    {"a mixed number",
+     {{NODE_TYPE_EDIT_STRING, {u"2"}}, {NODE_TYPE_DIVISION, {u"1", u"2"}}},
+     u" ( 2(( 1 ) / ( 2 )) )"},
+    {"a power", {{NODE_TYPE_POWER_TO, {u"x", u"2"}}}, u"(pow( x , ( 2 )))"},
+    {"degrees then minutes",
+     {{NODE_TYPE_POWER_TO, {u"30", u"°"}}, {NODE_TYPE_POWER_TO, {u"15", u"′"}}},
+     u"(degrees( 30 ))+(arcminutes( 15 ))"},
+    {"minutes then degrees",
+     {{NODE_TYPE_POWER_TO, {u"15", u"′"}}, {NODE_TYPE_POWER_TO, {u"30", u"°"}}},
+     u"(arcminutes( 15 ))(degrees( 30 ))"},
+    {"a known function's power takes its bracket",
+     {{NODE_TYPE_POWER_TO, {u"sin", u"2"}}, {NODE_TYPE_OPEN_BRACE, {u"( x )"}}},
+     u"(pow( sin [ x ], ( 2 )))"},
+    {"an unknown name's power leaves it",
+     {{NODE_TYPE_POWER_TO, {u"g", u"2"}}, {NODE_TYPE_OPEN_BRACE, {u"( x )"}}},
+     u"(pow( g , ( 2 )))[ x ]"},
+    {"an indexed name", {{NODE_TYPE_SUBSCRIPT, {u"a", u"i j"}}}, u" a { i  j }"},
+    {"a number base", {{NODE_TYPE_SUBSCRIPT, {u"101", u"2"}}}, u"bin( 101 )"},
+    {"any other subscript", {{NODE_TYPE_SUBSCRIPT, {u"x", u"k"}}}, u"unit( x ,  k )"},
+    {"a logarithm's base takes its argument",
+     {{NODE_TYPE_SUBSCRIPT, {u"log", u"2"}}, {NODE_TYPE_EDIT_STRING, {u"x"}}},
+     u" log ( 2 ,  x )"},
+};
+
+class FractionScriptTextTest : public FractionScriptTest,
+                               public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FractionScriptTextTest, EngineTexts) {
+    const EngineTextCase& c = kEngineTextCases[GetParam()];
+    MainRow().DeleteAll();
+    for (const auto& [type, rows] : c.parts) {
+        if (type == NODE_TYPE_EDIT_STRING || type == NODE_TYPE_OPEN_BRACE)
+            Fill(MainRow(), rows.front());
+        else if (rows.size() == 2)
+            AddNode(MainRow(), type, {rows[0], rows[1]});
     }
+    Relayout();
+    EXPECT_EQ(EngineText(), c.expected) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Built, FractionScriptTextTest, test::Rows(kEngineTextCases),
+                         test::RowNames(kEngineTextCases, [](const EngineTextCase& c) {
+                             return std::string(c.what);
+                         }));
 
 TEST_F(FractionScriptTest, DisplayTextsOfFractions) {
     MainRow().DeleteAll();
@@ -209,132 +221,142 @@ TEST_F(FractionScriptTest, CaretOrders) {
     EXPECT_EQ(Chain(10), power);
 }
 
-TEST_F(FractionScriptTest, Insertions) {
-    const InsertCase cases[] = {
-        {"fraction of a selection",
-         u"a b c",
-         0,
-         CARET_BEFORE,
-         -1,
-         2,
-         NODE_TYPE_DIVISION,
-         u"frac{a b|_} c",
-         {u"_", CARET_BEFORE, -1},
-         1},
-        {"fraction of a text",
-         u"abc",
-         0,
-         CARET_IN_TEXT,
-         2,
-         0,
-         NODE_TYPE_DIVISION,
-         u"frac{abc|_}",
-         {u"_", CARET_BEFORE, -1},
-         1},
-        {"fraction of an empty formula",
-         u"_",
-         0,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_DIVISION,
-         u"frac{_|_}",
-         {u"_", CARET_BEFORE, -1},
-         1},
-        {"fraction after an element",
-         u"a b",
-         1,
-         CARET_AFTER,
-         -1,
-         0,
-         NODE_TYPE_DIVISION,
-         u"a frac{b|_}",
-         {u"_", CARET_BEFORE, -1},
-         1},
-        {"fraction before an element",
-         u"a b",
-         1,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_DIVISION,
-         u"a frac{_|_} b",
-         {u"_", CARET_BEFORE, -1},
-         0},
-        {"power of a selection",
-         u"a + b",
-         0,
-         CARET_BEFORE,
-         -1,
-         3,
-         NODE_TYPE_POWER_TO,
-         u"pow{([a + b )]|_}",
-         {u"_", CARET_BEFORE, -1},
-         1},
-        {"power of a text",
-         u"x",
-         0,
-         CARET_IN_TEXT,
-         1,
-         0,
-         NODE_TYPE_POWER_TO,
-         u"pow{x|_}",
-         {u"_", CARET_BEFORE, -1},
-         1},
-        {"power before an element",
-         u"a b",
-         1,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_POWER_TO,
-         u"a pow{_|_} b",
-         {u"_", CARET_BEFORE, -1},
-         1},
-        {"power after an element",
-         u"a",
-         0,
-         CARET_AFTER,
-         -1,
-         0,
-         NODE_TYPE_POWER_TO,
-         u"pow{a|_}",
-         {u"_", CARET_BEFORE, -1},
-         1},
-        {"subscript of one selected element",
-         u"a b",
-         0,
-         CARET_BEFORE,
-         -1,
-         1,
-         NODE_TYPE_SUBSCRIPT,
-         u"sub{a|_} b",
-         {u"_", CARET_BEFORE, -1},
-         1},
-        {"subscript of two",
-         u"a b",
-         0,
-         CARET_BEFORE,
-         -1,
-         2,
-         NODE_TYPE_SUBSCRIPT,
-         u"sub{([a b )]|_}",
-         {u"_", CARET_BEFORE, -1},
-         1},
-        {"subscript before an element",
-         u"a b",
-         1,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_SUBSCRIPT,
-         u"a sub{_|_} b",
-         {u"_", CARET_BEFORE, -1},
-         1},
-    };
-    for (const InsertCase& c : cases)
-        ExpectInsertion(c);
+const InsertCase kInsertCases[] = {
+    {"fraction of a selection",
+     u"a b c",
+     0,
+     CARET_BEFORE,
+     -1,
+     2,
+     NODE_TYPE_DIVISION,
+     u"frac{a b|_} c",
+     {u"_", CARET_BEFORE, -1},
+     1},
+    {"fraction of a text",
+     u"abc",
+     0,
+     CARET_IN_TEXT,
+     2,
+     0,
+     NODE_TYPE_DIVISION,
+     u"frac{abc|_}",
+     {u"_", CARET_BEFORE, -1},
+     1},
+    {"fraction of an empty formula",
+     u"_",
+     0,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_DIVISION,
+     u"frac{_|_}",
+     {u"_", CARET_BEFORE, -1},
+     1},
+    {"fraction after an element",
+     u"a b",
+     1,
+     CARET_AFTER,
+     -1,
+     0,
+     NODE_TYPE_DIVISION,
+     u"a frac{b|_}",
+     {u"_", CARET_BEFORE, -1},
+     1},
+    {"fraction before an element",
+     u"a b",
+     1,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_DIVISION,
+     u"a frac{_|_} b",
+     {u"_", CARET_BEFORE, -1},
+     0},
+    {"power of a selection",
+     u"a + b",
+     0,
+     CARET_BEFORE,
+     -1,
+     3,
+     NODE_TYPE_POWER_TO,
+     u"pow{([a + b )]|_}",
+     {u"_", CARET_BEFORE, -1},
+     1},
+    {"power of a text",
+     u"x",
+     0,
+     CARET_IN_TEXT,
+     1,
+     0,
+     NODE_TYPE_POWER_TO,
+     u"pow{x|_}",
+     {u"_", CARET_BEFORE, -1},
+     1},
+    {"power before an element",
+     u"a b",
+     1,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_POWER_TO,
+     u"a pow{_|_} b",
+     {u"_", CARET_BEFORE, -1},
+     1},
+    {"power after an element",
+     u"a",
+     0,
+     CARET_AFTER,
+     -1,
+     0,
+     NODE_TYPE_POWER_TO,
+     u"pow{a|_}",
+     {u"_", CARET_BEFORE, -1},
+     1},
+    {"subscript of one selected element",
+     u"a b",
+     0,
+     CARET_BEFORE,
+     -1,
+     1,
+     NODE_TYPE_SUBSCRIPT,
+     u"sub{a|_} b",
+     {u"_", CARET_BEFORE, -1},
+     1},
+    {"subscript of two",
+     u"a b",
+     0,
+     CARET_BEFORE,
+     -1,
+     2,
+     NODE_TYPE_SUBSCRIPT,
+     u"sub{([a b )]|_}",
+     {u"_", CARET_BEFORE, -1},
+     1},
+    {"subscript before an element",
+     u"a b",
+     1,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_SUBSCRIPT,
+     u"a sub{_|_} b",
+     {u"_", CARET_BEFORE, -1},
+     1},
+};
 
+class FractionScriptInsertionTest : public FractionScriptTest,
+                                    public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FractionScriptInsertionTest, Insertions) {
+    const InsertCase& c = kInsertCases[GetParam()];
+    ExpectInsertion(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inserted, FractionScriptInsertionTest, test::Rows(kInsertCases),
+                         test::RowNames(kInsertCases,
+                                        [](const InsertCase& c) { return std::string(c.what); }));
+
+TEST_F(FractionScriptTest, ATemplatesExponentAndNothingOnAGlyph) {
     // A template's exponent text: the caret stands before it.
     Build(u"x");
     PlaceCaret(At(0), CARET_IN_TEXT, 1);
@@ -392,26 +414,35 @@ TEST_F(FractionScriptTest, ScriptsKeepTheirShape) {
     EXPECT_EQ(inner->GetRows().GetAt(1)->GetAt(0)->GetSizeLevel(), 2);
 }
 
-TEST_F(FractionScriptTest, DigitsGroupByTheirSubscriptsBase) {
-    struct Case {
-        std::u16string_view number;
-        std::u16string_view base;
-        std::vector<std::int32_t> gaps;
-    } cases[] = {
-        {u"10110011", u"2", {3}},
-        {u"1234567", u"8", {0, 3}},
-        {u"10110011", u"k", {1, 4}},
-        {u"1a2b3c4d", u"16", {3}},
-    };
-    for (const Case& c : cases) {
-        MainRow().DeleteAll();
-        CFormulaNode* subscript = AddNode(MainRow(), NODE_TYPE_SUBSCRIPT, {c.number, c.base});
-        Relayout();
-        const auto* digits =
-            static_cast<const CEditStringFormulaNode*>(subscript->GetRows().GetAt(0)->GetAt(0));
-        EXPECT_EQ(digits->GetGapPositions(), c.gaps) << std::string(c.base.begin(), c.base.end());
-    }
+struct DigitGroupCase {
+    std::u16string_view number;
+    std::u16string_view base;
+    std::vector<std::int32_t> gaps;
+};
+const DigitGroupCase kDigitGroupCases[] = {
+    {u"10110011", u"2", {3}},
+    {u"1234567", u"8", {0, 3}},
+    {u"10110011", u"k", {1, 4}},
+    {u"1a2b3c4d", u"16", {3}},
+};
+
+class DigitGroupTest : public FractionScriptTest,
+                       public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(DigitGroupTest, DigitsGroupByTheirSubscriptsBase) {
+    const DigitGroupCase& c = kDigitGroupCases[GetParam()];
+    MainRow().DeleteAll();
+    CFormulaNode* subscript = AddNode(MainRow(), NODE_TYPE_SUBSCRIPT, {c.number, c.base});
+    Relayout();
+    const auto* digits =
+        static_cast<const CEditStringFormulaNode*>(subscript->GetRows().GetAt(0)->GetAt(0));
+    EXPECT_EQ(digits->GetGapPositions(), c.gaps) << std::string(c.base.begin(), c.base.end());
 }
+
+INSTANTIATE_TEST_SUITE_P(Based, DigitGroupTest, test::Rows(kDigitGroupCases),
+                         test::RowNames(kDigitGroupCases, [](const DigitGroupCase& c) {
+                             return std::u16string(c.number) + u" base " + std::u16string(c.base);
+                         }));
 
 }  // namespace
 }  // namespace tq

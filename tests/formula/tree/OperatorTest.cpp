@@ -5,6 +5,7 @@
 #include "EditFixture.h"
 #include "formula/nodes/kinds/COperatorFormulaNodes.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -13,75 +14,86 @@ using test::EditFixture;
 
 class OperatorTest : public EditFixture {};
 
-TEST_F(OperatorTest, AnOperatorGoesBesideTheCaretElement) {
-    const InsertCase cases[] = {
-        {"inside a text",
-         u"abc",
-         0,
-         CARET_IN_TEXT,
-         2,
-         0,
-         NODE_TYPE_PLUS,
-         u"abc +",
-         {u"+", CARET_AFTER, -1}},
-        {"inside a text, more follows",
-         u"abc d",
-         0,
-         CARET_IN_TEXT,
-         2,
-         0,
-         NODE_TYPE_COMMA,
-         u"abc , d",
-         {u"d", CARET_IN_TEXT, 0}},
-        {"at a text's start",
-         u"abc",
-         0,
-         CARET_IN_TEXT,
-         0,
-         0,
-         NODE_TYPE_PLUS,
-         u"+ abc",
-         {u"abc", CARET_IN_TEXT, 0}},
-        {"into an empty formula",
-         u"_",
-         0,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_MINUS,
-         u"- _",
-         {u"_", CARET_BEFORE, -1}},
-        {"after a placeholder",
-         u"_",
-         0,
-         CARET_AFTER,
-         -1,
-         0,
-         NODE_TYPE_MINUS,
-         u"- _",
-         {u"_", CARET_BEFORE, -1}},
-        {"on a selection",
-         u"a b",
-         0,
-         CARET_BEFORE,
-         -1,
-         2,
-         NODE_TYPE_MULTIPLICATION,
-         u"([a b )] *",
-         {u"*", CARET_AFTER, -1}},
-        {"after a bracket",
-         u"( a )",
-         0,
-         CARET_AFTER,
-         -1,
-         0,
-         NODE_TYPE_PLUS,
-         u"([a )] +",
-         {u"+", CARET_AFTER, -1}},
-    };
-    for (const InsertCase& c : cases)
-        ExpectInsertion(c);
+using InsertCase = EditFixture::InsertCase;
 
+const InsertCase kInsertCases[] = {
+    {"inside a text",
+     u"abc",
+     0,
+     CARET_IN_TEXT,
+     2,
+     0,
+     NODE_TYPE_PLUS,
+     u"abc +",
+     {u"+", CARET_AFTER, -1}},
+    {"inside a text, more follows",
+     u"abc d",
+     0,
+     CARET_IN_TEXT,
+     2,
+     0,
+     NODE_TYPE_COMMA,
+     u"abc , d",
+     {u"d", CARET_IN_TEXT, 0}},
+    {"at a text's start",
+     u"abc",
+     0,
+     CARET_IN_TEXT,
+     0,
+     0,
+     NODE_TYPE_PLUS,
+     u"+ abc",
+     {u"abc", CARET_IN_TEXT, 0}},
+    {"into an empty formula",
+     u"_",
+     0,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_MINUS,
+     u"- _",
+     {u"_", CARET_BEFORE, -1}},
+    {"after a placeholder",
+     u"_",
+     0,
+     CARET_AFTER,
+     -1,
+     0,
+     NODE_TYPE_MINUS,
+     u"- _",
+     {u"_", CARET_BEFORE, -1}},
+    {"on a selection",
+     u"a b",
+     0,
+     CARET_BEFORE,
+     -1,
+     2,
+     NODE_TYPE_MULTIPLICATION,
+     u"([a b )] *",
+     {u"*", CARET_AFTER, -1}},
+    {"after a bracket",
+     u"( a )",
+     0,
+     CARET_AFTER,
+     -1,
+     0,
+     NODE_TYPE_PLUS,
+     u"([a )] +",
+     {u"+", CARET_AFTER, -1}},
+};
+
+class OperatorInsertionTest : public OperatorTest,
+                              public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(OperatorInsertionTest, AnOperatorGoesBesideTheCaretElement) {
+    ExpectInsertion(kInsertCases[GetParam()]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inserted, OperatorInsertionTest, test::Rows(kInsertCases),
+                         test::RowNames(kInsertCases,
+                                        [](const InsertCase& c) { return std::string(c.what); }));
+
+TEST_F(OperatorTest, NoOperatorGoesOnAGlyph) {
     Build(u"( a )");
     PlaceCaret(At(0), CARET_ON_GLYPH);
     const std::int32_t counter = tree_->GetNodeIdCounter();
@@ -121,19 +133,30 @@ TEST_F(OperatorTest, Glyphs) {
     EXPECT_DOUBLE_EQ(lowest, 22);
 }
 
-TEST_F(OperatorTest, DisplayTextsKeepEverySign) {
-    struct Case {
-        std::u16string_view formula;
-        std::u16string_view display;
-    } cases[] = {
-        {u"a + b", u"a+b"}, {u"2 + 3", u"2+3"}, {u"x - y * z , w", u"x-y*z,w"},
-        {u"( a )", u"(a)"}, {u"a b", u"a*b"},
-    };
-    for (const Case& c : cases) {
-        Build(c.formula);
-        EXPECT_EQ(DisplayText(), c.display);
-    }
+struct DisplayCase {
+    std::u16string_view formula;
+    std::u16string_view display;
+};
+constexpr DisplayCase kDisplayCases[] = {
+    {u"a + b", u"a+b"}, {u"2 + 3", u"2+3"}, {u"x - y * z , w", u"x-y*z,w"},
+    {u"( a )", u"(a)"}, {u"a b", u"a*b"},
+};
 
+class OperatorDisplayTest : public OperatorTest,
+                            public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(OperatorDisplayTest, DisplayTextsKeepEverySign) {
+    const DisplayCase& c = kDisplayCases[GetParam()];
+    Build(c.formula);
+    EXPECT_EQ(DisplayText(), c.display);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, OperatorDisplayTest, test::Rows(kDisplayCases),
+                         test::RowNames(kDisplayCases, [](const DisplayCase& c) {
+                             return std::u16string(c.formula);
+                         }));
+
+TEST_F(OperatorTest, DisplayTextsOfMixedNumbersAndOutputForms) {
     // A whole number before a fraction of whole numbers is their sum, as
     // the engine reads it; any other word before a fraction, its product.
     const struct {

@@ -4,6 +4,7 @@
 #include "formula/nodes/kinds/CPictureFormulaNode.h"
 #include "platform/gfx/QtBackend.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -98,28 +99,35 @@ TEST_F(PictureTest, AClonesImageOutlivesTheOriginal) {
     EXPECT_EQ(graphics.Calls()[0].rect, gfx::RectF(0, 0, 40, 30));
 }
 
-TEST_F(PictureTest, BadImagesLeaveAnEmptyPicture) {
-    struct Case {
-        const char* what;
-        ArgbImage image;
-    } cases[] = {
-        {"no size", ArgbImage{}},
-        {"no height", ArgbImage{40, 0, {}}},
-        {"a negative size", ArgbImage{-2, -3, {1, 2, 3, 4, 5, 6}}},
-        {"a size its pixels do not fill", ArgbImage{20000, 20000, {1, 2, 3}}},
-    };
-    for (const Case& c : cases) {
-        MainRow().DeleteAll();
-        Fill(MainRow(), u"a");
-        CPictureFormulaNode* picture = AddPicture(MainRow(), c.image);
-        picture->SetBaseline(Px(5));
-        Relayout();
-        EXPECT_EQ(picture->GetImage(), nullptr) << c.what;
-        EXPECT_TRUE(picture->GetOwnRect().IsEmpty()) << c.what;
-        EXPECT_EQ(picture->GetPixelWidth(), 0) << c.what;
-        EXPECT_TRUE(PaintedImages().empty()) << c.what;
-    }
+struct BadImageCase {
+    const char* what;
+    ArgbImage image;
+};
+const BadImageCase kBadImageCases[] = {
+    {"no size", ArgbImage{}},
+    {"no height", ArgbImage{40, 0, {}}},
+    {"a negative size", ArgbImage{-2, -3, {1, 2, 3, 4, 5, 6}}},
+    {"a size its pixels do not fill", ArgbImage{20000, 20000, {1, 2, 3}}},
+};
+
+class BadImageTest : public PictureTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(BadImageTest, BadImagesLeaveAnEmptyPicture) {
+    const BadImageCase& c = kBadImageCases[GetParam()];
+    MainRow().DeleteAll();
+    Fill(MainRow(), u"a");
+    CPictureFormulaNode* picture = AddPicture(MainRow(), c.image);
+    picture->SetBaseline(Px(5));
+    Relayout();
+    EXPECT_EQ(picture->GetImage(), nullptr) << c.what;
+    EXPECT_TRUE(picture->GetOwnRect().IsEmpty()) << c.what;
+    EXPECT_EQ(picture->GetPixelWidth(), 0) << c.what;
+    EXPECT_TRUE(PaintedImages().empty()) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Image, BadImageTest, test::Rows(kBadImageCases),
+                         test::RowNames(kBadImageCases,
+                                        [](const BadImageCase& c) { return std::string(c.what); }));
 
 TEST_F(PictureTest, PicturesBeyondAPictureSizeLayOutButAreNotCached) {
     // Long but cheap images: the formula's height passes the cached
@@ -146,68 +154,77 @@ TEST_F(PictureTest, PicturesBeyondAPictureSizeLayOutButAreNotCached) {
     }
 }
 
-TEST_F(PictureTest, Insertions) {
+struct InsertionCase {
+    const char* what;
+    std::u16string_view formula;
+    std::int32_t element;
+    std::int32_t kind;
+    std::int32_t charIndex;
+    std::int32_t selected;
+    std::u16string_view result;
+    CaretAt caret;
+};
+const InsertionCase kInsertionCases[] = {
+    {"inside a text after its first character",
+     u"abc d",
+     0,
+     CARET_IN_TEXT,
+     1,
+     0,
+     u"abc pic d",
+     {u"d", CARET_IN_TEXT, 0}},
+    {"inside a text at its end",
+     u"abc",
+     0,
+     CARET_IN_TEXT,
+     3,
+     0,
+     u"abc pic",
+     {u"pic", CARET_AFTER, -1}},
+    {"at the start of a text",
+     u"abc",
+     0,
+     CARET_IN_TEXT,
+     0,
+     0,
+     u"pic abc",
+     {u"abc", CARET_IN_TEXT, 0}},
+    {"into an empty formula", u"_", 0, CARET_BEFORE, -1, 0, u"pic _", {u"_", CARET_BEFORE, -1}},
+    {"after the last element",
+     u"a b",
+     1,
+     CARET_AFTER,
+     -1,
+     0,
+     u"a b pic",
+     {u"pic", CARET_AFTER, -1}},
+    {"with a selection, which stays",
+     u"a b",
+     0,
+     CARET_BEFORE,
+     -1,
+     2,
+     u"pic a b",
+     {u"a", CARET_IN_TEXT, 0}},
+};
+
+class PictureInsertionTest : public PictureTest,
+                             public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(PictureInsertionTest, Insertions) {
     const ArgbImage image = Filled(4, 3);
-    struct Case {
-        const char* what;
-        std::u16string_view formula;
-        std::int32_t element;
-        std::int32_t kind;
-        std::int32_t charIndex;
-        std::int32_t selected;
-        std::u16string_view result;
-        CaretAt caret;
-    } cases[] = {
-        {"inside a text after its first character",
-         u"abc d",
-         0,
-         CARET_IN_TEXT,
-         1,
-         0,
-         u"abc pic d",
-         {u"d", CARET_IN_TEXT, 0}},
-        {"inside a text at its end",
-         u"abc",
-         0,
-         CARET_IN_TEXT,
-         3,
-         0,
-         u"abc pic",
-         {u"pic", CARET_AFTER, -1}},
-        {"at the start of a text",
-         u"abc",
-         0,
-         CARET_IN_TEXT,
-         0,
-         0,
-         u"pic abc",
-         {u"abc", CARET_IN_TEXT, 0}},
-        {"into an empty formula", u"_", 0, CARET_BEFORE, -1, 0, u"pic _", {u"_", CARET_BEFORE, -1}},
-        {"after the last element",
-         u"a b",
-         1,
-         CARET_AFTER,
-         -1,
-         0,
-         u"a b pic",
-         {u"pic", CARET_AFTER, -1}},
-        {"with a selection, which stays",
-         u"a b",
-         0,
-         CARET_BEFORE,
-         -1,
-         2,
-         u"pic a b",
-         {u"a", CARET_IN_TEXT, 0}},
-    };
-    for (const Case& c : cases) {
-        Build(c.formula);
-        PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
-        ASSERT_TRUE(InsertImage(&image)) << c.what;
-        EXPECT_EQ(Dump(), c.result) << c.what;
-        EXPECT_EQ(Caret(), c.caret) << c.what;
-    }
+    const InsertionCase& c = kInsertionCases[GetParam()];
+    Build(c.formula);
+    PlaceCaret(At(c.element), c.kind, c.charIndex, c.selected);
+    ASSERT_TRUE(InsertImage(&image)) << c.what;
+    EXPECT_EQ(Dump(), c.result) << c.what;
+    EXPECT_EQ(Caret(), c.caret) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Inserted, PictureInsertionTest, test::Rows(kInsertionCases),
+                         test::RowNames(kInsertionCases, [](const InsertionCase& c) {
+                             return std::string(c.what);
+                         }));
 
 TEST_F(PictureTest, InsertedByTypeWithoutAnImage) {
     Build(u"a");

@@ -10,6 +10,7 @@
 #include "numbers/ErrorCodes.h"
 #include "numbers/ParserException.h"
 #include "support/CaseRows.h"
+#include "text/StringHelpers.h"
 
 namespace tq::test {
 namespace {
@@ -90,97 +91,123 @@ TEST(ResultDigitsTest, ValuesAResultCannotShowFailAsMathErrors) {
 // A value never shows more digits than its precision vouches for: a double
 // asked for more than the display's limit of 100 shows its 14, rounded once
 // from its bits (not its exact binary expansion).
-TEST(ResultDigitsTest, DigitCountsBeyondTheValuesPrecisionShowOnlyTheDigitsItHolds) {
-    const struct {
-        const char* value;
-        std::int32_t expCount;
-        const char16_t* mantissa;
-        const char16_t* exponent;
-    } cases[] = {
-        {"0.1", 5, u"0.1", u""},
-        {"123456.7", 2, u"1.234567", u"5"},
-        {"0.30000000000000004", 5, u"0.3", u""},
-    };
-    for (const auto& c : cases) {
-        Real value(53);
-        mpfr_set_str(value.Mpfr(), c.value, 10, MPFR_RNDN);
-        RealDisplayParts parts;
-        SplitResultDigits(value, c.expCount, std::numeric_limits<std::int32_t>::max(), parts);
-        EXPECT_EQ(parts.mantissa, c.mantissa) << c.value;
-        EXPECT_FALSE(parts.exponentNegative) << c.value;
-        EXPECT_EQ(parts.exponent, c.exponent) << c.value;
-    }
+struct PrecisionCase {
+    const char* value;
+    std::int32_t expCount;
+    const char16_t* mantissa;
+    const char16_t* exponent;
+};
+constexpr PrecisionCase kPrecisionCases[] = {
+    {"0.1", 5, u"0.1", u""},
+    {"123456.7", 2, u"1.234567", u"5"},
+    {"0.30000000000000004", 5, u"0.3", u""},
+};
+
+class ResultDigitsPrecisionTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ResultDigitsPrecisionTest, DigitCountsBeyondTheValuesPrecisionShowOnlyTheDigitsItHolds) {
+    const PrecisionCase& c = kPrecisionCases[GetParam()];
+    Real value(53);
+    mpfr_set_str(value.Mpfr(), c.value, 10, MPFR_RNDN);
+    RealDisplayParts parts;
+    SplitResultDigits(value, c.expCount, std::numeric_limits<std::int32_t>::max(), parts);
+    EXPECT_EQ(parts.mantissa, c.mantissa) << c.value;
+    EXPECT_FALSE(parts.exponentNegative) << c.value;
+    EXPECT_EQ(parts.exponent, c.exponent) << c.value;
 }
 
-TEST_F(ResultDisplayTest, IntegersShowTheirDigitsInTheNotation) {
-    struct Case {
-        const char16_t* value;
-        std::int32_t notation;
-        std::int32_t showMeasure;
-        std::u16string shape;
-        std::int32_t base;
-    };
-    const Case cases[] = {
-        {u"-255", 3, 1, u"[- ff ' (hex)']", 16},
-        {u"5", 2, 0, u"[5]", 10},
-        {u"10", 0, 1, u"[1010 ' (bin)']", 2},
-        // A notation no result can have shows decimal.
-        {u"-8", 9, 0, u"[- 8]", 10},
-    };
-    for (const Case& c : cases) {
-        ParserExpression r = Result(NUMBER_TYPE_INTEGER);
-        Integer v;
-        ASSERT_TRUE(v.Parse(c.value, 2));
-        r.SetIntegerValue(0, v);
-        IntegerResultTypeParams params;
-        params.Notation = c.notation;
-        params.ShowMeasure = c.showMeasure;
-        const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
-        const auto shown = Display().BuildIntegerDisplay(r, params);
-        EXPECT_EQ(Shape(*shown), c.shape);
-        // The digits group by the base they are written in.
-        const NodeRow& row = *shown->GetRows().GetAt(0);
-        const auto* digits = dynamic_cast<const CEditStringFormulaNode*>(
-            row.GetAt(row.GetCount() > 1 && row.GetAt(0)->GetType() == NODE_TYPE_MINUS ? 1 : 0));
-        ASSERT_NE(digits, nullptr);
-        EXPECT_EQ(digits->GetDigitBase(), c.base);
-    }
+INSTANTIATE_TEST_SUITE_P(Value, ResultDigitsPrecisionTest, test::Rows(kPrecisionCases),
+                         test::RowNames(kPrecisionCases, [](const PrecisionCase& c) {
+                             return std::string(c.value);
+                         }));
+
+struct IntegerCase {
+    const char16_t* value;
+    std::int32_t notation;
+    std::int32_t showMeasure;
+    std::u16string shape;
+    std::int32_t base;
+};
+const IntegerCase kIntegerCases[] = {
+    {u"-255", 3, 1, u"[- ff ' (hex)']", 16},
+    {u"5", 2, 0, u"[5]", 10},
+    {u"10", 0, 1, u"[1010 ' (bin)']", 2},
+    // A notation no result can have shows decimal.
+    {u"-8", 9, 0, u"[- 8]", 10},
+};
+
+class IntegerDisplayTest : public ResultDisplayTest,
+                           public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(IntegerDisplayTest, IntegersShowTheirDigitsInTheNotation) {
+    const IntegerCase& c = kIntegerCases[GetParam()];
+    ParserExpression r = Result(NUMBER_TYPE_INTEGER);
+    Integer v;
+    ASSERT_TRUE(v.Parse(c.value, 2));
+    r.SetIntegerValue(0, v);
+    IntegerResultTypeParams params;
+    params.Notation = c.notation;
+    params.ShowMeasure = c.showMeasure;
+    const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
+    const auto shown = Display().BuildIntegerDisplay(r, params);
+    EXPECT_EQ(Shape(*shown), c.shape);
+    // The digits group by the base they are written in.
+    const NodeRow& row = *shown->GetRows().GetAt(0);
+    const auto* digits = dynamic_cast<const CEditStringFormulaNode*>(
+        row.GetAt(row.GetCount() > 1 && row.GetAt(0)->GetType() == NODE_TYPE_MINUS ? 1 : 0));
+    ASSERT_NE(digits, nullptr);
+    EXPECT_EQ(digits->GetDigitBase(), c.base);
 }
 
-TEST_F(ResultDisplayTest, RealsShowOneNumberWithPowersOfTenAndTheAngleSuffix) {
-    struct Case {
-        const char* num;
-        const char* den;
-        std::int32_t precision;
-        std::int32_t angle;
-        std::int32_t showMeasure;
-        std::u16string shape;
-    };
-    const Case cases[] = {
-        // One text, not a collection.
-        {"12345678", "10000", 10, 0, 0, u"1234.5678"},
-        {"1234567", "10", 10, 0, 0, u"[1.234567 * pow{10|5}]"},
-        {"12", "10000000", 10, 0, 0, u"[1.2 * pow{10|- 6}]"},
-        {"-2", "1", 10, 0, 0, u"[- 2.]"},
-        {"0", "1", 10, 0, 0, u"0."},
-        {"123456", "1000", 3, 0, 0, u"123."},
-        {"100", "3", 15, 0, 0, u"33.3333333333333"},
-        // An angle measure other than the settings' shows; so does one asked for.
-        {"1", "2", 10, 1, 0, u"[0.5 '(\u00B0)']"},
-        {"1", "2", 10, 0, 1, u"[0.5 '(rad)']"},
-    };
-    for (const Case& c : cases) {
-        ParserExpression r = Result(NUMBER_TYPE_REAL, c.precision);
-        r.SetRealValue(c.precision + 3, Fraction(c.num, c.den, c.precision + 3));
-        RealResultTypeParams params;
-        params.Precision = c.precision;
-        params.ExpCount = 5;
-        params.AngleMeasure = c.angle;
-        params.ShowMeasure = c.showMeasure;
-        const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
-        EXPECT_EQ(Shape(*Display().BuildRealDisplay(r, params)), c.shape) << c.num << "/" << c.den;
-    }
+INSTANTIATE_TEST_SUITE_P(Value, IntegerDisplayTest, test::Rows(kIntegerCases),
+                         test::RowNames(kIntegerCases, [](const IntegerCase& c) {
+                             return std::u16string(c.value) + u" notation " +
+                                    WidenString(std::to_string(c.notation));
+                         }));
+
+struct RealCase {
+    const char* num;
+    const char* den;
+    std::int32_t precision;
+    std::int32_t angle;
+    std::int32_t showMeasure;
+    std::u16string shape;
+};
+const RealCase kRealCases[] = {
+    // One text, not a collection.
+    {"12345678", "10000", 10, 0, 0, u"1234.5678"},
+    {"1234567", "10", 10, 0, 0, u"[1.234567 * pow{10|5}]"},
+    {"12", "10000000", 10, 0, 0, u"[1.2 * pow{10|- 6}]"},
+    {"-2", "1", 10, 0, 0, u"[- 2.]"},
+    {"0", "1", 10, 0, 0, u"0."},
+    {"123456", "1000", 3, 0, 0, u"123."},
+    {"100", "3", 15, 0, 0, u"33.3333333333333"},
+    // An angle measure other than the settings' shows; so does one asked for.
+    {"1", "2", 10, 1, 0, u"[0.5 '(\u00B0)']"},
+    {"1", "2", 10, 0, 1, u"[0.5 '(rad)']"},
+};
+
+class RealDisplayTest : public ResultDisplayTest,
+                        public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RealDisplayTest, RealsShowOneNumberWithPowersOfTenAndTheAngleSuffix) {
+    const RealCase& c = kRealCases[GetParam()];
+    ParserExpression r = Result(NUMBER_TYPE_REAL, c.precision);
+    r.SetRealValue(c.precision + 3, Fraction(c.num, c.den, c.precision + 3));
+    RealResultTypeParams params;
+    params.Precision = c.precision;
+    params.ExpCount = 5;
+    params.AngleMeasure = c.angle;
+    params.ShowMeasure = c.showMeasure;
+    const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
+    EXPECT_EQ(Shape(*Display().BuildRealDisplay(r, params)), c.shape) << c.num << "/" << c.den;
 }
+
+INSTANTIATE_TEST_SUITE_P(Value, RealDisplayTest, test::Rows(kRealCases),
+                         test::RowNames(kRealCases, [](const RealCase& c) {
+                             return std::string(c.num) + "/" + c.den + " precision " +
+                                    std::to_string(c.precision);
+                         }));
 
 TEST_F(ResultDisplayTest, RawExponentsAreOneLevelSmaller) {
     ParserExpression r = Result(NUMBER_TYPE_REAL);
@@ -200,69 +227,89 @@ TEST_F(ResultDisplayTest, RawExponentsAreOneLevelSmaller) {
     }
 }
 
-TEST_F(ResultDisplayTest, RationalsShowMixedOrPlainFractions) {
-    struct Case {
-        const char16_t* value;
-        std::int32_t fractionType;
-        std::u16string shape;
-    };
-    const Case cases[] = {
-        {u"7/2", 0, u"[3 frac{1|2}]"},
-        {u"7/2", 1, u"[frac{7|2}]"},
-        {u"22/7", 0, u"[3 frac{1|7}]"},
-        {u"-3/4", 0, u"[- frac{3|4}]"},
-        {u"-7/2", 0, u"[- frac{7|2}]"},
-        {u"-7/2", 1, u"[- frac{7|2}]"},
-        {u"5", 0, u"[5]"},
-        {u"0", 1, u"[0]"},
-        {u"6/2", 0, u"[3]"},
-    };
-    for (const Case& c : cases) {
-        ParserExpression r = Result(NUMBER_TYPE_RATIONAL);
-        r.SetRationalValue(0, Rational(c.value));
-        RationalResultTypeParams params;
-        params.FractionType = c.fractionType;
-        const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
-        EXPECT_EQ(Shape(*Display().BuildRationalDisplay(r, params)), c.shape);
-    }
+struct RationalCase {
+    const char16_t* value;
+    std::int32_t fractionType;
+    std::u16string shape;
+};
+const RationalCase kRationalCases[] = {
+    {u"7/2", 0, u"[3 frac{1|2}]"},
+    {u"7/2", 1, u"[frac{7|2}]"},
+    {u"22/7", 0, u"[3 frac{1|7}]"},
+    {u"-3/4", 0, u"[- frac{3|4}]"},
+    {u"-7/2", 0, u"[- frac{7|2}]"},
+    {u"-7/2", 1, u"[- frac{7|2}]"},
+    {u"5", 0, u"[5]"},
+    {u"0", 1, u"[0]"},
+    {u"6/2", 0, u"[3]"},
+};
+
+class RationalDisplayTest : public ResultDisplayTest,
+                            public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RationalDisplayTest, RationalsShowMixedOrPlainFractions) {
+    const RationalCase& c = kRationalCases[GetParam()];
+    ParserExpression r = Result(NUMBER_TYPE_RATIONAL);
+    r.SetRationalValue(0, Rational(c.value));
+    RationalResultTypeParams params;
+    params.FractionType = c.fractionType;
+    const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
+    EXPECT_EQ(Shape(*Display().BuildRationalDisplay(r, params)), c.shape);
 }
 
-TEST_F(ResultDisplayTest, ComplexValuesInTheirThreeForms) {
-    const auto value = [](const char* re, const char* im) {
-        return Complex(Fraction(re, "1", 13), Fraction(im, "1", 13));
-    };
-    struct Case {
-        std::vector<Complex> values;
-        std::int32_t form;
-        std::u16string shape;
-    };
-    const Case cases[] = {
-        {{value("3", "-4")}, 0, u"[[3. - 4. j]]"},
-        {{value("0", "4")}, 0, u"[[4. j]]"},
-        {{value("0", "0")}, 0, u"[[0.]]"},
-        {{value("1", "1"), value("-1", "-1")}, 0, u"{[1. + 1. j]; [- 1. - 1. j]}"},
-        {{value("0", "-2")}, 1, u"[[2. * pow{e|[- j 1.570796327]}]]"},
-        {{value("0", "0")}, 1, u"[[0. * pow{e|[j 0.]}]]"},
-        // Modulus 1: no outer brackets; each bracket holds what it encloses, up
-        // to its close bracket.
-        {{value("0", "1")}, 2, u"[[cos ({1.570796327 )} + j * sin ({1.570796327 )}]]"},
-        {{value("-2", "0")}, 2, u"[[2. * ({cos ({3.141592654 )} + j * sin ({3.141592654 )} )}]]"},
-        {{value("3", "4")}, 7, u"[[]]"},
-    };
-    for (const Case& c : cases) {
-        ParserExpression r = Result(NUMBER_TYPE_COMPLEX);
-        ComplexList list;
-        for (const Complex& z : c.values)
-            list.Add(z);
-        r.SetComplexValues(13, list);
-        ComplexResultTypeParams params;
-        params.Precision = 10;
-        params.ExpCount = 5;
-        params.ComplexForm = c.form;
-        const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
-        EXPECT_EQ(Shape(*Display().BuildComplexDisplay(r, params)), c.shape);
-    }
+INSTANTIATE_TEST_SUITE_P(Value, RationalDisplayTest, test::Rows(kRationalCases),
+                         test::RowNames(kRationalCases, [](const RationalCase& c) {
+                             return std::u16string(c.value) + u" type " +
+                                    WidenString(std::to_string(c.fractionType));
+                         }));
+
+// A value's real and imaginary parts.
+struct ComplexParts {
+    const char* re;
+    const char* im;
+};
+struct ComplexCase {
+    std::vector<ComplexParts> values;
+    std::int32_t form;
+    std::u16string shape;
+};
+const ComplexCase kComplexCases[] = {
+    {{{"3", "-4"}}, 0, u"[[3. - 4. j]]"},
+    {{{"0", "4"}}, 0, u"[[4. j]]"},
+    {{{"0", "0"}}, 0, u"[[0.]]"},
+    {{{"1", "1"}, {"-1", "-1"}}, 0, u"{[1. + 1. j]; [- 1. - 1. j]}"},
+    {{{"0", "-2"}}, 1, u"[[2. * pow{e|[- j 1.570796327]}]]"},
+    {{{"0", "0"}}, 1, u"[[0. * pow{e|[j 0.]}]]"},
+    // Modulus 1: no outer brackets; each bracket holds what it encloses, up
+    // to its close bracket.
+    {{{"0", "1"}}, 2, u"[[cos ({1.570796327 )} + j * sin ({1.570796327 )}]]"},
+    {{{"-2", "0"}}, 2, u"[[2. * ({cos ({3.141592654 )} + j * sin ({3.141592654 )} )}]]"},
+    {{{"3", "4"}}, 7, u"[[]]"},
+};
+
+class ComplexDisplayTest : public ResultDisplayTest,
+                           public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ComplexDisplayTest, ComplexValuesInTheirThreeForms) {
+    const ComplexCase& c = kComplexCases[GetParam()];
+    ParserExpression r = Result(NUMBER_TYPE_COMPLEX);
+    ComplexList list;
+    for (const ComplexParts& z : c.values)
+        list.Add(Complex(Fraction(z.re, "1", 13), Fraction(z.im, "1", 13)));
+    r.SetComplexValues(13, list);
+    ComplexResultTypeParams params;
+    params.Precision = 10;
+    params.ExpCount = 5;
+    params.ComplexForm = c.form;
+    const CFormulaTree::RelayoutScope stored(*tree_, RelayoutReason::StoredResult);
+    EXPECT_EQ(Shape(*Display().BuildComplexDisplay(r, params)), c.shape);
 }
+
+INSTANTIATE_TEST_SUITE_P(Value, ComplexDisplayTest, test::Rows(kComplexCases),
+                         test::RowNames(kComplexCases, [](const ComplexCase& c) {
+                             return std::string(c.values.front().re) + " " + c.values.front().im +
+                                    " form " + std::to_string(c.form);
+                         }));
 
 TEST_F(ResultDisplayTest, TheExponentOfTheExponentialFormIsSmaller) {
     ParserExpression r = Result(NUMBER_TYPE_COMPLEX);

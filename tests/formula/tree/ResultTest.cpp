@@ -15,6 +15,7 @@
 #include "ResultFixture.h"
 #include "formula/nodes/NodeWalk.h"
 #include "platform/CriticalSection.h"
+#include "support/CaseRows.h"
 
 namespace tq::test {
 namespace {
@@ -176,41 +177,49 @@ TEST_F(ResultTest, TheAutomaticResultWaitsForItsFirstValue) {
     EXPECT_NE(Shown(*Result(0)), u"...");
 }
 
-TEST_F(ResultTest, ErrorsShowOneLevelSmallerAndEveryMarkStays) {
-    struct Case {
-        std::int32_t level;
-        std::int32_t errorLevel;
-    } cases[] = {{0, 1}, {1, 2}, {2, 2}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.level);
-        BuildEquation(u"1.5 + y", {RESULT_TYPE_REAL, RESULT_TYPE_INTEGER});
-        tree_->SetSizeLevel(c.level);
-        Relayout();
-        CalculateAndShow();
-        std::set<std::int32_t> named;
-        for (std::int32_t i = 0; i < 2; ++i) {
-            SCOPED_TRACE(i);
-            ParserExpression record;
-            ASSERT_TRUE(host_.engine->GetResult({tree_->GetKey(), Result(i)->GetNodeId()}, record));
-            ASSERT_TRUE(record.IsFailed());
-            const CFormulaNode* display = Display(*Result(i));
-            ASSERT_NE(display, nullptr);
-            EXPECT_EQ(display->GetType(), NODE_TYPE_STRING);
-            EXPECT_EQ(display->GetSizeLevel(), c.errorLevel);
-            EXPECT_EQ(display->GetText(), MessageOf(record.GetError()));
-            if (record.GetErrorNode() != -1)
-                named.insert(record.GetErrorNode());
-        }
-        ASSERT_FALSE(named.empty());
-        EXPECT_EQ(MarkedNodes(), named);
+struct ErrorLevelCase {
+    std::int32_t level;
+    std::int32_t errorLevel;
+};
+constexpr ErrorLevelCase kErrorLevelCases[] = {{0, 1}, {1, 2}, {2, 2}};
 
-        // Once the errors are gone, so are their marks.
-        for (std::int32_t i = 0; i < 2; ++i)
-            host_.engine->RemoveExpression({tree_->GetKey(), Result(i)->GetNodeId()});
-        ShowStored();
-        EXPECT_TRUE(MarkedNodes().empty());
+class ErrorLevelTest : public ResultTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ErrorLevelTest, ErrorsShowOneLevelSmallerAndEveryMarkStays) {
+    const ErrorLevelCase& c = kErrorLevelCases[GetParam()];
+    SCOPED_TRACE(c.level);
+    BuildEquation(u"1.5 + y", {RESULT_TYPE_REAL, RESULT_TYPE_INTEGER});
+    tree_->SetSizeLevel(c.level);
+    Relayout();
+    CalculateAndShow();
+    std::set<std::int32_t> named;
+    for (std::int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ParserExpression record;
+        ASSERT_TRUE(host_.engine->GetResult({tree_->GetKey(), Result(i)->GetNodeId()}, record));
+        ASSERT_TRUE(record.IsFailed());
+        const CFormulaNode* display = Display(*Result(i));
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->GetType(), NODE_TYPE_STRING);
+        EXPECT_EQ(display->GetSizeLevel(), c.errorLevel);
+        EXPECT_EQ(display->GetText(), MessageOf(record.GetError()));
+        if (record.GetErrorNode() != -1)
+            named.insert(record.GetErrorNode());
     }
+    ASSERT_FALSE(named.empty());
+    EXPECT_EQ(MarkedNodes(), named);
+
+    // Once the errors are gone, so are their marks.
+    for (std::int32_t i = 0; i < 2; ++i)
+        host_.engine->RemoveExpression({tree_->GetKey(), Result(i)->GetNodeId()});
+    ShowStored();
+    EXPECT_TRUE(MarkedNodes().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Level, ErrorLevelTest, test::Rows(kErrorLevelCases),
+                         test::RowNames(kErrorLevelCases, [](const ErrorLevelCase& c) {
+                             return "level " + std::to_string(c.level);
+                         }));
 
 TEST_F(ResultTest, ACaretInARebuiltResultGoesToTheEquation) {
     BuildEquation(u"12 + 30", {RESULT_TYPE_INTEGER});
@@ -378,33 +387,41 @@ TEST_F(ResultTest, OnlyTheShownResultWithdrawsItsExpression) {
     EXPECT_FALSE(host_.engine->GetResult(real, record));
 }
 
-TEST_F(ResultTest, StoredUnitsThatCannotBeShownLeaveTheRelayoutWhole) {
-    struct Case {
-        const char* what;
-        CompoundNumberMeasure measure;
-    } cases[] = {
-        {"an unknown unit", CompoundNumberMeasure(u"nosuchunit", 1)},
-        {"a huge power", CompoundNumberMeasure(u"m", 1 << 30)},
-        {"a unit of power 0", CompoundNumberMeasure(u"s", 0)},
-    };
+struct UnshownUnitCase {
+    const char* what;
+    CompoundNumberMeasure measure;
+};
+const UnshownUnitCase kUnshownUnitCases[] = {
+    {"an unknown unit", CompoundNumberMeasure(u"nosuchunit", 1)},
+    {"a huge power", CompoundNumberMeasure(u"m", 1 << 30)},
+    {"a unit of power 0", CompoundNumberMeasure(u"s", 0)},
+};
+
+class UnshownUnitTest : public ResultTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(UnshownUnitTest, StoredUnitsThatCannotBeShownLeaveTheRelayoutWhole) {
     BuildEquation(u"2", {RESULT_TYPE_REAL, RESULT_TYPE_COMPLEX, RESULT_TYPE_RATIONAL});
     CalculateAndShow();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Result(0)->SetUnit(CoeffMeasure<Real>{{}, c.measure});
-        Result(1)->SetUnit(CoeffMeasure<Complex>{{}, c.measure});
-        Result(2)->SetUnit(CoeffMeasure<Rational>{{}, c.measure});
-        ShowStored();
-        EXPECT_TRUE(TableLockIsFree());
-        // The value shows, without a unit form where none can be chosen.
-        for (std::int32_t i = 0; i < 3; ++i) {
-            SCOPED_TRACE(i);
-            ASSERT_NE(Display(*Result(i)), nullptr);
-            EXPECT_NE(Display(*Result(i))->GetType(), NODE_TYPE_STRING);
-            EXPECT_FALSE(Result(i)->GetSubtreeRect().IsEmpty());
-        }
+    const UnshownUnitCase& c = kUnshownUnitCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    Result(0)->SetUnit(CoeffMeasure<Real>{{}, c.measure});
+    Result(1)->SetUnit(CoeffMeasure<Complex>{{}, c.measure});
+    Result(2)->SetUnit(CoeffMeasure<Rational>{{}, c.measure});
+    ShowStored();
+    EXPECT_TRUE(TableLockIsFree());
+    // The value shows, without a unit form where none can be chosen.
+    for (std::int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(Display(*Result(i)), nullptr);
+        EXPECT_NE(Display(*Result(i))->GetType(), NODE_TYPE_STRING);
+        EXPECT_FALSE(Result(i)->GetSubtreeRect().IsEmpty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Unit, UnshownUnitTest, test::Rows(kUnshownUnitCases),
+                         test::RowNames(kUnshownUnitCases, [](const UnshownUnitCase& c) {
+                             return std::string(c.what);
+                         }));
 
 }  // namespace
 }  // namespace tq::test

@@ -10,6 +10,7 @@
 #include "formula/tree/CFormulaTree.h"
 #include "formula/tree/SubtreeWalks.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -19,6 +20,17 @@ using test::TestNode;
 
 // One row holding exactly one row kind, as kinds with a fixed part have.
 const NodeShape kLockedRow{{RowShape{1, 1, {NODE_TYPE_ROW}}}};
+
+// The elements of the sound formula below: Main(tree, 0) is a, B its b, C its c.
+CFormulaNode* Main(CFormulaTree& tree, std::int32_t index) {
+    return tree.GetRoot()->GetRows().GetAt(0)->GetAt(index);
+}
+TestNode* B(CFormulaTree& tree) {
+    return static_cast<TestNode*>(Main(tree, 1));
+}
+CFormulaNode* C(CFormulaTree& tree) {
+    return B(tree)->Row(0)->GetAt(0);
+}
 
 class ShapeCheckTest : public ::testing::Test {
 protected:
@@ -34,146 +46,148 @@ protected:
         main->Append(std::move(b));
         return tree;
     }
-    static CFormulaNode* Main(CFormulaTree& tree, std::int32_t index) {
-        return tree.GetRoot()->GetRows().GetAt(0)->GetAt(index);
-    }
-    static TestNode* B(CFormulaTree& tree) { return static_cast<TestNode*>(Main(tree, 1)); }
-    static CFormulaNode* C(CFormulaTree& tree) { return B(tree)->Row(0)->GetAt(0); }
-
     test::FormulaServices services_;
     FakeHost host_{services_};
 };
 
-TEST_F(ShapeCheckTest, CraftedShapesGetTheCheckVerdict) {
-    struct Case {
-        const char* what;
-        std::function<const CFormulaNode*(CFormulaTree&)> craft;  // gives the bad node
-        ShapeFault fault;
-    } cases[] = {
-        {"sound", [](CFormulaTree&) { return nullptr; }, ShapeFault::None},
-        {"no root",
-         [](CFormulaTree& t) {
-             t.SetRoot(nullptr);
-             return nullptr;
-         },
-         ShapeFault::NoRoot},
-        {"a row kind on top",
-         [](CFormulaTree& t) {
-             t.SetRoot(t.CreateNode(nullptr, NODE_TYPE_ROW, 0));
-             return t.GetRoot();
-         },
-         ShapeFault::NotARoot},
-        {"root missing its row",
-         [](CFormulaTree& t) {
-             t.GetRoot()->GetRows().DeleteRow(0);
-             return t.GetRoot();
-         },
-         ShapeFault::RowCount},
-        {"root with a second row",
-         [](CFormulaTree& t) {
-             t.GetRoot()->GetRows().AddRow(t.GetRoot());
-             return t.GetRoot();
-         },
-         ShapeFault::RowCount},
-        {"a row kind with a row",
-         [](CFormulaTree& t) {
-             CFormulaNode* a = Main(t, 0);
-             a->GetRows().AddRow(a);
-             return a;
-         },
-         ShapeFault::RowCount},
-        {"a root inside the formula",
-         [](CFormulaTree& t) {
-             B(t)->Row(0)->Append(t.CreateNode(nullptr, NODE_TYPE_ROOT, 0));
-             return B(t);
-         },
-         ShapeFault::ElementKind},
-        {"duplicate ids",
-         [](CFormulaTree& t) {
-             t.GetRoot()->GetRows().GetAt(0)->Append(C(t)->Clone(&t));
-             return Main(t, 2);
-         },
-         ShapeFault::DuplicateId},
-        {"a duplicate id after hundreds of others",
-         [](CFormulaTree& t) {
-             NodeRow* main = t.GetRoot()->GetRows().GetAt(0);
-             for (int i = 0; i < 600; ++i)
-                 main->Append(t.CreateNode(t.GetRoot(), NODE_TYPE_ROW, 0));
-             main->Append(C(t)->Clone(&t));
-             return main->GetAt(main->GetCount() - 1);
-         },
-         ShapeFault::DuplicateId},
-        {"hundreds of ids at the top of the range",
-         [](CFormulaTree& t) -> const CFormulaNode* {
-             NodeRow* main = t.GetRoot()->GetRows().GetAt(0);
-             for (int i = 0; i < 600; ++i)
-                 main->Append(t.CreateNode(t.GetRoot(), NODE_TYPE_ROW, 0));
-             t.RenumberNodes(kMaxNodeId - 700);
-             return nullptr;
-         },
-         ShapeFault::None},
-        {"an id no counter can follow",
-         [](CFormulaTree& t) {
-             RenumberNodes(*C(t), 2147483647);
-             return C(t);
-         },
-         ShapeFault::BadId},
-        {"a parent cycle",
-         [](CFormulaTree& t) {
-             B(t)->SetParent(C(t));
-             return B(t);
-         },
-         ShapeFault::WrongParent},
-        {"a foreign node in a locked row",
-         [](CFormulaTree& t) {
-             B(t)->shape = &kLockedRow;
-             B(t)->Row(0)->Append(t.CreateNode(B(t), NODE_TYPE_SYMBOL, 0));
-             B(t)->Row(0)->RemoveAt(0);
-             return B(t);
-         },
-         ShapeFault::ElementKind},
-        {"a locked row with a second element",
-         [](CFormulaTree& t) {
-             B(t)->shape = &kLockedRow;
-             B(t)->Row(0)->Append(t.CreateNode(B(t), NODE_TYPE_ROW, 0));
-             return B(t);
-         },
-         ShapeFault::ElementCount},
-        {"a locked row emptied",
-         [](CFormulaTree& t) {
-             B(t)->shape = &kLockedRow;
-             B(t)->Row(0)->DeleteAll();
-             return B(t);
-         },
-         ShapeFault::ElementCount},
-        {"a node of another formula",
-         [](CFormulaTree& t) {
-             C(t)->SetTree(nullptr);
-             return C(t);
-         },
-         ShapeFault::WrongTree},
-        {"a row owned by another node",
-         [](CFormulaTree& t) {
-             // The test kind takes as many rows as it has: only the owner is wrong.
-             B(t)->GetRows().AddRow(Main(t, 0));
-             return B(t);
-         },
-         ShapeFault::WrongRowOwner},
-    };
-    for (const Case& c : cases) {
-        auto tree = Sound();
-        const CFormulaNode* bad = c.craft(*tree);
-        const ShapeVerdict verdict = tree->CheckShape();
-        EXPECT_EQ(verdict.fault, c.fault) << c.what;
-        EXPECT_EQ(verdict.node, bad) << c.what;
-        EXPECT_EQ(verdict.nodeId, bad ? bad->GetNodeId() : -1) << c.what;
-        EXPECT_EQ(verdict.IsSound(), c.fault == ShapeFault::None) << c.what;
-        EXPECT_EQ(verdict.ErrorCode(), c.fault == ShapeFault::None ? 0 : 622) << c.what;
-        if (c.fault == ShapeFault::WrongParent)
-            B(*tree)->SetParent(tree->GetRoot());  // let the formula go as it came
-        host_.formulas.erase(tree->GetKey());
-    }
+struct CraftedCase {
+    const char* what;
+    std::function<const CFormulaNode*(CFormulaTree&)> craft;  // gives the bad node
+    ShapeFault fault;
+};
+const CraftedCase kCraftedCases[] = {
+    {"sound", [](CFormulaTree&) { return nullptr; }, ShapeFault::None},
+    {"no root",
+     [](CFormulaTree& t) {
+         t.SetRoot(nullptr);
+         return nullptr;
+     },
+     ShapeFault::NoRoot},
+    {"a row kind on top",
+     [](CFormulaTree& t) {
+         t.SetRoot(t.CreateNode(nullptr, NODE_TYPE_ROW, 0));
+         return t.GetRoot();
+     },
+     ShapeFault::NotARoot},
+    {"root missing its row",
+     [](CFormulaTree& t) {
+         t.GetRoot()->GetRows().DeleteRow(0);
+         return t.GetRoot();
+     },
+     ShapeFault::RowCount},
+    {"root with a second row",
+     [](CFormulaTree& t) {
+         t.GetRoot()->GetRows().AddRow(t.GetRoot());
+         return t.GetRoot();
+     },
+     ShapeFault::RowCount},
+    {"a row kind with a row",
+     [](CFormulaTree& t) {
+         CFormulaNode* a = Main(t, 0);
+         a->GetRows().AddRow(a);
+         return a;
+     },
+     ShapeFault::RowCount},
+    {"a root inside the formula",
+     [](CFormulaTree& t) {
+         B(t)->Row(0)->Append(t.CreateNode(nullptr, NODE_TYPE_ROOT, 0));
+         return B(t);
+     },
+     ShapeFault::ElementKind},
+    {"duplicate ids",
+     [](CFormulaTree& t) {
+         t.GetRoot()->GetRows().GetAt(0)->Append(C(t)->Clone(&t));
+         return Main(t, 2);
+     },
+     ShapeFault::DuplicateId},
+    {"a duplicate id after hundreds of others",
+     [](CFormulaTree& t) {
+         NodeRow* main = t.GetRoot()->GetRows().GetAt(0);
+         for (int i = 0; i < 600; ++i)
+             main->Append(t.CreateNode(t.GetRoot(), NODE_TYPE_ROW, 0));
+         main->Append(C(t)->Clone(&t));
+         return main->GetAt(main->GetCount() - 1);
+     },
+     ShapeFault::DuplicateId},
+    {"hundreds of ids at the top of the range",
+     [](CFormulaTree& t) -> const CFormulaNode* {
+         NodeRow* main = t.GetRoot()->GetRows().GetAt(0);
+         for (int i = 0; i < 600; ++i)
+             main->Append(t.CreateNode(t.GetRoot(), NODE_TYPE_ROW, 0));
+         t.RenumberNodes(kMaxNodeId - 700);
+         return nullptr;
+     },
+     ShapeFault::None},
+    {"an id no counter can follow",
+     [](CFormulaTree& t) {
+         RenumberNodes(*C(t), 2147483647);
+         return C(t);
+     },
+     ShapeFault::BadId},
+    {"a parent cycle",
+     [](CFormulaTree& t) {
+         B(t)->SetParent(C(t));
+         return B(t);
+     },
+     ShapeFault::WrongParent},
+    {"a foreign node in a locked row",
+     [](CFormulaTree& t) {
+         B(t)->shape = &kLockedRow;
+         B(t)->Row(0)->Append(t.CreateNode(B(t), NODE_TYPE_SYMBOL, 0));
+         B(t)->Row(0)->RemoveAt(0);
+         return B(t);
+     },
+     ShapeFault::ElementKind},
+    {"a locked row with a second element",
+     [](CFormulaTree& t) {
+         B(t)->shape = &kLockedRow;
+         B(t)->Row(0)->Append(t.CreateNode(B(t), NODE_TYPE_ROW, 0));
+         return B(t);
+     },
+     ShapeFault::ElementCount},
+    {"a locked row emptied",
+     [](CFormulaTree& t) {
+         B(t)->shape = &kLockedRow;
+         B(t)->Row(0)->DeleteAll();
+         return B(t);
+     },
+     ShapeFault::ElementCount},
+    {"a node of another formula",
+     [](CFormulaTree& t) {
+         C(t)->SetTree(nullptr);
+         return C(t);
+     },
+     ShapeFault::WrongTree},
+    {"a row owned by another node",
+     [](CFormulaTree& t) {
+         // The test kind takes as many rows as it has: only the owner is wrong.
+         B(t)->GetRows().AddRow(Main(t, 0));
+         return B(t);
+     },
+     ShapeFault::WrongRowOwner},
+};
+
+class CraftedShapeTest : public ShapeCheckTest,
+                         public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(CraftedShapeTest, CraftedShapesGetTheCheckVerdict) {
+    const CraftedCase& c = kCraftedCases[GetParam()];
+    auto tree = Sound();
+    const CFormulaNode* bad = c.craft(*tree);
+    const ShapeVerdict verdict = tree->CheckShape();
+    EXPECT_EQ(verdict.fault, c.fault) << c.what;
+    EXPECT_EQ(verdict.node, bad) << c.what;
+    EXPECT_EQ(verdict.nodeId, bad ? bad->GetNodeId() : -1) << c.what;
+    EXPECT_EQ(verdict.IsSound(), c.fault == ShapeFault::None) << c.what;
+    EXPECT_EQ(verdict.ErrorCode(), c.fault == ShapeFault::None ? 0 : 622) << c.what;
+    if (c.fault == ShapeFault::WrongParent)
+        B(*tree)->SetParent(tree->GetRoot());  // let the formula go as it came
+    host_.formulas.erase(tree->GetKey());
 }
+
+INSTANTIATE_TEST_SUITE_P(Crafted, CraftedShapeTest, test::Rows(kCraftedCases),
+                         test::RowNames(kCraftedCases,
+                                        [](const CraftedCase& c) { return std::string(c.what); }));
 
 TEST_F(ShapeCheckTest, NestingIsBounded) {
     for (std::int32_t levels : {kMaxFormulaDepth, kMaxFormulaDepth + 1, 10000}) {

@@ -10,9 +10,12 @@
 #include "catalogue/CNodeSymbols.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq::test {
 namespace {
+
+using InsertCase = EditFixture::InsertCase;
 
 class SumProductTest : public DefinitionFixture {
 protected:
@@ -236,54 +239,63 @@ TEST_F(SumProductTest, NoStructureTakesTheLowerLimitIn) {
     }
 }
 
-TEST_F(SumProductTest, Insertions) {
-    const InsertCase cases[] = {
-        {"inside a text",
-         u"a + bc",
-         2,
-         CARET_IN_TEXT,
-         1,
-         0,
-         NODE_TYPE_SUM,
-         u"a + sum{: ={_|_}|_|bc}",
-         {u"bc", CARET_IN_TEXT, 1}},
-        {"before an element",
-         u"a + b",
-         2,
-         CARET_BEFORE,
-         -1,
-         0,
-         NODE_TYPE_PRODUCT,
-         u"a + prod{: ={_|_}|_|b}",
-         {u"b", CARET_IN_TEXT, 0}},
-        {"after the last element",
-         u"a + b",
-         2,
-         CARET_AFTER,
-         -1,
-         0,
-         NODE_TYPE_SUM,
-         u"a + b sum{: ={_|_}|_|_}",
-         {u"_", CARET_BEFORE, -1}},
-        {"three selected elements",
-         u"a + b c",
-         0,
-         CARET_BEFORE,
-         -1,
-         3,
-         NODE_TYPE_SUM,
-         u"sum{: ={_|_}|_|([a + b )]} c",
-         {u"sum{: ={_|_}|_|([a + b )]}", CARET_BEFORE, -1}},
-    };
-    for (const InsertCase& c : cases) {
-        ExpectInsertion(c);
-        const auto* sum =
-            static_cast<const CMultiOperationFormulaNode*>(tree_->FindNodeOfType(c.type));
-        ASSERT_NE(sum, nullptr);
-        EXPECT_FALSE(sum->GetLowerLimit()->IsDeletable()) << c.what;
-        EXPECT_EQ(sum->GetLowerLimit()->GetSizeLevel(), 1) << c.what;
-        EXPECT_EQ(sum->GetUpperLimitRow()->GetAt(0)->GetSizeLevel(), 1) << c.what;
-    }
+const InsertCase kInsertCases[] = {
+    {"inside a text",
+     u"a + bc",
+     2,
+     CARET_IN_TEXT,
+     1,
+     0,
+     NODE_TYPE_SUM,
+     u"a + sum{: ={_|_}|_|bc}",
+     {u"bc", CARET_IN_TEXT, 1}},
+    {"before an element",
+     u"a + b",
+     2,
+     CARET_BEFORE,
+     -1,
+     0,
+     NODE_TYPE_PRODUCT,
+     u"a + prod{: ={_|_}|_|b}",
+     {u"b", CARET_IN_TEXT, 0}},
+    {"after the last element",
+     u"a + b",
+     2,
+     CARET_AFTER,
+     -1,
+     0,
+     NODE_TYPE_SUM,
+     u"a + b sum{: ={_|_}|_|_}",
+     {u"_", CARET_BEFORE, -1}},
+    {"three selected elements",
+     u"a + b c",
+     0,
+     CARET_BEFORE,
+     -1,
+     3,
+     NODE_TYPE_SUM,
+     u"sum{: ={_|_}|_|([a + b )]} c",
+     {u"sum{: ={_|_}|_|([a + b )]}", CARET_BEFORE, -1}},
+};
+
+class SumProductInsertionTest : public SumProductTest,
+                                public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SumProductInsertionTest, Insertions) {
+    const InsertCase& c = kInsertCases[GetParam()];
+    ExpectInsertion(c);
+    const auto* sum = static_cast<const CMultiOperationFormulaNode*>(tree_->FindNodeOfType(c.type));
+    ASSERT_NE(sum, nullptr);
+    EXPECT_FALSE(sum->GetLowerLimit()->IsDeletable()) << c.what;
+    EXPECT_EQ(sum->GetLowerLimit()->GetSizeLevel(), 1) << c.what;
+    EXPECT_EQ(sum->GetUpperLimitRow()->GetAt(0)->GetSizeLevel(), 1) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inserted, SumProductInsertionTest, test::Rows(kInsertCases),
+                         test::RowNames(kInsertCases,
+                                        [](const InsertCase& c) { return std::string(c.what); }));
+
+TEST_F(SumProductTest, NothingGoesOnTheSign) {
     Build(u"a b");
     PlaceCaret(At(0), CARET_BEFORE);
     ASSERT_TRUE(Insert(NODE_TYPE_SUM));

@@ -19,6 +19,8 @@
 #include "formula/tree/FormulaShape.h"
 #include "formula/tree/TextPatterns.h"
 #include "numbers/ErrorCodes.h"
+#include "support/CaseRows.h"
+#include "text/StringHelpers.h"
 
 namespace tq::test {
 namespace {
@@ -78,131 +80,166 @@ protected:
     std::vector<NodeSymbol*> changed_;
 };
 
-TEST_F(TextConversionTest, WithoutFormsTextBecomesBracketsAndWords) {
-    struct Case {
-        std::u16string_view line;
-        std::u16string_view dump;
-    } cases[] = {
-        {u"2+3", u"2+3"},
-        {u"(a)b", u"([a )] b"},
-        {u"a)b", u"[a]) b"},
-        {u"a b  c", u"abc"},
-        {u"", u"_"},
-        {u"(", u"([_]"},
-        {u"()", u"([_ )]"},
-        {u")", u"[_])"},
-        {u"(a", u"([a]"},
-        {u"f(g(x))", u"f ([g ([x )] )]"},
-        {u"((x))", u"([([x )] )]"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Converted(c.line), c.dump) << Narrow(c.line);
+struct PlainCase {
+    std::u16string_view line;
+    std::u16string_view dump;
+};
+constexpr PlainCase kPlainCases[] = {
+    {u"2+3", u"2+3"},
+    {u"(a)b", u"([a )] b"},
+    {u"a)b", u"[a]) b"},
+    {u"a b  c", u"abc"},
+    {u"", u"_"},
+    {u"(", u"([_]"},
+    {u"()", u"([_ )]"},
+    {u")", u"[_])"},
+    {u"(a", u"([a]"},
+    {u"f(g(x))", u"f ([g ([x )] )]"},
+    {u"((x))", u"([([x )] )]"},
+};
+
+class TextWithoutFormsTest : public TextConversionTest,
+                             public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(TextWithoutFormsTest, WithoutFormsTextBecomesBracketsAndWords) {
+    const PlainCase& c = kPlainCases[GetParam()];
+    EXPECT_EQ(Converted(c.line), c.dump) << Narrow(c.line);
 }
 
-TEST_F(TextConversionTest, FormsMakeTheirNodes) {
-    const Form plus{NODE_TYPE_PLUS, uR"("1"+"2")"};
-    const Form fraction{NODE_TYPE_DIVISION, uR"("1"/"2")"};
-    const Form function{NODE_TYPE_SQUARE_ROOT, uR"(f("1"))"};
-    struct Case {
-        std::vector<Form> forms;
-        std::u16string_view line;
-        std::u16string_view dump;
-    } cases[] = {
-        // A plus has no rows: its arguments stay beside it.
-        {{plus}, u"a+b", u"a + b"},
-        {{plus}, u"a+b+c", u"a + b + c"},
-        {{plus}, u"+b", u"+ b"},
-        {{fraction}, u"a/b", u"frac{a|b}"},
-        // A fraction's operands are those the engine gives "/": the factors
-        // back to the term's start and the one factor after it.
-        {{fraction}, u"a/b/c", u"frac{frac{a|b}|c}"},
-        {{fraction}, u"2*a/b", u"frac{2*a|b}"},
-        {{fraction}, u"a/b*c", u"frac{a|b} *c"},
-        {{fraction, plus}, u"a+b/c+d", u"a + frac{b|c} + d"},
-        {{fraction}, u"a/-b-c", u"frac{a|-b} - c"},
-        {{fraction}, u"1e-3/2", u"frac{1e-3|2}"},
-        {{fraction, function}, u"2/f(x)", u"frac{2|sqrt{x}}"},
-        // Empty arguments are empty slots.
-        {{fraction}, u"/b", u"frac{_|b}"},
-        {{fraction}, u"a/", u"frac{a|_}"},
-        {{function}, u"f()", u"sqrt{_}"},
-        {{function}, u"f(g(x))", u"sqrt{g ([x )]}"},
-        {{function}, u"2f(x)y", u"2 sqrt{x} y"},
-        // Digits give rows in their ascending order, wherever they stand.
-        {{{NODE_TYPE_DIVISION, uR"("1"/"3")"}}, u"a/b", u"frac{a|b}"},
-        {{{NODE_TYPE_DIVISION, uR"("3"over"1")"}}, u"aoverb", u"frac{b|a}"},
-        {{{NODE_TYPE_DIVISION, u"\"1\"/\"2\"\r\n\"1\":\"2\""}}, u"a:b", u"frac{a|b}"},
-        // A literal inside the text's brackets does not match there.
-        {{plus}, u"(a+b)c", u"([a + b )] c"},
-        {{fraction}, u"(a/b)", u"([frac{a|b} )]"},
-        // Definitions are tried before everything else.
-        {{plus, {NODE_TYPE_ASSIGNMENT, uR"("1":="2")"}}, u"x:=a+b", u": ={x|a + b}"},
-        // A closed form moves up; an empty slot for a row a kind lacks goes.
-        {{plus, {NODE_TYPE_SQUARE_ROOT, uR"(sqrt("1"))"}}, u"sqrt(a)+b", u"sqrt{a} + b"},
-        // Only a row that is one bracket group alone is unwrapped.
-        {{fraction}, u"((a)b)/((c))", u"frac{([a )] b|c}"},
-    };
-    for (const Case& c : cases) {
-        SetForms(c.forms);
-        EXPECT_EQ(Converted(c.line), c.dump) << Narrow(c.line);
-    }
+INSTANTIATE_TEST_SUITE_P(Line, TextWithoutFormsTest, test::Rows(kPlainCases),
+                         test::RowNames(kPlainCases,
+                                        [](const PlainCase& c) { return std::u16string(c.line); }));
+
+constexpr Form kPlus{NODE_TYPE_PLUS, uR"("1"+"2")"};
+constexpr Form kFraction{NODE_TYPE_DIVISION, uR"("1"/"2")"};
+constexpr Form kFunction{NODE_TYPE_SQUARE_ROOT, uR"(f("1"))"};
+struct FormsCase {
+    std::vector<Form> forms;
+    std::u16string_view line;
+    std::u16string_view dump;
+};
+const FormsCase kFormsCases[] = {
+    // A plus has no rows: its arguments stay beside it.
+    {{kPlus}, u"a+b", u"a + b"},
+    {{kPlus}, u"a+b+c", u"a + b + c"},
+    {{kPlus}, u"+b", u"+ b"},
+    {{kFraction}, u"a/b", u"frac{a|b}"},
+    // A fraction's operands are those the engine gives "/": the factors
+    // back to the term's start and the one factor after it.
+    {{kFraction}, u"a/b/c", u"frac{frac{a|b}|c}"},
+    {{kFraction}, u"2*a/b", u"frac{2*a|b}"},
+    {{kFraction}, u"a/b*c", u"frac{a|b} *c"},
+    {{kFraction, kPlus}, u"a+b/c+d", u"a + frac{b|c} + d"},
+    {{kFraction}, u"a/-b-c", u"frac{a|-b} - c"},
+    {{kFraction}, u"1e-3/2", u"frac{1e-3|2}"},
+    {{kFraction, kFunction}, u"2/f(x)", u"frac{2|sqrt{x}}"},
+    // Empty arguments are empty slots.
+    {{kFraction}, u"/b", u"frac{_|b}"},
+    {{kFraction}, u"a/", u"frac{a|_}"},
+    {{kFunction}, u"f()", u"sqrt{_}"},
+    {{kFunction}, u"f(g(x))", u"sqrt{g ([x )]}"},
+    {{kFunction}, u"2f(x)y", u"2 sqrt{x} y"},
+    // Digits give rows in their ascending order, wherever they stand.
+    {{{NODE_TYPE_DIVISION, uR"("1"/"3")"}}, u"a/b", u"frac{a|b}"},
+    {{{NODE_TYPE_DIVISION, uR"("3"over"1")"}}, u"aoverb", u"frac{b|a}"},
+    {{{NODE_TYPE_DIVISION, u"\"1\"/\"2\"\r\n\"1\":\"2\""}}, u"a:b", u"frac{a|b}"},
+    // A literal inside the text's brackets does not match there.
+    {{kPlus}, u"(a+b)c", u"([a + b )] c"},
+    {{kFraction}, u"(a/b)", u"([frac{a|b} )]"},
+    // Definitions are tried before everything else.
+    {{kPlus, {NODE_TYPE_ASSIGNMENT, uR"("1":="2")"}}, u"x:=a+b", u": ={x|a + b}"},
+    // A closed form moves up; an empty slot for a row a kind lacks goes.
+    {{kPlus, {NODE_TYPE_SQUARE_ROOT, uR"(sqrt("1"))"}}, u"sqrt(a)+b", u"sqrt{a} + b"},
+    // Only a row that is one bracket group alone is unwrapped.
+    {{kFraction}, u"((a)b)/((c))", u"frac{([a )] b|c}"},
+};
+
+class TextFormsTest : public TextConversionTest,
+                      public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(TextFormsTest, FormsMakeTheirNodes) {
+    const FormsCase& c = kFormsCases[GetParam()];
+    SetForms(c.forms);
+    EXPECT_EQ(Converted(c.line), c.dump) << Narrow(c.line);
 }
 
-TEST_F(TextConversionTest, MalformedFormsLoseNothing) {
-    struct Case {
-        Form form;
-        std::u16string_view line;
-        std::u16string_view dump;
-    } cases[] = {
-        // Placeholders only: nothing to look for, the form is skipped.
-        {{NODE_TYPE_SQUARE_ROOT, uR"("1")"}, u"abc", u"abc"},
-        {{NODE_TYPE_PLUS, uR"("1""2")"}, u"a+b", u"a+b"},
-        {{NODE_TYPE_DIVISION, u"\r\n\r\n"}, u"a/b", u"a/b"},
-        // More arguments than rows: the rest stand beside the node.
-        {{NODE_TYPE_SQUARE_ROOT, uR"(r("1","2","3"))"}, u"r(a,b,c)", u"sqrt{a} b c"},
-        {{NODE_TYPE_DIVISION, uR"("1"/"2"/"3")"}, u"a/b/c", u"frac{a|b} c"},
-        {{NODE_TYPE_FACTORIAL, uR"("1"!"9")"}, u"a!b", u"fact{a} b"},
-        // A kind without rows.
-        {{NODE_TYPE_MULTIPLICATION, uR"(mul("1","2"))"}, u"mul(a,b)", u"* a b"},
-        // A lone quote is a literal; a repeated digit keeps its first place.
-        {{NODE_TYPE_SQUARE_ROOT, u"q\""}, u"aq\"b", u"a sqrt{_} b"},
-        {{NODE_TYPE_DIVISION, uR"("1"/"1")"}, u"a/b", u"frac{a|_} b"},
-    };
-    for (const Case& c : cases) {
-        SetForms({c.form});
-        EXPECT_EQ(Converted(c.line), c.dump) << Narrow(c.line);
-    }
+INSTANTIATE_TEST_SUITE_P(Line, TextFormsTest, test::Rows(kFormsCases),
+                         test::RowNames(kFormsCases,
+                                        [](const FormsCase& c) { return std::u16string(c.line); }));
+
+struct MalformedCase {
+    Form form;
+    std::u16string_view line;
+    std::u16string_view dump;
+};
+constexpr MalformedCase kMalformedCases[] = {
+    // Placeholders only: nothing to look for, the form is skipped.
+    {{NODE_TYPE_SQUARE_ROOT, uR"("1")"}, u"abc", u"abc"},
+    {{NODE_TYPE_PLUS, uR"("1""2")"}, u"a+b", u"a+b"},
+    {{NODE_TYPE_DIVISION, u"\r\n\r\n"}, u"a/b", u"a/b"},
+    // More arguments than rows: the rest stand beside the node.
+    {{NODE_TYPE_SQUARE_ROOT, uR"(r("1","2","3"))"}, u"r(a,b,c)", u"sqrt{a} b c"},
+    {{NODE_TYPE_DIVISION, uR"("1"/"2"/"3")"}, u"a/b/c", u"frac{a|b} c"},
+    {{NODE_TYPE_FACTORIAL, uR"("1"!"9")"}, u"a!b", u"fact{a} b"},
+    // A kind without rows.
+    {{NODE_TYPE_MULTIPLICATION, uR"(mul("1","2"))"}, u"mul(a,b)", u"* a b"},
+    // A lone quote is a literal; a repeated digit keeps its first place.
+    {{NODE_TYPE_SQUARE_ROOT, u"q\""}, u"aq\"b", u"a sqrt{_} b"},
+    {{NODE_TYPE_DIVISION, uR"("1"/"1")"}, u"a/b", u"frac{a|_} b"},
+};
+
+class MalformedFormTest : public TextConversionTest,
+                          public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(MalformedFormTest, MalformedFormsLoseNothing) {
+    const MalformedCase& c = kMalformedCases[GetParam()];
+    SetForms({c.form});
+    EXPECT_EQ(Converted(c.line), c.dump) << Narrow(c.line);
 }
 
-TEST_F(TextConversionTest, ArgumentsReachEveryKindsRows) {
-    struct Case {
-        Form form;
-        std::u16string_view line;
-        std::u16string_view engine;
-    } cases[] = {
-        {{NODE_TYPE_SUM, uR"(sum("1","2","3","4"))"},
-         u"sum(i,1,n,i)",
-         u"(sum( i , ( 1 ), ( n ), ( i )))"},
-        {{NODE_TYPE_PRODUCT, uR"(prod("4","3","2","1"))"},
-         u"prod(k,n,1,k)",
-         u"(prod( k , ( 1 ), ( n ), ( k )))"},
-        {{NODE_TYPE_INTEGRAL, uR"(int("1","2","3","4"))"},
-         u"int(0,1,x,x)",
-         u"(int( x , ( 0 ), ( 1 ), ( x )))"},
-        {{NODE_TYPE_DIFFERENCIAL, uR"(diff("1","2"))"}, u"diff(x,y)", u"(diff( x , ( y )))"},
-        // The made parts stay, empty slots and all.
-        {{NODE_TYPE_INTEGRAL, uR"(int("1","2","3"))"},
-         u"int(0,1,x)",
-         u"(int( () , ( 0 ), ( 1 ), ( x )))"},
-        {{NODE_TYPE_DIFFERENCIAL, uR"(diff"1")"}, u"diffy", u"(diff( y , ( () )))"},
-        {{NODE_TYPE_LOG, uR"(log("1","2"))"}, u"log(2,x)", u" log ( 2 ,  x )"},
-    };
-    for (const Case& c : cases) {
-        SetForms({c.form});
-        Converted(c.line);
-        EXPECT_EQ(EngineText(), c.engine) << Narrow(c.line);
-    }
+INSTANTIATE_TEST_SUITE_P(Line, MalformedFormTest, test::Rows(kMalformedCases),
+                         test::RowNames(kMalformedCases, [](const MalformedCase& c) {
+                             return std::u16string(c.line);
+                         }));
+
+struct ArgumentCase {
+    Form form;
+    std::u16string_view line;
+    std::u16string_view engine;
+};
+constexpr ArgumentCase kArgumentCases[] = {
+    {{NODE_TYPE_SUM, uR"(sum("1","2","3","4"))"},
+     u"sum(i,1,n,i)",
+     u"(sum( i , ( 1 ), ( n ), ( i )))"},
+    {{NODE_TYPE_PRODUCT, uR"(prod("4","3","2","1"))"},
+     u"prod(k,n,1,k)",
+     u"(prod( k , ( 1 ), ( n ), ( k )))"},
+    {{NODE_TYPE_INTEGRAL, uR"(int("1","2","3","4"))"},
+     u"int(0,1,x,x)",
+     u"(int( x , ( 0 ), ( 1 ), ( x )))"},
+    {{NODE_TYPE_DIFFERENCIAL, uR"(diff("1","2"))"}, u"diff(x,y)", u"(diff( x , ( y )))"},
+    // The made parts stay, empty slots and all.
+    {{NODE_TYPE_INTEGRAL, uR"(int("1","2","3"))"},
+     u"int(0,1,x)",
+     u"(int( () , ( 0 ), ( 1 ), ( x )))"},
+    {{NODE_TYPE_DIFFERENCIAL, uR"(diff"1")"}, u"diffy", u"(diff( y , ( () )))"},
+    {{NODE_TYPE_LOG, uR"(log("1","2"))"}, u"log(2,x)", u" log ( 2 ,  x )"},
+};
+
+class ArgumentRowsTest : public TextConversionTest,
+                         public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ArgumentRowsTest, ArgumentsReachEveryKindsRows) {
+    const ArgumentCase& c = kArgumentCases[GetParam()];
+    SetForms({c.form});
+    Converted(c.line);
+    EXPECT_EQ(EngineText(), c.engine) << Narrow(c.line);
 }
+
+INSTANTIATE_TEST_SUITE_P(Line, ArgumentRowsTest, test::Rows(kArgumentCases),
+                         test::RowNames(kArgumentCases, [](const ArgumentCase& c) {
+                             return std::u16string(c.line);
+                         }));
 
 TEST_F(TextConversionTest, KindsOnlyTheirStructuresHoldStayText) {
     // Results and their list stand only in an equation: a form given to an
@@ -223,48 +260,57 @@ TEST_F(TextConversionTest, KindsOnlyTheirStructuresHoldStayText) {
     }
 }
 
-TEST_F(TextConversionTest, AVariableWithBracketsStaysOneElement) {
-    // The variable row holds the fixed text and one element: brackets in the
-    // variable are matched there (an unmatched closing one gets its opening
-    // one, not the fixed text), the rest is bracketed once, and the next
-    // layout finds it so.
-    const Form derivative{NODE_TYPE_DIFFERENCIAL, uR"(d"1")"};
-    const Form integral{NODE_TYPE_INTEGRAL, uR"(S"1","2","3","4")"};
-    struct Case {
-        Form form;
-        std::u16string_view line;
-        std::u16string_view variable;
-    } cases[] = {
-        {derivative, u"d(", u"([_]"},
-        {derivative, u"d((", u"([([_]]"},
-        {derivative, u"d)", u"([_ )]"},
-        {derivative, u"d(a", u"([a]"},
-        {derivative, u"d(a)", u"([a )]"},
-        {derivative, u"dab", u"ab"},
-        {derivative, u"da(b)", u"([a ([b )] )]"},
-        {derivative, u"da(b", u"([a ([b]]"},
-        {derivative, u"d(a)b", u"([([a )] b )]"},
-        {derivative, u"da)b)", u"([([a )] b )]"},
-        {derivative, u"da)(b", u"([([a )] ([b]]"},
-        {integral, u"S0,1,x,(", u"([_]"},
-        {integral, u"S0,1,x,a)", u"([a )]"},
-        {integral, u"S0,1,x,a(b", u"([a ([b]]"},
-    };
-    for (const Case& c : cases) {
-        SetForms({c.form});
-        Converted(c.line);
-        ASSERT_EQ(MainRow().GetCount(), 1) << Narrow(c.line);
-        const CFormulaNode* node = MainRow().GetAt(0);
-        const NodeRow* row = nullptr;
-        if (const auto* d = dynamic_cast<const CDifferencialFormulaNode*>(node))
-            row = d->GetDenominator();
-        else if (const auto* i = dynamic_cast<const CIntegralFormulaNode*>(node))
-            row = i->GetDifferentialRow();
-        ASSERT_NE(row, nullptr) << Narrow(c.line);
-        ASSERT_EQ(row->GetCount(), 2) << Narrow(c.line);
-        EXPECT_EQ(Dump(*row->GetAt(1)), c.variable) << Narrow(c.line);
-    }
+// The variable row holds the fixed text and one element: brackets in the
+// variable are matched there (an unmatched closing one gets its opening
+// one, not the fixed text), the rest is bracketed once, and the next
+// layout finds it so.
+constexpr Form kDerivative{NODE_TYPE_DIFFERENCIAL, uR"(d"1")"};
+constexpr Form kIntegral{NODE_TYPE_INTEGRAL, uR"(S"1","2","3","4")"};
+struct VariableCase {
+    Form form;
+    std::u16string_view line;
+    std::u16string_view variable;
+};
+constexpr VariableCase kVariableCases[] = {
+    {kDerivative, u"d(", u"([_]"},
+    {kDerivative, u"d((", u"([([_]]"},
+    {kDerivative, u"d)", u"([_ )]"},
+    {kDerivative, u"d(a", u"([a]"},
+    {kDerivative, u"d(a)", u"([a )]"},
+    {kDerivative, u"dab", u"ab"},
+    {kDerivative, u"da(b)", u"([a ([b )] )]"},
+    {kDerivative, u"da(b", u"([a ([b]]"},
+    {kDerivative, u"d(a)b", u"([([a )] b )]"},
+    {kDerivative, u"da)b)", u"([([a )] b )]"},
+    {kDerivative, u"da)(b", u"([([a )] ([b]]"},
+    {kIntegral, u"S0,1,x,(", u"([_]"},
+    {kIntegral, u"S0,1,x,a)", u"([a )]"},
+    {kIntegral, u"S0,1,x,a(b", u"([a ([b]]"},
+};
+
+class BracketedVariableTest : public TextConversionTest,
+                              public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(BracketedVariableTest, AVariableWithBracketsStaysOneElement) {
+    const VariableCase& c = kVariableCases[GetParam()];
+    SetForms({c.form});
+    Converted(c.line);
+    ASSERT_EQ(MainRow().GetCount(), 1) << Narrow(c.line);
+    const CFormulaNode* node = MainRow().GetAt(0);
+    const NodeRow* row = nullptr;
+    if (const auto* d = dynamic_cast<const CDifferencialFormulaNode*>(node))
+        row = d->GetDenominator();
+    else if (const auto* i = dynamic_cast<const CIntegralFormulaNode*>(node))
+        row = i->GetDifferentialRow();
+    ASSERT_NE(row, nullptr) << Narrow(c.line);
+    ASSERT_EQ(row->GetCount(), 2) << Narrow(c.line);
+    EXPECT_EQ(Dump(*row->GetAt(1)), c.variable) << Narrow(c.line);
 }
+
+INSTANTIATE_TEST_SUITE_P(Line, BracketedVariableTest, test::Rows(kVariableCases),
+                         test::RowNames(kVariableCases, [](const VariableCase& c) {
+                             return std::u16string(c.line);
+                         }));
 
 TEST_F(TextConversionTest, AnEquationFormTakesTheLeftSide) {
     SetForms({{NODE_TYPE_EQUATION, uR"("1"=)"}, {NODE_TYPE_PLUS, uR"("1"+"2")"}});
@@ -279,41 +325,52 @@ TEST_F(TextConversionTest, AnEquationFormTakesTheLeftSide) {
     EXPECT_NE(equation->GetResultsList(), nullptr) << "its restructuring adds the results";
 }
 
-TEST_F(TextConversionTest, RefusedLinesLeaveTheFormula) {
-    auto repeat = [](std::u16string_view part, std::size_t times) {
-        std::u16string out;
-        out.reserve(part.size() * times);
-        for (std::size_t i = 0; i < times; ++i)
-            out += part;
-        return out;
-    };
-    auto nested = [&](std::u16string_view open, std::size_t depth) {
-        return repeat(open, depth) + u"x" + repeat(u")", depth);
-    };
-    SetForms({{NODE_TYPE_DIVISION, uR"("1"/"2")"}, {NODE_TYPE_SQUARE_ROOT, uR"(f("1"))"}});
-    struct Case {
-        std::u16string line;
-        std::int32_t code;
-    } cases[] = {
-        {repeat(u"(", 100000), err::kLineTooLong},
-        {repeat(u")", 100000), err::kLineTooLong},
-        {repeat(u"(a)", 1 << 18), err::kLineTooLong},
-        {repeat(u"a/", 1 << 19), err::kLineTooLong},
-        {nested(u"(", 300), err::kLineTooDeep},
-        {repeat(u")", 300), err::kLineTooDeep},
-        {nested(u"f(", 300), err::kLineTooDeep},
-        {repeat(u"a/", 300) + u"a", err::kLineTooDeep},
-    };
-    Converted(u"y");
-    for (const Case& c : cases) {
-        EXPECT_EQ(tree_->SetFromText(c.line), c.code) << c.line.size();
-        EXPECT_EQ(Dump(), u"y");
-    }
+std::u16string Repeat(std::u16string_view part, std::size_t times) {
+    std::u16string out;
+    out.reserve(part.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
 
+std::u16string Nested(std::u16string_view open, std::size_t depth) {
+    return Repeat(open, depth) + u"x" + Repeat(u")", depth);
+}
+
+struct RefusedCase {
+    std::u16string line;
+    std::int32_t code;
+};
+const RefusedCase kRefusedCases[] = {
+    {Repeat(u"(", 100000), err::kLineTooLong},    {Repeat(u")", 100000), err::kLineTooLong},
+    {Repeat(u"(a)", 1 << 18), err::kLineTooLong}, {Repeat(u"a/", 1 << 19), err::kLineTooLong},
+    {Nested(u"(", 300), err::kLineTooDeep},       {Repeat(u")", 300), err::kLineTooDeep},
+    {Nested(u"f(", 300), err::kLineTooDeep},      {Repeat(u"a/", 300) + u"a", err::kLineTooDeep},
+};
+
+class RefusedLineTest : public TextConversionTest,
+                        public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RefusedLineTest, RefusedLinesLeaveTheFormula) {
+    const RefusedCase& c = kRefusedCases[GetParam()];
+    SetForms({{NODE_TYPE_DIVISION, uR"("1"/"2")"}, {NODE_TYPE_SQUARE_ROOT, uR"(f("1"))"}});
+    Converted(u"y");
+    EXPECT_EQ(tree_->SetFromText(c.line), c.code) << c.line.size();
+    EXPECT_EQ(Dump(), u"y");
+}
+
+INSTANTIATE_TEST_SUITE_P(Line, RefusedLineTest, test::Rows(kRefusedCases),
+                         test::RowNames(kRefusedCases, [](const RefusedCase& c) {
+                             return std::u16string(c.line.substr(0, 6)) + u" " +
+                                    WidenString(std::to_string(c.line.size()));
+                         }));
+
+TEST_F(TextConversionTest, LinesWithinTheLimitsConvert) {
+    SetForms({{NODE_TYPE_DIVISION, uR"("1"/"2")"}, {NODE_TYPE_SQUARE_ROOT, uR"(f("1"))"}});
     // Within the limits the same shapes convert.
-    Converted(nested(u"(", 200));
-    Converted(nested(u"f(", 100));
-    Converted(repeat(u"a/", 100) + u"a");
+    Converted(Nested(u"(", 200));
+    Converted(Nested(u"f(", 100));
+    Converted(Repeat(u"a/", 100) + u"a");
 }
 
 TEST_F(TextConversionTest, ALineIsJudgedAtTheDepthItLaysOutTo) {

@@ -7,6 +7,7 @@
 #include "engine/ParserExpression.h"
 #include "formula/nodes/edit/TextTyping.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -24,24 +25,33 @@ protected:
     }
 };
 
-TEST_F(TypingTest, EngineTextsOfLeavesOperatorsAndBrackets) {
-    struct Case {
-        std::u16string_view formula;
-        std::u16string_view engine;
-    } cases[] = {
-        {u"_", u" () "},
-        {u"a + b", u" a + b "},
-        {u"( a", u"[ a "},
-        {u"a )", u" a ]"},
-        {u"( a ( b ) c", u"[ a [ b ] c "},
-        {u"\"free\"", u""},
-        {u"2 \"note\" + 1", u" 2 + 1 "},
-    };
-    for (const Case& c : cases) {
-        Build(c.formula);
-        EXPECT_EQ(EngineText(), c.engine) << std::string(c.formula.begin(), c.formula.end());
-    }
+struct EngineTextCase {
+    std::u16string_view formula;
+    std::u16string_view engine;
+};
+constexpr EngineTextCase kEngineTextCases[] = {
+    {u"_", u" () "},
+    {u"a + b", u" a + b "},
+    {u"( a", u"[ a "},
+    {u"a )", u" a ]"},
+    {u"( a ( b ) c", u"[ a [ b ] c "},
+    {u"\"free\"", u""},
+    {u"2 \"note\" + 1", u" 2 + 1 "},
+};
+
+class TypingEngineTextTest : public TypingTest,
+                             public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(TypingEngineTextTest, EngineTextsOfLeavesOperatorsAndBrackets) {
+    const EngineTextCase& c = kEngineTextCases[GetParam()];
+    Build(c.formula);
+    EXPECT_EQ(EngineText(), c.engine) << std::string(c.formula.begin(), c.formula.end());
 }
+
+INSTANTIATE_TEST_SUITE_P(Typed, TypingEngineTextTest, test::Rows(kEngineTextCases),
+                         test::RowNames(kEngineTextCases, [](const EngineTextCase& c) {
+                             return std::u16string(c.formula);
+                         }));
 
 TEST_F(TypingTest, ABlankSplitsATextAndNothingElse) {
     Build(u"abcdef");

@@ -14,6 +14,7 @@
 #include "numbers/ParserException.h"
 #include "numbers/Precision.h"
 #include "numbers/Rational.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -145,24 +146,31 @@ const CompoundNumberMeasure kKm = Units({{u"km", 1}});
 
 // The size of the value picks the coefficient: below the smallest, the
 // smallest; far above every one, the largest.
-TEST_F(UnitFormChoiceTest, TheSizeOfTheValuePicksTheCoefficient) {
+struct SizeCase {
+    const char* size;
+    CompoundNumberMeasure units;
+    const char* shown;
+};
+const SizeCase kSizeCases[] = {
+    {"0.005", kCm, "0.5"},  {"0.5", kCm, "50"}, {"2", kMetre, "2"},   {"50", kMetre, "50"},
+    {"500", kMetre, "500"}, {"5000", kKm, "5"}, {"1e6", kKm, "1000"},
+};
+
+class CoefficientChoiceTest : public UnitFormChoiceTest,
+                              public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(CoefficientChoiceTest, TheSizeOfTheValuePicksTheCoefficient) {
     source_.builtins = {u"cm", u"m", u"km"};
     List(kMetre, {Form("1000", kKm), Form("0.01", kCm), Form("1", kMetre)});
-    struct Case {
-        const char* size;
-        CompoundNumberMeasure units;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"0.005", kCm, "0.5"},  {"0.5", kCm, "50"}, {"2", kMetre, "2"},   {"50", kMetre, "50"},
-        {"500", kMetre, "500"}, {"5000", kKm, "5"}, {"1e6", kKm, "1000"},
-    };
-    for (const Case& c : cases) {
-        const auto [units, shown] = Choose(c.size, kMetre);
-        EXPECT_EQ(units, c.units) << c.size;
-        EXPECT_TRUE(Near(shown, c.shown)) << c.size;
-    }
+    const SizeCase& c = kSizeCases[GetParam()];
+    const auto [units, shown] = Choose(c.size, kMetre);
+    EXPECT_EQ(units, c.units) << c.size;
+    EXPECT_TRUE(Near(shown, c.shown)) << c.size;
 }
+
+INSTANTIATE_TEST_SUITE_P(Size, CoefficientChoiceTest, test::Rows(kSizeCases),
+                         test::RowNames(kSizeCases,
+                                        [](const SizeCase& c) { return std::string(c.size); }));
 
 TEST_F(UnitFormChoiceTest, APlainValueLooksNothingUp) {
     CoeffMeasure<Real> chosen;
@@ -223,37 +231,51 @@ TEST_F(UnitFormChoiceTest, SharedPowersAddTheSquaredFormsOfTheRoot) {
 // Steps 5 to 8: fewest units, smallest powers (one more survives), positive
 // before negative, the user's divisor. Forms that go have the smallest
 // coefficients, so that a tiny value would show in them if they stayed.
-TEST_F(UnitFormChoiceTest, TheSimplestFormsSurvive) {
+const CompoundNumberMeasure kOne = Units({{u"u", 1}});
+const CompoundNumberMeasure kTwo = Units({{u"u", 1}, {u"v", 1}});
+const CompoundNumberMeasure kSquare = Units({{u"w", 2}});
+const CompoundNumberMeasure kCube = Units({{u"x", 3}});
+const CompoundNumberMeasure kInverse = Units({{u"y", -1}});
+const CompoundNumberMeasure kPerHour = Units({{u"km", 1}, {u"h", -1}});
+const CompoundNumberMeasure kPerSecond = Units({{u"m", 1}, {u"s", -1}});
+const CompoundNumberMeasure kPerMinute = Units({{u"km", 1}, {u"min", -1}});
+// A form's coefficient and units.
+struct FormText {
+    const char* coefficient;
+    CompoundNumberMeasure measure;
+};
+struct SimplestCase {
+    std::vector<FormText> forms;
+    CompoundNumberMeasure divisor;
+    CompoundNumberMeasure shown;
+};
+const SimplestCase kSimplestCases[] = {
+    {{{"1", kTwo}, {"2", kOne}}, {}, kOne},
+    {{{"1", kCube}, {"2", kSquare}, {"3", kOne}}, {}, kSquare},
+    {{{"1", kInverse}, {"2", kOne}}, {}, kOne},
+    {{{"1", kPerSecond}, {"2", kPerHour}, {"3", kPerMinute}}, Units({{u"h", 1}}), kPerHour},
+    // No form divides by the user's divisor: it plays no part.
+    {{{"1", kPerSecond}, {"2", kPerMinute}}, Units({{u"d", 1}}), kPerSecond},
+};
+
+class SimplestFormTest : public UnitFormChoiceTest,
+                         public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SimplestFormTest, TheSimplestFormsSurvive) {
     const CompoundNumberMeasure m = Units({{u"a", 1}});
-    const CompoundNumberMeasure one = Units({{u"u", 1}});
-    const CompoundNumberMeasure two = Units({{u"u", 1}, {u"v", 1}});
-    const CompoundNumberMeasure square = Units({{u"w", 2}});
-    const CompoundNumberMeasure cube = Units({{u"x", 3}});
-    const CompoundNumberMeasure inverse = Units({{u"y", -1}});
-    const CompoundNumberMeasure perHour = Units({{u"km", 1}, {u"h", -1}});
-    const CompoundNumberMeasure perSecond = Units({{u"m", 1}, {u"s", -1}});
-    const CompoundNumberMeasure perMinute = Units({{u"km", 1}, {u"min", -1}});
-    struct Case {
-        std::vector<CoeffMeasure<Real>> forms;
-        CompoundNumberMeasure divisor;
-        CompoundNumberMeasure shown;
-    };
-    const Case cases[] = {
-        {{Form("1", two), Form("2", one)}, {}, one},
-        {{Form("1", cube), Form("2", square), Form("3", one)}, {}, square},
-        {{Form("1", inverse), Form("2", one)}, {}, one},
-        {{Form("1", perSecond), Form("2", perHour), Form("3", perMinute)},
-         Units({{u"h", 1}}),
-         perHour},
-        // No form divides by the user's divisor: it plays no part.
-        {{Form("1", perSecond), Form("2", perMinute)}, Units({{u"d", 1}}), perSecond},
-    };
-    for (const Case& c : cases) {
-        List(m, c.forms);
-        query_.divisorUnits = c.divisor;
-        EXPECT_EQ(Choose("1e-9", m).first, c.shown);
-    }
+    const SimplestCase& c = kSimplestCases[GetParam()];
+    std::vector<CoeffMeasure<Real>> forms;
+    for (const FormText& form : c.forms)
+        forms.push_back(Form(form.coefficient, form.measure));
+    List(m, forms);
+    query_.divisorUnits = c.divisor;
+    EXPECT_EQ(Choose("1e-9", m).first, c.shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, SimplestFormTest, test::Rows(kSimplestCases),
+                         test::RowNames(kSimplestCases, [](const SimplestCase& c) {
+                             return std::to_string(c.forms.size()) + " forms";
+                         }));
 
 TEST_F(UnitFormChoiceTest, EqualCoefficientsKeepTheirOrder) {
     const CompoundNumberMeasure first = Units({{u"p", 1}});
