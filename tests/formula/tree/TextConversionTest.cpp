@@ -337,15 +337,22 @@ std::u16string Nested(std::u16string_view open, std::size_t depth) {
     return Repeat(open, depth) + u"x" + Repeat(u")", depth);
 }
 
+// Lines of megabytes: each is made by the one row that reads it, not by every
+// process of this suite as it starts.
 struct RefusedCase {
-    std::u16string line;
+    const char* name;
+    std::u16string (*line)();
     std::int32_t code;
 };
 const RefusedCase kRefusedCases[] = {
-    {Repeat(u"(", 100000), err::kLineTooLong},    {Repeat(u")", 100000), err::kLineTooLong},
-    {Repeat(u"(a)", 1 << 18), err::kLineTooLong}, {Repeat(u"a/", 1 << 19), err::kLineTooLong},
-    {Nested(u"(", 300), err::kLineTooDeep},       {Repeat(u")", 300), err::kLineTooDeep},
-    {Nested(u"f(", 300), err::kLineTooDeep},      {Repeat(u"a/", 300) + u"a", err::kLineTooDeep},
+    {"open 100000", [] { return Repeat(u"(", 100000); }, err::kLineTooLong},
+    {"close 100000", [] { return Repeat(u")", 100000); }, err::kLineTooLong},
+    {"bracketed 262144", [] { return Repeat(u"(a)", 1 << 18); }, err::kLineTooLong},
+    {"quotients 524288", [] { return Repeat(u"a/", 1 << 19); }, err::kLineTooLong},
+    {"nested 300", [] { return Nested(u"(", 300); }, err::kLineTooDeep},
+    {"close 300", [] { return Repeat(u")", 300); }, err::kLineTooDeep},
+    {"calls 300", [] { return Nested(u"f(", 300); }, err::kLineTooDeep},
+    {"quotients 300", [] { return Repeat(u"a/", 300) + u"a"; }, err::kLineTooDeep},
 };
 
 class RefusedLineTest : public TextConversionTest,
@@ -355,15 +362,14 @@ TEST_P(RefusedLineTest, RefusedLinesLeaveTheFormula) {
     const RefusedCase& c = kRefusedCases[GetParam()];
     SetForms({{NODE_TYPE_DIVISION, uR"("1"/"2")"}, {NODE_TYPE_SQUARE_ROOT, uR"(f("1"))"}});
     Converted(u"y");
-    EXPECT_EQ(tree_->SetFromText(c.line), c.code) << c.line.size();
+    const std::u16string line = c.line();
+    EXPECT_EQ(tree_->SetFromText(line), c.code) << line.size();
     EXPECT_EQ(Dump(), u"y");
 }
 
 INSTANTIATE_TEST_SUITE_P(Line, RefusedLineTest, test::Rows(kRefusedCases),
-                         test::RowNames(kRefusedCases, [](const RefusedCase& c) {
-                             return std::u16string(c.line.substr(0, 6)) + u" " +
-                                    WidenString(std::to_string(c.line.size()));
-                         }));
+                         test::RowNames(kRefusedCases,
+                                        [](const RefusedCase& c) { return std::string(c.name); }));
 
 TEST_F(TextConversionTest, LinesWithinTheLimitsConvert) {
     SetForms({{NODE_TYPE_DIVISION, uR"("1"/"2")"}, {NODE_TYPE_SQUARE_ROOT, uR"(f("1"))"}});
