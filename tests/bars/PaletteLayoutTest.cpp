@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bars_ui/PaletteLayout.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -47,27 +48,35 @@ TEST(PaletteLayoutTest, OnlyAPointInACellWithASymbolNamesOne) {
     EXPECT_EQ(PaletteLayout(0, 4, 20, 16).SymbolAt(0, 0), std::nullopt) << "an empty group";
 }
 
-TEST(PaletteLayoutTest, ItOpensBelowElseAboveAndShiftsLeftAtTheRightEdge) {
+struct PlacementRow {
+    const char* what;
+    int x, y;
+    int placedX, placedY;
+};
+constexpr PlacementRow kPlacementRows[] = {
+    {"room below and right", 100, 100, 100, 100},
+    {"exactly to the bottom", 100, 548, 100, 548},
+    {"past the bottom: above the 22-pixel button", 100, 549, 100, 549 - 22 - 52},
+    {"past the right edge: left by its width", 716, 100, 716 - 85, 100},
+    {"both", 790, 590, 790 - 85, 590 - 22 - 52},
+};
+
+class PalettePlacementTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PalettePlacementTest, ItOpensBelowElseAboveAndShiftsLeftAtTheRightEdge) {
+    const PlacementRow& row = kPlacementRows[GetParam()];
     const PaletteLayout layout(10, 4, 20, 16);  // 85 x 52
     const PaletteRect area{0, 0, 800, 600};
-    const struct {
-        const char* what;
-        int x, y;
-        int placedX, placedY;
-    } rows[] = {
-        {"room below and right", 100, 100, 100, 100},
-        {"exactly to the bottom", 100, 548, 100, 548},
-        {"past the bottom: above the 22-pixel button", 100, 549, 100, 549 - 22 - 52},
-        {"past the right edge: left by its width", 716, 100, 716 - 85, 100},
-        {"both", 790, 590, 790 - 85, 590 - 22 - 52},
-    };
-    for (const auto& row : rows) {
-        int x = 0, y = 0;
-        layout.PlaceAt(row.x, row.y, 22, area, x, y);
-        EXPECT_EQ(x, row.placedX) << row.what;
-        EXPECT_EQ(y, row.placedY) << row.what;
-    }
+    int x = 0, y = 0;
+    layout.PlaceAt(row.x, row.y, 22, area, x, y);
+    EXPECT_EQ(x, row.placedX) << row.what;
+    EXPECT_EQ(y, row.placedY) << row.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, PalettePlacementTest, test::Rows(kPlacementRows),
+                         test::RowNames(kPlacementRows, [](const PlacementRow& row) {
+                             return std::string(row.what);
+                         }));
 
 }  // namespace
 }  // namespace tq
