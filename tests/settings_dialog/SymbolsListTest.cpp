@@ -14,6 +14,7 @@
 #include "catalogue/NodeSymbol.h"
 #include "settings_dialog/CAccordanceDialog.h"
 #include "settings_dialog/CSymbolsList.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -158,16 +159,23 @@ TEST_F(SymbolsListTest, ACancelledEditChangesNothing) {
     EXPECT_EQ(std::next(entries_.begin())->OutputForm(), u"out1");
 }
 
-TEST(SymbolsListJoinTest, EveryLineEndBecomesCrLf) {
-    const struct {
-        std::u16string in, out;
-    } rows[] = {
-        {u"", u""},           {u"a", u"a"},           {u"a\nb", u"a\r\nb"},
-        {u"a\rb", u"a\r\nb"}, {u"a\r\nb", u"a\r\nb"}, {u"a\n\nb\r", u"a\r\n\r\nb\r\n"},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(CSymbolsList::JoinedWithCrLf(row.in), row.out);
+struct JoinRow {
+    std::u16string in, out;
+};
+const JoinRow kJoinRows[] = {
+    {u"", u""},           {u"a", u"a"},           {u"a\nb", u"a\r\nb"},
+    {u"a\rb", u"a\r\nb"}, {u"a\r\nb", u"a\r\nb"}, {u"a\n\nb\r", u"a\r\n\r\nb\r\n"},
+};
+
+class SymbolsListJoinTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SymbolsListJoinTest, EveryLineEndBecomesCrLf) {
+    const JoinRow& row = kJoinRows[GetParam()];
+    EXPECT_EQ(CSymbolsList::JoinedWithCrLf(row.in), row.out);
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, SymbolsListJoinTest, test::Rows(kJoinRows),
+                         test::RowNames(kJoinRows, [](const JoinRow& row) { return row.in; }));
 
 TEST_F(SymbolsListTest, HugeFormsAreMeasuredAndDrawn) {
     std::u16string lines;
