@@ -315,26 +315,41 @@ TEST_F(ColourPickerTest, EachColourNamedInItsTooltip) {
     QTest::keyClick(&popup, Qt::Key_Escape);
 }
 
-TEST_F(ColourPickerTest, DrawnWithTheSwatchOrTheButtonFace) {
+struct SwatchRow {
+    ColorRef colour;
+    bool enabled;
+    std::optional<QColor> shown;  // none: the button face
+};
+const SwatchRow kSwatchRows[] = {
+    {0x0000FF, true, QColor(255, 0, 0)},
+    {kDefaultColour, true, std::nullopt},
+    {0x0000FF, false, std::nullopt},
+};
+
+class SwatchTest : public ColourPickerTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SwatchTest, DrawnWithTheSwatchOrTheButtonFace) {
+    const SwatchRow& row = kSwatchRows[GetParam()];
     picker_.resize(120, picker_.sizeHint().height());
     const QColor face = picker_.palette().button().color();
     const QPoint inSwatch(10, picker_.height() / 2);
-    const struct {
-        ColorRef colour;
-        bool enabled;
-        QColor shown;
-    } rows[] = {
-        {0x0000FF, true, QColor(255, 0, 0)},
-        {kDefaultColour, true, face},
-        {0x0000FF, false, face},
-    };
-    for (const auto& row : rows) {
-        picker_.SetColour(row.colour);
-        picker_.setEnabled(row.enabled);
-        const QImage image = picker_.grab().toImage();
-        const qreal ratio = image.devicePixelRatio();
-        EXPECT_EQ(image.pixelColor(inSwatch * ratio), row.shown) << std::hex << row.colour;
-    }
+    picker_.SetColour(row.colour);
+    picker_.setEnabled(row.enabled);
+    const QImage image = picker_.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    EXPECT_EQ(image.pixelColor(inSwatch * ratio), row.shown.value_or(face))
+        << std::hex << row.colour;
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, SwatchTest, test::Rows(kSwatchRows),
+                         test::RowNames(kSwatchRows, [](const SwatchRow& row) {
+                             return "colour " + std::to_string(row.colour) +
+                                    (row.enabled ? " enabled" : " disabled");
+                         }));
+
+// The picker with a custom colour, shot when TARQUIL_SHOTS names a folder.
+TEST_F(ColourPickerTest, ShotWithACustomColour) {
+    picker_.resize(120, picker_.sizeHint().height());
     picker_.setEnabled(true);
     picker_.SetColour(0x00D7FF);
     Shoot(picker_, "colour_picker");
