@@ -10,6 +10,7 @@
 
 #include "bar_listing/TaskCatalogue.h"
 #include "bar_listing/UserSymbolCatalogue.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -52,41 +53,49 @@ protected:
     test::TempDir dir_;
 };
 
-TEST_F(BarScanTest, FileTitlesFormTasksAndTheirVariants) {
-    using Rows = std::vector<std::vector<std::u16string>>;
-    struct Case {
-        const char* what;
-        std::vector<const char*> files;
-        Rows tasks;
-    } cases[] = {
-        {"a default and a suffixed variant",
-         {"Motion.tqx", "Motion.fast.tqx"},
-         {{u"Motion", u"fast", u"Motion.fast.tqx", kDefault, u"Motion.tqx"}}},
-        {"no default",
-         {"Area.circle.tqx", "Area.square.tqx"},
-         {{u"Area", u"circle", u"Area.circle.tqx", u"square", u"Area.square.tqx"}}},
-        {"the last full stop splits", {"a.b.c.tqx"}, {{u"a.b", u"c", u"a.b.c.tqx"}}},
-        {"a repeated caption is ignored",
-         {"Rate.Default.tqx", "Rate.tqx"},
-         {{u"Rate", kDefault, u"Rate.Default.tqx"}}},
-        {"only documents, by their extension in any case",
-         {"Notes.txt", "Upper.TQX", "x.tqx.bak", "Work.tqx", "Work.Fast.Tqx"},
-         {{u"Upper", kDefault, u"Upper.TQX"},
-          {u"Work", u"Fast", u"Work.Fast.Tqx", kDefault, u"Work.tqx"}}},
-        {"tasks in the order of their first file",
-         {"b.tqx", "B.tqx", "a.z.tqx", "a.tqx"},
-         {{u"B", kDefault, u"B.tqx"},
-          {u"a", kDefault, u"a.tqx", u"z", u"a.z.tqx"},
-          {u"b", kDefault, u"b.tqx"}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(dir_.Path() / "Cat");
-        for (const char* file : c.files)
-            Touch(dir_.Path() / "Cat" / "Sub" / file);
-        EXPECT_EQ(Tasks(ScanTasksHere()), c.tasks);
-    }
+// Each task's caption, then its variants' captions and files.
+using TaskRows = std::vector<std::vector<std::u16string>>;
+struct TitlesCase {
+    const char* what;
+    std::vector<const char*> files;
+    TaskRows tasks;
+};
+const TitlesCase kTitlesCases[] = {
+    {"a default and a suffixed variant",
+     {"Motion.tqx", "Motion.fast.tqx"},
+     {{u"Motion", u"fast", u"Motion.fast.tqx", kDefault, u"Motion.tqx"}}},
+    {"no default",
+     {"Area.circle.tqx", "Area.square.tqx"},
+     {{u"Area", u"circle", u"Area.circle.tqx", u"square", u"Area.square.tqx"}}},
+    {"the last full stop splits", {"a.b.c.tqx"}, {{u"a.b", u"c", u"a.b.c.tqx"}}},
+    {"a repeated caption is ignored",
+     {"Rate.Default.tqx", "Rate.tqx"},
+     {{u"Rate", kDefault, u"Rate.Default.tqx"}}},
+    {"only documents, by their extension in any case",
+     {"Notes.txt", "Upper.TQX", "x.tqx.bak", "Work.tqx", "Work.Fast.Tqx"},
+     {{u"Upper", kDefault, u"Upper.TQX"},
+      {u"Work", u"Fast", u"Work.Fast.Tqx", kDefault, u"Work.tqx"}}},
+    {"tasks in the order of their first file",
+     {"b.tqx", "B.tqx", "a.z.tqx", "a.tqx"},
+     {{u"B", kDefault, u"B.tqx"},
+      {u"a", kDefault, u"a.tqx", u"z", u"a.z.tqx"},
+      {u"b", kDefault, u"b.tqx"}}},
+};
+
+class TaskTitlesTest : public BarScanTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(TaskTitlesTest, FileTitlesFormTasksAndTheirVariants) {
+    const TitlesCase& c = kTitlesCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_.Path() / "Cat");
+    for (const char* file : c.files)
+        Touch(dir_.Path() / "Cat" / "Sub" / file);
+    EXPECT_EQ(Tasks(ScanTasksHere()), c.tasks);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, TaskTitlesTest, test::Rows(kTitlesCases),
+                         test::RowNames(kTitlesCases,
+                                        [](const TitlesCase& c) { return std::string(c.what); }));
 
 TEST_F(BarScanTest, CategoriesInCodeUnitOrderWithoutEmptyOnes) {
     Touch(dir_.Path() / "algebra" / "Linear" / "x.tqx");

@@ -18,6 +18,7 @@
 #include "controls/DialogTemplate.h"
 #include "controls/FakeColourDialog.h"
 #include "controls/ResourceImages.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -67,56 +68,65 @@ TEST(ColourPopupGridTest, TheCellUnderAPoint) {
     EXPECT_EQ(grid.CellAt(QPoint(147, 40)), kNoCell);
 }
 
-TEST(ColourPopupGridTest, ArrowKeysFromEveryEdgeCell) {
-    using K = GridKey;
-    const struct {
-        bool hasDefault, hasCustom;
-        int from;
-        K key;
-        int to;
-    } rows[] = {
-        {true, true, kDefaultCell, K::kDown, 0},
-        {true, true, kDefaultCell, K::kUp, kCustomCell},
-        {true, true, kDefaultCell, K::kRight, 0},
-        {true, true, kDefaultCell, K::kLeft, kCustomCell},
-        {true, true, kCustomCell, K::kDown, kDefaultCell},
-        {true, true, kCustomCell, K::kUp, 39},
-        {true, true, kCustomCell, K::kRight, kDefaultCell},
-        {true, true, kCustomCell, K::kLeft, 39},
-        {true, true, 0, K::kDown, 8},
-        {true, true, 0, K::kUp, kDefaultCell},
-        {true, true, 0, K::kRight, 1},
-        {true, true, 0, K::kLeft, kDefaultCell},
-        {true, true, 39, K::kDown, kCustomCell},
-        {true, true, 39, K::kUp, 31},
-        {true, true, 39, K::kRight, kCustomCell},
-        {true, true, 39, K::kLeft, 38},
-        {true, true, 7, K::kRight, 8},
-        {true, true, 8, K::kLeft, 7},
-        {true, true, kNoCell, K::kDown, kCustomCell},
-        {true, true, kNoCell, K::kUp, kDefaultCell},
-        // No custom text: down from the last row to the default cell.
-        {true, false, 35, K::kDown, kDefaultCell},
-        {true, false, kDefaultCell, K::kUp, 39},
-        {true, false, kDefaultCell, K::kLeft, 39},
-        {true, false, 39, K::kRight, kDefaultCell},
-        // No default text.
-        {false, true, 0, K::kUp, kCustomCell},
-        {false, true, kCustomCell, K::kDown, 0},
-        {false, true, kCustomCell, K::kRight, 0},
-        // Neither: the grid wraps.
-        {false, false, 39, K::kDown, 0},
-        {false, false, 0, K::kUp, 39},
-        {false, false, 0, K::kLeft, 39},
-        {false, false, 39, K::kRight, 0},
-    };
-    for (const auto& row : rows) {
-        const ColourPopupGrid grid = Grid(row.hasDefault, row.hasCustom);
-        EXPECT_EQ(grid.Move(row.from, row.key), row.to)
-            << "from " << row.from << " key " << static_cast<int>(row.key) << " default "
-            << row.hasDefault << " custom " << row.hasCustom;
-    }
+using K = GridKey;
+struct KeyRow {
+    bool hasDefault, hasCustom;
+    int from;
+    K key;
+    int to;
+};
+constexpr KeyRow kKeyRows[] = {
+    {true, true, kDefaultCell, K::kDown, 0},
+    {true, true, kDefaultCell, K::kUp, kCustomCell},
+    {true, true, kDefaultCell, K::kRight, 0},
+    {true, true, kDefaultCell, K::kLeft, kCustomCell},
+    {true, true, kCustomCell, K::kDown, kDefaultCell},
+    {true, true, kCustomCell, K::kUp, 39},
+    {true, true, kCustomCell, K::kRight, kDefaultCell},
+    {true, true, kCustomCell, K::kLeft, 39},
+    {true, true, 0, K::kDown, 8},
+    {true, true, 0, K::kUp, kDefaultCell},
+    {true, true, 0, K::kRight, 1},
+    {true, true, 0, K::kLeft, kDefaultCell},
+    {true, true, 39, K::kDown, kCustomCell},
+    {true, true, 39, K::kUp, 31},
+    {true, true, 39, K::kRight, kCustomCell},
+    {true, true, 39, K::kLeft, 38},
+    {true, true, 7, K::kRight, 8},
+    {true, true, 8, K::kLeft, 7},
+    {true, true, kNoCell, K::kDown, kCustomCell},
+    {true, true, kNoCell, K::kUp, kDefaultCell},
+    // No custom text: down from the last row to the default cell.
+    {true, false, 35, K::kDown, kDefaultCell},
+    {true, false, kDefaultCell, K::kUp, 39},
+    {true, false, kDefaultCell, K::kLeft, 39},
+    {true, false, 39, K::kRight, kDefaultCell},
+    // No default text.
+    {false, true, 0, K::kUp, kCustomCell},
+    {false, true, kCustomCell, K::kDown, 0},
+    {false, true, kCustomCell, K::kRight, 0},
+    // Neither: the grid wraps.
+    {false, false, 39, K::kDown, 0},
+    {false, false, 0, K::kUp, 39},
+    {false, false, 0, K::kLeft, 39},
+    {false, false, 39, K::kRight, 0},
+};
+
+class ColourGridKeysTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ColourGridKeysTest, ArrowKeysFromEveryEdgeCell) {
+    const KeyRow& row = kKeyRows[GetParam()];
+    const ColourPopupGrid grid = Grid(row.hasDefault, row.hasCustom);
+    EXPECT_EQ(grid.Move(row.from, row.key), row.to)
+        << "from " << row.from << " key " << static_cast<int>(row.key) << " default "
+        << row.hasDefault << " custom " << row.hasCustom;
 }
+
+INSTANTIATE_TEST_SUITE_P(Moves, ColourGridKeysTest, test::Rows(kKeyRows),
+                         test::RowNames(kKeyRows, [](const KeyRow& row) {
+                             return "from " + std::to_string(row.from) + " key " +
+                                    std::to_string(static_cast<int>(row.key));
+                         }));
 
 using test::FakeColourDialog;
 
@@ -168,24 +178,33 @@ protected:
     std::vector<Notice> notices_;
 };
 
-TEST_F(ColourPickerTest, TheChosenCellOnOpening) {
-    const struct {
-        ColorRef colour;
-        int chosen;
-    } rows[] = {
-        {0x123456, kCustomCell},
-        {kDefaultColour, kDefaultCell},
-        {0x0000FF, 16},
-        // A crafted profile's colour whose high byte is not 0xFF.
-        {0x12000000, kCustomCell},
-    };
-    for (const auto& row : rows) {
-        CColourPopup& popup = Open(row.colour);
-        EXPECT_EQ(popup.ChosenCell(), row.chosen) << std::hex << row.colour;
-        QTest::keyClick(&popup, Qt::Key_Escape);
-        EXPECT_EQ(picker_.Popup(), nullptr);
-    }
+struct ChosenRow {
+    ColorRef colour;
+    int chosen;
+};
+constexpr ChosenRow kChosenRows[] = {
+    {0x123456, kCustomCell},
+    {kDefaultColour, kDefaultCell},
+    {0x0000FF, 16},
+    // A crafted profile's colour whose high byte is not 0xFF.
+    {0x12000000, kCustomCell},
+};
+
+class ChosenCellTest : public ColourPickerTest,
+                       public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ChosenCellTest, TheChosenCellOnOpening) {
+    const ChosenRow& row = kChosenRows[GetParam()];
+    CColourPopup& popup = Open(row.colour);
+    EXPECT_EQ(popup.ChosenCell(), row.chosen) << std::hex << row.colour;
+    QTest::keyClick(&popup, Qt::Key_Escape);
+    EXPECT_EQ(picker_.Popup(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Colours, ChosenCellTest, test::Rows(kChosenRows),
+                         test::RowNames(kChosenRows, [](const ChosenRow& row) {
+                             return "colour " + std::to_string(row.colour);
+                         }));
 
 TEST_F(ColourPickerTest, OpeningToldWithTheCurrentColour) {
     picker_.SetColour(0x0000FF);
@@ -296,26 +315,41 @@ TEST_F(ColourPickerTest, EachColourNamedInItsTooltip) {
     QTest::keyClick(&popup, Qt::Key_Escape);
 }
 
-TEST_F(ColourPickerTest, DrawnWithTheSwatchOrTheButtonFace) {
+struct SwatchRow {
+    ColorRef colour;
+    bool enabled;
+    std::optional<QColor> shown;  // none: the button face
+};
+const SwatchRow kSwatchRows[] = {
+    {0x0000FF, true, QColor(255, 0, 0)},
+    {kDefaultColour, true, std::nullopt},
+    {0x0000FF, false, std::nullopt},
+};
+
+class SwatchTest : public ColourPickerTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SwatchTest, DrawnWithTheSwatchOrTheButtonFace) {
+    const SwatchRow& row = kSwatchRows[GetParam()];
     picker_.resize(120, picker_.sizeHint().height());
     const QColor face = picker_.palette().button().color();
     const QPoint inSwatch(10, picker_.height() / 2);
-    const struct {
-        ColorRef colour;
-        bool enabled;
-        QColor shown;
-    } rows[] = {
-        {0x0000FF, true, QColor(255, 0, 0)},
-        {kDefaultColour, true, face},
-        {0x0000FF, false, face},
-    };
-    for (const auto& row : rows) {
-        picker_.SetColour(row.colour);
-        picker_.setEnabled(row.enabled);
-        const QImage image = picker_.grab().toImage();
-        const qreal ratio = image.devicePixelRatio();
-        EXPECT_EQ(image.pixelColor(inSwatch * ratio), row.shown) << std::hex << row.colour;
-    }
+    picker_.SetColour(row.colour);
+    picker_.setEnabled(row.enabled);
+    const QImage image = picker_.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    EXPECT_EQ(image.pixelColor(inSwatch * ratio), row.shown.value_or(face))
+        << std::hex << row.colour;
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, SwatchTest, test::Rows(kSwatchRows),
+                         test::RowNames(kSwatchRows, [](const SwatchRow& row) {
+                             return "colour " + std::to_string(row.colour) +
+                                    (row.enabled ? " enabled" : " disabled");
+                         }));
+
+// The picker with a custom colour, shot when TARQUIL_SHOTS names a folder.
+TEST_F(ColourPickerTest, ShotWithACustomColour) {
+    picker_.resize(120, picker_.sizeHint().height());
     picker_.setEnabled(true);
     picker_.SetColour(0x00D7FF);
     Shoot(picker_, "colour_picker");

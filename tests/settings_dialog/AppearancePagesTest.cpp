@@ -16,6 +16,7 @@
 #include "settings_dialog/CAccordancePropertyPage.h"
 #include "settings_dialog/CSymbolsList.h"
 #include "settings_dialog/SettingsDialogFixture.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -36,37 +37,46 @@ protected:
     }
 };
 
-TEST_F(AppearancePagesTest, FontPageChecksInItsOrder) {
-    const struct {
-        std::int32_t edit;
-        const char* text;
-        std::int32_t message;
-    } rows[] = {
-        {1021, "0", 236},
-        {1021, "101", 236},
-        {1021, "x", 236},
-        {1022, "0", 238},
-        {1023, "0", 239},
-        {1028, "0", 296},
-        {1028, "-1", 296},
-        {1027, "101", 296},
-        // Valid sizes and one grouping of 0: the grouping's message.
-        {1026, "0", 296},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::to_string(row.edit) + " " + row.text);
-        boxes_.shown.clear();
-        auto dialog = Open();
-        ClickRow(*dialog, kFonts);
-        Type(Get<QLineEdit>(*dialog, kFonts, row.edit), row.text);
-        Ok(*dialog);
-        EXPECT_NE(dialog->result(), QDialog::Accepted);
-        ASSERT_EQ(boxes_.shown.size(), 1u);
-        EXPECT_EQ(boxes_.shown[0].stringId, row.message);
-        EXPECT_NE(boxes_.shown[0].text.find(u"100"), std::u16string::npos);
-        dialog->reject();
-    }
+struct FontRow {
+    std::int32_t edit;
+    const char* text;
+    std::int32_t message;
+};
+constexpr FontRow kFontRows[] = {
+    {1021, "0", 236},
+    {1021, "101", 236},
+    {1021, "x", 236},
+    {1022, "0", 238},
+    {1023, "0", 239},
+    {1028, "0", 296},
+    {1028, "-1", 296},
+    {1027, "101", 296},
+    // Valid sizes and one grouping of 0: the grouping's message.
+    {1026, "0", 296},
+};
+
+class FontChecksTest : public AppearancePagesTest,
+                       public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FontChecksTest, FontPageChecksInItsOrder) {
+    const FontRow& row = kFontRows[GetParam()];
+    SCOPED_TRACE(std::to_string(row.edit) + " " + row.text);
+    boxes_.shown.clear();
+    auto dialog = Open();
+    ClickRow(*dialog, kFonts);
+    Type(Get<QLineEdit>(*dialog, kFonts, row.edit), row.text);
+    Ok(*dialog);
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].stringId, row.message);
+    EXPECT_NE(boxes_.shown[0].text.find(u"100"), std::u16string::npos);
+    dialog->reject();
 }
+
+INSTANTIATE_TEST_SUITE_P(Edits, FontChecksTest, test::Rows(kFontRows),
+                         test::RowNames(kFontRows, [](const FontRow& row) {
+                             return std::to_string(row.edit) + " " + row.text;
+                         }));
 
 TEST_F(AppearancePagesTest, FontPageStoresItsNumbersAndStyle) {
     auto dialog = Open();

@@ -12,6 +12,7 @@
 
 #include "settings_dialog/CResultTypesPropertyPage.h"
 #include "settings_dialog/SettingsDialogFixture.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -182,30 +183,43 @@ TEST_F(SettingsPagesTest, TheInterfaceBoxesGoBackToTheSettings) {
     EXPECT_EQ(settings_->TasksPanel, 1);
 }
 
-TEST_F(SettingsPagesTest, DelaysAreCheckedInWholeSeconds) {
-    const struct {
-        std::int32_t field;
-        const char* text;
-        std::int32_t limit;  // 0: accepted
-    } cases[] = {{1030, "61", 60}, {1031, "101", 100}, {1030, "60", 0}, {1031, "100", 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        boxes_.shown.clear();
-        auto dialog = Open();
-        ClickRow(*dialog, kCalc);
-        Type(Get<QLineEdit>(*dialog, kCalc, c.field), c.text);
-        Ok(*dialog);
-        if (c.limit == 0) {
-            EXPECT_EQ(dialog->result(), QDialog::Accepted);
-            continue;
-        }
-        EXPECT_TRUE(dialog->isVisible());
-        ASSERT_EQ(boxes_.shown.size(), 1u);
-        EXPECT_EQ(boxes_.shown[0].stringId, 247);
-        EXPECT_NE(boxes_.shown[0].text.find(QString::number(c.limit).toStdU16String()),
-                  std::u16string::npos);
-        dialog->reject();
+struct DelayCase {
+    std::int32_t field;
+    const char* text;
+    std::int32_t limit;  // 0: accepted
+};
+constexpr DelayCase kDelayCases[] = {
+    {1030, "61", 60}, {1031, "101", 100}, {1030, "60", 0}, {1031, "100", 0}};
+
+class DelayChecksTest : public SettingsPagesTest,
+                        public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(DelayChecksTest, DelaysAreCheckedInWholeSeconds) {
+    const DelayCase& c = kDelayCases[GetParam()];
+    SCOPED_TRACE(c.text);
+    boxes_.shown.clear();
+    auto dialog = Open();
+    ClickRow(*dialog, kCalc);
+    Type(Get<QLineEdit>(*dialog, kCalc, c.field), c.text);
+    Ok(*dialog);
+    if (c.limit == 0) {
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        return;
     }
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].stringId, 247);
+    EXPECT_NE(boxes_.shown[0].text.find(QString::number(c.limit).toStdU16String()),
+              std::u16string::npos);
+    dialog->reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, DelayChecksTest, test::Rows(kDelayCases),
+                         test::RowNames(kDelayCases, [](const DelayCase& c) {
+                             return std::to_string(c.field) + " " + c.text;
+                         }));
+
+TEST_F(SettingsPagesTest, ADelayThatIsNoWholeNumberKeepsTheCalculationPage) {
     for (const BadEntry& entry : kBadEntries) {
         SCOPED_TRACE(std::string(entry.text) + (entry.paste ? " pasted" : ""));
         boxes_.shown.clear();
@@ -365,44 +379,53 @@ TEST_F(ResultTypesPageTest, TheComplexTabIsKeptWhileItsCountIsOutOfRange) {
     EXPECT_EQ(settings_->GetComplexParams().ResultsCount, 12);
 }
 
-TEST_F(ResultTypesPageTest, EachTabNumberHasItsMessageAndAnythingElseIsNoWholeNumber) {
-    const struct {
-        int tab;
-        std::int32_t templateId;
-        std::int32_t field;
-        const char* text;
-        std::int32_t message;
-        bool paste = false;
-    } cases[] = {
-        {0, 211, 1130, "0", 248},           {0, 211, 1132, "101", 271},
-        {3, 214, 1144, "-0", 248},          {3, 214, 1145, "0", 271},
-        {3, 214, 1168, "101", 293},         {0, 211, 1130, "", 4181},
-        {0, 211, 1132, "1e2", 4181},        {3, 214, 1168, "ab", 4181},
-        {3, 214, 1144, "9x", 4181},         {3, 214, 1168, "99999999999", 293, true},
-        {0, 211, 1132, "-1234", 271, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.field) + " " + c.text);
-        boxes_.shown.clear();
-        const SettingsValues before = settings_->GetValues();
-        auto dialog = Open();
-        CResultTypesPropertyPage& page = ShowPage(*dialog);
-        page.Tabs().setCurrentIndex(c.tab);
-        auto& edit = FindControl<QLineEdit>(page.Tab(c.tab), c.templateId, c.field);
-        Enter(edit, c.text, c.paste);
-        const QString shown = edit.text();
-        Ok(*dialog);
-        EXPECT_TRUE(dialog->isVisible());
-        ASSERT_EQ(boxes_.shown.size(), 1u);
-        EXPECT_EQ(boxes_.shown[0].stringId, c.message);
-        EXPECT_EQ(edit.text(), shown) << "the wrong text stays on screen";
-        if (!c.paste) {
-            EXPECT_EQ(shown, QString::fromUtf8(c.text));
-        }
-        dialog->reject();
-        EXPECT_TRUE(settings_->GetValues() == before);
+struct TabNumberCase {
+    int tab;
+    std::int32_t templateId;
+    std::int32_t field;
+    const char* text;
+    std::int32_t message;
+    bool paste = false;
+};
+constexpr TabNumberCase kTabNumberCases[] = {
+    {0, 211, 1130, "0", 248},           {0, 211, 1132, "101", 271},
+    {3, 214, 1144, "-0", 248},          {3, 214, 1145, "0", 271},
+    {3, 214, 1168, "101", 293},         {0, 211, 1130, "", 4181},
+    {0, 211, 1132, "1e2", 4181},        {3, 214, 1168, "ab", 4181},
+    {3, 214, 1144, "9x", 4181},         {3, 214, 1168, "99999999999", 293, true},
+    {0, 211, 1132, "-1234", 271, true},
+};
+
+class TabNumbersTest : public ResultTypesPageTest,
+                       public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(TabNumbersTest, EachTabNumberHasItsMessageAndAnythingElseIsNoWholeNumber) {
+    const TabNumberCase& c = kTabNumberCases[GetParam()];
+    SCOPED_TRACE(std::to_string(c.field) + " " + c.text);
+    boxes_.shown.clear();
+    const SettingsValues before = settings_->GetValues();
+    auto dialog = Open();
+    CResultTypesPropertyPage& page = ShowPage(*dialog);
+    page.Tabs().setCurrentIndex(c.tab);
+    auto& edit = FindControl<QLineEdit>(page.Tab(c.tab), c.templateId, c.field);
+    Enter(edit, c.text, c.paste);
+    const QString shown = edit.text();
+    Ok(*dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].stringId, c.message);
+    EXPECT_EQ(edit.text(), shown) << "the wrong text stays on screen";
+    if (!c.paste) {
+        EXPECT_EQ(shown, QString::fromUtf8(c.text));
     }
+    dialog->reject();
+    EXPECT_TRUE(settings_->GetValues() == before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fields, TabNumbersTest, test::Rows(kTabNumberCases),
+                         test::RowNames(kTabNumberCases, [](const TabNumberCase& c) {
+                             return std::to_string(c.field) + " " + c.text;
+                         }));
 
 TEST_F(ResultTypesPageTest, TheListShowsAProfilesRecordsAsTheyAre) {
     // No type in use: the filling of the list must not turn one on.

@@ -14,6 +14,7 @@
 #include "catalogue/NodeSymbol.h"
 #include "settings_dialog/CAccordanceDialog.h"
 #include "settings_dialog/CSymbolsList.h"
+#include "support/CaseRows.h"
 #include "support/TestSupport.h"
 
 namespace tq {
@@ -158,40 +159,61 @@ TEST_F(SymbolsListTest, ACancelledEditChangesNothing) {
     EXPECT_EQ(std::next(entries_.begin())->OutputForm(), u"out1");
 }
 
-TEST(SymbolsListJoinTest, EveryLineEndBecomesCrLf) {
-    const struct {
-        std::u16string in, out;
-    } rows[] = {
-        {u"", u""},           {u"a", u"a"},           {u"a\nb", u"a\r\nb"},
-        {u"a\rb", u"a\r\nb"}, {u"a\r\nb", u"a\r\nb"}, {u"a\n\nb\r", u"a\r\n\r\nb\r\n"},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(CSymbolsList::JoinedWithCrLf(row.in), row.out);
+struct JoinRow {
+    std::u16string in, out;
+};
+const JoinRow kJoinRows[] = {
+    {u"", u""},           {u"a", u"a"},           {u"a\nb", u"a\r\nb"},
+    {u"a\rb", u"a\r\nb"}, {u"a\r\nb", u"a\r\nb"}, {u"a\n\nb\r", u"a\r\n\r\nb\r\n"},
+};
+
+class SymbolsListJoinTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SymbolsListJoinTest, EveryLineEndBecomesCrLf) {
+    const JoinRow& row = kJoinRows[GetParam()];
+    EXPECT_EQ(CSymbolsList::JoinedWithCrLf(row.in), row.out);
 }
 
-TEST_F(SymbolsListTest, HugeFormsAreMeasuredAndDrawn) {
+INSTANTIATE_TEST_SUITE_P(Texts, SymbolsListJoinTest, test::Rows(kJoinRows),
+                         test::RowNames(kJoinRows, [](const JoinRow& row) { return row.in; }));
+
+// A thousand line ends.
+std::u16string ThousandLines() {
     std::u16string lines;
     for (int i = 0; i < 1000; ++i)
         lines += u"\r\n";
-    const struct {
-        std::u16string input;
-    } rows[] = {{lines}, {std::u16string(100000, u'x')}, {u"\r\r\n\n"}};
-    for (const auto& row : rows) {
-        entries_.front().SetInputForm(row.input);
-        list_.Remeasure();
-        EXPECT_GT(list_.RowHeight(0), 0);
-        const QImage drawn = list_.grab().toImage();
-        EXPECT_FALSE(drawn.isNull());
-        QTest::keyClick(&list_, Qt::Key_Down);
-        QWheelEvent wheel(QPointF(20, 40), list_.mapToGlobal(QPointF(20, 40)), QPoint(),
-                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&list_, &wheel);
-        if (list_.TotalHeight() > list_.ContentRect().height())
-            EXPECT_GT(list_.VerticalOffset(), 0);
-        else
-            EXPECT_EQ(list_.VerticalOffset(), 0);
-    }
+    return lines;
 }
+
+struct HugeRow {
+    std::u16string input;
+};
+const HugeRow kHugeRows[] = {{ThousandLines()}, {std::u16string(100000, u'x')}, {u"\r\r\n\n"}};
+
+class HugeFormsTest : public SymbolsListTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(HugeFormsTest, HugeFormsAreMeasuredAndDrawn) {
+    const HugeRow& row = kHugeRows[GetParam()];
+    entries_.front().SetInputForm(row.input);
+    list_.Remeasure();
+    EXPECT_GT(list_.RowHeight(0), 0);
+    const QImage drawn = list_.grab().toImage();
+    EXPECT_FALSE(drawn.isNull());
+    QTest::keyClick(&list_, Qt::Key_Down);
+    QWheelEvent wheel(QPointF(20, 40), list_.mapToGlobal(QPointF(20, 40)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&list_, &wheel);
+    if (list_.TotalHeight() > list_.ContentRect().height())
+        EXPECT_GT(list_.VerticalOffset(), 0);
+    else
+        EXPECT_EQ(list_.VerticalOffset(), 0);
+}
+
+// Rows named by their length: the texts are line ends or a run of one letter.
+INSTANTIATE_TEST_SUITE_P(Forms, HugeFormsTest, test::Rows(kHugeRows),
+                         test::RowNames(kHugeRows, [](const HugeRow& row) {
+                             return "length " + std::to_string(row.input.size());
+                         }));
 
 }  // namespace
 }  // namespace tq

@@ -34,6 +34,7 @@
 #include "platform/SystemFolders.h"
 #include "resources/CStringTable.h"
 #include "shell/FrameLinks.h"
+#include "support/CaseRows.h"
 #include "units_ui/CUnitConversionDialogBar.h"
 
 namespace tq {
@@ -523,27 +524,37 @@ TEST_F(FrameCommandsTest, CalculatePostsOneRequestPerFormulaWithAnEquation) {
     EXPECT_EQ(counter.posted, 2) << "the two formulas with an equation";
 }
 
-TEST_F(FrameCommandsTest, PanelTogglesShowAndHideBarsWithChecksAndTheirOptions) {
+// A panel's command, its bar, its option and the option's profile key.
+struct PanelRow {
+    FrameCommand command;
+    QWidget* (*bar)(CMainFrame&);
+    std::int32_t CSettings::*option;
+    const char* key;
+};
+constexpr PanelRow kPanelRows[] = {
+    {FrameCommand::ViewBasicPanel, [](CMainFrame& f) -> QWidget* { return &f.GetBars().main; },
+     &CSettings::BasicPanel, "BasicPanel"},
+    {FrameCommand::ViewLettersPanel, [](CMainFrame& f) -> QWidget* { return &f.GetBars().letters; },
+     &CSettings::LettersPanel, "LettersPanel"},
+    {FrameCommand::ViewMathPanel, [](CMainFrame& f) -> QWidget* { return &f.GetBars().math; },
+     &CSettings::MathPanel, "MathPanel"},
+    {FrameCommand::ViewTasksPanel, [](CMainFrame& f) -> QWidget* { return &f.GetBars().tasksDock; },
+     &CSettings::TasksPanel, "TasksPanel"},
+    {FrameCommand::ViewSymbolsPanel,
+     [](CMainFrame& f) -> QWidget* { return &f.GetBars().symbolsDock; }, &CSettings::SymbolsPanel,
+     "SymbolsPanel"},
+    {FrameCommand::ViewUnitConversionPanel,
+     [](CMainFrame& f) -> QWidget* { return f.GetBars().unitConversion.get(); },
+     &CSettings::UnitConversionPanel, "UnitConversionPanel"},
+};
+
+class PanelTogglesTest : public FrameCommandsTest,
+                         public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(PanelTogglesTest, PanelTogglesShowAndHideBarsWithChecksAndTheirOptions) {
+    const PanelRow& row = kPanelRows[GetParam()];
     StartAnswering();
-    struct Row {
-        FrameCommand command;
-        QWidget* bar;
-        std::int32_t CSettings::*option;
-        const char* key;
-    };
-    const Row rows[] = {
-        {FrameCommand::ViewBasicPanel, &Window().GetBars().main, &CSettings::BasicPanel,
-         "BasicPanel"},
-        {FrameCommand::ViewLettersPanel, &Window().GetBars().letters, &CSettings::LettersPanel,
-         "LettersPanel"},
-        {FrameCommand::ViewMathPanel, &Window().GetBars().math, &CSettings::MathPanel, "MathPanel"},
-        {FrameCommand::ViewTasksPanel, &Window().GetBars().tasksDock, &CSettings::TasksPanel,
-         "TasksPanel"},
-        {FrameCommand::ViewSymbolsPanel, &Window().GetBars().symbolsDock, &CSettings::SymbolsPanel,
-         "SymbolsPanel"},
-        {FrameCommand::ViewUnitConversionPanel, Window().GetBars().unitConversion.get(),
-         &CSettings::UnitConversionPanel, "UnitConversionPanel"},
-    };
+    QWidget* const bar = row.bar(Window());
     // The option as the profile on the disk holds it: there at once.
     const auto onDisk = [&](const char* key, bool shown) {
         const std::string line = "\n" + std::string(key) + (shown ? "=1\n" : "=0\n");
@@ -558,21 +569,26 @@ TEST_F(FrameCommandsTest, PanelTogglesShowAndHideBarsWithChecksAndTheirOptions) 
         ADD_FAILURE() << "no item";
         return false;
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(static_cast<int>(row.command));
-        const bool was = row.bar->isVisible();
-        ASSERT_TRUE(Run(row.command));
-        EXPECT_EQ(row.bar->isVisible(), !was);
-        EXPECT_EQ(checked(row.command), !was);
-        EXPECT_EQ(Settings().*row.option, was ? 0 : 1);
-        EXPECT_TRUE(onDisk(row.key, !was));
-        ASSERT_TRUE(Run(row.command));
-        EXPECT_EQ(row.bar->isVisible(), was);
-        EXPECT_EQ(checked(row.command), was);
-        EXPECT_EQ(Settings().*row.option, was ? 1 : 0);
-        EXPECT_TRUE(onDisk(row.key, was));
-    }
+    SCOPED_TRACE(static_cast<int>(row.command));
+    const bool was = bar->isVisible();
+    ASSERT_TRUE(Run(row.command));
+    EXPECT_EQ(bar->isVisible(), !was);
+    EXPECT_EQ(checked(row.command), !was);
+    EXPECT_EQ(Settings().*row.option, was ? 0 : 1);
+    EXPECT_TRUE(onDisk(row.key, !was));
+    ASSERT_TRUE(Run(row.command));
+    EXPECT_EQ(bar->isVisible(), was);
+    EXPECT_EQ(checked(row.command), was);
+    EXPECT_EQ(Settings().*row.option, was ? 1 : 0);
+    EXPECT_TRUE(onDisk(row.key, was));
+}
 
+INSTANTIATE_TEST_SUITE_P(Panels, PanelTogglesTest, test::Rows(kPanelRows),
+                         test::RowNames(kPanelRows,
+                                        [](const PanelRow& row) { return std::string(row.key); }));
+
+TEST_F(FrameCommandsTest, HidingOrMinimisingTheFrameChangesNoOption) {
+    StartAnswering();
     // Hiding the frame to the tray, or minimising it, changes no option.
     const auto options = [&] {
         return std::vector<std::int32_t>{Settings().BasicPanel, Settings().LettersPanel,

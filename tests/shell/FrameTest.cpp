@@ -25,6 +25,7 @@
 #include "platform/ManualResetEvent.h"
 #include "platform/Profile.h"
 #include "shell/FramePlacement.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -433,41 +434,26 @@ TEST_F(FrameTest, HidingInTheTrayKeepsTheProgramAndAClosedHiddenFrameEndsIt) {
     EXPECT_EQ(Options()->GetInt(u"Interface", u"ShowMainWnd", -1), 0) << "closed from the tray";
 }
 
-TEST(FramePlacementTest, UnusableRectanglesGiveTheDefaultAndEveryOneIsFittedOnAScreen) {
+// A primary screen of 1920 x 1080 whose task bar takes 40 pixels, and a
+// second screen to its right.
+ScreenLayout TwoScreens() {
     ScreenLayout screens;
     screens.primary = {0, 0, 1920, 1080};
     screens.available = {0, 0, 1920, 1040};
     const FrameRect second{1920, 0, 3200, 1024};
     screens.screens = {{screens.primary, screens.available}, {second, second}};
-    const FrameRect fallback{1920 - 640, 1040 - 560, 1910, 1030};
-    EXPECT_EQ(DefaultFrameRect(screens), fallback);
-    const struct {
-        const char* what;
-        FrameRect stored;
-        FrameRect placed;
-    } rows[] = {
-        {"normal", {100, 100, 700, 600}, {100, 100, 700, 600}},
-        {"on the second screen", {2000, 100, 2600, 600}, {2000, 100, 2600, 600}},
-        {"partly off the left edge", {-100, 100, 500, 600}, {0, 100, 600, 600}},
-        {"its title above the screen", {100, -300, 900, 500}, {100, 0, 900, 800}},
-        {"across two screens, mostly the second", {1800, 100, 2600, 600}, {1920, 100, 2720, 600}},
-        {"below the available area", {100, 700, 700, 1200}, {100, 540, 700, 1040}},
-        // Stored under a smaller scale factor: shrunk to the screen.
-        {"wider than the screen", {100, -100, 2420, 900}, {0, 0, 1920, 1000}},
-        {"on a monitor that went away", {-5000, -4000, -4400, -3500}, {0, 0, 600, 500}},
-        {"below every screen", {100, 2000, 700, 2500}, {100, 540, 700, 1040}},
-        {"huge", {100, 100, 2147483647, 600}, {0, 100, 1920, 600}},
-        {"full height", {100, 3, 700, 1078}, fallback},
-        {"full width", {0, 100, 1920, 600}, fallback},
-        {"inverted vertically", {100, 600, 700, 100}, fallback},
-        {"inverted horizontally", {700, 100, 100, 600}, fallback},
-        {"empty", {100, 100, 100, 100}, fallback},
-        {"taller than the screens", {100, -20000, 700, 20000}, fallback},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(ChooseFrameRect(row.stored, screens), row.placed) << row.what;
-    EXPECT_EQ(ChooseFrameRect(std::nullopt, screens), fallback);
+    return screens;
+}
+constexpr FrameRect kFallback{1920 - 640, 1040 - 560, 1910, 1030};
 
+TEST(FramePlacementTest, WithoutAStoredRectangleTheDefault) {
+    const ScreenLayout screens = TwoScreens();
+    EXPECT_EQ(DefaultFrameRect(screens), kFallback);
+    EXPECT_EQ(ChooseFrameRect(std::nullopt, screens), kFallback);
+}
+
+TEST(FramePlacementTest, TheDesktopsFrameAndAScaleFactorAreFittedToo) {
+    const ScreenLayout screens = TwoScreens();
     // With the desktop's title bar and borders, the title stays on the
     // screen; a window that cannot shrink as far keeps its top left on it.
     const FrameMargins frame{4, 30, 4, 4};
@@ -485,6 +471,43 @@ TEST(FramePlacementTest, UnusableRectanglesGiveTheDefaultAndEveryOneIsFittedOnAS
     EXPECT_EQ(ChooseFrameRect(FrameRect{100, -100, 1360, 1000}, halved),
               (FrameRect{320, 0, 950, 540}));
 }
+
+struct StoredRow {
+    const char* what;
+    FrameRect stored;
+    FrameRect placed;
+};
+constexpr StoredRow kStoredRows[] = {
+    {"normal", {100, 100, 700, 600}, {100, 100, 700, 600}},
+    {"on the second screen", {2000, 100, 2600, 600}, {2000, 100, 2600, 600}},
+    {"partly off the left edge", {-100, 100, 500, 600}, {0, 100, 600, 600}},
+    {"its title above the screen", {100, -300, 900, 500}, {100, 0, 900, 800}},
+    {"across two screens, mostly the second", {1800, 100, 2600, 600}, {1920, 100, 2720, 600}},
+    {"below the available area", {100, 700, 700, 1200}, {100, 540, 700, 1040}},
+    // Stored under a smaller scale factor: shrunk to the screen.
+    {"wider than the screen", {100, -100, 2420, 900}, {0, 0, 1920, 1000}},
+    {"on a monitor that went away", {-5000, -4000, -4400, -3500}, {0, 0, 600, 500}},
+    {"below every screen", {100, 2000, 700, 2500}, {100, 540, 700, 1040}},
+    {"huge", {100, 100, 2147483647, 600}, {0, 100, 1920, 600}},
+    {"full height", {100, 3, 700, 1078}, kFallback},
+    {"full width", {0, 100, 1920, 600}, kFallback},
+    {"inverted vertically", {100, 600, 700, 100}, kFallback},
+    {"inverted horizontally", {700, 100, 100, 600}, kFallback},
+    {"empty", {100, 100, 100, 100}, kFallback},
+    {"taller than the screens", {100, -20000, 700, 20000}, kFallback},
+};
+
+class StoredFrameTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(StoredFrameTest, UnusableRectanglesGiveTheDefaultAndEveryOneIsFittedOnAScreen) {
+    const StoredRow& row = kStoredRows[GetParam()];
+    EXPECT_EQ(ChooseFrameRect(row.stored, TwoScreens()), row.placed) << row.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rectangles, StoredFrameTest, test::Rows(kStoredRows),
+                         test::RowNames(kStoredRows, [](const StoredRow& row) {
+                             return std::string(row.what);
+                         }));
 
 }  // namespace
 }  // namespace tq

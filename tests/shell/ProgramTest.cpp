@@ -28,6 +28,7 @@
 #include "settings/CSettings.h"
 #include "shell/CAppCommandLineInfo.h"
 #include "shell/ProgramTitle.h"
+#include "support/CaseRows.h"
 #include "support/RecordedBoxes.h"
 
 namespace tq {
@@ -430,36 +431,52 @@ TEST_F(ProgramTest, AfterNewInTheMainWindowTheSingleFormulasResultShowsAgain) {
     EXPECT_PRED1(ShowsFive, Shown(*result()));
 }
 
-TEST(ProgramCommandLineTest, TheAutorunSwitchAndTheDocumentsPath) {
-    struct Case {
-        std::vector<std::u16string> parameters;
-        bool autorun;
-        std::u16string fileName;
-    } cases[] = {
-        {{}, false, u""},
-        {{u"/autorun"}, true, u""},
-        {{u"-autorun"}, true, u""},
-        // Only the switch itself: its pieces are documents' names.
-        {{u"-run"}, false, u"-run"},
-        {{u"a"}, false, u"a"},
-        {{u"run"}, false, u"run"},
-        {{u"-a"}, false, u"-a"},
-        {{u"/auto"}, false, u"/auto"},
-        {{u"autorun"}, false, u"autorun"},
-        {{u"/AUTORUN"}, false, u"/AUTORUN"},
-        {{u""}, false, u""},
-        {{u"/home/user/doc.tqx"}, false, u"/home/user/doc.tqx"},
-        {{u"doc.tqx", u"/autorun"}, true, u"doc.tqx"},
-        {{u"one.tqx", u"two.tqx"}, false, u"two.tqx"},
-        {{u"-x"}, false, u"-x"},
-    };
-    for (const Case& c : cases) {
-        CAppCommandLineInfo info;
-        info.ParseCommandLine(c.parameters);
-        EXPECT_EQ(info.autorun, c.autorun) << testing::PrintToString(c.parameters);
-        EXPECT_EQ(info.fileName, c.fileName) << testing::PrintToString(c.parameters);
-    }
+struct CommandLineCase {
+    std::vector<std::u16string> parameters;
+    bool autorun;
+    std::u16string fileName;
+};
+const CommandLineCase kCommandLineCases[] = {
+    {{}, false, u""},
+    {{u"/autorun"}, true, u""},
+    {{u"-autorun"}, true, u""},
+    // Only the switch itself: its pieces are documents' names.
+    {{u"-run"}, false, u"-run"},
+    {{u"a"}, false, u"a"},
+    {{u"run"}, false, u"run"},
+    {{u"-a"}, false, u"-a"},
+    {{u"/auto"}, false, u"/auto"},
+    {{u"autorun"}, false, u"autorun"},
+    {{u"/AUTORUN"}, false, u"/AUTORUN"},
+    {{u""}, false, u""},
+    {{u"/home/user/doc.tqx"}, false, u"/home/user/doc.tqx"},
+    {{u"doc.tqx", u"/autorun"}, true, u"doc.tqx"},
+    {{u"one.tqx", u"two.tqx"}, false, u"two.tqx"},
+    {{u"-x"}, false, u"-x"},
+};
+
+// A row's parameters, one after another, for its name.
+std::u16string JoinedParameters(const CommandLineCase& c) {
+    std::u16string joined = u"args";
+    for (const std::u16string& parameter : c.parameters)
+        joined += u" " + parameter;
+    return joined;
 }
+
+class ProgramCommandLineTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ProgramCommandLineTest, TheAutorunSwitchAndTheDocumentsPath) {
+    const CommandLineCase& c = kCommandLineCases[GetParam()];
+    CAppCommandLineInfo info;
+    info.ParseCommandLine(c.parameters);
+    EXPECT_EQ(info.autorun, c.autorun) << testing::PrintToString(c.parameters);
+    EXPECT_EQ(info.fileName, c.fileName) << testing::PrintToString(c.parameters);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, ProgramCommandLineTest, test::Rows(kCommandLineCases),
+                         test::RowNames(kCommandLineCases, [](const CommandLineCase& c) {
+                             return JoinedParameters(c);
+                         }));
 
 TEST(ProgramTitleTest, TheNameAloneOrWithTheDocumentsFileName) {
     EXPECT_EQ(DocumentTitle(u""), u"Tarquil");

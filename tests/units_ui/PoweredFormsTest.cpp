@@ -9,6 +9,7 @@
 #include "numbers/ErrorCodes.h"
 #include "numbers/Integer.h"
 #include "numbers/Rational.h"
+#include "support/CaseRows.h"
 #include "units_ui/UnitsFixture.h"
 
 namespace tq::test {
@@ -86,31 +87,39 @@ TEST_F(PoweredFormsTest, TheEngineListsTheTablesCategoriesInKeyOrder) {
     EXPECT_NE(std::find(names.begin(), names.end(), u"Default"), names.end());
 }
 
-TEST_F(PoweredFormsTest, FormsOfEachMeasureInTheCategory) {
-    struct Case {
-        const char* what;
-        CompoundNumberMeasure measure;
-        std::string forms;
-        std::size_t queries;
-    } cases[] = {
-        {"empty: one query, no second pass; the form without units", {}, "(1)", 1},
-        {"m^2: the second pass's km is a repeat", Measure({{u"m", 2}}), "(2 km)", 2},
-        {"m^2 s^-2: kn before km h^-1, both squared", Measure({{u"m", 2}, {u"s", -2}}),
-         "(2 kn)(2 h^-1 km)", 2},
-        {"kg m s^-2 A: four units, no compound definition fits",
-         Measure({{u"kg", 1}, {u"m", 1}, {u"s", -2}, {u"A", 1}}), "", 1},
-        {"m s^-1: direct before compound by the count of units", Measure({{u"m", 1}, {u"s", -1}}),
-         "(1 kn)(1 h^-1 km)", 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::size_t queries = 0;
-        const PoweredFormMap<Real> found = Collect<Real>(c.measure, {u"C"}, nullptr, &queries);
-        ASSERT_EQ(found.size(), 1u);
-        EXPECT_EQ(Describe(found.at(u"C")), c.forms);
-        EXPECT_EQ(queries, c.queries);
-    }
+struct FormsCase {
+    const char* what;
+    CompoundNumberMeasure measure;
+    std::string forms;
+    std::size_t queries;
+};
+const FormsCase kFormsCases[] = {
+    {"empty: one query, no second pass; the form without units", {}, "(1)", 1},
+    {"m^2: the second pass's km is a repeat", Measure({{u"m", 2}}), "(2 km)", 2},
+    {"m^2 s^-2: kn before km h^-1, both squared", Measure({{u"m", 2}, {u"s", -2}}),
+     "(2 kn)(2 h^-1 km)", 2},
+    {"kg m s^-2 A: four units, no compound definition fits",
+     Measure({{u"kg", 1}, {u"m", 1}, {u"s", -2}, {u"A", 1}}), "", 1},
+    {"m s^-1: direct before compound by the count of units", Measure({{u"m", 1}, {u"s", -1}}),
+     "(1 kn)(1 h^-1 km)", 1},
+};
+
+class MeasureFormsTest : public PoweredFormsTest,
+                         public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(MeasureFormsTest, FormsOfEachMeasureInTheCategory) {
+    const FormsCase& c = kFormsCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    std::size_t queries = 0;
+    const PoweredFormMap<Real> found = Collect<Real>(c.measure, {u"C"}, nullptr, &queries);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(Describe(found.at(u"C")), c.forms);
+    EXPECT_EQ(queries, c.queries);
 }
+
+INSTANTIATE_TEST_SUITE_P(Measures, MeasureFormsTest, test::Rows(kFormsCases),
+                         test::RowNames(kFormsCases,
+                                        [](const FormsCase& c) { return std::string(c.what); }));
 
 TEST_F(PoweredFormsTest, EveryUnitHandedOutCarriesTheValueOfItsWholeProduct) {
     const PoweredFormMap<Real> area = Collect<Real>(Measure({{u"m", 2}}), {u"C"});

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "resources/CStringTable.h"
+#include "support/CaseRows.h"
 #include "support/WidgetInset.h"
 #include "units_ui/CUnitChoiceDialog.h"
 #include "units_ui/UnitsFixture.h"
@@ -436,32 +437,43 @@ TEST_F(UnitChoiceDialogTest, BadUnitsListWhatTheyCan) {
     }
 }
 
-TEST_F(UnitChoiceDialogTest, ResultsThatListNothingOpenAndClose) {
-    struct Case {
-        const char* what;
-        std::u16string_view left;
-        std::int32_t type;
-    } cases[] = {
-        {"an error", u"1/0", RESULT_TYPE_REAL},
-        {"a huge power", u"m^1073741824", RESULT_TYPE_REAL},
-        {"an integer", u"7", RESULT_TYPE_INTEGER},
-        {"a rational with units", u"7/2 * m", RESULT_TYPE_RATIONAL},
-        {"a complex with units", u"2 * m", RESULT_TYPE_COMPLEX},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CFormulaTree& tree = AddEquation(c.left, {c.type});
-        WaitAndShow(tree);
-        const UnitChoiceRequest request = RequestFor(tree);
-        CUnitChoiceDialog dialog(nullptr, window_, nullptr, window_.GetEngine(), boxes_, request);
-        dialog.show();
-        for (int i = 0; i < dialog.Categories().count(); ++i)
-            dialog.Categories().item(i)->setSelected(true);
-        if (dialog.Units().count() > 0)
-            dialog.Units().setCurrentRow(dialog.Units().count() - 1);
-        QTest::mouseClick(&dialog.OkButton(), Qt::LeftButton);
-        dialog.close();
-    }
+struct EmptyCase {
+    const char* what;
+    std::u16string_view left;
+    std::int32_t type;
+};
+const EmptyCase kEmptyCases[] = {
+    {"an error", u"1/0", RESULT_TYPE_REAL},
+    {"a huge power", u"m^1073741824", RESULT_TYPE_REAL},
+    {"an integer", u"7", RESULT_TYPE_INTEGER},
+    {"a rational with units", u"7/2 * m", RESULT_TYPE_RATIONAL},
+    {"a complex with units", u"2 * m", RESULT_TYPE_COMPLEX},
+};
+
+class EmptyChoiceTest : public UnitChoiceDialogTest,
+                        public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(EmptyChoiceTest, ResultsThatListNothingOpenAndClose) {
+    const EmptyCase& c = kEmptyCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    CFormulaTree& tree = AddEquation(c.left, {c.type});
+    WaitAndShow(tree);
+    const UnitChoiceRequest request = RequestFor(tree);
+    CUnitChoiceDialog dialog(nullptr, window_, nullptr, window_.GetEngine(), boxes_, request);
+    dialog.show();
+    for (int i = 0; i < dialog.Categories().count(); ++i)
+        dialog.Categories().item(i)->setSelected(true);
+    if (dialog.Units().count() > 0)
+        dialog.Units().setCurrentRow(dialog.Units().count() - 1);
+    QTest::mouseClick(&dialog.OkButton(), Qt::LeftButton);
+    dialog.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, EmptyChoiceTest, test::Rows(kEmptyCases),
+                         test::RowNames(kEmptyCases,
+                                        [](const EmptyCase& c) { return std::string(c.what); }));
+
+TEST_F(UnitChoiceDialogTest, ANodeOfNoResultTypeListsNothing) {
     // A node of no result type: nothing listed, OK stores nothing.
     UnitChoiceRequest unknown;
     unknown.nodeType = NODE_TYPE_EDIT_STRING;

@@ -4,33 +4,45 @@
 #include "formula/window/WindowFixture.h"
 #include "formula/window/caret/CaretDistance.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
 
 using test::WindowFixture;
 
-TEST(CaretDistanceTest, DistanceToASegmentInSinglePrecision) {
-    struct Case {
-        gfx::Point p, a, b;
-        std::int32_t distance;
-        const char* what;
-    } cases[] = {
-        {{0, 0}, {1, 2}, {1, 2}, 2, "to a point: 2.24"},
-        {{4, -2}, {0, 0}, {3, 4}, 4, "the height, 4.4"},
-        {{2, -2}, {0, 0}, {3, 4}, 3, "beyond A: 2.83 from A"},
-        {{3, 10}, {0, 0}, {3, 4}, 6, "beyond B: 6 from B"},
-        {{0, 0}, {2, 0}, {2, 5}, 2, "beside the line's end"},
-        {{5, 2}, {5, 0}, {5, 8}, 0, "on the segment"},
-        {{0, 0}, {0, 2}, {5, 2}, 2, "2.0 stays"},
-        // Half a pixel goes down, more goes up.
-        {{0, 0}, {3, 4}, {3, 4}, 5, "5.0"},
-        {{0, 0}, {1, 2}, {1, 2}, 2, "2.236"},
-        {{0, 0}, {2, 1}, {2, 2}, 2, "2.236 to the nearer end"},
-        {{0, 0}, {5, 6}, {5, 6}, 8, "7.81"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DistanceToSegment(c.p, c.a, c.b), c.distance) << c.what;
+struct DistanceCase {
+    gfx::Point p, a, b;
+    std::int32_t distance;
+    const char* what;
+};
+constexpr DistanceCase kDistanceCases[] = {
+    {{0, 0}, {1, 2}, {1, 2}, 2, "to a point: 2.24"},
+    {{4, -2}, {0, 0}, {3, 4}, 4, "the height, 4.4"},
+    {{2, -2}, {0, 0}, {3, 4}, 3, "beyond A: 2.83 from A"},
+    {{3, 10}, {0, 0}, {3, 4}, 6, "beyond B: 6 from B"},
+    {{0, 0}, {2, 0}, {2, 5}, 2, "beside the line's end"},
+    {{5, 2}, {5, 0}, {5, 8}, 0, "on the segment"},
+    {{0, 0}, {0, 2}, {5, 2}, 2, "2.0 stays"},
+    // Half a pixel goes down, more goes up.
+    {{0, 0}, {3, 4}, {3, 4}, 5, "5.0"},
+    {{0, 0}, {1, 2}, {1, 2}, 2, "2.236"},
+    {{0, 0}, {2, 1}, {2, 2}, 2, "2.236 to the nearer end"},
+    {{0, 0}, {5, 6}, {5, 6}, 8, "7.81"},
+};
+
+class CaretDistanceTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(CaretDistanceTest, DistanceToASegmentInSinglePrecision) {
+    const DistanceCase& c = kDistanceCases[GetParam()];
+    EXPECT_EQ(DistanceToSegment(c.p, c.a, c.b), c.distance) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Segments, CaretDistanceTest, test::Rows(kDistanceCases),
+                         test::RowNames(kDistanceCases,
+                                        [](const DistanceCase& c) { return std::string(c.what); }));
+
+TEST(CaretRectDistanceTest, DistanceToARectEdge) {
     EXPECT_EQ(DistanceToRectEdge({5, 5}, {0, 0, 20, 20}), 5) << "inside: to the nearest edge";
     EXPECT_EQ(DistanceToRectEdge({12, 3}, {10, 0, 10, 20}), 2) << "a caret line";
 }

@@ -17,6 +17,7 @@
 #include "formula/window/WindowFixture.h"
 #include "formula/window_ui/CFormulaWnd.h"
 #include "settings/ShippedValues.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -281,118 +282,128 @@ protected:
     test::FormulaServices services_;
 };
 
+constexpr auto kCtrl = Qt::ControlModifier;
+constexpr auto kShift = Qt::ShiftModifier;
+const Stroke kRight = Key(Qt::Key_Right);
+const RoundTrip kRoundTrips[] = {
+    {"number and unit", {Chars("80 km/h=")}, u"80*(km/h) = 80. unit(km/h, Travel)", false},
+    {"mixed number", {Chars("2 3/4=")}, u"(2+3/4) = 2.75", false},
+    {"fraction and unit", {Chars("3/4"), kRight, Chars(" h=")}, u"3/4*h = 45.", false},
+    {"unit with a power",
+     {Chars("9.81 m/s^2"), kRight, kRight, Chars("=")},
+     u"9.81*(m/(pow(s, (2)))) = 9.81",
+     false},
+    {"sum and product", {Chars("1+2*3-4=")}, u"1+2*3-4 = 3."},
+    {"product of a fraction", {Chars("2*3/4=")}, u"2*(3/4) = 1.5"},
+    {"fraction of a sum", {Chars("(1+2)/3=")}, u"(1+2)/3 = 1.", false},
+    {"brackets", {Chars("(1+2)*3=")}, u"(1+2)*3 = 9."},
+    {"power", {Chars("2^10"), kRight, Chars("=")}, u"(pow(2, (10))) = 1.02"},
+    {"square root", {Key(Qt::Key_R, kCtrl), Chars("2"), kRight, Chars("=")}, u"sqrt(2) = 1.41"},
+    {"root of a degree",
+     {Chars("27"), Key(Qt::Key_Left, kShift), Key(Qt::Key_Left, kShift),
+      Key(Qt::Key_R, kCtrl | kShift), Chars("3"), kRight, kRight, Chars("=")},
+     u"root(27,3) = 3."},
+    {"subscript",
+     {Chars("x"), Key(Qt::Key_L, kCtrl), Chars("1"), kRight, Chars("=")},
+     u"unit(x, 1) = "},
+    {"indexed name",
+     {Chars("x"), Key(Qt::Key_L, kCtrl), Chars("12"), kRight, Chars("=")},
+     u"unit(x, 12) = "},
+    {"log to a base", {Chars("=")}, u"log(2, 8) = 3.", true, NODE_TYPE_LOG, {u"2", u"8"}},
+    {"sum over a range",
+     {Chars("=")},
+     u"sum(i,1,10,i) = 55.",
+     true,
+     NODE_TYPE_SUM,
+     {u"i", u"1", u"10", u"i"}},
+    {"product over a range",
+     {Chars("=")},
+     u"prod(k,1,5,k) = 120.",
+     true,
+     NODE_TYPE_PRODUCT,
+     {u"k", u"1", u"5", u"k"}},
+    {"integral",
+     {Chars("=")},
+     u"(int(x, (0), (1), (x))) = 0.5",
+     true,
+     NODE_TYPE_INTEGRAL,
+     {u"0", u"1", u"x", u"x"}},
+    {"derivative", {Chars("=")}, u"(diff(x, (x))) = ", true, NODE_TYPE_DIFFERENCIAL, {u"x", u"x"}},
+    {"factorial", {Chars("5!=")}, u"(fact(5)) = 120."},
+    {"modulus", {Chars("|-3"), kRight, Chars("=")}, u"(abs(-3)) = 3."},
+    {"definition", {Chars("a:=3")}, u"a:=3"},
+    {"function definition", {Chars("f(x):=x^2")}, u"f(x):=(pow(x, (2)))"},
+};
+
+class CopiedRoundTripTest : public ClipboardRoundTripTest,
+                            public ::testing::WithParamInterface<std::size_t> {};
+
 // Every kind of structure, copied whole (Ctrl+A, Ctrl+C) and pasted back as
 // the text alone, as from another program: the copied text is the maths in
 // the engine's syntax, and the pasted formula computes the same result, is
 // read by the engine as the original (but for a sign the text writes out)
 // and copies to the same text.
-TEST_F(ClipboardRoundTripTest, CopiedTextPastesBackAsTheSameFormulaWithTheSameResult) {
-    const auto ctrl = Qt::ControlModifier;
-    const auto shift = Qt::ShiftModifier;
-    const Stroke right = Key(Qt::Key_Right);
-    const std::vector<RoundTrip> cases = {
-        {"number and unit", {Chars("80 km/h=")}, u"80*(km/h) = 80. unit(km/h, Travel)", false},
-        {"mixed number", {Chars("2 3/4=")}, u"(2+3/4) = 2.75", false},
-        {"fraction and unit", {Chars("3/4"), right, Chars(" h=")}, u"3/4*h = 45.", false},
-        {"unit with a power",
-         {Chars("9.81 m/s^2"), right, right, Chars("=")},
-         u"9.81*(m/(pow(s, (2)))) = 9.81",
-         false},
-        {"sum and product", {Chars("1+2*3-4=")}, u"1+2*3-4 = 3."},
-        {"product of a fraction", {Chars("2*3/4=")}, u"2*(3/4) = 1.5"},
-        {"fraction of a sum", {Chars("(1+2)/3=")}, u"(1+2)/3 = 1.", false},
-        {"brackets", {Chars("(1+2)*3=")}, u"(1+2)*3 = 9."},
-        {"power", {Chars("2^10"), right, Chars("=")}, u"(pow(2, (10))) = 1.02"},
-        {"square root", {Key(Qt::Key_R, ctrl), Chars("2"), right, Chars("=")}, u"sqrt(2) = 1.41"},
-        {"root of a degree",
-         {Chars("27"), Key(Qt::Key_Left, shift), Key(Qt::Key_Left, shift),
-          Key(Qt::Key_R, ctrl | shift), Chars("3"), right, right, Chars("=")},
-         u"root(27,3) = 3."},
-        {"subscript",
-         {Chars("x"), Key(Qt::Key_L, ctrl), Chars("1"), right, Chars("=")},
-         u"unit(x, 1) = "},
-        {"indexed name",
-         {Chars("x"), Key(Qt::Key_L, ctrl), Chars("12"), right, Chars("=")},
-         u"unit(x, 12) = "},
-        {"log to a base", {Chars("=")}, u"log(2, 8) = 3.", true, NODE_TYPE_LOG, {u"2", u"8"}},
-        {"sum over a range",
-         {Chars("=")},
-         u"sum(i,1,10,i) = 55.",
-         true,
-         NODE_TYPE_SUM,
-         {u"i", u"1", u"10", u"i"}},
-        {"product over a range",
-         {Chars("=")},
-         u"prod(k,1,5,k) = 120.",
-         true,
-         NODE_TYPE_PRODUCT,
-         {u"k", u"1", u"5", u"k"}},
-        {"integral",
-         {Chars("=")},
-         u"(int(x, (0), (1), (x))) = 0.5",
-         true,
-         NODE_TYPE_INTEGRAL,
-         {u"0", u"1", u"x", u"x"}},
-        {"derivative",
-         {Chars("=")},
-         u"(diff(x, (x))) = ",
-         true,
-         NODE_TYPE_DIFFERENCIAL,
-         {u"x", u"x"}},
-        {"factorial", {Chars("5!=")}, u"(fact(5)) = 120."},
-        {"modulus", {Chars("|-3"), right, Chars("=")}, u"(abs(-3)) = 3."},
-        {"definition", {Chars("a:=3")}, u"a:=3"},
-        {"function definition", {Chars("f(x):=x^2")}, u"f(x):=(pow(x, (2)))"},
-    };
-    for (const RoundTrip& c : cases) {
-        SCOPED_TRACE(c.name);
-        RoundTripWindow typed(c.made, c.parts);
-        typed.Type(c.strokes);
-        const std::u16string result = typed.Result();
-        QTest::keyClick(&typed.window, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(&typed.window, Qt::Key_C, Qt::ControlModifier);
-        const QString copied = QGuiApplication::clipboard()->text();
-        EXPECT_TRUE(copied.startsWith(QString::fromStdU16String(std::u16string(c.copied))))
-            << copied.toStdString();
-        // As another program offers it: text alone.
-        QGuiApplication::clipboard()->setText(copied);
-        RoundTripWindow pasted;
-        QTest::keyClick(&pasted.window, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(Narrow(pasted.Result()), Narrow(result));
-        if (c.sameEngineText) {
-            EXPECT_EQ(Narrow(pasted.EngineText()), Narrow(typed.EngineText()));
-        }
-        EXPECT_EQ(Narrow(pasted.Text()), copied.toStdString()) << "copied again";
+TEST_P(CopiedRoundTripTest, CopiedTextPastesBackAsTheSameFormulaWithTheSameResult) {
+    const RoundTrip& c = kRoundTrips[GetParam()];
+    SCOPED_TRACE(c.name);
+    RoundTripWindow typed(c.made, c.parts);
+    typed.Type(c.strokes);
+    const std::u16string result = typed.Result();
+    QTest::keyClick(&typed.window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&typed.window, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QString::fromStdU16String(std::u16string(c.copied))))
+        << copied.toStdString();
+    // As another program offers it: text alone.
+    QGuiApplication::clipboard()->setText(copied);
+    RoundTripWindow pasted;
+    QTest::keyClick(&pasted.window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Narrow(pasted.Result()), Narrow(result));
+    if (c.sameEngineText) {
+        EXPECT_EQ(Narrow(pasted.EngineText()), Narrow(typed.EngineText()));
     }
+    EXPECT_EQ(Narrow(pasted.Text()), copied.toStdString()) << "copied again";
 }
+
+INSTANTIATE_TEST_SUITE_P(Structures, CopiedRoundTripTest, test::Rows(kRoundTrips),
+                         test::RowNames(kRoundTrips,
+                                        [](const RoundTrip& c) { return std::string(c.name); }));
 
 // Text as other programs write it, blanks and all: a number before a unit
 // multiplies it, as typed into a formula.
-TEST_F(ClipboardRoundTripTest, TextFromAnotherProgramPastesAsTheFormulaTypedSo) {
-    const struct {
-        const char* pasted;
-        const char* typed;
-    } cases[] = {
-        {"80 km/h =", "80 km/h="},
-        {"5 km/h =", "5 km/h="},
-        {"1.5 h * 4 km/h =", "1.5 h*4 km/h="},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.pasted);
-        std::u16string typedResult;
-        {
-            RoundTripWindow typed;
-            typed.Type({Chars(c.typed)});
-            typedResult = typed.Result();
-        }
-        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
-        RoundTripWindow pasted;
-        QTest::keyClick(&pasted.window, Qt::Key_V, Qt::ControlModifier);
-        const std::u16string result = pasted.Result();
-        EXPECT_EQ(Narrow(result), Narrow(typedResult));
-        EXPECT_NE(result.find(u"km"), std::u16string::npos) << Narrow(result);
+struct PastedCase {
+    const char* pasted;
+    const char* typed;
+};
+constexpr PastedCase kPastedCases[] = {
+    {"80 km/h =", "80 km/h="},
+    {"5 km/h =", "5 km/h="},
+    {"1.5 h * 4 km/h =", "1.5 h*4 km/h="},
+};
+
+class PastedTextTest : public ClipboardRoundTripTest,
+                       public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(PastedTextTest, TextFromAnotherProgramPastesAsTheFormulaTypedSo) {
+    const PastedCase& c = kPastedCases[GetParam()];
+    SCOPED_TRACE(c.pasted);
+    std::u16string typedResult;
+    {
+        RoundTripWindow typed;
+        typed.Type({Chars(c.typed)});
+        typedResult = typed.Result();
     }
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+    RoundTripWindow pasted;
+    QTest::keyClick(&pasted.window, Qt::Key_V, Qt::ControlModifier);
+    const std::u16string result = pasted.Result();
+    EXPECT_EQ(Narrow(result), Narrow(typedResult));
+    EXPECT_NE(result.find(u"km"), std::u16string::npos) << Narrow(result);
 }
+
+INSTANTIATE_TEST_SUITE_P(OtherPrograms, PastedTextTest, test::Rows(kPastedCases),
+                         test::RowNames(kPastedCases,
+                                        [](const PastedCase& c) { return std::string(c.pasted); }));
 
 }  // namespace
 }  // namespace tq

@@ -11,6 +11,7 @@
 #include "formula/FormulaFakes.h"
 #include "formula/window/commands/CCommandHistory.h"
 #include "formula/window/commands/UserActionGroup.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -160,59 +161,73 @@ TEST_F(CommandHistoryTest, ARedoThatFailsPartWayLeavesTheDocumentAndTheWholeGrou
     EXPECT_FALSE(history_.CanRedo());
 }
 
-TEST_F(CommandHistoryTest, TheModifiedFlagIsSetExactlyWhenTheHistoryStandsAwayFromTheSavedPoint) {
-    using Step = std::function<void()>;
+// The steps of the table below, each with the flag it must leave.
+class ModifiedFlagTest : public CommandHistoryTest,
+                         public ::testing::WithParamInterface<std::size_t> {
+public:
+    using Step = std::function<void(ModifiedFlagTest&)>;
     struct Case {
         const char* what;
         std::vector<std::pair<Step, bool>> steps;
     };
-    const Case cases[] = {
-        {"a group of two commands",
-         {{[&] { Run("a", false); }, true},
-          {[&] { Run("b", true); }, true},
-          {[&] { history_.Undo(); }, false},
-          {[&] { history_.Redo(); }, true},
-          {[&] { history_.Undo(); }, false}}},
-        {"a save in between",
-         {{[&] { Run("a", true); }, true},
-          {[&] { history_.MarkSaved(); }, false},
-          {[&] { history_.Undo(); }, true},
-          {[&] { history_.Redo(); }, false},
-          {[&] { Run("b", true); }, true},
-          {[&] { history_.Undo(); }, false}}},
-        {"a save after an undo, then a new command",
-         {{[&] { Run("a", true); }, true},
-          {[&] { history_.Undo(); }, false},
-          {[&] { history_.MarkSaved(); }, false},
-          {[&] { Run("b", true); }, true},
-          {[&] { history_.Undo(); }, false},
-          {[&] { history_.Redo(); }, true}}},
-        {"a refused composite",
-         {{[&] { Run("a", false); }, true}, {[&] { Run("b", true, true); }, false}}},
-        {"New or Open",
-         {{[&] { Run("a", true); }, true},
-          {[&] { history_.Clear(); }, true},
-          {[&] { history_.MarkSaved(); }, false}}},
-        {"a task opened: no state is the saved one",
-         {{[&] { history_.MarkUnsaved(); }, true},
-          {[&] { Run("a", true); }, true},
-          {[&] { history_.Undo(); }, true},
-          {[&] { history_.MarkSaved(); }, false}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        history_.Clear();
-        history_.MarkSaved();
-        std::vector<bool> flags;
-        std::vector<bool> expected;
-        for (const auto& [step, flag] : c.steps) {
-            step();
-            flags.push_back(history_.IsModified());
-            expected.push_back(flag);
-        }
-        EXPECT_EQ(flags, expected);
+    static const Case kCases[];
+};
+
+const ModifiedFlagTest::Case ModifiedFlagTest::kCases[] = {
+    {"a group of two commands",
+     {{[](ModifiedFlagTest& t) { t.Run("a", false); }, true},
+      {[](ModifiedFlagTest& t) { t.Run("b", true); }, true},
+      {[](ModifiedFlagTest& t) { t.history_.Undo(); }, false},
+      {[](ModifiedFlagTest& t) { t.history_.Redo(); }, true},
+      {[](ModifiedFlagTest& t) { t.history_.Undo(); }, false}}},
+    {"a save in between",
+     {{[](ModifiedFlagTest& t) { t.Run("a", true); }, true},
+      {[](ModifiedFlagTest& t) { t.history_.MarkSaved(); }, false},
+      {[](ModifiedFlagTest& t) { t.history_.Undo(); }, true},
+      {[](ModifiedFlagTest& t) { t.history_.Redo(); }, false},
+      {[](ModifiedFlagTest& t) { t.Run("b", true); }, true},
+      {[](ModifiedFlagTest& t) { t.history_.Undo(); }, false}}},
+    {"a save after an undo, then a new command",
+     {{[](ModifiedFlagTest& t) { t.Run("a", true); }, true},
+      {[](ModifiedFlagTest& t) { t.history_.Undo(); }, false},
+      {[](ModifiedFlagTest& t) { t.history_.MarkSaved(); }, false},
+      {[](ModifiedFlagTest& t) { t.Run("b", true); }, true},
+      {[](ModifiedFlagTest& t) { t.history_.Undo(); }, false},
+      {[](ModifiedFlagTest& t) { t.history_.Redo(); }, true}}},
+    {"a refused composite",
+     {{[](ModifiedFlagTest& t) { t.Run("a", false); }, true},
+      {[](ModifiedFlagTest& t) { t.Run("b", true, true); }, false}}},
+    {"New or Open",
+     {{[](ModifiedFlagTest& t) { t.Run("a", true); }, true},
+      {[](ModifiedFlagTest& t) { t.history_.Clear(); }, true},
+      {[](ModifiedFlagTest& t) { t.history_.MarkSaved(); }, false}}},
+    {"a task opened: no state is the saved one",
+     {{[](ModifiedFlagTest& t) { t.history_.MarkUnsaved(); }, true},
+      {[](ModifiedFlagTest& t) { t.Run("a", true); }, true},
+      {[](ModifiedFlagTest& t) { t.history_.Undo(); }, true},
+      {[](ModifiedFlagTest& t) { t.history_.MarkSaved(); }, false}}},
+};
+
+TEST_P(ModifiedFlagTest, TheModifiedFlagIsSetExactlyWhenTheHistoryStandsAwayFromTheSavedPoint) {
+    const Case& c = kCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    history_.Clear();
+    history_.MarkSaved();
+    std::vector<bool> flags;
+    std::vector<bool> expected;
+    for (const auto& [step, flag] : c.steps) {
+        step(*this);
+        flags.push_back(history_.IsModified());
+        expected.push_back(flag);
     }
+    EXPECT_EQ(flags, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Histories, ModifiedFlagTest, test::Rows(ModifiedFlagTest::kCases),
+                         test::RowNames(ModifiedFlagTest::kCases,
+                                        [](const ModifiedFlagTest::Case& c) {
+                                            return std::string(c.what);
+                                        }));
 
 TEST_F(CommandHistoryTest, UndoingEveryKeptGroupAfterTrimmingStillDiffersFromTheSavedDocument) {
     history_.MarkSaved();

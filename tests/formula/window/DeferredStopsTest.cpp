@@ -8,6 +8,7 @@
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/WindowFixture.h"
 #include "formula/window/WindowInput.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -70,64 +71,70 @@ protected:
     WindowInput input_{window_, placement_};
 };
 
+struct EditCase {
+    const char* edit;
+    std::function<void(DeferredStopsTest&)> run;
+};
+const EditCase kEditCases[] = {
+    {"typed characters", [](DeferredStopsTest& t) { t.Type(u"c1"); }},
+    {"a fraction",
+     [](DeferredStopsTest& t) {
+         t.Run(WindowCommand::InsertDivision);
+         t.Type(u"x");
+     }},
+    {"an open bracket unmatched",
+     [](DeferredStopsTest& t) {
+         t.Run(WindowCommand::InsertOpenBracket);
+         t.Type(u"x");
+         t.Run(WindowCommand::InsertPlus);
+     }},
+    {"a power and a sum",
+     [](DeferredStopsTest& t) {
+         t.Run(WindowCommand::InsertPower);
+         t.Type(u"2");
+         t.Run(34314);
+     }},
+    {"an equation with two results",
+     [](DeferredStopsTest& t) {
+         t.Run(34360);
+         t.Run(WindowCommand::AddResultReal);
+         t.Run(WindowCommand::AddResultRational);
+     }},
+    {"a deletion",
+     [](DeferredStopsTest& t) {
+         t.Run(WindowCommand::DeleteBackward);
+         t.Run(WindowCommand::DeleteBackward);
+     }},
+    {"an empty placeholder", [](DeferredStopsTest& t) { t.Run(WindowCommand::InsertBracketPair); }},
+    {"an undone structure",
+     [](DeferredStopsTest& t) {
+         t.Run(WindowCommand::InsertDivision);
+         t.Run(WindowCommand::Undo);
+     }},
+};
+
+class DeferredStopsRowsTest : public DeferredStopsTest,
+                              public ::testing::WithParamInterface<std::size_t> {};
+
 // After each kind of edit of the first formula, the caret goes to the
 // second and the first is laid out again and moved: its stops wait for the
 // first read, and are then those that building them at once gives.
-TEST_F(DeferredStopsTest, StopsBuiltWhenFirstReadAreThoseBuiltAtTheLayout) {
-    struct Case {
-        const char* edit;
-        std::function<void(DeferredStopsTest&)> run;
-    };
-    const Case cases[] = {
-        {"typed characters", [](DeferredStopsTest& t) { t.Type(u"c1"); }},
-        {"a fraction",
-         [](DeferredStopsTest& t) {
-             t.Run(WindowCommand::InsertDivision);
-             t.Type(u"x");
-         }},
-        {"an open bracket unmatched",
-         [](DeferredStopsTest& t) {
-             t.Run(WindowCommand::InsertOpenBracket);
-             t.Type(u"x");
-             t.Run(WindowCommand::InsertPlus);
-         }},
-        {"a power and a sum",
-         [](DeferredStopsTest& t) {
-             t.Run(WindowCommand::InsertPower);
-             t.Type(u"2");
-             t.Run(34314);
-         }},
-        {"an equation with two results",
-         [](DeferredStopsTest& t) {
-             t.Run(34360);
-             t.Run(WindowCommand::AddResultReal);
-             t.Run(WindowCommand::AddResultRational);
-         }},
-        {"a deletion",
-         [](DeferredStopsTest& t) {
-             t.Run(WindowCommand::DeleteBackward);
-             t.Run(WindowCommand::DeleteBackward);
-         }},
-        {"an empty placeholder",
-         [](DeferredStopsTest& t) { t.Run(WindowCommand::InsertBracketPair); }},
-        {"an undone structure",
-         [](DeferredStopsTest& t) {
-             t.Run(WindowCommand::InsertDivision);
-             t.Run(WindowCommand::Undo);
-         }},
-    };
-    for (const Case& c : cases) {
-        StartWithTwo();
-        c.run(*this);
-        PlaceCaret(1, CARET_IN_TEXT, 0);
-        CFormulaTree& first = Formula(0);
-        first.Relayout(RelayoutReason::Layout);
-        const CaretStopList& stops = caret_.GetStopList(first.GetKey());
-        ASSERT_TRUE(stops.IsDeferred()) << c.edit;
-        placement_.PlaceFormulasAtScroll(-30);
-        ExpectAsBuiltAtOnce(first, c.edit);
-    }
+TEST_P(DeferredStopsRowsTest, StopsBuiltWhenFirstReadAreThoseBuiltAtTheLayout) {
+    const EditCase& c = kEditCases[GetParam()];
+    StartWithTwo();
+    c.run(*this);
+    PlaceCaret(1, CARET_IN_TEXT, 0);
+    CFormulaTree& first = Formula(0);
+    first.Relayout(RelayoutReason::Layout);
+    const CaretStopList& stops = caret_.GetStopList(first.GetKey());
+    ASSERT_TRUE(stops.IsDeferred()) << c.edit;
+    placement_.PlaceFormulasAtScroll(-30);
+    ExpectAsBuiltAtOnce(first, c.edit);
 }
+
+INSTANTIATE_TEST_SUITE_P(Edits, DeferredStopsRowsTest, test::Rows(kEditCases),
+                         test::RowNames(kEditCases,
+                                        [](const EditCase& c) { return std::string(c.edit); }));
 
 // Stops read after the formula moved again shift with it as built ones do.
 TEST_F(DeferredStopsTest, StopsBuiltLateMoveWithTheirFormula) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formula/tree/ResultFixture.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -20,60 +21,76 @@ protected:
     }
 };
 
-TEST_F(DeleteNodesCommandTest, DeletesAtTheCaretAndUndoPutsTheFormulaBack) {
+// The deletions of the table below, their places reaching the fixture.
+class DeleteNodesRowsTest : public DeleteNodesCommandTest,
+                            public ::testing::WithParamInterface<std::size_t> {
+public:
     struct Case {
         const char* what;
         std::u16string_view formula;
         // Places the caret.
-        std::function<void()> place;
+        std::function<void(DeleteNodesRowsTest&)> place;
         bool backward;
         // Empty when the deletion is refused.
         std::u16string after;
-    } cases[] = {
-        {"backward at a row's start does nothing", u"+ a", [&] { PlaceCaret(At(0), CARET_BEFORE); },
-         true, u""},
-        {"backward at index 0 of a text deletes the element before", u"a + b",
-         [&] { PlaceCaret(At(2), CARET_IN_TEXT, 0); }, true, u"a b"},
-        {"backward in a text deletes a character", u"a + bc",
-         [&] { PlaceCaret(At(2), CARET_IN_TEXT, 1); }, true, u"a + c"},
-        {"backward over selected elements", u"a + b - c",
-         [&] { PlaceCaret(At(1), CARET_BEFORE, -1, 2); }, true, u"a - c"},
-        {"forward at a row's end does nothing", u"a +", [&] { PlaceCaret(At(1), CARET_AFTER); },
-         false, u""},
-        {"forward before an element deletes it", u"+ a", [&] { PlaceCaret(At(0), CARET_BEFORE); },
-         false, u"a"},
-        // Without its closing bracket the inner pair takes in the outer
-        // one's, which undo must give back.
-        {"forward over selected elements up to a closing bracket", u"( ( x + y ) )",
-         [&] { PlaceCaret(InBrackets(), CARET_BEFORE, -1, 4); }, false, u"([([_ )]]"},
-        {"backward over selected elements up to a closing bracket", u"( ( x + y ) )",
-         [&] { PlaceCaret(InBrackets(), CARET_BEFORE, -1, 4); }, true, u"([([_ )]]"},
-        {"forward on a glyph dissolves the structure", u"a +",
-         [&] {
-             CFormulaNode* fraction = AddNode(MainRow(), NODE_TYPE_DIVISION, {u"b", u"c"});
-             Relayout();
-             PlaceCaret(fraction, CARET_ON_GLYPH);
-         },
-         false, u"a + b c"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Build(c.formula);
-        c.place();
-        const std::u16string before = Dump();
-        const CaretAt caret = Caret();
-        const bool done = history_.DeleteNodes(c.backward, true);
-        EXPECT_EQ(done, !c.after.empty());
-        EXPECT_EQ(Dump(), done ? c.after : before);
-        if (!done)
-            continue;
-        ASSERT_TRUE(history_.Undo());
-        EXPECT_EQ(Dump(), before);
-        EXPECT_EQ(Caret(), caret);
-        ASSERT_TRUE(history_.Redo());
-        EXPECT_EQ(Dump(), c.after);
-    }
+    static const Case kCases[];
+};
+
+const DeleteNodesRowsTest::Case DeleteNodesRowsTest::kCases[] = {
+    {"backward at a row's start does nothing", u"+ a",
+     [](DeleteNodesRowsTest& t) { t.PlaceCaret(t.At(0), CARET_BEFORE); }, true, u""},
+    {"backward at index 0 of a text deletes the element before", u"a + b",
+     [](DeleteNodesRowsTest& t) { t.PlaceCaret(t.At(2), CARET_IN_TEXT, 0); }, true, u"a b"},
+    {"backward in a text deletes a character", u"a + bc",
+     [](DeleteNodesRowsTest& t) { t.PlaceCaret(t.At(2), CARET_IN_TEXT, 1); }, true, u"a + c"},
+    {"backward over selected elements", u"a + b - c",
+     [](DeleteNodesRowsTest& t) { t.PlaceCaret(t.At(1), CARET_BEFORE, -1, 2); }, true, u"a - c"},
+    {"forward at a row's end does nothing", u"a +",
+     [](DeleteNodesRowsTest& t) { t.PlaceCaret(t.At(1), CARET_AFTER); }, false, u""},
+    {"forward before an element deletes it", u"+ a",
+     [](DeleteNodesRowsTest& t) { t.PlaceCaret(t.At(0), CARET_BEFORE); }, false, u"a"},
+    // Without its closing bracket the inner pair takes in the outer
+    // one's, which undo must give back.
+    {"forward over selected elements up to a closing bracket", u"( ( x + y ) )",
+     [](DeleteNodesRowsTest& t) { t.PlaceCaret(t.InBrackets(), CARET_BEFORE, -1, 4); }, false,
+     u"([([_ )]]"},
+    {"backward over selected elements up to a closing bracket", u"( ( x + y ) )",
+     [](DeleteNodesRowsTest& t) { t.PlaceCaret(t.InBrackets(), CARET_BEFORE, -1, 4); }, true,
+     u"([([_ )]]"},
+    {"forward on a glyph dissolves the structure", u"a +",
+     [](DeleteNodesRowsTest& t) {
+         CFormulaNode* fraction = t.AddNode(t.MainRow(), NODE_TYPE_DIVISION, {u"b", u"c"});
+         t.Relayout();
+         t.PlaceCaret(fraction, CARET_ON_GLYPH);
+     },
+     false, u"a + b c"},
+};
+
+TEST_P(DeleteNodesRowsTest, DeletesAtTheCaretAndUndoPutsTheFormulaBack) {
+    const Case& c = kCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    Build(c.formula);
+    c.place(*this);
+    const std::u16string before = Dump();
+    const CaretAt caret = Caret();
+    const bool done = history_.DeleteNodes(c.backward, true);
+    EXPECT_EQ(done, !c.after.empty());
+    EXPECT_EQ(Dump(), done ? c.after : before);
+    if (!done)
+        return;
+    ASSERT_TRUE(history_.Undo());
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Caret(), caret);
+    ASSERT_TRUE(history_.Redo());
+    EXPECT_EQ(Dump(), c.after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Deletions, DeleteNodesRowsTest, test::Rows(DeleteNodesRowsTest::kCases),
+                         test::RowNames(DeleteNodesRowsTest::kCases,
+                                        [](const DeleteNodesRowsTest::Case& c) {
+                                            return std::string(c.what);
+                                        }));
 
 TEST_F(DeleteNodesCommandTest, ADeletionFailingPartWayChangesNothing) {
     Build(u"a + b");

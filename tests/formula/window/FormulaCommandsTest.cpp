@@ -12,11 +12,16 @@
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/WindowFixture.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
 
 class FormulaCommandsTest : public test::WindowFixture {
+public:
+    // For the tables of cases.
+    using test::WindowFixture::CaretAt;
+
 protected:
     CCommandHistory& History() { return window_.GetHistory(); }
 
@@ -54,53 +59,59 @@ protected:
     }
 };
 
-TEST_F(FormulaCommandsTest, DeletingFormulasAndTheirUndo) {
-    struct Case {
-        const char* what;
-        std::int32_t caretFormula;
-        std::int32_t selected;
-        std::vector<std::u16string> after;
-        CaretAt caret;
-    } cases[] = {
-        {"all three keep one empty formula", 0, 3, {u" "}, {0, CARET_BEFORE, -1}},
-        {"the last: the caret to the start of the one before",
-         2,
-         0,
-         {u"ab", u"cd"},
-         {1, CARET_IN_TEXT, 0}},
-        {"a middle one: to the start of the one after",
-         1,
-         0,
-         {u"ab", u"ef"},
-         {1, CARET_IN_TEXT, 0}},
-        {"two selected backward", 2, -2, {u"ab"}, {0, CARET_IN_TEXT, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        window_.ClearDocument();
-        History().Clear();
-        Document({u"ab", u"cd", u"ef"});
-        const std::vector<std::int32_t> keys = Keys();
-        PlaceCaret(c.caretFormula, CARET_IN_TEXT, 1);
-        SelectFormulas(c.selected);
-        const CaretAt before = Caret();
+using CaretAt = FormulaCommandsTest::CaretAt;
 
-        ASSERT_TRUE(History().DeleteFormula(true));
-        EXPECT_EQ(Texts(), c.after);
-        EXPECT_EQ(Caret(), c.caret);
-        if (c.selected == 3) {
-            EXPECT_EQ(Keys(), std::vector<std::int32_t>{keys[0]});
-            EXPECT_TRUE(Formula(0).IsEmpty());
-        }
+struct DeletionCase {
+    const char* what;
+    std::int32_t caretFormula;
+    std::int32_t selected;
+    std::vector<std::u16string> after;
+    CaretAt caret;
+};
+const DeletionCase kDeletionCases[] = {
+    {"all three keep one empty formula", 0, 3, {u" "}, {0, CARET_BEFORE, -1}},
+    {"the last: the caret to the start of the one before",
+     2,
+     0,
+     {u"ab", u"cd"},
+     {1, CARET_IN_TEXT, 0}},
+    {"a middle one: to the start of the one after", 1, 0, {u"ab", u"ef"}, {1, CARET_IN_TEXT, 0}},
+    {"two selected backward", 2, -2, {u"ab"}, {0, CARET_IN_TEXT, 0}},
+};
 
-        ASSERT_TRUE(History().Undo());
-        EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"ab", u"cd", u"ef"}));
-        EXPECT_EQ(Keys(), keys) << "every formula keeps its key";
-        EXPECT_EQ(Caret(), before);
-        ASSERT_TRUE(History().Redo());
-        EXPECT_EQ(Texts(), c.after);
+class FormulaDeletionTest : public FormulaCommandsTest,
+                            public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FormulaDeletionTest, DeletingFormulasAndTheirUndo) {
+    const DeletionCase& c = kDeletionCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    window_.ClearDocument();
+    History().Clear();
+    Document({u"ab", u"cd", u"ef"});
+    const std::vector<std::int32_t> keys = Keys();
+    PlaceCaret(c.caretFormula, CARET_IN_TEXT, 1);
+    SelectFormulas(c.selected);
+    const CaretAt before = Caret();
+
+    ASSERT_TRUE(History().DeleteFormula(true));
+    EXPECT_EQ(Texts(), c.after);
+    EXPECT_EQ(Caret(), c.caret);
+    if (c.selected == 3) {
+        EXPECT_EQ(Keys(), std::vector<std::int32_t>{keys[0]});
+        EXPECT_TRUE(Formula(0).IsEmpty());
     }
+
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"ab", u"cd", u"ef"}));
+    EXPECT_EQ(Keys(), keys) << "every formula keeps its key";
+    EXPECT_EQ(Caret(), before);
+    ASSERT_TRUE(History().Redo());
+    EXPECT_EQ(Texts(), c.after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Deletions, FormulaDeletionTest, test::Rows(kDeletionCases),
+                         test::RowNames(kDeletionCases,
+                                        [](const DeletionCase& c) { return std::string(c.what); }));
 
 TEST_F(FormulaCommandsTest, AnEmptyDocumentCannotBeEmptiedAgain) {
     Document({u""});
@@ -111,40 +122,51 @@ TEST_F(FormulaCommandsTest, AnEmptyDocumentCannotBeEmptiedAgain) {
     EXPECT_FALSE(window_.IsModified());
 }
 
-TEST_F(FormulaCommandsTest, ANewFormulaGoesAfterTheCaretsOrBeforeItAtItsFirstStop) {
-    struct Case {
-        const char* what;
-        std::int32_t kind;
-        std::int32_t charIndex;
-        // Index of the new formula.
-        std::int32_t made;
-        CaretAt caret;
-    } cases[] = {
-        {"in the middle", CARET_IN_TEXT, 1, 1, {1, CARET_BEFORE, -1}},
-        {"at the end", CARET_IN_TEXT, 2, 1, {1, CARET_BEFORE, -1}},
-        {"at index 0 of a text: the caret stays", CARET_IN_TEXT, 0, 0, {1, CARET_IN_TEXT, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        window_.ClearDocument();
-        History().Clear();
-        Document({u"ab"});
-        PlaceCaret(0, c.kind, c.charIndex);
-        const CaretAt before = Caret();
-        ASSERT_TRUE(History().InsertFormula(true));
-        ASSERT_EQ(window_.GetFormulaCount(), 2);
-        EXPECT_TRUE(Formula(c.made).IsEmpty());
-        EXPECT_EQ(Caret(), c.caret);
-        const std::int32_t key = Formula(c.made).GetKey();
+struct NewFormulaCase {
+    const char* what;
+    std::int32_t kind;
+    std::int32_t charIndex;
+    // Index of the new formula.
+    std::int32_t made;
+    CaretAt caret;
+};
+const NewFormulaCase kNewFormulaCases[] = {
+    {"in the middle", CARET_IN_TEXT, 1, 1, {1, CARET_BEFORE, -1}},
+    {"at the end", CARET_IN_TEXT, 2, 1, {1, CARET_BEFORE, -1}},
+    {"at index 0 of a text: the caret stays", CARET_IN_TEXT, 0, 0, {1, CARET_IN_TEXT, 0}},
+};
 
-        ASSERT_TRUE(History().Undo());
-        EXPECT_EQ(Texts(), std::vector<std::u16string>{u"ab"});
-        EXPECT_EQ(Caret(), before);
-        ASSERT_TRUE(History().Redo());
-        EXPECT_EQ(Formula(c.made).GetKey(), key) << "the same key again";
-        EXPECT_EQ(Caret(), c.caret);
-    }
+class NewFormulaTest : public FormulaCommandsTest,
+                       public ::testing::WithParamInterface<std::size_t> {};
 
+TEST_P(NewFormulaTest, ANewFormulaGoesAfterTheCaretsOrBeforeItAtItsFirstStop) {
+    const NewFormulaCase& c = kNewFormulaCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    window_.ClearDocument();
+    History().Clear();
+    Document({u"ab"});
+    PlaceCaret(0, c.kind, c.charIndex);
+    const CaretAt before = Caret();
+    ASSERT_TRUE(History().InsertFormula(true));
+    ASSERT_EQ(window_.GetFormulaCount(), 2);
+    EXPECT_TRUE(Formula(c.made).IsEmpty());
+    EXPECT_EQ(Caret(), c.caret);
+    const std::int32_t key = Formula(c.made).GetKey();
+
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"ab"});
+    EXPECT_EQ(Caret(), before);
+    ASSERT_TRUE(History().Redo());
+    EXPECT_EQ(Formula(c.made).GetKey(), key) << "the same key again";
+    EXPECT_EQ(Caret(), c.caret);
+}
+
+INSTANTIATE_TEST_SUITE_P(CaretPlaces, NewFormulaTest, test::Rows(kNewFormulaCases),
+                         test::RowNames(kNewFormulaCases, [](const NewFormulaCase& c) {
+                             return std::string(c.what);
+                         }));
+
+TEST_F(FormulaCommandsTest, ANewFormulaGoesBeforeAFirstElementThatIsNoText) {
     // Before a formula's first element that is no text.
     window_.ClearDocument();
     CFormulaTree& formula = test::AppendStructure(window_, NODE_TYPE_SQUARE_ROOT, {u"a"});

@@ -8,6 +8,7 @@
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/WindowFixture.h"
 #include "formula/window/WindowInput.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -266,100 +267,108 @@ TEST_F(FormulaPlacementTest, APageLaidOutKeepsEveryChildsPlace) {
         EXPECT_TRUE(IndicesHold(*Formula(i).GetRoot())) << i;
 }
 
+struct PlacingCase {
+    const char* what;
+    std::int32_t formulas;
+    std::int32_t scrollTo;
+    std::int32_t inserted;      // new ones at the top, laid out where made
+    std::int32_t removed;       // from the bottom
+    std::int32_t caretFormula;  // -1: no caret
+    bool longFirst;             // the first formula wider than the window
+};
+const PlacingCase kPlacingCases[] = {
+    {"the caret far below the view", 40, 0, 10, 0, 35, false},
+    {"the caret above the view", 40, 2000, 0, 0, 2, false},
+    {"the document shrinks under the scroll", 40, 2000, 0, 25, 12, false},
+    {"new formulas above, the caret in one", 30, 300, 12, 0, 3, false},
+    {"no caret", 30, 300, 5, 0, -1, false},
+    {"the caret at the end of a wide formula", 30, 150, 0, 0, 0, true},
+};
+
+// A window and its placement, set up as a case says.
+struct Side {
+    explicit Side(const gfx::TextMetrics& metrics)
+        : window(messages.Handle(), metrics, CalcServiceRef::Worker::kNone) {}
+    RecordingMessageTarget messages;
+    FormulaWindowState window;
+    FormulaPlacement placement{window};
+
+    void Add(std::int32_t index, std::u16string_view text) {
+        auto tree = std::make_unique<CFormulaTree>(&window, false);
+        test::FillWithText(*tree, text);
+        tree->Relayout(RelayoutReason::Layout);
+        window.InsertFormulaAt(index, std::move(tree));
+    }
+    void Start(const PlacingCase& c) {
+        for (std::int32_t i = 0; i < c.formulas; ++i)
+            Add(i, i == 0 && c.longFirst ? std::u16string(80, u'w')
+                                         : std::u16string(1, u'a' + i % 26));
+        placement.Resize(200, 100);
+        placement.ScrollVertically(ScrollAction::Track, c.scrollTo);
+        for (std::int32_t i = 0; i < c.inserted; ++i)
+            Add(0, u"new");
+        for (std::int32_t i = 0; i < c.removed; ++i)
+            window.RemoveFormulaAt(window.GetFormulaCount() - 1);
+        if (c.caretFormula >= 0) {
+            CFormulaNode* text =
+                window.GetFormula(c.caretFormula)->GetRoot()->GetRows().GetAt(0)->GetAt(0);
+            window.GetCaret().PlaceAtNode(text, false, CARET_IN_TEXT,
+                                          static_cast<std::int32_t>(text->GetText().size()), 0);
+        }
+    }
+    // Scroll, then each formula's origin and rectangle, then the visible
+    // formulas' indices and the caret's line.
+    std::vector<std::int32_t> Outcome() {
+        std::vector<std::int32_t> out{placement.Vertical().position,
+                                      placement.Horizontal().position};
+        // Formulas further than two client heights from the view keep
+        // the places they had until a scroll brings them near.
+        const std::int32_t band = 2 * placement.GetClientHeight();
+        for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i) {
+            const CFormulaTree& tree = *window.GetFormula(i);
+            const NodeRect rect = tree.GetRect();
+            if (rect.bottom < -band || rect.top > placement.GetClientHeight() + band)
+                continue;
+            out.insert(out.end(), {i, tree.originX, tree.originY, rect.left, rect.top, rect.right,
+                                   rect.bottom});
+        }
+        out.push_back(-1);
+        for (const CFormulaTree* tree : window.GetVisibleFormulas())
+            out.push_back(window.DocumentIndexOf(tree->GetKey()));
+        if (const CaretStop* stop = window.GetCaret().GetCurrentStop()) {
+            const NodeRect line = stop->GetCaretLine().RoundedPixels();
+            out.insert(out.end(), {line.left, line.top, line.right, line.bottom});
+        }
+        return out;
+    }
+};
+class PlacingOnceTest : public FormulaPlacementTest,
+                        public ::testing::WithParamInterface<std::size_t> {};
+
 // A paste's placing in one pass ends where placing every formula, setting
 // the scroll bars, scrolling to the caret and placing them all again does:
 // the same places near the view, scroll and visible formulas, from the
 // places new and removed formulas leave.
-TEST_F(FormulaPlacementTest, PlacingOnceShowingTheCaretEndsAsPlacingScrollingAndPlacingAgain) {
-    struct Case {
-        const char* what;
-        std::int32_t formulas;
-        std::int32_t scrollTo;
-        std::int32_t inserted;      // new ones at the top, laid out where made
-        std::int32_t removed;       // from the bottom
-        std::int32_t caretFormula;  // -1: no caret
-        bool longFirst;             // the first formula wider than the window
-    };
-    const Case cases[] = {
-        {"the caret far below the view", 40, 0, 10, 0, 35, false},
-        {"the caret above the view", 40, 2000, 0, 0, 2, false},
-        {"the document shrinks under the scroll", 40, 2000, 0, 25, 12, false},
-        {"new formulas above, the caret in one", 30, 300, 12, 0, 3, false},
-        {"no caret", 30, 300, 5, 0, -1, false},
-        {"the caret at the end of a wide formula", 30, 150, 0, 0, 0, true},
-    };
-    struct Side {
-        explicit Side(const gfx::TextMetrics& metrics)
-            : window(messages.Handle(), metrics, CalcServiceRef::Worker::kNone) {}
-        RecordingMessageTarget messages;
-        FormulaWindowState window;
-        FormulaPlacement placement{window};
-
-        void Add(std::int32_t index, std::u16string_view text) {
-            auto tree = std::make_unique<CFormulaTree>(&window, false);
-            test::FillWithText(*tree, text);
-            tree->Relayout(RelayoutReason::Layout);
-            window.InsertFormulaAt(index, std::move(tree));
-        }
-        void Start(const Case& c) {
-            for (std::int32_t i = 0; i < c.formulas; ++i)
-                Add(i, i == 0 && c.longFirst ? std::u16string(80, u'w')
-                                             : std::u16string(1, u'a' + i % 26));
-            placement.Resize(200, 100);
-            placement.ScrollVertically(ScrollAction::Track, c.scrollTo);
-            for (std::int32_t i = 0; i < c.inserted; ++i)
-                Add(0, u"new");
-            for (std::int32_t i = 0; i < c.removed; ++i)
-                window.RemoveFormulaAt(window.GetFormulaCount() - 1);
-            if (c.caretFormula >= 0) {
-                CFormulaNode* text =
-                    window.GetFormula(c.caretFormula)->GetRoot()->GetRows().GetAt(0)->GetAt(0);
-                window.GetCaret().PlaceAtNode(text, false, CARET_IN_TEXT,
-                                              static_cast<std::int32_t>(text->GetText().size()), 0);
-            }
-        }
-        // Scroll, then each formula's origin and rectangle, then the visible
-        // formulas' indices and the caret's line.
-        std::vector<std::int32_t> Outcome() {
-            std::vector<std::int32_t> out{placement.Vertical().position,
-                                          placement.Horizontal().position};
-            // Formulas further than two client heights from the view keep
-            // the places they had until a scroll brings them near.
-            const std::int32_t band = 2 * placement.GetClientHeight();
-            for (std::int32_t i = 0; i < window.GetFormulaCount(); ++i) {
-                const CFormulaTree& tree = *window.GetFormula(i);
-                const NodeRect rect = tree.GetRect();
-                if (rect.bottom < -band || rect.top > placement.GetClientHeight() + band)
-                    continue;
-                out.insert(out.end(), {i, tree.originX, tree.originY, rect.left, rect.top,
-                                       rect.right, rect.bottom});
-            }
-            out.push_back(-1);
-            for (const CFormulaTree* tree : window.GetVisibleFormulas())
-                out.push_back(window.DocumentIndexOf(tree->GetKey()));
-            if (const CaretStop* stop = window.GetCaret().GetCurrentStop()) {
-                const NodeRect line = stop->GetCaretLine().RoundedPixels();
-                out.insert(out.end(), {line.left, line.top, line.right, line.bottom});
-            }
-            return out;
-        }
-    };
-    for (const Case& c : cases) {
-        Side stepwise(metrics_);
-        Side once(metrics_);
-        stepwise.Start(c);
-        once.Start(c);
-        stepwise.placement.PlaceAll();
-        if (stepwise.window.GetFormulaCount() > 0)
-            stepwise.window.GetCaret().UpdateSelection();
-        stepwise.placement.RefreshPlacement();
-        stepwise.placement.UpdateScrollBars();
-        stepwise.placement.ScrollToCaret(true);
-        stepwise.placement.PlaceAll();
-        once.placement.PlaceAllShowingCaret();
-        EXPECT_EQ(once.Outcome(), stepwise.Outcome()) << c.what;
-    }
+TEST_P(PlacingOnceTest, PlacingOnceShowingTheCaretEndsAsPlacingScrollingAndPlacingAgain) {
+    const PlacingCase& c = kPlacingCases[GetParam()];
+    Side stepwise(metrics_);
+    Side once(metrics_);
+    stepwise.Start(c);
+    once.Start(c);
+    stepwise.placement.PlaceAll();
+    if (stepwise.window.GetFormulaCount() > 0)
+        stepwise.window.GetCaret().UpdateSelection();
+    stepwise.placement.RefreshPlacement();
+    stepwise.placement.UpdateScrollBars();
+    stepwise.placement.ScrollToCaret(true);
+    stepwise.placement.PlaceAll();
+    once.placement.PlaceAllShowingCaret();
+    EXPECT_EQ(once.Outcome(), stepwise.Outcome()) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Pastes, PlacingOnceTest, test::Rows(kPlacingCases),
+                         test::RowNames(kPlacingCases,
+                                        [](const PlacingCase& c) { return std::string(c.what); }));
 
 }  // namespace
 }  // namespace tq

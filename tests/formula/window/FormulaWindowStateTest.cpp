@@ -10,6 +10,7 @@
 #include "formula/nodes/kinds/CEquationFormulaNodes.h"
 #include "formula/nodes/results/CNumberTypeFormulaNodes.h"
 #include "formula/window/WindowFixture.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -166,31 +167,48 @@ TEST_F(FormulaWindowStateTest, PositionsAreAskedFromAnotherThreadWhileTheDocumen
     EXPECT_GT(answers.load(), 0);
 }
 
-TEST_F(FormulaWindowStateTest, TheCaretGoesWithTheStopsOfItsFormula) {
-    Document({u"a", u"bc", u"d"});
-    std::vector<std::unique_ptr<CFormulaTree>> kept;
+// The removals of the table below, reaching the fixture.
+class CaretStopsGoTest : public FormulaWindowStateTest,
+                         public ::testing::WithParamInterface<std::size_t> {
+public:
     struct Case {
         const char* what;
-        std::function<void()> remove;
-    } cases[] = {
-        {"its stop list removed", [&] { caret_.RemoveStopList(Formula(1).GetKey()); }},
-        {"the formula taken out of the document, kept for undo",
-         [&] { kept.push_back(window_.RemoveFormulaAt(1)); }},
-        {"a new document", [&] { window_.ClearDocument(); }},
+        std::function<void(CaretStopsGoTest&)> remove;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        while (window_.GetFormulaCount() < 3)
-            Document({u"bc"});
-        Formula(1).Relayout(RelayoutReason::Layout);
-        PlaceCaret(1, CARET_IN_TEXT, 1);
-        caret_.SetTextSelection(1);
-        c.remove();
-        EXPECT_EQ(caret_.GetCurrentStop(), nullptr);
-        caret_.ClearSelection();  // reads no stop that went
-        EXPECT_EQ(caret_.SelectAll(), 0);
-    }
+    static const Case kCases[];
+
+protected:
+    std::vector<std::unique_ptr<CFormulaTree>> kept_;
+};
+
+const CaretStopsGoTest::Case CaretStopsGoTest::kCases[] = {
+    {"its stop list removed",
+     [](CaretStopsGoTest& t) { t.caret_.RemoveStopList(t.Formula(1).GetKey()); }},
+    {"the formula taken out of the document, kept for undo",
+     [](CaretStopsGoTest& t) { t.kept_.push_back(t.window_.RemoveFormulaAt(1)); }},
+    {"a new document", [](CaretStopsGoTest& t) { t.window_.ClearDocument(); }},
+};
+
+TEST_P(CaretStopsGoTest, TheCaretGoesWithTheStopsOfItsFormula) {
+    const Case& c = kCases[GetParam()];
+    Document({u"a", u"bc", u"d"});
+    SCOPED_TRACE(c.what);
+    while (window_.GetFormulaCount() < 3)
+        Document({u"bc"});
+    Formula(1).Relayout(RelayoutReason::Layout);
+    PlaceCaret(1, CARET_IN_TEXT, 1);
+    caret_.SetTextSelection(1);
+    c.remove(*this);
+    EXPECT_EQ(caret_.GetCurrentStop(), nullptr);
+    caret_.ClearSelection();  // reads no stop that went
+    EXPECT_EQ(caret_.SelectAll(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Removals, CaretStopsGoTest, test::Rows(CaretStopsGoTest::kCases),
+                         test::RowNames(CaretStopsGoTest::kCases,
+                                        [](const CaretStopsGoTest::Case& c) {
+                                            return std::string(c.what);
+                                        }));
 
 TEST(FormulaWindowStateLifetimeTest, DestructionReturnsTheReferencesItTook) {
     test::FormulaServices services;

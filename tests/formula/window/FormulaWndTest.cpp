@@ -28,6 +28,7 @@
 #include "formula/window/WindowDocument.h"
 #include "formula/window/WindowFixture.h"
 #include "formula/window_ui/CFormulaWnd.h"
+#include "support/CaseRows.h"
 #include "support/RecordedBoxes.h"
 #include "support/TestSupport.h"
 
@@ -626,37 +627,45 @@ TEST_F(ShownWndTest, AResultReplacedInsideBracketsLeavesTheEngine) {
         EXPECT_NE(formula.FindNode(key.nodeId), nullptr) << "node " << key.nodeId;
 }
 
+struct SignKeyCase {
+    char key;
+    FormulaNodeType type;
+    std::int32_t square;  // of a bracket
+};
+constexpr SignKeyCase kSignKeyCases[] = {
+    {'+', NODE_TYPE_PLUS, 0},           {'-', NODE_TYPE_MINUS, 0},
+    {'*', NODE_TYPE_MULTIPLICATION, 0}, {'/', NODE_TYPE_DIVISION, 0},
+    {'^', NODE_TYPE_POWER_TO, 0},       {'(', NODE_TYPE_OPEN_BRACE, 0},
+    {')', NODE_TYPE_CLOSE_BRACE, 0},    {'[', NODE_TYPE_OPEN_BRACE, 1},
+    {']', NODE_TYPE_CLOSE_BRACE, 1},    {',', NODE_TYPE_COMMA, 0},
+    {'!', NODE_TYPE_FACTORIAL, 0},      {'|', NODE_TYPE_MODULUS, 0},
+    {'=', NODE_TYPE_EQUATION, 0},
+};
+
+class SignKeysTest : public ShownWndTest, public ::testing::WithParamInterface<std::size_t> {};
+
 // Each sign key after "ab": the structure it stands for, a bracket in its
 // style; one undo takes it back.
-TEST_F(ShownWndTest, SignKeysInsertTheirStructures) {
-    struct Case {
-        char key;
-        FormulaNodeType type;
-        std::int32_t square;  // of a bracket
-    };
-    const Case cases[] = {
-        {'+', NODE_TYPE_PLUS, 0},           {'-', NODE_TYPE_MINUS, 0},
-        {'*', NODE_TYPE_MULTIPLICATION, 0}, {'/', NODE_TYPE_DIVISION, 0},
-        {'^', NODE_TYPE_POWER_TO, 0},       {'(', NODE_TYPE_OPEN_BRACE, 0},
-        {')', NODE_TYPE_CLOSE_BRACE, 0},    {'[', NODE_TYPE_OPEN_BRACE, 1},
-        {']', NODE_TYPE_CLOSE_BRACE, 1},    {',', NODE_TYPE_COMMA, 0},
-        {'!', NODE_TYPE_FACTORIAL, 0},      {'|', NODE_TYPE_MODULUS, 0},
-        {'=', NODE_TYPE_EQUATION, 0},
-    };
+TEST_P(SignKeysTest, SignKeysInsertTheirStructures) {
+    const SignKeyCase& c = kSignKeyCases[GetParam()];
     QTest::keyClicks(&window_, "ab");
     const CFormulaTree& formula = *window_.GetState().GetFormula(0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        QTest::keyClick(&window_, c.key);
-        const CFormulaNode* made = formula.FindNodeOfType(c.type);
-        ASSERT_NE(made, nullptr);
-        if (c.type == NODE_TYPE_OPEN_BRACE || c.type == NODE_TYPE_CLOSE_BRACE) {
-            EXPECT_EQ(static_cast<const CBraceFormulaNode*>(made)->GetSquare(), c.square);
-        }
-        QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(Text(), u"ab");
+    SCOPED_TRACE(c.key);
+    QTest::keyClick(&window_, c.key);
+    const CFormulaNode* made = formula.FindNodeOfType(c.type);
+    ASSERT_NE(made, nullptr);
+    if (c.type == NODE_TYPE_OPEN_BRACE || c.type == NODE_TYPE_CLOSE_BRACE) {
+        EXPECT_EQ(static_cast<const CBraceFormulaNode*>(made)->GetSquare(), c.square);
     }
+    QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), u"ab");
 }
+
+// Rows named by the key's character code: the signs themselves make no name.
+INSTANTIATE_TEST_SUITE_P(Signs, SignKeysTest, test::Rows(kSignKeyCases),
+                         test::RowNames(kSignKeyCases, [](const SignKeyCase& c) {
+                             return "key " + std::to_string(static_cast<int>(c.key));
+                         }));
 
 // Fraction, power, root and a bracket pair typed into formulas of their own.
 TEST_F(ShownWndTest, InsertedStructuresShowOnTheScreen) {

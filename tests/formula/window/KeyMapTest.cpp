@@ -20,6 +20,7 @@
 #include "formula/window/WindowFixture.h"
 #include "formula/window_ui/CFormulaWnd.h"
 #include "platform/AcceleratorTable.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -135,39 +136,46 @@ TEST_F(KeyMapTest, TheEqualsAfterAColonBelongsToTheDefinition) {
     EXPECT_NE(Formula().FindNodeOfType(NODE_TYPE_EQUATION), nullptr);
 }
 
+struct ExponentCase {
+    const char* keys;
+    FormulaNodeType outside;  // what follows the power, or holds it
+};
+constexpr ExponentCase kExponentCases[] = {{"x^2+1", NODE_TYPE_PLUS},
+                                           {"x^n*y", NODE_TYPE_MULTIPLICATION},
+                                           {"x^2/3", NODE_TYPE_DIVISION},
+                                           {"x^(n+1)", NODE_TYPE_NONE}};
+
+class ExponentKeysTest : public KeyMapTest, public ::testing::WithParamInterface<std::size_t> {};
+
 // Typed as the engine's linear syntax reads it: an operator after a
 // one-element exponent goes after the power; inside brackets it stays.
-TEST_F(KeyMapTest, AnOperatorAfterAOneElementExponentLeavesIt) {
-    const struct {
-        const char* keys;
-        FormulaNodeType outside;  // what follows the power, or holds it
-    } cases[] = {{"x^2+1", NODE_TYPE_PLUS},
-                 {"x^n*y", NODE_TYPE_MULTIPLICATION},
-                 {"x^2/3", NODE_TYPE_DIVISION},
-                 {"x^(n+1)", NODE_TYPE_NONE}};
+TEST_P(ExponentKeysTest, AnOperatorAfterAOneElementExponentLeavesIt) {
+    const ExponentCase& c = kExponentCases[GetParam()];
     FormulaWindowState& state = window_.GetState();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.keys);
-        auto tree = std::make_unique<CFormulaTree>(&state, false);
-        test::FillWithText(*tree, u"");
-        CFormulaTree& formula = *tree;
-        state.AppendFormula(std::move(tree));
-        state.RelayoutFrom(0, RelayoutReason::Layout);
-        window_.ShowDocument();
-        state.GetCaret().PlaceAtNode(formula.GetRoot()->GetRows().GetAt(0)->GetAt(0), false,
-                                     CARET_BEFORE, -1, 0);
-        ASSERT_NE(state.GetCaret().GetCurrentStop(), nullptr);
-        QTest::keyClicks(&window_, c.keys);
-        const CFormulaNode* power = formula.FindNodeOfType(NODE_TYPE_POWER_TO);
-        ASSERT_NE(power, nullptr);
-        EXPECT_EQ(power->GetRows().GetAt(1)->GetCount(), 1) << "the exponent holds one element";
-        if (c.outside != NODE_TYPE_NONE) {
-            const CFormulaNode* sign = formula.FindNodeOfType(c.outside);
-            ASSERT_NE(sign, nullptr);
-            EXPECT_FALSE(power->HasDescendant(sign)) << "the sign stands outside the exponent";
-        }
+    SCOPED_TRACE(c.keys);
+    auto tree = std::make_unique<CFormulaTree>(&state, false);
+    test::FillWithText(*tree, u"");
+    CFormulaTree& formula = *tree;
+    state.AppendFormula(std::move(tree));
+    state.RelayoutFrom(0, RelayoutReason::Layout);
+    window_.ShowDocument();
+    state.GetCaret().PlaceAtNode(formula.GetRoot()->GetRows().GetAt(0)->GetAt(0), false,
+                                 CARET_BEFORE, -1, 0);
+    ASSERT_NE(state.GetCaret().GetCurrentStop(), nullptr);
+    QTest::keyClicks(&window_, c.keys);
+    const CFormulaNode* power = formula.FindNodeOfType(NODE_TYPE_POWER_TO);
+    ASSERT_NE(power, nullptr);
+    EXPECT_EQ(power->GetRows().GetAt(1)->GetCount(), 1) << "the exponent holds one element";
+    if (c.outside != NODE_TYPE_NONE) {
+        const CFormulaNode* sign = formula.FindNodeOfType(c.outside);
+        ASSERT_NE(sign, nullptr);
+        EXPECT_FALSE(power->HasDescendant(sign)) << "the sign stands outside the exponent";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Exponents, ExponentKeysTest, test::Rows(kExponentCases),
+                         test::RowNames(kExponentCases,
+                                        [](const ExponentCase& c) { return std::string(c.keys); }));
 
 TEST_F(KeyMapTest, FreeTextKeepsTheSignsThatMakeStructuresElsewhere) {
     QTest::keyClick(&window_, '"');

@@ -7,6 +7,7 @@
 #include "formula/window/WindowFixture.h"
 #include "formula/window/WindowPainting.h"
 #include "platform/gfx/RecordingGraphics.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -55,9 +56,12 @@ protected:
     MouseCaret mouse_{window_, placement_};
 };
 
-TEST_F(MouseCaretTest, EachStopKindHasItsMarker) {
-    constexpr auto kSolid = gfx::PenStyle::Solid;
-    constexpr auto kDotted = gfx::PenStyle::Dotted;
+constexpr auto kSolid = gfx::PenStyle::Solid;
+constexpr auto kDotted = gfx::PenStyle::Dotted;
+
+// The markers of the table below, drawn with the fixture's lines.
+class StopMarkerTest : public MouseCaretTest, public ::testing::WithParamInterface<std::size_t> {
+public:
     struct Row {
         const char* what;
         gfx::Point pointer;
@@ -65,36 +69,45 @@ TEST_F(MouseCaretTest, EachStopKindHasItsMarker) {
         NodeRect marker;
         std::vector<DrawCall> calls;
     };
-    const Row rows[] = {
-        {"before the fraction (14 x 41.8: its bar 1.8 high)",
-         {8, 48},
-         CARET_BEFORE,
-         {7, 27, 22, 70},
-         {Line({7, 27}, {7, 70}, kSolid), Line({7, 70}, {22, 70}, kDotted)}},
-        {"on the fraction bar",
-         {15, 48},
-         CARET_ON_GLYPH,
-         {7, 47, 20, 50},
-         {Line({7, 47}, {7, 50}, kSolid), Line({7, 50}, {20, 50}, kDotted)}},
-        {"between a and b (18 high)",
-         {14, 14},
-         CARET_IN_TEXT,
-         {13, 4, 15, 23},
-         {Line({13, 4}, {13, 23}, kSolid)}},
-        {"after the fraction",
-         {21, 60},
-         CARET_AFTER,
-         {8, 27, 22, 70},
-         {Line({22, 27}, {22, 70}, kSolid), Line({22, 70}, {8, 70}, kDotted)}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        mouse_.Update(row.pointer);
-        EXPECT_EQ(mouse_.GetKind(), row.kind);
-        EXPECT_EQ(mouse_.GetMarker(), row.marker);
-        EXPECT_EQ(MouseCaretCalls(), row.calls);
-    }
+    static const Row kRows[];
+};
+
+const StopMarkerTest::Row StopMarkerTest::kRows[] = {
+    {"before the fraction (14 x 41.8: its bar 1.8 high)",
+     {8, 48},
+     CARET_BEFORE,
+     {7, 27, 22, 70},
+     {Line({7, 27}, {7, 70}, kSolid), Line({7, 70}, {22, 70}, kDotted)}},
+    {"on the fraction bar",
+     {15, 48},
+     CARET_ON_GLYPH,
+     {7, 47, 20, 50},
+     {Line({7, 47}, {7, 50}, kSolid), Line({7, 50}, {20, 50}, kDotted)}},
+    {"between a and b (18 high)",
+     {14, 14},
+     CARET_IN_TEXT,
+     {13, 4, 15, 23},
+     {Line({13, 4}, {13, 23}, kSolid)}},
+    {"after the fraction",
+     {21, 60},
+     CARET_AFTER,
+     {8, 27, 22, 70},
+     {Line({22, 27}, {22, 70}, kSolid), Line({22, 70}, {8, 70}, kDotted)}},
+};
+
+TEST_P(StopMarkerTest, EachStopKindHasItsMarker) {
+    const Row& row = kRows[GetParam()];
+    SCOPED_TRACE(row.what);
+    mouse_.Update(row.pointer);
+    EXPECT_EQ(mouse_.GetKind(), row.kind);
+    EXPECT_EQ(mouse_.GetMarker(), row.marker);
+    EXPECT_EQ(MouseCaretCalls(), row.calls);
 }
+
+INSTANTIATE_TEST_SUITE_P(StopKinds, StopMarkerTest, test::Rows(StopMarkerTest::kRows),
+                         test::RowNames(StopMarkerTest::kRows, [](const StopMarkerTest::Row& row) {
+                             return std::string(row.what);
+                         }));
 
 TEST_F(MouseCaretTest, NoneBesideTheFormulasOnTheCaretsOwnStopOrWhenSwitchedOff) {
     mouse_.Update({300, 250});

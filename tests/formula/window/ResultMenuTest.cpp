@@ -10,6 +10,7 @@
 #include "formula/window/OneTextFormula.h"
 #include "formula/window/ResultMenuFixture.h"
 #include "numbers/Rational.h"
+#include "support/CaseRows.h"
 
 namespace tq::test {
 namespace {
@@ -100,36 +101,44 @@ protected:
     FakePrecision* precision_;
 };
 
-TEST_F(ResultMenuTest, TheResultMenuOffersTheOptionsOfTheTypeShown) {
-    struct Case {
-        const char* what;
-        std::u16string_view left;
-        std::int32_t type;
-        std::string menu;
-    } cases[] = {
-        {"an integer: notation, no precision, angle, unit or 34206", u"255", RESULT_TYPE_INTEGER,
-         "32986 - 33040[33041 33042 33043* 33044] 33020[33025 - 34204 34207 34203]"},
-        {"a real without units", u"1.5", RESULT_TYPE_REAL,
-         "32986 - 32990 33010[33012* 33013 33014] 33020[33025 - 34206 34207 34203]"},
-        {"a real with units: the unit item", u"2 * m", RESULT_TYPE_REAL,
-         "32986 - 32990 33010[33012* 33013 33014] 33020[33025 - 34206 34207 34203] 32991"},
-        {"a rational: fraction type", u"7/2", RESULT_TYPE_RATIONAL,
-         "32986 - 33050[33051* 33052] 33020[33025 - 34204 34206 34203]"},
-        {"a complex: precision, angle, complex form", u"2 * j", RESULT_TYPE_COMPLEX,
-         "32986 - 32990 33010[33012* 33013 33014] 33018[33015* 33017 33016] "
-         "33020[33025 - 34204 34206 34207]"},
-        {"automatic, the engine chose Real: four types without 33025", u"1.5", RESULT_TYPE_AUTO,
-         "32986 - 32990 33010[33012* 33013 33014] 33020[34204 34206 34207 34203]"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CFormulaTree& tree = AddEquation(c.left, {c.type});
-        EXPECT_EQ(ResultMenu(tree), c.menu);
-        if (c.type == RESULT_TYPE_AUTO) {
-            EXPECT_EQ(ResultOf(tree)->GetResultType(), RESULT_TYPE_REAL);
-        }
+struct MenuCase {
+    const char* what;
+    std::u16string_view left;
+    std::int32_t type;
+    std::string menu;
+};
+const MenuCase kMenuCases[] = {
+    {"an integer: notation, no precision, angle, unit or 34206", u"255", RESULT_TYPE_INTEGER,
+     "32986 - 33040[33041 33042 33043* 33044] 33020[33025 - 34204 34207 34203]"},
+    {"a real without units", u"1.5", RESULT_TYPE_REAL,
+     "32986 - 32990 33010[33012* 33013 33014] 33020[33025 - 34206 34207 34203]"},
+    {"a real with units: the unit item", u"2 * m", RESULT_TYPE_REAL,
+     "32986 - 32990 33010[33012* 33013 33014] 33020[33025 - 34206 34207 34203] 32991"},
+    {"a rational: fraction type", u"7/2", RESULT_TYPE_RATIONAL,
+     "32986 - 33050[33051* 33052] 33020[33025 - 34204 34206 34203]"},
+    {"a complex: precision, angle, complex form", u"2 * j", RESULT_TYPE_COMPLEX,
+     "32986 - 32990 33010[33012* 33013 33014] 33018[33015* 33017 33016] "
+     "33020[33025 - 34204 34206 34207]"},
+    {"automatic, the engine chose Real: four types without 33025", u"1.5", RESULT_TYPE_AUTO,
+     "32986 - 32990 33010[33012* 33013 33014] 33020[34204 34206 34207 34203]"},
+};
+
+class ResultMenuTypesTest : public ResultMenuTest,
+                            public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ResultMenuTypesTest, TheResultMenuOffersTheOptionsOfTheTypeShown) {
+    const MenuCase& c = kMenuCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    CFormulaTree& tree = AddEquation(c.left, {c.type});
+    EXPECT_EQ(ResultMenu(tree), c.menu);
+    if (c.type == RESULT_TYPE_AUTO) {
+        EXPECT_EQ(ResultOf(tree)->GetResultType(), RESULT_TYPE_REAL);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, ResultMenuTypesTest, test::Rows(kMenuCases),
+                         test::RowNames(kMenuCases,
+                                        [](const MenuCase& c) { return std::string(c.what); }));
 
 // Copy on a result copies the formula that shows it, whatever the
 // selection was.
@@ -203,66 +212,74 @@ TEST_F(ResultMenuTest, PlainTextGetsTheEditItemsAsTheClipboardAllows) {
                                           WindowCommand::Paste, WindowCommand::ShowSuggestions}));
 }
 
-TEST_F(ResultMenuTest, EachOptionChangesTheDisplayAndIsOneUndoStep) {
-    using Getter = std::int32_t (CNumberTypeFormulaNode::*)() const;
-    struct Case {
-        const char* what;
-        std::u16string_view left;
-        std::int32_t type;
-        WindowCommand command;
-        Getter getter;
-        std::int32_t value;
-        // Empty: the display changes, to whatever it becomes.
-        std::u16string shown;
-        bool displayChanges = true;
-    } cases[] = {
-        {"notation", u"255", RESULT_TYPE_INTEGER, WindowCommand::NotationHex,
-         &CNumberTypeFormulaNode::GetNotation, kNotationHex, u"255  (hex)"},
-        {"fraction type", u"7/2", RESULT_TYPE_RATIONAL, WindowCommand::FractionType1,
-         &CNumberTypeFormulaNode::GetFractionType, 1, u"7/2"},
-        // An angle shows only in a modulus-and-argument form; the form
-        // stays algebraic here.
-        {"angle measure", u"2 * j", RESULT_TYPE_COMPLEX, WindowCommand::AngleDegrees,
-         &CNumberTypeFormulaNode::GetAngleMeasure, 1, u"", false},
-        {"complex form", u"2 * j", RESULT_TYPE_COMPLEX, WindowCommand::ComplexForm1,
-         &CNumberTypeFormulaNode::GetComplexForm, 1, u""},
-        {"precision", u"1/3", RESULT_TYPE_REAL, WindowCommand::ResultPrecision,
-         &CNumberTypeFormulaNode::GetPrecision, 4, u"0.3333"},
-    };
+using Getter = std::int32_t (CNumberTypeFormulaNode::*)() const;
+struct OptionCase {
+    const char* what;
+    std::u16string_view left;
+    std::int32_t type;
+    WindowCommand command;
+    Getter getter;
+    std::int32_t value;
+    // Empty: the display changes, to whatever it becomes.
+    std::u16string shown;
+    bool displayChanges = true;
+};
+const OptionCase kOptionCases[] = {
+    {"notation", u"255", RESULT_TYPE_INTEGER, WindowCommand::NotationHex,
+     &CNumberTypeFormulaNode::GetNotation, kNotationHex, u"255  (hex)"},
+    {"fraction type", u"7/2", RESULT_TYPE_RATIONAL, WindowCommand::FractionType1,
+     &CNumberTypeFormulaNode::GetFractionType, 1, u"7/2"},
+    // An angle shows only in a modulus-and-argument form; the form
+    // stays algebraic here.
+    {"angle measure", u"2 * j", RESULT_TYPE_COMPLEX, WindowCommand::AngleDegrees,
+     &CNumberTypeFormulaNode::GetAngleMeasure, 1, u"", false},
+    {"complex form", u"2 * j", RESULT_TYPE_COMPLEX, WindowCommand::ComplexForm1,
+     &CNumberTypeFormulaNode::GetComplexForm, 1, u""},
+    {"precision", u"1/3", RESULT_TYPE_REAL, WindowCommand::ResultPrecision,
+     &CNumberTypeFormulaNode::GetPrecision, 4, u"0.3333"},
+};
+
+class ResultOptionsTest : public ResultMenuTest,
+                          public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ResultOptionsTest, EachOptionChangesTheDisplayAndIsOneUndoStep) {
+    const OptionCase& c = kOptionCases[GetParam()];
     precision_->answer = 4;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CFormulaTree& tree = AddEquation(c.left, {c.type});
-        WaitAndShow(tree);
-        CNumberTypeFormulaNode* result = ResultOf(tree);
-        CaretOn(*result);
-        const MenuTarget target{tree.GetKey(), result->GetNodeId()};
-        const std::int32_t old = (result->*c.getter)();
-        const std::u16string before = Shown(*result);
-        const std::int32_t groups = window_.GetHistory().GetGroupCount();
+    SCOPED_TRACE(c.what);
+    CFormulaTree& tree = AddEquation(c.left, {c.type});
+    WaitAndShow(tree);
+    CNumberTypeFormulaNode* result = ResultOf(tree);
+    CaretOn(*result);
+    const MenuTarget target{tree.GetKey(), result->GetNodeId()};
+    const std::int32_t old = (result->*c.getter)();
+    const std::u16string before = Shown(*result);
+    const std::int32_t groups = window_.GetHistory().GetGroupCount();
 
-        ASSERT_TRUE(commands_.Run(c.command, target));
-        WaitAndShow(tree);
-        result = ResultOf(tree);
-        EXPECT_EQ((result->*c.getter)(), c.value);
-        if (c.displayChanges) {
-            EXPECT_NE(Shown(*result), before);
-        }
-        if (!c.shown.empty()) {
-            EXPECT_EQ(Shown(*result), c.shown);
-        }
-        EXPECT_EQ(window_.GetHistory().GetGroupCount(), groups + 1);
-
-        {
-            CriticalSectionGuard guard(window_.GetLock());
-            ASSERT_TRUE(window_.GetHistory().Undo());
-        }
-        WaitAndShow(tree);
-        result = ResultOf(tree);
-        EXPECT_EQ((result->*c.getter)(), old);
-        EXPECT_EQ(Shown(*result), before);
+    ASSERT_TRUE(commands_.Run(c.command, target));
+    WaitAndShow(tree);
+    result = ResultOf(tree);
+    EXPECT_EQ((result->*c.getter)(), c.value);
+    if (c.displayChanges) {
+        EXPECT_NE(Shown(*result), before);
     }
+    if (!c.shown.empty()) {
+        EXPECT_EQ(Shown(*result), c.shown);
+    }
+    EXPECT_EQ(window_.GetHistory().GetGroupCount(), groups + 1);
+
+    {
+        CriticalSectionGuard guard(window_.GetLock());
+        ASSERT_TRUE(window_.GetHistory().Undo());
+    }
+    WaitAndShow(tree);
+    result = ResultOf(tree);
+    EXPECT_EQ((result->*c.getter)(), old);
+    EXPECT_EQ(Shown(*result), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Options, ResultOptionsTest, test::Rows(kOptionCases),
+                         test::RowNames(kOptionCases,
+                                        [](const OptionCase& c) { return std::string(c.what); }));
 
 TEST_F(ResultMenuTest, AddingAndChangingResultsAreOneUndoStepEach) {
     CFormulaTree& tree = AddEquation(u"7/2", {RESULT_TYPE_REAL});
@@ -362,75 +379,84 @@ TEST_F(ResultMenuTest, TheUnitChoiceAppliesToTheResultNowShownAndToNothingOnceIt
     EXPECT_EQ(window_.GetHistory().GetGroupCount(), groups);
 }
 
-TEST_F(ResultMenuTest, AConversionFillsAnEmptyFormulaOrFollowsTheCaretsFormula) {
-    struct Case {
-        const char* what;
-        std::vector<std::u16string_view> texts;
-        bool caretInStructure;
-        std::int32_t formulas;
-        std::int32_t equationAt;
-    } cases[] = {
-        {"an empty formula is used", {u""}, false, 1, 0},
-        {"x+1 is followed", {u"x + 1"}, false, 2, 1},
-        {"an empty denominator is followed", {u"x"}, true, 2, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        {
-            CriticalSectionGuard guard(window_.GetLock());
-            window_.ClearDocument();
-            auto tree = std::make_unique<CFormulaTree>(&window_, false);
-            CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
-            CFormulaNode* last = root;
-            if (c.caretInStructure) {
-                NodeRow& row = *root->GetRows().GetAt(0);
-                row.DeleteAll();
-                auto division = tree->CreateNode(root, NODE_TYPE_DIVISION, 0);
-                FillLeft(*tree, *division, c.texts[0]);
-                last = division.get();
-                row.Append(std::move(division));
-            } else if (c.texts[0].empty()) {
-                FillWithText(*tree, u"");
-            } else {
-                FillLeft(*tree, *root, c.texts[0]);
-            }
-            CFormulaTree& made = *tree;
-            window_.AppendFormula(std::move(tree));
-            made.Relayout(RelayoutReason::Layout);
-            // The caret at the formula's last stop: in the empty
-            // denominator for the fraction.
-            CFormulaCaret& caret = window_.GetCaret();
-            const CaretStopList& stops = caret.GetStopList(made.GetKey());
-            caret.SetCurrentStop(stops.GetAt(stops.GetCount() - 1));
-            if (c.caretInStructure) {
-                CFormulaNode* denominator = last->GetRows().GetAt(1)->GetAt(0);
-                ASSERT_TRUE(denominator->IsEmptyPlaceholder());
-                caret.PlaceAtNode(denominator, false, CARET_IN_TEXT, 0, 0);
-            }
+struct ConversionCase {
+    const char* what;
+    std::vector<std::u16string_view> texts;
+    bool caretInStructure;
+    std::int32_t formulas;
+    std::int32_t equationAt;
+};
+const ConversionCase kConversionCases[] = {
+    {"an empty formula is used", {u""}, false, 1, 0},
+    {"x+1 is followed", {u"x + 1"}, false, 2, 1},
+    {"an empty denominator is followed", {u"x"}, true, 2, 1},
+};
+
+class ConversionPlaceTest : public ResultMenuTest,
+                            public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ConversionPlaceTest, AConversionFillsAnEmptyFormulaOrFollowsTheCaretsFormula) {
+    const ConversionCase& c = kConversionCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    {
+        CriticalSectionGuard guard(window_.GetLock());
+        window_.ClearDocument();
+        auto tree = std::make_unique<CFormulaTree>(&window_, false);
+        CFormulaNode* root = tree->CreateRoot(NODE_TYPE_ROOT);
+        CFormulaNode* last = root;
+        if (c.caretInStructure) {
+            NodeRow& row = *root->GetRows().GetAt(0);
+            row.DeleteAll();
+            auto division = tree->CreateNode(root, NODE_TYPE_DIVISION, 0);
+            FillLeft(*tree, *division, c.texts[0]);
+            last = division.get();
+            row.Append(std::move(division));
+        } else if (c.texts[0].empty()) {
+            FillWithText(*tree, u"");
+        } else {
+            FillLeft(*tree, *root, c.texts[0]);
         }
-        const std::vector<std::u16string> before = [&] {
-            std::vector<std::u16string> texts;
-            for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
-                std::u16string text;
-                std::int32_t index = 0;
-                AppendDisplayText(*window_.GetFormula(i)->GetRoot(), &text, &index);
-                texts.push_back(text);
-            }
-            return texts;
-        }();
-        commands_.InsertConversion(Unit(u"1000", u"km"), u"", Unit(u"1", u"m"), u"");
-        ASSERT_EQ(window_.GetFormulaCount(), c.formulas);
-        CFormulaTree& converted = *window_.GetFormula(c.equationAt);
-        ASSERT_NE(EquationOf(converted), nullptr);
-        if (c.equationAt > 0) {
+        CFormulaTree& made = *tree;
+        window_.AppendFormula(std::move(tree));
+        made.Relayout(RelayoutReason::Layout);
+        // The caret at the formula's last stop: in the empty
+        // denominator for the fraction.
+        CFormulaCaret& caret = window_.GetCaret();
+        const CaretStopList& stops = caret.GetStopList(made.GetKey());
+        caret.SetCurrentStop(stops.GetAt(stops.GetCount() - 1));
+        if (c.caretInStructure) {
+            CFormulaNode* denominator = last->GetRows().GetAt(1)->GetAt(0);
+            ASSERT_TRUE(denominator->IsEmptyPlaceholder());
+            caret.PlaceAtNode(denominator, false, CARET_IN_TEXT, 0, 0);
+        }
+    }
+    const std::vector<std::u16string> before = [&] {
+        std::vector<std::u16string> texts;
+        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
             std::u16string text;
             std::int32_t index = 0;
-            AppendDisplayText(*window_.GetFormula(0)->GetRoot(), &text, &index);
-            EXPECT_EQ(text, before[0]) << "the caret's formula is left as it was";
+            AppendDisplayText(*window_.GetFormula(i)->GetRoot(), &text, &index);
+            texts.push_back(text);
         }
-        EXPECT_EQ(window_.GetCaret().GetCaretFormulaKey(), converted.GetKey());
+        return texts;
+    }();
+    commands_.InsertConversion(Unit(u"1000", u"km"), u"", Unit(u"1", u"m"), u"");
+    ASSERT_EQ(window_.GetFormulaCount(), c.formulas);
+    CFormulaTree& converted = *window_.GetFormula(c.equationAt);
+    ASSERT_NE(EquationOf(converted), nullptr);
+    if (c.equationAt > 0) {
+        std::u16string text;
+        std::int32_t index = 0;
+        AppendDisplayText(*window_.GetFormula(0)->GetRoot(), &text, &index);
+        EXPECT_EQ(text, before[0]) << "the caret's formula is left as it was";
     }
+    EXPECT_EQ(window_.GetCaret().GetCaretFormulaKey(), converted.GetKey());
 }
+
+INSTANTIATE_TEST_SUITE_P(Formulas, ConversionPlaceTest, test::Rows(kConversionCases),
+                         test::RowNames(kConversionCases, [](const ConversionCase& c) {
+                             return std::string(c.what);
+                         }));
 
 TEST_F(ResultMenuTest, KilometresToMetresIsOneUndoGroupWithTheFormulaAdded) {
     CFormulaTree& first = AddEquation(u"2", {RESULT_TYPE_REAL});
@@ -459,40 +485,48 @@ TEST_F(ResultMenuTest, KilometresToMetresIsOneUndoGroupWithTheFormulaAdded) {
     EXPECT_EQ(window_.GetFormulaCount(), 1) << "the added formula goes with the equation";
 }
 
-TEST_F(ResultMenuTest, FeetGetTheExactDecimalCoefficientAndNoIntegerUnit) {
-    struct Case {
-        const char* what;
-        CoeffMeasure<Real> target;
-        std::u16string rational;
-        bool integerUnit;
-    } cases[] = {
-        {"ft as its document text", Unit(u"3.0480000000000000e-01", u"ft"), u"381/1250", false},
-        {"ft as the binary fraction nearest to 0.3048", Unit(u"0.3048", u"ft"), u"381/1250", false},
-        {"in: 2.54e-2", Unit(u"2.54e-2", u"in"), u"127/5000", false},
-        {"km: 1000 is whole", Unit(u"1000", u"km"), u"1000", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        {
-            CriticalSectionGuard guard(window_.GetLock());
-            window_.ClearDocument();
-            window_.AppendFormula(std::make_unique<CFormulaTree>(&window_, false));
-            CFormulaTree& empty = *window_.GetFormula(0);
-            FillWithText(empty, u"");
-            empty.Relayout(RelayoutReason::Layout);
-            window_.GetCaret().SetCurrentStop(
-                window_.GetCaret().GetStopList(empty.GetKey()).GetAt(0));
-        }
-        commands_.InsertConversion(Unit(u"1", u"m"), kBuiltin, c.target, kBuiltin);
-        CNumberTypeFormulaNode* result = ResultOf(*window_.GetFormula(0));
-        ASSERT_NE(result, nullptr);
-        EXPECT_EQ(*result->GetUnitText(), kBuiltin);
-        EXPECT_EQ(result->GetRationalUnit()->coefficient.ToText(), c.rational);
-        EXPECT_EQ(result->GetRationalUnit()->measure, c.target.measure);
-        EXPECT_EQ(!result->GetIntegerUnit()->measure.IsEmpty(), c.integerUnit);
-        EXPECT_EQ(result->GetComplexUnit()->measure, c.target.measure);
+struct CoefficientCase {
+    const char* what;
+    CoeffMeasure<Real> target;
+    std::u16string rational;
+    bool integerUnit;
+};
+const CoefficientCase kCoefficientCases[] = {
+    {"ft as its document text", Unit(u"3.0480000000000000e-01", u"ft"), u"381/1250", false},
+    {"ft as the binary fraction nearest to 0.3048", Unit(u"0.3048", u"ft"), u"381/1250", false},
+    {"in: 2.54e-2", Unit(u"2.54e-2", u"in"), u"127/5000", false},
+    {"km: 1000 is whole", Unit(u"1000", u"km"), u"1000", true},
+};
+
+class ExactCoefficientTest : public ResultMenuTest,
+                             public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ExactCoefficientTest, FeetGetTheExactDecimalCoefficientAndNoIntegerUnit) {
+    const CoefficientCase& c = kCoefficientCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    {
+        CriticalSectionGuard guard(window_.GetLock());
+        window_.ClearDocument();
+        window_.AppendFormula(std::make_unique<CFormulaTree>(&window_, false));
+        CFormulaTree& empty = *window_.GetFormula(0);
+        FillWithText(empty, u"");
+        empty.Relayout(RelayoutReason::Layout);
+        window_.GetCaret().SetCurrentStop(window_.GetCaret().GetStopList(empty.GetKey()).GetAt(0));
     }
+    commands_.InsertConversion(Unit(u"1", u"m"), kBuiltin, c.target, kBuiltin);
+    CNumberTypeFormulaNode* result = ResultOf(*window_.GetFormula(0));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*result->GetUnitText(), kBuiltin);
+    EXPECT_EQ(result->GetRationalUnit()->coefficient.ToText(), c.rational);
+    EXPECT_EQ(result->GetRationalUnit()->measure, c.target.measure);
+    EXPECT_EQ(!result->GetIntegerUnit()->measure.IsEmpty(), c.integerUnit);
+    EXPECT_EQ(result->GetComplexUnit()->measure, c.target.measure);
 }
+
+INSTANTIATE_TEST_SUITE_P(Units, ExactCoefficientTest, test::Rows(kCoefficientCases),
+                         test::RowNames(kCoefficientCases, [](const CoefficientCase& c) {
+                             return std::string(c.what);
+                         }));
 
 TEST_F(ResultMenuTest, UnknownUnitsAndHugePowersCrashNothing) {
     const CoeffMeasure<Real> bad[] = {Unit(u"1", u"nosuchunit"), Unit(u"1", u"m", 1 << 30),

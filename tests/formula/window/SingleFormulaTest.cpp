@@ -24,75 +24,85 @@
 #include "formula/window/WindowFixture.h"
 #include "formula/window_ui/CSingleFormulaFrame.h"
 #include "suggest/SuggestMessages.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
 
-TEST(SingleFormulaPlacementTest, TheFrameFitsTheFormulaInsideTheWorkArea) {
-    const NodeRect work{0, 0, 800, 600};
-    const NodeRect formula{5, 5, 105, 35};
-    const NodeRect document{0, 0, 110, 40};
-    // Frame 100 + 16 + 40 by 30 + 16 + 55; the formula window is the
-    // document's extent and a bar's thickness plus 1 either way.
-    const struct {
-        const char* what;
-        NodeRect formula;
-        NodeRect document;
-        std::int32_t left;
-        std::int32_t top;
-        SingleFormulaPlacement expected;
-        std::int32_t minWidth = 0;
-    } rows[] = {
-        {"never dragged: bottom-right, 5 pixels in",
-         formula,
-         document,
-         -1,
-         -1,
-         {{639, 494, 795, 595}, {20, 35, 147, 92}}},
-        {"dragged beyond the corner: pulled back",
-         formula,
-         document,
-         700,
-         560,
-         {{639, 494, 795, 595}, {20, 35, 147, 92}}},
-        {"dragged inside: stays",
-         formula,
-         document,
-         100,
-         50,
-         {{100, 50, 256, 151}, {20, 35, 147, 92}}},
-        {"dragged off the left: to the margin",
-         formula,
-         document,
-         -40,
-         50,
-         {{5, 50, 161, 151}, {20, 35, 147, 92}}},
-        {"wider than the work area: from x 5, narrower",
-         {5, 5, 1005, 35},
-         {0, 0, 1010, 40},
-         -1,
-         -1,
-         {{5, 494, 795, 595}, {20, 35, 20 + 1027 - 266, 92}}},
-        {"narrower than its title: as wide as the title strip",
-         formula,
-         document,
-         -1,
-         -1,
-         {{595, 494, 795, 595}, {20, 35, 147, 92}},
-         200},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        const SingleFormulaPlacement placed = PlaceSingleFormula(
-            row.formula, row.document, work, 16, 16, row.left, row.top, row.minWidth);
-        EXPECT_EQ(placed.frame.left, row.expected.frame.left);
-        EXPECT_EQ(placed.frame.top, row.expected.frame.top);
-        EXPECT_EQ(placed.frame.right, row.expected.frame.right);
-        EXPECT_EQ(placed.frame.bottom, row.expected.frame.bottom);
-        EXPECT_EQ(placed.formulaWindow.right, row.expected.formulaWindow.right);
-        EXPECT_EQ(placed.formulaWindow.bottom, row.expected.formulaWindow.bottom);
-    }
+constexpr NodeRect kWork{0, 0, 800, 600};
+constexpr NodeRect kFormula{5, 5, 105, 35};
+constexpr NodeRect kDocument{0, 0, 110, 40};
+
+// Frame 100 + 16 + 40 by 30 + 16 + 55; the formula window is the
+// document's extent and a bar's thickness plus 1 either way.
+struct PlacementRow {
+    const char* what;
+    NodeRect formula;
+    NodeRect document;
+    std::int32_t left;
+    std::int32_t top;
+    SingleFormulaPlacement expected;
+    std::int32_t minWidth = 0;
+};
+const PlacementRow kPlacementRows[] = {
+    {"never dragged: bottom-right, 5 pixels in",
+     kFormula,
+     kDocument,
+     -1,
+     -1,
+     {{639, 494, 795, 595}, {20, 35, 147, 92}}},
+    {"dragged beyond the corner: pulled back",
+     kFormula,
+     kDocument,
+     700,
+     560,
+     {{639, 494, 795, 595}, {20, 35, 147, 92}}},
+    {"dragged inside: stays",
+     kFormula,
+     kDocument,
+     100,
+     50,
+     {{100, 50, 256, 151}, {20, 35, 147, 92}}},
+    {"dragged off the left: to the margin",
+     kFormula,
+     kDocument,
+     -40,
+     50,
+     {{5, 50, 161, 151}, {20, 35, 147, 92}}},
+    {"wider than the work area: from x 5, narrower",
+     {5, 5, 1005, 35},
+     {0, 0, 1010, 40},
+     -1,
+     -1,
+     {{5, 494, 795, 595}, {20, 35, 20 + 1027 - 266, 92}}},
+    {"narrower than its title: as wide as the title strip",
+     kFormula,
+     kDocument,
+     -1,
+     -1,
+     {{595, 494, 795, 595}, {20, 35, 147, 92}},
+     200},
+};
+
+class SingleFormulaPlacementTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SingleFormulaPlacementTest, TheFrameFitsTheFormulaInsideTheWorkArea) {
+    const PlacementRow& row = kPlacementRows[GetParam()];
+    SCOPED_TRACE(row.what);
+    const SingleFormulaPlacement placed = PlaceSingleFormula(row.formula, row.document, kWork, 16,
+                                                             16, row.left, row.top, row.minWidth);
+    EXPECT_EQ(placed.frame.left, row.expected.frame.left);
+    EXPECT_EQ(placed.frame.top, row.expected.frame.top);
+    EXPECT_EQ(placed.frame.right, row.expected.frame.right);
+    EXPECT_EQ(placed.frame.bottom, row.expected.frame.bottom);
+    EXPECT_EQ(placed.formulaWindow.right, row.expected.formulaWindow.right);
+    EXPECT_EQ(placed.formulaWindow.bottom, row.expected.formulaWindow.bottom);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drags, SingleFormulaPlacementTest, test::Rows(kPlacementRows),
+                         test::RowNames(kPlacementRows, [](const PlacementRow& row) {
+                             return std::string(row.what);
+                         }));
 
 // The catalogue keeps no input forms until the user enters some: for one
 // test, those that turn "2+3=" into an equation.

@@ -19,6 +19,7 @@
 #include "formula/window/WindowFixture.h"
 #include "formula/window/WindowInput.h"
 #include "numbers/ErrorCodes.h"
+#include "support/CaseRows.h"
 #include "support/RecordedBoxes.h"
 
 namespace tq {
@@ -83,24 +84,31 @@ protected:
     std::vector<std::int32_t> shown_;
 };
 
-TEST(WindowClipboardLinesTest,
-     LineFeedsAndCarriageReturnLineFeedsEndLinesALoneCarriageReturnStays) {
-    const struct {
-        std::u16string text;
-        std::vector<std::u16string> lines;
-    } rows[] = {
-        {u"", {u""}},
-        {u"a\r\nb", {u"a", u"b"}},
-        {u"a\nb", {u"a", u"b"}},
-        {u"1\r2", {u"1\r2"}},
-        {u"a\n", {u"a", u""}},
-        {u"a\r\n\r\nb", {u"a", u"", u"b"}},
-        {u"a\r", {u"a\r"}},
-        {u"\ta\vb\fc\x01", {u"abc\x01"}},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(WindowClipboard::SplitLines(row.text), row.lines);
+struct LinesRow {
+    std::u16string text;
+    std::vector<std::u16string> lines;
+};
+const LinesRow kLinesRows[] = {
+    {u"", {u""}},
+    {u"a\r\nb", {u"a", u"b"}},
+    {u"a\nb", {u"a", u"b"}},
+    {u"1\r2", {u"1\r2"}},
+    {u"a\n", {u"a", u""}},
+    {u"a\r\n\r\nb", {u"a", u"", u"b"}},
+    {u"a\r", {u"a\r"}},
+    {u"\ta\vb\fc\x01", {u"abc\x01"}},
+};
+
+class WindowClipboardLinesTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(WindowClipboardLinesTest,
+       LineFeedsAndCarriageReturnLineFeedsEndLinesALoneCarriageReturnStays) {
+    const LinesRow& row = kLinesRows[GetParam()];
+    EXPECT_EQ(WindowClipboard::SplitLines(row.text), row.lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, WindowClipboardLinesTest, test::Rows(kLinesRows),
+                         test::RowNames(kLinesRows, [](const LinesRow& row) { return row.text; }));
 
 TEST_F(WindowClipboardTest, ACopyWritesWholeFormulasOrAPartWithItsDisplayText) {
     Document({u"a", u"b", u"c"});
@@ -383,30 +391,38 @@ TEST_F(WindowClipboardTest, ACraftedBodyShowsItsMessageAndInsertsNothing) {
     }
 }
 
-TEST_F(WindowClipboardTest, TextPastesOneFormulaALine) {
-    const struct {
-        std::u16string text;
-        std::vector<std::u16string> formulas;
-    } rows[] = {
-        {u"a\r\nb", {u"a", u"b", u"x"}},
-        {u"a\nb", {u"a", u"b", u"x"}},
-        {u"1\r2", {u"x"}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.text.begin(), row.text.end()));
-        window_.ClearDocument();
-        Document({u"x"});
-        Relayout();
-        OfferText(row.text);
-        PlaceCaret(0, CARET_BEFORE);
-        EXPECT_TRUE(commands_.Paste(clipboard_));
-        EXPECT_TRUE(shown_.empty());
-        if (row.formulas.size() > 1)
-            EXPECT_EQ(Texts(), row.formulas);
-        else
-            EXPECT_EQ(window_.GetFormulaCount(), 1) << "one line went into the formula";
-    }
+struct TextPasteRow {
+    std::u16string text;
+    std::vector<std::u16string> formulas;
+};
+const TextPasteRow kTextPasteRows[] = {
+    {u"a\r\nb", {u"a", u"b", u"x"}},
+    {u"a\nb", {u"a", u"b", u"x"}},
+    {u"1\r2", {u"x"}},
+};
+
+class TextPasteTest : public WindowClipboardTest,
+                      public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(TextPasteTest, TextPastesOneFormulaALine) {
+    const TextPasteRow& row = kTextPasteRows[GetParam()];
+    SCOPED_TRACE(std::string(row.text.begin(), row.text.end()));
+    window_.ClearDocument();
+    Document({u"x"});
+    Relayout();
+    OfferText(row.text);
+    PlaceCaret(0, CARET_BEFORE);
+    EXPECT_TRUE(commands_.Paste(clipboard_));
+    EXPECT_TRUE(shown_.empty());
+    if (row.formulas.size() > 1)
+        EXPECT_EQ(Texts(), row.formulas);
+    else
+        EXPECT_EQ(window_.GetFormulaCount(), 1) << "one line went into the formula";
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, TextPasteTest, test::Rows(kTextPasteRows),
+                         test::RowNames(kTextPasteRows,
+                                        [](const TextPasteRow& row) { return row.text; }));
 
 TEST_F(WindowClipboardTest, OneLineIntoFreeTextGoesIntoIt) {
     window_.AppendFormula(test::OneTextFormula(&window_, u"ab", NODE_TYPE_TEXT_STRING));
@@ -571,17 +587,26 @@ protected:
     MemoryClipboard clipboard_;
 };
 
-TEST_F(SingleClipboardTest, TheEngineFindsOnlyTheSingleFormulaAndItsPreview) {
-    const std::pair<std::int32_t, bool> rows[] = {
-        {kSingleFormulaKey, true}, {kPreviewKey, true}, {2, false},
-        {0x10000, false},          {0, false},          {-1, false},
-    };
-    for (const auto& [key, known] : rows) {
-        std::int32_t position = -99;
-        EXPECT_EQ(single_.GetFormulaIndex(key, position), known) << key;
-        EXPECT_EQ(position, known ? FormulaWindowState::kSinglePosition : -99) << key;
-    }
+// A formula key and whether the single formula's window knows it.
+constexpr std::pair<std::int32_t, bool> kKeyRows[] = {
+    {kSingleFormulaKey, true}, {kPreviewKey, true}, {2, false},
+    {0x10000, false},          {0, false},          {-1, false},
+};
+
+class SingleKeysTest : public SingleClipboardTest,
+                       public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SingleKeysTest, TheEngineFindsOnlyTheSingleFormulaAndItsPreview) {
+    const auto& [key, known] = kKeyRows[GetParam()];
+    std::int32_t position = -99;
+    EXPECT_EQ(single_.GetFormulaIndex(key, position), known) << key;
+    EXPECT_EQ(position, known ? FormulaWindowState::kSinglePosition : -99) << key;
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, SingleKeysTest, test::Rows(kKeyRows),
+                         test::RowNames(kKeyRows, [](const std::pair<std::int32_t, bool>& row) {
+                             return "key " + std::to_string(row.first);
+                         }));
 
 TEST_F(SingleClipboardTest, TwoLinesOfTextInsertTheFirst) {
     clipboard_.held.text = u"+1\r\n+2";

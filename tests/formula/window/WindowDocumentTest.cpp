@@ -26,6 +26,7 @@
 #include "formula/window/WindowFixture.h"
 #include "platform/Profile.h"
 #include "suggest/CSuggestionList.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -175,28 +176,37 @@ TEST_F(WindowDocumentTest, ANewDocumentIsOneEmptyFormulaWithTheCaretInItAndNoHis
     EXPECT_TRUE(TakeShown().empty());
 }
 
-TEST_F(WindowDocumentTest, SaveAppendsTheExtensionOnlyWhereNoneIsWrittenAsIs) {
-    struct Case {
-        const char* given;
-        const char* written;
-    } cases[] = {{"doc", "doc.tqx"}, {"a.tqx.bak", "a.tqx.bak"}, {"doc.TQX", "doc.TQX.tqx"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.given);
-        window_.ClearDocument();
-        Document({u"ab", u"cd"});
-        Change();
-        std::u16string path = Wide(dir_.Path() / c.given);
+struct SaveCase {
+    const char* given;
+    const char* written;
+};
+constexpr SaveCase kSaveCases[] = {
+    {"doc", "doc.tqx"}, {"a.tqx.bak", "a.tqx.bak"}, {"doc.TQX", "doc.TQX.tqx"}};
 
-        ASSERT_TRUE(document_.SaveDocument(path));
+class SaveExtensionTest : public WindowDocumentTest,
+                          public ::testing::WithParamInterface<std::size_t> {};
 
-        EXPECT_EQ(path, Wide(dir_.Path() / c.written)) << "the caller's string";
-        EXPECT_EQ(document_.GetPath(), path);
-        EXPECT_FALSE(document_.IsModified());
-        EXPECT_TRUE(fs::exists(dir_.Path() / c.written));
-        EXPECT_FALSE(fs::exists(dir_.Path() / (std::string(c.written) + ".tqx")));
-        EXPECT_TRUE(TakeShown().empty());
-    }
+TEST_P(SaveExtensionTest, SaveAppendsTheExtensionOnlyWhereNoneIsWrittenAsIs) {
+    const SaveCase& c = kSaveCases[GetParam()];
+    SCOPED_TRACE(c.given);
+    window_.ClearDocument();
+    Document({u"ab", u"cd"});
+    Change();
+    std::u16string path = Wide(dir_.Path() / c.given);
+
+    ASSERT_TRUE(document_.SaveDocument(path));
+
+    EXPECT_EQ(path, Wide(dir_.Path() / c.written)) << "the caller's string";
+    EXPECT_EQ(document_.GetPath(), path);
+    EXPECT_FALSE(document_.IsModified());
+    EXPECT_TRUE(fs::exists(dir_.Path() / c.written));
+    EXPECT_FALSE(fs::exists(dir_.Path() / (std::string(c.written) + ".tqx")));
+    EXPECT_TRUE(TakeShown().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveExtensionTest, test::Rows(kSaveCases),
+                         test::RowNames(kSaveCases,
+                                        [](const SaveCase& c) { return std::string(c.given); }));
 
 TEST_F(WindowDocumentTest, WhatIsSavedOpensAsItWasWithKeysOfItsOwn) {
     const fs::path file = SavedFile("round.tqx", {u"ab", u"cd", u"ef"});

@@ -7,6 +7,7 @@
 #include "formula/window/FormulaPlacement.h"
 #include "formula/window/WindowFixture.h"
 #include "formula/window/WindowInput.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -26,16 +27,26 @@ protected:
     WindowInput input_{window_, placement_};
 };
 
-TEST(WindowInputCharactersTest, OutsideFreeTextOnlyDigitsLettersAndAFewSignsAreTyped) {
-    const std::pair<char16_t, bool> rows[] = {
-        {u'0', true},    {u'9', true},    {u'a', true},    {u'Z', true},    {u' ', true},
-        {u'.', true},    {u'_', true},    {u'\'', true},   {0x0410, true},  {0x044F, true},
-        {0x0401, false}, {0x0451, false}, {0x040F, false}, {0x0450, false}, {u'+', false},
-        {u'=', false},   {u'#', false},   {0x00E9, false}, {u'\t', false},  {u'/', false},
-    };
-    for (const auto& [character, typed] : rows)
-        EXPECT_EQ(WindowInput::IsTypable(character), typed) << std::hex << int{character};
+// A character and whether it is typed outside free text.
+constexpr std::pair<char16_t, bool> kCharacterRows[] = {
+    {u'0', true},    {u'9', true},    {u'a', true},    {u'Z', true},    {u' ', true},
+    {u'.', true},    {u'_', true},    {u'\'', true},   {0x0410, true},  {0x044F, true},
+    {0x0401, false}, {0x0451, false}, {0x040F, false}, {0x0450, false}, {u'+', false},
+    {u'=', false},   {u'#', false},   {0x00E9, false}, {u'\t', false},  {u'/', false},
+};
+
+class WindowInputCharactersTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(WindowInputCharactersTest, OutsideFreeTextOnlyDigitsLettersAndAFewSignsAreTyped) {
+    const auto& [character, typed] = kCharacterRows[GetParam()];
+    EXPECT_EQ(WindowInput::IsTypable(character), typed) << std::hex << int{character};
 }
+
+// Rows named by the character's code: most are no letter or digit.
+INSTANTIATE_TEST_SUITE_P(Characters, WindowInputCharactersTest, test::Rows(kCharacterRows),
+                         test::RowNames(kCharacterRows, [](const std::pair<char16_t, bool>& row) {
+                             return "code " + std::to_string(int{row.first});
+                         }));
 
 TEST_F(WindowInputTest, ARepeatCountTypesAsManyUndoSteps) {
     Document({u"ab"});

@@ -10,6 +10,7 @@
 #include "formula/window/WindowFixture.h"
 #include "formula/window/WindowInput.h"
 #include "formula/window/WindowInserts.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -18,24 +19,33 @@ WindowCommand Command(std::int32_t id) {
     return static_cast<WindowCommand>(id);
 }
 
-TEST(InsertTableTest, TheInsertAndLetterRangesEndWhereTheirCommandsDo) {
-    using Op = InsertOperation;
-    const std::pair<std::int32_t, std::optional<InsertAction>> rows[] = {
-        {34299, std::nullopt},
-        {34300, InsertAction{Op::NodeOfType, NODE_TYPE_PLUS}},
-        {34331, InsertAction{}},
-        {34377, InsertAction{}},
-        {34383, InsertAction{Op::WholeEquation, 0}},
-        {34384, std::nullopt},
-        {36000, std::nullopt},
-        {36001, InsertAction{Op::ResourceText, 396}},
-        {36048, InsertAction{Op::ResourceText, 443}},
-        {36049, std::nullopt},
-        {32934, std::nullopt},
-    };
-    for (const auto& [id, action] : rows)
-        EXPECT_EQ(FindInsertAction(Command(id)), action) << id;
+using Op = InsertOperation;
+using InsertRow = std::pair<std::int32_t, std::optional<InsertAction>>;
+const InsertRow kInsertRows[] = {
+    {34299, std::nullopt},
+    {34300, InsertAction{Op::NodeOfType, NODE_TYPE_PLUS}},
+    {34331, InsertAction{}},
+    {34377, InsertAction{}},
+    {34383, InsertAction{Op::WholeEquation, 0}},
+    {34384, std::nullopt},
+    {36000, std::nullopt},
+    {36001, InsertAction{Op::ResourceText, 396}},
+    {36048, InsertAction{Op::ResourceText, 443}},
+    {36049, std::nullopt},
+    {32934, std::nullopt},
+};
+
+class InsertTableTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(InsertTableTest, TheInsertAndLetterRangesEndWhereTheirCommandsDo) {
+    const auto& [id, action] = kInsertRows[GetParam()];
+    EXPECT_EQ(FindInsertAction(Command(id)), action) << id;
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, InsertTableTest, test::Rows(kInsertRows),
+                         test::RowNames(kInsertRows, [](const InsertRow& row) {
+                             return "command " + std::to_string(row.first);
+                         }));
 
 class WindowInsertsTest : public test::WindowFixture {
 protected:
@@ -107,99 +117,114 @@ protected:
     WindowInput input_{window_, placement_};
 };
 
+struct InsertCase {
+    std::int32_t command;
+    FormulaNodeType type;  // that must now be in the formula
+    std::vector<std::u16string> leaves;
+};
+const InsertCase kInsertCases[] = {
+    {34303, NODE_TYPE_DIVISION, {u"ab"}},
+    {34304, NODE_TYPE_POWER_TO, {u"ab"}},
+    {34305, NODE_TYPE_SQUARE_ROOT, {u"ab"}},
+    {34306, NODE_TYPE_NTH_ROOT, {u"ab"}},
+    {34313, NODE_TYPE_FACTORIAL, {u"ab"}},
+    {34314, NODE_TYPE_SUM, {}},
+    {34315, NODE_TYPE_PRODUCT, {}},
+    {34316, NODE_TYPE_COMMA, {u"ab", u","}},
+    {34317, NODE_TYPE_LOG, {}},
+    {34318, NODE_TYPE_MODULUS, {u"ab"}},
+    {34359, NODE_TYPE_SUBSCRIPT, {u"ab"}},
+    {34360, NODE_TYPE_EQUATION, {}},
+    {34361, NODE_TYPE_ASSIGNMENT, {}},
+    {34362, NODE_TYPE_MEASURE, {}},
+    {34381, NODE_TYPE_INTEGRAL, {}},
+    {34382, NODE_TYPE_DIFFERENCIAL, {}},
+    {34376, NODE_TYPE_TEXT_STRING, {u"ab"}},
+    // Power templates: the exponent from the library.
+    {34364, NODE_TYPE_POWER_TO, {u"ab", u"\u00B0"}},
+    {34367, NODE_TYPE_POWER_TO, {u"ab", u"grad"}},
+    // A number's base as a subscript.
+    {34373, NODE_TYPE_SUBSCRIPT, {u"ab", u"8"}},
+    // Texts at the caret, into the text it stands in.
+    {34368, NODE_TYPE_EDIT_STRING, {u"aband"}},
+    {34379, NODE_TYPE_EDIT_STRING, {u"ab\u03C0"}},
+    {36001, NODE_TYPE_EDIT_STRING, {u"ab\u03B1"}},
+    {36048, NODE_TYPE_EDIT_STRING, {u"ab\u03A9"}},
+    // A function: its name as a text of its own, then the bracket pair.
+    {34354, NODE_TYPE_CLOSE_BRACE, {u"ab", u"ln"}},
+    {34358, NODE_TYPE_CLOSE_BRACE, {u"ab", u"round"}},
+    {34383, NODE_TYPE_EQUATION, {}},
+};
+
+class InsertCommandsTest : public WindowInsertsTest,
+                           public ::testing::WithParamInterface<std::size_t> {};
+
 // Each kind of insert command on "ab" with the caret after it: the structure
 // it names appears, around "ab" or after it, with the texts of the resource
 // library; one undo takes the whole command back.
-TEST_F(WindowInsertsTest, EachCommandInsertsWhatItsTableRowNames) {
-    struct Case {
-        std::int32_t command;
-        FormulaNodeType type;  // that must now be in the formula
-        std::vector<std::u16string> leaves;
-    };
-    const Case cases[] = {
-        {34303, NODE_TYPE_DIVISION, {u"ab"}},
-        {34304, NODE_TYPE_POWER_TO, {u"ab"}},
-        {34305, NODE_TYPE_SQUARE_ROOT, {u"ab"}},
-        {34306, NODE_TYPE_NTH_ROOT, {u"ab"}},
-        {34313, NODE_TYPE_FACTORIAL, {u"ab"}},
-        {34314, NODE_TYPE_SUM, {}},
-        {34315, NODE_TYPE_PRODUCT, {}},
-        {34316, NODE_TYPE_COMMA, {u"ab", u","}},
-        {34317, NODE_TYPE_LOG, {}},
-        {34318, NODE_TYPE_MODULUS, {u"ab"}},
-        {34359, NODE_TYPE_SUBSCRIPT, {u"ab"}},
-        {34360, NODE_TYPE_EQUATION, {}},
-        {34361, NODE_TYPE_ASSIGNMENT, {}},
-        {34362, NODE_TYPE_MEASURE, {}},
-        {34381, NODE_TYPE_INTEGRAL, {}},
-        {34382, NODE_TYPE_DIFFERENCIAL, {}},
-        {34376, NODE_TYPE_TEXT_STRING, {u"ab"}},
-        // Power templates: the exponent from the library.
-        {34364, NODE_TYPE_POWER_TO, {u"ab", u"\u00B0"}},
-        {34367, NODE_TYPE_POWER_TO, {u"ab", u"grad"}},
-        // A number's base as a subscript.
-        {34373, NODE_TYPE_SUBSCRIPT, {u"ab", u"8"}},
-        // Texts at the caret, into the text it stands in.
-        {34368, NODE_TYPE_EDIT_STRING, {u"aband"}},
-        {34379, NODE_TYPE_EDIT_STRING, {u"ab\u03C0"}},
-        {36001, NODE_TYPE_EDIT_STRING, {u"ab\u03B1"}},
-        {36048, NODE_TYPE_EDIT_STRING, {u"ab\u03A9"}},
-        // A function: its name as a text of its own, then the bracket pair.
-        {34354, NODE_TYPE_CLOSE_BRACE, {u"ab", u"ln"}},
-        {34358, NODE_TYPE_CLOSE_BRACE, {u"ab", u"round"}},
-        {34383, NODE_TYPE_EQUATION, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
-        StartWithAb();
-        EXPECT_TRUE(input_.RunCommand(Command(c.command)));
-        EXPECT_NE(Formula(0).FindNodeOfType(c.type), nullptr);
-        if (!c.leaves.empty()) {
-            std::vector<std::u16string> leaves = Leaves(*Formula(0).GetRoot());
-            std::erase(leaves, u" ");  // empty slots
-            EXPECT_EQ(leaves, c.leaves);
-        }
+TEST_P(InsertCommandsTest, EachCommandInsertsWhatItsTableRowNames) {
+    const InsertCase& c = kInsertCases[GetParam()];
+    SCOPED_TRACE(c.command);
+    StartWithAb();
+    EXPECT_TRUE(input_.RunCommand(Command(c.command)));
+    EXPECT_NE(Formula(0).FindNodeOfType(c.type), nullptr);
+    if (!c.leaves.empty()) {
+        std::vector<std::u16string> leaves = Leaves(*Formula(0).GetRoot());
+        std::erase(leaves, u" ");  // empty slots
+        EXPECT_EQ(leaves, c.leaves);
+    }
+    EXPECT_EQ(History().GetGroupCount(), 1);
+    EXPECT_NE(caret_.GetCurrentStop(), nullptr);
+    input_.RunCommand(WindowCommand::Undo);
+    EXPECT_EQ(TextOf(0), u"ab");
+    EXPECT_FALSE(History().CanUndo());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, InsertCommandsTest, test::Rows(kInsertCases),
+                         test::RowNames(kInsertCases, [](const InsertCase& c) {
+                             return "command " + std::to_string(c.command);
+                         }));
+
+struct BracketCase {
+    std::int32_t command;
+    std::int32_t openSquare;  // -1: no open bracket
+    std::int32_t closeSquare;
+};
+constexpr BracketCase kBracketCases[] = {
+    {34307, 0, -1}, {34309, 1, -1}, {34308, -1, 0}, {34310, -1, 1}, {34311, 1, 1}, {34312, 0, 0},
+};
+
+class BracketStylesTest : public WindowInsertsTest,
+                          public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(BracketStylesTest, BracketsTakeTheirStyleAndAPairClosesAfterWhatItTook) {
+    const BracketCase& c = kBracketCases[GetParam()];
+    SCOPED_TRACE(c.command);
+    StartWithAb();
+    caret_.PlaceAtNode(Text(0), false, CARET_IN_TEXT, 0, 0);
+    input_.RunCommand(Command(c.command));
+    const auto* open =
+        static_cast<const CBraceFormulaNode*>(Formula(0).FindNodeOfType(NODE_TYPE_OPEN_BRACE));
+    const auto* close =
+        static_cast<const CBraceFormulaNode*>(Formula(0).FindNodeOfType(NODE_TYPE_CLOSE_BRACE));
+    ASSERT_EQ(open != nullptr, c.openSquare >= 0);
+    ASSERT_EQ(close != nullptr, c.closeSquare >= 0);
+    if (open) {
+        EXPECT_EQ(open->GetSquare(), c.openSquare);
+    }
+    if (close) {
+        EXPECT_EQ(close->GetSquare(), c.closeSquare);
+    }
+    if (open && close) {
+        EXPECT_EQ(TextOf(0), u"(ab)") << "the pair took the text after the caret";
         EXPECT_EQ(History().GetGroupCount(), 1);
-        EXPECT_NE(caret_.GetCurrentStop(), nullptr);
-        input_.RunCommand(WindowCommand::Undo);
-        EXPECT_EQ(TextOf(0), u"ab");
-        EXPECT_FALSE(History().CanUndo());
     }
 }
 
-TEST_F(WindowInsertsTest, BracketsTakeTheirStyleAndAPairClosesAfterWhatItTook) {
-    struct Case {
-        std::int32_t command;
-        std::int32_t openSquare;  // -1: no open bracket
-        std::int32_t closeSquare;
-    };
-    const Case cases[] = {
-        {34307, 0, -1}, {34309, 1, -1}, {34308, -1, 0},
-        {34310, -1, 1}, {34311, 1, 1},  {34312, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
-        StartWithAb();
-        caret_.PlaceAtNode(Text(0), false, CARET_IN_TEXT, 0, 0);
-        input_.RunCommand(Command(c.command));
-        const auto* open =
-            static_cast<const CBraceFormulaNode*>(Formula(0).FindNodeOfType(NODE_TYPE_OPEN_BRACE));
-        const auto* close =
-            static_cast<const CBraceFormulaNode*>(Formula(0).FindNodeOfType(NODE_TYPE_CLOSE_BRACE));
-        ASSERT_EQ(open != nullptr, c.openSquare >= 0);
-        ASSERT_EQ(close != nullptr, c.closeSquare >= 0);
-        if (open) {
-            EXPECT_EQ(open->GetSquare(), c.openSquare);
-        }
-        if (close) {
-            EXPECT_EQ(close->GetSquare(), c.closeSquare);
-        }
-        if (open && close) {
-            EXPECT_EQ(TextOf(0), u"(ab)") << "the pair took the text after the caret";
-            EXPECT_EQ(History().GetGroupCount(), 1);
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Commands, BracketStylesTest, test::Rows(kBracketCases),
+                         test::RowNames(kBracketCases, [](const BracketCase& c) {
+                             return "command " + std::to_string(c.command);
+                         }));
 
 TEST_F(WindowInsertsTest, AFunctionOverTwoElementsEnclosesThemInOneUndoStep) {
     TypeXPlusYMinusZ();

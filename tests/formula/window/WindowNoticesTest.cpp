@@ -25,6 +25,7 @@
 #include "formula/window/WindowNotices.h"
 #include "formula/window_ui/CFormulaWnd.h"
 #include "suggest/SuggestMessages.h"
+#include "support/CaseRows.h"
 
 namespace tq {
 namespace {
@@ -94,45 +95,54 @@ protected:
     WindowNotices notices_{window_, placement_, mouse_};
 };
 
+constexpr WParam kAll = static_cast<WParam>(-1);
+
+struct NoticeCase {
+    const char* what;
+    WParam key;
+    LParam flags;
+    std::set<std::int32_t> laidOut;
+    // When set, the key is that of the document's formula of this index.
+    std::optional<std::int32_t> formula = std::nullopt;
+};
+const NoticeCase kNoticeCases[] = {
+    {"an include formula's", 0x10005, 0x100, {}},
+    {"the preview's", 0x8000000, 0x100, {}},
+    {"a key no formula holds", 0x7777, 0x100, {}},
+    {"the single formula's names the first", 0x8000001, 0x100, {0}},
+    {"a document formula's", 0, 0x100, {1}, 1},
+    {"a queued one's", 0, 0, {2}, 2},
+    {"every formula's", kAll, 0x0101, {0, 1, 2}},
+};
+
+class ResultNoticeTest : public WindowNoticesTest,
+                         public ::testing::WithParamInterface<std::size_t> {};
+
 // Each formula's text is lengthened behind the layout's back: only a
 // formula laid out again is as wide as its new text.
-TEST_F(WindowNoticesTest, AResultNoticeLaysOutTheFormulaItNames) {
-    const WParam all = static_cast<WParam>(-1);
-    struct Case {
-        const char* what;
-        WParam key;
-        LParam flags;
-        std::set<std::int32_t> laidOut;
-    };
+TEST_P(ResultNoticeTest, AResultNoticeLaysOutTheFormulaItNames) {
+    const NoticeCase& c = kNoticeCases[GetParam()];
+    const WParam all = kAll;
     Document({u"a", u"b", u"c"});
-    const auto key = [&](std::int32_t index) {
-        return static_cast<WParam>(Formula(index).GetKey());
-    };
-    const Case cases[] = {
-        {"an include formula's", 0x10005, 0x100, {}},
-        {"the preview's", 0x8000000, 0x100, {}},
-        {"a key no formula holds", 0x7777, 0x100, {}},
-        {"the single formula's names the first", 0x8000001, 0x100, {0}},
-        {"a document formula's", key(1), 0x100, {1}},
-        {"a queued one's", key(2), 0, {2}},
-        {"every formula's", all, 0x0101, {0, 1, 2}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::int32_t> widths;
-        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
-            Text(i)->SetText(Text(i)->GetText() + u"w");
-            widths.push_back(Formula(i).GetRect().Width());
-        }
-        EXPECT_EQ(notices_.Handle({WM_FORMULA_RESULT, c.key, c.flags}), !c.laidOut.empty());
-        for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
-            EXPECT_EQ(Formula(i).GetRect().Width() != widths[static_cast<std::size_t>(i)],
-                      c.laidOut.count(i) == 1)
-                << i;
-        // Laid out, or not, the formulas stand one below another.
-        notices_.Handle({WM_FORMULA_RESULT, all, 0});
+    const WParam key = c.formula ? static_cast<WParam>(Formula(*c.formula).GetKey()) : c.key;
+    SCOPED_TRACE(c.what);
+    std::vector<std::int32_t> widths;
+    for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i) {
+        Text(i)->SetText(Text(i)->GetText() + u"w");
+        widths.push_back(Formula(i).GetRect().Width());
     }
+    EXPECT_EQ(notices_.Handle({WM_FORMULA_RESULT, key, c.flags}), !c.laidOut.empty());
+    for (std::int32_t i = 0; i < window_.GetFormulaCount(); ++i)
+        EXPECT_EQ(Formula(i).GetRect().Width() != widths[static_cast<std::size_t>(i)],
+                  c.laidOut.count(i) == 1)
+            << i;
+    // Laid out, or not, the formulas stand one below another.
+    notices_.Handle({WM_FORMULA_RESULT, all, 0});
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, ResultNoticeTest, test::Rows(kNoticeCases),
+                         test::RowNames(kNoticeCases,
+                                        [](const NoticeCase& c) { return std::string(c.what); }));
 
 // Formulas far below the client area move only when the document is placed
 // again after a result that changed its height, and then only those near the
