@@ -10,7 +10,7 @@ namespace tq {
 
 Real BuiltinUnitValueReal(Evaluation& evaluation) {
     CriticalSectionGuard lock(evaluation.Engine().TableLock());
-    const std::u16string name = evaluation.GetTokenText();
+    const std::u16string name(evaluation.GetTokenText());
     Real value = UnitOneReal(name, evaluation.GetWorkingBits());
     if (CVariableExpression* unit =
             evaluation.Engine().Table().FindBuiltinUnit(name, NUMBER_TYPE_REAL))
@@ -22,7 +22,7 @@ Real BuiltinUnitValueReal(Evaluation& evaluation) {
 
 Rational BuiltinUnitValueRational(Evaluation& evaluation) {
     CriticalSectionGuard lock(evaluation.Engine().TableLock());
-    const std::u16string name = evaluation.GetTokenText();
+    const std::u16string name(evaluation.GetTokenText());
     Rational value = UnitOneRational(name);
     if (CVariableExpression* unit =
             evaluation.Engine().Table().FindBuiltinUnit(name, NUMBER_TYPE_RATIONAL))
@@ -34,7 +34,7 @@ Rational BuiltinUnitValueRational(Evaluation& evaluation) {
 
 Complex BuiltinUnitValueComplex(Evaluation& evaluation) {
     CriticalSectionGuard lock(evaluation.Engine().TableLock());
-    const std::u16string name = evaluation.GetTokenText();
+    const std::u16string name(evaluation.GetTokenText());
     Complex value = UnitOneComplex(name, evaluation.GetWorkingBits());
     if (CVariableExpression* unit =
             evaluation.Engine().Table().FindBuiltinUnit(name, NUMBER_TYPE_COMPLEX))

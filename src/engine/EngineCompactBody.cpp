@@ -182,7 +182,7 @@ private:
     // function first, then a binding, then a variable or unit.
     Node Name(Precision at) {
         Evaluation& e = evaluation_;
-        const std::u16string name = tokens_.GetTokenText();
+        const std::u16string name(tokens_.GetTokenText());
         Callee callee;
         FastChange fastChange = FastChange::None;
         {
@@ -331,7 +331,7 @@ std::unique_ptr<CompactBody> Evaluation::CompileBody(std::int32_t start,
     // The grammar's place in the text is left as it was.
     const std::int32_t position = tokens_.GetPosition();
     const TokenKind kind = tokens_.GetKind();
-    const std::u16string text = tokens_.GetTokenText();
+    const std::u16string text(tokens_.GetTokenText());
     std::unique_ptr<CompactBody> body = BodyCompiler(*this, variable, false).Compile(start);
     if (body && reading_.integralHolds == 0)
         body->NoteSaturations(ShownBits());

@@ -91,7 +91,7 @@ std::u16string Evaluation::OpeningName() {
     NextToken();
     if (GetTokenKind() != TokenKind::Name)
         throw SyntaxError(err::kNameExpected);
-    return GetTokenText();
+    return std::u16string(GetTokenText());
 }
 
 void Evaluation::CheckEnd() const {

@@ -109,7 +109,7 @@ bool IsDigitOfBase(char16_t c, std::int32_t notation) {
     }
 }
 
-bool StartsName(const std::u16string& text) {
+bool StartsName(std::u16string_view text) {
     return !text.empty() && !IsDigitChar(text[0]) && text[0] != u'.';
 }
 
@@ -340,7 +340,7 @@ template Complex Evaluation::Multiplied(Complex, const Complex&, bool);
 template Rational Evaluation::Multiplied(Rational, const Rational&, bool);
 template Integer Evaluation::Multiplied(Integer, const Integer&, bool);
 
-void Evaluation::ThrowBadNumber(const std::u16string& text, std::size_t offending) {
+void Evaluation::ThrowBadNumber(std::u16string_view text, std::size_t offending) {
     // The token ends at the position; the mark goes on the character that
     // made the text unreadable.
     const std::int32_t start = GetPosition() - static_cast<std::int32_t>(text.size());
@@ -349,7 +349,7 @@ void Evaluation::ThrowBadNumber(const std::u16string& text, std::size_t offendin
 }
 
 template <typename Number>
-Number Evaluation::ReadNumberToken(const std::u16string& text, bool* exact) {
+Number Evaluation::ReadNumberToken(std::u16string_view text, bool* exact) {
     if (!pass_.computing) {
         // The checking pass only needs to know that the text is a number.
         std::size_t end = 0;
@@ -935,7 +935,7 @@ Integer Evaluation::ReadIntegerOperand() {
     // A visible symbol of that name wins over the digits (ff in
     // hexadecimal); only a name that is itself unknown reads as a
     // number, so a built-in that failed is never read again.
-    const std::u16string text = GetTokenText();
+    const std::u16string_view text = GetTokenText();
     const TokenKind kind = GetTokenKind();
     if (StartsName(text)) {
         Integer named;
@@ -1298,6 +1298,6 @@ TQ_INSTANTIATE_GRAMMAR(Rational)
 TQ_INSTANTIATE_GRAMMAR(Complex)
 
 // The compact form of a loop's body reads its literals as the grammar does.
-template Real Evaluation::ReadNumberToken<Real>(const std::u16string&, bool*);
+template Real Evaluation::ReadNumberToken<Real>(std::u16string_view, bool*);
 
 }  // namespace tq

@@ -23,7 +23,7 @@
 namespace tq {
 
 template <typename Number>
-Number Evaluation::ResolveName(const std::u16string& name) {
+Number Evaluation::ResolveName(std::u16string_view name) {
     BreakTest();
     if (const LoopVariable* loop = FindLoopVariable(name); loop != nullptr && loop->resolved) {
         // A loop variable's value goes straight from its binding to the
@@ -52,7 +52,7 @@ const Evaluation::ResolvedName* Evaluation::FindResolved(std::u16string_view nam
     return nullptr;
 }
 
-Evaluation::LoopVariable* Evaluation::FindLoopVariable(const std::u16string& name) {
+Evaluation::LoopVariable* Evaluation::FindLoopVariable(std::u16string_view name) {
     if (!pass_.computing || loopVariables_.empty())
         return nullptr;
     const ExpressionKey& key = Current().GetKey();
@@ -68,7 +68,7 @@ namespace {
 // The name and its first alias are one symbol for the recalculation
 // requests: a use of either is noted under both.
 template <typename Record>
-std::u16string AddUsedAlias(CSymbolTable& table, const Record& record, const std::u16string& name,
+std::u16string AddUsedAlias(CSymbolTable& table, const Record& record, std::u16string_view name,
                             const ExpressionKey& key) {
     const std::u16string& other =
         record.GetNameText() == name ? record.GetFirstAlias() : record.GetNameText();
@@ -80,7 +80,7 @@ std::u16string AddUsedAlias(CSymbolTable& table, const Record& record, const std
 }  // namespace
 
 template <typename Number>
-bool Evaluation::LookUpName(const std::u16string& name, Number& value) {
+bool Evaluation::LookUpName(std::u16string_view name, Number& value) {
     constexpr std::int32_t kType = EngineNumber<Number>::kType;
     const std::int32_t position = CurrentPosition();
     const ExpressionKey key = Current().GetKey();
@@ -146,7 +146,7 @@ void Evaluation::NoteReused(const ResolvedName& known) {
 }
 
 template <typename Number>
-bool Evaluation::LookUpResolved(const ResolvedName& known, const std::u16string& name,
+bool Evaluation::LookUpResolved(const ResolvedName& known, std::u16string_view name,
                                 LoopVariable* loop, Number& value) {
     // A value, a binding or a built-in constant notes its uses under the
     // taking of the lock that looks for a binding below.
@@ -216,7 +216,7 @@ bool Evaluation::LookUpResolved(const ResolvedName& known, const std::u16string&
 }
 
 template <typename Number>
-Evaluation::Search Evaluation::SearchName(const std::u16string& name, LoopVariable* loop,
+Evaluation::Search Evaluation::SearchName(std::u16string_view name, LoopVariable* loop,
                                           FoundName& found, Number& value) {
     constexpr std::int32_t kType = EngineNumber<Number>::kType;
     const std::int32_t position = CurrentPosition();
@@ -237,7 +237,8 @@ Evaluation::Search Evaluation::SearchName(const std::u16string& name, LoopVariab
         LeaveIfAlone();
         // The bound value is read in place: loops read it for every term.
         if (resolved_.size() < kMaxResolvedNames)
-            resolved_.push_back({kType, position, key, name, Bound{}, {}, evaluationSerial_});
+            resolved_.push_back(
+                {kType, position, key, std::u16string(name), Bound{}, {}, evaluationSerial_});
         if (pass_.computing)
             value = BindingValue<Number>(*v);
         if (loop != nullptr)
@@ -264,7 +265,7 @@ Evaluation::FoundMeaning Evaluation::MeaningOfFunction(const CFunctionExpression
 }
 
 template <typename Number>
-CVariableExpression* Evaluation::FindValueNamed(const std::u16string& name, std::int32_t position) {
+CVariableExpression* Evaluation::FindValueNamed(std::u16string_view name, std::int32_t position) {
     constexpr std::int32_t kType = EngineNumber<Number>::kType;
     CSymbolTable& table = engine_.Table();
     const std::u16string& builtinCategory = table.GetBuiltinCategory();
@@ -350,21 +351,24 @@ void Evaluation::MeaningOfValue(const CVariableExpression& v, FoundName& found) 
     found.meaning = std::move(hit);
 }
 
-void Evaluation::FileResolved(const std::u16string& name, std::int32_t numberType,
+void Evaluation::FileResolved(std::u16string_view name, std::int32_t numberType,
                               const ExpressionKey& key, std::int32_t position, FoundName& found) {
     if (resolved_.size() >= kMaxResolvedNames)
         return;
     std::deque<ResolvedName>& resolved = resolved_;
     const std::uint64_t serial = evaluationSerial_;
     if (const auto* call = std::get_if<BuiltinCall>(&found.meaning))
-        resolved.push_back({numberType, position, key, name, *call, found.alsoUsed, serial});
-    else if (const auto* builtin = std::get_if<BuiltinValue>(&found.meaning))
-        resolved.push_back({numberType, position, key, name, *builtin, found.alsoUsed, serial});
-    else if (const auto* function = std::get_if<UserCall>(&found.meaning))
-        resolved.push_back({numberType, position, key, name, *function, found.alsoUsed, serial});
-    else if (found.user && FindResolved(name, numberType, key, position) == nullptr)
         resolved.push_back(
-            {numberType, position, key, name, std::move(*found.user), found.alsoUsed, serial});
+            {numberType, position, key, std::u16string(name), *call, found.alsoUsed, serial});
+    else if (const auto* builtin = std::get_if<BuiltinValue>(&found.meaning))
+        resolved.push_back(
+            {numberType, position, key, std::u16string(name), *builtin, found.alsoUsed, serial});
+    else if (const auto* function = std::get_if<UserCall>(&found.meaning))
+        resolved.push_back(
+            {numberType, position, key, std::u16string(name), *function, found.alsoUsed, serial});
+    else if (found.user && FindResolved(name, numberType, key, position) == nullptr)
+        resolved.push_back({numberType, position, key, std::u16string(name), std::move(*found.user),
+                            found.alsoUsed, serial});
 }
 
 template <typename Number>
@@ -1255,15 +1259,15 @@ Real Evaluation::RealOfOne(const BuiltinCall& function, const Real& a, const One
     return CutChecked(arg.cut, Absorbing(a, std::move(r)));
 }
 
-#define TQ_INSTANTIATE_NAMES(Number)                                              \
-    template Number Evaluation::ResolveName<Number>(const std::u16string&);       \
-    template bool Evaluation::LookUpName<Number>(const std::u16string&, Number&); \
-    template Number Evaluation::ValueOf<Number>(const CVariableExpression&);      \
-    template Number Evaluation::BindingValue<Number>(CVariableExpression&);       \
-    template Number Evaluation::LoopVariableValue<Number>(const LoopVariable&,    \
-                                                          CVariableExpression&);  \
-    template Number Evaluation::GetBuiltinConstant<Number>(const ValueGetter&);   \
-    template Number Evaluation::CallBuiltin<Number>(const BuiltinCall&);          \
+#define TQ_INSTANTIATE_NAMES(Number)                                             \
+    template Number Evaluation::ResolveName<Number>(std::u16string_view);        \
+    template bool Evaluation::LookUpName<Number>(std::u16string_view, Number&);  \
+    template Number Evaluation::ValueOf<Number>(const CVariableExpression&);     \
+    template Number Evaluation::BindingValue<Number>(CVariableExpression&);      \
+    template Number Evaluation::LoopVariableValue<Number>(const LoopVariable&,   \
+                                                          CVariableExpression&); \
+    template Number Evaluation::GetBuiltinConstant<Number>(const ValueGetter&);  \
+    template Number Evaluation::CallBuiltin<Number>(const BuiltinCall&);         \
     template Number Evaluation::ApplyBuiltin<Number>(const BuiltinCall&);
 
 TQ_INSTANTIATE_NAMES(Real)

@@ -17,7 +17,7 @@ Number Evaluation::UnitOfCategory() {
     ExpectToken(TokenKind::Comma);
     // The category may be any one token.
     NextToken();
-    const std::u16string category = GetTokenText();
+    const std::u16string category(GetTokenText());
     NextToken();
     ExpectToken(TokenKind::CloseParenthesis);
     CVariableExpression unit;

@@ -111,7 +111,7 @@ public:
 
     // --- The state of the running evaluation.
     Tokenizer& Tokens() { return tokens_; }
-    const std::u16string& GetTokenText() const { return tokens_.GetTokenText(); }
+    std::u16string_view GetTokenText() const { return tokens_.GetTokenText(); }
     std::int32_t GetPosition() const { return tokens_.GetPosition(); }
     // Decimal digits at which the numbers of the evaluation are made, and
     // the same in bits.
@@ -287,14 +287,14 @@ private:
     // The value of the name (the current token): SyntaxError 155 when nothing
     // of that name is visible.
     template <typename Number>
-    Number ResolveName(const std::u16string& name);
+    Number ResolveName(std::u16string_view name);
     // False when nothing of that name is visible from the current expression.
     template <typename Number>
-    bool LookUpName(const std::u16string& name, Number& value);
+    bool LookUpName(std::u16string_view name, Number& value);
     struct LoopVariable;
     // The innermost loop variable of this name and the current expression
     // in the computing pass; null otherwise.
-    LoopVariable* FindLoopVariable(const std::u16string& name);
+    LoopVariable* FindLoopVariable(std::u16string_view name);
     // The argument list of a built-in: "(" or "[" with its own closer, which
     // stays current. One argument is computed one digit above the working
     // precision and rounded back, never below the digits of its literals;
@@ -318,7 +318,7 @@ private:
 
     // Steps of the grammar.
     template <typename Number>
-    Number ReadNumberToken(const std::u16string& text, bool* exact = nullptr);
+    Number ReadNumberToken(std::u16string_view text, bool* exact = nullptr);
     template <typename Number>
     Number ParseBracketed(TokenKind closer);
     // Whether the factor just read was a whole-number literal, bare or alone
@@ -561,7 +561,7 @@ private:
     static constexpr std::int64_t kMaxRoundings = std::int64_t{1} << 60;
     // The condition of a step whose error bound is not known.
     static constexpr long double kNoCondition = std::numeric_limits<long double>::infinity();
-    [[noreturn]] void ThrowBadNumber(const std::u16string& text, std::size_t offending);
+    [[noreturn]] void ThrowBadNumber(std::u16string_view text, std::size_t offending);
     void NoteMagnitude(const Real& x);
     void NoteMagnitude(const Complex& z);
     // What a sum's note needs of its operands, taken before it: their larger
@@ -1162,7 +1162,7 @@ private:
     // without a search: false where the search must run (its binding gone, a
     // binding now hiding it, a variable the memo does not hold).
     template <typename Number>
-    bool LookUpResolved(const ResolvedName& known, const std::u16string& name, LoopVariable* loop,
+    bool LookUpResolved(const ResolvedName& known, std::u16string_view name, LoopVariable* loop,
                         Number& value);
     // What the table's search found, copied under its lock, of a built-in
     // only what its call needs: the records may move once the lock is left.
@@ -1180,18 +1180,18 @@ private:
     };
     // Searches the table under its lock, noting the name as used.
     template <typename Number>
-    Search SearchName(const std::u16string& name, LoopVariable* loop, FoundName& found,
+    Search SearchName(std::u16string_view name, LoopVariable* loop, FoundName& found,
                       Number& value);
     FoundMeaning MeaningOfFunction(const CFunctionExpression& f) const;
     // The user or built-in variable or unit visible under that name; one
     // of a user unit in the built-ins' category is that category's unit
     // (SyntaxError 289 where another category holds the name too).
     template <typename Number>
-    CVariableExpression* FindValueNamed(const std::u16string& name, std::int32_t position);
+    CVariableExpression* FindValueNamed(std::u16string_view name, std::int32_t position);
     template <typename Number>
     void MeaningOfValue(const CVariableExpression& v, FoundName& found);
     // Keeps what the search found for the later readings.
-    void FileResolved(const std::u16string& name, std::int32_t numberType, const ExpressionKey& key,
+    void FileResolved(std::u16string_view name, std::int32_t numberType, const ExpressionKey& key,
                       std::int32_t position, FoundName& found);
     template <typename Number>
     void ValueOfFound(FoundName& found, Number& value);

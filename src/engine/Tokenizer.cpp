@@ -56,26 +56,23 @@ TokenKind OperatorKind(char16_t c) {
 }
 
 // One token of `text` at `position`. Other leaves the position on the
-// character; every other kind moves past the token.
-TokenKind ScanToken(std::u16string_view text, std::int32_t& position, std::u16string& tokenText) {
-    tokenText.clear();
+// character; every other kind moves past the token. A number or name token's
+// text begins at `start` and ends at the position; every other kind leaves
+// `start` at the position.
+TokenKind ScanToken(std::u16string_view text, std::int32_t& position, std::int32_t& start) {
     const auto length = static_cast<std::int32_t>(text.size());
     while (position < length && text[static_cast<std::size_t>(position)] == u' ')
         ++position;
+    start = position;
     if (position >= length)
         return TokenKind::End;
 
     auto at = [&](std::int32_t i) { return text[static_cast<std::size_t>(i)]; };
     const char16_t c = at(position);
     if (const TokenKind op = OperatorKind(c); op != TokenKind::Other) {
-        ++position;
+        start = ++position;
         return op;
     }
-    const std::int32_t start = position;
-    auto takeText = [&] {
-        tokenText.assign(text.substr(static_cast<std::size_t>(start),
-                                     static_cast<std::size_t>(position - start)));
-    };
     if (IsDigit(c) || c == u'.') {
         bool runOn = false;
         while (position < length) {
@@ -86,14 +83,12 @@ TokenKind ScanToken(std::u16string_view text, std::int32_t& position, std::u16st
                 break;
             ++position;
         }
-        takeText();
         return runOn ? TokenKind::NumberWithLetters : TokenKind::Number;
     }
     if (IsLetter(c) || IsNameMark(c)) {
         while (position < length &&
                (IsLetter(at(position)) || IsDigit(at(position)) || IsNameMark(at(position))))
             ++position;
-        takeText();
         return TokenKind::Name;
     }
     // Also the character 0: were it the end, whatever follows it would be
@@ -113,8 +108,14 @@ void Tokenizer::SetInput(const ParserString& text) {
         input_ = text;
     scanned_.reset();
     position_ = 0;
-    tokenText_.clear();
+    TakeTextEndingHere(0);
     kind_ = TokenKind::End;
+}
+
+void Tokenizer::TakeTextEndingHere(std::int32_t length) {
+    textStart_ = position_ - length;
+    textLength_ = length;
+    ownText_.reset();
 }
 
 void Tokenizer::SetPosition(std::int32_t position) {
@@ -122,20 +123,22 @@ void Tokenizer::SetPosition(std::int32_t position) {
 }
 
 void Tokenizer::NextToken() {
+    std::int32_t start = 0;
     if (!scanned_) {
-        kind_ = ScanToken(input_.GetText(), position_, tokenText_);
+        kind_ = ScanToken(input_.GetText(), position_, start);
+        TakeTextEndingHere(position_ - start);
         return;
     }
     Scanned& at = ScannedAt(position_);
     if (at.end < 0) {
-        kind_ = ScanToken(input_.GetText(), position_, tokenText_);
-        at = {position_, static_cast<std::int32_t>(tokenText_.size()), kind_};
+        kind_ = ScanToken(input_.GetText(), position_, start);
+        TakeTextEndingHere(position_ - start);
+        at = {position_, textLength_, kind_};
         return;
     }
     kind_ = at.kind;
-    tokenText_.assign(input_.GetText(), static_cast<std::size_t>(at.end - at.textLength),
-                      static_cast<std::size_t>(at.textLength));
     position_ = at.end;
+    TakeTextEndingHere(at.textLength);
 }
 
 void Tokenizer::RememberTokens() {
@@ -197,7 +200,10 @@ std::int32_t Tokenizer::FindClosingBrace() const {
 TokenKind NextDefinitionToken(std::u16string_view text, std::int32_t& position,
                               std::u16string& tokenText) {
     position = std::clamp(position, 0, static_cast<std::int32_t>(text.size()));
-    const TokenKind kind = ScanToken(text, position, tokenText);
+    std::int32_t start = 0;
+    const TokenKind kind = ScanToken(text, position, start);
+    tokenText.assign(
+        text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(position - start)));
     return kind == TokenKind::Other ? TokenKind::End : kind;
 }
 

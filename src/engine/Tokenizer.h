@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,9 +50,17 @@ public:
     TokenKind GetKind() const { return kind_; }
     void SetKind(TokenKind kind) { kind_ = kind; }
     // The characters of a number or name token; empty for every other kind.
-    const std::u16string& GetTokenText() const { return tokenText_; }
-    // For routines that find a record by the current token's text.
-    void SetTokenText(std::u16string text) { tokenText_ = std::move(text); }
+    // A view into the input (a token is read for every operand, and a copy
+    // of each cost more than its reading), valid until the input or the
+    // token changes.
+    std::u16string_view GetTokenText() const {
+        if (ownText_)
+            return *ownText_;
+        return {input_.GetText().data() + textStart_, static_cast<std::size_t>(textLength_)};
+    }
+    // For routines that find a record by the current token's text; the text
+    // is kept until the next token.
+    void SetTokenText(std::u16string text) { ownText_ = std::move(text); }
 
     // Reads the next token and moves past it; spaces (U+0020 only) before it
     // are skipped. At the end every call gives End with an empty text.
@@ -88,10 +97,17 @@ private:
     using ScannedBlock = std::array<Scanned, kScannedBlock>;
     Scanned& ScannedAt(std::int32_t position);
 
+    // Sets the token's text to the characters of the input that end at the
+    // position.
+    void TakeTextEndingHere(std::int32_t length);
+
     ParserString input_;
     std::shared_ptr<std::vector<std::unique_ptr<ScannedBlock>>> scanned_;
     std::int32_t position_ = 0;
-    std::u16string tokenText_;
+    // Where the token's text lies in the input, unless a text was set.
+    std::int32_t textStart_ = 0;
+    std::int32_t textLength_ = 0;
+    std::optional<std::u16string> ownText_;
     TokenKind kind_ = TokenKind::End;
 };
 

@@ -40,7 +40,7 @@ std::vector<Token> Tokens(std::u16string_view text) {
         tokens.NextToken();
         if (tokens.GetKind() == K::End)
             return result;
-        result.push_back({tokens.GetKind(), tokens.GetTokenText()});
+        result.push_back({tokens.GetKind(), std::u16string(tokens.GetTokenText())});
         if (tokens.GetKind() == K::Other)
             return result;
     }
@@ -117,6 +117,29 @@ TEST(TokenizerTest, EndRepeatsWithEmptyText) {
     }
 }
 
+// A text set for a routine holds until the next token, which is read from
+// the input again; a copy's token stays its own when the original reads
+// another text.
+TEST(TokenizerTest, SetTextHoldsUntilTheNextToken) {
+    Tokenizer tokens;
+    tokens.SetInput(ParserString(u"ab+cdefghijk", 0));
+    tokens.NextToken();
+    tokens.SetTokenText(u"xyz");
+    EXPECT_EQ(tokens.GetTokenText(), u"xyz");
+    EXPECT_EQ(tokens.GetPosition(), 2);
+    tokens.NextToken();
+    EXPECT_EQ(tokens.GetKind(), K::Plus);
+    EXPECT_TRUE(tokens.GetTokenText().empty());
+    tokens.NextToken();
+    EXPECT_EQ(tokens.GetTokenText(), u"cdefghijk");
+
+    const Tokenizer copy = tokens;
+    tokens.SetInput(ParserString(u"zz", 0));
+    tokens.NextToken();
+    EXPECT_EQ(tokens.GetTokenText(), u"zz");
+    EXPECT_EQ(copy.GetTokenText(), u"cdefghijk");
+}
+
 // An unknown character, a 0 included, stops every rule at its own position:
 // nothing after it may be dropped silently as if the text had ended there.
 TEST(TokenizerTest, UnknownCharacterStaysPut) {
@@ -138,7 +161,8 @@ std::vector<std::pair<Token, std::int32_t>> ReadFrom(Tokenizer& tokens, std::int
     std::vector<std::pair<Token, std::int32_t>> read;
     do {
         tokens.NextToken();
-        read.push_back({{tokens.GetKind(), tokens.GetTokenText()}, tokens.GetPosition()});
+        read.push_back(
+            {{tokens.GetKind(), std::u16string(tokens.GetTokenText())}, tokens.GetPosition()});
     } while (tokens.GetKind() != K::End && tokens.GetKind() != K::Other);
     return read;
 }
