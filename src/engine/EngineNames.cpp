@@ -194,7 +194,8 @@ bool Evaluation::LookUpResolved(const ResolvedName& known, std::u16string_view n
             FiledOutcome<Number>(user->key, user->kind, generation);
         if (filed == nullptr)
             return false;
-        const UserValue found = *user;
+        // Read in place: a replay neither files names nor clears them.
+        const UserValue& found = *user;
         value = ReplayDefinition<Number>(found.key, found.window, *filed);
         if (found.kind == EXPRESSION_USER_UNIT) {
             passUnits_.unitCategoryText = found.category;
