@@ -247,7 +247,8 @@ void Evaluation::JoinCheckNotes(const CheckNotes& notes) {
 // notices, the notes and the state it left, and the store of its value.
 template <typename Number>
 Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
-                                    const DefinitionMemo::Outcome& outcome) {
+                                    const DefinitionMemo::Outcome& outcome,
+                                    const CriticalSectionGuard* held) {
     if constexpr (EngineNumber<Number>::kFloating)
         JoinOwnBound(StartOwnBound(), {outcome.roundings, outcome.roundingsShift, outcome.zerosHeld,
                                        outcome.rounded});
@@ -277,7 +278,7 @@ Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindo
         throw;
     }
     const Number& value = std::get<Number>(outcome.value);
-    StoreVariableValue<Number>(key, value, &window);
+    StoreVariableValue<Number>(key, value, &window, held);
     return value;
 }
 
@@ -540,7 +541,8 @@ void Evaluation::StoreFunctionValue(const ExpressionKey& key, Number value) {
     template Number Evaluation::EvaluateDefinition<Number>(const CVariableExpression&);     \
     template Number Evaluation::EvaluateDefinitionText<Number>(const CVariableExpression&); \
     template Number Evaluation::ReplayDefinition<Number>(                                   \
-        const ExpressionKey&, const FormulaWindowRef&, const DefinitionMemo::Outcome&);     \
+        const ExpressionKey&, const FormulaWindowRef&, const DefinitionMemo::Outcome&,      \
+        const CriticalSectionGuard*);                                                       \
     template const DefinitionMemo::Outcome* Evaluation::FiledOutcome<Number>(               \
         const ExpressionKey&, ExpressionKind, std::uint64_t);                               \
     template Number Evaluation::CallUserFunction<Number>(const CFunctionExpression&);       \

@@ -162,10 +162,14 @@ bool Evaluation::LookUpResolved(const ResolvedName& known, std::u16string_view n
         return true;
     }
     const ExpressionKey& key = known.key;
+    const auto* user = std::get_if<UserValue>(&known.meaning);
+    // A user value is replayed under the taking of the lock that looks for
+    // a binding: its store would take the table again at once.
+    std::optional<CriticalSectionGuard> lock;
     bool hidden = false;
     std::uint64_t generation = 0;
     if (looksForBinding) {
-        CriticalSectionGuard lock(engine_.TableLock());
+        lock.emplace(engine_.TableLock());
         NoteReused(known);
         generation = engine_.Table().GetDefinitionGeneration();
         CVariableExpression* v = engine_.Table().FindBinding(key, name);
@@ -182,10 +186,12 @@ bool Evaluation::LookUpResolved(const ResolvedName& known, std::u16string_view n
         } else {
             hidden = v != nullptr;
         }
+        if (user == nullptr || !pass_.computing)
+            lock.reset();
     }
     if (hidden)
         return false;
-    if (const auto* user = std::get_if<UserValue>(&known.meaning)) {
+    if (user != nullptr) {
         if (!pass_.computing)
             return true;
         // As the search does where the memo holds the value; else the search
@@ -196,7 +202,7 @@ bool Evaluation::LookUpResolved(const ResolvedName& known, std::u16string_view n
             return false;
         // Read in place: a replay neither files names nor clears them.
         const UserValue& found = *user;
-        value = ReplayDefinition<Number>(found.key, found.window, *filed);
+        value = ReplayDefinition<Number>(found.key, found.window, *filed, &*lock);
         if (found.kind == EXPRESSION_USER_UNIT) {
             passUnits_.unitCategoryText = found.category;
             passUnits_.unitNameText = found.name;

@@ -776,10 +776,12 @@ private:
     void StoreResultComplexList(ComplexList values);
     // On the user variable (else unit) at the key. A replayed value's start
     // (NotifyCalcStarted's notices, to `started`) is told with its store,
-    // under the same taking of the table lock.
+    // under the same taking of the table lock; `held` is the caller's where
+    // it holds the lock already.
     template <typename Number>
     void StoreVariableValue(const ExpressionKey& key, const Number& value,
-                            const FormulaWindowRef* started = nullptr);
+                            const FormulaWindowRef* started = nullptr,
+                            const CriticalSectionGuard* held = nullptr);
     // The last value of the user function at `key`.
     template <typename Number>
     void StoreFunctionValue(const ExpressionKey& key, Number value);
@@ -793,9 +795,12 @@ private:
     Number EvaluateDefinition(const CVariableExpression& definition);
     template <typename Number>
     Number EvaluateDefinitionText(const CVariableExpression& definition);
+    // `held`: the table lock, where the caller holds it (the store takes it
+    // otherwise).
     template <typename Number>
     Number ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
-                            const DefinitionMemo::Outcome& outcome);
+                            const DefinitionMemo::Outcome& outcome,
+                            const CriticalSectionGuard* held = nullptr);
     // What the memo holds for the definition in the present state, when a
     // use here may replay it; null otherwise.
     template <typename Number>

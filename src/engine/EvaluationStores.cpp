@@ -2,6 +2,7 @@
 // the symbol table, with the messages that tell the owning windows.
 
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -114,9 +115,12 @@ bool SameReal(const Real& filed, const Real& value) {
 
 template <typename Number>
 void Evaluation::StoreVariableValue(const ExpressionKey& key, const Number& value,
-                                    const FormulaWindowRef* started) {
+                                    const FormulaWindowRef* started,
+                                    const CriticalSectionGuard* held) {
     // Copied only where filed: a replayed value mostly is already.
-    CriticalSectionGuard lock(engine_.TableLock());
+    std::optional<CriticalSectionGuard> lock;
+    if (held == nullptr)
+        lock.emplace(engine_.TableLock());
     CCalcEngine::WindowNotices notices;
     if (started != nullptr)
         engine_.AddStartedNotices(notices, key.formulaKey, key.nodeId, *started);
@@ -162,12 +166,16 @@ void Evaluation::StoreVariableValue(const ExpressionKey& key, const Number& valu
 }
 
 template void Evaluation::StoreVariableValue<Real>(const ExpressionKey&, const Real&,
-                                                   const FormulaWindowRef*);
+                                                   const FormulaWindowRef*,
+                                                   const CriticalSectionGuard*);
 template void Evaluation::StoreVariableValue<Integer>(const ExpressionKey&, const Integer&,
-                                                      const FormulaWindowRef*);
+                                                      const FormulaWindowRef*,
+                                                      const CriticalSectionGuard*);
 template void Evaluation::StoreVariableValue<Rational>(const ExpressionKey&, const Rational&,
-                                                       const FormulaWindowRef*);
+                                                       const FormulaWindowRef*,
+                                                       const CriticalSectionGuard*);
 template void Evaluation::StoreVariableValue<Complex>(const ExpressionKey&, const Complex&,
-                                                      const FormulaWindowRef*);
+                                                      const FormulaWindowRef*,
+                                                      const CriticalSectionGuard*);
 
 }  // namespace tq
