@@ -47,20 +47,8 @@ ParserExpression ParserExpression::WithoutValues() const {
     return copy;
 }
 
-void ParserExpression::AssignWithoutValues(const ParserExpression& other) {
-    if (this == &other) {
-        ClearValueCaches();
-        complexLists_.Clear();
-        return;
-    }
-    AssignChanged(text_, other.text_);
-    AssignSettings(other);
-    ClearValueCaches();
-    complexLists_.Clear();
-    AssignOutcome(other);
-}
-
-void ParserExpression::AssignSettings(const ParserExpression& other) {
+// Inline: each runs for every evaluation, from both assignments.
+inline void ParserExpression::AssignSettings(const ParserExpression& other) {
     key_ = other.key_;
     if (!(window_ == other.window_))
         window_ = other.window_;
@@ -73,13 +61,26 @@ void ParserExpression::AssignSettings(const ParserExpression& other) {
     AssignChanged(measure_, other.measure_);
 }
 
-void ParserExpression::AssignOutcome(const ParserExpression& other) {
+inline void ParserExpression::AssignOutcome(const ParserExpression& other) {
     done_ = other.done_;
     failed_ = other.failed_;
     AssignChanged(error_, other.error_);
     errorNode_ = other.errorNode_;
     errorPosition_ = other.errorPosition_;
     AssignChanged(namesUsed_, other.namesUsed_);
+}
+
+void ParserExpression::AssignWithoutValues(const ParserExpression& other) {
+    if (this == &other) {
+        ClearValueCaches();
+        complexLists_.Clear();
+        return;
+    }
+    AssignChanged(text_, other.text_);
+    AssignSettings(other);
+    ClearValueCaches();
+    complexLists_.Clear();
+    AssignOutcome(other);
 }
 
 void ParserExpression::AssignSameText(const ParserExpression& other) {
