@@ -248,7 +248,7 @@ void Evaluation::JoinCheckNotes(const CheckNotes& notes) {
 template <typename Number>
 Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
                                     const DefinitionMemo::Outcome& outcome,
-                                    const CriticalSectionGuard* held) {
+                                    const CriticalSectionGuard* held, const UnitNames* unit) {
     if constexpr (EngineNumber<Number>::kFloating)
         JoinOwnBound(StartOwnBound(), {outcome.roundings, outcome.roundingsShift, outcome.zerosHeld,
                                        outcome.rounded});
@@ -265,8 +265,8 @@ Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindo
             std::max(peakDefinitionDepth_, reading_.definitionDepth + outcome.definitionDepth);
         passUnits_.lastUnitMeasure = outcome.exit.lastUnitMeasure;
         passUnits_.writtenMeasure = outcome.exit.writtenMeasure;
-        passUnits_.unitCategoryText = outcome.exit.unitCategoryText;
-        passUnits_.unitNameText = outcome.exit.unitNameText;
+        passUnits_.unitCategoryText = unit ? unit->category : outcome.exit.unitCategoryText;
+        passUnits_.unitNameText = unit ? unit->name : outcome.exit.unitNameText;
         literalSign_ = outcome.literalSign;
         // Only Complex operations take branches; the key holds the counter
         // only for them.
@@ -542,7 +542,7 @@ void Evaluation::StoreFunctionValue(const ExpressionKey& key, Number value) {
     template Number Evaluation::EvaluateDefinitionText<Number>(const CVariableExpression&); \
     template Number Evaluation::ReplayDefinition<Number>(                                   \
         const ExpressionKey&, const FormulaWindowRef&, const DefinitionMemo::Outcome&,      \
-        const CriticalSectionGuard*);                                                       \
+        const CriticalSectionGuard*, const UnitNames*);                                     \
     template const DefinitionMemo::Outcome* Evaluation::FiledOutcome<Number>(               \
         const ExpressionKey&, ExpressionKind, std::uint64_t);                               \
     template Number Evaluation::CallUserFunction<Number>(const CFunctionExpression&);       \

@@ -202,11 +202,9 @@ bool Evaluation::LookUpResolved(const ResolvedName& known, std::u16string_view n
             return false;
         // Read in place: a replay neither files names nor clears them.
         const UserValue& found = *user;
-        value = ReplayDefinition<Number>(found.key, found.window, *filed, &*lock);
-        if (found.kind == EXPRESSION_USER_UNIT) {
-            passUnits_.unitCategoryText = found.category;
-            passUnits_.unitNameText = found.name;
-        }
+        const UnitNames names{found.category, found.name};
+        value = ReplayDefinition<Number>(found.key, found.window, *filed, &*lock,
+                                         found.kind == EXPRESSION_USER_UNIT ? &names : nullptr);
         return true;
     }
     if (const auto* call = std::get_if<BuiltinCall>(&known.meaning)) {

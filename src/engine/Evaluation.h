@@ -795,12 +795,19 @@ private:
     Number EvaluateDefinition(const CVariableExpression& definition);
     template <typename Number>
     Number EvaluateDefinitionText(const CVariableExpression& definition);
+    // A unit's own category and name, which its use leaves for what follows
+    // in place of those its text left.
+    struct UnitNames {
+        const std::u16string& category;
+        const std::u16string& name;
+    };
     // `held`: the table lock, where the caller holds it (the store takes it
-    // otherwise).
+    // otherwise). `unit`: the names a unit's use leaves.
     template <typename Number>
     Number ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
                             const DefinitionMemo::Outcome& outcome,
-                            const CriticalSectionGuard* held = nullptr);
+                            const CriticalSectionGuard* held = nullptr,
+                            const UnitNames* unit = nullptr);
     // What the memo holds for the definition in the present state, when a
     // use here may replay it; null otherwise.
     template <typename Number>
