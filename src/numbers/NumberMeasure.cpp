@@ -209,6 +209,7 @@ CompoundNumberMeasure CombineMeasures(const CompoundNumberMeasure& a,
         return result;
     }
     CompoundNumberMeasure result;
+    result.Reserve(a.GetCount() + b.GetCount());
     CompoundNumberMeasure rest = b;
     for (const NumberMeasure& u : a) {
         const std::int32_t i = rest.FindUnit(u.name);

@@ -38,6 +38,8 @@ public:
     void InsertAtFront(NumberMeasure factor);
     void InsertAll(const CompoundNumberMeasure& other);
     void EraseAt(std::size_t index);
+    // Room for `count` units, where a result's are inserted one by one.
+    void Reserve(std::size_t count) { units_.reserve(count); }
 
     // Moves the power of a unit that is present toward 0 by n, removing the
     // unit when it reaches 0.
