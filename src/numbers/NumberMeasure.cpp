@@ -1,6 +1,7 @@
 #include "numbers/NumberMeasure.h"
 
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <numeric>
 
 #include "numbers/ErrorCodes.h"
@@ -210,23 +211,30 @@ CompoundNumberMeasure CombineMeasures(const CompoundNumberMeasure& a,
     }
     CompoundNumberMeasure result;
     result.Reserve(a.GetCount() + b.GetCount());
-    CompoundNumberMeasure rest = b;
+    // Which of b's units a unit of a took, the first of its name not yet
+    // taken: b is read in place, not copied to erase them from.
+    const std::size_t count = b.GetCount();
+    boost::container::small_vector<bool, 8> taken(count, false);
     for (const NumberMeasure& u : a) {
-        const std::int32_t i = rest.FindUnit(u.name);
-        if (i < 0) {
+        std::size_t i = 0;
+        while (i < count && (taken[i] || b[i].name != u.name))
+            ++i;
+        if (i == count) {
             result.InsertSorted(u);
             continue;
         }
-        const std::int32_t power =
-            CheckedPower(static_cast<std::int64_t>(u.power) +
-                         static_cast<std::int64_t>(sign) * rest[static_cast<std::size_t>(i)].power);
+        const std::int32_t power = CheckedPower(static_cast<std::int64_t>(u.power) +
+                                                static_cast<std::int64_t>(sign) * b[i].power);
         if (power != 0)
             result.InsertSorted(u.name, power);
-        rest.EraseAt(static_cast<std::size_t>(i));
+        taken[i] = true;
     }
-    if (sign < 0)
-        rest.NegatePowers();
-    result.InsertAll(rest);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (taken[i])
+            continue;
+        const std::int64_t power = b[i].power;
+        result.InsertSorted(b[i].name, sign < 0 ? CheckedPower(-power) : b[i].power);
+    }
     return result;
 }
 
