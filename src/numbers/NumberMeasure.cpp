@@ -40,16 +40,6 @@ void CompoundNumberMeasure::InsertAtFront(NumberMeasure factor) {
     units_.insert(units_.begin(), std::move(factor));
 }
 
-void CompoundNumberMeasure::InsertAll(const CompoundNumberMeasure& other) {
-    if (&other == this) {
-        const CompoundNumberMeasure copy = other;
-        InsertAll(copy);
-        return;
-    }
-    for (const NumberMeasure& unit : other.units_)
-        InsertSorted(unit);
-}
-
 void CompoundNumberMeasure::EraseAt(std::size_t index) {
     if (index < units_.size())
         units_.erase(units_.begin() + static_cast<std::ptrdiff_t>(index));

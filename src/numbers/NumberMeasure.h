@@ -36,7 +36,6 @@ public:
     void InsertSorted(std::u16string name, std::int32_t power);
     // First, whatever the order; trial measures of the unit-form search.
     void InsertAtFront(NumberMeasure factor);
-    void InsertAll(const CompoundNumberMeasure& other);
     void EraseAt(std::size_t index);
     // Room for `count` units, where a result's are inserted one by one.
     void Reserve(std::size_t count) { units_.reserve(count); }
