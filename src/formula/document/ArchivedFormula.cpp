@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "formula/document/ArchiveInput.h"
 #include "formula/document/DocumentArchive.h"
 #include "formula/document/FormulaArchive.h"
 
@@ -109,6 +110,15 @@ void PrepareSavedForm(const CFormulaTree& formula) noexcept {
             ArchiveFormula(formula);
     } catch (const std::exception&) {
     }
+}
+
+void BuildFromSavedForm(CFormulaTree& formula, const FormulaSavedForm& form) {
+    // The fragment as the only formula of an archive of its own.
+    ArchiveOutput out;
+    out.Append(static_cast<const ArchivedFormula&>(form).Fragment());
+    const std::vector<std::uint8_t> bytes = out.Take();
+    ArchiveInput in(bytes);
+    ReadFormula(in, formula);
 }
 
 std::vector<std::uint8_t> WriteDocument(

@@ -32,6 +32,9 @@ std::shared_ptr<const ArchivedFormula> ArchiveFormula(const CFormulaTree& formul
 // The same ahead of a save, where a formula has just been laid out: a
 // failure is left for the save to meet and report.
 void PrepareSavedForm(const CFormulaTree& formula) noexcept;
+// Builds a formula left unbuilt with its ArchivedFormula (the reader's
+// FormulaBuilder for CFormulaTree::DeferBuild).
+void BuildFromSavedForm(CFormulaTree& formula, const FormulaSavedForm& form);
 
 // The saved forms of formulas that a save writes on its writing thread, from
 // the formulas as they stood when it was made (formulas still waiting for

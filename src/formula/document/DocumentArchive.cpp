@@ -1,9 +1,13 @@
 #include "formula/document/DocumentArchive.h"
 
+#include <optional>
+
 #include "formula/document/ArchiveFormat.h"
 #include "formula/document/ArchiveInput.h"
 #include "formula/document/ArchiveOutput.h"
+#include "formula/document/ArchivedFormula.h"
 #include "formula/document/FormulaArchive.h"
+#include "formula/document/FormulaSkim.h"
 #include "formula/tree/CFormulaTree.h"
 
 namespace tq {
@@ -14,12 +18,34 @@ namespace {
 // construct data, and the root's row.
 constexpr std::size_t kMinFormulaBytes = 24;
 
-std::vector<std::unique_ptr<CFormulaTree>> ReadFormulas(ArchiveInput& in, std::int32_t count,
-                                                        const FormulaFactory& make) {
+// The formula left unbuilt when its bytes vouch for it; false, the input
+// where it was, when they do not.
+bool ReadDeferred(ArchiveInput& in, CFormulaTree& formula) {
+    const ArchiveInput from = in;
+    std::optional<ArchiveFragment> fragment;
+    try {
+        fragment = SkimFormula(in);
+    } catch (const ArchiveError&) {
+        // The full read meets the fault again and names it.
+    }
+    if (!fragment) {
+        in = from;
+        return false;
+    }
+    formula.DeferBuild(std::make_shared<const ArchivedFormula>(std::move(*fragment)),
+                       &BuildFromSavedForm);
+    return true;
+}
+
+std::vector<std::unique_ptr<CFormulaTree>> ReadFormulas(
+    ArchiveInput& in, std::int32_t count, const FormulaFactory& make,
+    FormulaBuilding building = FormulaBuilding::kAtOnce) {
     std::vector<std::unique_ptr<CFormulaTree>> formulas;
+    formulas.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         std::unique_ptr<CFormulaTree> formula = make();
-        ReadFormula(in, *formula);
+        if (building != FormulaBuilding::kDeferred || !ReadDeferred(in, *formula))
+            ReadFormula(in, *formula);
         formulas.push_back(std::move(formula));
     }
     if (!in.AtEnd())
@@ -40,14 +66,15 @@ std::vector<std::uint8_t> WriteDocument(std::span<const CFormulaTree* const> for
 }
 
 std::vector<std::unique_ptr<CFormulaTree>> ReadDocument(std::span<const std::uint8_t> bytes,
-                                                        const FormulaFactory& make) {
+                                                        const FormulaFactory& make,
+                                                        FormulaBuilding building) {
     ArchiveInput in(bytes);
     if (in.Narrow() != kDocumentTag || in.Narrow() != kDocumentVersion)
         ArchiveInput::Fail("not a document");
     const std::int32_t count = in.Count(kMinFormulaBytes);
     if (count < 1)
         ArchiveInput::Fail("a document without formulas");
-    return ReadFormulas(in, count, make);
+    return ReadFormulas(in, count, make, building);
 }
 
 std::vector<std::uint8_t> WriteClipboardBody(std::span<const CFormulaTree* const> formulas,

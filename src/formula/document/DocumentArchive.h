@@ -24,9 +24,16 @@ inline constexpr std::string_view kDocumentVersion = "1.0";
 // throw (a window out of keys), which ends the reading.
 using FormulaFactory = std::function<std::unique_ptr<CFormulaTree>()>;
 
+// Whether a reader builds every formula's nodes, or leaves unbuilt
+// (CFormulaTree::DeferBuild) each one it can vouch for from its bytes alone:
+// one that reads soundly, as it stands, and writes back byte for byte. A
+// document is refused whole all the same when any formula in it would be.
+enum class FormulaBuilding : std::uint8_t { kAtOnce, kDeferred };
+
 std::vector<std::uint8_t> WriteDocument(std::span<const CFormulaTree* const> formulas);
-std::vector<std::unique_ptr<CFormulaTree>> ReadDocument(std::span<const std::uint8_t> bytes,
-                                                        const FormulaFactory& make);
+std::vector<std::unique_ptr<CFormulaTree>> ReadDocument(
+    std::span<const std::uint8_t> bytes, const FormulaFactory& make,
+    FormulaBuilding building = FormulaBuilding::kAtOnce);
 
 struct ClipboardFormulas {
     // Whole formulas copied; 0 when the one formula is a part of one.

@@ -67,14 +67,15 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
 }  // namespace
 
 std::optional<std::vector<std::unique_ptr<CFormulaTree>>> ReadDocumentFile(
-    const std::filesystem::path& path, const FormulaFactory& make, DocumentReadFailure* failure) {
+    const std::filesystem::path& path, const FormulaFactory& make, DocumentReadFailure* failure,
+    FormulaBuilding building) {
     DocumentReadFailure unused;
     DocumentReadFailure& why = failure ? *failure : unused;
     try {
         const auto bytes = ReadWholeFile(path, why);
         if (!bytes)
             return std::nullopt;
-        return ReadDocument(*bytes, make);
+        return ReadDocument(*bytes, make, building);
     } catch (const std::bad_alloc&) {
         why.system = std::make_error_code(std::errc::not_enough_memory);
         return std::nullopt;

@@ -36,6 +36,6 @@ struct DocumentReadFailure {
 // gives its size only by its end).
 std::optional<std::vector<std::unique_ptr<CFormulaTree>>> ReadDocumentFile(
     const std::filesystem::path& path, const FormulaFactory& make,
-    DocumentReadFailure* failure = nullptr);
+    DocumentReadFailure* failure = nullptr, FormulaBuilding building = FormulaBuilding::kAtOnce);
 
 }  // namespace tq

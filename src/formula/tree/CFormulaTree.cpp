@@ -97,7 +97,7 @@ std::unique_ptr<CFormulaTree> CFormulaTree::Clone() const {
     copy->caret_ = caret_;
     if (caret_)
         caret_->AddReference();
-    if (root_) {
+    if (Root()) {
         copy->root_ = root_->Clone(copy.get());
         copy->root_->SetTree(copy.get());
     }
@@ -105,11 +105,13 @@ std::unique_ptr<CFormulaTree> CFormulaTree::Clone() const {
 }
 
 CFormulaNode* CFormulaTree::CreateRoot(FormulaNodeType type) {
+    build_ = nullptr;
     root_ = CreateNode(nullptr, type, 0);
     return root_.get();
 }
 
 void CFormulaTree::SetRoot(std::unique_ptr<CFormulaNode> root) {
+    build_ = nullptr;
     Changed();
     root_ = std::move(root);
     if (root_) {
@@ -134,12 +136,38 @@ std::unique_ptr<CFormulaNode> CFormulaTree::CreateNode(CFormulaNode* parent, For
     return node;
 }
 
+void CFormulaTree::DeferBuild(std::shared_ptr<const FormulaSavedForm> form, FormulaBuilder build) {
+    savedForm_ = std::move(form);
+    build_ = build;
+    // Not laid out either: its place is estimated until it is.
+    layoutPending_ = true;
+}
+
+void CFormulaTree::Build() const {
+    // No formula is made const: it is built the first time it is reached.
+    auto& self = const_cast<CFormulaTree&>(*this);
+    const FormulaBuilder build = std::exchange(self.build_, nullptr);
+    const std::shared_ptr<const FormulaSavedForm> form = savedForm_;
+    try {
+        build(self, *form);
+    } catch (...) {
+        self.root_.reset();
+        self.build_ = build;
+        savedForm_ = form;
+        throw;
+    }
+    // Its nodes write back the form they were built from.
+    savedForm_ = form;
+}
+
 CFormulaNode* CFormulaTree::FindNode(std::int32_t nodeId) const {
-    if (!root_)
+    if (!Root())
         return nullptr;
     return root_->GetNodeId() == nodeId ? root_.get() : FindNodeById(*root_, nodeId);
 }
 
+// Here and below, a formula not yet built is left so (root_ rather than
+// Root()): it has no marks, no boxes, and takes the style as it is built.
 void CFormulaTree::ClearErrorMarks() {
     if (root_)
         root_->ClearErrorMarks();
@@ -163,6 +191,7 @@ void CFormulaTree::RelayoutToSnapshot(CaretSnapshot& snapshot, RelayoutReason re
 }
 
 void CFormulaTree::RunRelayout(RelayoutReason reason, CaretSnapshot* target) {
+    Root();
     Changed();
     if (!root_ || !window_)
         return;
@@ -218,6 +247,7 @@ void CFormulaTree::ApplyPendingStyle() {
 }
 
 void CFormulaTree::Normalize() {
+    Root();
     Changed();
     if (!root_)
         return;
@@ -230,7 +260,7 @@ void CFormulaTree::Normalize() {
 }
 
 void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
-    if (!root_)
+    if (!Root())
         return;
     root_->Arrange(metrics);
     // The formula goes to its origin, and every node takes its place, in
@@ -244,7 +274,7 @@ void CFormulaTree::Arrange(const gfx::TextMetrics& metrics) {
 void CFormulaTree::Paint(gfx::Graphics& target, ColorRef background, std::int32_t dx,
                          std::int32_t dy) {
     ApplyPendingStyle();
-    if (auto* root = dynamic_cast<CRootFormulaNode*>(root_.get()))
+    if (auto* root = dynamic_cast<CRootFormulaNode*>(Root()))
         root->PaintAt(target, 0, background, dx, dy);
     else if (root_)
         root_->Paint(target, 0, background);
@@ -260,7 +290,10 @@ NodeRect CFormulaTree::GetRect() const {
 }
 
 void CFormulaTree::SetVisible(std::int32_t visible) {
-    if (root_)
+    // A formula not yet built was never shown nor calculated.
+    if (visible == 0 && !IsBuilt())
+        return;
+    if (Root())
         root_->SetVisible(visible);
 }
 
@@ -272,12 +305,14 @@ void CFormulaTree::ApplyStyle() {
 }
 
 void CFormulaTree::SetSizeLevel(std::int32_t level) {
+    Root();
     Changed();
     if (root_)
         root_->SetSizeLevel(level);
 }
 
 void CFormulaTree::Calculate() {
+    Root();
     Changed();
     OptionalCriticalSectionGuard guard(lock_);
     if (root_)
@@ -285,11 +320,12 @@ void CFormulaTree::Calculate() {
 }
 
 void CFormulaTree::SyncNodeIdCounter() {
-    if (root_)
+    if (Root())
         nodeIdCounter_ = MaxNodeId(*root_);
 }
 
 void CFormulaTree::RenumberNodes(std::int32_t firstId) {
+    Root();
     Changed();
     nodeIdCounter_ = firstId;
     if (!root_)
@@ -306,11 +342,11 @@ void CFormulaTree::MarkErrorNode(std::int32_t nodeId) {
 }
 
 CFormulaNode* CFormulaTree::FindNodeOfType(FormulaNodeType type) const {
-    return root_ ? tq::FindNodeOfType(*root_, type) : nullptr;
+    return Root() ? tq::FindNodeOfType(*root_, type) : nullptr;
 }
 
 bool CFormulaTree::IsEmpty() const {
-    if (!root_ || root_->GetRows().GetCount() != 1)
+    if (!Root() || root_->GetRows().GetCount() != 1)
         return false;
     const NodeRow* row = root_->GetRows().GetAt(0);
     if (row->GetCount() != 1)
@@ -357,7 +393,7 @@ bool CFormulaTree::ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormul
     if (above + SubtreeDepth(*newParent, kMaxFormulaDepth) > kMaxFormulaDepth)
         return false;
     // Nor may the relayout's bracket matching nest it deeper.
-    if (root_) {
+    if (Root()) {
         const CFormulaNode& formula =
             newParent->GetNodeId() == root_->GetNodeId() ? *newParent : *root_;
         if (NestedDepth(formula, newParent.get()) > kMaxFormulaDepth)
@@ -367,7 +403,7 @@ bool CFormulaTree::ReplaceNodes(CFormulaNode* oldParent, std::unique_ptr<CFormul
 }
 
 ShapeVerdict CFormulaTree::CheckShape() const {
-    return CheckFormulaShape(root_.get(), this);
+    return CheckFormulaShape(Root(), this);
 }
 
 ShapeVerdict CFormulaTree::CheckShapeAsLaidOut() {
@@ -404,6 +440,8 @@ std::unique_ptr<NodeRow> CFormulaTree::ConvertText(std::u16string_view text, CFo
 
 std::int32_t CFormulaTree::SetFromText(std::u16string_view text) {
     OptionalCriticalSectionGuard guard(lock_);
+    // The old formula stays if the line is refused.
+    Root();
     Changed();
     BuildPatternGroups();
     std::unique_ptr<CFormulaNode> root = CreateNode(nullptr, NODE_TYPE_ROOT, 0);

@@ -75,6 +75,12 @@ protected:
     ~FormulaSaveHold() = default;
 };
 
+class CFormulaTree;
+
+// Makes a formula's nodes from the saved form it was read as (a document's
+// reader gives it; see CFormulaTree::DeferBuild).
+using FormulaBuilder = void (*)(CFormulaTree& formula, const FormulaSavedForm& form);
+
 class CFormulaTree final : public NodeTree {
 public:
     // A formula with a new key of the window; throws NoFreeFormulaKey when the
@@ -96,16 +102,30 @@ public:
     // Takes a root made elsewhere (a reader, the text conversion).
     void SetRoot(std::unique_ptr<CFormulaNode> root);
 
+    // A formula read but not yet built: its saved form, which a reader
+    // vouched builds soundly into nodes that write it back byte for byte,
+    // stands for it until anything first reaches its nodes, on the
+    // formula's thread; then `build` makes them. A long document thus
+    // builds what shows first and the rest while the person works.
+    void DeferBuild(std::shared_ptr<const FormulaSavedForm> form, FormulaBuilder build);
+    bool IsBuilt() const { return build_ == nullptr; }
+
     // --- NodeTree ---
     std::int32_t GetKey() const override { return key_; }
-    CFormulaNode* GetRoot() const override { return root_.get(); }
+    CFormulaNode* GetRoot() const override { return Root(); }
     FormulaHost* GetHost() const override { return window_; }
     CSettings* GetSettings() const override { return settings_; }
     FormulaCaret* GetCaret() const override { return caret_; }
     CriticalSection* GetLock() const override { return lock_; }
     CNodeSymbols* GetCatalogue() const override { return catalogue_; }
-    std::int32_t GetNodeIdCounter() const override { return nodeIdCounter_; }
-    void SetNodeIdCounter(std::int32_t counter) override { nodeIdCounter_ = counter; }
+    std::int32_t GetNodeIdCounter() const override {
+        Root();
+        return nodeIdCounter_;
+    }
+    void SetNodeIdCounter(std::int32_t counter) override {
+        Root();
+        nodeIdCounter_ = counter;
+    }
     void SetDirty() override {
         dirty_ = 1;
         Changed();
@@ -278,7 +298,18 @@ private:
     // one restyle of every formula window after it when a node asked.
     void BeginRelayout();
     void EndRelayout();
+    // The root, the formula built first if it waits (DeferBuild).
+    CFormulaNode* Root() const {
+        if (build_) [[unlikely]]
+            Build();
+        return root_.get();
+    }
+    void Build() const;
     void Changed() {
+        // Nothing of a formula not yet built can have changed: its saved
+        // form is all there is of it.
+        if (build_)
+            return;
         if (saveHold_)
             std::exchange(saveHold_, nullptr)->BeforeChange();
         savedForm_.reset();
@@ -305,6 +336,7 @@ private:
     PatternGroups patternGroups_;
     mutable std::shared_ptr<const FormulaSavedForm> savedForm_;
     mutable FormulaSaveHold* saveHold_ = nullptr;
+    FormulaBuilder build_ = nullptr;
 };
 
 }  // namespace tq

@@ -206,7 +206,9 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
     // Taken before the read: a change while it reads counts as a change.
     const std::optional<FileStamp> stamp = StampOf(path);
     DocumentReadFailure failure;
-    auto read = ReadDocumentFile(std::filesystem::path(path), make, &failure);
+    // Formulas whose bytes vouch for them are built as they are reached.
+    auto read =
+        ReadDocumentFile(std::filesystem::path(path), make, &failure, FormulaBuilding::kDeferred);
     if (!read) {
         messages.push_back(OpenFailure(path, failure));
         return false;

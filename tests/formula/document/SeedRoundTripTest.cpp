@@ -255,5 +255,46 @@ TEST_F(SeedRoundTripTest, DeferredFormsAreTheFormulasAsTheyStoodWhenHeld) {
     }
 }
 
+// A formula left unbuilt with the form it was written as stands for that
+// formula: what leaves a formula's nodes alone (a mark that it waits, a
+// style applied, hiding it) leaves it unbuilt with its form; the first
+// reach of its nodes builds it, and it writes the same bytes and keeps the
+// same form; a line refused in its place leaves it as it was.
+TEST_F(SeedRoundTripTest, AnUnbuiltFormulaStandsForTheFormulaItsFormWasWrittenFrom) {
+    std::vector<std::unique_ptr<CFormulaTree>> formulas;
+    for (const ByteVector& seed : Seeds("text_formula")) {
+        auto formula = TextFormula({u""});
+        formula->BuildPatternGroups();
+        if (formula->SetFromText(SeedLine(seed)) == 0 && formula->CheckShapeAsLaidOut().IsSound())
+            formulas.push_back(std::move(formula));
+    }
+    ASSERT_GT(formulas.size(), 30u);
+    const std::u16string tooDeep = std::u16string(300, u'(') + u"1";
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::shared_ptr<const ArchivedFormula> form = ArchiveFormula(*formulas[i]);
+        const ByteVector expected = Save({formulas[i].get()});
+        auto unbuilt = NewFormula();
+        unbuilt->DeferBuild(form, &BuildFromSavedForm);
+        unbuilt->MarkLayoutPending();
+        unbuilt->ApplyStyle();
+        unbuilt->SetVisible(0);
+        EXPECT_FALSE(unbuilt->IsBuilt());
+        EXPECT_TRUE(unbuilt->IsLayoutPending());
+        EXPECT_EQ(unbuilt->GetSavedForm(), form);
+        if (i % 2 == 0) {
+            unbuilt->BuildPatternGroups();
+            EXPECT_NE(unbuilt->SetFromText(tooDeep), 0);
+        }
+        ASSERT_NE(unbuilt->GetRoot(), nullptr);
+        EXPECT_TRUE(unbuilt->IsBuilt());
+        // A refused line may have let the kept form go; the bytes stay.
+        if (i % 2 != 0)
+            EXPECT_EQ(unbuilt->GetSavedForm(), form);
+        EXPECT_EQ(Save({unbuilt.get()}), expected);
+        EXPECT_TRUE(unbuilt->CheckShape().IsSound());
+    }
+}
+
 }  // namespace
 }  // namespace tq::test
