@@ -291,6 +291,55 @@ std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::int32_t BuiltFormulas(FormulaWindowState& state) {
+    std::int32_t built = 0;
+    for (std::int32_t i = 0; i < state.GetFormulaCount(); ++i)
+        built += state.GetFormula(i)->IsBuilt() ? 1 : 0;
+    return built;
+}
+
+// Opening builds the nodes of the formulas about the first screen, not of
+// those below it, which wait as the forms they were read as: a save at once
+// writes each as a read of every formula at once would have, without
+// building it, and the loading builds the rest.
+TEST(LongDocumentWorkTest, OpeningBuildsWhatTheFirstScreenShowsAndTheLoadingTheRest) {
+    std::int32_t shortBuilt = 0;
+    {
+        OpenedOnScreen screen(100);
+        ASSERT_TRUE(screen.opened);
+        shortBuilt = BuiltFormulas(screen.State());
+        EXPECT_LT(shortBuilt, 100);
+    }
+    OpenedOnScreen screen(2000);
+    ASSERT_TRUE(screen.opened);
+    EXPECT_LE(BuiltFormulas(screen.State()), shortBuilt + 2);
+
+    const std::filesystem::path file = std::string(TQ_LONG_DOCUMENTS) + "/long-2000.tqx";
+    std::vector<std::uint8_t> readAtOnce;
+    {
+        // Key 0: formulas that never reach the engine.
+        const std::vector<std::unique_ptr<CFormulaTree>> formulas =
+            ReadDocument(FileBytes(file), [&] {
+                return std::make_unique<CFormulaTree>(&screen.State(), std::int32_t{0});
+            });
+        std::vector<const CFormulaTree*> written;
+        for (const auto& formula : formulas)
+            written.push_back(formula.get());
+        readAtOnce = WriteDocument(written);
+    }
+    const test::TempDir folder;
+    std::u16string path = Utf8ToUtf16((folder.Path() / "saved.tqx").string());
+    ASSERT_TRUE(screen.document.SaveDocument(path));
+    EXPECT_TRUE(FileBytes(std::filesystem::path(path)) == readAtOnce);
+    EXPECT_LE(BuiltFormulas(screen.State()), shortBuilt + 2) << "the save built formulas";
+
+    for (int turn = 0; screen.State().HasPendingLayouts() && turn < 100000; ++turn)
+        screen.Turn();
+    EXPECT_EQ(BuiltFormulas(screen.State()), 2000);
+    ASSERT_TRUE(screen.document.SaveDocument(path));
+    EXPECT_TRUE(FileBytes(std::filesystem::path(path)) == WrittenDirectly(screen.State()));
+}
+
 // A save copies only the formulas changed since the last: after every kind
 // of change, while the document loads and after, the file holds the
 // document as it stands, byte for byte.
