@@ -46,6 +46,14 @@ public:
     }
 
     std::size_t Remaining() const { return bytes_.size() - position_; }
+    // Where the next read starts, and the bytes read since `from` (a
+    // position taken before): what a reader passing over bytes copies.
+    std::size_t Position() const { return position_; }
+    std::span<const std::uint8_t> ReadSince(std::size_t from) const {
+        return bytes_.subspan(from, position_ - from);
+    }
+    // The id the next new object must take.
+    std::uint32_t NextObjectId() const { return nextObjectId_; }
     bool AtEnd() const { return position_ == bytes_.size(); }
 
     [[noreturn]] static void Fail(const char* what);

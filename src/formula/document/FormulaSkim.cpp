@@ -1,0 +1,482 @@
+#include "formula/document/FormulaSkim.h"
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+
+#include "formula/document/ArchiveClasses.h"
+#include "formula/document/ArchiveInput.h"
+#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/NodeRowList.h"
+#include "formula/nodes/NodeShape.h"
+#include "formula/tree/FormulaShape.h"
+#include "formula/tree/NodeKinds.h"
+#include "numbers/Real.h"
+
+namespace tq {
+
+namespace {
+
+// The reader's smallest bodies, so that its counts fail where the reader's do.
+constexpr std::size_t kMinChildBytes = 8;
+constexpr std::size_t kMinRowBytes = 4;
+
+// What normalising does to a kind, as far as the skim follows it. Every
+// kind not named here is left to the reader.
+enum class Rule : std::uint8_t {
+    Refused,
+    // Rows restructured element by element, nothing else.
+    Plain,
+    // An editable text: a placeholder's text becomes one blank.
+    Text,
+    // A read-only text: an empty one becomes one blank.
+    String,
+    // Every row gets a placeholder when empty.
+    Filled,
+    Open,
+    Close,
+    // Filled, and bracketed unless alone in its row.
+    Assignment,
+    Equation,
+    ResultsList,
+    // Its shown value made anew from the engine.
+    Result,
+    IntegerResult,
+};
+
+constexpr std::size_t kTypeSlots = 64;
+constexpr std::size_t kMaxRows = 4;
+using TypeSet = std::bitset<kTypeSlots>;
+
+struct RowRule {
+    std::int32_t minCount = 0;
+    std::int32_t maxCount = 0;
+    TypeSet allowed;
+};
+
+struct KindRule {
+    Rule rule = Rule::Refused;
+    std::int32_t rowCount = 0;
+    std::array<RowRule, kMaxRows> rows{};
+};
+
+Rule RuleOf(FormulaNodeType type) {
+    switch (type) {
+        case NODE_TYPE_ROOT:
+        case NODE_TYPE_ROW:
+        case NODE_TYPE_SYMBOL:
+        case NODE_TYPE_PLUS:
+        case NODE_TYPE_MINUS:
+        case NODE_TYPE_MULTIPLICATION:
+        case NODE_TYPE_COMMA:
+        case NODE_TYPE_COLLECTION:
+            return Rule::Plain;
+        case NODE_TYPE_EDIT_STRING:
+        case NODE_TYPE_TEXT_STRING:
+            return Rule::Text;
+        case NODE_TYPE_STRING:
+            return Rule::String;
+        case NODE_TYPE_DIVISION:
+            return Rule::Filled;
+        case NODE_TYPE_OPEN_BRACE:
+            return Rule::Open;
+        case NODE_TYPE_CLOSE_BRACE:
+            return Rule::Close;
+        case NODE_TYPE_ASSIGNMENT:
+            return Rule::Assignment;
+        case NODE_TYPE_EQUATION:
+            return Rule::Equation;
+        case NODE_TYPE_RESULTS_UNIFICATION:
+            return Rule::ResultsList;
+        case NODE_TYPE_REAL_NUMBER_TYPE:
+        case NODE_TYPE_RATIONAL_NUMBER_TYPE:
+        case NODE_TYPE_COMPLEX_NUMBER_TYPE:
+        case NODE_TYPE_AUTO_ADVANCE:
+            return Rule::Result;
+        case NODE_TYPE_INTEGER_NUMBER_TYPE:
+            return Rule::IntegerResult;
+        default:
+            return Rule::Refused;
+    }
+}
+
+// The kinds' shapes as their own nodes state them, read once.
+class RuleTable {
+public:
+    RuleTable() {
+        TypeSet anyElement;
+        for (const NodeKind& kind : NodeKinds())
+            if (Fits(kind.type) && !HeldOnlyByItsKind(kind.type))
+                anyElement.set(static_cast<std::size_t>(kind.type));
+        for (const NodeKind& kind : NodeKinds()) {
+            const Rule rule = RuleOf(kind.type);
+            if (rule == Rule::Refused || !Fits(kind.type))
+                continue;
+            const std::unique_ptr<CFormulaNode> made = kind.makeIn(nullptr, 0);
+            const NodeShape& shape = made->GetShape();
+            // A kind whose node is made with other rows than its shape names
+            // would write back rows the archive did not hold.
+            if (shape.rows.size() > kMaxRows ||
+                made->GetRows().GetCount() != static_cast<std::int32_t>(shape.rows.size()))
+                continue;
+            KindRule& entry = kinds_[static_cast<std::size_t>(kind.type)];
+            entry.rowCount = static_cast<std::int32_t>(shape.rows.size());
+            for (std::size_t r = 0; r < shape.rows.size(); ++r) {
+                RowRule& row = entry.rows[r];
+                row.minCount = shape.rows[r].minCount;
+                row.maxCount = shape.rows[r].maxCount;
+                row.allowed = shape.rows[r].allowed.empty() ? anyElement : TypeSet{};
+                for (FormulaNodeType allowed : shape.rows[r].allowed)
+                    if (Fits(allowed))
+                        row.allowed.set(static_cast<std::size_t>(allowed));
+            }
+            entry.rule = rule;
+        }
+    }
+
+    const KindRule& Of(FormulaNodeType type) const {
+        return Fits(type) ? kinds_[static_cast<std::size_t>(type)] : kinds_[0];
+    }
+
+private:
+    static bool Fits(FormulaNodeType type) {
+        return type > 0 && static_cast<std::size_t>(type) < kTypeSlots;
+    }
+    std::array<KindRule, kTypeSlots> kinds_{};
+};
+
+const RuleTable& Rules() {
+    static const RuleTable table;
+    return table;
+}
+
+// What a node's parent needs to know of it.
+struct Skimmed {
+    FormulaNodeType type = NODE_TYPE_NONE;
+    std::int32_t level = 0;
+    // Its rows hold nothing.
+    bool bare = true;
+    // An editable text "~", not a placeholder: a result waiting for its value.
+    bool pending = false;
+    // A collection: shows nothing, or one pending text at `shownLevel`.
+    bool showsNothing = false;
+    bool showsPending = false;
+    std::int32_t shownLevel = 0;
+    // The text shown open to typing or deleting.
+    bool shownOpen = false;
+};
+
+class FormulaSkimmer {
+public:
+    explicit FormulaSkimmer(ArchiveInput& in)
+        : in_(in), rules_(Rules()), from_(in.Position()), base_(in.NextObjectId()) {
+        fragment_.bytes.reserve(std::min<std::size_t>(in.Remaining(), 1024));
+    }
+
+    std::optional<ArchiveFragment> Formula() {
+        Introduce(ArchiveClass::FormulaTree);
+        formulaId_ = NewId();
+        Skimmed root;
+        if (!Pointer(1, 0, ArchiveClass::Root, root))
+            return std::nullopt;
+        Flush();
+        fragment_.objectCount = in_.NextObjectId() - base_;
+        return std::move(fragment_);
+    }
+
+private:
+    // The bytes read since the last copy go to the fragment as they are.
+    void Flush() {
+        const std::span<const std::uint8_t> read = in_.ReadSince(from_);
+        fragment_.bytes.insert(fragment_.bytes.end(), read.begin(), read.end());
+        from_ = in_.Position();
+    }
+    // The fragment marks where the class first appears in it; the preamble,
+    // if the archive read one here, stays out.
+    void Introduce(ArchiveClass id) {
+        const auto index = static_cast<std::size_t>(id);
+        if (seen_.test(index))
+            return;
+        seen_.set(index);
+        Flush();
+        fragment_.marks.push_back({static_cast<std::uint32_t>(fragment_.bytes.size()), id});
+        in_.Introduce(id);
+        from_ = in_.Position();
+    }
+    // An id counted from the fragment's first object.
+    void WriteId(std::uint32_t relative) {
+        fragment_.marks.push_back(
+            {static_cast<std::uint32_t>(fragment_.bytes.size()), ArchiveClass::None});
+        for (int i = 0; i < 4; ++i)
+            fragment_.bytes.push_back(static_cast<std::uint8_t>(relative >> (8 * i)));
+        from_ = in_.Position();
+    }
+    std::uint32_t NewId() {
+        Flush();
+        const std::uint32_t id = in_.NewObjectId();
+        WriteId(id - base_);
+        return id;
+    }
+    bool FormulaRef() {
+        Flush();
+        if (in_.U32() != formulaId_)
+            return false;
+        WriteId(formulaId_ - base_);
+        return true;
+    }
+
+    bool Pointer(std::int32_t depth, std::int32_t parentLevel, ArchiveClass expected,
+                 Skimmed& node) {
+        if (depth > kMaxFormulaDepth)
+            return false;
+        const std::int16_t id = in_.I16();
+        const ArchiveClassInfo* info =
+            id >= 0 && id < kStreamClassCount ? FindArchiveClass(ArchiveClass{id}) : nullptr;
+        if (!info || info->nodeType == NODE_TYPE_NONE ||
+            (expected != ArchiveClass::None && info->id != expected))
+            return false;
+        const KindRule& kind = rules_.Of(info->nodeType);
+        if (kind.rule == Rule::Refused)
+            return false;
+        Introduce(info->id);
+        NewId();
+        node.type = info->nodeType;
+        node.level = parentLevel;
+        if (info->constructData) {
+            if (in_.I16() != static_cast<std::int16_t>(ArchiveClass::FormulaTree) || !FormulaRef())
+                return false;
+            node.level = in_.I32();
+            if (node.level < 0 || node.level > 2)
+                return false;
+        }
+        return Body(*info, kind, node, depth);
+    }
+
+    bool Body(const ArchiveClassInfo& info, const KindRule& kind, Skimmed& node,
+              std::int32_t depth) {
+        if (info.layout == BodyLayout::NodeBase)
+            return NodeBase(kind, node, depth);
+        const ArchiveClassInfo& part = *FindArchiveClass(info.bodyBase);
+        Introduce(part.id);
+        NewId();
+        if (!Body(part, kind, node, depth))
+            return false;
+        switch (info.layout) {
+            case BodyLayout::TextLeaf: {
+                const bool placeholder = in_.Flag();
+                // Normalising gives a placeholder's text one blank.
+                if (placeholder && text_ != TextForm::Blank)
+                    return false;
+                node.pending =
+                    !placeholder && text_ == TextForm::Tilde && node.type == NODE_TYPE_EDIT_STRING;
+                return true;
+            }
+            case BodyLayout::NumberType:
+                return Unit();
+            case BodyLayout::Result:
+                return Records(node.type);
+            case BodyLayout::BasePart:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    bool NodeBase(const KindRule& kind, Skimmed& node, std::int32_t depth) {
+        // Fewer rows than the kind's would be written back in full.
+        if (in_.Count(kMinRowBytes) != kind.rowCount)
+            return false;
+        for (std::int32_t r = 0; r < kind.rowCount; ++r) {
+            const RowRule& row = kind.rows[static_cast<std::size_t>(r)];
+            const std::int32_t children = in_.Count(kMinChildBytes);
+            if (children < row.minCount || children > row.maxCount)
+                return false;
+            if (children > 0)
+                node.bare = false;
+            if (!Row(kind, row, r, children, node, depth))
+                return false;
+        }
+        const std::uint32_t length = in_.U32();
+        const std::span<const std::uint8_t> text = in_.Raw(std::size_t{length} * 2);
+        text_ = length == 0 ? TextForm::Empty : TextForm::Other;
+        if (length == 1 && text[1] == 0)
+            text_ = text[0] == ' ' ? TextForm::Blank : text[0] == '~' ? TextForm::Tilde : text_;
+        if (kind.rule == Rule::String && text_ == TextForm::Empty)
+            return false;
+        return true;
+    }
+
+    // One row of `node`, and what normalising demands of it as it stands.
+    bool Row(const KindRule& kind, const RowRule& row, std::int32_t r, std::int32_t children,
+             Skimmed& node, std::int32_t depth) {
+        const Rule rule = kind.rule;
+        switch (rule) {
+            case Rule::Filled:
+            case Rule::Assignment:
+                if (children == 0)
+                    return false;
+                break;
+            case Rule::Equation:
+                // The left side filled, the results list there.
+                if (r == 0 ? children == 0 : children != 1)
+                    return false;
+                break;
+            case Rule::Open:
+                // Content, then the closing bracket.
+                if (children < 2)
+                    return false;
+                break;
+            case Rule::Close:
+                // Only a matched one, which holds nothing.
+                if (children != 0)
+                    return false;
+                break;
+            case Rule::Result:
+            case Rule::IntegerResult:
+                if (children != 1)
+                    return false;
+                break;
+            default:
+                // Every formula written holds an element.
+                if (node.type == NODE_TYPE_ROOT && children == 0)
+                    return false;
+                break;
+        }
+        for (std::int32_t i = 0; i < children; ++i) {
+            Skimmed child;
+            if (!Pointer(depth + 1, node.level, ArchiveClass::None, child))
+                return false;
+            const bool editable = in_.Flag();
+            const bool deletable = in_.Flag();
+            const auto type = static_cast<std::size_t>(child.type);
+            if (!row.allowed.test(type))
+                return false;
+            const bool last = i + 1 == children;
+            // A definition or an equation not alone in its row is bracketed.
+            if ((child.type == NODE_TYPE_ASSIGNMENT || child.type == NODE_TYPE_EQUATION) &&
+                !(children == 1 || (rule == Rule::Open && children == 2 && i == 0)))
+                return false;
+            if (child.type == NODE_TYPE_CLOSE_BRACE && !(rule == Rule::Open && last))
+                return false;
+            switch (rule) {
+                case Rule::Open:
+                    // A pair that normalising pairs again as it stands: the
+                    // content at the bracket's level.
+                    if (last != (child.type == NODE_TYPE_CLOSE_BRACE) || child.level != node.level)
+                        return false;
+                    break;
+                case Rule::Equation:
+                    if (r == 0 && children == 1 && child.type == NODE_TYPE_ASSIGNMENT)
+                        return false;
+                    if (r == 0 && children == 1 && child.type == NODE_TYPE_EQUATION)
+                        return false;
+                    // The list is closed to typing and deleting.
+                    if (r == 1 && (editable || deletable))
+                        return false;
+                    break;
+                case Rule::ResultsList:
+                    // Each result, and all below it, closed to typing; the
+                    // result and its value holder open to deleting.
+                    if (editable || !deletable)
+                        return false;
+                    break;
+                case Rule::Result:
+                    if (editable || !deletable || !child.showsPending ||
+                        child.shownLevel != node.level || child.shownOpen)
+                        return false;
+                    break;
+                case Rule::IntegerResult:
+                    if (editable || !deletable || !child.showsNothing)
+                        return false;
+                    break;
+                case Rule::Plain:
+                    if (node.type == NODE_TYPE_COLLECTION && children == 1) {
+                        node.showsPending = child.pending;
+                        node.shownOpen = editable || deletable;
+                        node.shownLevel = child.level;
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (node.type == NODE_TYPE_COLLECTION && children == 0)
+            node.showsNothing = true;
+        return true;
+    }
+
+    bool Unit() {
+        const std::int32_t type = in_.I32();
+        const std::uint32_t length = in_.U32();
+        in_.Raw(std::size_t{length} * 2);
+        // A unit's number texts are left to the reader.
+        return type == 0;
+    }
+
+    bool InRange(std::int32_t low, std::int32_t high) {
+        const std::int32_t value = in_.I32();
+        return value >= low && value <= high;
+    }
+    // The reserved fields, which a node read takes from its defaults.
+    bool Spare(int fields) {
+        bool zero = true;
+        for (int i = 0; i < fields; ++i)
+            zero = in_.I32() == 0 && zero;
+        return zero;
+    }
+    bool RealRecord() {
+        Introduce(ArchiveClass::RealParams);
+        return InRange(0, Real::kMaxDisplayCount) && InRange(0, Real::kMaxDisplayCount) &&
+               InRange(0, 2) && (in_.I32(), true) && Spare(2);
+    }
+    bool IntegerRecord() {
+        Introduce(ArchiveClass::IntegerParams);
+        return InRange(0, 3) && Spare(2);
+    }
+    bool RationalRecord() {
+        Introduce(ArchiveClass::RationalParams);
+        return InRange(0, 1) && Spare(2);
+    }
+    bool ComplexRecord() {
+        Introduce(ArchiveClass::ComplexParams);
+        return InRange(0, Real::kMaxDisplayCount) && InRange(0, Real::kMaxDisplayCount) &&
+               InRange(0, 2) && (in_.I32(), true) && InRange(0, 2) && InRange(1, 100) && Spare(1);
+    }
+    bool Records(FormulaNodeType type) {
+        switch (type) {
+            case NODE_TYPE_REAL_NUMBER_TYPE:
+                return RealRecord();
+            case NODE_TYPE_INTEGER_NUMBER_TYPE:
+                return IntegerRecord();
+            case NODE_TYPE_RATIONAL_NUMBER_TYPE:
+                return RationalRecord();
+            case NODE_TYPE_COMPLEX_NUMBER_TYPE:
+                return ComplexRecord();
+            default:
+                return RealRecord() && IntegerRecord() && RationalRecord() && ComplexRecord();
+        }
+    }
+
+    enum class TextForm : std::uint8_t { Empty, Blank, Tilde, Other };
+
+    ArchiveInput& in_;
+    const RuleTable& rules_;
+    ArchiveFragment fragment_;
+    // The input's position up to which the fragment holds its bytes.
+    std::size_t from_;
+    // The archive's id of the fragment's first object.
+    std::uint32_t base_;
+    std::uint32_t formulaId_ = 0;
+    std::bitset<kArchiveClassCount> seen_;
+    // The text of the node base body read last.
+    TextForm text_ = TextForm::Empty;
+};
+
+}  // namespace
+
+std::optional<ArchiveFragment> SkimFormula(ArchiveInput& in) {
+    return FormulaSkimmer(in).Formula();
+}
+
+}  // namespace tq
