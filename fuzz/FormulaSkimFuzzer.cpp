@@ -123,9 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     switch (data[0] % 3) {
-        case 0:
-            Check(std::span<const std::uint8_t>(data + 1, size - 1), fuzz::Env().host);
+        case 0: {
+            // The session's window reads the formulas.
+            fuzz::FormulaSession session;
+            Check(std::span<const std::uint8_t>(data + 1, size - 1), session.Host());
             break;
+        }
         case 1:
             Crafted(data + 1, size - 1);
             break;

@@ -1,8 +1,12 @@
 #include "formula/document/FormulaSkim.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
+#include <boost/container/small_vector.hpp>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "formula/document/ArchiveClasses.h"
@@ -135,6 +139,11 @@ public:
         }
     }
 
+    // The archive's class of that id, which must be one of the table's.
+    const ArchiveClassInfo& Class(ArchiveClass id) const {
+        return classes_[static_cast<std::size_t>(id)];
+    }
+
     const KindRule& Of(FormulaNodeType type) const {
         return Fits(type) ? kinds_[static_cast<std::size_t>(type)] : kinds_[0];
     }
@@ -144,6 +153,7 @@ private:
         return type > 0 && static_cast<std::size_t>(type) < kTypeSlots;
     }
     std::array<KindRule, kTypeSlots> kinds_{};
+    std::span<const ArchiveClassInfo> classes_ = ArchiveClasses();
 };
 
 const RuleTable& Rules() {
@@ -167,72 +177,165 @@ struct Skimmed {
     bool shownOpen = false;
 };
 
+// Reads the formula's bytes itself, as the archive's reader would, and
+// hands the archive only the outcome: any byte it is unsure of (the data
+// ending early among them) ends the skim without a fragment.
 class FormulaSkimmer {
 public:
     explicit FormulaSkimmer(ArchiveInput& in)
-        : in_(in), rules_(Rules()), from_(in.Position()), base_(in.NextObjectId()) {
-        fragment_.bytes.reserve(std::min<std::size_t>(in.Remaining(), 1024));
-    }
+        : in_(in), rules_(Rules()), bytes_(in.Rest()), base_(in.NextObjectId()), nextId_(base_) {}
 
     std::optional<ArchiveFragment> Formula() {
         Introduce(ArchiveClass::FormulaTree);
-        formulaId_ = NewId();
+        formulaId_ = nextId_;
+        NewId();
         Skimmed root;
-        if (!Pointer(1, 0, ArchiveClass::Root, root))
+        if (!Pointer(1, 0, ArchiveClass::Root, root) || !ok_)
             return std::nullopt;
-        Flush();
-        fragment_.objectCount = in_.NextObjectId() - base_;
-        return std::move(fragment_);
+        ArchiveFragment fragment = Fragment();
+        in_.PassOver(at_, introduced_, nextId_);
+        return fragment;
     }
 
 private:
-    // The bytes read since the last copy go to the fragment as they are.
-    void Flush() {
-        const std::span<const std::uint8_t> read = in_.ReadSince(from_);
-        fragment_.bytes.insert(fragment_.bytes.end(), read.begin(), read.end());
-        from_ = in_.Position();
+    // The primitives: a shortfall reads as zero and fails the skim.
+    bool Has(std::size_t count) {
+        if (bytes_.size() - at_ >= count)
+            return true;
+        ok_ = false;
+        return false;
     }
+    std::uint8_t U8() { return Has(1) ? bytes_[at_++] : 0; }
+    std::uint16_t U16() {
+        if (!Has(2))
+            return 0;
+        const auto value = static_cast<std::uint16_t>(bytes_[at_] | (bytes_[at_ + 1] << 8));
+        at_ += 2;
+        return value;
+    }
+    static std::uint32_t Load32(const std::uint8_t* from) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, from, 4);
+        if constexpr (std::endian::native == std::endian::big)
+            value = (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) |
+                    (value << 24);
+        return value;
+    }
+    static void Store32(std::uint8_t* to, std::uint32_t value) {
+        if constexpr (std::endian::native == std::endian::big)
+            value = (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) |
+                    (value << 24);
+        std::memcpy(to, &value, 4);
+    }
+    std::uint32_t U32() {
+        if (!Has(4))
+            return 0;
+        const std::uint32_t value = Load32(bytes_.data() + at_);
+        at_ += 4;
+        return value;
+    }
+    std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+    bool Flag() {
+        const std::uint8_t value = U8();
+        ok_ = ok_ && value <= 1;
+        return value == 1;
+    }
+    // ArchiveInput::Count's bound.
+    std::int32_t Count(std::size_t itemBytes) {
+        const std::int32_t count = I32();
+        if (count < 0 || static_cast<std::size_t>(count) > (bytes_.size() - at_) / itemBytes) {
+            ok_ = false;
+            return 0;
+        }
+        return count;
+    }
+    // A text's length and units, passed over; its one unit, or a unit no
+    // text has where it has another length.
+    char16_t Text() {
+        const std::uint32_t length = U32();
+        if (!Has(std::size_t{length} * 2))
+            return u'\xFFFF';
+        const char16_t first = length == 1
+                                   ? static_cast<char16_t>(bytes_[at_] | (bytes_[at_ + 1] << 8))
+                                   : (length == 0 ? u'\0' : u'\xFFFF');
+        at_ += std::size_t{length} * 2;
+        return first;
+    }
+
     // The fragment marks where the class first appears in it; the preamble,
-    // if the archive read one here, stays out.
+    // if the archive reads one here, stays out.
     void Introduce(ArchiveClass id) {
         const auto index = static_cast<std::size_t>(id);
         if (seen_.test(index))
             return;
         seen_.set(index);
-        Flush();
-        fragment_.marks.push_back({static_cast<std::uint32_t>(fragment_.bytes.size()), id});
-        in_.Introduce(id);
-        from_ = in_.Position();
+        events_.push_back({static_cast<std::uint32_t>(at_), id});
+        if (in_.IsIntroduced(id))
+            return;
+        introduced_.set(index);
+        preambles_.push_back(static_cast<std::uint32_t>(events_.size() - 1));
+        const std::uint8_t tracked = U8();
+        const std::uint8_t version = U8();
+        ok_ = ok_ && tracked == (rules_.Class(id).tracked ? 1 : 0) && version == 0;
     }
-    // An id counted from the fragment's first object.
-    void WriteId(std::uint32_t relative) {
-        fragment_.marks.push_back(
-            {static_cast<std::uint32_t>(fragment_.bytes.size()), ArchiveClass::None});
-        for (int i = 0; i < 4; ++i)
-            fragment_.bytes.push_back(static_cast<std::uint8_t>(relative >> (8 * i)));
-        from_ = in_.Position();
-    }
-    std::uint32_t NewId() {
-        Flush();
-        const std::uint32_t id = in_.NewObjectId();
-        WriteId(id - base_);
-        return id;
+    void NewId() {
+        events_.push_back({static_cast<std::uint32_t>(at_), ArchiveClass::None});
+        ok_ = ok_ && U32() == nextId_;
+        ++nextId_;
     }
     bool FormulaRef() {
-        Flush();
-        if (in_.U32() != formulaId_)
-            return false;
-        WriteId(formulaId_ - base_);
-        return true;
+        events_.push_back({static_cast<std::uint32_t>(at_), ArchiveClass::None});
+        return U32() == formulaId_;
+    }
+
+    // The bytes read with the preambles left out and the ids counted from
+    // the fragment's first object, and the marks of both.
+    ArchiveFragment Fragment() const {
+        const std::uint8_t* read = bytes_.data();
+        ArchiveFragment fragment;
+        fragment.bytes.resize(at_ - 2 * preambles_.size());
+        fragment.marks.assign(events_.begin(), events_.end());
+        fragment.objectCount = nextId_ - base_;
+        std::uint8_t* out = fragment.bytes.data();
+        if (preambles_.empty()) {
+            std::memcpy(out, read, at_);
+            for (const ArchiveFragment::Mark& mark : fragment.marks)
+                if (mark.introduced == ArchiveClass::None)
+                    Store32(out + mark.offset, Load32(read + mark.offset) - base_);
+            return fragment;
+        }
+        // Each preamble read leaves out two bytes from there on.
+        std::size_t from = 0;
+        std::size_t skipped = 0;
+        std::size_t next = 0;
+        for (std::size_t e = 0; e < fragment.marks.size(); ++e) {
+            ArchiveFragment::Mark& mark = fragment.marks[e];
+            const std::size_t offset = mark.offset;
+            std::memcpy(out + from - skipped, read + from, offset - from);
+            from = offset;
+            mark.offset = static_cast<std::uint32_t>(offset - skipped);
+            if (mark.introduced != ArchiveClass::None) {
+                if (next < preambles_.size() && preambles_[next] == e) {
+                    ++next;
+                    skipped += 2;
+                    from = offset + 2;
+                }
+                continue;
+            }
+            Store32(out + mark.offset, Load32(read + offset) - base_);
+            from = offset + 4;
+        }
+        std::memcpy(out + from - skipped, read + from, at_ - from);
+        return fragment;
     }
 
     bool Pointer(std::int32_t depth, std::int32_t parentLevel, ArchiveClass expected,
                  Skimmed& node) {
-        if (depth > kMaxFormulaDepth)
+        if (!ok_ || depth > kMaxFormulaDepth)
             return false;
-        const std::int16_t id = in_.I16();
+        const std::int16_t id = static_cast<std::int16_t>(U16());
         const ArchiveClassInfo* info =
-            id >= 0 && id < kStreamClassCount ? FindArchiveClass(ArchiveClass{id}) : nullptr;
+            id >= 0 && id < kStreamClassCount ? &rules_.Class(ArchiveClass{id}) : nullptr;
         if (!info || info->nodeType == NODE_TYPE_NONE ||
             (expected != ArchiveClass::None && info->id != expected))
             return false;
@@ -244,9 +347,11 @@ private:
         node.type = info->nodeType;
         node.level = parentLevel;
         if (info->constructData) {
-            if (in_.I16() != static_cast<std::int16_t>(ArchiveClass::FormulaTree) || !FormulaRef())
+            if (static_cast<std::int16_t>(U16()) !=
+                    static_cast<std::int16_t>(ArchiveClass::FormulaTree) ||
+                !FormulaRef())
                 return false;
-            node.level = in_.I32();
+            node.level = I32();
             if (node.level < 0 || node.level > 2)
                 return false;
         }
@@ -257,14 +362,14 @@ private:
               std::int32_t depth) {
         if (info.layout == BodyLayout::NodeBase)
             return NodeBase(kind, node, depth);
-        const ArchiveClassInfo& part = *FindArchiveClass(info.bodyBase);
+        const ArchiveClassInfo& part = rules_.Class(info.bodyBase);
         Introduce(part.id);
         NewId();
         if (!Body(part, kind, node, depth))
             return false;
         switch (info.layout) {
             case BodyLayout::TextLeaf: {
-                const bool placeholder = in_.Flag();
+                const bool placeholder = Flag();
                 // Normalising gives a placeholder's text one blank.
                 if (placeholder && text_ != TextForm::Blank)
                     return false;
@@ -285,11 +390,11 @@ private:
 
     bool NodeBase(const KindRule& kind, Skimmed& node, std::int32_t depth) {
         // Fewer rows than the kind's would be written back in full.
-        if (in_.Count(kMinRowBytes) != kind.rowCount)
+        if (Count(kMinRowBytes) != kind.rowCount)
             return false;
         for (std::int32_t r = 0; r < kind.rowCount; ++r) {
             const RowRule& row = kind.rows[static_cast<std::size_t>(r)];
-            const std::int32_t children = in_.Count(kMinChildBytes);
+            const std::int32_t children = Count(kMinChildBytes);
             if (children < row.minCount || children > row.maxCount)
                 return false;
             if (children > 0)
@@ -297,14 +402,13 @@ private:
             if (!Row(kind, row, r, children, node, depth))
                 return false;
         }
-        const std::uint32_t length = in_.U32();
-        const std::span<const std::uint8_t> text = in_.Raw(std::size_t{length} * 2);
-        text_ = length == 0 ? TextForm::Empty : TextForm::Other;
-        if (length == 1 && text[1] == 0)
-            text_ = text[0] == ' ' ? TextForm::Blank : text[0] == '~' ? TextForm::Tilde : text_;
-        if (kind.rule == Rule::String && text_ == TextForm::Empty)
-            return false;
-        return true;
+        const char16_t text = Text();
+        text_ = text == u'\0'  ? TextForm::Empty
+                : text == u' ' ? TextForm::Blank
+                : text == u'~' ? TextForm::Tilde
+                               : TextForm::Other;
+        // Normalising gives an empty read-only text one blank.
+        return !(kind.rule == Rule::String && text_ == TextForm::Empty);
     }
 
     // One row of `node`, and what normalising demands of it as it stands.
@@ -347,8 +451,8 @@ private:
             Skimmed child;
             if (!Pointer(depth + 1, node.level, ArchiveClass::None, child))
                 return false;
-            const bool editable = in_.Flag();
-            const bool deletable = in_.Flag();
+            const bool editable = Flag();
+            const bool deletable = Flag();
             const auto type = static_cast<std::size_t>(child.type);
             if (!row.allowed.test(type))
                 return false;
@@ -407,28 +511,27 @@ private:
     }
 
     bool Unit() {
-        const std::int32_t type = in_.I32();
-        const std::uint32_t length = in_.U32();
-        in_.Raw(std::size_t{length} * 2);
+        const std::int32_t type = I32();
+        Text();
         // A unit's number texts are left to the reader.
         return type == 0;
     }
 
     bool InRange(std::int32_t low, std::int32_t high) {
-        const std::int32_t value = in_.I32();
+        const std::int32_t value = I32();
         return value >= low && value <= high;
     }
     // The reserved fields, which a node read takes from its defaults.
     bool Spare(int fields) {
         bool zero = true;
         for (int i = 0; i < fields; ++i)
-            zero = in_.I32() == 0 && zero;
+            zero = I32() == 0 && zero;
         return zero;
     }
     bool RealRecord() {
         Introduce(ArchiveClass::RealParams);
         return InRange(0, Real::kMaxDisplayCount) && InRange(0, Real::kMaxDisplayCount) &&
-               InRange(0, 2) && (in_.I32(), true) && Spare(2);
+               InRange(0, 2) && (I32(), true) && Spare(2);
     }
     bool IntegerRecord() {
         Introduce(ArchiveClass::IntegerParams);
@@ -441,7 +544,7 @@ private:
     bool ComplexRecord() {
         Introduce(ArchiveClass::ComplexParams);
         return InRange(0, Real::kMaxDisplayCount) && InRange(0, Real::kMaxDisplayCount) &&
-               InRange(0, 2) && (in_.I32(), true) && InRange(0, 2) && InRange(1, 100) && Spare(1);
+               InRange(0, 2) && (I32(), true) && InRange(0, 2) && InRange(1, 100) && Spare(1);
     }
     bool Records(FormulaNodeType type) {
         switch (type) {
@@ -462,13 +565,25 @@ private:
 
     ArchiveInput& in_;
     const RuleTable& rules_;
-    ArchiveFragment fragment_;
-    // The input's position up to which the fragment holds its bytes.
-    std::size_t from_;
-    // The archive's id of the fragment's first object.
+    // The bytes from the formula's first on, and how many are read.
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+    // Whether every byte read so far is one the skim is sure of.
+    bool ok_ = true;
+    // The archive's id of the fragment's first object, and the next id.
     std::uint32_t base_;
+    std::uint32_t nextId_;
     std::uint32_t formulaId_ = 0;
+    // The classes seen in the formula, and those of them whose preambles
+    // were read.
     std::bitset<kArchiveClassCount> seen_;
+    std::bitset<kArchiveClassCount> introduced_;
+    // Where the fragment differs from the bytes read (offsets from the
+    // formula's first byte): a usual formula's marks stay in place, a sum of
+    // a hundred terms takes the heap once.
+    boost::container::small_vector<ArchiveFragment::Mark, 192> events_;
+    // The marks at which a preamble was read.
+    boost::container::small_vector<std::uint32_t, 16> preambles_;
     // The text of the node base body read last.
     TextForm text_ = TextForm::Empty;
 };

@@ -250,7 +250,7 @@ const SkimCase kCases[] = {
          bytes.resize(bytes.size() - 9);
          return bytes;
      },
-     Verdict::Threw, false},
+     Verdict::Refused, false},
     {"trailing bytes after the formula",
      [](FormulaSkimTest& t) {
          ByteVector bytes = Number(t);
