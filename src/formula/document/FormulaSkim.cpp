@@ -38,6 +38,13 @@ enum class Rule : std::uint8_t {
     String,
     // Every row gets a placeholder when empty.
     Filled,
+    // Filled, the index's elements one size smaller.
+    NthRoot,
+    // Filled, a base of several elements bracketed, the script's elements
+    // one size smaller.
+    Scripted,
+    // Filled, an argument of several elements bracketed.
+    Factorial,
     Open,
     Close,
     // Filled, and bracketed unless alone in its row.
@@ -82,7 +89,16 @@ Rule RuleOf(FormulaNodeType type) {
         case NODE_TYPE_STRING:
             return Rule::String;
         case NODE_TYPE_DIVISION:
+        case NODE_TYPE_SQUARE_ROOT:
+        case NODE_TYPE_MODULUS:
             return Rule::Filled;
+        case NODE_TYPE_NTH_ROOT:
+            return Rule::NthRoot;
+        case NODE_TYPE_POWER_TO:
+        case NODE_TYPE_SUBSCRIPT:
+            return Rule::Scripted;
+        case NODE_TYPE_FACTORIAL:
+            return Rule::Factorial;
         case NODE_TYPE_OPEN_BRACE:
             return Rule::Open;
         case NODE_TYPE_CLOSE_BRACE:
@@ -177,6 +193,45 @@ struct Skimmed {
     bool shownOpen = false;
 };
 
+// The marks of a formula as it is read, their offsets from its first byte:
+// a usual formula's stay in place, uninitialised until written; a sum of a
+// hundred terms takes the heap once or twice.
+class MarkBuffer {
+public:
+    struct Entry {
+        std::uint32_t offset;
+        ArchiveClass introduced;
+    };
+
+    MarkBuffer() = default;
+    MarkBuffer(const MarkBuffer&) = delete;
+    MarkBuffer& operator=(const MarkBuffer&) = delete;
+
+    void Push(std::uint32_t offset, ArchiveClass introduced) {
+        if (size_ == capacity_)
+            Grow();
+        data_[size_++] = {offset, introduced};
+    }
+    std::size_t Size() const { return size_; }
+    const Entry& operator[](std::size_t index) const { return data_[index]; }
+
+private:
+    void Grow() {
+        std::vector<Entry> larger(2 * capacity_);
+        std::copy(data_, data_ + size_, larger.data());
+        heap_ = std::move(larger);
+        data_ = heap_.data();
+        capacity_ *= 2;
+    }
+
+    static constexpr std::size_t kInline = 192;
+    std::array<Entry, kInline> inline_;
+    std::vector<Entry> heap_;
+    Entry* data_ = inline_.data();
+    std::size_t size_ = 0;
+    std::size_t capacity_ = kInline;
+};
+
 // Reads the formula's bytes itself, as the archive's reader would, and
 // hands the archive only the outcome: any byte it is unsure of (the data
 // ending early among them) ends the skim without a fragment.
@@ -266,25 +321,25 @@ private:
     // if the archive reads one here, stays out.
     void Introduce(ArchiveClass id) {
         const auto index = static_cast<std::size_t>(id);
-        if (seen_.test(index))
+        if (seen_[index])
             return;
-        seen_.set(index);
-        events_.push_back({static_cast<std::uint32_t>(at_), id});
+        seen_[index] = true;
+        events_.Push(static_cast<std::uint32_t>(at_), id);
         if (in_.IsIntroduced(id))
             return;
-        introduced_.set(index);
-        preambles_.push_back(static_cast<std::uint32_t>(events_.size() - 1));
+        introduced_[index] = true;
+        preambles_.push_back(static_cast<std::uint32_t>(events_.Size() - 1));
         const std::uint8_t tracked = U8();
         const std::uint8_t version = U8();
         ok_ = ok_ && tracked == (rules_.Class(id).tracked ? 1 : 0) && version == 0;
     }
     void NewId() {
-        events_.push_back({static_cast<std::uint32_t>(at_), ArchiveClass::None});
+        events_.Push(static_cast<std::uint32_t>(at_), ArchiveClass::None);
         ok_ = ok_ && U32() == nextId_;
         ++nextId_;
     }
     bool FormulaRef() {
-        events_.push_back({static_cast<std::uint32_t>(at_), ArchiveClass::None});
+        events_.Push(static_cast<std::uint32_t>(at_), ArchiveClass::None);
         return U32() == formulaId_;
     }
 
@@ -293,27 +348,32 @@ private:
     ArchiveFragment Fragment() const {
         const std::uint8_t* read = bytes_.data();
         ArchiveFragment fragment;
-        fragment.bytes.resize(at_ - 2 * preambles_.size());
-        fragment.marks.assign(events_.begin(), events_.end());
+        fragment.marks.reserve(events_.Size());
         fragment.objectCount = nextId_ - base_;
-        std::uint8_t* out = fragment.bytes.data();
         if (preambles_.empty()) {
-            std::memcpy(out, read, at_);
-            for (const ArchiveFragment::Mark& mark : fragment.marks)
+            fragment.bytes.assign(read, read + at_);
+            std::uint8_t* out = fragment.bytes.data();
+            for (std::size_t e = 0; e < events_.Size(); ++e) {
+                const MarkBuffer::Entry& mark = events_[e];
+                fragment.marks.push_back({mark.offset, mark.introduced});
                 if (mark.introduced == ArchiveClass::None)
                     Store32(out + mark.offset, Load32(read + mark.offset) - base_);
+            }
             return fragment;
         }
         // Each preamble read leaves out two bytes from there on.
+        fragment.bytes.resize(at_ - 2 * preambles_.size());
+        std::uint8_t* out = fragment.bytes.data();
         std::size_t from = 0;
         std::size_t skipped = 0;
         std::size_t next = 0;
-        for (std::size_t e = 0; e < fragment.marks.size(); ++e) {
-            ArchiveFragment::Mark& mark = fragment.marks[e];
+        for (std::size_t e = 0; e < events_.Size(); ++e) {
+            const MarkBuffer::Entry& mark = events_[e];
             const std::size_t offset = mark.offset;
             std::memcpy(out + from - skipped, read + from, offset - from);
             from = offset;
-            mark.offset = static_cast<std::uint32_t>(offset - skipped);
+            fragment.marks.push_back(
+                {static_cast<std::uint32_t>(offset - skipped), mark.introduced});
             if (mark.introduced != ArchiveClass::None) {
                 if (next < preambles_.size() && preambles_[next] == e) {
                     ++next;
@@ -322,7 +382,7 @@ private:
                 }
                 continue;
             }
-            Store32(out + mark.offset, Load32(read + offset) - base_);
+            Store32(out + offset - skipped, Load32(read + offset) - base_);
             from = offset + 4;
         }
         std::memcpy(out + from - skipped, read + from, at_ - from);
@@ -417,8 +477,17 @@ private:
         const Rule rule = kind.rule;
         switch (rule) {
             case Rule::Filled:
+            case Rule::NthRoot:
             case Rule::Assignment:
                 if (children == 0)
+                    return false;
+                break;
+            case Rule::Scripted:
+                if (children == 0 || (r == 0 && children != 1))
+                    return false;
+                break;
+            case Rule::Factorial:
+                if (children != 1)
                     return false;
                 break;
             case Rule::Equation:
@@ -462,6 +531,12 @@ private:
                 !(children == 1 || (rule == Rule::Open && children == 2 && i == 0)))
                 return false;
             if (child.type == NODE_TYPE_CLOSE_BRACE && !(rule == Rule::Open && last))
+                return false;
+            // Normalising gives an index's or a script's elements the size
+            // below the node's.
+            const bool smaller =
+                (rule == Rule::NthRoot && r == 0) || (rule == Rule::Scripted && r == 1);
+            if (smaller && child.level != (node.level < 2 ? node.level + 1 : 2))
                 return false;
             switch (rule) {
                 case Rule::Open:
@@ -578,10 +653,8 @@ private:
     // were read.
     std::bitset<kArchiveClassCount> seen_;
     std::bitset<kArchiveClassCount> introduced_;
-    // Where the fragment differs from the bytes read (offsets from the
-    // formula's first byte): a usual formula's marks stay in place, a sum of
-    // a hundred terms takes the heap once.
-    boost::container::small_vector<ArchiveFragment::Mark, 192> events_;
+    // Where the fragment differs from the bytes read.
+    MarkBuffer events_;
     // The marks at which a preamble was read.
     boost::container::small_vector<std::uint32_t, 16> preambles_;
     // The text of the node base body read last.

@@ -77,6 +77,22 @@ TEST_F(FormulaSkimTest, EveryFormulaOfAGeneratedLongDocumentIsTakenAsTheReaderWr
     EXPECT_EQ(tally.accepted, 300);
 }
 
+TEST_F(FormulaSkimTest, TheSkimAgreesWithTheReaderOnEverySavedDocumentSeed) {
+    std::int32_t accepted = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(TQ_FUZZ_CORPUS) / "document_archive")) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const ByteVector bytes{std::istreambuf_iterator<char>(file),
+                               std::istreambuf_iterator<char>()};
+        const fuzz::SkimTally tally = fuzz::CheckSkims(bytes, Factory());
+        EXPECT_EQ(tally.contradiction, nullptr)
+            << entry.path().filename() << ": " << tally.contradiction;
+        accepted += tally.accepted;
+    }
+    // The seeds are saved documents: some of their formulas are taken.
+    EXPECT_GT(accepted, 0);
+}
+
 TEST_F(FormulaSkimTest, TheSkimOfAWholeDocumentJoinsIntoTheBytesTheFormulasWrite) {
     std::unique_ptr<CFormulaTree> number = TextFormula({u"2"});
     std::unique_ptr<CFormulaTree> equation = Empty();
@@ -156,6 +172,19 @@ ByteVector Replaced(ByteVector bytes, const ByteVector& from, const ByteVector& 
     return bytes;
 }
 
+// "2^3": the exponent at `level`, normalised first or not.
+ByteVector Power(FormulaSkimTest& t, std::int32_t level, bool normalised) {
+    auto formula = t.Empty();
+    CFormulaNode* root = formula->GetRoot();
+    auto power = t.Node(*formula, root, NODE_TYPE_POWER_TO);
+    t.Row(*power).Append(t.Text(*formula, power.get(), u"2"));
+    auto exponent = formula->CreateNode(power.get(), NODE_TYPE_EDIT_STRING, level);
+    exponent->SetText(u"3");
+    t.Row(*power, 1).Append(std::move(exponent));
+    t.Row(*root).Append(std::move(power));
+    return normalised ? t.Save({formula.get()}) : t.Raw(*formula);
+}
+
 const SkimCase kCases[] = {
     {"a number", Number, Verdict::Taken, true},
     {"an equation waiting for its real result",
@@ -174,6 +203,21 @@ const SkimCase kCases[] = {
          return t.Save({formula.get()});
      },
      Verdict::Taken, true},
+    {"a power as normalising leaves it", [](FormulaSkimTest& t) { return Power(t, 0, true); },
+     Verdict::Taken, true},
+    {"a power's exponent at the base's size", [](FormulaSkimTest& t) { return Power(t, 0, false); },
+     Verdict::Refused, true},
+    {"a factorial of two elements",
+     [](FormulaSkimTest& t) {
+         auto formula = t.Empty();
+         CFormulaNode* root = formula->GetRoot();
+         auto factorial = t.Node(*formula, root, NODE_TYPE_FACTORIAL);
+         t.Row(*factorial).Append(t.Text(*formula, factorial.get(), u"2"));
+         t.Row(*factorial).Append(t.Text(*formula, factorial.get(), u"3"));
+         t.Row(*root).Append(std::move(factorial));
+         return t.Raw(*formula);
+     },
+     Verdict::Refused, true},
     {"a placeholder with other text",
      [](FormulaSkimTest& t) { return t.Raw(*t.TextFormula({u""})); }, Verdict::Refused, true},
     {"brackets unpaired as written before normalising",
