@@ -25,6 +25,10 @@ namespace {
 // The reader's smallest bodies, so that its counts fail where the reader's do.
 constexpr std::size_t kMinChildBytes = 8;
 constexpr std::size_t kMinRowBytes = 4;
+// A node's class, preamble, id and construct data: fewer than any node and
+// what follows it in a formula take (its body's row count and text, its
+// edit flags or the formula's end).
+constexpr std::size_t kMinNodeBytes = 18;
 
 // What normalising does to a kind, as far as the skim follows it. Every
 // kind not named here is left to the reader.
@@ -338,10 +342,6 @@ private:
         ok_ = ok_ && U32() == nextId_;
         ++nextId_;
     }
-    bool FormulaRef() {
-        events_.Push(static_cast<std::uint32_t>(at_), ArchiveClass::None);
-        return U32() == formulaId_;
-    }
 
     // The bytes read with the preambles left out and the ids counted from
     // the fragment's first object, and the marks of both.
@@ -391,9 +391,13 @@ private:
 
     bool Pointer(std::int32_t depth, std::int32_t parentLevel, ArchiveClass expected,
                  Skimmed& node) {
-        if (!ok_ || depth > kMaxFormulaDepth)
+        // Every node of a formula that reads is followed by at least this
+        // many bytes from its first: the header below is read unchecked.
+        if (!ok_ || depth > kMaxFormulaDepth || bytes_.size() - at_ < kMinNodeBytes)
             return false;
-        const std::int16_t id = static_cast<std::int16_t>(U16());
+        const std::uint8_t* at = bytes_.data();
+        const auto id = static_cast<std::int16_t>(at[at_] | (at[at_ + 1] << 8));
+        at_ += 2;
         const ArchiveClassInfo* info =
             id >= 0 && id < kStreamClassCount ? &rules_.Class(ArchiveClass{id}) : nullptr;
         if (!info || info->nodeType == NODE_TYPE_NONE ||
@@ -403,19 +407,22 @@ private:
         if (kind.rule == Rule::Refused)
             return false;
         Introduce(info->id);
-        NewId();
+        events_.Push(static_cast<std::uint32_t>(at_), ArchiveClass::None);
+        const bool inSequence = Load32(at + at_) == nextId_++;
+        at_ += 4;
         node.type = info->nodeType;
         node.level = parentLevel;
         if (info->constructData) {
-            if (static_cast<std::int16_t>(U16()) !=
-                    static_cast<std::int16_t>(ArchiveClass::FormulaTree) ||
-                !FormulaRef())
-                return false;
-            node.level = I32();
-            if (node.level < 0 || node.level > 2)
+            const auto formula = static_cast<std::int16_t>(at[at_] | (at[at_ + 1] << 8));
+            events_.Push(static_cast<std::uint32_t>(at_ + 2), ArchiveClass::None);
+            const std::uint32_t formulaId = Load32(at + at_ + 2);
+            node.level = static_cast<std::int32_t>(Load32(at + at_ + 6));
+            at_ += 10;
+            if (formula != static_cast<std::int16_t>(ArchiveClass::FormulaTree) ||
+                formulaId != formulaId_ || node.level < 0 || node.level > 2)
                 return false;
         }
-        return Body(*info, kind, node, depth);
+        return inSequence && Body(*info, kind, node, depth);
     }
 
     bool Body(const ArchiveClassInfo& info, const KindRule& kind, Skimmed& node,
