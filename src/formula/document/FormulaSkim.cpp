@@ -185,8 +185,6 @@ const RuleTable& Rules() {
 struct Skimmed {
     FormulaNodeType type = NODE_TYPE_NONE;
     std::int32_t level = 0;
-    // Its rows hold nothing.
-    bool bare = true;
     // An editable text "~", not a placeholder: a result waiting for its value.
     bool pending = false;
     // A collection: shows nothing, or one pending text at `shownLevel`.
@@ -464,8 +462,6 @@ private:
             const std::int32_t children = Count(kMinChildBytes);
             if (children < row.minCount || children > row.maxCount)
                 return false;
-            if (children > 0)
-                node.bare = false;
             if (!Row(kind, row, r, children, node, depth))
                 return false;
         }
