@@ -19,6 +19,9 @@ class ArchiveInput;
 // the input is left anywhere: the caller keeps a copy of the input from
 // before and reads the formula with ReadFormula from that copy.
 //
+// This skim reads the bytes itself and throws nothing: bytes it cannot read
+// end it without a fragment, and the reader then meets them.
+//
 // Results are taken only as a formula just read shows them, its engine not
 // yet asked: a result waiting for its value ("~"), an integer result with
 // nothing shown.
