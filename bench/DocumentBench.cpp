@@ -1,16 +1,25 @@
 // Times the document archive: reading a document of about 10 MB (each
 // formula checked as laid out, as every reader does; reported in bytes per
-// second; dropping the formulas read is not timed) and writing a document of
-// 1,000 typical formulas.
+// second; dropping the formulas read is not timed), writing a document of
+// 1,000 typical formulas, and the generated document of 10,000 formulas read
+// and skimmed (each formula's saved form taken without its nodes; counted:
+// the share of formulas taken so).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "FormulaLoad.h"
+#include "formula/document/ArchiveInput.h"
 #include "formula/document/DocumentArchive.h"
+#include "formula/document/FormulaArchive.h"
+#include "formula/document/FormulaSkim.h"
 #include "platform/gfx/TextMetrics.h"
 
 namespace {
@@ -77,5 +86,58 @@ void BM_Write1000Formulas(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_Write1000Formulas)->Unit(benchmark::kMillisecond);
+
+std::vector<std::uint8_t> LongDocument() {
+    std::ifstream file(std::string(TQ_LONG_DOCUMENTS) + "/long-10000.tqx", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void BM_ReadLongDocument(benchmark::State& state) {
+    Host host;
+    const std::vector<std::uint8_t> document = LongDocument();
+    const FormulaFactory make = [&host] { return std::make_unique<CFormulaTree>(&host, false); };
+    std::size_t formulas = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<CFormulaTree>> read = ReadDocument(document, make);
+        formulas = read.size();
+        benchmark::DoNotOptimize(read.data());
+        state.PauseTiming();
+        read.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * formulas));
+}
+BENCHMARK(BM_ReadLongDocument)->Unit(benchmark::kMillisecond);
+
+// Each formula skimmed; one the skim leaves is read from a copy of the input
+// from before it, as a document reader putting off its formulas does.
+void BM_SkimLongDocument(benchmark::State& state) {
+    Host host;
+    const std::vector<std::uint8_t> document = LongDocument();
+    std::int32_t count = 0;
+    std::int32_t taken = 0;
+    for (auto _ : state) {
+        ArchiveInput in(document);
+        in.Narrow();
+        in.Narrow();
+        count = in.I32();
+        taken = 0;
+        for (std::int32_t i = 0; i < count; ++i) {
+            const ArchiveInput before = in;
+            std::optional<ArchiveFragment> fragment = SkimFormula(in);
+            if (fragment) {
+                ++taken;
+                benchmark::DoNotOptimize(fragment->bytes.data());
+                continue;
+            }
+            in = before;
+            CFormulaTree formula(&host, false);
+            ReadFormula(in, formula);
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+    state.counters["taken"] = count > 0 ? static_cast<double>(taken) / count : 0.0;
+}
+BENCHMARK(BM_SkimLongDocument)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -46,6 +46,22 @@ public:
     }
 
     std::size_t Remaining() const { return bytes_.size() - position_; }
+    // Where the next read starts, the bytes from there on, and the id the
+    // next new object must take: what a reader of its own passing over the
+    // bytes (a formula's skim) starts from.
+    std::size_t Position() const { return position_; }
+    std::span<const std::uint8_t> Rest() const { return bytes_.subspan(position_); }
+    std::uint32_t NextObjectId() const { return nextObjectId_; }
+    // Passes over `count` bytes that such a reader took as this archive
+    // takes them: reading the preambles of the classes in `introduced` and
+    // numbering the objects up to `nextObjectId`.
+    void PassOver(std::size_t count, const std::bitset<kArchiveClassCount>& introduced,
+                  std::uint32_t nextObjectId) {
+        Need(count);
+        position_ += count;
+        introduced_ |= introduced;
+        nextObjectId_ = nextObjectId;
+    }
     bool AtEnd() const { return position_ == bytes_.size(); }
 
     [[noreturn]] static void Fail(const char* what);

@@ -1,9 +1,673 @@
 #include "formula/document/FormulaSkim.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <bitset>
+#include <boost/container/small_vector.hpp>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "formula/document/ArchiveClasses.h"
+#include "formula/document/ArchiveInput.h"
+#include "formula/nodes/CFormulaNode.h"
+#include "formula/nodes/NodeRowList.h"
+#include "formula/nodes/NodeShape.h"
+#include "formula/tree/FormulaShape.h"
+#include "formula/tree/NodeKinds.h"
+#include "numbers/Real.h"
+
 namespace tq {
 
-std::optional<ArchiveFragment> SkimFormula(ArchiveInput&) {
-    return std::nullopt;
+namespace {
+
+// The reader's smallest bodies, so that its counts fail where the reader's do.
+constexpr std::size_t kMinChildBytes = 8;
+constexpr std::size_t kMinRowBytes = 4;
+// A node's class, preamble, id and construct data: fewer than any node and
+// what follows it in a formula take (its body's row count and text, its
+// edit flags or the formula's end).
+constexpr std::size_t kMinNodeBytes = 18;
+
+// What normalising does to a kind, as far as the skim follows it. Every
+// kind not named here is left to the reader.
+enum class Rule : std::uint8_t {
+    Refused,
+    // Rows restructured element by element, nothing else.
+    Plain,
+    // An editable text: a placeholder's text becomes one blank.
+    Text,
+    // A read-only text: an empty one becomes one blank.
+    String,
+    // Every row gets a placeholder when empty.
+    Filled,
+    // Filled, the index's elements one size smaller.
+    NthRoot,
+    // Filled, a base of several elements bracketed, the script's elements
+    // one size smaller.
+    Scripted,
+    // Filled, an argument of several elements bracketed.
+    Factorial,
+    Open,
+    Close,
+    // Filled, and bracketed unless alone in its row.
+    Assignment,
+    Equation,
+    ResultsList,
+    // Its shown value made anew from the engine.
+    Result,
+    IntegerResult,
+};
+
+constexpr std::size_t kTypeSlots = 64;
+constexpr std::size_t kMaxRows = 4;
+using TypeSet = std::bitset<kTypeSlots>;
+
+struct RowRule {
+    std::int32_t minCount = 0;
+    std::int32_t maxCount = 0;
+    TypeSet allowed;
+};
+
+struct KindRule {
+    Rule rule = Rule::Refused;
+    std::int32_t rowCount = 0;
+    std::array<RowRule, kMaxRows> rows{};
+};
+
+Rule RuleOf(FormulaNodeType type) {
+    switch (type) {
+        case NODE_TYPE_ROOT:
+        case NODE_TYPE_ROW:
+        case NODE_TYPE_SYMBOL:
+        case NODE_TYPE_PLUS:
+        case NODE_TYPE_MINUS:
+        case NODE_TYPE_MULTIPLICATION:
+        case NODE_TYPE_COMMA:
+        case NODE_TYPE_COLLECTION:
+            return Rule::Plain;
+        case NODE_TYPE_EDIT_STRING:
+        case NODE_TYPE_TEXT_STRING:
+            return Rule::Text;
+        case NODE_TYPE_STRING:
+            return Rule::String;
+        case NODE_TYPE_DIVISION:
+        case NODE_TYPE_SQUARE_ROOT:
+        case NODE_TYPE_MODULUS:
+            return Rule::Filled;
+        case NODE_TYPE_NTH_ROOT:
+            return Rule::NthRoot;
+        case NODE_TYPE_POWER_TO:
+        case NODE_TYPE_SUBSCRIPT:
+            return Rule::Scripted;
+        case NODE_TYPE_FACTORIAL:
+            return Rule::Factorial;
+        case NODE_TYPE_OPEN_BRACE:
+            return Rule::Open;
+        case NODE_TYPE_CLOSE_BRACE:
+            return Rule::Close;
+        case NODE_TYPE_ASSIGNMENT:
+            return Rule::Assignment;
+        case NODE_TYPE_EQUATION:
+            return Rule::Equation;
+        case NODE_TYPE_RESULTS_UNIFICATION:
+            return Rule::ResultsList;
+        case NODE_TYPE_REAL_NUMBER_TYPE:
+        case NODE_TYPE_RATIONAL_NUMBER_TYPE:
+        case NODE_TYPE_COMPLEX_NUMBER_TYPE:
+        case NODE_TYPE_AUTO_ADVANCE:
+            return Rule::Result;
+        case NODE_TYPE_INTEGER_NUMBER_TYPE:
+            return Rule::IntegerResult;
+        default:
+            return Rule::Refused;
+    }
+}
+
+// The kinds' shapes as their own nodes state them, read once.
+class RuleTable {
+public:
+    RuleTable() {
+        TypeSet anyElement;
+        for (const NodeKind& kind : NodeKinds())
+            if (Fits(kind.type) && !HeldOnlyByItsKind(kind.type))
+                anyElement.set(static_cast<std::size_t>(kind.type));
+        for (const NodeKind& kind : NodeKinds()) {
+            const Rule rule = RuleOf(kind.type);
+            if (rule == Rule::Refused || !Fits(kind.type))
+                continue;
+            const std::unique_ptr<CFormulaNode> made = kind.makeIn(nullptr, 0);
+            const NodeShape& shape = made->GetShape();
+            // A kind whose node is made with other rows than its shape names
+            // would write back rows the archive did not hold.
+            if (shape.rows.size() > kMaxRows ||
+                made->GetRows().GetCount() != static_cast<std::int32_t>(shape.rows.size()))
+                continue;
+            KindRule& entry = kinds_[static_cast<std::size_t>(kind.type)];
+            entry.rowCount = static_cast<std::int32_t>(shape.rows.size());
+            for (std::size_t r = 0; r < shape.rows.size(); ++r) {
+                RowRule& row = entry.rows[r];
+                row.minCount = shape.rows[r].minCount;
+                row.maxCount = shape.rows[r].maxCount;
+                row.allowed = shape.rows[r].allowed.empty() ? anyElement : TypeSet{};
+                for (FormulaNodeType allowed : shape.rows[r].allowed)
+                    if (Fits(allowed))
+                        row.allowed.set(static_cast<std::size_t>(allowed));
+            }
+            entry.rule = rule;
+        }
+    }
+
+    // The archive's class of that id, which must be one of the table's.
+    const ArchiveClassInfo& Class(ArchiveClass id) const {
+        return classes_[static_cast<std::size_t>(id)];
+    }
+
+    const KindRule& Of(FormulaNodeType type) const {
+        return Fits(type) ? kinds_[static_cast<std::size_t>(type)] : kinds_[0];
+    }
+
+private:
+    static bool Fits(FormulaNodeType type) {
+        return type > 0 && static_cast<std::size_t>(type) < kTypeSlots;
+    }
+    std::array<KindRule, kTypeSlots> kinds_{};
+    std::span<const ArchiveClassInfo> classes_ = ArchiveClasses();
+};
+
+const RuleTable& Rules() {
+    static const RuleTable table;
+    return table;
+}
+
+// What a node's parent needs to know of it.
+struct Skimmed {
+    FormulaNodeType type = NODE_TYPE_NONE;
+    std::int32_t level = 0;
+    // An editable text "~", not a placeholder: a result waiting for its value.
+    bool pending = false;
+    // A collection: shows nothing, or one pending text at `shownLevel`.
+    bool showsNothing = false;
+    bool showsPending = false;
+    std::int32_t shownLevel = 0;
+    // The text shown open to typing or deleting.
+    bool shownOpen = false;
+};
+
+// The marks of a formula as it is read, their offsets from its first byte:
+// a usual formula's stay in place, uninitialised until written; a sum of a
+// hundred terms takes the heap once or twice.
+class MarkBuffer {
+public:
+    struct Entry {
+        std::uint32_t offset;
+        ArchiveClass introduced;
+    };
+
+    MarkBuffer() = default;
+    MarkBuffer(const MarkBuffer&) = delete;
+    MarkBuffer& operator=(const MarkBuffer&) = delete;
+
+    void Push(std::uint32_t offset, ArchiveClass introduced) {
+        if (size_ == capacity_)
+            Grow();
+        data_[size_++] = {offset, introduced};
+    }
+    std::size_t Size() const { return size_; }
+    const Entry& operator[](std::size_t index) const { return data_[index]; }
+
+private:
+    void Grow() {
+        std::vector<Entry> larger(2 * capacity_);
+        std::copy(data_, data_ + size_, larger.data());
+        heap_ = std::move(larger);
+        data_ = heap_.data();
+        capacity_ *= 2;
+    }
+
+    static constexpr std::size_t kInline = 192;
+    std::array<Entry, kInline> inline_;
+    std::vector<Entry> heap_;
+    Entry* data_ = inline_.data();
+    std::size_t size_ = 0;
+    std::size_t capacity_ = kInline;
+};
+
+// Reads the formula's bytes itself, as the archive's reader would, and
+// hands the archive only the outcome: any byte it is unsure of (the data
+// ending early among them) ends the skim without a fragment.
+class FormulaSkimmer {
+public:
+    explicit FormulaSkimmer(ArchiveInput& in)
+        : in_(in), rules_(Rules()), bytes_(in.Rest()), base_(in.NextObjectId()), nextId_(base_) {}
+
+    std::optional<ArchiveFragment> Formula() {
+        Introduce(ArchiveClass::FormulaTree);
+        formulaId_ = nextId_;
+        NewId();
+        Skimmed root;
+        if (!Pointer(1, 0, ArchiveClass::Root, root) || !ok_)
+            return std::nullopt;
+        ArchiveFragment fragment = Fragment();
+        in_.PassOver(at_, introduced_, nextId_);
+        return fragment;
+    }
+
+private:
+    // The primitives: a shortfall reads as zero and fails the skim.
+    bool Has(std::size_t count) {
+        if (bytes_.size() - at_ >= count)
+            return true;
+        ok_ = false;
+        return false;
+    }
+    std::uint8_t U8() { return Has(1) ? bytes_[at_++] : 0; }
+    std::uint16_t U16() {
+        if (!Has(2))
+            return 0;
+        const auto value = static_cast<std::uint16_t>(bytes_[at_] | (bytes_[at_ + 1] << 8));
+        at_ += 2;
+        return value;
+    }
+    static std::uint32_t Load32(const std::uint8_t* from) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, from, 4);
+        if constexpr (std::endian::native == std::endian::big)
+            value = (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) |
+                    (value << 24);
+        return value;
+    }
+    static void Store32(std::uint8_t* to, std::uint32_t value) {
+        if constexpr (std::endian::native == std::endian::big)
+            value = (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) |
+                    (value << 24);
+        std::memcpy(to, &value, 4);
+    }
+    std::uint32_t U32() {
+        if (!Has(4))
+            return 0;
+        const std::uint32_t value = Load32(bytes_.data() + at_);
+        at_ += 4;
+        return value;
+    }
+    std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+    bool Flag() {
+        const std::uint8_t value = U8();
+        ok_ = ok_ && value <= 1;
+        return value == 1;
+    }
+    // ArchiveInput::Count's bound.
+    std::int32_t Count(std::size_t itemBytes) {
+        const std::int32_t count = I32();
+        if (count < 0 || static_cast<std::size_t>(count) > (bytes_.size() - at_) / itemBytes) {
+            ok_ = false;
+            return 0;
+        }
+        return count;
+    }
+    // A text's length and units, passed over; its one unit, or a unit no
+    // text has where it has another length.
+    char16_t Text() {
+        const std::uint32_t length = U32();
+        if (!Has(std::size_t{length} * 2))
+            return u'\xFFFF';
+        const char16_t first = length == 1
+                                   ? static_cast<char16_t>(bytes_[at_] | (bytes_[at_ + 1] << 8))
+                                   : (length == 0 ? u'\0' : u'\xFFFF');
+        at_ += std::size_t{length} * 2;
+        return first;
+    }
+
+    // The fragment marks where the class first appears in it; the preamble,
+    // if the archive reads one here, stays out.
+    void Introduce(ArchiveClass id) {
+        const auto index = static_cast<std::size_t>(id);
+        if (seen_[index])
+            return;
+        seen_[index] = true;
+        events_.Push(static_cast<std::uint32_t>(at_), id);
+        if (in_.IsIntroduced(id))
+            return;
+        introduced_[index] = true;
+        preambles_.push_back(static_cast<std::uint32_t>(events_.Size() - 1));
+        const std::uint8_t tracked = U8();
+        const std::uint8_t version = U8();
+        ok_ = ok_ && tracked == (rules_.Class(id).tracked ? 1 : 0) && version == 0;
+    }
+    void NewId() {
+        events_.Push(static_cast<std::uint32_t>(at_), ArchiveClass::None);
+        ok_ = ok_ && U32() == nextId_;
+        ++nextId_;
+    }
+
+    // The bytes read with the preambles left out and the ids counted from
+    // the fragment's first object, and the marks of both.
+    ArchiveFragment Fragment() const {
+        const std::uint8_t* read = bytes_.data();
+        ArchiveFragment fragment;
+        fragment.marks.reserve(events_.Size());
+        fragment.objectCount = nextId_ - base_;
+        if (preambles_.empty()) {
+            fragment.bytes.assign(read, read + at_);
+            std::uint8_t* out = fragment.bytes.data();
+            for (std::size_t e = 0; e < events_.Size(); ++e) {
+                const MarkBuffer::Entry& mark = events_[e];
+                fragment.marks.push_back({mark.offset, mark.introduced});
+                if (mark.introduced == ArchiveClass::None)
+                    Store32(out + mark.offset, Load32(read + mark.offset) - base_);
+            }
+            return fragment;
+        }
+        // Each preamble read leaves out two bytes from there on.
+        fragment.bytes.resize(at_ - 2 * preambles_.size());
+        std::uint8_t* out = fragment.bytes.data();
+        std::size_t from = 0;
+        std::size_t skipped = 0;
+        std::size_t next = 0;
+        for (std::size_t e = 0; e < events_.Size(); ++e) {
+            const MarkBuffer::Entry& mark = events_[e];
+            const std::size_t offset = mark.offset;
+            std::memcpy(out + from - skipped, read + from, offset - from);
+            from = offset;
+            fragment.marks.push_back(
+                {static_cast<std::uint32_t>(offset - skipped), mark.introduced});
+            if (mark.introduced != ArchiveClass::None) {
+                if (next < preambles_.size() && preambles_[next] == e) {
+                    ++next;
+                    skipped += 2;
+                    from = offset + 2;
+                }
+                continue;
+            }
+            Store32(out + offset - skipped, Load32(read + offset) - base_);
+            from = offset + 4;
+        }
+        std::memcpy(out + from - skipped, read + from, at_ - from);
+        return fragment;
+    }
+
+    bool Pointer(std::int32_t depth, std::int32_t parentLevel, ArchiveClass expected,
+                 Skimmed& node) {
+        // Every node of a formula that reads is followed by at least this
+        // many bytes from its first: the header below is read unchecked.
+        if (!ok_ || depth > kMaxFormulaDepth || bytes_.size() - at_ < kMinNodeBytes)
+            return false;
+        const std::uint8_t* at = bytes_.data();
+        const auto id = static_cast<std::int16_t>(at[at_] | (at[at_ + 1] << 8));
+        at_ += 2;
+        const ArchiveClassInfo* info =
+            id >= 0 && id < kStreamClassCount ? &rules_.Class(ArchiveClass{id}) : nullptr;
+        if (!info || info->nodeType == NODE_TYPE_NONE ||
+            (expected != ArchiveClass::None && info->id != expected))
+            return false;
+        const KindRule& kind = rules_.Of(info->nodeType);
+        if (kind.rule == Rule::Refused)
+            return false;
+        Introduce(info->id);
+        events_.Push(static_cast<std::uint32_t>(at_), ArchiveClass::None);
+        const bool inSequence = Load32(at + at_) == nextId_++;
+        at_ += 4;
+        node.type = info->nodeType;
+        node.level = parentLevel;
+        if (info->constructData) {
+            const auto formula = static_cast<std::int16_t>(at[at_] | (at[at_ + 1] << 8));
+            events_.Push(static_cast<std::uint32_t>(at_ + 2), ArchiveClass::None);
+            const std::uint32_t formulaId = Load32(at + at_ + 2);
+            node.level = static_cast<std::int32_t>(Load32(at + at_ + 6));
+            at_ += 10;
+            if (formula != static_cast<std::int16_t>(ArchiveClass::FormulaTree) ||
+                formulaId != formulaId_ || node.level < 0 || node.level > 2)
+                return false;
+        }
+        return inSequence && Body(*info, kind, node, depth);
+    }
+
+    bool Body(const ArchiveClassInfo& info, const KindRule& kind, Skimmed& node,
+              std::int32_t depth) {
+        if (info.layout == BodyLayout::NodeBase)
+            return NodeBase(kind, node, depth);
+        const ArchiveClassInfo& part = rules_.Class(info.bodyBase);
+        Introduce(part.id);
+        NewId();
+        if (!Body(part, kind, node, depth))
+            return false;
+        switch (info.layout) {
+            case BodyLayout::TextLeaf: {
+                const bool placeholder = Flag();
+                // Normalising gives a placeholder's text one blank.
+                if (placeholder && text_ != TextForm::Blank)
+                    return false;
+                node.pending =
+                    !placeholder && text_ == TextForm::Tilde && node.type == NODE_TYPE_EDIT_STRING;
+                return true;
+            }
+            case BodyLayout::NumberType:
+                return Unit();
+            case BodyLayout::Result:
+                return Records(node.type);
+            case BodyLayout::BasePart:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    bool NodeBase(const KindRule& kind, Skimmed& node, std::int32_t depth) {
+        // Fewer rows than the kind's would be written back in full.
+        if (Count(kMinRowBytes) != kind.rowCount)
+            return false;
+        for (std::int32_t r = 0; r < kind.rowCount; ++r) {
+            const RowRule& row = kind.rows[static_cast<std::size_t>(r)];
+            const std::int32_t children = Count(kMinChildBytes);
+            if (children < row.minCount || children > row.maxCount)
+                return false;
+            if (!Row(kind, row, r, children, node, depth))
+                return false;
+        }
+        const char16_t text = Text();
+        text_ = text == u'\0'  ? TextForm::Empty
+                : text == u' ' ? TextForm::Blank
+                : text == u'~' ? TextForm::Tilde
+                               : TextForm::Other;
+        // Normalising gives an empty read-only text one blank.
+        return !(kind.rule == Rule::String && text_ == TextForm::Empty);
+    }
+
+    // One row of `node`, and what normalising demands of it as it stands.
+    bool Row(const KindRule& kind, const RowRule& row, std::int32_t r, std::int32_t children,
+             Skimmed& node, std::int32_t depth) {
+        const Rule rule = kind.rule;
+        switch (rule) {
+            case Rule::Filled:
+            case Rule::NthRoot:
+            case Rule::Assignment:
+                if (children == 0)
+                    return false;
+                break;
+            case Rule::Scripted:
+                if (children == 0 || (r == 0 && children != 1))
+                    return false;
+                break;
+            case Rule::Factorial:
+                if (children != 1)
+                    return false;
+                break;
+            case Rule::Equation:
+                // The left side filled, the results list there.
+                if (r == 0 ? children == 0 : children != 1)
+                    return false;
+                break;
+            case Rule::Open:
+                // Content, then the closing bracket.
+                if (children < 2)
+                    return false;
+                break;
+            case Rule::Close:
+                // Only a matched one, which holds nothing.
+                if (children != 0)
+                    return false;
+                break;
+            case Rule::Result:
+            case Rule::IntegerResult:
+                if (children != 1)
+                    return false;
+                break;
+            default:
+                // Every formula written holds an element.
+                if (node.type == NODE_TYPE_ROOT && children == 0)
+                    return false;
+                break;
+        }
+        for (std::int32_t i = 0; i < children; ++i) {
+            Skimmed child;
+            if (!Pointer(depth + 1, node.level, ArchiveClass::None, child))
+                return false;
+            const bool editable = Flag();
+            const bool deletable = Flag();
+            const auto type = static_cast<std::size_t>(child.type);
+            if (!row.allowed.test(type))
+                return false;
+            const bool last = i + 1 == children;
+            // A definition or an equation not alone in its row is bracketed.
+            if ((child.type == NODE_TYPE_ASSIGNMENT || child.type == NODE_TYPE_EQUATION) &&
+                !(children == 1 || (rule == Rule::Open && children == 2 && i == 0)))
+                return false;
+            if (child.type == NODE_TYPE_CLOSE_BRACE && !(rule == Rule::Open && last))
+                return false;
+            // Normalising gives an index's or a script's elements the size
+            // below the node's.
+            const bool smaller =
+                (rule == Rule::NthRoot && r == 0) || (rule == Rule::Scripted && r == 1);
+            if (smaller && child.level != (node.level < 2 ? node.level + 1 : 2))
+                return false;
+            switch (rule) {
+                case Rule::Open:
+                    // A pair that normalising pairs again as it stands: the
+                    // content at the bracket's level.
+                    if (last != (child.type == NODE_TYPE_CLOSE_BRACE) || child.level != node.level)
+                        return false;
+                    break;
+                case Rule::Equation:
+                    if (r == 0 && children == 1 && child.type == NODE_TYPE_ASSIGNMENT)
+                        return false;
+                    if (r == 0 && children == 1 && child.type == NODE_TYPE_EQUATION)
+                        return false;
+                    // The list is closed to typing and deleting.
+                    if (r == 1 && (editable || deletable))
+                        return false;
+                    break;
+                case Rule::ResultsList:
+                    // Each result, and all below it, closed to typing; the
+                    // result and its value holder open to deleting.
+                    if (editable || !deletable)
+                        return false;
+                    break;
+                case Rule::Result:
+                    if (editable || !deletable || !child.showsPending ||
+                        child.shownLevel != node.level || child.shownOpen)
+                        return false;
+                    break;
+                case Rule::IntegerResult:
+                    if (editable || !deletable || !child.showsNothing)
+                        return false;
+                    break;
+                case Rule::Plain:
+                    if (node.type == NODE_TYPE_COLLECTION && children == 1) {
+                        node.showsPending = child.pending;
+                        node.shownOpen = editable || deletable;
+                        node.shownLevel = child.level;
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (node.type == NODE_TYPE_COLLECTION && children == 0)
+            node.showsNothing = true;
+        return true;
+    }
+
+    bool Unit() {
+        const std::int32_t type = I32();
+        Text();
+        // A unit's number texts are left to the reader.
+        return type == 0;
+    }
+
+    bool InRange(std::int32_t low, std::int32_t high) {
+        const std::int32_t value = I32();
+        return value >= low && value <= high;
+    }
+    // The reserved fields, which a node read takes from its defaults.
+    bool Spare(int fields) {
+        bool zero = true;
+        for (int i = 0; i < fields; ++i)
+            zero = I32() == 0 && zero;
+        return zero;
+    }
+    bool RealRecord() {
+        Introduce(ArchiveClass::RealParams);
+        return InRange(0, Real::kMaxDisplayCount) && InRange(0, Real::kMaxDisplayCount) &&
+               InRange(0, 2) && (I32(), true) && Spare(2);
+    }
+    bool IntegerRecord() {
+        Introduce(ArchiveClass::IntegerParams);
+        return InRange(0, 3) && Spare(2);
+    }
+    bool RationalRecord() {
+        Introduce(ArchiveClass::RationalParams);
+        return InRange(0, 1) && Spare(2);
+    }
+    bool ComplexRecord() {
+        Introduce(ArchiveClass::ComplexParams);
+        return InRange(0, Real::kMaxDisplayCount) && InRange(0, Real::kMaxDisplayCount) &&
+               InRange(0, 2) && (I32(), true) && InRange(0, 2) && InRange(1, 100) && Spare(1);
+    }
+    bool Records(FormulaNodeType type) {
+        switch (type) {
+            case NODE_TYPE_REAL_NUMBER_TYPE:
+                return RealRecord();
+            case NODE_TYPE_INTEGER_NUMBER_TYPE:
+                return IntegerRecord();
+            case NODE_TYPE_RATIONAL_NUMBER_TYPE:
+                return RationalRecord();
+            case NODE_TYPE_COMPLEX_NUMBER_TYPE:
+                return ComplexRecord();
+            default:
+                return RealRecord() && IntegerRecord() && RationalRecord() && ComplexRecord();
+        }
+    }
+
+    enum class TextForm : std::uint8_t { Empty, Blank, Tilde, Other };
+
+    ArchiveInput& in_;
+    const RuleTable& rules_;
+    // The bytes from the formula's first on, and how many are read.
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+    // Whether every byte read so far is one the skim is sure of.
+    bool ok_ = true;
+    // The archive's id of the fragment's first object, and the next id.
+    std::uint32_t base_;
+    std::uint32_t nextId_;
+    std::uint32_t formulaId_ = 0;
+    // The classes seen in the formula, and those of them whose preambles
+    // were read.
+    std::bitset<kArchiveClassCount> seen_;
+    std::bitset<kArchiveClassCount> introduced_;
+    // Where the fragment differs from the bytes read.
+    MarkBuffer events_;
+    // The marks at which a preamble was read.
+    boost::container::small_vector<std::uint32_t, 16> preambles_;
+    // The text of the node base body read last.
+    TextForm text_ = TextForm::Empty;
+};
+
+}  // namespace
+
+std::optional<ArchiveFragment> SkimFormula(ArchiveInput& in) {
+    return FormulaSkimmer(in).Formula();
 }
 
 }  // namespace tq

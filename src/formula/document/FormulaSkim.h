@@ -1,5 +1,8 @@
 #pragma once
-// A formula's bytes taken without making its nodes.
+// A formula of an archive passed over without making its nodes: its saved
+// form when the formula is certainly one that the reader takes as it stands
+// and a save writes back byte for byte, so that a document can put off
+// building such a formula until it is first needed.
 
 #include <optional>
 
@@ -15,6 +18,13 @@ class ArchiveInput;
 // unsure. May throw what ArchiveInput throws. Unless it returns a fragment,
 // the input is left anywhere: the caller keeps a copy of the input from
 // before and reads the formula with ReadFormula from that copy.
+//
+// This skim reads the bytes itself and throws nothing: bytes it cannot read
+// end it without a fragment, and the reader then meets them.
+//
+// Results are taken only as a formula just read shows them, its engine not
+// yet asked: a result waiting for its value ("~"), an integer result with
+// nothing shown.
 std::optional<ArchiveFragment> SkimFormula(ArchiveInput& in);
 
 }  // namespace tq

@@ -206,9 +206,12 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
     // Taken before the read: a change while it reads counts as a change.
     const std::optional<FileStamp> stamp = StampOf(path);
     DocumentReadFailure failure;
-    // Formulas whose bytes vouch for them are built as they are reached.
-    auto read =
-        ReadDocumentFile(std::filesystem::path(path), make, &failure, FormulaBuilding::kDeferred);
+    // Formulas whose bytes vouch for them are built as they are reached. The
+    // bytes show a result as one just read and calculated at once shows it:
+    // without automatic calculation, a formula read now would show another.
+    const FormulaBuilding building =
+        window_.GetSettings()->AutoCalc ? FormulaBuilding::kDeferred : FormulaBuilding::kAtOnce;
+    auto read = ReadDocumentFile(std::filesystem::path(path), make, &failure, building);
     if (!read) {
         messages.push_back(OpenFailure(path, failure));
         return false;
