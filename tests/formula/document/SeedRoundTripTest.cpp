@@ -289,8 +289,9 @@ TEST_F(SeedRoundTripTest, AnUnbuiltFormulaStandsForTheFormulaItsFormWasWrittenFr
         ASSERT_NE(unbuilt->GetRoot(), nullptr);
         EXPECT_TRUE(unbuilt->IsBuilt());
         // A refused line may have let the kept form go; the bytes stay.
-        if (i % 2 != 0)
+        if (i % 2 != 0) {
             EXPECT_EQ(unbuilt->GetSavedForm(), form);
+        }
         EXPECT_EQ(Save({unbuilt.get()}), expected);
         EXPECT_TRUE(unbuilt->CheckShape().IsSound());
     }
