@@ -266,8 +266,9 @@ private:
     std::vector<std::int32_t>& UnitPrecisions(NumberType numberType);
     const std::vector<std::int32_t>& UnitPrecisions(NumberType numberType) const;
     // The automatic number type: each enabled type in the order of the
-    // settings until one succeeds; else the error that came furthest.
-    void EvaluateAutomatic(const AutoExpression& queued);
+    // settings until one succeeds; else the error that came furthest. The
+    // record is the worker's own copy, which each attempt marks with its type.
+    void EvaluateAutomatic(AutoExpression& automatic);
     // The failure on the current-expression slot at the tokenizer position;
     // a failed definition named by its key adds its own message.
     void NoteFailure(ParserException& error, bool math);
