@@ -175,7 +175,7 @@ bool CCalcEngine::EvaluateQueued() {
                 std::make_unique<AutoExpression>(static_cast<const AutoExpression&>(*front));
         } else {
             current_.AssignWithoutValues(*front);
-            currentPosition_ = current_.GetFormulaPosition();
+            currentPosition_.reset();
             AddStartedNotices(started, currentKey_.formulaKey, currentKey_.nodeId,
                               current_.GetWindow());
         }
@@ -244,7 +244,7 @@ void CCalcEngine::EvaluateAutomatic(AutoExpression& automatic) {
         {
             CriticalSectionGuard lock(tableLock_);
             current_ = automatic.MakeTypedExpression(type);
-            currentPosition_ = current_.GetFormulaPosition();
+            currentPosition_.reset();
             if (auto* filed = dynamic_cast<AutoExpression*>(table_.FindResult(key)))
                 filed->SetLastType(type);
         }
