@@ -22,6 +22,7 @@ public:
                    const ComplexResultTypeParams& complexParams);
 
     std::unique_ptr<ParserExpression> Clone() const override;
+    bool IsAutomatic() const override { return true; }
 
     // A record of one number type, with the options of that type: the
     // ResultType code 2 Real, 3 Integer, 4 Rational, any other Complex. The

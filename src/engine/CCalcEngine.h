@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -207,9 +208,14 @@ public:
     ParserExpression GetCurrentExpression();
     // The slot itself, for the evaluation's thread, which alone replaces it.
     const ParserExpression& CurrentExpression() const { return current_; }
-    // The formula position of the current expression, asked once when the
-    // slot was filled.
-    std::int32_t GetCurrentPosition() const { return currentPosition_; }
+    // The formula position of the current expression, asked of its window
+    // once per filling of the slot, at the first need: most expressions name
+    // nothing whose visibility it decides. The evaluation's thread only.
+    std::int32_t GetCurrentPosition() const {
+        if (!currentPosition_)
+            currentPosition_ = current_.GetFormulaPosition();
+        return *currentPosition_;
+    }
     // Replaces the slot under the table lock; the slot keeps no values.
     void SetCurrentExpression(const ParserExpression& expression);
     // Exchanges the slot with `expression`, under the table lock, and sets
@@ -266,8 +272,9 @@ private:
     std::vector<std::int32_t>& UnitPrecisions(NumberType numberType);
     const std::vector<std::int32_t>& UnitPrecisions(NumberType numberType) const;
     // The automatic number type: each enabled type in the order of the
-    // settings until one succeeds; else the error that came furthest.
-    void EvaluateAutomatic(const AutoExpression& queued);
+    // settings until one succeeds; else the error that came furthest. The
+    // record is the worker's own copy, which each attempt marks with its type.
+    void EvaluateAutomatic(AutoExpression& automatic);
     // The failure on the current-expression slot at the tokenizer position;
     // a failed definition named by its key adds its own message.
     void NoteFailure(ParserException& error, bool math);
@@ -311,7 +318,8 @@ private:
     // The current-expression slot: written by the evaluation's thread under
     // the table lock, read by the GUI thread under it.
     ParserExpression current_;
-    std::int32_t currentPosition_ = 0;
+    // Empty until asked (see GetCurrentPosition).
+    mutable std::optional<std::int32_t> currentPosition_;
     ExpressionKey currentKey_;
 
     // Started notices, filed results and definitions: under the table lock.

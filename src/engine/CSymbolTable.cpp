@@ -103,10 +103,11 @@ std::int32_t CSymbolTable::RemovePendingKey(const ExpressionKey& which) {
     // A copy: the caller may name a key held by the queue itself, gone with
     // the erase below.
     const ExpressionKey key = which;
-    const std::int32_t index = FindPendingKey(key);
+    // Mostly the front of both lists, just evaluated: no search for it.
+    const std::int32_t index =
+        !pending_.empty() && pending_.front() == key ? 0 : FindPendingKey(key);
     if (index < 0)
         return -1;
-    // Mostly the front of both lists, just evaluated.
     if (index == 0)
         pending_.pop_front();
     else

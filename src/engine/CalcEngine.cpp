@@ -116,7 +116,7 @@ ParserExpression CCalcEngine::GetCurrentExpression() {
 void CCalcEngine::SetCurrentExpression(const ParserExpression& expression) {
     CriticalSectionGuard lock(tableLock_);
     current_.AssignWithoutValues(expression);
-    currentPosition_ = current_.GetFormulaPosition();
+    currentPosition_.reset();
 }
 
 void CCalcEngine::ExchangeCurrentExpression(ParserExpression& expression, std::int32_t position) {

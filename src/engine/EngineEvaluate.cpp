@@ -246,21 +246,22 @@ bool Evaluation::TakesBothPassesAfterMemoMiss(std::uint64_t mark, std::uint64_t 
 
 void Evaluation::Evaluate(FirstPass first) {
     Begin();
-    if (first == FirstPass::ComputingWhereSimple) {
-        const std::uint64_t mark = BothPassesMark();
-        if (!bothPasses_.contains(mark)) {
-            const Alone alone = ComputeAlone();
-            if (alone == Alone::Done)
-                return;
-            const std::optional<std::uint64_t> memoMiss = std::exchange(aloneMemoMiss_, {});
-            if (alone == Alone::GivenUp &&
-                (!memoMiss || TakesBothPassesAfterMemoMiss(mark, *memoMiss))) {
+    if (first == FirstPass::ComputingWhereSimple && !MarkedForBothPasses()) {
+        const Alone alone = ComputeAlone();
+        if (alone == Alone::Done)
+            return;
+        const std::optional<std::uint64_t> memoMiss = std::exchange(aloneMemoMiss_, {});
+        if (alone == Alone::GivenUp) {
+            // The current expression is the same again: every definition the
+            // pass entered was left.
+            const std::uint64_t mark = BothPassesMark();
+            if (!memoMiss || TakesBothPassesAfterMemoMiss(mark, *memoMiss)) {
                 if (bothPasses_.size() >= kMaxBothPasses)
                     bothPasses_.clear();
                 bothPasses_.insert(mark);
             }
-            Begin();
         }
+        Begin();
     }
     if (Current().GetKind() == EXPRESSION_RESULT)
         CheckPass();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -156,7 +157,9 @@ bool CCalcEngine::EvaluateQueued() {
     // A broken evaluation may have left posting off (inside the body of a
     // sum) and bindings behind; neither may reach this one.
     SetPosting(true);
-    std::optional<AutoExpression> automatic;
+    // Apart, and only for the automatic type: an empty optional of the
+    // record in place would be cleared at every evaluation, its size over.
+    std::unique_ptr<AutoExpression> automatic;
     // The started notices, noted under the taking of the lock that fills the
     // slot and posted after it.
     WindowNotices started;
@@ -168,10 +171,11 @@ bool CCalcEngine::EvaluateQueued() {
             return false;
         currentKey_ = front->GetKey();
         if (front->GetNumberType() == NUMBER_TYPE_AUTO) {
-            automatic = static_cast<const AutoExpression&>(*front);
+            automatic =
+                std::make_unique<AutoExpression>(static_cast<const AutoExpression&>(*front));
         } else {
             current_.AssignWithoutValues(*front);
-            currentPosition_ = current_.GetFormulaPosition();
+            currentPosition_.reset();
             AddStartedNotices(started, currentKey_.formulaKey, currentKey_.nodeId,
                               current_.GetWindow());
         }
@@ -225,8 +229,7 @@ void CCalcEngine::NoteFailure(ParserException& error, bool math) {
     current_.SetError(error, evaluation_->GetPosition());
 }
 
-void CCalcEngine::EvaluateAutomatic(const AutoExpression& queued) {
-    AutoExpression automatic = queued;
+void CCalcEngine::EvaluateAutomatic(AutoExpression& automatic) {
     const ExpressionKey key = automatic.GetKey();
     // The attempts in the order of the type codes Real, Integer, Rational,
     // Complex, each with its error and the position where it arose.
@@ -241,7 +244,7 @@ void CCalcEngine::EvaluateAutomatic(const AutoExpression& queued) {
         {
             CriticalSectionGuard lock(tableLock_);
             current_ = automatic.MakeTypedExpression(type);
-            currentPosition_ = current_.GetFormulaPosition();
+            currentPosition_.reset();
             if (auto* filed = dynamic_cast<AutoExpression*>(table_.FindResult(key)))
                 filed->SetLastType(type);
         }

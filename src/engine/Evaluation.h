@@ -667,6 +667,11 @@ private:
     // more than the checking pass it would spare. A mark that wrongly
     // matches only costs the shortcut.
     std::uint64_t BothPassesMark() const;
+    // Whether the current result is marked so; the text is not read for a
+    // mark while none is.
+    bool MarkedForBothPasses() const {
+        return !bothPasses_.empty() && bothPasses_.contains(BothPassesMark());
+    }
     static constexpr std::size_t kMaxBothPasses = 4096;
     std::unordered_set<std::uint64_t> bothPasses_;
     // An exact result may read a user value alone where the memo holds its

@@ -34,8 +34,11 @@ void StoreOnResult(CSymbolTable& table, const ExpressionKey& key, Store store, C
 }  // namespace
 
 void Evaluation::FileMeasureOn(ParserExpression& result) {
-    result.SetMeasureCategory(std::exchange(passUnits_.unitCategoryText, {}));
-    result.SetMeasure(std::exchange(passUnits_.writtenMeasure, {}));
+    // Mostly a plain number on a record without units: nothing to move.
+    if (!passUnits_.unitCategoryText.empty() || !result.GetMeasureCategory().empty())
+        result.SetMeasureCategory(std::exchange(passUnits_.unitCategoryText, {}));
+    if (!passUnits_.writtenMeasure.IsEmpty() || !result.GetMeasure().IsEmpty())
+        result.SetMeasure(std::exchange(passUnits_.writtenMeasure, {}));
 }
 
 void Evaluation::StoreResultReal(Real value) {

@@ -46,6 +46,8 @@ public:
 
     // A copy of the whole record, of its own class.
     virtual std::unique_ptr<ParserExpression> Clone() const;
+    // Whether the record is an AutoExpression.
+    virtual bool IsAutomatic() const { return false; }
     // A copy of everything but the value caches, which stay empty: what an
     // evaluation works from, whatever precisions the record holds values at.
     ParserExpression WithoutValues() const;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/CSymbolTable.h"
@@ -14,13 +13,13 @@
 namespace tq {
 namespace {
 
-// The record as an automatic one, or null: AutoExpression is final, so its
-// type alone tells, without the search a dynamic cast makes.
+// The record as an automatic one, or null: its class tells, without the
+// search a dynamic cast makes or the comparison of type names typeid's may.
 template <typename Record>
 auto* AsAutomatic(Record& record) {
     using Automatic =
         std::conditional_t<std::is_const_v<Record>, const AutoExpression, AutoExpression>;
-    return typeid(record) == typeid(AutoExpression) ? static_cast<Automatic*>(&record) : nullptr;
+    return record.IsAutomatic() ? static_cast<Automatic*>(&record) : nullptr;
 }
 
 bool SameSubmission(const ParserExpression& a, const ParserExpression& b) {

@@ -125,9 +125,7 @@ bool CompoundNumberMeasure::FitsInto(const CompoundNumberMeasure& other) const {
     return missing == 0 || (units_.size() >= 2 && other.units_.size() >= 2);
 }
 
-bool CompoundNumberMeasure::operator==(const CompoundNumberMeasure& other) const {
-    if (units_.size() != other.units_.size())
-        return false;
+bool CompoundNumberMeasure::SameUnits(const CompoundNumberMeasure& other) const {
     return std::all_of(other.units_.begin(), other.units_.end(),
                        [this](const NumberMeasure& unit) { return FindFactor(unit) >= 0; });
 }

@@ -67,14 +67,20 @@ public:
     auto begin() const { return units_.begin(); }
     auto end() const { return units_.end(); }
 
-    // The same units with the same powers, in any order.
-    bool operator==(const CompoundNumberMeasure& other) const;
+    // The same units with the same powers, in any order. Two plain numbers'
+    // empty measures, the most frequent comparison, are told apart inline.
+    bool operator==(const CompoundNumberMeasure& other) const {
+        return units_.size() == other.units_.size() && (units_.empty() || SameUnits(other));
+    }
     bool operator!=(const CompoundNumberMeasure& other) const { return !(*this == other); }
     // Fewer units first; then, position by position, the greater power and
     // then the smaller name sort first.
     bool operator<(const CompoundNumberMeasure& other) const;
 
 private:
+    // operator== for measures of as many units, one at least.
+    bool SameUnits(const CompoundNumberMeasure& other) const;
+
     friend CompoundNumberMeasure MeasurePower(const CompoundNumberMeasure& m, std::int32_t n);
 
     std::vector<NumberMeasure> units_;
