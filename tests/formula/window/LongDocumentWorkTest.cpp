@@ -318,10 +318,9 @@ TEST(LongDocumentWorkTest, OpeningBuildsWhatTheFirstScreenShowsAndTheLoadingTheR
     std::vector<std::uint8_t> readAtOnce;
     {
         // Key 0: formulas that never reach the engine.
-        const std::vector<std::unique_ptr<CFormulaTree>> formulas =
-            ReadDocument(FileBytes(file), [&] {
-                return std::make_unique<CFormulaTree>(&screen.State(), std::int32_t{0});
-            });
+        const std::vector<std::unique_ptr<CFormulaTree>> formulas = ReadDocument(
+            FileBytes(file),
+            [&] { return std::make_unique<CFormulaTree>(&screen.State(), std::int32_t{0}); });
         std::vector<const CFormulaTree*> written;
         for (const auto& formula : formulas)
             written.push_back(formula.get());
