@@ -125,13 +125,19 @@ private:
     std::u16string path_;
 };
 
+// From a new, empty document, as the program starts with one: the long
+// document opened before is closed untimed.
 void LongOpenToFirstScreen(benchmark::State& state) {
     LongDocumentWindow env(state.range(0));
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        env.Document().NewDocument();
+        state.ResumeTiming();
         if (!env.Open()) {
             state.SkipWithError("the document did not open");
             return;
         }
+    }
     state.counters["formulas"] = env.Window().GetFormulaCount();
 }
 BENCHMARK(LongOpenToFirstScreen)

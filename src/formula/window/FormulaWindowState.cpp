@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/FormulaKeys.h"
 #include "formula/document/ArchivedFormula.h"
 
 namespace tq {
@@ -37,16 +38,26 @@ CFormulaTree* FormulaWindowState::GetFormula(std::int32_t index) const {
 }
 
 std::int32_t FormulaWindowState::DocumentIndexOf(std::int32_t formulaKey) const {
+    if (!IsDocumentFormulaKey(formulaKey)) {
+        const auto found = std::find_if(document_.begin(), document_.end(), [&](const auto& tree) {
+            return tree->GetKey() == formulaKey;
+        });
+        return found == document_.end() ? -1 : static_cast<std::int32_t>(found - document_.begin());
+    }
     if (!indexOfKeyValid_) {
-        indexOfKey_.clear();
-        indexOfKey_.reserve(document_.size());
+        std::int32_t largest = -1;
+        for (const auto& tree : document_)
+            if (IsDocumentFormulaKey(tree->GetKey()))
+                largest = std::max(largest, tree->GetKey());
+        indexOfKey_.assign(static_cast<std::size_t>(largest + 1), -1);
         // The first of equal keys, as a walk from the top finds it.
-        for (std::size_t i = 0; i < document_.size(); ++i)
-            indexOfKey_.emplace(document_[i]->GetKey(), static_cast<std::int32_t>(i));
+        for (std::size_t i = document_.size(); i-- > 0;)
+            if (const std::int32_t key = document_[i]->GetKey(); IsDocumentFormulaKey(key))
+                indexOfKey_[static_cast<std::size_t>(key)] = static_cast<std::int32_t>(i);
         indexOfKeyValid_ = true;
     }
-    const auto found = indexOfKey_.find(formulaKey);
-    return found == indexOfKey_.end() ? -1 : found->second;
+    const auto at = static_cast<std::size_t>(formulaKey);
+    return at < indexOfKey_.size() ? indexOfKey_[at] : -1;
 }
 
 CFormulaTree* FormulaWindowState::FindDocumentFormula(std::int32_t formulaKey) const {
@@ -90,14 +101,42 @@ void FormulaWindowState::InsertFormulaAt(std::int32_t index, std::unique_ptr<CFo
     if (index <= pendingCursor_)
         ++pendingCursor_;
     // An append leaves every index but the new one as it was.
-    if (indexOfKeyValid_ && index + 1 == GetFormulaCount())
-        indexOfKey_.emplace(key, index);
-    else
+    if (index + 1 != GetFormulaCount()) {
         indexOfKeyValid_ = false;
+    } else if (indexOfKeyValid_ && IsDocumentFormulaKey(key)) {
+        const auto at = static_cast<std::size_t>(key);
+        if (at >= indexOfKey_.size())
+            indexOfKey_.resize(at + 1, -1);
+        if (indexOfKey_[at] < 0)
+            indexOfKey_[at] = index;
+    }
 }
 
 void FormulaWindowState::AppendFormula(std::unique_ptr<CFormulaTree> tree) {
     InsertFormulaAt(GetFormulaCount(), std::move(tree));
+}
+
+void FormulaWindowState::AppendFormulas(std::vector<std::unique_ptr<CFormulaTree>> trees) {
+    std::erase(trees, nullptr);
+    if (trees.empty())
+        return;
+    CriticalSectionGuard guard(windowLock_);
+    {
+        CriticalSectionGuard leaf(leafLock_);
+        documentKeys_.reserve(documentKeys_.size() + trees.size());
+        for (const auto& tree : trees)
+            documentKeys_.push_back(tree->GetKey());
+        ForgetPositions();
+    }
+    // Formulas appended after the last one waiting do not wait either.
+    if (pendingCursor_ == GetFormulaCount())
+        pendingCursor_ += static_cast<std::int32_t>(trees.size());
+    document_.reserve(document_.size() + trees.size());
+    for (auto& tree : trees)
+        document_.push_back(std::move(tree));
+    ++listVersion_;
+    // Built again, at once, when next asked.
+    indexOfKeyValid_ = false;
 }
 
 std::unique_ptr<CFormulaTree> FormulaWindowState::RemoveFormulaAt(std::int32_t index) {

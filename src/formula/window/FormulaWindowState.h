@@ -80,6 +80,8 @@ public:
     // Before `index`; index = count appends.
     void InsertFormulaAt(std::int32_t index, std::unique_ptr<CFormulaTree> tree);
     void AppendFormula(std::unique_ptr<CFormulaTree> tree);
+    // Appends them all at once, as a document read whole comes.
+    void AppendFormulas(std::vector<std::unique_ptr<CFormulaTree>> trees);
     // Out of the document and the visible list, its stops (and the caret on
     // them) dropped, handed back (a command keeps it for undo); null for an
     // index outside the document.
@@ -234,10 +236,12 @@ private:
     std::vector<std::unique_ptr<CFormulaTree>> document_;
     std::vector<std::unique_ptr<CFormulaTree>> include_;
     std::vector<CFormulaTree*> visible_;
-    // Each document formula's index by its key, made again on the first
-    // look-up after the list changed, so that finding a formula does not
-    // walk a long document.
-    mutable std::unordered_map<std::int32_t, std::int32_t> indexOfKey_;
+    // Each document formula's index by its key (-1: none), made again on the
+    // first look-up after the list changed, so that finding a formula does
+    // not walk a long document. Document keys are small: a table by key is
+    // made in one pass, without an allocation per key; another key (the
+    // small window's one formula) is looked for in the list.
+    mutable std::vector<std::int32_t> indexOfKey_;
     mutable bool indexOfKeyValid_ = false;
     std::uint64_t listVersion_ = 0;
     // The first formula the loading of waiting layouts has not passed.

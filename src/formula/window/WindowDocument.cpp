@@ -218,8 +218,7 @@ bool WindowDocument::Open(const std::u16string& path, Messages& messages) {
     }
     MarkStartupStep(StartupStep::kRead);
     ForgetDocument(path, messages);
-    for (auto& formula : *read)
-        window_.AppendFormula(std::move(formula));
+    window_.AppendFormulas(std::move(*read));
     window_.ContinueKeysAfter(std::min(count + 1, kLastDocumentKey));
     CFormulaCaret& caret = window_.GetCaret();
     caret.ClearCurrentStop();
