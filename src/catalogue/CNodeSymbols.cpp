@@ -65,8 +65,10 @@ void CNodeSymbols::BuildTable() {
     // start without any.
     LoadForms();
 
-    for (std::int32_t id : kFunctionNameIds)
+    for (std::int32_t id : kFunctionNameIds) {
         symbols_.emplace_back(strings->GetString(id), kFunctionNameGroup);
+        names_.Add(symbols_.back().Name());
+    }
 }
 
 void CNodeSymbols::LoadForms() {
@@ -108,22 +110,34 @@ void CNodeSymbols::AddCommandSymbol(std::int32_t kind, std::int32_t commandId, s
                                     const ImageList* imageList, std::int32_t imageIndex,
                                     std::u16string_view name) {
     NodeSymbol symbol(kind, commandId, group, imageList, imageIndex, name);
-    if (NodeSymbol* same = FindByCommand(commandId))
+    names_.Add(symbol.Name());
+    if (NodeSymbol* same = FindByCommand(commandId)) {
+        names_.Remove(same->Name());
         *same = std::move(symbol);
-    else
+    } else {
         symbols_.push_back(std::move(symbol));
+    }
 }
 
 void CNodeSymbols::AddSymbol(const NodeSymbol& symbol) {
     symbols_.push_back(symbol);
+    names_.Add(symbol.Name());
+}
+
+bool CNodeSymbols::HasSame(const NodeSymbol& symbol) const {
+    return names_.Has(symbol.Name()) &&
+           std::any_of(symbols_.begin(), symbols_.end(),
+                       [&](const NodeSymbol& s) { return s.IsSame(symbol); });
 }
 
 void CNodeSymbols::RemoveSymbol(std::u16string_view name, std::int32_t group) {
     auto it = std::find_if(symbols_.begin(), symbols_.end(), [&](const NodeSymbol& s) {
         return s.Group() == group && s.Name() == name;
     });
-    if (it != symbols_.end())
+    if (it != symbols_.end()) {
+        names_.Remove(it->Name());
         symbols_.erase(it);
+    }
 }
 
 std::vector<NodeSymbol> CNodeSymbols::GetGroup(std::int32_t group) const {
@@ -163,6 +177,8 @@ void CNodeSymbols::UpdateForms(const NodeSymbol& symbol) {
     NodeSymbol* entry = FindByKind(symbol.Kind());
     if (!entry)
         return;
+    names_.Remove(entry->Name());
+    names_.Add(symbol.Name());
     *entry = symbol;
     // Parse from the texts so that the pieces always match them.
     entry->SetInputForm(std::u16string(symbol.InputForm()));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalogue/NodeSymbol.h"
+#include "catalogue/SymbolNameCounts.h"
 #include "platform/ImageList.h"
 #include "platform/InstanceRef.h"
 #include "platform/SharedInstance.h"
@@ -38,6 +39,9 @@ public:
     void AddSymbol(const NodeSymbol& symbol);
     // Removes the first entry of the group with exactly that name.
     void RemoveSymbol(std::u16string_view name, std::int32_t group);
+
+    // Whether an entry equal to this one (NodeSymbol::IsSame) is there.
+    bool HasSame(const NodeSymbol& symbol) const;
 
     // Copies of the group's entries, in catalogue order.
     std::vector<NodeSymbol> GetGroup(std::int32_t group) const;
@@ -68,6 +72,8 @@ private:
     void LoadForms();
 
     std::list<NodeSymbol> symbols_;
+    // Of symbols_; the calls that add, remove or rename an entry keep it.
+    SymbolNameCounts names_;
     std::array<ImageList, kPaletteGroups> imageLists_;
 };
 

@@ -192,9 +192,7 @@ void CCalcEngine::FileDefinition(const CVariableExpression& definition, const De
     // The catalogue keeps equal entries side by side, and a removal takes
     // one: a redefinition must not add a second.
     CNodeSymbols& catalogue = *catalogue_;
-    const auto& symbols = catalogue.Symbols();
-    if (std::none_of(symbols.begin(), symbols.end(),
-                     [&](const NodeSymbol& s) { return s.IsSame(entry); }))
+    if (!catalogue.HasSame(entry))
         catalogue.AddSymbol(entry);
     window.AddSuggestion(entry);
     if (definition.GetKind() == EXPRESSION_USER_UNIT && !head.parameters.empty()) {

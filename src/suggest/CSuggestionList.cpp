@@ -5,10 +5,12 @@
 namespace tq {
 
 void CSuggestionList::AddSymbol(const NodeSymbol& symbol) {
-    if (std::any_of(entries_.begin(), entries_.end(),
+    if (names_.Has(symbol.Name()) &&
+        std::any_of(entries_.begin(), entries_.end(),
                     [&](const NodeSymbol& e) { return e.IsSame(symbol); }))
         return;
     entries_.push_back(symbol);
+    names_.Add(symbol.Name());
 }
 
 void CSuggestionList::RemoveSymbol(std::u16string_view name, std::int32_t group) {
@@ -21,6 +23,7 @@ void CSuggestionList::RemoveSymbol(std::u16string_view name, std::int32_t group)
     const std::vector<SuggestionListObserver*> observers = observers_;
     for (SuggestionListObserver* observer : observers)
         observer->OnRemoving(*it);
+    names_.Remove(it->Name());
     entries_.erase(it);
 }
 

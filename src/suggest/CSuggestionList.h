@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/NodeSymbol.h"
+#include "catalogue/SymbolNameCounts.h"
 #include "platform/SharedInstance.h"
 
 namespace tq {
@@ -35,7 +36,8 @@ public:
     void RemoveSymbol(std::u16string_view name, std::int32_t group);
 
     // In the order added. Entries keep their addresses until removed, so a
-    // list control may point at them.
+    // list control may point at them; only the two calls above add or
+    // remove one.
     const std::list<NodeSymbol>& Entries() const { return entries_; }
     std::list<NodeSymbol>& Entries() { return entries_; }
 
@@ -45,6 +47,7 @@ public:
 
 private:
     std::list<NodeSymbol> entries_;
+    SymbolNameCounts names_;
     std::vector<SuggestionListObserver*> observers_;
 };
 
