@@ -195,15 +195,12 @@ struct Skimmed {
     bool shownOpen = false;
 };
 
-// The marks of a formula as it is read, their offsets from its first byte:
-// a usual formula's stay in place, uninitialised until written; a sum of a
+// The marks of a formula as it is read, at their offsets in the fragment: a
+// usual formula's stay in place, unconstructed until written; a sum of a
 // hundred terms takes the heap once or twice.
 class MarkBuffer {
 public:
-    struct Entry {
-        std::uint32_t offset;
-        ArchiveClass introduced;
-    };
+    using Mark = ArchiveFragment::Mark;
 
     MarkBuffer() = default;
     MarkBuffer(const MarkBuffer&) = delete;
@@ -212,14 +209,13 @@ public:
     void Push(std::uint32_t offset, ArchiveClass introduced) {
         if (size_ == capacity_)
             Grow();
-        data_[size_++] = {offset, introduced};
+        std::construct_at(data_ + size_++, Mark{offset, introduced});
     }
-    std::size_t Size() const { return size_; }
-    const Entry& operator[](std::size_t index) const { return data_[index]; }
+    std::span<const Mark> Marks() const { return {data_, size_}; }
 
 private:
     void Grow() {
-        std::vector<Entry> larger(2 * capacity_);
+        std::vector<Mark> larger(2 * capacity_);
         std::copy(data_, data_ + size_, larger.data());
         heap_ = std::move(larger);
         data_ = heap_.data();
@@ -227,9 +223,10 @@ private:
     }
 
     static constexpr std::size_t kInline = 192;
-    std::array<Entry, kInline> inline_;
-    std::vector<Entry> heap_;
-    Entry* data_ = inline_.data();
+    // Raw room, so that a formula's buffer is not zeroed first.
+    alignas(Mark) std::byte inline_[kInline * sizeof(Mark)];
+    std::vector<Mark> heap_;
+    Mark* data_ = reinterpret_cast<Mark*>(inline_);
     std::size_t size_ = 0;
     std::size_t capacity_ = kInline;
 };
@@ -322,68 +319,52 @@ private:
     // The fragment marks where the class first appears in it; the preamble,
     // if the archive reads one here, stays out.
     void Introduce(ArchiveClass id) {
-        const auto index = static_cast<std::size_t>(id);
-        if (seen_[index])
-            return;
-        seen_[index] = true;
-        events_.Push(static_cast<std::uint32_t>(at_), id);
-        if (in_.IsIntroduced(id))
-            return;
-        introduced_[index] = true;
-        preambles_.push_back(static_cast<std::uint32_t>(events_.Size() - 1));
+        if (!seen_[static_cast<std::size_t>(id)])
+            IntroduceFirst(id);
+    }
+    void IntroduceFirst(ArchiveClass id) {
+        seen_[static_cast<std::size_t>(id)] = true;
+        MarkHere(id);
+        if (!in_.IsIntroduced(id))
+            Preamble(id);
+    }
+    void Preamble(ArchiveClass id) {
+        introduced_[static_cast<std::size_t>(id)] = true;
+        preambles_.push_back(static_cast<std::uint32_t>(at_));
+        skipped_ += 2;
         const std::uint8_t tracked = U8();
         const std::uint8_t version = U8();
         ok_ = ok_ && tracked == (rules_.Class(id).tracked ? 1 : 0) && version == 0;
     }
+    // A mark at the next byte read, where the fragment has it.
+    void MarkHere(ArchiveClass introduced) {
+        marks_.Push(static_cast<std::uint32_t>(at_ - skipped_), introduced);
+    }
     void NewId() {
-        events_.Push(static_cast<std::uint32_t>(at_), ArchiveClass::None);
+        MarkHere(ArchiveClass::None);
         ok_ = ok_ && U32() == nextId_;
         ++nextId_;
     }
 
     // The bytes read with the preambles left out and the ids counted from
-    // the fragment's first object, and the marks of both.
+    // the fragment's first object; the marks were taken where they fall.
     ArchiveFragment Fragment() const {
         const std::uint8_t* read = bytes_.data();
         ArchiveFragment fragment;
-        fragment.marks.reserve(events_.Size());
         fragment.objectCount = nextId_ - base_;
-        if (preambles_.empty()) {
-            fragment.bytes.assign(read, read + at_);
-            std::uint8_t* out = fragment.bytes.data();
-            for (std::size_t e = 0; e < events_.Size(); ++e) {
-                const MarkBuffer::Entry& mark = events_[e];
-                fragment.marks.push_back({mark.offset, mark.introduced});
-                if (mark.introduced == ArchiveClass::None)
-                    Store32(out + mark.offset, Load32(read + mark.offset) - base_);
-            }
-            return fragment;
-        }
-        // Each preamble read leaves out two bytes from there on.
-        fragment.bytes.resize(at_ - 2 * preambles_.size());
-        std::uint8_t* out = fragment.bytes.data();
+        fragment.bytes.reserve(at_ - skipped_);
         std::size_t from = 0;
-        std::size_t skipped = 0;
-        std::size_t next = 0;
-        for (std::size_t e = 0; e < events_.Size(); ++e) {
-            const MarkBuffer::Entry& mark = events_[e];
-            const std::size_t offset = mark.offset;
-            std::memcpy(out + from - skipped, read + from, offset - from);
-            from = offset;
-            fragment.marks.push_back(
-                {static_cast<std::uint32_t>(offset - skipped), mark.introduced});
-            if (mark.introduced != ArchiveClass::None) {
-                if (next < preambles_.size() && preambles_[next] == e) {
-                    ++next;
-                    skipped += 2;
-                    from = offset + 2;
-                }
-                continue;
-            }
-            Store32(out + offset - skipped, Load32(read + offset) - base_);
-            from = offset + 4;
+        for (const std::uint32_t preamble : preambles_) {
+            fragment.bytes.insert(fragment.bytes.end(), read + from, read + preamble);
+            from = preamble + 2;
         }
-        std::memcpy(out + from - skipped, read + from, at_ - from);
+        fragment.bytes.insert(fragment.bytes.end(), read + from, read + at_);
+        std::uint8_t* out = fragment.bytes.data();
+        const std::span<const MarkBuffer::Mark> marks = marks_.Marks();
+        for (const MarkBuffer::Mark& mark : marks)
+            if (mark.introduced == ArchiveClass::None)
+                Store32(out + mark.offset, Load32(out + mark.offset) - base_);
+        fragment.marks.assign(marks.begin(), marks.end());
         return fragment;
     }
 
@@ -405,17 +386,18 @@ private:
         if (kind.rule == Rule::Refused)
             return false;
         Introduce(info->id);
-        events_.Push(static_cast<std::uint32_t>(at_), ArchiveClass::None);
+        MarkHere(ArchiveClass::None);
         const bool inSequence = Load32(at + at_) == nextId_++;
         at_ += 4;
         node.type = info->nodeType;
         node.level = parentLevel;
         if (info->constructData) {
             const auto formula = static_cast<std::int16_t>(at[at_] | (at[at_ + 1] << 8));
-            events_.Push(static_cast<std::uint32_t>(at_ + 2), ArchiveClass::None);
-            const std::uint32_t formulaId = Load32(at + at_ + 2);
-            node.level = static_cast<std::int32_t>(Load32(at + at_ + 6));
-            at_ += 10;
+            at_ += 2;
+            MarkHere(ArchiveClass::None);
+            const std::uint32_t formulaId = Load32(at + at_);
+            node.level = static_cast<std::int32_t>(Load32(at + at_ + 4));
+            at_ += 8;
             if (formula != static_cast<std::int16_t>(ArchiveClass::FormulaTree) ||
                 formulaId != formulaId_ || node.level < 0 || node.level > 2)
                 return false;
@@ -423,16 +405,33 @@ private:
         return inSequence && Body(*info, kind, node, depth);
     }
 
+    // The base parts lead a body, each with its class and id; the node base
+    // comes innermost, and each part's own fields follow it, the outermost
+    // part's last.
     bool Body(const ArchiveClassInfo& info, const KindRule& kind, Skimmed& node,
               std::int32_t depth) {
-        if (info.layout == BodyLayout::NodeBase)
-            return NodeBase(kind, node, depth);
-        const ArchiveClassInfo& part = rules_.Class(info.bodyBase);
-        Introduce(part.id);
-        NewId();
-        if (!Body(part, kind, node, depth))
+        // The archive's deepest chain of parts is two.
+        std::array<BodyLayout, 4> tails;
+        std::size_t count = 0;
+        for (const ArchiveClassInfo* part = &info; part->layout != BodyLayout::NodeBase;) {
+            if (count == tails.size())
+                return false;
+            tails[count++] = part->layout;
+            part = &rules_.Class(part->bodyBase);
+            Introduce(part->id);
+            NewId();
+        }
+        if (!NodeBase(kind, node, depth))
             return false;
-        switch (info.layout) {
+        while (count > 0)
+            if (!Tail(tails[--count], node))
+                return false;
+        return true;
+    }
+
+    // A part's own fields after its base part.
+    bool Tail(BodyLayout layout, Skimmed& node) {
+        switch (layout) {
             case BodyLayout::TextLeaf: {
                 const bool placeholder = Flag();
                 // Normalising gives a placeholder's text one blank.
@@ -657,9 +656,10 @@ private:
     std::bitset<kArchiveClassCount> seen_;
     std::bitset<kArchiveClassCount> introduced_;
     // Where the fragment differs from the bytes read.
-    MarkBuffer events_;
-    // The marks at which a preamble was read.
+    MarkBuffer marks_;
+    // Where the preambles read start, and the bytes they took.
     boost::container::small_vector<std::uint32_t, 16> preambles_;
+    std::size_t skipped_ = 0;
     // The text of the node base body read last.
     TextForm text_ = TextForm::Empty;
 };
