@@ -29,6 +29,8 @@ constexpr std::size_t kMinRowBytes = 4;
 // what follows it in a formula take (its body's row count and text, its
 // edit flags or the formula's end).
 constexpr std::size_t kMinNodeBytes = 18;
+// Parts of a body before its node base (the archive's deepest chain is two).
+constexpr std::size_t kMaxBodyParts = 4;
 
 // What normalising does to a kind, as far as the skim follows it. Every
 // kind not named here is left to the reader.
@@ -68,6 +70,8 @@ struct RowRule {
     std::int32_t minCount = 0;
     std::int32_t maxCount = 0;
     TypeSet allowed;
+    // Its elements one size below the node's.
+    bool smaller = false;
 };
 
 struct KindRule {
@@ -156,6 +160,8 @@ public:
                         row.allowed.set(static_cast<std::size_t>(allowed));
             }
             entry.rule = rule;
+            entry.rows[0].smaller = rule == Rule::NthRoot;
+            entry.rows[1].smaller = rule == Rule::Scripted;
         }
     }
 
@@ -181,6 +187,11 @@ const RuleTable& Rules() {
     return table;
 }
 
+struct EditFlags {
+    bool editable = false;
+    bool deletable = false;
+};
+
 // What a node's parent needs to know of it.
 struct Skimmed {
     FormulaNodeType type = NODE_TYPE_NONE;
@@ -196,8 +207,8 @@ struct Skimmed {
 };
 
 // The marks of a formula as it is read, at their offsets in the fragment: a
-// usual formula's stay in place, unconstructed until written; a sum of a
-// hundred terms takes the heap once or twice.
+// usual formula's stay in place, in room that is not cleared first (marks
+// are copied as bytes); a sum of a hundred terms takes the heap once or twice.
 class MarkBuffer {
 public:
     using Mark = ArchiveFragment::Mark;
@@ -214,18 +225,18 @@ public:
     std::span<const Mark> Marks() const { return {data_, size_}; }
 
 private:
-    void Grow() {
-        std::vector<Mark> larger(2 * capacity_);
-        std::copy(data_, data_ + size_, larger.data());
+    [[gnu::cold]] void Grow() {
+        auto larger = std::make_unique_for_overwrite<std::byte[]>(2 * capacity_ * sizeof(Mark));
+        std::memcpy(larger.get(), data_, size_ * sizeof(Mark));
         heap_ = std::move(larger);
-        data_ = heap_.data();
+        data_ = reinterpret_cast<Mark*>(heap_.get());
         capacity_ *= 2;
     }
 
     static constexpr std::size_t kInline = 192;
     // Raw room, so that a formula's buffer is not zeroed first.
     alignas(Mark) std::byte inline_[kInline * sizeof(Mark)];
-    std::vector<Mark> heap_;
+    std::unique_ptr<std::byte[]> heap_;
     Mark* data_ = reinterpret_cast<Mark*>(inline_);
     std::size_t size_ = 0;
     std::size_t capacity_ = kInline;
@@ -294,6 +305,16 @@ private:
         ok_ = ok_ && value <= 1;
         return value == 1;
     }
+    // An element's flags, open to typing and to deleting, after one check.
+    EditFlags Flags() {
+        if (!Has(2))
+            return {};
+        const std::uint8_t editable = bytes_[at_];
+        const std::uint8_t deletable = bytes_[at_ + 1];
+        at_ += 2;
+        ok_ = ok_ && (editable | deletable) <= 1;
+        return {editable == 1, deletable == 1};
+    }
     // ArchiveInput::Count's bound.
     std::int32_t Count(std::size_t itemBytes) {
         const std::int32_t count = I32();
@@ -328,7 +349,8 @@ private:
         if (!in_.IsIntroduced(id))
             Preamble(id);
     }
-    void Preamble(ArchiveClass id) {
+    // Only the archive's first formula to hold the class reads it.
+    [[gnu::cold]] void Preamble(ArchiveClass id) {
         introduced_[static_cast<std::size_t>(id)] = true;
         preambles_.push_back(static_cast<std::uint32_t>(at_));
         skipped_ += 2;
@@ -340,8 +362,9 @@ private:
     void MarkHere(ArchiveClass introduced) {
         marks_.Push(static_cast<std::uint32_t>(at_ - skipped_), introduced);
     }
+    void MarkId() { MarkHere(ArchiveClass::None); }
     void NewId() {
-        MarkHere(ArchiveClass::None);
+        MarkId();
         ok_ = ok_ && U32() == nextId_;
         ++nextId_;
     }
@@ -386,7 +409,7 @@ private:
         if (kind.rule == Rule::Refused)
             return false;
         Introduce(info->id);
-        MarkHere(ArchiveClass::None);
+        MarkId();
         const bool inSequence = Load32(at + at_) == nextId_++;
         at_ += 4;
         node.type = info->nodeType;
@@ -394,7 +417,7 @@ private:
         if (info->constructData) {
             const auto formula = static_cast<std::int16_t>(at[at_] | (at[at_ + 1] << 8));
             at_ += 2;
-            MarkHere(ArchiveClass::None);
+            MarkId();
             const std::uint32_t formulaId = Load32(at + at_);
             node.level = static_cast<std::int32_t>(Load32(at + at_ + 4));
             at_ += 8;
@@ -410,8 +433,7 @@ private:
     // part's last.
     bool Body(const ArchiveClassInfo& info, const KindRule& kind, Skimmed& node,
               std::int32_t depth) {
-        // The archive's deepest chain of parts is two.
-        std::array<BodyLayout, 4> tails;
+        std::array<BodyLayout, kMaxBodyParts> tails;
         std::size_t count = 0;
         for (const ArchiveClassInfo* part = &info; part->layout != BodyLayout::NodeBase;) {
             if (count == tails.size())
@@ -476,7 +498,24 @@ private:
     // One row of `node`, and what normalising demands of it as it stands.
     bool Row(const KindRule& kind, const RowRule& row, std::int32_t r, std::int32_t children,
              Skimmed& node, std::int32_t depth) {
-        const Rule rule = kind.rule;
+        if (!CountFits(kind.rule, r, children, node))
+            return false;
+        for (std::int32_t i = 0; i < children; ++i) {
+            Skimmed child;
+            if (!Pointer(depth + 1, node.level, ArchiveClass::None, child))
+                return false;
+            const EditFlags flags = Flags();
+            if (!ChildFits(kind.rule, row, r, children, i, child, flags, node))
+                return false;
+        }
+        if (node.type == NODE_TYPE_COLLECTION && children == 0)
+            node.showsNothing = true;
+        return true;
+    }
+
+    // Whether the row holds as many elements as normalising leaves there.
+    static bool CountFits(Rule rule, std::int32_t r, std::int32_t children,
+                          const Skimmed& node) {
         switch (rule) {
             case Rule::Filled:
             case Rule::NthRoot:
@@ -518,72 +557,69 @@ private:
                     return false;
                 break;
         }
-        for (std::int32_t i = 0; i < children; ++i) {
-            Skimmed child;
-            if (!Pointer(depth + 1, node.level, ArchiveClass::None, child))
-                return false;
-            const bool editable = Flag();
-            const bool deletable = Flag();
-            const auto type = static_cast<std::size_t>(child.type);
-            if (!row.allowed.test(type))
-                return false;
-            const bool last = i + 1 == children;
-            // A definition or an equation not alone in its row is bracketed.
-            if ((child.type == NODE_TYPE_ASSIGNMENT || child.type == NODE_TYPE_EQUATION) &&
-                !(children == 1 || (rule == Rule::Open && children == 2 && i == 0)))
-                return false;
-            if (child.type == NODE_TYPE_CLOSE_BRACE && !(rule == Rule::Open && last))
-                return false;
-            // Normalising gives an index's or a script's elements the size
-            // below the node's.
-            const bool smaller =
-                (rule == Rule::NthRoot && r == 0) || (rule == Rule::Scripted && r == 1);
-            if (smaller && child.level != (node.level < 2 ? node.level + 1 : 2))
-                return false;
-            switch (rule) {
-                case Rule::Open:
-                    // A pair that normalising pairs again as it stands: the
-                    // content at the bracket's level.
-                    if (last != (child.type == NODE_TYPE_CLOSE_BRACE) || child.level != node.level)
-                        return false;
-                    break;
-                case Rule::Equation:
-                    if (r == 0 && children == 1 && child.type == NODE_TYPE_ASSIGNMENT)
-                        return false;
-                    if (r == 0 && children == 1 && child.type == NODE_TYPE_EQUATION)
-                        return false;
-                    // The list is closed to typing and deleting.
-                    if (r == 1 && (editable || deletable))
-                        return false;
-                    break;
-                case Rule::ResultsList:
-                    // Each result, and all below it, closed to typing; the
-                    // result and its value holder open to deleting.
-                    if (editable || !deletable)
-                        return false;
-                    break;
-                case Rule::Result:
-                    if (editable || !deletable || !child.showsPending ||
-                        child.shownLevel != node.level || child.shownOpen)
-                        return false;
-                    break;
-                case Rule::IntegerResult:
-                    if (editable || !deletable || !child.showsNothing)
-                        return false;
-                    break;
-                case Rule::Plain:
-                    if (node.type == NODE_TYPE_COLLECTION && children == 1) {
-                        node.showsPending = child.pending;
-                        node.shownOpen = editable || deletable;
-                        node.shownLevel = child.level;
-                    }
-                    break;
-                default:
-                    break;
-            }
+        return true;
+    }
+
+    // Whether element `i` of the row stands as normalising leaves it.
+    static bool ChildFits(Rule rule, const RowRule& row, std::int32_t r, std::int32_t children,
+                          std::int32_t i, const Skimmed& child, EditFlags flags, Skimmed& node) {
+        const bool editable = flags.editable;
+        const bool deletable = flags.deletable;
+        const bool last = i + 1 == children;
+        const auto type = static_cast<std::size_t>(child.type);
+        if (!row.allowed[type])
+            return false;
+        // A definition or an equation not alone in its row is bracketed.
+        if ((child.type == NODE_TYPE_ASSIGNMENT || child.type == NODE_TYPE_EQUATION) &&
+            !(children == 1 || (rule == Rule::Open && children == 2 && i == 0)))
+            return false;
+        if (child.type == NODE_TYPE_CLOSE_BRACE && !(rule == Rule::Open && last))
+            return false;
+        // Normalising gives an index's or a script's elements the size
+        // below the node's.
+        if (row.smaller && child.level != (node.level < 2 ? node.level + 1 : 2))
+            return false;
+        switch (rule) {
+            case Rule::Open:
+                // A pair that normalising pairs again as it stands: the
+                // content at the bracket's level.
+                if (last != (child.type == NODE_TYPE_CLOSE_BRACE) || child.level != node.level)
+                    return false;
+                break;
+            case Rule::Equation:
+                if (r == 0 && children == 1 && child.type == NODE_TYPE_ASSIGNMENT)
+                    return false;
+                if (r == 0 && children == 1 && child.type == NODE_TYPE_EQUATION)
+                    return false;
+                // The list is closed to typing and deleting.
+                if (r == 1 && (editable || deletable))
+                    return false;
+                break;
+            case Rule::ResultsList:
+                // Each result, and all below it, closed to typing; the
+                // result and its value holder open to deleting.
+                if (editable || !deletable)
+                    return false;
+                break;
+            case Rule::Result:
+                if (editable || !deletable || !child.showsPending ||
+                    child.shownLevel != node.level || child.shownOpen)
+                    return false;
+                break;
+            case Rule::IntegerResult:
+                if (editable || !deletable || !child.showsNothing)
+                    return false;
+                break;
+            case Rule::Plain:
+                if (node.type == NODE_TYPE_COLLECTION && children == 1) {
+                    node.showsPending = child.pending;
+                    node.shownOpen = editable || deletable;
+                    node.shownLevel = child.level;
+                }
+                break;
+            default:
+                break;
         }
-        if (node.type == NODE_TYPE_COLLECTION && children == 0)
-            node.showsNothing = true;
         return true;
     }
 
@@ -594,34 +630,46 @@ private:
         return type == 0;
     }
 
-    bool InRange(std::int32_t low, std::int32_t high) {
-        const std::int32_t value = I32();
+    // A record's fields, read after one check: zeros when the bytes end.
+    template <std::size_t N>
+    std::array<std::int32_t, N> Fields() {
+        std::array<std::int32_t, N> fields{};
+        if (!Has(4 * N))
+            return fields;
+        for (std::int32_t& field : fields) {
+            field = static_cast<std::int32_t>(Load32(bytes_.data() + at_));
+            at_ += 4;
+        }
+        return fields;
+    }
+    static bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) {
         return value >= low && value <= high;
     }
-    // The reserved fields, which a node read takes from its defaults.
-    bool Spare(int fields) {
-        bool zero = true;
-        for (int i = 0; i < fields; ++i)
-            zero = I32() == 0 && zero;
-        return zero;
-    }
+    // Each record ends in reserved fields, which a node read takes from its
+    // defaults.
     bool RealRecord() {
         Introduce(ArchiveClass::RealParams);
-        return InRange(0, Real::kMaxDisplayCount) && InRange(0, Real::kMaxDisplayCount) &&
-               InRange(0, 2) && (I32(), true) && Spare(2);
+        const auto f = Fields<6>();
+        return InRange(f[0], 0, Real::kMaxDisplayCount) &&
+               InRange(f[1], 0, Real::kMaxDisplayCount) && InRange(f[2], 0, 2) && f[4] == 0 &&
+               f[5] == 0;
     }
     bool IntegerRecord() {
         Introduce(ArchiveClass::IntegerParams);
-        return InRange(0, 3) && Spare(2);
+        const auto f = Fields<3>();
+        return InRange(f[0], 0, 3) && f[1] == 0 && f[2] == 0;
     }
     bool RationalRecord() {
         Introduce(ArchiveClass::RationalParams);
-        return InRange(0, 1) && Spare(2);
+        const auto f = Fields<3>();
+        return InRange(f[0], 0, 1) && f[1] == 0 && f[2] == 0;
     }
     bool ComplexRecord() {
         Introduce(ArchiveClass::ComplexParams);
-        return InRange(0, Real::kMaxDisplayCount) && InRange(0, Real::kMaxDisplayCount) &&
-               InRange(0, 2) && (I32(), true) && InRange(0, 2) && InRange(1, 100) && Spare(1);
+        const auto f = Fields<7>();
+        return InRange(f[0], 0, Real::kMaxDisplayCount) &&
+               InRange(f[1], 0, Real::kMaxDisplayCount) && InRange(f[2], 0, 2) &&
+               InRange(f[4], 0, 2) && InRange(f[5], 1, 100) && f[6] == 0;
     }
     bool Records(FormulaNodeType type) {
         switch (type) {
