@@ -163,6 +163,11 @@ public:
             entry.rows[0].smaller = rule == Rule::NthRoot;
             entry.rows[1].smaller = rule == Rule::Scripted;
         }
+        for (std::size_t c = 0; c < nodeRules_.size(); ++c) {
+            const FormulaNodeType type = classes_[c].nodeType;
+            if (type != NODE_TYPE_NONE && Of(type).rule != Rule::Refused)
+                nodeRules_[c] = &Of(type);
+        }
     }
 
     // The archive's class of that id, which must be one of the table's.
@@ -174,12 +179,21 @@ public:
         return Fits(type) ? kinds_[static_cast<std::size_t>(type)] : kinds_[0];
     }
 
+    // The rule of the nodes of the class a stream names by `id`; null for
+    // an id outside the stream's, a class of no node or a kind refused.
+    const KindRule* NodeRule(std::int16_t id) const {
+        return static_cast<std::uint16_t>(id) < nodeRules_.size()
+                   ? nodeRules_[static_cast<std::size_t>(id)]
+                   : nullptr;
+    }
+
 private:
     static bool Fits(FormulaNodeType type) {
         return type > 0 && static_cast<std::size_t>(type) < kTypeSlots;
     }
     std::array<KindRule, kTypeSlots> kinds_{};
     std::span<const ArchiveClassInfo> classes_ = ArchiveClasses();
+    std::array<const KindRule*, kStreamClassCount> nodeRules_{};
 };
 
 const RuleTable& Rules() {
@@ -400,13 +414,11 @@ private:
         const std::uint8_t* at = bytes_.data();
         const auto id = static_cast<std::int16_t>(at[at_] | (at[at_ + 1] << 8));
         at_ += 2;
-        const ArchiveClassInfo* info =
-            id >= 0 && id < kStreamClassCount ? &rules_.Class(ArchiveClass{id}) : nullptr;
-        if (!info || info->nodeType == NODE_TYPE_NONE ||
-            (expected != ArchiveClass::None && info->id != expected))
+        const KindRule* kind = rules_.NodeRule(id);
+        if (!kind)
             return false;
-        const KindRule& kind = rules_.Of(info->nodeType);
-        if (kind.rule == Rule::Refused)
+        const ArchiveClassInfo* info = &rules_.Class(ArchiveClass{id});
+        if (expected != ArchiveClass::None && info->id != expected)
             return false;
         Introduce(info->id);
         MarkId();
@@ -425,7 +437,7 @@ private:
                 formulaId != formulaId_ || node.level < 0 || node.level > 2)
                 return false;
         }
-        return inSequence && Body(*info, kind, node, depth);
+        return inSequence && Body(*info, *kind, node, depth);
     }
 
     // The base parts lead a body, each with its class and id; the node base
