@@ -221,8 +221,8 @@ struct Skimmed {
 };
 
 // The marks of a formula as it is read, at their offsets in the fragment: a
-// usual formula's stay in place, in room that is not cleared first (marks
-// are copied as bytes); a sum of a hundred terms takes the heap once or twice.
+// usual formula's stay in place, in room that is not cleared first; a sum of
+// a hundred terms takes the heap once or twice.
 class MarkBuffer {
 public:
     using Mark = ArchiveFragment::Mark;
@@ -234,24 +234,23 @@ public:
     void Push(std::uint32_t offset, ArchiveClass introduced) {
         if (size_ == capacity_)
             Grow();
-        std::construct_at(data_ + size_++, Mark{offset, introduced});
+        data_[size_++] = {offset, introduced};
     }
     std::span<const Mark> Marks() const { return {data_, size_}; }
 
 private:
     [[gnu::cold]] void Grow() {
-        auto larger = std::make_unique_for_overwrite<std::byte[]>(2 * capacity_ * sizeof(Mark));
-        std::memcpy(larger.get(), data_, size_ * sizeof(Mark));
+        auto larger = std::make_unique_for_overwrite<Mark[]>(2 * capacity_);
+        std::copy(data_, data_ + size_, larger.get());
         heap_ = std::move(larger);
-        data_ = reinterpret_cast<Mark*>(heap_.get());
+        data_ = heap_.get();
         capacity_ *= 2;
     }
 
     static constexpr std::size_t kInline = 192;
-    // Raw room, so that a formula's buffer is not zeroed first.
-    alignas(Mark) std::byte inline_[kInline * sizeof(Mark)];
-    std::unique_ptr<std::byte[]> heap_;
-    Mark* data_ = reinterpret_cast<Mark*>(inline_);
+    std::array<Mark, kInline> inline_;
+    std::unique_ptr<Mark[]> heap_;
+    Mark* data_ = inline_.data();
     std::size_t size_ = 0;
     std::size_t capacity_ = kInline;
 };
@@ -526,8 +525,7 @@ private:
     }
 
     // Whether the row holds as many elements as normalising leaves there.
-    static bool CountFits(Rule rule, std::int32_t r, std::int32_t children,
-                          const Skimmed& node) {
+    static bool CountFits(Rule rule, std::int32_t r, std::int32_t children, const Skimmed& node) {
         switch (rule) {
             case Rule::Filled:
             case Rule::NthRoot:
