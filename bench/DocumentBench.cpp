@@ -3,7 +3,7 @@
 // second; dropping the formulas read is not timed), writing a document of
 // 1,000 typical formulas, and the generated document of 10,000 formulas read
 // and skimmed (each formula's saved form taken without its nodes; counted:
-// the share of formulas taken so).
+// the share of formulas taken so), and read with its formulas left unbuilt.
 
 #include <benchmark/benchmark.h>
 
@@ -92,13 +92,17 @@ std::vector<std::uint8_t> LongDocument() {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// Every formula built as it is read, or (the argument 1) left unbuilt where
+// its skim vouches for it, as a window's open does.
 void BM_ReadLongDocument(benchmark::State& state) {
     Host host;
     const std::vector<std::uint8_t> document = LongDocument();
     const FormulaFactory make = [&host] { return std::make_unique<CFormulaTree>(&host, false); };
+    const FormulaBuilding building =
+        state.range(0) == 1 ? FormulaBuilding::kDeferred : FormulaBuilding::kAtOnce;
     std::size_t formulas = 0;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<CFormulaTree>> read = ReadDocument(document, make);
+        std::vector<std::unique_ptr<CFormulaTree>> read = ReadDocument(document, make, building);
         formulas = read.size();
         benchmark::DoNotOptimize(read.data());
         state.PauseTiming();
@@ -107,7 +111,7 @@ void BM_ReadLongDocument(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * formulas));
 }
-BENCHMARK(BM_ReadLongDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLongDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Each formula skimmed; one the skim leaves is read from a copy of the input
 // from before it, as a document reader putting off its formulas does.

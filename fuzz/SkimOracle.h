@@ -2,7 +2,8 @@
 // The skim of every formula of a document set against the reader: where the
 // skim takes a formula, the reader must read it from the same input, leave
 // the archive as the skim did, and its formula must write the skim's
-// fragment; where the skim throws, the reader must refuse the formula too.
+// fragment; where the skim refuses it, the input must stay where it was;
+// where the skim throws, the reader must refuse the formula too.
 // The fuzz target of the skim and the archive's tests both walk documents
 // with it.
 
@@ -72,8 +73,12 @@ inline std::optional<ArchiveInput> CheckSkimAt(const ArchiveInput& in, const For
     };
     if (skimThrew && reads)
         contradicted("the skim threw on a formula the reader reads");
-    if (!fragment)
+    if (!fragment) {
+        // The document reader reads a refused formula from the same input.
+        if (!skimThrew && !SameState(skimmed, in))
+            contradicted("the skim refused a formula and moved the input");
         return reads ? std::optional<ArchiveInput>(read) : std::nullopt;
+    }
     ++tally.accepted;
     if (!reads) {
         contradicted("the skim took a formula the reader refuses");

@@ -22,10 +22,11 @@ namespace tq {
 // counted from the fragment's first object and shifted by the archive's
 // count when joined.
 struct ArchiveFragment {
+    // Trivial, so that marks are copied as bytes.
     struct Mark {
-        std::uint32_t offset = 0;
+        std::uint32_t offset;
         // The class introduced there; None for an object id.
-        ArchiveClass introduced = ArchiveClass::None;
+        ArchiveClass introduced;
         bool operator==(const Mark&) const = default;
     };
     std::vector<std::uint8_t> bytes;

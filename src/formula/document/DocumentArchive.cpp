@@ -21,17 +21,9 @@ constexpr std::size_t kMinFormulaBytes = 24;
 // The formula left unbuilt when its bytes vouch for it; false, the input
 // where it was, when they do not.
 bool ReadDeferred(ArchiveInput& in, CFormulaTree& formula) {
-    const ArchiveInput from = in;
-    std::optional<ArchiveFragment> fragment;
-    try {
-        fragment = SkimFormula(in);
-    } catch (const ArchiveError&) {
-        // The full read meets the fault again and names it.
-    }
-    if (!fragment) {
-        in = from;
+    std::optional<ArchiveFragment> fragment = SkimFormula(in);
+    if (!fragment)
         return false;
-    }
     formula.DeferBuild(std::make_shared<const ArchivedFormula>(std::move(*fragment)),
                        &BuildFromSavedForm);
     return true;

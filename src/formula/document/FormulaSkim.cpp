@@ -29,6 +29,8 @@ constexpr std::size_t kMinRowBytes = 4;
 // what follows it in a formula take (its body's row count and text, its
 // edit flags or the formula's end).
 constexpr std::size_t kMinNodeBytes = 18;
+// Parts of a body before its node base (the archive's deepest chain is two).
+constexpr std::size_t kMaxBodyParts = 4;
 
 // What normalising does to a kind, as far as the skim follows it. Every
 // kind not named here is left to the reader.
@@ -68,6 +70,8 @@ struct RowRule {
     std::int32_t minCount = 0;
     std::int32_t maxCount = 0;
     TypeSet allowed;
+    // Its elements one size below the node's.
+    bool smaller = false;
 };
 
 struct KindRule {
@@ -156,6 +160,13 @@ public:
                         row.allowed.set(static_cast<std::size_t>(allowed));
             }
             entry.rule = rule;
+            entry.rows[0].smaller = rule == Rule::NthRoot;
+            entry.rows[1].smaller = rule == Rule::Scripted;
+        }
+        for (std::size_t c = 0; c < nodeRules_.size(); ++c) {
+            const FormulaNodeType type = classes_[c].nodeType;
+            if (type != NODE_TYPE_NONE && Of(type).rule != Rule::Refused)
+                nodeRules_[c] = &Of(type);
         }
     }
 
@@ -168,18 +179,32 @@ public:
         return Fits(type) ? kinds_[static_cast<std::size_t>(type)] : kinds_[0];
     }
 
+    // The rule of the nodes of the class a stream names by `id`; null for
+    // an id outside the stream's, a class of no node or a kind refused.
+    const KindRule* NodeRule(std::int16_t id) const {
+        return static_cast<std::uint16_t>(id) < nodeRules_.size()
+                   ? nodeRules_[static_cast<std::size_t>(id)]
+                   : nullptr;
+    }
+
 private:
     static bool Fits(FormulaNodeType type) {
         return type > 0 && static_cast<std::size_t>(type) < kTypeSlots;
     }
     std::array<KindRule, kTypeSlots> kinds_{};
     std::span<const ArchiveClassInfo> classes_ = ArchiveClasses();
+    std::array<const KindRule*, kStreamClassCount> nodeRules_{};
 };
 
 const RuleTable& Rules() {
     static const RuleTable table;
     return table;
 }
+
+struct EditFlags {
+    bool editable = false;
+    bool deletable = false;
+};
 
 // What a node's parent needs to know of it.
 struct Skimmed {
@@ -195,15 +220,12 @@ struct Skimmed {
     bool shownOpen = false;
 };
 
-// The marks of a formula as it is read, their offsets from its first byte:
-// a usual formula's stay in place, uninitialised until written; a sum of a
-// hundred terms takes the heap once or twice.
+// The marks of a formula as it is read, at their offsets in the fragment: a
+// usual formula's stay in place, in room that is not cleared first; a sum of
+// a hundred terms takes the heap once or twice.
 class MarkBuffer {
 public:
-    struct Entry {
-        std::uint32_t offset;
-        ArchiveClass introduced;
-    };
+    using Mark = ArchiveFragment::Mark;
 
     MarkBuffer() = default;
     MarkBuffer(const MarkBuffer&) = delete;
@@ -214,22 +236,21 @@ public:
             Grow();
         data_[size_++] = {offset, introduced};
     }
-    std::size_t Size() const { return size_; }
-    const Entry& operator[](std::size_t index) const { return data_[index]; }
+    std::span<const Mark> Marks() const { return {data_, size_}; }
 
 private:
-    void Grow() {
-        std::vector<Entry> larger(2 * capacity_);
-        std::copy(data_, data_ + size_, larger.data());
+    [[gnu::cold]] void Grow() {
+        auto larger = std::make_unique_for_overwrite<Mark[]>(2 * capacity_);
+        std::copy(data_, data_ + size_, larger.get());
         heap_ = std::move(larger);
-        data_ = heap_.data();
+        data_ = heap_.get();
         capacity_ *= 2;
     }
 
     static constexpr std::size_t kInline = 192;
-    std::array<Entry, kInline> inline_;
-    std::vector<Entry> heap_;
-    Entry* data_ = inline_.data();
+    std::array<Mark, kInline> inline_;
+    std::unique_ptr<Mark[]> heap_;
+    Mark* data_ = inline_.data();
     std::size_t size_ = 0;
     std::size_t capacity_ = kInline;
 };
@@ -297,6 +318,16 @@ private:
         ok_ = ok_ && value <= 1;
         return value == 1;
     }
+    // An element's flags, open to typing and to deleting, after one check.
+    EditFlags Flags() {
+        if (!Has(2))
+            return {};
+        const std::uint8_t editable = bytes_[at_];
+        const std::uint8_t deletable = bytes_[at_ + 1];
+        at_ += 2;
+        ok_ = ok_ && (editable | deletable) <= 1;
+        return {editable == 1, deletable == 1};
+    }
     // ArchiveInput::Count's bound.
     std::int32_t Count(std::size_t itemBytes) {
         const std::int32_t count = I32();
@@ -322,68 +353,54 @@ private:
     // The fragment marks where the class first appears in it; the preamble,
     // if the archive reads one here, stays out.
     void Introduce(ArchiveClass id) {
-        const auto index = static_cast<std::size_t>(id);
-        if (seen_[index])
-            return;
-        seen_[index] = true;
-        events_.Push(static_cast<std::uint32_t>(at_), id);
-        if (in_.IsIntroduced(id))
-            return;
-        introduced_[index] = true;
-        preambles_.push_back(static_cast<std::uint32_t>(events_.Size() - 1));
+        if (!seen_[static_cast<std::size_t>(id)])
+            IntroduceFirst(id);
+    }
+    void IntroduceFirst(ArchiveClass id) {
+        seen_[static_cast<std::size_t>(id)] = true;
+        MarkHere(id);
+        if (!in_.IsIntroduced(id))
+            Preamble(id);
+    }
+    // Only the archive's first formula to hold the class reads it.
+    [[gnu::cold]] void Preamble(ArchiveClass id) {
+        introduced_[static_cast<std::size_t>(id)] = true;
+        preambles_.push_back(static_cast<std::uint32_t>(at_));
+        skipped_ += 2;
         const std::uint8_t tracked = U8();
         const std::uint8_t version = U8();
         ok_ = ok_ && tracked == (rules_.Class(id).tracked ? 1 : 0) && version == 0;
     }
+    // A mark at the next byte read, where the fragment has it.
+    void MarkHere(ArchiveClass introduced) {
+        marks_.Push(static_cast<std::uint32_t>(at_ - skipped_), introduced);
+    }
+    void MarkId() { MarkHere(ArchiveClass::None); }
     void NewId() {
-        events_.Push(static_cast<std::uint32_t>(at_), ArchiveClass::None);
+        MarkId();
         ok_ = ok_ && U32() == nextId_;
         ++nextId_;
     }
 
     // The bytes read with the preambles left out and the ids counted from
-    // the fragment's first object, and the marks of both.
+    // the fragment's first object; the marks were taken where they fall.
     ArchiveFragment Fragment() const {
         const std::uint8_t* read = bytes_.data();
         ArchiveFragment fragment;
-        fragment.marks.reserve(events_.Size());
         fragment.objectCount = nextId_ - base_;
-        if (preambles_.empty()) {
-            fragment.bytes.assign(read, read + at_);
-            std::uint8_t* out = fragment.bytes.data();
-            for (std::size_t e = 0; e < events_.Size(); ++e) {
-                const MarkBuffer::Entry& mark = events_[e];
-                fragment.marks.push_back({mark.offset, mark.introduced});
-                if (mark.introduced == ArchiveClass::None)
-                    Store32(out + mark.offset, Load32(read + mark.offset) - base_);
-            }
-            return fragment;
-        }
-        // Each preamble read leaves out two bytes from there on.
-        fragment.bytes.resize(at_ - 2 * preambles_.size());
-        std::uint8_t* out = fragment.bytes.data();
+        fragment.bytes.reserve(at_ - skipped_);
         std::size_t from = 0;
-        std::size_t skipped = 0;
-        std::size_t next = 0;
-        for (std::size_t e = 0; e < events_.Size(); ++e) {
-            const MarkBuffer::Entry& mark = events_[e];
-            const std::size_t offset = mark.offset;
-            std::memcpy(out + from - skipped, read + from, offset - from);
-            from = offset;
-            fragment.marks.push_back(
-                {static_cast<std::uint32_t>(offset - skipped), mark.introduced});
-            if (mark.introduced != ArchiveClass::None) {
-                if (next < preambles_.size() && preambles_[next] == e) {
-                    ++next;
-                    skipped += 2;
-                    from = offset + 2;
-                }
-                continue;
-            }
-            Store32(out + offset - skipped, Load32(read + offset) - base_);
-            from = offset + 4;
+        for (const std::uint32_t preamble : preambles_) {
+            fragment.bytes.insert(fragment.bytes.end(), read + from, read + preamble);
+            from = preamble + 2;
         }
-        std::memcpy(out + from - skipped, read + from, at_ - from);
+        fragment.bytes.insert(fragment.bytes.end(), read + from, read + at_);
+        std::uint8_t* out = fragment.bytes.data();
+        const std::span<const MarkBuffer::Mark> marks = marks_.Marks();
+        for (const MarkBuffer::Mark& mark : marks)
+            if (mark.introduced == ArchiveClass::None)
+                Store32(out + mark.offset, Load32(out + mark.offset) - base_);
+        fragment.marks.assign(marks.begin(), marks.end());
         return fragment;
     }
 
@@ -396,43 +413,58 @@ private:
         const std::uint8_t* at = bytes_.data();
         const auto id = static_cast<std::int16_t>(at[at_] | (at[at_ + 1] << 8));
         at_ += 2;
-        const ArchiveClassInfo* info =
-            id >= 0 && id < kStreamClassCount ? &rules_.Class(ArchiveClass{id}) : nullptr;
-        if (!info || info->nodeType == NODE_TYPE_NONE ||
-            (expected != ArchiveClass::None && info->id != expected))
+        const KindRule* kind = rules_.NodeRule(id);
+        if (!kind)
             return false;
-        const KindRule& kind = rules_.Of(info->nodeType);
-        if (kind.rule == Rule::Refused)
+        const ArchiveClassInfo* info = &rules_.Class(ArchiveClass{id});
+        if (expected != ArchiveClass::None && info->id != expected)
             return false;
         Introduce(info->id);
-        events_.Push(static_cast<std::uint32_t>(at_), ArchiveClass::None);
+        MarkId();
         const bool inSequence = Load32(at + at_) == nextId_++;
         at_ += 4;
         node.type = info->nodeType;
         node.level = parentLevel;
         if (info->constructData) {
             const auto formula = static_cast<std::int16_t>(at[at_] | (at[at_ + 1] << 8));
-            events_.Push(static_cast<std::uint32_t>(at_ + 2), ArchiveClass::None);
-            const std::uint32_t formulaId = Load32(at + at_ + 2);
-            node.level = static_cast<std::int32_t>(Load32(at + at_ + 6));
-            at_ += 10;
+            at_ += 2;
+            MarkId();
+            const std::uint32_t formulaId = Load32(at + at_);
+            node.level = static_cast<std::int32_t>(Load32(at + at_ + 4));
+            at_ += 8;
             if (formula != static_cast<std::int16_t>(ArchiveClass::FormulaTree) ||
                 formulaId != formulaId_ || node.level < 0 || node.level > 2)
                 return false;
         }
-        return inSequence && Body(*info, kind, node, depth);
+        return inSequence && Body(*info, *kind, node, depth);
     }
 
+    // The base parts lead a body, each with its class and id; the node base
+    // comes innermost, and each part's own fields follow it, the outermost
+    // part's last.
     bool Body(const ArchiveClassInfo& info, const KindRule& kind, Skimmed& node,
               std::int32_t depth) {
-        if (info.layout == BodyLayout::NodeBase)
-            return NodeBase(kind, node, depth);
-        const ArchiveClassInfo& part = rules_.Class(info.bodyBase);
-        Introduce(part.id);
-        NewId();
-        if (!Body(part, kind, node, depth))
+        std::array<BodyLayout, kMaxBodyParts> tails;
+        std::size_t count = 0;
+        for (const ArchiveClassInfo* part = &info; part->layout != BodyLayout::NodeBase;) {
+            if (count == tails.size())
+                return false;
+            tails[count++] = part->layout;
+            part = &rules_.Class(part->bodyBase);
+            Introduce(part->id);
+            NewId();
+        }
+        if (!NodeBase(kind, node, depth))
             return false;
-        switch (info.layout) {
+        while (count > 0)
+            if (!Tail(tails[--count], node))
+                return false;
+        return true;
+    }
+
+    // A part's own fields after its base part.
+    bool Tail(BodyLayout layout, Skimmed& node) {
+        switch (layout) {
             case BodyLayout::TextLeaf: {
                 const bool placeholder = Flag();
                 // Normalising gives a placeholder's text one blank.
@@ -477,7 +509,23 @@ private:
     // One row of `node`, and what normalising demands of it as it stands.
     bool Row(const KindRule& kind, const RowRule& row, std::int32_t r, std::int32_t children,
              Skimmed& node, std::int32_t depth) {
-        const Rule rule = kind.rule;
+        if (!CountFits(kind.rule, r, children, node))
+            return false;
+        for (std::int32_t i = 0; i < children; ++i) {
+            Skimmed child;
+            if (!Pointer(depth + 1, node.level, ArchiveClass::None, child))
+                return false;
+            const EditFlags flags = Flags();
+            if (!ChildFits(kind.rule, row, r, children, i, child, flags, node))
+                return false;
+        }
+        if (node.type == NODE_TYPE_COLLECTION && children == 0)
+            node.showsNothing = true;
+        return true;
+    }
+
+    // Whether the row holds as many elements as normalising leaves there.
+    static bool CountFits(Rule rule, std::int32_t r, std::int32_t children, const Skimmed& node) {
         switch (rule) {
             case Rule::Filled:
             case Rule::NthRoot:
@@ -519,72 +567,69 @@ private:
                     return false;
                 break;
         }
-        for (std::int32_t i = 0; i < children; ++i) {
-            Skimmed child;
-            if (!Pointer(depth + 1, node.level, ArchiveClass::None, child))
-                return false;
-            const bool editable = Flag();
-            const bool deletable = Flag();
-            const auto type = static_cast<std::size_t>(child.type);
-            if (!row.allowed.test(type))
-                return false;
-            const bool last = i + 1 == children;
-            // A definition or an equation not alone in its row is bracketed.
-            if ((child.type == NODE_TYPE_ASSIGNMENT || child.type == NODE_TYPE_EQUATION) &&
-                !(children == 1 || (rule == Rule::Open && children == 2 && i == 0)))
-                return false;
-            if (child.type == NODE_TYPE_CLOSE_BRACE && !(rule == Rule::Open && last))
-                return false;
-            // Normalising gives an index's or a script's elements the size
-            // below the node's.
-            const bool smaller =
-                (rule == Rule::NthRoot && r == 0) || (rule == Rule::Scripted && r == 1);
-            if (smaller && child.level != (node.level < 2 ? node.level + 1 : 2))
-                return false;
-            switch (rule) {
-                case Rule::Open:
-                    // A pair that normalising pairs again as it stands: the
-                    // content at the bracket's level.
-                    if (last != (child.type == NODE_TYPE_CLOSE_BRACE) || child.level != node.level)
-                        return false;
-                    break;
-                case Rule::Equation:
-                    if (r == 0 && children == 1 && child.type == NODE_TYPE_ASSIGNMENT)
-                        return false;
-                    if (r == 0 && children == 1 && child.type == NODE_TYPE_EQUATION)
-                        return false;
-                    // The list is closed to typing and deleting.
-                    if (r == 1 && (editable || deletable))
-                        return false;
-                    break;
-                case Rule::ResultsList:
-                    // Each result, and all below it, closed to typing; the
-                    // result and its value holder open to deleting.
-                    if (editable || !deletable)
-                        return false;
-                    break;
-                case Rule::Result:
-                    if (editable || !deletable || !child.showsPending ||
-                        child.shownLevel != node.level || child.shownOpen)
-                        return false;
-                    break;
-                case Rule::IntegerResult:
-                    if (editable || !deletable || !child.showsNothing)
-                        return false;
-                    break;
-                case Rule::Plain:
-                    if (node.type == NODE_TYPE_COLLECTION && children == 1) {
-                        node.showsPending = child.pending;
-                        node.shownOpen = editable || deletable;
-                        node.shownLevel = child.level;
-                    }
-                    break;
-                default:
-                    break;
-            }
+        return true;
+    }
+
+    // Whether element `i` of the row stands as normalising leaves it.
+    static bool ChildFits(Rule rule, const RowRule& row, std::int32_t r, std::int32_t children,
+                          std::int32_t i, const Skimmed& child, EditFlags flags, Skimmed& node) {
+        const bool editable = flags.editable;
+        const bool deletable = flags.deletable;
+        const bool last = i + 1 == children;
+        const auto type = static_cast<std::size_t>(child.type);
+        if (!row.allowed[type])
+            return false;
+        // A definition or an equation not alone in its row is bracketed.
+        if ((child.type == NODE_TYPE_ASSIGNMENT || child.type == NODE_TYPE_EQUATION) &&
+            !(children == 1 || (rule == Rule::Open && children == 2 && i == 0)))
+            return false;
+        if (child.type == NODE_TYPE_CLOSE_BRACE && !(rule == Rule::Open && last))
+            return false;
+        // Normalising gives an index's or a script's elements the size
+        // below the node's.
+        if (row.smaller && child.level != (node.level < 2 ? node.level + 1 : 2))
+            return false;
+        switch (rule) {
+            case Rule::Open:
+                // A pair that normalising pairs again as it stands: the
+                // content at the bracket's level.
+                if (last != (child.type == NODE_TYPE_CLOSE_BRACE) || child.level != node.level)
+                    return false;
+                break;
+            case Rule::Equation:
+                if (r == 0 && children == 1 && child.type == NODE_TYPE_ASSIGNMENT)
+                    return false;
+                if (r == 0 && children == 1 && child.type == NODE_TYPE_EQUATION)
+                    return false;
+                // The list is closed to typing and deleting.
+                if (r == 1 && (editable || deletable))
+                    return false;
+                break;
+            case Rule::ResultsList:
+                // Each result, and all below it, closed to typing; the
+                // result and its value holder open to deleting.
+                if (editable || !deletable)
+                    return false;
+                break;
+            case Rule::Result:
+                if (editable || !deletable || !child.showsPending ||
+                    child.shownLevel != node.level || child.shownOpen)
+                    return false;
+                break;
+            case Rule::IntegerResult:
+                if (editable || !deletable || !child.showsNothing)
+                    return false;
+                break;
+            case Rule::Plain:
+                if (node.type == NODE_TYPE_COLLECTION && children == 1) {
+                    node.showsPending = child.pending;
+                    node.shownOpen = editable || deletable;
+                    node.shownLevel = child.level;
+                }
+                break;
+            default:
+                break;
         }
-        if (node.type == NODE_TYPE_COLLECTION && children == 0)
-            node.showsNothing = true;
         return true;
     }
 
@@ -595,34 +640,46 @@ private:
         return type == 0;
     }
 
-    bool InRange(std::int32_t low, std::int32_t high) {
-        const std::int32_t value = I32();
+    // A record's fields, read after one check: zeros when the bytes end.
+    template <std::size_t N>
+    std::array<std::int32_t, N> Fields() {
+        std::array<std::int32_t, N> fields{};
+        if (!Has(4 * N))
+            return fields;
+        for (std::int32_t& field : fields) {
+            field = static_cast<std::int32_t>(Load32(bytes_.data() + at_));
+            at_ += 4;
+        }
+        return fields;
+    }
+    static bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) {
         return value >= low && value <= high;
     }
-    // The reserved fields, which a node read takes from its defaults.
-    bool Spare(int fields) {
-        bool zero = true;
-        for (int i = 0; i < fields; ++i)
-            zero = I32() == 0 && zero;
-        return zero;
-    }
+    // Each record ends in reserved fields, which a node read takes from its
+    // defaults.
     bool RealRecord() {
         Introduce(ArchiveClass::RealParams);
-        return InRange(0, Real::kMaxDisplayCount) && InRange(0, Real::kMaxDisplayCount) &&
-               InRange(0, 2) && (I32(), true) && Spare(2);
+        const auto f = Fields<6>();
+        return InRange(f[0], 0, Real::kMaxDisplayCount) &&
+               InRange(f[1], 0, Real::kMaxDisplayCount) && InRange(f[2], 0, 2) && f[4] == 0 &&
+               f[5] == 0;
     }
     bool IntegerRecord() {
         Introduce(ArchiveClass::IntegerParams);
-        return InRange(0, 3) && Spare(2);
+        const auto f = Fields<3>();
+        return InRange(f[0], 0, 3) && f[1] == 0 && f[2] == 0;
     }
     bool RationalRecord() {
         Introduce(ArchiveClass::RationalParams);
-        return InRange(0, 1) && Spare(2);
+        const auto f = Fields<3>();
+        return InRange(f[0], 0, 1) && f[1] == 0 && f[2] == 0;
     }
     bool ComplexRecord() {
         Introduce(ArchiveClass::ComplexParams);
-        return InRange(0, Real::kMaxDisplayCount) && InRange(0, Real::kMaxDisplayCount) &&
-               InRange(0, 2) && (I32(), true) && InRange(0, 2) && InRange(1, 100) && Spare(1);
+        const auto f = Fields<7>();
+        return InRange(f[0], 0, Real::kMaxDisplayCount) &&
+               InRange(f[1], 0, Real::kMaxDisplayCount) && InRange(f[2], 0, 2) &&
+               InRange(f[4], 0, 2) && InRange(f[5], 1, 100) && f[6] == 0;
     }
     bool Records(FormulaNodeType type) {
         switch (type) {
@@ -657,9 +714,10 @@ private:
     std::bitset<kArchiveClassCount> seen_;
     std::bitset<kArchiveClassCount> introduced_;
     // Where the fragment differs from the bytes read.
-    MarkBuffer events_;
-    // The marks at which a preamble was read.
+    MarkBuffer marks_;
+    // Where the preambles read start, and the bytes they took.
     boost::container::small_vector<std::uint32_t, 16> preambles_;
+    std::size_t skipped_ = 0;
     // The text of the node base body read last.
     TextForm text_ = TextForm::Empty;
 };
