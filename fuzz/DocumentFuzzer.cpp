@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FormulaInvariants.h"
+#include "RegisteredFormulas.h"
 #include "formula/FormulaFakes.h"
 #include "formula/document/ArchiveFormat.h"
 #include "formula/document/DocumentArchive.h"
@@ -31,37 +32,10 @@ Environment& Env() {
     return environment;
 }
 
-// The formulas one reading makes, each registered with the window under a
-// key of its own, and gone from it again at the end of the input.
-class Formulas {
+// The formulas one reading makes, in the shared window.
+class Formulas : public fuzz::RegisteredFormulas {
 public:
-    Formulas() : host_(Env().host) {}
-    ~Formulas() {
-        host_.caret.SetCurrentStop(nullptr);
-        for (std::int32_t key : keys_) {
-            host_.formulas.erase(key);
-            host_.positions.erase(key);
-            host_.caret.RemoveStopList(key);
-        }
-        host_.messages.Take();
-    }
-    Formulas(const Formulas&) = delete;
-    Formulas& operator=(const Formulas&) = delete;
-
-    FormulaFactory Factory() {
-        return [this] {
-            const std::int32_t key = 2 + static_cast<std::int32_t>(keys_.size());
-            auto formula = std::make_unique<CFormulaTree>(&host_, key);
-            host_.formulas[key] = formula.get();
-            host_.positions[key] = static_cast<std::int32_t>(keys_.size()) + 1;
-            keys_.push_back(key);
-            return formula;
-        };
-    }
-
-private:
-    test::FakeHost& host_;
-    std::vector<std::int32_t> keys_;
+    Formulas() : RegisteredFormulas(Env().host, 2, 1) {}
 };
 
 std::vector<const CFormulaTree*> LaidOut(const std::vector<std::unique_ptr<CFormulaTree>>& read) {

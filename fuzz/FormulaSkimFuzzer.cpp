@@ -21,6 +21,7 @@
 #include "FormulaInvariants.h"
 #include "FormulaSession.h"
 #include "FuzzInput.h"
+#include "RegisteredFormulas.h"
 #include "SkimOracle.h"
 #include "formula/FormulaFakes.h"
 #include "formula/document/DocumentArchive.h"
@@ -32,38 +33,10 @@ namespace {
 
 using namespace tq;
 
-// The formulas the reader makes, registered with the window under keys of
-// their own, and gone from it again at the end of the input.
-class Formulas {
+// The formulas the reader makes, clear of the session's key.
+class Formulas : public fuzz::RegisteredFormulas {
 public:
-    explicit Formulas(test::FakeHost& host) : host_(host) {}
-    ~Formulas() {
-        host_.caret.SetCurrentStop(nullptr);
-        for (std::int32_t key : keys_) {
-            host_.formulas.erase(key);
-            host_.positions.erase(key);
-            host_.caret.RemoveStopList(key);
-        }
-        host_.messages.Take();
-    }
-    Formulas(const Formulas&) = delete;
-    Formulas& operator=(const Formulas&) = delete;
-
-    FormulaFactory Factory() {
-        return [this] {
-            // Clear of the session's key.
-            const std::int32_t key = 100 + static_cast<std::int32_t>(keys_.size());
-            auto formula = std::make_unique<CFormulaTree>(&host_, key);
-            host_.formulas[key] = formula.get();
-            host_.positions[key] = static_cast<std::int32_t>(keys_.size()) + 2;
-            keys_.push_back(key);
-            return formula;
-        };
-    }
-
-private:
-    test::FakeHost& host_;
-    std::vector<std::int32_t> keys_;
+    explicit Formulas(test::FakeHost& host) : RegisteredFormulas(host, 100, 2) {}
 };
 
 void Check(std::span<const std::uint8_t> document, test::FakeHost& host) {
