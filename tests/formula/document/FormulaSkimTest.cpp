@@ -185,6 +185,16 @@ ByteVector Power(FormulaSkimTest& t, std::int32_t level, bool normalised) {
     return normalised ? t.Save({formula.get()}) : t.Raw(*formula);
 }
 
+// "(2)" as three elements of the root's row, normalised first or not.
+ByteVector Bracketed(FormulaSkimTest& t, bool normalised) {
+    auto formula = t.Empty();
+    CFormulaNode* root = formula->GetRoot();
+    t.Row(*root).Append(t.Node(*formula, root, NODE_TYPE_OPEN_BRACE));
+    t.Row(*root).Append(t.Text(*formula, root, u"2"));
+    t.Row(*root).Append(t.Node(*formula, root, NODE_TYPE_CLOSE_BRACE));
+    return normalised ? t.Save({formula.get()}) : t.Raw(*formula);
+}
+
 const SkimCase kCases[] = {
     {"a number", Number, Verdict::Taken, true},
     {"an equation waiting for its real result",
@@ -194,15 +204,7 @@ const SkimCase kCases[] = {
     {"an equation waiting for its automatic result",
      [](FormulaSkimTest& t) { return Equation(t, RESULT_TYPE_AUTO); }, Verdict::Taken, true},
     {"a bracket pair as normalising pairs it",
-     [](FormulaSkimTest& t) {
-         auto formula = t.Empty();
-         CFormulaNode* root = formula->GetRoot();
-         t.Row(*root).Append(t.Node(*formula, root, NODE_TYPE_OPEN_BRACE));
-         t.Row(*root).Append(t.Text(*formula, root, u"2"));
-         t.Row(*root).Append(t.Node(*formula, root, NODE_TYPE_CLOSE_BRACE));
-         return t.Save({formula.get()});
-     },
-     Verdict::Taken, true},
+     [](FormulaSkimTest& t) { return Bracketed(t, true); }, Verdict::Taken, true},
     {"a power as normalising leaves it", [](FormulaSkimTest& t) { return Power(t, 0, true); },
      Verdict::Taken, true},
     {"a power's exponent at the base's size", [](FormulaSkimTest& t) { return Power(t, 0, false); },
@@ -221,15 +223,7 @@ const SkimCase kCases[] = {
     {"a placeholder with other text",
      [](FormulaSkimTest& t) { return t.Raw(*t.TextFormula({u""})); }, Verdict::Refused, true},
     {"brackets unpaired as written before normalising",
-     [](FormulaSkimTest& t) {
-         auto formula = t.Empty();
-         CFormulaNode* root = formula->GetRoot();
-         t.Row(*root).Append(t.Node(*formula, root, NODE_TYPE_OPEN_BRACE));
-         t.Row(*root).Append(t.Text(*formula, root, u"2"));
-         t.Row(*root).Append(t.Node(*formula, root, NODE_TYPE_CLOSE_BRACE));
-         return t.Raw(*formula);
-     },
-     Verdict::Refused, true},
+     [](FormulaSkimTest& t) { return Bracketed(t, false); }, Verdict::Refused, true},
     {"divisions as deep as a formula goes",
      [](FormulaSkimTest& t) { return Divisions(t, kMaxFormulaDepth - 2); }, Verdict::Taken, true},
     {"divisions too deep", [](FormulaSkimTest& t) { return Divisions(t, kMaxFormulaDepth); },
