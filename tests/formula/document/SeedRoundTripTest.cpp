@@ -62,6 +62,19 @@ protected:
         EXPECT_EQ(again, saved) << what << Hex(again) << "\nfirst:" << Hex(saved);
         return true;
     }
+
+    // The text seeds' lines that convert into sound formulas, laid out.
+    std::vector<std::unique_ptr<CFormulaTree>> SoundTextFormulas() {
+        std::vector<std::unique_ptr<CFormulaTree>> formulas;
+        for (const ByteVector& seed : Seeds("text_formula")) {
+            auto formula = TextFormula({u""});
+            formula->BuildPatternGroups();
+            if (formula->SetFromText(SeedLine(seed)) == 0 &&
+                formula->CheckShapeAsLaidOut().IsSound())
+                formulas.push_back(std::move(formula));
+        }
+        return formulas;
+    }
 };
 
 TEST_F(SeedRoundTripTest, CraftedTreeSeeds) {
@@ -204,13 +217,7 @@ TEST_F(SeedRoundTripTest, DeferredFormsAreTheFormulasAsTheyStoodWhenHeld) {
         WriteFormula(out, formula);
         return out.TakeFragment();
     };
-    std::vector<std::unique_ptr<CFormulaTree>> formulas;
-    for (const ByteVector& seed : Seeds("text_formula")) {
-        auto formula = TextFormula({u""});
-        formula->BuildPatternGroups();
-        if (formula->SetFromText(SeedLine(seed)) == 0 && formula->CheckShapeAsLaidOut().IsSound())
-            formulas.push_back(std::move(formula));
-    }
+    std::vector<std::unique_ptr<CFormulaTree>> formulas = SoundTextFormulas();
     ASSERT_GT(formulas.size(), 30u);
     std::vector<ArchiveFragment> expected;
     std::vector<CFormulaTree*> held;
@@ -261,13 +268,7 @@ TEST_F(SeedRoundTripTest, DeferredFormsAreTheFormulasAsTheyStoodWhenHeld) {
 // reach of its nodes builds it, and it writes the same bytes and keeps the
 // same form; a line refused in its place leaves it as it was.
 TEST_F(SeedRoundTripTest, AnUnbuiltFormulaStandsForTheFormulaItsFormWasWrittenFrom) {
-    std::vector<std::unique_ptr<CFormulaTree>> formulas;
-    for (const ByteVector& seed : Seeds("text_formula")) {
-        auto formula = TextFormula({u""});
-        formula->BuildPatternGroups();
-        if (formula->SetFromText(SeedLine(seed)) == 0 && formula->CheckShapeAsLaidOut().IsSound())
-            formulas.push_back(std::move(formula));
-    }
+    std::vector<std::unique_ptr<CFormulaTree>> formulas = SoundTextFormulas();
     ASSERT_GT(formulas.size(), 30u);
     const std::u16string tooDeep = std::u16string(300, u'(') + u"1";
     for (std::size_t i = 0; i < formulas.size(); ++i) {
