@@ -1,11 +1,13 @@
 // Times the Real operations against the bare MPFR calls on the same operands,
-// at 53, 333 and 3,322 bits (about 15, 100 and 1,000 digits).
+// at 53, 333 and 3,322 bits (about 15, 100 and 1,000 digits), and the
+// elementary functions' ball path against MPFR's own call.
 
 #include <benchmark/benchmark.h>
 #include <mpfr.h>
 
 #include <cstdint>
 
+#include "numbers/BallFunctions.h"
 #include "numbers/Real.h"
 #include "numbers/RealFunctions.h"
 
@@ -133,6 +135,44 @@ void BM_MpfrFresh(benchmark::State& state) {
 BENCHMARK(BM_MpfrFresh<Op::Add>)->Name("MpfrFresh/add")->Arg(53)->Arg(333)->Arg(3322);
 BENCHMARK(BM_MpfrFresh<Op::Mul>)->Name("MpfrFresh/mul")->Arg(53)->Arg(333)->Arg(3322);
 BENCHMARK(BM_MpfrFresh<Op::Div>)->Name("MpfrFresh/div")->Arg(53)->Arg(333)->Arg(3322);
+
+// exp, sin, cos and ln at the precisions growth evaluates them at (15 and 50
+// digits take 90 and 186 bits), through MPFR or through the ball path that
+// gives the same bits; arguments e/4 and, for ln, pi.
+using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+
+template <MpfrFunction f, bool ofPi>
+void BM_Elementary(benchmark::State& state) {
+    const auto bits = static_cast<std::int32_t>(state.range(0));
+    const Real x = ofPi ? Operand(bits, true) : Operand(bits, false) / 4;
+    mpfr_t r;
+    mpfr_init2(r, bits);
+    for (auto _ : state) {
+        f(r, x.Mpfr(), MPFR_RNDN);
+        benchmark::DoNotOptimize(r);
+        benchmark::ClobberMemory();
+    }
+    mpfr_clear(r);
+}
+
+#define TQ_BENCH_ELEMENTARY(name, mpfr, ball, ofPi) \
+    BENCHMARK(BM_Elementary<mpfr, ofPi>)            \
+        ->Name("Elementary/mpfr_" name)             \
+        ->Arg(90)                                   \
+        ->Arg(186)                                  \
+        ->Arg(600)                                  \
+        ->Arg(2000);                                \
+    BENCHMARK(BM_Elementary<ball, ofPi>)            \
+        ->Name("Elementary/ball_" name)             \
+        ->Arg(90)                                   \
+        ->Arg(186)                                  \
+        ->Arg(600)                                  \
+        ->Arg(2000)
+
+TQ_BENCH_ELEMENTARY("exp", mpfr_exp, tq::BallExp, false);
+TQ_BENCH_ELEMENTARY("sin", mpfr_sin, tq::BallSin, false);
+TQ_BENCH_ELEMENTARY("cos", mpfr_cos, tq::BallCos, false);
+TQ_BENCH_ELEMENTARY("ln", mpfr_log, tq::BallLog, true);
 
 #define TQ_BENCH_PAIR(name, op, shortOperands)                                               \
     BENCHMARK(BM_Real<op, shortOperands>)->Name("Real/" name)->Arg(53)->Arg(333)->Arg(3322); \

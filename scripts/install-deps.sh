@@ -7,7 +7,7 @@ PACKAGES="
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev llvm-14 clang-format python3
   libgtest-dev libgmock-dev libbenchmark-dev libqalculate-dev
-  libgmp-dev libmpfr-dev
+  libgmp-dev libmpfr-dev libflint-arb-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev libqt6opengl6-dev
   fonts-liberation fonts-dejavu-core fontconfig
   xvfb xdotool xclip trayer libxcb1-dev

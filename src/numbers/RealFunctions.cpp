@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "numbers/BallFunctions.h"
 #include "numbers/ErrorCodes.h"
 #include "numbers/NumbersInternal.h"
 #include "numbers/ParserException.h"
@@ -381,12 +382,12 @@ Real InverseHyperbolic(UnaryFunction f, const Real& u, std::int64_t bits) {
 
 Real Exp(const Real& x) {
     RequireDimensionless(x);
-    return GrowUnary(mpfr_exp, x);
+    return GrowUnary(BallExp, x);
 }
 
 Real Ln(const Real& x) {
     RequireDimensionless(x);
-    return GrowUnary(mpfr_log, x);
+    return GrowUnary(BallLog, x);
 }
 
 Real Log10(const Real& x) {
@@ -618,7 +619,7 @@ Real Sin(const Real& x, AngleMeasure m) {
         mpfr_set_inexflag();
         return Exactly(1, x);
     }
-    return GrowUnary(mpfr_sin, x);
+    return GrowUnary(BallSin, x);
 }
 
 Real Cos(const Real& x, AngleMeasure m) {
@@ -639,7 +640,7 @@ Real Cos(const Real& x, AngleMeasure m) {
         case TurnPoint::None:
             break;
     }
-    return GrowUnary(mpfr_cos, x);
+    return GrowUnary(BallCos, x);
 }
 
 std::pair<Real, Real> CosAndSin(const Real& x, AngleMeasure m) {

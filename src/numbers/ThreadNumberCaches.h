@@ -1,7 +1,7 @@
 #pragma once
 // Held for the life of a thread that computes with numbers other than the
-// main one: MPFR keeps constants and scratch integers per thread, and they
-// would outlive the thread unless freed on its way out.
+// main one: MPFR and the ball library keep constants and scratch per thread,
+// and they would outlive the thread unless freed on its way out.
 
 namespace tq {
 
