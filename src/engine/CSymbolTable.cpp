@@ -212,13 +212,31 @@ CFunctionExpression* CSymbolTable::FindFunctionAt(const ExpressionKey& key) {
 }
 
 CVariableExpression* CSymbolTable::FindUnitAt(const ExpressionKey& key) {
-    if (!key.IsNone() && !unitKeys_.contains(KeyIndex::Pack(key)))
+    if (key.IsNone()) {
+        for (auto& [category, list] : units_) {
+            if (CVariableExpression* unit = FirstWithKey(list, key))
+                return unit;
+        }
         return nullptr;
-    for (auto& [category, list] : units_) {
-        if (CVariableExpression* unit = FirstWithKey(list, key))
+    }
+    const auto filed = unitLists_.find(KeyIndex::Pack(key));
+    if (filed == unitLists_.end())
+        return nullptr;
+    for (const UnitList& place : filed->second) {
+        if (CVariableExpression* unit = FirstWithKey(*place.list, key))
             return unit;
     }
     return nullptr;
+}
+
+void CSymbolTable::NoteUnitList(const ExpressionKey& key, const std::u16string& category) {
+    const auto entry = units_.find(category);
+    std::vector<UnitList>& places = unitLists_[KeyIndex::Pack(key)];
+    const auto at = std::lower_bound(
+        places.begin(), places.end(), category,
+        [](const UnitList& place, const std::u16string& name) { return *place.category < name; });
+    if (at == places.end() || at->list != &entry->second)
+        places.insert(at, {&entry->first, &entry->second});
 }
 
 CVariableExpression* CSymbolTable::FindBinding(const ExpressionKey& key, std::u16string_view name) {
@@ -357,7 +375,7 @@ void CSymbolTable::RemoveUnitDefinition(const ExpressionKey& key) {
         }
     }
     if (FindUnitAt(key) == nullptr)
-        unitKeys_.erase(KeyIndex::Pack(key));
+        unitLists_.erase(KeyIndex::Pack(key));
     NoteUsesAt(key);
 }
 
@@ -407,6 +425,9 @@ void CSymbolTable::RemoveAllButBuiltins() {
         return f.GetKind() != EXPRESSION_BUILTIN_FUNCTION &&
                f.GetKind() != EXPRESSION_BUILTIN_CONSTANT;
     });
+    // Every user unit goes, and lists emptied with them: RebuildUses below
+    // notes the places of those left.
+    unitLists_.clear();
     for (auto it = units_.begin(); it != units_.end();) {
         std::erase_if(it->second, [](const CVariableExpression& u) {
             return u.GetKind() != EXPRESSION_BUILTIN_CONSTANT &&

@@ -398,6 +398,8 @@ private:
     void NoteUsesAt(const ExpressionKey& key);
     void ForgetUsesAt(const ExpressionKey& key);
     void RebuildUses();
+    // A user unit of the key is filed in the category's list.
+    void NoteUnitList(const ExpressionKey& key, const std::u16string& category);
     // Every record filed under the key: the result, the variables, functions
     // and units.
     template <typename Visit>
@@ -450,8 +452,14 @@ private:
     std::map<std::u16string, NameIndex<CVariableExpression>, std::less<>> unitIndexes_;
     KeyIndex functionKeys_;
     KeyIndex variableKeys_;
-    // The keys of the user units, packed.
-    std::unordered_set<std::uint64_t> unitKeys_;
+    // The key of each user unit (packed) -> the lists of units_ that may hold
+    // a unit of it, in the order of their categories: a look-up by key reads
+    // only those. The lists stay in place while they hold a user unit.
+    struct UnitList {
+        const std::u16string* category;
+        std::vector<CVariableExpression>* list;
+    };
+    std::unordered_map<std::uint64_t, std::vector<UnitList>> unitLists_;
     // Name -> the keys (packed) of the records that use it.
     std::unordered_map<std::u16string, std::unordered_set<std::uint64_t>, NameHash, std::equal_to<>>
         users_;

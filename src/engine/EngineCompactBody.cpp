@@ -354,9 +354,9 @@ void Evaluation::NoteCompactEvaluation(const CompactBody& body) {
     if (body.WrittenMeasureEffect() == Source::LastBefore)
         passUnits_.writtenMeasure = passUnits_.lastUnitMeasure;
     else if (body.WrittenMeasureEffect() == Source::Empty && !passUnits_.writtenMeasure.IsEmpty())
-        passUnits_.writtenMeasure = CompoundNumberMeasure();
+        passUnits_.writtenMeasure.Clear();
     if (body.LastMeasureEffect() == Source::Empty && !passUnits_.lastUnitMeasure.IsEmpty())
-        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
+        passUnits_.lastUnitMeasure.Clear();
 }
 
 const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value,

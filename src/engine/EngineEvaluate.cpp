@@ -65,10 +65,8 @@ void Evaluation::SetWorkingPrecision(std::int32_t digits) {
 void Evaluation::ClearPassUnits() {
     passUnits_.unitCategoryText.clear();
     passUnits_.unitNameText.clear();
-    if (!passUnits_.lastUnitMeasure.IsEmpty())
-        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
-    if (!passUnits_.writtenMeasure.IsEmpty())
-        passUnits_.writtenMeasure = CompoundNumberMeasure();
+    passUnits_.lastUnitMeasure.Clear();
+    passUnits_.writtenMeasure.Clear();
 }
 
 void Evaluation::StartComputingPass() {

@@ -638,7 +638,7 @@ Number Evaluation::ParseExpression() {
             ParseTerm<Number>();
             continue;
         }
-        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
+        passUnits_.lastUnitMeasure.Clear();
         Number term = ParseTerm<Number>();
         value = kind == TokenKind::Plus ? std::move(value) + term : std::move(value) - term;
     }
@@ -654,7 +654,7 @@ Number Evaluation::ParseNotedSum() {
     for (TokenKind kind = GetTokenKind(); kind == TokenKind::Plus || kind == TokenKind::Minus;
          kind = GetTokenKind()) {
         BreakTest();
-        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
+        passUnits_.lastUnitMeasure.Clear();
         bool termRounded = false;
         Number term = ParseTermNotingRounding<Number>(termRounded);
         const bool rounded = valueRounded || termRounded;
@@ -815,7 +815,7 @@ void Evaluation::MultiplyNoted(Number& value, const Number& factor, bool divide,
     if constexpr (EngineNumber<Number>::kUnits) {
         if (divide)
             passUnits_.writtenMeasure = passUnits_.lastUnitMeasure;
-        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
+        passUnits_.lastUnitMeasure.Clear();
     }
 }
 
@@ -867,7 +867,7 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
     Number x = ParseFactor<Number>();
     const bool wholeNumerator = WholeLiteralRead();
     if (pass_.computing && kUnits)
-        passUnits_.lastUnitMeasure = CompoundNumberMeasure();
+        passUnits_.lastUnitMeasure.Clear();
     pass_.roundings += 2;
     // Up to two quotients and a product of Complex numbers.
     if constexpr (std::is_same_v<Number, Complex>)
@@ -882,7 +882,7 @@ void Evaluation::ParseBracketedQuotient(Number& value, Number* literal, bool div
         if (pass_.computing) {
             if constexpr (kUnits) {
                 passUnits_.writtenMeasure = passUnits_.lastUnitMeasure;
-                passUnits_.lastUnitMeasure = CompoundNumberMeasure();
+                passUnits_.lastUnitMeasure.Clear();
             }
             Number z = Multiplied(x, y, true);
             if (mixed) {

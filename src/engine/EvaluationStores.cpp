@@ -89,19 +89,10 @@ void Evaluation::StoreResultComplexList(ComplexList values) {
 
 namespace {
 
-// Whether the record holds a value, and `value` under every key of the range:
-// storing it there again would change nothing.
-bool HoldsRationalRange(const ParserExpression& record, std::int32_t lower, std::int32_t upper,
-                        const Rational& value) {
-    if (!record.IsDone() || record.IsFailed())
-        return false;
-    for (std::int32_t k = std::min(lower, upper); k <= std::max(lower, upper); ++k) {
-        const Rational* filed = record.FindRationalValue(k);
-        if (filed == nullptr || mpq_equal(filed->Get(), value.Get()) == 0 ||
-            filed->GetMeasure() != value.GetMeasure())
-            return false;
-    }
-    return true;
+// The same number in the same units: storing it in its place again would
+// change nothing.
+bool SameRational(const Rational& filed, const Rational& value) {
+    return mpq_equal(filed.Get(), value.Get()) != 0 && filed.GetMeasure() == value.GetMeasure();
 }
 
 // The same number to every bit, at the same precision and in the same units:
@@ -153,7 +144,7 @@ void Evaluation::StoreVariableValue(const ExpressionKey& key, const Number& valu
             notice = false;
         } else if constexpr (std::is_same_v<Number, Rational>) {
             // A replayed value is most often filed there already.
-            if (!HoldsRationalRange(*definition, storage_, working_ + 1, value))
+            if (!definition->HoldsRationalRange(storage_, working_ + 1, value, SameRational))
                 definition->StoreRationalRange(storage_, working_ + 1, value);
             notice = false;
         } else {

@@ -18,7 +18,7 @@ void Evaluation::RecomputeUserUnits() {
     {
         CriticalSectionGuard lock(engine_.TableLock());
         if (!engine_.IsUnitPrecisionMissing(EngineNumber<Number>::kType, working_)) {
-            passUnits_.lastUnitMeasure = CompoundNumberMeasure();
+            passUnits_.lastUnitMeasure.Clear();
             return;
         }
         engine_.Table().CollectUserUnits(units);
@@ -38,7 +38,7 @@ void Evaluation::RecomputeUserUnits() {
         if (generation == engine_.GetUnitGeneration())
             engine_.NoteUnitPrecision(EngineNumber<Number>::kType, working_);
     }
-    passUnits_.lastUnitMeasure = CompoundNumberMeasure();
+    passUnits_.lastUnitMeasure.Clear();
 }
 
 template <typename Number>

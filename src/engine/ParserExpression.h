@@ -137,6 +137,13 @@ public:
         StoreRange(integerValues_, lower, upper, std::move(value));
     }
 
+    // Whether the record holds a value, and one `same` as `value` under every
+    // key of the range.
+    template <typename Same>
+    bool HoldsRationalRange(std::int32_t lower, std::int32_t upper, const Rational& value,
+                            Same same) const {
+        return done_ && !failed_ && rationalValues_.HoldsExactRange(lower, upper, value, same);
+    }
     const Rational* FindRationalValue(std::int32_t precision) const {
         return rationalValues_.Find(precision);
     }

@@ -246,7 +246,7 @@ void CSymbolTable::InsertUnitDefinition(const std::u16string& category,
                    entry.GetFormulaPosition() < position;
         });
     if (list[at].GetKind() != EXPRESSION_BUILTIN_UNIT)
-        unitKeys_.insert(KeyIndex::Pack(list[at].GetKey()));
+        NoteUnitList(list[at].GetKey(), category);
     NoteUses(list[at]);
     UnitsChanged();
     ClearUnitFormCaches();

@@ -39,7 +39,7 @@ void CSymbolTable::ForEachRecordAt(const ExpressionKey& key, Visit visit) {
         visit(variables_[i]);
     for (std::uint32_t i : functionKeys_.At(functions_, key))
         visit(functions_[i]);
-    if (!unitKeys_.contains(KeyIndex::Pack(key)))
+    if (!unitLists_.contains(KeyIndex::Pack(key)))
         return;
     for (auto& [category, list] : units_) {
         for (CVariableExpression& unit : list) {
@@ -59,7 +59,7 @@ void CSymbolTable::ForgetUsesAt(const ExpressionKey& key) {
 
 void CSymbolTable::RebuildUses() {
     users_.clear();
-    unitKeys_.clear();
+    unitLists_.clear();
     for (const ParserExpression& r : results_)
         NoteUses(r);
     for (const ParserExpression& r : autoResults_)
@@ -72,7 +72,7 @@ void CSymbolTable::RebuildUses() {
         for (const CVariableExpression& unit : list) {
             if (unit.GetKind() == EXPRESSION_BUILTIN_UNIT)
                 continue;
-            unitKeys_.insert(KeyIndex::Pack(unit.GetKey()));
+            NoteUnitList(unit.GetKey(), category);
             NoteUses(unit);
         }
     }

@@ -144,6 +144,29 @@ public:
         return true;
     }
 
+    // Whether every key between the two ends, in either order, holds a value
+    // `same` as `value`: StoreRange of an exact value would file nothing new.
+    // The keys of one range share its top, which is compared once.
+    template <typename Same>
+    bool HoldsExactRange(std::int32_t lower, std::int32_t upper, const Value& value,
+                         Same same) const requires(!CarriesPrecision<Value>) {
+        const std::int32_t low = std::min(lower, upper);
+        const std::int32_t high = std::max(lower, upper);
+        auto it = values_.find(low);
+        const Value* compared = nullptr;
+        for (std::int64_t k = low; k <= high; ++k, ++it) {
+            if (it == values_.end() || it->first != k)
+                return false;
+            const Value& filed = it->second.Get();
+            if (&filed == compared)
+                continue;
+            if (!same(filed, value))
+                return false;
+            compared = &filed;
+        }
+        return true;
+    }
+
     // A copy of `other`; empty, keeping a node, when it is.
     void AssignFrom(const ValueCache& other) {
         if (other.values_.empty())

@@ -39,6 +39,9 @@ public:
     void EraseAt(std::size_t index);
     // Room for `count` units, where a result's are inserted one by one.
     void Reserve(std::size_t count) { units_.reserve(count); }
+    // No units, the room kept: a measure emptied and filled again at every
+    // name allocates once.
+    void Clear() { units_.clear(); }
 
     // Moves the power of a unit that is present toward 0 by n, removing the
     // unit when it reaches 0.
