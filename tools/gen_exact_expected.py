@@ -33,7 +33,12 @@ def integer_cases():
     out.append("inline const IntegerArithmeticCase kIntegerArithmeticCases[] = {")
     pairs = [(2147483647, 1), (-2147483648, 2147483647),
              (123456789012345678901234567890, -987654321098765432109876543210),
-             (2147483645, 2147483645)]
+             (2147483645, 2147483645),
+             # Around one 64-bit limb's magnitude: results that just fit it,
+             # that just pass it, and a two-limb operand with a one-limb result.
+             (2**64 - 1, 1), (-(2**64 - 1), -1), (2**64 - 1, 2**64 - 1), (2**63, -(2**63)),
+             (-(2**64 - 1), 2**64 - 1), (2**32, 2**32), (4294967295, 4294967297),
+             (0, -(2**64 - 1)), (2**64, -1), (-(2**64), 2**64 - 1)]
     for x, y in pairs:
         mx, my = mpmath.mpf(x), mpmath.mpf(y)
         out.append(f'    {{u"{x}", u"{y}", "{exact_int(mx + my)}", "{exact_int(mx - my)}", '

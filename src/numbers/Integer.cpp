@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <numbers>
 
 #include "numbers/DecimalText.h"
@@ -29,15 +31,74 @@ int BaseOfNotation(std::int32_t notation) {
     }
 }
 
+// The value of a text of an optional "-" and digits of the base alone, when
+// it surely fits 63 bits; nothing for any other text, which GMP reads.
+std::optional<std::int64_t> SmallInBase(std::u16string_view text, int base) {
+    const bool negative = !text.empty() && text.front() == u'-';
+    const std::u16string_view digits = text.substr(negative ? 1 : 0);
+    // Digits that cannot reach 2^63.
+    const std::size_t most = base == 2 ? 62 : base == 8 ? 20 : base == 10 ? 18 : 15;
+    if (digits.empty() || digits.size() > most)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const char16_t c : digits) {
+        int digit = base;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit >= base)
+            return std::nullopt;
+        value = value * base + digit;
+    }
+    return negative ? -value : value;
+}
+
 std::optional<Integer> ReadInBase(std::u16string_view text, int base) {
+    Integer read;
+    if (const std::optional<std::int64_t> small = SmallInBase(text, base)) {
+        const std::int64_t v = *small;
+        read.SetSmall(v < 0 ? 0 - static_cast<mp_limb_t>(v) : static_cast<mp_limb_t>(v),
+                      v < 0 ? -1 : (v > 0 ? 1 : 0));
+        return read;
+    }
     const std::string narrow = NarrowString(text);
     // GMP stops at a zero byte and would accept whatever came before it.
     if (narrow.find('\0') != std::string::npos)
         return std::nullopt;
-    Integer read;
     if (mpz_set_str(read.Get(), narrow.c_str(), base) != 0)
         return std::nullopt;
     return read;
+}
+
+// A signed sum or difference of two one-limb magnitudes, in the result's own
+// limb where its magnitude fits one.
+bool SetSmallResult(Integer& r, __int128 value) {
+    const unsigned __int128 magnitude = value < 0 ? 0 - static_cast<unsigned __int128>(value)
+                                                  : static_cast<unsigned __int128>(value);
+    if (magnitude > std::numeric_limits<mp_limb_t>::max())
+        return false;
+    r.SetSmall(static_cast<mp_limb_t>(magnitude), value < 0 ? -1 : (value > 0 ? 1 : 0));
+    return true;
+}
+
+__int128 Signed(mp_limb_t magnitude, int sign) {
+    const auto m = static_cast<__int128>(magnitude);
+    return sign < 0 ? -m : m;
+}
+
+// x op y where both fit one limb, in r's own limb where the result does;
+// false, r untouched, otherwise.
+template <typename Op>
+bool SmallArithmetic(Integer& r, const Integer& x, const Integer& y, Op op) {
+    mp_limb_t a = 0;
+    mp_limb_t b = 0;
+    int signA = 0;
+    int signB = 0;
+    return x.GetSmall(a, signA) && y.GetSmall(b, signB) &&
+           SetSmallResult(r, op(Signed(a, signA), Signed(b, signB)));
 }
 
 // log2(n!) by Stirling's formula, close enough for a size ceiling.
@@ -51,11 +112,13 @@ double FactorialBits(std::int32_t n) {
 }  // namespace
 
 Integer::Integer() {
-    mpz_init(value_);
+    PointAtLimb(0);
 }
 
 Integer::Integer(std::int32_t n) {
-    mpz_init_set_si(value_, n);
+    limb_ = n < 0 ? 0 - static_cast<mp_limb_t>(static_cast<std::int64_t>(n))
+                  : static_cast<mp_limb_t>(n);
+    PointAtLimb(n < 0 ? -1 : (n > 0 ? 1 : 0));
 }
 
 Integer::Integer(std::int32_t /*bits*/, std::int32_t n) : Integer(n) {}
@@ -64,29 +127,74 @@ Integer::Integer(std::u16string_view decimalText) : Integer() {
     std::optional<Integer> read = ReadInBase(decimalText, 10);
     if (!read)
         throw MathException(err::kBadNumberText);
-    mpz_swap(value_, read->value_);
+    TakeValue(*read);
 }
 
-Integer::Integer(const Integer& other) {
-    mpz_init_set(value_, other.value_);
+Integer::Integer(const Integer& other) : Integer() {
+    SetValue(other.value_);
+}
+
+void Integer::Allocate() {
+    mpz_t allocated;
+    mpz_init2(allocated, GMP_NUMB_BITS);
+    mpz_set(allocated, value_);
+    *value_ = *allocated;
+    inline_ = false;
+}
+
+bool Integer::GetSmall(mp_limb_t& magnitude, int& sign) const {
+    if (mpz_size(value_) > 1)
+        return false;
+    magnitude = mpz_getlimbn(value_, 0);
+    sign = mpz_sgn(value_);
+    return true;
+}
+
+void Integer::SetSmall(mp_limb_t magnitude, int sign) {
+    static_assert(sizeof(mp_limb_t) == sizeof(unsigned long));
+    if (!inline_) {
+        mpz_set_ui(value_, magnitude);
+        if (sign < 0)
+            mpz_neg(value_, value_);
+        return;
+    }
+    limb_ = magnitude;
+    PointAtLimb(magnitude == 0 ? 0 : sign);
 }
 
 Integer& Integer::operator=(const Integer& other) {
-    mpz_set(value_, other.value_);
-    units_ = CompoundNumberMeasure();
-    return *this;
+    return *this = other.value_;
 }
 
 Integer& Integer::operator=(Integer&& other) noexcept {
-    mpz_swap(value_, other.value_);
+    ReplaceValue(other);
     units_ = CompoundNumberMeasure();
     return *this;
 }
 
 Integer& Integer::operator=(mpz_srcptr value) {
-    mpz_set(value_, value);
+    SetValue(value);
     units_ = CompoundNumberMeasure();
     return *this;
+}
+
+void Integer::ReplaceValue(Integer& other) noexcept {
+    if (!inline_ && !other.inline_)
+        mpz_swap(value_, other.value_);
+    else if (!inline_)
+        // Its allocated limbs are kept for the next value.
+        mpz_set(value_, other.value_);
+    else
+        TakeValue(other);
+}
+
+void Integer::SetValue(mpz_srcptr value) {
+    if (inline_ && mpz_size(value) <= 1) {
+        limb_ = mpz_getlimbn(value, 0);
+        PointAtLimb(mpz_sgn(value));
+    } else {
+        mpz_set(Get(), value);
+    }
 }
 
 Integer& Integer::operator+=(const Integer& y) {
@@ -131,7 +239,7 @@ bool Integer::Parse(std::u16string_view text, std::int32_t notation) {
     std::optional<Integer> read = ReadInBase(text, base);
     if (!read)
         return false;
-    mpz_swap(value_, read->value_);
+    ReplaceValue(*read);
     return true;
 }
 
@@ -139,7 +247,7 @@ bool Integer::SetFromDecimalText(std::u16string_view text) {
     std::optional<Integer> read = ReadInBase(text, 10);
     if (!read)
         return false;
-    mpz_swap(value_, read->value_);
+    ReplaceValue(*read);
     units_ = CompoundNumberMeasure();
     return true;
 }
@@ -150,13 +258,19 @@ Integer MakeZero(const Integer&) {
 
 Integer operator-(const Integer& x) {
     Integer r;
-    mpz_neg(r.Get(), x.Get());
+    mp_limb_t m = 0;
+    int sign = 0;
+    if (x.GetSmall(m, sign))
+        r.SetSmall(m, -sign);
+    else
+        mpz_neg(r.Get(), x.Get());
     return r;
 }
 
 Integer operator+(const Integer& x, const Integer& y) {
     Integer r;
-    mpz_add(r.Get(), x.Get(), y.Get());
+    if (!SmallArithmetic(r, x, y, std::plus<>()))
+        mpz_add(r.Get(), x.Get(), y.Get());
     return r;
 }
 
@@ -166,7 +280,8 @@ Integer operator+(const Integer& x, std::int32_t n) {
 
 Integer operator-(const Integer& x, const Integer& y) {
     Integer r;
-    mpz_sub(r.Get(), x.Get(), y.Get());
+    if (!SmallArithmetic(r, x, y, std::minus<>()))
+        mpz_sub(r.Get(), x.Get(), y.Get());
     return r;
 }
 
@@ -174,7 +289,17 @@ Integer operator*(const Integer& x, const Integer& y) {
     CheckExactResultBits(static_cast<double>(mpz_sizeinbase(x.Get(), 2)) +
                          static_cast<double>(mpz_sizeinbase(y.Get(), 2)));
     Integer r;
-    mpz_mul(r.Get(), x.Get(), y.Get());
+    mp_limb_t a = 0;
+    mp_limb_t b = 0;
+    int signA = 0;
+    int signB = 0;
+    // Two one-limb magnitudes' product fits 128 unsigned bits.
+    const bool small = x.GetSmall(a, signA) && y.GetSmall(b, signB);
+    const unsigned __int128 product = small ? static_cast<unsigned __int128>(a) * b : 0;
+    if (small && product <= std::numeric_limits<mp_limb_t>::max())
+        r.SetSmall(static_cast<mp_limb_t>(product), signA * signB);
+    else
+        mpz_mul(r.Get(), x.Get(), y.Get());
     return r;
 }
 

@@ -3,6 +3,11 @@
 // It carries a units field like every number type, but its own operations
 // never fill it: copies and results are always dimensionless.
 //
+// A value whose magnitude fits one limb, as literals, copies and the sums,
+// differences and products of small operands are, keeps it in a limb of its
+// own, which the GMP integer reads as a read-only view: it allocates nothing
+// until GMP writes into it.
+//
 // Text readers never throw: a member reader returns false and leaves the
 // object as it was, a free reader returns no value. The caller decides what a
 // text that is not a number means (the engine's 131, a damaged document).
@@ -13,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "numbers/Notation.h"
 #include "numbers/NumberMeasure.h"
@@ -33,16 +39,15 @@ public:
     // Copies and moves take the value only; the units of the result are empty.
     Integer(const Integer& other);
     // Inline, as the destructor: the engine moves every value it computes
-    // through several returns and stores. The limbs change hands and the
-    // source is left a fresh zero.
-    Integer(Integer&& other) noexcept {
-        *value_ = *other.value_;
-        mpz_init(other.value_);
-    }
+    // through several returns and stores. The source is left a fresh zero.
+    Integer(Integer&& other) noexcept { TakeValue(other); }
     Integer& operator=(const Integer& other);
     Integer& operator=(Integer&& other) noexcept;
     Integer& operator=(mpz_srcptr value);
-    ~Integer() { mpz_clear(value_); }
+    ~Integer() {
+        if (!inline_)
+            mpz_clear(value_);
+    }
 
     Integer& operator+=(const Integer& y);
     Integer& operator-=(const Integer& y);
@@ -70,10 +75,52 @@ public:
     void SetMeasure(CompoundNumberMeasure units) { units_ = std::move(units); }
 
     mpz_srcptr Get() const { return value_; }
-    mpz_ptr Get() { return value_; }
+    // For GMP to write into: a value held in its own limb moves to an
+    // allocated one first.
+    mpz_ptr Get() {
+        if (inline_)
+            Allocate();
+        return value_;
+    }
+
+    // The value when its magnitude fits one limb, as that magnitude and
+    // its sign (-1, 0, 1).
+    bool GetSmall(mp_limb_t& magnitude, int& sign) const;
+    // sign * magnitude, in the value's own limb unless it already has
+    // allocated ones; the units stay.
+    void SetSmall(mp_limb_t magnitude, int sign);
 
 private:
+    // value_ as a view onto limb_, of this sign (-1, 0, 1).
+    void PointAtLimb(int sign) {
+        const mpz_t view = MPZ_ROINIT_N(&limb_, sign);
+        *value_ = *view;
+    }
+    void Allocate();
+    // The value only; the units stay.
+    void SetValue(mpz_srcptr value);
+    // The value of `other`, which is left with some value; the units stay.
+    void ReplaceValue(Integer& other) noexcept;
+    // The value of `other`, which is left 0 without limbs of its own.
+    void TakeValue(Integer& other) noexcept {
+        if (other.inline_) {
+            limb_ = std::exchange(other.limb_, 0);
+            PointAtLimb(mpz_sgn(other.value_));
+            other.PointAtLimb(0);
+            return;
+        }
+        // The limbs change hands.
+        *value_ = *other.value_;
+        inline_ = false;
+        other.inline_ = true;
+        other.limb_ = 0;
+        other.PointAtLimb(0);
+    }
+
     mpz_t value_;
+    // The magnitude while inline_.
+    mp_limb_t limb_ = 0;
+    bool inline_ = true;
     CompoundNumberMeasure units_;
 };
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "numbers/Integer.h"
 #include "numbers/IntegerQuotients.h"
@@ -354,6 +355,40 @@ TEST(IntegerTest, CopiesAndMovesOwnTheirValue) {
     a = std::move(c);
     EXPECT_EQ(a, 5);
     EXPECT_EQ(MakeZero(a), 0);
+}
+
+// A value small enough to live in the object's own limb must behave as an
+// allocated one through every copy, move, reallocation and write by GMP.
+TEST(IntegerTest, SmallValuesInTheirOwnLimbSurviveCopiesMovesAndGmp) {
+    const std::string big = "123456789012345678901234567890";
+    Integer a(7);
+    Integer b = a;
+    mpz_add_ui(b.Get(), b.Get(), 1);
+    EXPECT_EQ(a, 7);
+    EXPECT_EQ(b, 8);
+    Integer c = std::move(a);
+    EXPECT_EQ(c, 7);
+    EXPECT_EQ(a, 0);
+    a = Integer(Utf8ToUtf16(big));
+    a = std::move(c);
+    EXPECT_EQ(a, 7);
+    c = Integer(Utf8ToUtf16(big));
+    Integer d(-3);
+    d = std::move(c);
+    EXPECT_EQ(Dec(d), big);
+    d = Integer(-5);
+    EXPECT_EQ(d, -5);
+    // Moves by a growing vector carry each value's own limb along.
+    std::vector<Integer> values;
+    for (std::int32_t i = -50; i < 50; ++i)
+        values.emplace_back(i);
+    for (std::int32_t i = -50; i < 50; ++i)
+        EXPECT_EQ(values[static_cast<std::size_t>(i + 50)], i);
+    Integer x(6);
+    x.SetMeasure(CompoundNumberMeasure(u"m", 1));
+    ASSERT_TRUE(x.Parse(u"ff", kNotationHex));
+    EXPECT_EQ(x, 255);
+    EXPECT_FALSE(IsDimensionless(x.GetMeasure()));
 }
 
 // The engine sets units on Integers it computes with; no copy, move or
