@@ -239,31 +239,32 @@ public:
     // Room for `count` more marks: a node makes it once for the marks it
     // pushes before its children's.
     void Reserve(std::size_t count) {
-        if (capacity_ - size_ < count)
+        if (static_cast<std::size_t>(end_ - next_) < count)
             Grow(count);
     }
     // Within the room reserved.
-    void Push(std::uint32_t offset, ArchiveClass introduced) {
-        data_[size_++] = {offset, introduced};
-    }
-    std::span<Mark> Marks() { return {data_, size_}; }
+    void Push(std::uint32_t offset, ArchiveClass introduced) { *next_++ = {offset, introduced}; }
+    std::span<Mark> Marks() { return {data_, static_cast<std::size_t>(next_ - data_)}; }
 
 private:
     [[gnu::cold]] void Grow(std::size_t count) {
-        const std::size_t capacity = std::max(2 * capacity_, size_ + count);
+        const auto size = static_cast<std::size_t>(next_ - data_);
+        const std::size_t capacity =
+            std::max(2 * static_cast<std::size_t>(end_ - data_), size + count);
         auto larger = std::make_unique_for_overwrite<Mark[]>(capacity);
-        std::copy(data_, data_ + size_, larger.get());
+        std::copy(data_, next_, larger.get());
         heap_ = std::move(larger);
         data_ = heap_.get();
-        capacity_ = capacity;
+        next_ = data_ + size;
+        end_ = data_ + capacity;
     }
 
     static constexpr std::size_t kInline = 192;
     std::array<Mark, kInline> inline_;
     std::unique_ptr<Mark[]> heap_;
     Mark* data_ = inline_.data();
-    std::size_t size_ = 0;
-    std::size_t capacity_ = kInline;
+    Mark* next_ = data_;
+    Mark* end_ = data_ + kInline;
 };
 
 // Reads the formula's bytes itself, as the archive's reader would, and
