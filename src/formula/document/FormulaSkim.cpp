@@ -401,23 +401,22 @@ private:
     // The bytes read with the preambles left out and the ids counted from
     // the fragment's first object; the marks were taken where they fall.
     ArchiveFragment Fragment() {
-        ArchiveFragment fragment;
-        fragment.objectCount = nextId_ - base_;
-        fragment.bytes.reserve(Read() - 2 * preambles_.size());
-        std::size_t from = 0;
-        for (const std::uint32_t preamble : preambles_) {
-            fragment.bytes.insert(fragment.bytes.end(), begin_ + from, begin_ + preamble);
-            from = preamble + 2;
-        }
-        fragment.bytes.insert(fragment.bytes.end(), begin_ + from, at_);
         const std::span<MarkBuffer::Mark> marks = marks_.Marks();
         if (!preambles_.empty())
             LeavePreamblesOut(marks);
-        std::uint8_t* out = fragment.bytes.data();
+        ArchiveFragment fragment(Read() - 2 * preambles_.size(), marks, nextId_ - base_);
+        std::uint8_t* const out = fragment.WritableBytes().data();
+        std::uint8_t* to = out;
+        std::size_t from = 0;
+        for (const std::uint32_t preamble : preambles_) {
+            to = std::copy(begin_ + from, begin_ + preamble, to);
+            from = preamble + 2;
+        }
+        std::copy(begin_ + from, at_, to);
+        const std::uint32_t base = base_;
         for (const MarkBuffer::Mark& mark : marks)
             if (mark.introduced == ArchiveClass::None)
-                Store32(out + mark.offset, Load32(out + mark.offset) - base_);
-        fragment.marks.assign(marks.begin(), marks.end());
+                Store32(out + mark.offset, Load32(out + mark.offset) - base);
         return fragment;
     }
     // A mark after a preamble falls that much earlier in the fragment; one
@@ -660,7 +659,7 @@ private:
         return true;
     }
 
-    bool Unit() {
+    [[gnu::noinline]] bool Unit() {
         const std::int32_t type = I32();
         Text();
         // A unit's number texts are left to the reader.
@@ -708,7 +707,7 @@ private:
                InRange(f[1], 0, Real::kMaxDisplayCount) && InRange(f[2], 0, 2) &&
                InRange(f[4], 0, 2) && InRange(f[5], 1, 100) && f[6] == 0;
     }
-    bool Records(FormulaNodeType type) {
+    [[gnu::noinline]] bool Records(FormulaNodeType type) {
         marks_.Reserve(kRecordMarks);
         switch (type) {
             case NODE_TYPE_REAL_NUMBER_TYPE:
