@@ -100,18 +100,36 @@ ArchiveFragment ArchiveOutput::TakeFragment() {
 
 ArchiveFragment::ArchiveFragment(std::size_t byteCount, std::span<const Mark> marks,
                                  std::uint32_t objectCount)
-    : storage_(std::make_unique_for_overwrite<Mark[]>(
-          marks.size() + (byteCount + sizeof(Mark) - 1) / sizeof(Mark))),
+    : owned_(std::make_unique_for_overwrite<Mark[]>(StorageMarks(marks.size(), byteCount))),
+      storage_(owned_.get()),
       markCount_(marks.size()),
       byteCount_(byteCount),
       objectCount_(objectCount) {
-    std::copy(marks.begin(), marks.end(), storage_.get());
+    std::copy(marks.begin(), marks.end(), storage_);
+}
+
+ArchiveFragment::ArchiveFragment(FragmentRoom& room, std::size_t byteCount,
+                                 std::span<const Mark> marks, std::uint32_t objectCount)
+    : storage_(room.Take(StorageMarks(marks.size(), byteCount))),
+      markCount_(marks.size()),
+      byteCount_(byteCount),
+      objectCount_(objectCount) {
+    std::copy(marks.begin(), marks.end(), storage_);
 }
 
 ArchiveFragment::ArchiveFragment(std::span<const std::uint8_t> bytes, std::span<const Mark> marks,
                                  std::uint32_t objectCount)
     : ArchiveFragment(bytes.size(), marks, objectCount) {
     std::copy(bytes.begin(), bytes.end(), BytesAt());
+}
+
+void FragmentRoom::NewPiece(std::size_t count) {
+    // A piece holds a few hundred usual formulas.
+    constexpr std::size_t kPieceMarks = 8192;
+    const std::size_t size = std::max(count, kPieceMarks);
+    pieces_.push_back(std::make_unique_for_overwrite<Mark[]>(size));
+    next_ = pieces_.back().get();
+    left_ = size;
 }
 
 bool ArchiveFragment::operator==(const ArchiveFragment& other) const {

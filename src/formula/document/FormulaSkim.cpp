@@ -272,8 +272,9 @@ private:
 // ending early among them) ends the skim without a fragment.
 class FormulaSkimmer {
 public:
-    explicit FormulaSkimmer(ArchiveInput& in)
+    FormulaSkimmer(ArchiveInput& in, FragmentRoom* room)
         : in_(in),
+          room_(room),
           rules_(Rules()),
           begin_(in.Rest().data()),
           end_(begin_ + in.Rest().size()),
@@ -404,7 +405,10 @@ private:
         const std::span<MarkBuffer::Mark> marks = marks_.Marks();
         if (!preambles_.empty())
             LeavePreamblesOut(marks);
-        ArchiveFragment fragment(Read() - 2 * preambles_.size(), marks, nextId_ - base_);
+        const std::size_t byteCount = Read() - 2 * preambles_.size();
+        ArchiveFragment fragment = room_
+                                       ? ArchiveFragment(*room_, byteCount, marks, nextId_ - base_)
+                                       : ArchiveFragment(byteCount, marks, nextId_ - base_);
         std::uint8_t* const out = fragment.WritableBytes().data();
         std::uint8_t* to = out;
         std::size_t from = 0;
@@ -726,6 +730,7 @@ private:
     enum class TextForm : std::uint8_t { Empty, Blank, Tilde, Other };
 
     ArchiveInput& in_;
+    FragmentRoom* room_;
     const RuleTable& rules_;
     // The bytes from the formula's first on, and the next to read.
     const std::uint8_t* begin_;
@@ -751,8 +756,8 @@ private:
 
 }  // namespace
 
-std::optional<ArchiveFragment> SkimFormula(ArchiveInput& in) {
-    return FormulaSkimmer(in).Formula();
+std::optional<ArchiveFragment> SkimFormula(ArchiveInput& in, FragmentRoom* room) {
+    return FormulaSkimmer(in, room).Formula();
 }
 
 }  // namespace tq
