@@ -166,6 +166,7 @@ public:
     CriticalSection& GetLock() override { return windowLock_; }
     CSettings* GetSettings() override { return settings_.get(); }
     CNodeSymbols* GetCatalogue() override { return catalogue_.get(); }
+    const StringTableRef* GetStringTable() override { return &strings_; }
     FormulaCaret* AcquireCaret() override;
     // 0 when none is left: a document that holds kLastDocumentKey formulas,
     // or include keys run out.
