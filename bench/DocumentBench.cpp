@@ -131,7 +131,7 @@ void BM_SkimLongDocument(benchmark::State& state) {
             std::optional<ArchiveFragment> fragment = SkimFormula(in);
             if (fragment) {
                 ++taken;
-                benchmark::DoNotOptimize(fragment->bytes.data());
+                benchmark::DoNotOptimize(fragment->Bytes().data());
                 continue;
             }
             in = before;

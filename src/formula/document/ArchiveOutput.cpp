@@ -68,9 +68,9 @@ void ArchiveOutput::Append(const ArchiveFragment& fragment) {
     if (fragment_)
         throw std::logic_error("a fragment is joined into an archive only");
     const std::uint32_t base = nextObjectId_;
-    const std::span<const std::uint8_t> bytes(fragment.bytes);
+    const std::span<const std::uint8_t> bytes = fragment.Bytes();
     std::size_t from = 0;
-    for (const ArchiveFragment::Mark& mark : fragment.marks) {
+    for (const ArchiveFragment::Mark& mark : fragment.Marks()) {
         if (mark.offset < from || mark.offset > bytes.size())
             throw std::logic_error("a fragment's marks out of order");
         Raw(bytes.subspan(from, mark.offset - from));
@@ -88,15 +88,53 @@ void ArchiveOutput::Append(const ArchiveFragment& fragment) {
         from += 4;
     }
     Raw(bytes.subspan(from));
-    nextObjectId_ = base + fragment.objectCount;
+    nextObjectId_ = base + fragment.ObjectCount();
 }
 
 ArchiveFragment ArchiveOutput::TakeFragment() {
-    ArchiveFragment fragment;
-    fragment.bytes = Take();
-    fragment.marks = std::move(marks_);
-    fragment.objectCount = nextObjectId_;
+    ArchiveFragment fragment(Bytes(), marks_, nextObjectId_);
+    size_ = 0;
+    marks_.clear();
     return fragment;
+}
+
+ArchiveFragment::ArchiveFragment(std::size_t byteCount, std::span<const Mark> marks,
+                                 std::uint32_t objectCount)
+    : owned_(std::make_unique_for_overwrite<Mark[]>(StorageMarks(marks.size(), byteCount))),
+      storage_(owned_.get()),
+      markCount_(marks.size()),
+      byteCount_(byteCount),
+      objectCount_(objectCount) {
+    std::copy(marks.begin(), marks.end(), storage_);
+}
+
+ArchiveFragment::ArchiveFragment(FragmentRoom& room, std::size_t byteCount,
+                                 std::span<const Mark> marks, std::uint32_t objectCount)
+    : storage_(room.Take(StorageMarks(marks.size(), byteCount))),
+      markCount_(marks.size()),
+      byteCount_(byteCount),
+      objectCount_(objectCount) {
+    std::copy(marks.begin(), marks.end(), storage_);
+}
+
+ArchiveFragment::ArchiveFragment(std::span<const std::uint8_t> bytes, std::span<const Mark> marks,
+                                 std::uint32_t objectCount)
+    : ArchiveFragment(bytes.size(), marks, objectCount) {
+    std::copy(bytes.begin(), bytes.end(), BytesAt());
+}
+
+void FragmentRoom::NewPiece(std::size_t count) {
+    // A piece holds a few hundred usual formulas.
+    constexpr std::size_t kPieceMarks = 8192;
+    const std::size_t size = std::max(count, kPieceMarks);
+    pieces_.push_back(std::make_unique_for_overwrite<Mark[]>(size));
+    next_ = pieces_.back().get();
+    left_ = size;
+}
+
+bool ArchiveFragment::operator==(const ArchiveFragment& other) const {
+    return objectCount_ == other.objectCount_ && std::ranges::equal(Marks(), other.Marks()) &&
+           std::ranges::equal(Bytes(), other.Bytes());
 }
 
 }  // namespace tq

@@ -7,7 +7,9 @@
 // thread, giving the bytes a direct write would have given.
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -20,8 +22,12 @@ namespace tq {
 // state enters: a class's first appearance (its preamble written only if the
 // archive has not yet introduced the class) and the object ids, written
 // counted from the fragment's first object and shifted by the archive's
-// count when joined.
-struct ArchiveFragment {
+// count when joined. The marks and the bytes share one allocation, the
+// fragment's own or a FragmentRoom's.
+class FragmentRoom;
+
+class ArchiveFragment {
+public:
     // Trivial, so that marks are copied as bytes.
     struct Mark {
         std::uint32_t offset;
@@ -29,10 +35,67 @@ struct ArchiveFragment {
         ArchiveClass introduced;
         bool operator==(const Mark&) const = default;
     };
-    std::vector<std::uint8_t> bytes;
-    std::vector<Mark> marks;
-    std::uint32_t objectCount = 0;
-    bool operator==(const ArchiveFragment&) const = default;
+
+    ArchiveFragment() = default;
+    // Room for `byteCount` bytes, to be written (WritableBytes), after a
+    // copy of the marks.
+    ArchiveFragment(std::size_t byteCount, std::span<const Mark> marks, std::uint32_t objectCount);
+    // The same in `room`, which outlives the fragment.
+    ArchiveFragment(FragmentRoom& room, std::size_t byteCount, std::span<const Mark> marks,
+                    std::uint32_t objectCount);
+    ArchiveFragment(std::span<const std::uint8_t> bytes, std::span<const Mark> marks,
+                    std::uint32_t objectCount);
+
+    std::span<const std::uint8_t> Bytes() const { return {BytesAt(), byteCount_}; }
+    std::span<std::uint8_t> WritableBytes() { return {BytesAt(), byteCount_}; }
+    std::span<const Mark> Marks() const { return {storage_, markCount_}; }
+    // The objects written, each taking the next id.
+    std::uint32_t ObjectCount() const { return objectCount_; }
+
+    bool operator==(const ArchiveFragment& other) const;
+
+private:
+    // The bytes follow the marks.
+    std::uint8_t* BytesAt() const { return reinterpret_cast<std::uint8_t*>(storage_ + markCount_); }
+    // The marks the storage takes, with room for the bytes after them.
+    static std::size_t StorageMarks(std::size_t markCount, std::size_t byteCount) {
+        return markCount + (byteCount + sizeof(Mark) - 1) / sizeof(Mark);
+    }
+
+    // Null in a FragmentRoom.
+    std::unique_ptr<Mark[]> owned_;
+    Mark* storage_ = nullptr;
+    std::size_t markCount_ = 0;
+    std::size_t byteCount_ = 0;
+    std::uint32_t objectCount_ = 0;
+};
+
+// Room for many fragments taken from a few large pieces, so that a long
+// document's read makes no allocation a formula; it outlives the fragments
+// placed in it, and gives nothing back before it goes.
+class FragmentRoom {
+public:
+    using Mark = ArchiveFragment::Mark;
+
+    FragmentRoom() = default;
+    FragmentRoom(const FragmentRoom&) = delete;
+    FragmentRoom& operator=(const FragmentRoom&) = delete;
+
+    Mark* Take(std::size_t count) {
+        if (count > left_)
+            NewPiece(count);
+        Mark* const taken = next_;
+        next_ += count;
+        left_ -= count;
+        return taken;
+    }
+
+private:
+    void NewPiece(std::size_t count);
+
+    std::vector<std::unique_ptr<Mark[]>> pieces_;
+    Mark* next_ = nullptr;
+    std::size_t left_ = 0;
 };
 
 class ArchiveOutput {

@@ -126,7 +126,7 @@ std::vector<std::uint8_t> WriteDocument(
     // A class's preamble, two bytes, appears once in the archive.
     std::size_t size = 64 + 2 * static_cast<std::size_t>(kArchiveClassCount);
     for (const auto& formula : formulas)
-        size += formula->Fragment().bytes.size();
+        size += formula->Fragment().Bytes().size();
     ArchiveOutput out;
     out.Reserve(size);
     out.Narrow(kDocumentTag);

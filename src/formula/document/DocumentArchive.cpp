@@ -1,6 +1,8 @@
 #include "formula/document/DocumentArchive.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "formula/document/ArchiveFormat.h"
 #include "formula/document/ArchiveInput.h"
@@ -18,14 +20,25 @@ namespace {
 // construct data, and the root's row.
 constexpr std::size_t kMinFormulaBytes = 24;
 
+// The saved forms of the formulas a read leaves unbuilt, made in one piece
+// that each form shares, their marks and bytes in one room: a long
+// document's open makes no allocation a formula for them. A form dropped
+// (its formula changed) keeps its room until the last goes.
+struct ReadForms {
+    // Before the forms, which it outlives.
+    FragmentRoom room;
+    std::vector<ArchivedFormula> forms;
+};
+
 // The formula left unbuilt when its bytes vouch for it; false, the input
-// where it was, when they do not.
-bool ReadDeferred(ArchiveInput& in, CFormulaTree& formula) {
-    std::optional<ArchiveFragment> fragment = SkimFormula(in);
+// where it was, when they do not. `read` has room for every formula's form.
+bool ReadDeferred(ArchiveInput& in, CFormulaTree& formula, const std::shared_ptr<ReadForms>& read) {
+    std::optional<ArchiveFragment> fragment = SkimFormula(in, &read->room);
     if (!fragment)
         return false;
-    formula.DeferBuild(std::make_shared<const ArchivedFormula>(std::move(*fragment)),
-                       &BuildFromSavedForm);
+    // Within the room reserved: no form moves.
+    const ArchivedFormula& form = read->forms.emplace_back(std::move(*fragment));
+    formula.DeferBuild(std::shared_ptr<const FormulaSavedForm>(read, &form), &BuildFromSavedForm);
     return true;
 }
 
@@ -34,9 +47,14 @@ std::vector<std::unique_ptr<CFormulaTree>> ReadFormulas(
     FormulaBuilding building = FormulaBuilding::kAtOnce) {
     std::vector<std::unique_ptr<CFormulaTree>> formulas;
     formulas.reserve(static_cast<std::size_t>(count));
+    std::shared_ptr<ReadForms> forms;
+    if (building == FormulaBuilding::kDeferred) {
+        forms = std::make_shared<ReadForms>();
+        forms->forms.reserve(static_cast<std::size_t>(count));
+    }
     for (std::int32_t i = 0; i < count; ++i) {
         std::unique_ptr<CFormulaTree> formula = make();
-        if (building != FormulaBuilding::kDeferred || !ReadDeferred(in, *formula))
+        if (!forms || !ReadDeferred(in, *formula, forms))
             ReadFormula(in, *formula);
         formulas.push_back(std::move(formula));
     }

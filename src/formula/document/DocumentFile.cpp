@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <memory>
@@ -16,13 +17,29 @@ namespace tq {
 
 namespace {
 
+constexpr std::size_t kReadBytes = 65536;
+
+// A file's bytes, read in place: the room past them is never cleared.
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+
+    void Grow(std::size_t larger) {
+        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(larger);
+        std::copy_n(data.get(), size, grown.get());
+        data = std::move(grown);
+        capacity = larger;
+    }
+};
+
 // The whole file; nothing, with the reason, when it cannot be read. The kind
 // is checked on the opened descriptor, so that a path swapped after a check
 // cannot bring in a pipe or a device, which would block or never end; a pipe
 // opens without waiting for a writer. The size the file claims is only a
 // first guess: the read stops one byte past the limit whatever it said.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
-                                                       DocumentReadFailure& failure) {
+std::optional<FileBytes> ReadWholeFile(const std::filesystem::path& path,
+                                       DocumentReadFailure& failure) {
     const auto systemError = [&failure](int code) {
         failure.system = std::error_code(code != 0 ? code : EIO, std::generic_category());
         return std::nullopt;
@@ -45,11 +62,17 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
     }
     if (static_cast<std::uint64_t>(status.st_size) > kLargestDocumentFile)
         return tooLarge();
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
-    std::uint8_t chunk[65536];
+    // Room for a read past what the file claims, so that its end is met
+    // without growing it; every read asks for at least kReadBytes, as files
+    // of the system (which read in fixed units) need.
+    FileBytes bytes;
+    bytes.Grow(static_cast<std::size_t>(status.st_size) + kReadBytes);
     for (;;) {
-        const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+        if (bytes.capacity - bytes.size < kReadBytes)
+            bytes.Grow(std::min<std::size_t>(std::max(2 * bytes.capacity, bytes.size + kReadBytes),
+                                             kLargestDocumentFile + kReadBytes));
+        const ssize_t got =
+            ::read(descriptor, bytes.data.get() + bytes.size, bytes.capacity - bytes.size);
         if (got == 0)
             break;
         if (got < 0) {
@@ -57,9 +80,9 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
                 continue;
             return systemError(errno);
         }
-        if (bytes.size() + static_cast<std::size_t>(got) > kLargestDocumentFile)
+        bytes.size += static_cast<std::size_t>(got);
+        if (bytes.size > kLargestDocumentFile)
             return tooLarge();
-        bytes.insert(bytes.end(), chunk, chunk + got);
     }
     return bytes;
 }
@@ -75,7 +98,7 @@ std::optional<std::vector<std::unique_ptr<CFormulaTree>>> ReadDocumentFile(
         const auto bytes = ReadWholeFile(path, why);
         if (!bytes)
             return std::nullopt;
-        return ReadDocument(*bytes, make, building);
+        return ReadDocument({bytes->data.get(), bytes->size}, make, building);
     } catch (const std::bad_alloc&) {
         why.system = std::make_error_code(std::errc::not_enough_memory);
         return std::nullopt;

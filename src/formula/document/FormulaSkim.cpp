@@ -31,6 +31,11 @@ constexpr std::size_t kMinRowBytes = 4;
 constexpr std::size_t kMinNodeBytes = 18;
 // Parts of a body before its node base (the archive's deepest chain is two).
 constexpr std::size_t kMaxBodyParts = 4;
+// The most marks a node takes before its children: its class and id, its
+// formula's id, and each body part's class and id.
+constexpr std::size_t kNodeMarks = 3 + 2 * kMaxBodyParts;
+// A result's records' classes.
+constexpr std::size_t kRecordMarks = 4;
 
 // What normalising does to a kind, as far as the skim follows it. Every
 // kind not named here is left to the reader.
@@ -231,28 +236,35 @@ public:
     MarkBuffer(const MarkBuffer&) = delete;
     MarkBuffer& operator=(const MarkBuffer&) = delete;
 
-    void Push(std::uint32_t offset, ArchiveClass introduced) {
-        if (size_ == capacity_)
-            Grow();
-        data_[size_++] = {offset, introduced};
+    // Room for `count` more marks: a node makes it once for the marks it
+    // pushes before its children's.
+    void Reserve(std::size_t count) {
+        if (static_cast<std::size_t>(end_ - next_) < count)
+            Grow(count);
     }
-    std::span<const Mark> Marks() const { return {data_, size_}; }
+    // Within the room reserved.
+    void Push(std::uint32_t offset, ArchiveClass introduced) { *next_++ = {offset, introduced}; }
+    std::span<Mark> Marks() { return {data_, static_cast<std::size_t>(next_ - data_)}; }
 
 private:
-    [[gnu::cold]] void Grow() {
-        auto larger = std::make_unique_for_overwrite<Mark[]>(2 * capacity_);
-        std::copy(data_, data_ + size_, larger.get());
+    [[gnu::cold]] void Grow(std::size_t count) {
+        const auto size = static_cast<std::size_t>(next_ - data_);
+        const std::size_t capacity =
+            std::max(2 * static_cast<std::size_t>(end_ - data_), size + count);
+        auto larger = std::make_unique_for_overwrite<Mark[]>(capacity);
+        std::copy(data_, next_, larger.get());
         heap_ = std::move(larger);
         data_ = heap_.get();
-        capacity_ *= 2;
+        next_ = data_ + size;
+        end_ = data_ + capacity;
     }
 
     static constexpr std::size_t kInline = 192;
     std::array<Mark, kInline> inline_;
     std::unique_ptr<Mark[]> heap_;
     Mark* data_ = inline_.data();
-    std::size_t size_ = 0;
-    std::size_t capacity_ = kInline;
+    Mark* next_ = data_;
+    Mark* end_ = data_ + kInline;
 };
 
 // Reads the formula's bytes itself, as the archive's reader would, and
@@ -260,8 +272,15 @@ private:
 // ending early among them) ends the skim without a fragment.
 class FormulaSkimmer {
 public:
-    explicit FormulaSkimmer(ArchiveInput& in)
-        : in_(in), rules_(Rules()), bytes_(in.Rest()), base_(in.NextObjectId()), nextId_(base_) {}
+    FormulaSkimmer(ArchiveInput& in, FragmentRoom* room)
+        : in_(in),
+          room_(room),
+          rules_(Rules()),
+          begin_(in.Rest().data()),
+          end_(begin_ + in.Rest().size()),
+          at_(begin_),
+          base_(in.NextObjectId()),
+          nextId_(base_) {}
 
     std::optional<ArchiveFragment> Formula() {
         Introduce(ArchiveClass::FormulaTree);
@@ -271,25 +290,24 @@ public:
         if (!Pointer(1, 0, ArchiveClass::Root, root) || !ok_)
             return std::nullopt;
         ArchiveFragment fragment = Fragment();
-        in_.PassOver(at_, introduced_, nextId_);
+        in_.PassOver(Read(), introduced_, nextId_);
         return fragment;
     }
 
 private:
+    // The bytes read so far, and those left.
+    std::size_t Read() const { return static_cast<std::size_t>(at_ - begin_); }
+    std::size_t Left() const { return static_cast<std::size_t>(end_ - at_); }
     // The primitives: a shortfall reads as zero and fails the skim.
     bool Has(std::size_t count) {
-        if (bytes_.size() - at_ >= count)
+        if (Left() >= count)
             return true;
         ok_ = false;
         return false;
     }
-    std::uint8_t U8() { return Has(1) ? bytes_[at_++] : 0; }
-    std::uint16_t U16() {
-        if (!Has(2))
-            return 0;
-        const auto value = static_cast<std::uint16_t>(bytes_[at_] | (bytes_[at_ + 1] << 8));
-        at_ += 2;
-        return value;
+    std::uint8_t U8() { return Has(1) ? *at_++ : 0; }
+    static std::int16_t Load16(const std::uint8_t* from) {
+        return static_cast<std::int16_t>(from[0] | (from[1] << 8));
     }
     static std::uint32_t Load32(const std::uint8_t* from) {
         std::uint32_t value = 0;
@@ -308,7 +326,7 @@ private:
     std::uint32_t U32() {
         if (!Has(4))
             return 0;
-        const std::uint32_t value = Load32(bytes_.data() + at_);
+        const std::uint32_t value = Load32(at_);
         at_ += 4;
         return value;
     }
@@ -322,8 +340,8 @@ private:
     EditFlags Flags() {
         if (!Has(2))
             return {};
-        const std::uint8_t editable = bytes_[at_];
-        const std::uint8_t deletable = bytes_[at_ + 1];
+        const std::uint8_t editable = at_[0];
+        const std::uint8_t deletable = at_[1];
         at_ += 2;
         ok_ = ok_ && (editable | deletable) <= 1;
         return {editable == 1, deletable == 1};
@@ -331,7 +349,7 @@ private:
     // ArchiveInput::Count's bound.
     std::int32_t Count(std::size_t itemBytes) {
         const std::int32_t count = I32();
-        if (count < 0 || static_cast<std::size_t>(count) > (bytes_.size() - at_) / itemBytes) {
+        if (count < 0 || static_cast<std::size_t>(count) > Left() / itemBytes) {
             ok_ = false;
             return 0;
         }
@@ -343,9 +361,8 @@ private:
         const std::uint32_t length = U32();
         if (!Has(std::size_t{length} * 2))
             return u'\xFFFF';
-        const char16_t first = length == 1
-                                   ? static_cast<char16_t>(bytes_[at_] | (bytes_[at_ + 1] << 8))
-                                   : (length == 0 ? u'\0' : u'\xFFFF');
+        const char16_t first = length == 1 ? static_cast<char16_t>(at_[0] | (at_[1] << 8))
+                                           : (length == 0 ? u'\0' : u'\xFFFF');
         at_ += std::size_t{length} * 2;
         return first;
     }
@@ -365,15 +382,15 @@ private:
     // Only the archive's first formula to hold the class reads it.
     [[gnu::cold]] void Preamble(ArchiveClass id) {
         introduced_[static_cast<std::size_t>(id)] = true;
-        preambles_.push_back(static_cast<std::uint32_t>(at_));
-        skipped_ += 2;
+        preambles_.push_back(static_cast<std::uint32_t>(Read()));
         const std::uint8_t tracked = U8();
         const std::uint8_t version = U8();
         ok_ = ok_ && tracked == (rules_.Class(id).tracked ? 1 : 0) && version == 0;
     }
-    // A mark at the next byte read, where the fragment has it.
+    // A mark at the next byte read, at its offset in the bytes read until
+    // the fragment is made (Fragment).
     void MarkHere(ArchiveClass introduced) {
-        marks_.Push(static_cast<std::uint32_t>(at_ - skipped_), introduced);
+        marks_.Push(static_cast<std::uint32_t>(Read()), introduced);
     }
     void MarkId() { MarkHere(ArchiveClass::None); }
     void NewId() {
@@ -384,34 +401,46 @@ private:
 
     // The bytes read with the preambles left out and the ids counted from
     // the fragment's first object; the marks were taken where they fall.
-    ArchiveFragment Fragment() const {
-        const std::uint8_t* read = bytes_.data();
-        ArchiveFragment fragment;
-        fragment.objectCount = nextId_ - base_;
-        fragment.bytes.reserve(at_ - skipped_);
+    ArchiveFragment Fragment() {
+        const std::span<MarkBuffer::Mark> marks = marks_.Marks();
+        if (!preambles_.empty())
+            LeavePreamblesOut(marks);
+        const std::size_t byteCount = Read() - 2 * preambles_.size();
+        ArchiveFragment fragment = room_
+                                       ? ArchiveFragment(*room_, byteCount, marks, nextId_ - base_)
+                                       : ArchiveFragment(byteCount, marks, nextId_ - base_);
+        std::uint8_t* const out = fragment.WritableBytes().data();
+        std::uint8_t* to = out;
         std::size_t from = 0;
         for (const std::uint32_t preamble : preambles_) {
-            fragment.bytes.insert(fragment.bytes.end(), read + from, read + preamble);
+            to = std::copy(begin_ + from, begin_ + preamble, to);
             from = preamble + 2;
         }
-        fragment.bytes.insert(fragment.bytes.end(), read + from, read + at_);
-        std::uint8_t* out = fragment.bytes.data();
-        const std::span<const MarkBuffer::Mark> marks = marks_.Marks();
+        std::copy(begin_ + from, at_, to);
+        const std::uint32_t base = base_;
         for (const MarkBuffer::Mark& mark : marks)
             if (mark.introduced == ArchiveClass::None)
-                Store32(out + mark.offset, Load32(out + mark.offset) - base_);
-        fragment.marks.assign(marks.begin(), marks.end());
+                Store32(out + mark.offset, Load32(out + mark.offset) - base);
         return fragment;
+    }
+    // A mark after a preamble falls that much earlier in the fragment; one
+    // at a preamble, where the class is introduced, stays before it.
+    [[gnu::cold]] void LeavePreamblesOut(std::span<MarkBuffer::Mark> marks) const {
+        std::size_t before = 0;
+        for (MarkBuffer::Mark& mark : marks) {
+            while (before < preambles_.size() && preambles_[before] < mark.offset)
+                ++before;
+            mark.offset -= static_cast<std::uint32_t>(2 * before);
+        }
     }
 
     bool Pointer(std::int32_t depth, std::int32_t parentLevel, ArchiveClass expected,
                  Skimmed& node) {
         // Every node of a formula that reads is followed by at least this
         // many bytes from its first: the header below is read unchecked.
-        if (!ok_ || depth > kMaxFormulaDepth || bytes_.size() - at_ < kMinNodeBytes)
+        if (!ok_ || depth > kMaxFormulaDepth || Left() < kMinNodeBytes)
             return false;
-        const std::uint8_t* at = bytes_.data();
-        const auto id = static_cast<std::int16_t>(at[at_] | (at[at_ + 1] << 8));
+        const std::int16_t id = Load16(at_);
         at_ += 2;
         const KindRule* kind = rules_.NodeRule(id);
         if (!kind)
@@ -419,18 +448,19 @@ private:
         const ArchiveClassInfo* info = &rules_.Class(ArchiveClass{id});
         if (expected != ArchiveClass::None && info->id != expected)
             return false;
+        marks_.Reserve(kNodeMarks);
         Introduce(info->id);
         MarkId();
-        const bool inSequence = Load32(at + at_) == nextId_++;
+        const bool inSequence = Load32(at_) == nextId_++;
         at_ += 4;
         node.type = info->nodeType;
         node.level = parentLevel;
         if (info->constructData) {
-            const auto formula = static_cast<std::int16_t>(at[at_] | (at[at_ + 1] << 8));
+            const std::int16_t formula = Load16(at_);
             at_ += 2;
             MarkId();
-            const std::uint32_t formulaId = Load32(at + at_);
-            node.level = static_cast<std::int32_t>(Load32(at + at_ + 4));
+            const std::uint32_t formulaId = Load32(at_);
+            node.level = static_cast<std::int32_t>(Load32(at_ + 4));
             at_ += 8;
             if (formula != static_cast<std::int16_t>(ArchiveClass::FormulaTree) ||
                 formulaId != formulaId_ || node.level < 0 || node.level > 2)
@@ -633,7 +663,7 @@ private:
         return true;
     }
 
-    bool Unit() {
+    [[gnu::noinline]] bool Unit() {
         const std::int32_t type = I32();
         Text();
         // A unit's number texts are left to the reader.
@@ -647,7 +677,7 @@ private:
         if (!Has(4 * N))
             return fields;
         for (std::int32_t& field : fields) {
-            field = static_cast<std::int32_t>(Load32(bytes_.data() + at_));
+            field = static_cast<std::int32_t>(Load32(at_));
             at_ += 4;
         }
         return fields;
@@ -681,7 +711,8 @@ private:
                InRange(f[1], 0, Real::kMaxDisplayCount) && InRange(f[2], 0, 2) &&
                InRange(f[4], 0, 2) && InRange(f[5], 1, 100) && f[6] == 0;
     }
-    bool Records(FormulaNodeType type) {
+    [[gnu::noinline]] bool Records(FormulaNodeType type) {
+        marks_.Reserve(kRecordMarks);
         switch (type) {
             case NODE_TYPE_REAL_NUMBER_TYPE:
                 return RealRecord();
@@ -699,10 +730,12 @@ private:
     enum class TextForm : std::uint8_t { Empty, Blank, Tilde, Other };
 
     ArchiveInput& in_;
+    FragmentRoom* room_;
     const RuleTable& rules_;
-    // The bytes from the formula's first on, and how many are read.
-    std::span<const std::uint8_t> bytes_;
-    std::size_t at_ = 0;
+    // The bytes from the formula's first on, and the next to read.
+    const std::uint8_t* begin_;
+    const std::uint8_t* end_;
+    const std::uint8_t* at_;
     // Whether every byte read so far is one the skim is sure of.
     bool ok_ = true;
     // The archive's id of the fragment's first object, and the next id.
@@ -715,17 +748,16 @@ private:
     std::bitset<kArchiveClassCount> introduced_;
     // Where the fragment differs from the bytes read.
     MarkBuffer marks_;
-    // Where the preambles read start, and the bytes they took.
+    // Where the preambles read start, each two bytes.
     boost::container::small_vector<std::uint32_t, 16> preambles_;
-    std::size_t skipped_ = 0;
     // The text of the node base body read last.
     TextForm text_ = TextForm::Empty;
 };
 
 }  // namespace
 
-std::optional<ArchiveFragment> SkimFormula(ArchiveInput& in) {
-    return FormulaSkimmer(in).Formula();
+std::optional<ArchiveFragment> SkimFormula(ArchiveInput& in, FragmentRoom* room) {
+    return FormulaSkimmer(in, room).Formula();
 }
 
 }  // namespace tq

@@ -23,6 +23,8 @@ class ArchiveInput;
 // Results are taken only as a formula just read shows them, its engine not
 // yet asked: a result waiting for its value ("~"), an integer result with
 // nothing shown.
-std::optional<ArchiveFragment> SkimFormula(ArchiveInput& in);
+//
+// The fragment is placed in `room` when one is given.
+std::optional<ArchiveFragment> SkimFormula(ArchiveInput& in, FragmentRoom* room = nullptr);
 
 }  // namespace tq

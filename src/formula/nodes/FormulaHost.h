@@ -10,6 +10,7 @@
 #include "engine/CalcServiceRef.h"
 #include "engine/FormulaWindow.h"
 #include "platform/gfx/Colour.h"
+#include "resources/CStringTable.h"
 
 namespace tq {
 
@@ -35,6 +36,9 @@ public:
     virtual CNodeSymbols* GetCatalogue() = 0;
     // The window's caret controller, with one more reference for the caller.
     virtual FormulaCaret* AcquireCaret() = 0;
+    // The window's reference to the string table, for its formulas to share
+    // without the table's lock; null where the host holds none.
+    virtual const StringTableRef* GetStringTable() { return nullptr; }
 
     // A new key unique in the window, of the document's range or the include
     // files' (engine/FormulaKeys.h); 0 when none is free.

@@ -22,6 +22,16 @@ namespace tq {
 
 namespace {
 
+// The window's reference shared where it has one: a long document's open
+// makes thousands of formulas at once, and the table's lock would be taken
+// for each.
+StringTableRef StringsOf(FormulaHost* window) {
+    if (window)
+        if (const StringTableRef* strings = window->GetStringTable(); strings && strings->get())
+            return strings->Share();
+    return StringTableRef();
+}
+
 bool IsNumeralCharacter(char16_t c) {
     return (c >= u'0' && c <= u'9') || c == u'.';
 }
@@ -67,7 +77,8 @@ CFormulaTree::CFormulaTree(FormulaHost* window, bool includeFile)
         throw NoFreeFormulaKey();
 }
 
-CFormulaTree::CFormulaTree(FormulaHost* window, std::int32_t key) : window_(window), key_(key) {
+CFormulaTree::CFormulaTree(FormulaHost* window, std::int32_t key)
+    : strings_(StringsOf(window)), window_(window), key_(key) {
     if (window_) {
         lock_ = &window_->GetLock();
         settings_ = window_->GetSettings();

@@ -1,13 +1,13 @@
 #include "formula/window/FormulaExtents.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tq {
 
-void FormulaExtents::Reset(const std::vector<std::int32_t>& heights,
-                           const std::vector<std::int32_t>& widths) {
-    heights_ = heights;
-    widthOf_ = widths;
+void FormulaExtents::Reset(std::vector<std::int32_t> heights, std::vector<std::int32_t> widths) {
+    heights_ = std::move(heights);
+    widthOf_ = std::move(widths);
     widthOf_.resize(heights_.size(), 0);
     const std::size_t n = heights_.size();
     // Built in one pass: each node hands its sum to its parent.
@@ -18,9 +18,16 @@ void FormulaExtents::Reset(const std::vector<std::int32_t>& heights,
         if (parent <= n)
             tree_[parent] += tree_[i];
     }
+    // A run of one width (a document just read is all estimates) counted at
+    // once.
     widths_.clear();
-    for (const std::int32_t width : widthOf_)
-        AddWidth(width);
+    for (std::size_t i = 0; i < n;) {
+        std::size_t next = i + 1;
+        while (next < n && widthOf_[next] == widthOf_[i])
+            ++next;
+        widths_[widthOf_[i]] += static_cast<std::int32_t>(next - i);
+        i = next;
+    }
 }
 
 void FormulaExtents::Set(std::int32_t index, std::int32_t height, std::int32_t width) {

@@ -13,7 +13,7 @@ namespace tq {
 class FormulaExtents {
 public:
     // Every formula's height (its gap below included) and width at once.
-    void Reset(const std::vector<std::int32_t>& heights, const std::vector<std::int32_t>& widths);
+    void Reset(std::vector<std::int32_t> heights, std::vector<std::int32_t> widths);
     void Set(std::int32_t index, std::int32_t height, std::int32_t width);
 
     std::int32_t GetCount() const { return static_cast<std::int32_t>(heights_.size()); }

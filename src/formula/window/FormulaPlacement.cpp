@@ -1,6 +1,7 @@
 #include "formula/window/FormulaPlacement.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "formula/window/FormulaWindowState.h"
@@ -71,7 +72,7 @@ void FormulaPlacement::SyncExtents() const {
             heights[static_cast<std::size_t>(i)] = height;
             widths[static_cast<std::size_t>(i)] = width;
         }
-        extents_.Reset(heights, widths);
+        extents_.Reset(std::move(heights), std::move(widths));
         extentsVersion_ = window_.GetListVersion();
         return;
     }

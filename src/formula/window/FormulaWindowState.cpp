@@ -397,18 +397,29 @@ bool FormulaWindowState::GetFormulaIndex(std::int32_t formulaKey, std::int32_t& 
         return true;
     }
     CriticalSectionGuard leaf(leafLock_);
-    if (const auto cached = positions_.find(formulaKey); cached != positions_.end()) {
-        position = cached->second;
+    if (const std::optional<std::int32_t> known = KnownPosition(formulaKey)) {
+        position = *known;
         return true;
     }
     if (!positionsFilled_) {
         // Every key at once: the engine asks for each formula's position,
         // and a walk of the lists for each would grow with their square.
         // The first of equal keys wins, as a walk from the top finds it.
-        positions_.reserve(positions_.size() + documentKeys_.size() + includeKeys_.size());
-        for (std::size_t i = 0; i < documentKeys_.size(); ++i)
-            if (documentKeys_[i] <= kLastDocumentKey)
-                positions_.emplace(documentKeys_[i], static_cast<std::int32_t>(i));
+        std::int32_t largest = -1;
+        for (const std::int32_t key : documentKeys_)
+            if (key >= 0 && key <= kLastDocumentKey)
+                largest = std::max(largest, key);
+        documentPositions_.assign(static_cast<std::size_t>(largest + 1), -1);
+        for (std::size_t i = 0; i < documentKeys_.size(); ++i) {
+            const std::int32_t key = documentKeys_[i];
+            if (key >= 0 && key <= kLastDocumentKey) {
+                std::int32_t& at = documentPositions_[static_cast<std::size_t>(key)];
+                if (at < 0)
+                    at = static_cast<std::int32_t>(i);
+            } else if (key < 0) {
+                positions_.emplace(key, static_cast<std::int32_t>(i));
+            }
+        }
         // Include formulas sit above the document, the last just before it.
         for (std::size_t i = 0; i < includeKeys_.size(); ++i)
             if (includeKeys_[i] > kLastDocumentKey)
@@ -420,18 +431,31 @@ bool FormulaWindowState::GetFormulaIndex(std::int32_t formulaKey, std::int32_t& 
     std::optional<std::int32_t> answer;
     if (formulaKey == kPreviewKey) {
         if (previewTargetKey_ >= 0 && previewTargetKey_ <= kLastDocumentKey)
-            if (const auto target = positions_.find(previewTargetKey_); target != positions_.end())
-                answer = target->second;
+            answer = KnownPosition(previewTargetKey_);
     } else if (formulaKey == kSingleFormulaKey) {
         answer = 0;
-    } else if (const auto found = positions_.find(formulaKey); found != positions_.end()) {
-        answer = found->second;
+    } else {
+        answer = KnownPosition(formulaKey);
     }
     if (!answer)
         return false;
-    positions_[formulaKey] = *answer;
+    // A document key's answer is the one filled.
+    if (formulaKey < 0 || formulaKey > kLastDocumentKey)
+        positions_[formulaKey] = *answer;
     position = *answer;
     return true;
+}
+
+std::optional<std::int32_t> FormulaWindowState::KnownPosition(std::int32_t formulaKey) const {
+    if (formulaKey >= 0 && formulaKey <= kLastDocumentKey) {
+        const auto at = static_cast<std::size_t>(formulaKey);
+        if (at < documentPositions_.size() && documentPositions_[at] >= 0)
+            return documentPositions_[at];
+        return std::nullopt;
+    }
+    if (const auto found = positions_.find(formulaKey); found != positions_.end())
+        return found->second;
+    return std::nullopt;
 }
 
 void FormulaWindowState::AddSuggestion(const NodeSymbol& symbol) {
@@ -443,6 +467,7 @@ void FormulaWindowState::RemoveSuggestion(std::u16string_view name, std::int32_t
 }
 
 void FormulaWindowState::ForgetPositions() {
+    documentPositions_.clear();
     positions_.clear();
     positionsFilled_ = false;
 }

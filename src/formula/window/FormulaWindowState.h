@@ -166,6 +166,7 @@ public:
     CriticalSection& GetLock() override { return windowLock_; }
     CSettings* GetSettings() override { return settings_.get(); }
     CNodeSymbols* GetCatalogue() override { return catalogue_.get(); }
+    const StringTableRef* GetStringTable() override { return &strings_; }
     FormulaCaret* AcquireCaret() override;
     // 0 when none is left: a document that holds kLastDocumentKey formulas,
     // or include keys run out.
@@ -213,6 +214,8 @@ private:
     // The positions change: every answer given so far is forgotten. Under
     // the leaf lock.
     void ForgetPositions();
+    // An answer given or filled; under the leaf lock.
+    std::optional<std::int32_t> KnownPosition(std::int32_t formulaKey) const;
 
     WindowHandle messages_;
     const gfx::TextMetrics& metrics_;
@@ -264,8 +267,11 @@ private:
     // given since the last change, and the preview's target.
     std::vector<std::int32_t> documentKeys_;
     std::vector<std::int32_t> includeKeys_;
+    // The positions of document keys by key (-1: none), and those of every
+    // other key: a document of thousands fills the first in one pass.
+    std::vector<std::int32_t> documentPositions_;
     std::unordered_map<std::int32_t, std::int32_t> positions_;
-    // Whether positions_ holds every document and include key: filled at
+    // Whether the positions hold every document and include key: filled at
     // once at the first miss, since the engine asks for all of them.
     bool positionsFilled_ = false;
     std::int32_t previewTargetKey_ = -1;
