@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formula/document/ArchiveClasses.h"
@@ -45,6 +46,16 @@ public:
                     std::uint32_t objectCount);
     ArchiveFragment(std::span<const std::uint8_t> bytes, std::span<const Mark> marks,
                     std::uint32_t objectCount);
+    // A fragment moved from is empty: its storage went with the move.
+    ArchiveFragment(ArchiveFragment&& other) noexcept { *this = std::move(other); }
+    ArchiveFragment& operator=(ArchiveFragment&& other) noexcept {
+        owned_ = std::move(other.owned_);
+        storage_ = std::exchange(other.storage_, nullptr);
+        markCount_ = std::exchange(other.markCount_, 0);
+        byteCount_ = std::exchange(other.byteCount_, 0);
+        objectCount_ = std::exchange(other.objectCount_, 0);
+        return *this;
+    }
 
     std::span<const std::uint8_t> Bytes() const { return {BytesAt(), byteCount_}; }
     std::span<std::uint8_t> WritableBytes() { return {BytesAt(), byteCount_}; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveFixture.h"
+#include "formula/document/ArchiveOutput.h"
 #include "formula/nodes/kinds/CPictureFormulaNode.h"
 
 namespace tq::test {
@@ -39,6 +40,21 @@ protected:
                                   << "\nfirst written:" << Hex(written);
     }
 };
+
+// A fragment's storage goes with a move, so the fragment left behind cannot
+// read what its new owner may free.
+TEST(ArchiveFragmentTest, AMovedFragmentTakesItsStorageAndLeavesNothingBehind) {
+    const std::uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
+    const ArchiveFragment::Mark marks[] = {{1, ArchiveClass::None}};
+    ArchiveFragment a(bytes, marks, 1);
+    const ArchiveFragment copy(a.Bytes(), a.Marks(), a.ObjectCount());
+    ArchiveFragment b(std::move(a));
+    EXPECT_TRUE(b == copy);
+    EXPECT_TRUE(a.Bytes().empty() && a.Marks().empty() && a.ObjectCount() == 0);
+    a = std::move(b);
+    EXPECT_TRUE(a == copy);
+    EXPECT_TRUE(b.Bytes().empty() && b.Marks().empty() && b.ObjectCount() == 0);
+}
 
 TEST_F(ArchiveBytesTest, WorkedExampleIs127Bytes) {
     auto formula = TextFormula({u"x"});
