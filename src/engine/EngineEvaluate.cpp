@@ -141,6 +141,7 @@ void Evaluation::CheckPass() {
 
 void Evaluation::Begin() {
     tokens_.SetInput(Current().GetText());
+    tokens_.RememberTokens();
     notation_ = Current().GetNotation();
     angleMeasure_ = Current().GetAngleMeasure();
     numberType_ = Current().GetNumberType();

@@ -103,10 +103,12 @@ void Tokenizer::SetInput(const ParserString& text) {
     // evaluation read the same text, and a text of a million characters
     // would otherwise take fresh pages at each, a step no break can stop.
     // The same text again (the next pass, or the same formula evaluated
-    // again) is compared, not copied.
-    if (!(input_ == text))
+    // again) is compared, not copied, and keeps the tokens it remembered:
+    // they depend on the text alone.
+    if (!(input_ == text)) {
         input_ = text;
-    scanned_.reset();
+        scanned_.reset();
+    }
     position_ = 0;
     TakeTextEndingHere(0);
     kind_ = TokenKind::End;

@@ -66,8 +66,10 @@ public:
     // are skipped. At the end every call gives End with an empty text.
     void NextToken();
     // From now until the input changes, each token is scanned once and read
-    // from a table after that: loops read their body's text for every term.
-    // Copies of the tokenizer with the same input share the table.
+    // from a table after that: loops read their body's text for every term,
+    // the check reads the text at each precision, and a formula is read
+    // again whenever what it uses changes. Copies of the tokenizer with the
+    // same input share the table.
     void RememberTokens();
 
     // Where `name`, just read, begins: the largest i from position - length +
