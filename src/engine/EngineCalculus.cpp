@@ -84,7 +84,10 @@ Interval Estimate(const GaussKronrodRule& rule, std::int32_t bits, const Real& p
                 throw MathException(err::kOutOfRange);
             mpfr_fma(in.result.Mpfr(), rule.KronrodWeights()[k].Mpfr(), y.Mpfr(), in.result.Mpfr(),
                      MPFR_RNDN);
-            mpfr_fma(g.Mpfr(), rule.GaussWeights()[k].Mpfr(), y.Mpfr(), g.Mpfr(), MPFR_RNDN);
+            // Half the nodes are the Kronrod rule's alone: their term is an
+            // exact 0, which leaves g as it is.
+            if (!rule.GaussWeights()[k].IsZero())
+                mpfr_fma(g.Mpfr(), rule.GaussWeights()[k].Mpfr(), y.Mpfr(), g.Mpfr(), MPFR_RNDN);
             mpfr_abs(y.Mpfr(), y.Mpfr(), MPFR_RNDN);
             mpfr_fma(in.magnitude.Mpfr(), rule.KronrodWeights()[k].Mpfr(), y.Mpfr(),
                      in.magnitude.Mpfr(), MPFR_RNDN);
