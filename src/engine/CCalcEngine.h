@@ -98,6 +98,11 @@ public:
     // compact form (on from the start). Off, the grammar reads every term:
     // the reference the compact form is held to. Not while an evaluation runs.
     void SetCompactLoopBodies(bool on);
+    // Whether an Integer or Rational text of literals, operators and
+    // brackets is computed from its compiled form after its first reading
+    // (on from the start). Off, the grammar reads it every time: the
+    // reference the form is held to. Not while an evaluation runs.
+    void SetCompiledForms(bool on);
     // Whether a Real or Complex value is evaluated again at a higher
     // precision before it is stored (on from the start, and always on in the
     // program). Off only to time the first evaluation alone: a value may then

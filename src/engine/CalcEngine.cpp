@@ -24,6 +24,10 @@ void CCalcEngine::SetCompactLoopBodies(bool on) {
     evaluation_->SetCompactBodies(on);
 }
 
+void CCalcEngine::SetCompiledForms(bool on) {
+    evaluation_->SetCompiledForms(on);
+}
+
 void CCalcEngine::SetConfirmValues(bool on) {
     evaluation_->SetConfirmValues(on);
 }

@@ -205,16 +205,14 @@ Evaluation::Alone Evaluation::ComputeAlone() {
             }
             case NUMBER_TYPE_INTEGER: {
                 StartComputingPass();
-                Integer value = ParseExpression<Integer>();
-                CheckEnd();
+                Integer value = ComputeExact<Integer>();
                 computingAlone_ = false;
                 StoreResultInteger(std::move(value));
                 break;
             }
             default: {
                 StartComputingPass();
-                Rational value = ParseExpression<Rational>();
-                CheckEnd();
+                Rational value = ComputeExact<Rational>();
                 computingAlone_ = false;
                 StoreResultRational(std::move(value));
                 break;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/CCalcEngine.h"
+#include "engine/CompiledForm.h"
 #include "engine/DefinitionMemo.h"
 #include "engine/DigitsCheck.h"
 #include "engine/FunctionBodies.h"
@@ -34,8 +35,10 @@
 #include "numbers/Condition.h"
 #include "numbers/FastChange.h"
 #include "numbers/GaussKronrod.h"
+#include "numbers/Integer.h"
 #include "numbers/Notation.h"
 #include "numbers/ParserException.h"
+#include "numbers/Rational.h"
 #include "settings/CSettings.h"
 
 namespace tq {
@@ -100,6 +103,9 @@ public:
     // Whether Real loops may read their body in compact form (see
     // CCalcEngine::SetCompactLoopBodies).
     void SetCompactBodies(bool on) { compactBodies_ = on; }
+    // Whether exact texts may be computed from their compiled form (see
+    // CCalcEngine::SetCompiledForms).
+    void SetCompiledForms(bool on) { compiledForms_ = on; }
     // Whether Real and Complex values are confirmed at a higher precision
     // (see CCalcEngine::SetConfirmValues).
     void SetConfirmValues(bool on) { confirmValues_ = on; }
@@ -662,6 +668,19 @@ private:
         GivenUp,   // stored nothing: met what the checking pass could change
     };
     Alone ComputeAlone();
+    // An Integer or Rational computing pass's value: from the text's compiled
+    // form where it has one (made at its first evaluation), else read by
+    // the grammar. A failure of either is thrown for the two passes to
+    // report.
+    template <typename Number>
+    Number ComputeExact();
+    template <typename Number>
+    class FormCompiler;
+    template <typename Number>
+    CompiledForms<Number>& FormsOf();
+    CompiledForms<Integer> integerForms_;
+    CompiledForms<Rational> rationalForms_;
+    bool compiledForms_ = true;
     // The results the computing pass alone gave up on, by key and text: they
     // take both passes at once from then on, for the pass's unwinding costs
     // more than the checking pass it would spare. A mark that wrongly

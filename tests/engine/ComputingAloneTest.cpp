@@ -69,7 +69,13 @@ TEST_F(ComputingAloneTest, EveryOutcomeAsBothPassesGiveIt) {
         // way round; errors of every kind and place.
         u"1/0+)", u"1/0 2 3)", u"sqrt(-1)*(", u"ln(0)+nosuchname", u"1/0+nosuchname", u"2+", u"pi(",
         u"sin(1", u"3..4", u"1/0", u"ln(-1)", u"nosuchname", u")", u"(2", u"2**3", u"tan(pi/2)",
-        u"asin(2)+x", u"fact(-1)", u"1/(1-1)", u"0^-1", u"2^99999999999"};
+        u"asin(2)+x", u"fact(-1)", u"1/(1-1)", u"0^-1", u"2^99999999999",
+        // Exact texts computed from their compiled form from the second
+        // evaluation on, and texts like them it leaves to the grammar.
+        u"--3", u"+-+2", u"2*-3", u"7/2", u"-7/2", u"1.5*2", u".5+5.", u"1/(2/3)",
+        u"3-(4-(5-(6-7)))", u"((1+2)*(3-4))/-(5)", u"(((((((1)))))))", u" 1 +  2 ", u"2 3", u"(1",
+        u"1)", u"()", u"-", u"1/3/0", u"1.2.3", u"2(3)", u"(2)(3)", u"2*(3)(4)",
+        u"123456789012345678901234567890*98765432109876543210-1/3"};
     for (const NumberType type : {NUMBER_TYPE_REAL, NUMBER_TYPE_INTEGER, NUMBER_TYPE_RATIONAL}) {
         for (const char16_t* text : texts) {
             if (type == NUMBER_TYPE_REAL) {
@@ -80,6 +86,17 @@ TEST_F(ComputingAloneTest, EveryOutcomeAsBothPassesGiveIt) {
             }
         }
     }
+    // Nested deeper than the compiled form reads, and longer than it keeps.
+    for (const std::size_t depth : {63, 64, 65, 70}) {
+        const std::u16string nested =
+            std::u16string(depth, u'(') + u"-2" + std::u16string(depth, u')') + u"/3";
+        ExpectAlike(NUMBER_TYPE_RATIONAL, nested, 0);
+    }
+    std::u16string longSum = u"1";
+    for (int i = 0; i < 100; ++i)
+        longSum += u"+1/3";
+    ExpectAlike(NUMBER_TYPE_RATIONAL, longSum, 0);
+    ExpectAlike(NUMBER_TYPE_INTEGER, longSum, 0);
     // Complex results, their lists of values and the passes a branch takes.
     const char16_t* const complexTexts[] = {u"root(3+4*j, 3)",
                                             u"pow(1+j, 2)",
@@ -98,7 +115,7 @@ TEST_F(ComputingAloneTest, EveryOutcomeAsBothPassesGiveIt) {
         ExpectAlike(NUMBER_TYPE_COMPLEX, text, 50);
     }
     // Integer literals in other notations.
-    for (const char16_t* text : {u"ff+1", u"10/3", u"1g", u"x"}) {
+    for (const char16_t* text : {u"ff+1", u"10/3", u"1g", u"x", u"10*(11-1)", u"12+1"}) {
         ExpectAlike(NUMBER_TYPE_INTEGER, text, 0, kNotationHex);
         ExpectAlike(NUMBER_TYPE_INTEGER, text, 0, kNotationBinary);
     }

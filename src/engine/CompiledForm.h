@@ -1,0 +1,104 @@
+#pragma once
+// An exact expression's text read once: its literals read and its
+// operations in the order the grammar applies them, run again for every
+// evaluation of the same text. Each step is the very operator the grammar
+// applies, so a value is the grammar's own; a failure is thrown as the
+// operator throws it, and the caller lets the grammar report it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "numbers/Notation.h"
+
+namespace tq {
+
+template <typename Number>
+class CompiledForm {
+public:
+    enum class Operation : std::uint8_t { Literal, Negate, Add, Subtract, Multiply, Divide };
+
+    // Steps in postfix order: a literal pushes its value, a sign takes the
+    // last value, the others the last two.
+    void Literal(Number value);
+    void Apply(Operation operation);
+    std::size_t Steps() const { return steps_.size(); }
+
+    // The value; before each step `breakTest` may throw to stop it.
+    template <typename BreakTest>
+    Number Run(const BreakTest& breakTest);
+
+private:
+    struct Step {
+        Operation operation = Operation::Literal;
+        std::int32_t literal = -1;
+    };
+    std::vector<Step> steps_;
+    std::vector<Number> literals_;
+    // The values between steps, kept from one run to the next.
+    std::vector<Number> stack_;
+    std::size_t depth_ = 0;
+    std::size_t deepest_ = 0;
+};
+
+// The forms of the texts met most recently, per notation (which reads an
+// Integer's digits).
+template <typename Number>
+class CompiledForms {
+public:
+    static constexpr std::size_t kKept = 16;
+
+    CompiledForm<Number>* Find(std::u16string_view text, Notation notation);
+    CompiledForm<Number>& Keep(std::u16string text, Notation notation, CompiledForm<Number> form);
+
+private:
+    struct Entry {
+        std::u16string text;
+        Notation notation = kNotationDecimal;
+        CompiledForm<Number> form;
+    };
+    std::vector<Entry> entries_;
+    // The entry replaced next once all are taken.
+    std::size_t next_ = 0;
+};
+
+template <typename Number>
+template <typename BreakTest>
+Number CompiledForm<Number>::Run(const BreakTest& breakTest) {
+    if (stack_.size() < deepest_)
+        stack_.resize(deepest_);
+    std::size_t top = 0;
+    for (const Step& step : steps_) {
+        breakTest();
+        switch (step.operation) {
+            case Operation::Literal:
+                stack_[top++] = literals_[static_cast<std::size_t>(step.literal)];
+                break;
+            case Operation::Negate:
+                stack_[top - 1] = -stack_[top - 1];
+                break;
+            case Operation::Add:
+                stack_[top - 2] = std::move(stack_[top - 2]) + stack_[top - 1];
+                --top;
+                break;
+            case Operation::Subtract:
+                stack_[top - 2] = std::move(stack_[top - 2]) - stack_[top - 1];
+                --top;
+                break;
+            case Operation::Multiply:
+                stack_[top - 2] = std::move(stack_[top - 2]) * stack_[top - 1];
+                --top;
+                break;
+            case Operation::Divide:
+                stack_[top - 2] = std::move(stack_[top - 2]) / stack_[top - 1];
+                --top;
+                break;
+        }
+    }
+    return std::move(stack_[0]);
+}
+
+}  // namespace tq
