@@ -29,26 +29,28 @@ void CompiledForm<Number>::Apply(Operation operation) {
 }
 
 template <typename Number>
-CompiledForm<Number>* CompiledForms<Number>::Find(std::u16string_view text, Notation notation) {
+auto CompiledForms<Number>::Find(std::u16string_view text, Notation notation)
+    -> std::optional<Found> {
     for (Entry& entry : entries_) {
         if (entry.notation == notation && entry.text == text)
-            return &entry.form;
+            return Found{entry.form ? &*entry.form : nullptr};
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 template <typename Number>
-CompiledForm<Number>& CompiledForms<Number>::Keep(std::u16string text, Notation notation,
-                                                  CompiledForm<Number> form) {
+CompiledForm<Number>* CompiledForms<Number>::Keep(std::u16string text, Notation notation,
+                                                  std::optional<CompiledForm<Number>> form) {
     Entry entry{std::move(text), notation, std::move(form)};
+    Entry* kept = nullptr;
     if (entries_.size() < kKept) {
-        entries_.push_back(std::move(entry));
-        return entries_.back().form;
+        kept = &entries_.emplace_back(std::move(entry));
+    } else {
+        kept = &entries_[next_];
+        next_ = (next_ + 1) % kKept;
+        *kept = std::move(entry);
     }
-    Entry& replaced = entries_[next_];
-    next_ = (next_ + 1) % kKept;
-    replaced = std::move(entry);
-    return replaced.form;
+    return kept->form ? &*kept->form : nullptr;
 }
 
 template class CompiledForm<Integer>;

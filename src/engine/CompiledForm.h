@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,20 +46,26 @@ private:
 };
 
 // The forms of the texts met most recently, per notation (which reads an
-// Integer's digits).
+// Integer's digits), and the texts found to have none.
 template <typename Number>
 class CompiledForms {
 public:
     static constexpr std::size_t kKept = 16;
 
-    CompiledForm<Number>* Find(std::u16string_view text, Notation notation);
-    CompiledForm<Number>& Keep(std::u16string text, Notation notation, CompiledForm<Number> form);
+    // The text's entry: its form, or null where it has none.
+    struct Found {
+        CompiledForm<Number>* form = nullptr;
+    };
+    std::optional<Found> Find(std::u16string_view text, Notation notation);
+    // Keeps the text's form, or that it has none; gives the form kept.
+    CompiledForm<Number>* Keep(std::u16string text, Notation notation,
+                               std::optional<CompiledForm<Number>> form);
 
 private:
     struct Entry {
         std::u16string text;
         Notation notation = kNotationDecimal;
-        CompiledForm<Number> form;
+        std::optional<CompiledForm<Number>> form;
     };
     std::vector<Entry> entries_;
     // The entry replaced next once all are taken.

@@ -129,13 +129,15 @@ template <typename Number>
 Number Evaluation::ComputeExact() {
     const std::u16string& text = Current().GetText().GetText();
     if (compiledForms_ && MayCompile(text)) {
-        CompiledForm<Number>* form = FormsOf<Number>().Find(text, notation_);
-        if (form == nullptr) {
+        CompiledForm<Number>* form = nullptr;
+        if (const auto found = FormsOf<Number>().Find(text, notation_)) {
+            form = found->form;
+        } else {
             std::optional<CompiledForm<Number>> compiled = FormCompiler<Number>(*this).Compile();
-            // The grammar reads it from the start.
+            // The grammar reads it from the start; a text refused is not
+            // tried again while it is kept.
             StartComputingPass();
-            if (compiled)
-                form = &FormsOf<Number>().Keep(text, notation_, std::move(*compiled));
+            form = FormsOf<Number>().Keep(text, notation_, std::move(compiled));
         }
         if (form != nullptr)
             return form->Run([this] { BreakTest(); });
