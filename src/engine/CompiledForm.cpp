@@ -23,9 +23,17 @@ template <typename Number>
 void CompiledForm<Number>::Apply(Operation operation) {
     assert(operation != Operation::Literal);
     assert(depth_ >= (operation == Operation::Negate ? 1U : 2U));
+    if (operation == Operation::Negate) {
+        steps_.push_back({operation, -1});
+        return;
+    }
+    --depth_;
+    // A literal just pushed is read in place as the right operand.
+    if (steps_.back().operation == Operation::Literal) {
+        steps_.back().operation = operation;
+        return;
+    }
     steps_.push_back({operation, -1});
-    if (operation != Operation::Negate)
-        --depth_;
 }
 
 template <typename Number>

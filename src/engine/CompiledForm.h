@@ -23,7 +23,8 @@ public:
     enum class Operation : std::uint8_t { Literal, Negate, Add, Subtract, Multiply, Divide };
 
     // Steps in postfix order: a literal pushes its value, a sign takes the
-    // last value, the others the last two.
+    // last value, the others the last two (a literal right operand read in
+    // place, never pushed).
     void Literal(Number value);
     void Apply(Operation operation);
     std::size_t Steps() const { return steps_.size(); }
@@ -35,8 +36,15 @@ public:
 private:
     struct Step {
         Operation operation = Operation::Literal;
+        // The literal pushed, or an operation's right operand; -1 for none.
         std::int32_t literal = -1;
     };
+    // The right operand of a binary step.
+    const Number& RightOperand(const Step& step, std::size_t& top) const {
+        if (step.literal >= 0)
+            return literals_[static_cast<std::size_t>(step.literal)];
+        return stack_[--top];
+    }
     std::vector<Step> steps_;
     std::vector<Number> literals_;
     // The values between steps, kept from one run to the next.
@@ -87,22 +95,26 @@ Number CompiledForm<Number>::Run(const BreakTest& breakTest) {
             case Operation::Negate:
                 stack_[top - 1] = -stack_[top - 1];
                 break;
-            case Operation::Add:
-                stack_[top - 2] = std::move(stack_[top - 2]) + stack_[top - 1];
-                --top;
+            case Operation::Add: {
+                const Number& y = RightOperand(step, top);
+                stack_[top - 1] = std::move(stack_[top - 1]) + y;
                 break;
-            case Operation::Subtract:
-                stack_[top - 2] = std::move(stack_[top - 2]) - stack_[top - 1];
-                --top;
+            }
+            case Operation::Subtract: {
+                const Number& y = RightOperand(step, top);
+                stack_[top - 1] = std::move(stack_[top - 1]) - y;
                 break;
-            case Operation::Multiply:
-                stack_[top - 2] = std::move(stack_[top - 2]) * stack_[top - 1];
-                --top;
+            }
+            case Operation::Multiply: {
+                const Number& y = RightOperand(step, top);
+                stack_[top - 1] = std::move(stack_[top - 1]) * y;
                 break;
-            case Operation::Divide:
-                stack_[top - 2] = std::move(stack_[top - 2]) / stack_[top - 1];
-                --top;
+            }
+            case Operation::Divide: {
+                const Number& y = RightOperand(step, top);
+                stack_[top - 1] = std::move(stack_[top - 1]) / y;
                 break;
+            }
         }
     }
     return std::move(stack_[0]);
