@@ -2,7 +2,6 @@
 
 #include <arb.h>
 
-#include <array>
 #include <optional>
 
 namespace tq {
@@ -19,7 +18,11 @@ constexpr slong kBallGuardBits = 24;
 // range bounds the results' exponents far inside MPFR's.
 constexpr mpfr_exp_t kLeastArgumentExponent = -1024;
 constexpr mpfr_exp_t kMostArgumentExponent = 24;
+// The most bits of the midpoint read past the rounding boundary beneath it:
+// within a limb, and a ball that close to a boundary is too rare to matter.
+constexpr slong kWindowBits = 60;
 
+// The ball Arb writes into.
 class Ball {
 public:
     Ball() { arb_init(value_); }
@@ -32,40 +35,38 @@ private:
     arb_t value_;
 };
 
-class BallEnd {
+// An MPFR number as an exact ball that reads the number's own limbs: Arb
+// never writes an argument, so nothing is copied, nor freed after. The
+// number must be regular with an exponent Arb keeps in a word.
+class ArgumentBall {
 public:
-    BallEnd() { arf_init(value_); }
-    ~BallEnd() { arf_clear(value_); }
-    BallEnd(const BallEnd&) = delete;
-    BallEnd& operator=(const BallEnd&) = delete;
-    arf_ptr Get() { return value_; }
-
-private:
-    arf_t value_;
-};
-
-// An MPFR number of at most kBallCeilingBits on the stack.
-class Rounded {
-public:
-    explicit Rounded(mpfr_prec_t bits) {
-        mpfr_custom_init(limbs_.data(), bits);
-        mpfr_custom_init_set(value_, MPFR_NAN_KIND, 0, bits, limbs_.data());
+    explicit ArgumentBall(mpfr_srcptr x) {
+        // Arb keeps no zero limbs below a mantissa, MPFR may.
+        auto* limbs = static_cast<mp_limb_t*>(mpfr_custom_get_significand(x));
+        mp_size_t size = (mpfr_get_prec(x) + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
+        while (limbs[0] == 0) {
+            ++limbs;
+            --size;
+        }
+        arf_ptr mid = arb_midref(value_);
+        ARF_EXP(mid) = mpfr_get_exp(x);
+        ARF_XSIZE(mid) = ARF_MAKE_XSIZE(size, mpfr_signbit(x) ? 1 : 0);
+        if (size <= ARF_NOPTR_LIMBS) {
+            for (mp_size_t i = 0; i < size; ++i)
+                ARF_NOPTR_D(mid)[i] = limbs[i];
+        } else {
+            ARF_PTR_D(mid) = limbs;
+            ARF_PTR_ALLOC(mid) = size;
+        }
+        mag_init(arb_radref(value_));
     }
-    Rounded(const Rounded&) = delete;
-    Rounded& operator=(const Rounded&) = delete;
-    mpfr_ptr Get() { return value_; }
+    ArgumentBall(const ArgumentBall&) = delete;
+    ArgumentBall& operator=(const ArgumentBall&) = delete;
+    arb_srcptr Get() const { return value_; }
 
 private:
-    std::array<mp_limb_t, (kBallCeilingBits + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS> limbs_{};
-    mpfr_t value_;
+    arb_t value_;
 };
-
-// Whether the end's magnitude lies well inside MPFR's exponent range, so
-// that rounding it neither overflows nor underflows.
-bool InRange(arf_srcptr end) {
-    return !arf_is_special(end) && arf_cmpabs_2exp_si(end, mpfr_get_emin() + 1) >= 0 &&
-           arf_cmpabs_2exp_si(end, mpfr_get_emax() - 2) < 0;
-}
 
 void Evaluate(BallFunction f, arb_ptr value, arb_srcptr argument, slong bits) {
     switch (f) {
@@ -80,6 +81,36 @@ void Evaluate(BallFunction f, arb_ptr value, arb_srcptr argument, slong bits) {
     }
 }
 
+// The limb of a mantissa's bits from the `start`th from the top on (the top
+// one is the 0th), zeros past its end.
+mp_limb_t BitsFrom(mp_srcptr limbs, mp_size_t size, mpfr_uprec_t start) {
+    const auto top = static_cast<mp_size_t>(start / GMP_NUMB_BITS);
+    const auto shift = static_cast<unsigned>(start % GMP_NUMB_BITS);
+    const mp_limb_t high = top < size ? limbs[size - 1 - top] : 0;
+    if (shift == 0)
+        return high;
+    const mp_limb_t low = top + 1 < size ? limbs[size - 2 - top] : 0;
+    return (high << shift) | (low >> (GMP_NUMB_BITS - shift));
+}
+
+// Whether rounding in the mode moves the magnitude up, for a value that
+// lies strictly between a number of the output's precision and the next
+// half-way point (`pastHalf`: between that point and the next number).
+bool AwayFromZero(mpfr_rnd_t rnd, bool negative, bool pastHalf) {
+    switch (rnd) {
+        case MPFR_RNDN:
+            return pastHalf;
+        case MPFR_RNDZ:
+            return false;
+        case MPFR_RNDU:
+            return !negative;
+        case MPFR_RNDD:
+            return negative;
+        default:
+            return true;
+    }
+}
+
 using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 
 int Through(BallFunction f, MpfrFunction direct, mpfr_ptr out, mpfr_srcptr x, mpfr_rnd_t rnd) {
@@ -90,40 +121,78 @@ int Through(BallFunction f, MpfrFunction direct, mpfr_ptr out, mpfr_srcptr x, mp
 
 }  // namespace
 
-// Rounding is monotone: where both ends of a ball that holds the exact value
-// round to one number, so does the exact value, and a rounded value outside
-// the ball tells on which side of it the exact value lies. A rounded value
-// inside the ball (an exact result, or one too close to tell) is MPFR's to
-// give, as is every argument whose ball the ranges above do not vouch for.
+// The numbers of one bit more than the output's precision are its numbers
+// and the half-way points between them. Every mode rounds all the values
+// strictly between two neighbours of these alike, to a number outside that
+// gap, so a ball inside one gap rounds as its midpoint: the midpoint's bits
+// past the output's say which way, and the gap's side that the rounded
+// number lies on gives the ternary sign. A ball that reaches a boundary (an
+// exact result, a tie, or one too close to tell), whose midpoint lies near
+// the exponent range's ends, and every argument the ranges above do not
+// vouch for, is MPFR's to give.
 std::optional<int> RoundedFromBall(BallFunction f, mpfr_ptr out, mpfr_srcptr x, mpfr_rnd_t rnd) {
     const mpfr_prec_t bits = mpfr_get_prec(out);
-    if (bits > kBallCeilingBits || mpfr_get_prec(x) > kBallCeilingBits || rnd == MPFR_RNDF ||
-        !mpfr_regular_p(x) || mpfr_get_exp(x) < kLeastArgumentExponent ||
+    if (bits > kBallCeilingBits || mpfr_get_prec(x) > kBallCeilingBits || rnd < MPFR_RNDN ||
+        rnd > MPFR_RNDA || !mpfr_regular_p(x) || mpfr_get_exp(x) < kLeastArgumentExponent ||
         mpfr_get_exp(x) > kMostArgumentExponent)
         return std::nullopt;
-    const slong working = bits + kBallGuardBits;
-    Ball argument;
     Ball value;
-    arf_set_mpfr(arb_midref(argument.Get()), x);
-    Evaluate(f, value.Get(), argument.Get(), working);
-    BallEnd low;
-    BallEnd high;
-    arb_get_lbound_arf(low.Get(), value.Get(), working);
-    arb_get_ubound_arf(high.Get(), value.Get(), working);
-    if (!InRange(low.Get()) || !InRange(high.Get()) || arf_sgn(low.Get()) != arf_sgn(high.Get()))
+    Evaluate(f, value.Get(), ArgumentBall(x).Get(), bits + kBallGuardBits);
+    arf_srcptr mid = arb_midref(value.Get());
+    mag_srcptr radius = arb_radref(value.Get());
+    const fmpz exponent = ARF_EXP(mid);
+    if (ARF_IS_SPECIAL(mid) || COEFF_IS_MPZ(exponent))
         return std::nullopt;
-    Rounded lowRounded(bits);
-    Rounded highRounded(bits);
-    // The conversions round, which MPFR's flags must not show.
-    const mpfr_flags_t flags = mpfr_flags_save();
-    const int lowTernary = arf_get_mpfr(lowRounded.Get(), low.Get(), rnd);
-    const int highTernary = arf_get_mpfr(highRounded.Get(), high.Get(), rnd);
-    mpfr_flags_restore(flags, MPFR_FLAGS_ALL);
-    if (!mpfr_equal_p(lowRounded.Get(), highRounded.Get()) || (lowTernary >= 0 && highTernary <= 0))
+    // The boundaries lie 2^(exponent - bits - 1) apart and the radius is
+    // below 2^MAG_EXP: where the window (the midpoint's bits past the
+    // boundary beneath it, as many as that ratio allows) is neither all 0s
+    // nor all 1s, the ball keeps clear of the boundaries on both sides.
+    slong window = kWindowBits;
+    if (MAG_MAN(radius) != 0) {
+        const fmpz radiusExponent = MAG_EXP(radius);
+        if (COEFF_IS_MPZ(radiusExponent) || radiusExponent >= exponent - bits - 2)
+            return std::nullopt;
+        if (radiusExponent > exponent - bits - 1 - kWindowBits)
+            window = exponent - bits - 1 - radiusExponent;
+    } else if (MAG_EXP(radius) != 0) {
         return std::nullopt;
-    mpfr_set(out, lowRounded.Get(), MPFR_RNDN);
+    }
+    mp_srcptr limbs;
+    mp_size_t size;
+    ARF_GET_MPN_READONLY(limbs, size, mid);
+    // The midpoint's first bit past the output's precision, then the window.
+    const mp_limb_t past = BitsFrom(limbs, size, static_cast<mpfr_uprec_t>(bits));
+    const mp_limb_t below = (past << 1) >> (GMP_NUMB_BITS - window);
+    if (below == 0 || below == (mp_limb_t{1} << window) - 1)
+        return std::nullopt;
+    // The result has the midpoint's exponent, or one more where rounding
+    // up reaches a power of two: neither overflows nor underflows.
+    if (exponent < mpfr_get_emin() || exponent >= mpfr_get_emax())
+        return std::nullopt;
+
+    const bool negative = ARF_SGNBIT(mid) != 0;
+    const bool away = AwayFromZero(rnd, negative, (past >> (GMP_NUMB_BITS - 1)) != 0);
+    auto* const result = static_cast<mp_limb_t*>(mpfr_custom_get_significand(out));
+    const auto resultSize = static_cast<mp_size_t>(
+        (static_cast<mpfr_uprec_t>(bits) + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
+    const mp_size_t copied = resultSize < size ? resultSize : size;
+    for (mp_size_t i = 1; i <= copied; ++i)
+        result[resultSize - i] = limbs[size - i];
+    for (mp_size_t i = 0; i < resultSize - copied; ++i)
+        result[i] = 0;
+    const mp_limb_t unit = mp_limb_t{1}
+                           << (static_cast<unsigned>(resultSize * GMP_NUMB_BITS - bits));
+    result[0] &= ~(unit - 1);
+    mpfr_exp_t resultExponent = exponent;
+    if (away && mpn_add_1(result, result, resultSize, unit) != 0) {
+        result[resultSize - 1] = mp_limb_t{1} << (GMP_NUMB_BITS - 1);
+        ++resultExponent;
+    }
+    // out keeps its own limbs and precision.
+    mpfr_custom_init_set(out, negative ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND, resultExponent,
+                         bits, result);
     mpfr_set_inexflag();
-    return lowTernary < 0 ? -1 : 1;
+    return away != negative ? 1 : -1;
 }
 
 int BallExp(mpfr_ptr out, mpfr_srcptr x, mpfr_rnd_t rnd) {

@@ -1,7 +1,7 @@
 #pragma once
 // exp, sin, cos and ln with MPFR's signature and MPFR's own result: ternary
 // sign, value and flags, from a ball (an interval that holds the exact value)
-// where both its ends round to one number, from MPFR otherwise.
+// where every value in it rounds to one number, from MPFR otherwise.
 
 #include <mpfr.h>
 

@@ -277,5 +277,145 @@ INSTANTIATE_TEST_SUITE_P(Rows, BallFunctionsTest, test::Rows(kBallCases),
                          test::RowNames(kBallCases,
                                         [](const BallCase& c) { return std::string(c.label); }));
 
+// Arguments whose results lie where the ball's rounding has its edges: just
+// past a half-way point, rounding up into the next binade (a carry through
+// every limb), an exact result, a ball that holds a rounding boundary, and
+// results at the exponent range's ends. `fromBall` says whether the ball must
+// answer (it cannot where its radius reaches a boundary or the result nears
+// the range's ends); MPFR gives every value either way.
+struct EdgeCase {
+    const char* label;
+    BallFunction f;
+    mpfr_prec_t bits;
+    mpfr_prec_t argumentBits;
+    void (*argument)(mpfr_ptr x, mpfr_prec_t bits);
+    mpfr_exp_t least;
+    mpfr_exp_t most;
+    bool fromBall;
+};
+
+constexpr mpfr_exp_t kWholeRange = 0;
+
+// 2^-k (1 + 2^-bits), a half-way point at `bits`, with k = (bits + 6) / 2:
+// its sine lies below it by about 2^-8 of the boundaries' spacing.
+void JustAboveTie(mpfr_ptr x, mpfr_prec_t bits) {
+    mpfr_set_ui_2exp(x, 1, -bits, MPFR_RNDN);
+    mpfr_add_ui(x, x, 1, MPFR_RNDN);
+    mpfr_div_2si(x, x, (bits + 6) / 2, MPFR_RNDN);
+}
+
+// ln 2 - 2^-(bits + 8): its exp lies 2^-(bits + 7) below 2.
+void BelowLog2(mpfr_ptr x, mpfr_prec_t bits) {
+    Number offset(2);
+    mpfr_set_ui_2exp(offset.Get(), 1, -(bits + 8), MPFR_RNDN);
+    mpfr_const_log2(x, MPFR_RNDN);
+    mpfr_sub(x, x, offset.Get(), MPFR_RNDN);
+}
+
+// -pi/2 + 2^-(bits / 2 + 4): its sine lies 2^-(bits + 9) above -1.
+void AboveMinusQuarterTurn(mpfr_ptr x, mpfr_prec_t bits) {
+    Number offset(2);
+    mpfr_set_ui_2exp(offset.Get(), 1, -(bits / 2 + 4), MPFR_RNDN);
+    mpfr_const_pi(x, MPFR_RNDN);
+    mpfr_div_2ui(x, x, 1, MPFR_RNDN);
+    mpfr_sub(x, offset.Get(), x, MPFR_RNDN);
+}
+
+const EdgeCase kEdgeCases[] = {
+    // exp(2^-bits) = 1 + 2^-bits + 2^(-2 bits - 1) + ...: past the half-way
+    // point 1 + 2^-bits by 2^-(bits + 1) of the spacing at 12 bits, inside
+    // the radius at 40.
+    {"exp just past a tie, 12 bits", BallFunction::Exp, 12, 2,
+     [](mpfr_ptr x, mpfr_prec_t bits) { mpfr_set_ui_2exp(x, 1, -bits, MPFR_RNDN); }, kWholeRange,
+     kWholeRange, true},
+    {"exp past a tie by less than the radius", BallFunction::Exp, 40, 2,
+     [](mpfr_ptr x, mpfr_prec_t bits) { mpfr_set_ui_2exp(x, 1, -bits, MPFR_RNDN); }, kWholeRange,
+     kWholeRange, false},
+    {"sin just below a tie, 12 bits", BallFunction::Sin, 12, 13, JustAboveTie, kWholeRange,
+     kWholeRange, true},
+    {"sin just below a tie, 63 bits", BallFunction::Sin, 63, 64, JustAboveTie, kWholeRange,
+     kWholeRange, true},
+    {"sin just below a tie, 64 bits", BallFunction::Sin, 64, 65, JustAboveTie, kWholeRange,
+     kWholeRange, true},
+    {"sin just below a tie, 65 bits", BallFunction::Sin, 65, 66, JustAboveTie, kWholeRange,
+     kWholeRange, true},
+    {"exp rounding up to 2, 24 bits", BallFunction::Exp, 24, 84, BelowLog2, kWholeRange,
+     kWholeRange, true},
+    {"exp rounding up to 2, 64 bits", BallFunction::Exp, 64, 124, BelowLog2, kWholeRange,
+     kWholeRange, true},
+    {"exp rounding up to 2, 128 bits", BallFunction::Exp, 128, 188, BelowLog2, kWholeRange,
+     kWholeRange, true},
+    {"sin rounding away to -1, 24 bits", BallFunction::Sin, 24, 84, AboveMinusQuarterTurn,
+     kWholeRange, kWholeRange, true},
+    {"sin rounding away to -1, 64 bits", BallFunction::Sin, 64, 124, AboveMinusQuarterTurn,
+     kWholeRange, kWholeRange, true},
+    {"ln 1, exactly 0", BallFunction::Log, 53, 2,
+     [](mpfr_ptr x, mpfr_prec_t) { mpfr_set_ui(x, 1, MPFR_RNDN); }, kWholeRange, kWholeRange,
+     false},
+    {"exp 2^-(bits + 40), the ball holds 1", BallFunction::Exp, 24, 2,
+     [](mpfr_ptr x, mpfr_prec_t bits) { mpfr_set_ui_2exp(x, 1, -(bits + 40), MPFR_RNDN); },
+     kWholeRange, kWholeRange, false},
+    {"cos 2^-(bits / 2 + 20), the ball holds 1", BallFunction::Cos, 64, 2,
+     [](mpfr_ptr x, mpfr_prec_t bits) { mpfr_set_ui_2exp(x, 1, -(bits / 2 + 20), MPFR_RNDN); },
+     kWholeRange, kWholeRange, false},
+    // ln(1 + 2^-10), a little below 2^-10, has the exponent -10; exp(2^-10) has 1.
+    {"ln at the least exponent", BallFunction::Log, 24, 24,
+     [](mpfr_ptr x, mpfr_prec_t) { mpfr_set_d(x, 1 + 0x1p-10, MPFR_RNDN); }, -10, 1, true},
+    {"ln below the least exponent", BallFunction::Log, 24, 24,
+     [](mpfr_ptr x, mpfr_prec_t) { mpfr_set_d(x, 1 + 0x1p-10, MPFR_RNDN); }, -9, 1, false},
+    {"exp below the most exponent", BallFunction::Exp, 24, 2,
+     [](mpfr_ptr x, mpfr_prec_t) { mpfr_set_d(x, 0x1p-10, MPFR_RNDN); }, -9, 2, true},
+    {"exp at the most exponent", BallFunction::Exp, 24, 2,
+     [](mpfr_ptr x, mpfr_prec_t) { mpfr_set_d(x, 0x1p-10, MPFR_RNDN); }, -9, 1, false},
+    {"exp rounding up past the most exponent", BallFunction::Exp, 24, 84, BelowLog2, 0, 1, false},
+};
+
+class BallEdgeTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(BallEdgeTest, GivesMpfrsResultTernaryAndFlags) {
+    const EdgeCase& c = kEdgeCases[GetParam()];
+    const Function f = Of(c.f);
+    std::optional<ExponentRange> range;
+    if (c.least != kWholeRange || c.most != kWholeRange)
+        range.emplace(c.least, c.most);
+    Number x(c.argumentBits);
+    c.argument(x.Get(), c.bits);
+    for (const mpfr_rnd_t rnd : kModes) {
+        for (const mpfr_flags_t before : {mpfr_flags_t{0}, mpfr_flags_t{MPFR_FLAGS_ALL}}) {
+            SCOPED_TRACE(std::string(mpfr_print_rnd_mode(rnd)) + ", flags " +
+                         std::to_string(before));
+            Number expected(c.bits);
+            mpfr_flags_restore(before, MPFR_FLAGS_ALL);
+            const int expectedTernary = f.oracle(expected.Get(), x.Get(), rnd);
+            const mpfr_flags_t expectedFlags = mpfr_flags_save();
+
+            Number got(c.bits);
+            mpfr_set_nan(got.Get());
+            mpfr_flags_restore(before, MPFR_FLAGS_ALL);
+            const std::optional<int> ballTernary = RoundedFromBall(c.f, got.Get(), x.Get(), rnd);
+            EXPECT_EQ(ballTernary.has_value(), c.fromBall && rnd != MPFR_RNDF);
+            if (ballTernary) {
+                EXPECT_TRUE(SameNumber(got.Get(), expected.Get()));
+                EXPECT_EQ(Sign(*ballTernary), Sign(expectedTernary));
+                EXPECT_EQ(mpfr_flags_save(), expectedFlags);
+            } else {
+                EXPECT_TRUE(mpfr_nan_p(got.Get())) << "refused, yet written";
+                EXPECT_EQ(mpfr_flags_save(), before) << "refused, yet flagged";
+            }
+
+            mpfr_flags_restore(before, MPFR_FLAGS_ALL);
+            const int ternary = f.wrapped(got.Get(), x.Get(), rnd);
+            EXPECT_EQ(mpfr_flags_save(), expectedFlags);
+            EXPECT_TRUE(SameNumber(got.Get(), expected.Get()));
+            EXPECT_EQ(Sign(ternary), Sign(expectedTernary));
+        }
+    }
+    mpfr_clear_flags();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BallEdgeTest, test::Rows(kEdgeCases),
+                         test::RowNames(kEdgeCases,
+                                        [](const EdgeCase& c) { return std::string(c.label); }));
+
 }  // namespace
 }  // namespace tq
