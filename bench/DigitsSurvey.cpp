@@ -5,7 +5,8 @@
 // digits count and per shape of expression, with the worst examples of each,
 // and the time per case with the check at a higher precision against the
 // same engine with it off. A Real row may name its angle measure in a seventh
-// field (tsv-angles). The cases file holds each case's times and what its
+// field (tsv-angles), and after it the value of a variable x it reads (a
+// derivative's point). The cases file holds each case's times and what its
 // result shows, the cases the tallies leave out too (with blank times), so
 // that two builds' files can be compared row by row
 // (tools/compare_survey_cases.py). Built on request (target digits_survey),
@@ -34,6 +35,7 @@
 #include "BenchEnvironment.h"
 #include "QuietWindow.h"
 #include "engine/CCalcEngine.h"
+#include "engine/CVariableExpression.h"
 #include "formula/tree/DisplayedDigits.h"
 
 namespace {
@@ -52,6 +54,7 @@ struct Row {
     std::int32_t exponent = 0;
     std::string shape;  // which of the generator's shapes it was drawn from
     std::int32_t angle = ANGLE_RADIANS;
+    std::u16string point{};  // x's definition, where the row reads x
 
     DigitsCase Case() const { return {text, precision, reference, digits, exponent}; }
 };
@@ -88,6 +91,8 @@ bool ReadRow(const std::string& line, Row& row) {
     if (const std::size_t tab = field[5].find('\t'); tab != std::string::npos) {
         row.shape = field[5].substr(0, tab);
         row.angle = std::stoi(field[5].substr(tab + 1));
+        if (const std::size_t next = field[5].find('\t', tab + 1); next != std::string::npos)
+            row.point = WidenString(field[5].substr(next + 1));
     }
     return true;
 }
@@ -308,13 +313,14 @@ public:
     Survey() {
         bench::InstallBenchEnvironment();
         engine_ = CCalcEngine::AcquireWithoutWorker(window_.Ref());
-        engine_->AnnounceFormulas({kKey});
+        engine_->AnnounceFormulas({kPointKey, kKey});
     }
     ~Survey() { engine_->Release(); }
     Survey(const Survey&) = delete;
     Survey& operator=(const Survey&) = delete;
 
     void Add(const Row& row) {
+        DefinePoint(row.point);
         const DigitsCase c = row.Case();
         Tally& tally = tallies_[row.precision];
         ShownDigits shown;
@@ -650,6 +656,22 @@ public:
 
 private:
     static constexpr std::int32_t kKey = 10;
+    static constexpr std::int32_t kPointKey = 9;
+
+    // x as the row defines it, where it does.
+    void DefinePoint(const std::u16string& point) {
+        if (point.empty() || point == point_)
+            return;
+        point_ = point;
+        engine_->DefineSymbol(
+            ParserExpression(window_.Ref(), kPointKey, 2, EXPRESSION_DEFINITION_HEAD,
+                             NUMBER_TYPE_NONE, ParserString(u"x", 2), -1, kNotationDecimal,
+                             ANGLE_RADIANS),
+            CVariableExpression::UserVariable(window_.Ref(), kPointKey, 1, EXPRESSION_USER_VARIABLE,
+                                              NUMBER_TYPE_NONE, ParserString(), u"", u"",
+                                              ParserString(point, 1)));
+    }
+    std::u16string point_;
     struct Tally {
         std::array<std::int64_t, test::kVerdictCount> counts{};
         // Complex: the values after the principal one are not the reference's.

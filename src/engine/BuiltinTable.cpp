@@ -27,6 +27,8 @@ struct Entry {
     std::int32_t tag;  // functions only
     FunctionCallback function;
     ValueGetter getter;
+    // How the derivative carries a Taylor series through a Real function.
+    SeriesRule series = SeriesRule::None;
 };
 
 // The helpers name the exact shape, which also picks the overload of the
@@ -35,14 +37,24 @@ Entry Function(std::int32_t id, NumberType type, std::int32_t tag, FunctionCallb
     return {id, type, EXPRESSION_BUILTIN_FUNCTION, tag, std::move(f), {}};
 }
 
-Entry RealAngle(std::int32_t id, Real (*f)(const Real&, AngleMeasure)) {
-    return Function(id, NUMBER_TYPE_REAL, SIGNATURE_ONE_ARGUMENT_ANGLE, AngleFunction<Real>(f));
+Entry WithSeries(Entry e, SeriesRule series) {
+    e.series = series;
+    return e;
 }
-Entry RealUnary(std::int32_t id, Real (*f)(const Real&)) {
-    return Function(id, NUMBER_TYPE_REAL, SIGNATURE_ONE_ARGUMENT, UnaryFunction<Real>(f));
+Entry RealAngle(std::int32_t id, Real (*f)(const Real&, AngleMeasure),
+                SeriesRule series = SeriesRule::None) {
+    return WithSeries(
+        Function(id, NUMBER_TYPE_REAL, SIGNATURE_ONE_ARGUMENT_ANGLE, AngleFunction<Real>(f)),
+        series);
 }
-Entry RealBinary(std::int32_t id, Real (*f)(const Real&, const Real&)) {
-    return Function(id, NUMBER_TYPE_REAL, SIGNATURE_TWO_ARGUMENTS, BinaryFunction<Real>(f));
+Entry RealUnary(std::int32_t id, Real (*f)(const Real&), SeriesRule series = SeriesRule::None) {
+    return WithSeries(
+        Function(id, NUMBER_TYPE_REAL, SIGNATURE_ONE_ARGUMENT, UnaryFunction<Real>(f)), series);
+}
+Entry RealBinary(std::int32_t id, Real (*f)(const Real&, const Real&),
+                 SeriesRule series = SeriesRule::None) {
+    return WithSeries(
+        Function(id, NUMBER_TYPE_REAL, SIGNATURE_TWO_ARGUMENTS, BinaryFunction<Real>(f)), series);
 }
 
 Entry IntegerUnary(std::int32_t id, Integer (*f)(const Integer&)) {
@@ -111,9 +123,9 @@ Entry Unit(std::int32_t id, NumberType type, const UnitGetter<Number>& getter) {
 
 void AddRealFunctions(std::vector<Entry>& t, const RealEngineBuiltins& engine) {
     constexpr NumberType kReal = NUMBER_TYPE_REAL;
-    for (Entry e : {RealAngle(132, Sin),
-                    RealAngle(133, Cos),
-                    RealAngle(134, Tan),
+    for (Entry e : {RealAngle(132, Sin, SeriesRule::Sin),
+                    RealAngle(133, Cos, SeriesRule::Cos),
+                    RealAngle(134, Tan, SeriesRule::Tan),
                     RealAngle(135, Cot),
                     RealAngle(159, Sec),
                     RealAngle(160, Csc),
@@ -135,12 +147,12 @@ void AddRealFunctions(std::vector<Entry>& t, const RealEngineBuiltins& engine) {
                     RealAngle(147, ArCoth),
                     RealAngle(166, ArSech),
                     RealAngle(167, ArCsch),
-                    RealUnary(158, Exp),
-                    RealBinary(168, Pow),
-                    RealUnary(149, Ln),
+                    RealUnary(158, Exp, SeriesRule::Exp),
+                    RealBinary(168, Pow, SeriesRule::Power),
+                    RealUnary(149, Ln, SeriesRule::Ln),
                     RealBinary(148, LogBase),
                     RealUnary(171, Log10),
-                    RealUnary(169, Sqrt),
+                    RealUnary(169, Sqrt, SeriesRule::Sqrt),
                     RealBinary(240, Root),
                     EngineRoutine(231, kReal, engine.sum),
                     EngineRoutine(232, kReal, engine.product),
@@ -351,7 +363,7 @@ void RegisterBuiltins(CSymbolTable& table, const FormulaWindowRef& owner, CStrin
                     e.numberType == NUMBER_TYPE_REAL || e.numberType == NUMBER_TYPE_COMPLEX
                         ? ConditionOf(e.stringId, e.numberType)
                         : Condition::Unknown,
-                    PartsRuleOf(e.stringId, e.numberType));
+                    PartsRuleOf(e.stringId, e.numberType), e.series);
                 break;
             case EXPRESSION_BUILTIN_CONSTANT:
                 table.RegisterConstant(owner, std::move(name), e.numberType, std::move(e.getter));

@@ -8,7 +8,8 @@ namespace tq {
 CFunctionExpression CFunctionExpression::Builtin(FormulaWindowRef window, NumberType numberType,
                                                  std::u16string nameText, std::int32_t signatureTag,
                                                  FunctionCallback callback, FastChange fastChange,
-                                                 Condition condition, PartsRule partsRule) {
+                                                 Condition condition, PartsRule partsRule,
+                                                 SeriesRule series) {
     CFunctionExpression f;
     static_cast<ParserExpression&>(f) =
         ParserExpression(std::move(window), -1, -1, EXPRESSION_BUILTIN_FUNCTION, numberType,
@@ -19,6 +20,7 @@ CFunctionExpression CFunctionExpression::Builtin(FormulaWindowRef window, Number
     f.fastChange_ = fastChange;
     f.condition_ = condition;
     f.partsRule_ = partsRule;
+    f.series_ = series;
     return f;
 }
 

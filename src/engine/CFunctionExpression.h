@@ -12,6 +12,7 @@
 #include "engine/BuiltinCallbacks.h"
 #include "engine/ParserExpression.h"
 #include "engine/PartBounds.h"
+#include "numbers/BallSeries.h"
 #include "numbers/Condition.h"
 #include "numbers/FastChange.h"
 
@@ -39,7 +40,8 @@ public:
                                        FunctionCallback callback,
                                        FastChange fastChange = FastChange::None,
                                        Condition condition = Condition::Unknown,
-                                       PartsRule partsRule = PartsRule::None);
+                                       PartsRule partsRule = PartsRule::None,
+                                       SeriesRule series = SeriesRule::None);
     // Kind 4, number type 0. Its names used start with its parameter names.
     static CFunctionExpression UserFunction(FormulaWindowRef window, std::int32_t formulaKey,
                                             std::int32_t nodeId, ParserString name,
@@ -61,6 +63,7 @@ public:
     FastChange GetFastChange() const { return fastChange_; }
     Condition GetCondition() const { return condition_; }
     PartsRule GetPartsRule() const { return partsRule_; }
+    SeriesRule GetSeriesRule() const { return series_; }
 
     bool HasName(std::u16string_view name) const { return nameText_ == name; }
     bool HasNameOrAlias(std::u16string_view name) const {
@@ -78,6 +81,7 @@ private:
     FastChange fastChange_ = FastChange::None;
     Condition condition_ = Condition::Unknown;
     PartsRule partsRule_ = PartsRule::None;
+    SeriesRule series_ = SeriesRule::None;
 };
 
 }  // namespace tq

@@ -550,10 +550,10 @@ void CSymbolTable::BindComplex(const FormulaWindowRef& window, std::int32_t form
 void CSymbolTable::RegisterFunction(const FormulaWindowRef& window, std::u16string name,
                                     NumberType numberType, std::int32_t signatureTag,
                                     FunctionCallback callback, FastChange fastChange,
-                                    Condition condition, PartsRule partsRule) {
+                                    Condition condition, PartsRule partsRule, SeriesRule series) {
     CFunctionExpression function =
         CFunctionExpression::Builtin(window, numberType, std::move(name), signatureTag,
-                                     std::move(callback), fastChange, condition, partsRule);
+                                     std::move(callback), fastChange, condition, partsRule, series);
     if (CFunctionExpression* twin = FindBuiltinFunction(function.GetNameText(), numberType))
         *twin = std::move(function);
     else

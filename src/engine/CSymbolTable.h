@@ -235,7 +235,8 @@ public:
                           NumberType numberType, std::int32_t signatureTag,
                           FunctionCallback callback, FastChange fastChange = FastChange::None,
                           Condition condition = Condition::Unknown,
-                          PartsRule partsRule = PartsRule::None);
+                          PartsRule partsRule = PartsRule::None,
+                          SeriesRule series = SeriesRule::None);
     void RegisterConstant(const FormulaWindowRef& window, std::u16string name,
                           NumberType numberType, ValueGetter getter);
     void RegisterUnit(const FormulaWindowRef& window, std::u16string name, NumberType numberType,

@@ -85,9 +85,10 @@ CompactBody::Node CompactBody::Arithmetic(Operation operation, Node x, Node y) {
 
 CompactBody::Node CompactBody::Call(UnaryFunction<Real> function, Node argument,
                                     std::int32_t workingBits, std::int32_t literalBits,
-                                    FastChange fastChange) {
+                                    FastChange fastChange, SeriesRule series) {
     Step step;
     step.kind = Kind::CallUnary;
+    step.series = series;
     step.fastChange = fastChange;
     step.x = argument;
     step.function = static_cast<std::int32_t>(unary_.size());
@@ -99,9 +100,10 @@ CompactBody::Node CompactBody::Call(UnaryFunction<Real> function, Node argument,
 
 CompactBody::Node CompactBody::Call(AngleFunction<Real> function, AngleMeasure angle, Node argument,
                                     std::int32_t workingBits, std::int32_t literalBits,
-                                    FastChange fastChange) {
+                                    FastChange fastChange, SeriesRule series) {
     Step step;
     step.kind = Kind::CallAngle;
+    step.series = series;
     step.fastChange = fastChange;
     step.x = argument;
     step.function = static_cast<std::int32_t>(angle_.size());
@@ -112,9 +114,11 @@ CompactBody::Node CompactBody::Call(AngleFunction<Real> function, AngleMeasure a
     return Append(step, Real());
 }
 
-CompactBody::Node CompactBody::Call(BinaryFunction<Real> function, Node x, Node y) {
+CompactBody::Node CompactBody::Call(BinaryFunction<Real> function, Node x, Node y,
+                                    SeriesRule series) {
     Step step;
     step.kind = Kind::CallBinary;
+    step.series = series;
     step.x = x;
     step.y = y;
     step.function = static_cast<std::int32_t>(binary_.size());

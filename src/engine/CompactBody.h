@@ -7,6 +7,7 @@
 // into one (see Evaluation::CompileBody).
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "engine/BuiltinCallbacks.h"
 #include "numbers/AngleMeasure.h"
+#include "numbers/BallSeries.h"
 #include "numbers/FastChange.h"
 #include "numbers/Real.h"
 
@@ -60,12 +62,14 @@ public:
     // rounds it, to `workingBits` but never below the bits of the literals
     // it was made of (`literalBits`, 0 for none), then the callback.
     // `fastChange` tells where the function saturates (see NoteSaturations).
+    // `series` tells how the function carries a Taylor series (see Series).
     Node Call(UnaryFunction<Real> function, Node argument, std::int32_t workingBits,
-              std::int32_t literalBits, FastChange fastChange = FastChange::None);
+              std::int32_t literalBits, FastChange fastChange = FastChange::None,
+              SeriesRule series = SeriesRule::None);
     Node Call(AngleFunction<Real> function, AngleMeasure angle, Node argument,
               std::int32_t workingBits, std::int32_t literalBits,
-              FastChange fastChange = FastChange::None);
-    Node Call(BinaryFunction<Real> function, Node x, Node y);
+              FastChange fastChange = FastChange::None, SeriesRule series = SeriesRule::None);
+    Node Call(BinaryFunction<Real> function, Node x, Node y, SeriesRule series = SeriesRule::None);
     void SetMeasureEffect(MeasureSource last, MeasureSource written) {
         lastMeasure_ = last;
         writtenMeasure_ = written;
@@ -112,6 +116,29 @@ public:
     // The worst such saturation of the last evaluation; Resolved for none.
     const ResolvingBits& Saturation() const { return saturation_; }
 
+    // Whether the body adds or subtracts anywhere.
+    bool HasSums() const { return hasSums_; }
+    // A call as a series evaluation meets it: its fast change, whether the
+    // grammar reads it as a function of one argument, its argument's series
+    // (a power's base), a power's exponent's, and its value's.
+    struct SeriesCall {
+        SeriesRule rule;
+        FastChange fastChange;
+        bool oneArgument;
+        const BallSeries& argument;
+        const BallSeries* exponent;
+        const BallSeries& value;
+    };
+    using SeriesCheck = std::function<bool(const SeriesCall&)>;
+    // The body's Taylor series in `variable` (see BallSeries), each operation
+    // at `bits`, each value but a constant's widened by 2^widen of its size
+    // where given (the grammar's roundings); nothing where a call has no
+    // rule, reads an angle other than in radians, or `check` refuses it, or
+    // a value is not finite.
+    std::optional<BallSeries> Series(const BallSeries& variable, std::int64_t bits,
+                                     std::optional<std::int64_t> widen,
+                                     const SeriesCheck& check) const;
+
 private:
     enum class Kind : std::uint8_t {
         Constant,
@@ -137,7 +164,12 @@ private:
         std::int32_t literalBits = 0;
         AngleMeasure angle = ANGLE_RADIANS;
         FastChange fastChange = FastChange::None;
+        SeriesRule series = SeriesRule::None;
     };
+    // Node i's series from its operands' (see Series).
+    std::optional<BallSeries> SeriesStep(std::size_t i, const std::vector<BallSeries>& done,
+                                         const BallSeries& variable, std::int64_t bits,
+                                         const SeriesCheck& check) const;
 
     Node Append(Step step, Real initial);
     // Each computes in place where it can (false where Real's operator must)

@@ -1,7 +1,8 @@
 // Evaluation: the definite integral (adaptive bisection with the 61-point
 // Gauss-Kronrod rule, the rule made at the working precision) and the
-// derivative by a symmetric difference quotient (built-ins 286 and 284,
-// Real only).
+// derivative by a symmetric difference quotient, or from the body's series
+// where that gives the same (EngineDerivativeSeries.cpp) (built-ins 286 and
+// 284, Real only).
 
 #include <algorithm>
 #include <cmath>
@@ -297,6 +298,16 @@ Real Evaluation::Derivative() {
     right.SetMeasure(c.GetMeasure());
     h.SetMeasure(c.GetMeasure());
 
+    // Beside a derivative or product of the same variable the point is
+    // theirs to move: the quotient's error is what theirs was made to bear.
+    if (!bound) {
+        const QuotientPoints at{c, left, right, scale - step, resultBits};
+        if (std::optional<Real> series = SeriesDerivative(binding, variable, bodyStart, at)) {
+            more.Restore();
+            ExpectToken(TokenKind::CloseParenthesis);
+            return std::move(*series);
+        }
+    }
     binding.Bind(variable, left);
     const Real f1 = ParseExpression<Real>();
     tokens_.SetPosition(bodyStart);

@@ -22,17 +22,25 @@ namespace tq {
 // constants, + - * /, signs, brackets and Real built-in functions of one
 // or two arguments but frac is made compact; anything else (a user name, a
 // unit, a call that reads its own arguments, a number written against a
-// bracket or a name) leaves the body to the grammar. A user function's body (`function`)
+// bracket or a name) leaves the body to the grammar. A user function's body
 // has no other bound name that holds still, and no built-in call: a call
-// outside a loop may note an absorbed argument.
+// outside a loop may note an absorbed argument. A derivative's body has no
+// other bound name either, no literal that notes its bits, and only calls
+// of functions with a series rule.
 class Evaluation::BodyCompiler {
 public:
-    BodyCompiler(Evaluation& evaluation, const std::u16string& variable, bool function)
+    enum class Use : std::uint8_t { Loop, Function, Derivative };
+
+    BodyCompiler(Evaluation& evaluation, const std::u16string& variable, Use use)
         : evaluation_(evaluation),
           tokens_(evaluation.tokens_),
           variable_(variable),
-          function_(function),
+          function_(use == Use::Function),
+          derivative_(use == Use::Derivative),
           body_(std::make_unique<CompactBody>(evaluation.workingBits_)) {}
+
+    // The deepest nesting of factors the last Compile read.
+    std::int32_t PeakDepth() const { return peakDepth_; }
 
     std::unique_ptr<CompactBody> Compile(std::int32_t start) {
         tokens_.SetPosition(start);
@@ -100,6 +108,7 @@ private:
     Node Factor(Precision at) {
         if (++depth_ > kMaxNestingDepth)
             throw Unsupported{};
+        peakDepth_ = std::max(peakDepth_, depth_);
         Next();
         Node node = -1;
         switch (Kind()) {
@@ -163,7 +172,8 @@ private:
             // term's argument, is left to the grammar: every call inside
             // works at the body's bits or more, and cuts nothing below them
             // and the margin.
-            if (e.pass_.literalBits > bodyBits_ + kArgumentMarginBits / 2)
+            if (e.pass_.literalBits > bodyBits_ + kArgumentMarginBits / 2 ||
+                (derivative_ && e.pass_.literalBits > 0))
                 throw Unsupported{};
             literalBits_ = std::max(literalBits_, e.pass_.literalBits);
             restore();
@@ -185,6 +195,7 @@ private:
         const std::u16string name(tokens_.GetTokenText());
         Callee callee;
         FastChange fastChange = FastChange::None;
+        SeriesRule series = SeriesRule::None;
         {
             CriticalSectionGuard lock(e.engine_.TableLock());
             CSymbolTable& table = e.engine_.Table();
@@ -193,6 +204,9 @@ private:
                     table.FindCalledFunction(name, NUMBER_TYPE_REAL, position)) {
                 callee = FunctionCallee(*f);
                 fastChange = f->GetFastChange();
+                series = f->GetSeriesRule();
+                if (derivative_ && series == SeriesRule::None)
+                    throw Unsupported{};
             } else if (CVariableExpression* binding =
                            table.FindBinding(e.Current().GetKey(), name)) {
                 return Binding(*binding, name, at);
@@ -208,7 +222,7 @@ private:
             const bool rounded = !mpfr_integer_p(value.Mpfr());
             return body_->Constant(std::move(value), rounded);
         }
-        return Call(std::move(callee), fastChange, at);
+        return Call(std::move(callee), fastChange, series, at);
     }
 
     // A built-in function the compact form can call: of one Real argument
@@ -249,7 +263,7 @@ private:
             throw Unsupported{};
         if (name == variable_)
             return body_->Variable(at.digits);
-        if (function_)
+        if (function_ || derivative_)
             throw Unsupported{};
         // Another loop's variable, or a derivative's: it holds still while
         // this body runs.
@@ -272,7 +286,7 @@ private:
 
     // The call's argument list, the name's token current: two arguments
     // as read, or one a digit above, rounded back, keeping its literals.
-    Node Call(Callee callee, FastChange fastChange, Precision at) {
+    Node Call(Callee callee, FastChange fastChange, SeriesRule series, Precision at) {
         Next();
         const TokenKind opener = Kind();
         const TokenKind closer = opener == TokenKind::OpenBracket ? TokenKind::CloseBracket
@@ -288,7 +302,7 @@ private:
             const Node y = Expression(at);
             if (Kind() != closer)
                 throw Unsupported{};
-            return body_->Call(std::move(*binary), x, y);
+            return body_->Call(std::move(*binary), x, y, series);
         }
         const std::int32_t outerLiteral = std::exchange(literalBits_, 0);
         const std::int32_t digits = at.digits + 1;
@@ -298,18 +312,21 @@ private:
         const std::int32_t argumentLiteral =
             std::exchange(literalBits_, std::max(outerLiteral, literalBits_));
         if (auto* unary = std::get_if<UnaryFunction<Real>>(&callee))
-            return body_->Call(std::move(*unary), argument, at.bits, argumentLiteral, fastChange);
+            return body_->Call(std::move(*unary), argument, at.bits, argumentLiteral, fastChange,
+                               series);
         return body_->Call(std::move(std::get<AngleFunction<Real>>(callee)),
                            evaluation_.angleMeasure_, argument, at.bits, argumentLiteral,
-                           fastChange);
+                           fastChange, series);
     }
 
     Evaluation& evaluation_;
     Tokenizer& tokens_;
     const std::u16string& variable_;
     const bool function_;
+    const bool derivative_;
     std::unique_ptr<CompactBody> body_;
     std::int32_t depth_ = 0;
+    std::int32_t peakDepth_ = 0;
     // The most bits of a literal in the argument being read.
     std::int32_t literalBits_ = 0;
     // The working bits at the body's top.
@@ -332,12 +349,22 @@ std::unique_ptr<CompactBody> Evaluation::CompileBody(std::int32_t start,
     const std::int32_t position = tokens_.GetPosition();
     const TokenKind kind = tokens_.GetKind();
     const std::u16string text(tokens_.GetTokenText());
-    std::unique_ptr<CompactBody> body = BodyCompiler(*this, variable, false).Compile(start);
+    std::unique_ptr<CompactBody> body =
+        BodyCompiler(*this, variable, BodyCompiler::Use::Loop).Compile(start);
     if (body && reading_.integralHolds == 0)
         body->NoteSaturations(ShownBits());
     tokens_.SetPosition(position);
     tokens_.SetKind(kind);
     tokens_.SetTokenText(text);
+    return body;
+}
+
+std::unique_ptr<CompactBody> Evaluation::CompileDerivativeBody(std::int32_t start,
+                                                               const std::u16string& variable,
+                                                               std::int32_t& peakDepth) {
+    BodyCompiler compiler(*this, variable, BodyCompiler::Use::Derivative);
+    std::unique_ptr<CompactBody> body = compiler.Compile(start);
+    peakDepth = compiler.PeakDepth();
     return body;
 }
 
@@ -390,7 +417,7 @@ const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, con
 std::unique_ptr<CompactBody> Evaluation::CompileFunctionBody(const std::u16string& parameter) {
     if (!compactBodies_ || !pass_.computing)
         return nullptr;
-    return BodyCompiler(*this, parameter, true).Compile(0);
+    return BodyCompiler(*this, parameter, BodyCompiler::Use::Function).Compile(0);
 }
 
 const Real& Evaluation::EvaluateCompact(CompactBody& body, const Real& variable, double* count) {

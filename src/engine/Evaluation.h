@@ -875,6 +875,37 @@ private:
     // it or where its value could differ from the grammar's (a call of a
     // built-in, which may note an absorbed argument; another binding).
     std::unique_ptr<CompactBody> CompileFunctionBody(const std::u16string& parameter);
+    // The body of a derivative at `start`, its variable bound, in compact
+    // form for its series (see SeriesDerivative), the tokenizer left where
+    // the grammar's reading of it would leave it, and the deepest nesting of
+    // factors in it; null where a series cannot take it.
+    std::unique_ptr<CompactBody> CompileDerivativeBody(std::int32_t start,
+                                                       const std::u16string& variable,
+                                                       std::int32_t& peakDepth);
+    // Where the difference quotient stands: its point and both ends, the
+    // binary exponent of its step, the bits of its result.
+    struct QuotientPoints {
+        const Real& c;
+        const Real& left;
+        const Real& right;
+        std::int64_t stepExponent;
+        std::int32_t resultBits;
+    };
+    // The derivative from the body's Taylor series at the point, where balls
+    // prove that the quotient over the same points would be as near it as
+    // the result's last bit tells apart and that the grammar's reading of the
+    // body there notes nothing; nothing otherwise, the tokenizer as it was.
+    std::optional<Real> SeriesDerivative(BindingScope& binding, const std::u16string& variable,
+                                         std::int32_t bodyStart, const QuotientPoints& at);
+    // Whether the series of a call at one end of the quotient shows that the
+    // grammar's call there notes nothing (an absorbed argument, a precision
+    // to resolve it, a power's deviation from 1) and, in `inexact`, whether
+    // it surely rounds.
+    bool SeriesCallNotesNothing(const CompactBody::SeriesCall& call, bool& inexact) const;
+    // Whether the quotient over `at` lies as near the derivative as its last
+    // bit's margin, the ends' values within 2^radius of the exact ones.
+    bool QuotientAsNear(const CompactBody& body, const QuotientPoints& at,
+                        std::optional<double> radius) const;
     // A compact body's value at `variable` as the grammar would compute it
     // here: at the working precision it was read at, noting its sums as the
     // grammar notes them (every sum while messages are held, as in loops).
