@@ -4,7 +4,8 @@
 // evaluated for each term into values kept from term to term. It computes
 // with the very operations and callbacks the grammar calls, so a value and a
 // failure are the grammar's own; what it cannot do exactly so is never made
-// into one (see Evaluation::CompileBody).
+// into one (see Evaluation::CompileBody). A derivative's body is read so too,
+// for its Taylor series in balls (Series).
 
 #include <cstdint>
 #include <functional>

@@ -300,7 +300,8 @@ Real Evaluation::Derivative() {
 
     // Beside a derivative or product of the same variable the point is
     // theirs to move: the quotient's error is what theirs was made to bear.
-    if (!bound) {
+    // At fewer bits the quotient costs less than the series.
+    if (!bound && workingBits_ > kSeriesFromBits) {
         const QuotientPoints at{c, left, right, scale - step, resultBits};
         if (std::optional<Real> series = SeriesDerivative(binding, variable, bodyStart, at)) {
             more.Restore();

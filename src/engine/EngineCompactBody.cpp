@@ -1,6 +1,7 @@
 // Evaluation: the body of a Real sum, product or integral read once into a
 // compact form (see CompactBody), and each term's value taken from it or,
-// where it cannot give the grammar's result, read by the grammar.
+// where it cannot give the grammar's result, read by the grammar; a
+// derivative's body read so for its series.
 
 #include <algorithm>
 #include <cassert>

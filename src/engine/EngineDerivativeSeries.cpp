@@ -14,8 +14,10 @@
 namespace tq {
 namespace {
 
-// The proofs' balls are this precise: they need only the sizes of things.
-constexpr std::int64_t kGateBits = 160;
+// The proofs' balls are this precise: they need only the sizes of things,
+// and at the ends the roundings the grammar makes, scaled up (kWidenBits).
+constexpr std::int64_t kSizeBits = 64;
+constexpr std::int64_t kEndBits = 128;
 // The grammar rounds each value within 2^(4 - working bits) of itself; the
 // proof widens each of its balls by at most 2^-kWidenBits instead, far above
 // its own roundings, and scales the radius this leaves down again: Arb's
@@ -78,8 +80,8 @@ bool Evaluation::SeriesCallNotesNothing(const CompactBody::SeriesCall& call, boo
         return true;
     if (sign == 0)
         return false;
-    const BallSeries ln = BallSeries::Apply(SeriesRule::Ln, call.argument, kGateBits);
-    const BallSeries d = BallSeries::Multiply(ln, *call.exponent, kGateBits);
+    const BallSeries ln = BallSeries::Apply(SeriesRule::Ln, call.argument, kSizeBits);
+    const BallSeries d = BallSeries::Multiply(ln, *call.exponent, kSizeBits);
     const std::optional<double> lower = d.Log2Lower(0);
     return lower && *lower + static_cast<double>(have - wanted) >= kThresholdMarginBits;
 }
@@ -89,7 +91,7 @@ std::optional<Real> Evaluation::SeriesDerivative(BindingScope& binding,
                                                  std::int32_t bodyStart, const QuotientPoints& at) {
     // Inside a definition the grammar's reading of the body counts the
     // nesting the definition learns.
-    if (!compactBodies_ || reading_.definitionDepth > 0 || workingBits_ <= 56 ||
+    if (!compactBodies_ || reading_.definitionDepth > 0 || workingBits_ <= kSeriesFromBits ||
         !at.c.GetMeasure().IsEmpty())
         return std::nullopt;
     const std::int32_t position = tokens_.GetPosition();
@@ -114,7 +116,7 @@ std::optional<Real> Evaluation::SeriesDerivative(BindingScope& binding,
     const std::int64_t widen = std::min(rounding, kWidenBits);
     for (const Real* end : {&at.left, &at.right}) {
         const std::optional<BallSeries> f =
-            body->Series(BallSeries::Variable(end->Mpfr(), std::nullopt, 1), kGateBits, -widen,
+            body->Series(BallSeries::Variable(end->Mpfr(), std::nullopt, 1), kEndBits, -widen,
                          [&](const CompactBody::SeriesCall& call) {
                              return SeriesCallNotesNothing(call, inexact);
                          });
@@ -152,7 +154,7 @@ bool Evaluation::QuotientAsNear(const CompactBody& body, const QuotientPoints& a
     // series' third coefficient bounds f''' / 6 there) and the ends' errors
     // over h; its own subtraction and division add two roundings.
     const std::optional<BallSeries> f =
-        body.Series(BallSeries::Variable(at.c.Mpfr(), at.stepExponent, 4), kGateBits, std::nullopt,
+        body.Series(BallSeries::Variable(at.c.Mpfr(), at.stepExponent, 4), kSizeBits, std::nullopt,
                     [](const CompactBody::SeriesCall&) { return true; });
     if (!f || !f->ExcludesZero(1))
         return false;

@@ -882,6 +882,12 @@ private:
     std::unique_ptr<CompactBody> CompileDerivativeBody(std::int32_t start,
                                                        const std::u16string& variable,
                                                        std::int32_t& peakDepth);
+    // The quotient's precision from which the series pays: below it MPFR's
+    // functions take their ball path, and the quotient's two readings of the
+    // body cost less than the series' compilation and proofs (at 15 and 50
+    // digits 1.6 and 1.3 times less, at 100 as much); above it each call of
+    // the quotient's costs several of the series'.
+    static constexpr std::int32_t kSeriesFromBits = 2048;
     // Where the difference quotient stands: its point and both ends, the
     // binary exponent of its step, the bits of its result.
     struct QuotientPoints {

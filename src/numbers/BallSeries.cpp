@@ -5,6 +5,7 @@
 #include <arb.h>
 #include <arb_poly.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -183,19 +184,16 @@ void BallSeries::MakeIndeterminate() {
 }
 
 void BallSeries::WidenRelative(std::int64_t exponent) {
-    arb_t c;
-    arb_init(c);
     mag_t m;
     mag_init(m);
-    for (slong k = 0; k < poly_->length; ++k) {
-        arb_poly_get_coeff_arb(c, poly_->p, k);
+    const slong stored = std::min<slong>(poly_->length, arb_poly_length(poly_->p));
+    for (slong k = 0; k < stored; ++k) {
+        arb_ptr c = arb_poly_get_coeff_ptr(poly_->p, k);
         arb_get_mag(m, c);
         mag_mul_2exp_si(m, m, static_cast<slong>(exponent));
         arb_add_error_mag(c, m);
-        arb_poly_set_coeff_arb(poly_->p, k, c);
     }
     mag_clear(m);
-    arb_clear(c);
 }
 
 std::int32_t BallSeries::Length() const {
@@ -204,26 +202,36 @@ std::int32_t BallSeries::Length() const {
 
 namespace {
 
-// Coefficient k of p, 0 past its stored length.
+// Coefficient k of p, in place; 0 past its stored length.
 class Coefficient {
 public:
     Coefficient(const arb_poly_t p, std::int32_t k) {
-        arb_init(c_);
-        arb_poly_get_coeff_arb(c_, p, k);
+        if (k < arb_poly_length(p)) {
+            c_ = arb_poly_get_coeff_ptr(p, k);
+        } else {
+            arb_init(zero_);
+            c_ = zero_;
+        }
     }
-    ~Coefficient() { arb_clear(c_); }
+    ~Coefficient() {
+        if (c_ == zero_)
+            arb_clear(zero_);
+    }
     Coefficient(const Coefficient&) = delete;
     Coefficient& operator=(const Coefficient&) = delete;
     arb_srcptr Get() const { return c_; }
 
 private:
-    arb_t c_;
+    arb_t zero_;
+    arb_srcptr c_ = nullptr;
 };
 
 }  // namespace
 
 bool BallSeries::Finite() const {
-    for (slong k = 0; k < poly_->length; ++k) {
+    // Past the stored length every coefficient is 0.
+    const slong stored = std::min<slong>(poly_->length, arb_poly_length(poly_->p));
+    for (slong k = 0; k < stored; ++k) {
         const Coefficient c(poly_->p, static_cast<std::int32_t>(k));
         if (!arb_is_finite(c.Get()))
             return false;

@@ -151,6 +151,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineRefusedTest, test::Rows(kRefusedCases),
                          test::RowNames(kRefusedCases,
                                         [](const RefusedCase& c) { return NarrowString(c.text); }));
 
+// The derivative from the body's series stands in for the difference
+// quotient (at 1,000 digits: below a few hundred the quotient is the
+// cheaper) only where balls prove the quotient would show the same: each
+// row shows, to ten digits, what mpmath's symmetric quotient gives (or the
+// failure the quotient's ends meet), with the series allowed and with the
+// quotient alone.
+struct GateCase {
+    const char16_t* point;
+    const char16_t* text;
+    const char* shown;
+};
+const GateCase kGateCases[] = {
+    // Smooth where it stands: the series' value.
+    {u"1", u"diff(x, pow(sin(x), 2))", "9092974268e0"},
+    {u"1", u"diff(x, tan(x)*ln(x))", "1557407725e1"},
+    {u"0", u"diff(x, sin(x))", "1000000000e1"},
+    // A derivative of 0 at the point, which the series cannot size.
+    {u"1", u"diff(x, exp(x)/x)", "0000000000e0"},
+    // A kink: the quotient's symmetric 0.
+    {u"0", u"diff(x, abs(x))", "0000000000e0"},
+    {u"0", u"diff(x, abs(x)*sin(x))", "0000000000e0"},
+    // Domain edges: the quotient's left end lies outside.
+    {u"0", u"diff(x, sqrt(x))", "error 157 at 15"},
+    {u"0", u"diff(x, sqrt(x)*exp(x))", "error 157 at 15"},
+    {u"0", u"diff(x, ln(x)*cos(x))", "error 157 at 13"},
+    // A jump at a whole number.
+    {u"2", u"diff(x, trunc(x)*exp(x))", "error 608 at 24"},
+    // A derivative of a derivative.
+    {u"1", u"diff(x, diff(x, pow(sin(x), 2)))", "-8322936731e0"},
+};
+
+class EngineDerivativeGateTest : public EngineCalculusRowsTest {
+protected:
+    std::string ShownWithPosition(const std::u16string& text, bool series) {
+        engine_->SetCompactLoopBodies(series);
+        ParserExpression r = Run(R, text, 1000);
+        engine_->SetCompactLoopBodies(true);
+        if (r.IsFailed())
+            return "error " + std::to_string(r.GetError().Code()) + " at " +
+                   std::to_string(r.GetErrorPosition());
+        return Text(r.GetRealValue(1000));
+    }
+};
+
+TEST_P(EngineDerivativeGateTest, TheSeriesShowsWhatTheQuotientShows) {
+    const GateCase& c = kGateCases[GetParam()];
+    Define(0, u"x", c.point);
+    EXPECT_EQ(ShownWithPosition(c.text, true), c.shown);
+    EXPECT_EQ(ShownWithPosition(c.text, false), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineDerivativeGateTest, test::Rows(kGateCases),
+                         test::RowNames(kGateCases, [](const GateCase& c) {
+                             return NarrowString(c.text) + " at " + NarrowString(c.point);
+                         }));
+
 // Sums, products and integrals each add a digit to the working precision;
 // a derivative adds none of its own.
 TEST_F(EngineCalculusTest, GuardDigitsOfTheBuiltinsThatBindAVariable) {
