@@ -27,7 +27,6 @@ public:
     // place, never pushed).
     void Literal(Number value);
     void Apply(Operation operation);
-    std::size_t Steps() const { return steps_.size(); }
 
     // The value; before each step `breakTest` may throw to stop it.
     template <typename BreakTest>

@@ -219,6 +219,39 @@ int Sign(int ternary) {
     return (ternary > 0) - (ternary < 0);
 }
 
+// One call at `bits` in `rnd` from the flags `before`: the ball's answer, where
+// it gives one, and the composed call (into x itself where `aliased`, last)
+// as MPFR's own call gives it, value, ternary and flags; the ball's refusal
+// writes and flags nothing. Whether the ball answered.
+bool ExpectMpfrsCall(const Function& f, BallFunction which, mpfr_ptr x, mpfr_prec_t bits,
+                     mpfr_rnd_t rnd, mpfr_flags_t before, bool aliased) {
+    Number expected(bits);
+    mpfr_flags_restore(before, MPFR_FLAGS_ALL);
+    const int expectedTernary = f.oracle(expected.Get(), x, rnd);
+    const mpfr_flags_t expectedFlags = mpfr_flags_save();
+
+    Number got(bits);
+    mpfr_set_nan(got.Get());
+    mpfr_flags_restore(before, MPFR_FLAGS_ALL);
+    const std::optional<int> ballTernary = RoundedFromBall(which, got.Get(), x, rnd);
+    if (ballTernary) {
+        EXPECT_TRUE(SameNumber(got.Get(), expected.Get()));
+        EXPECT_EQ(Sign(*ballTernary), Sign(expectedTernary));
+        EXPECT_EQ(mpfr_flags_save(), expectedFlags);
+    } else {
+        EXPECT_TRUE(mpfr_nan_p(got.Get())) << "refused, yet written";
+        EXPECT_EQ(mpfr_flags_save(), before) << "refused, yet flagged";
+    }
+
+    mpfr_flags_restore(before, MPFR_FLAGS_ALL);
+    mpfr_ptr out = aliased ? x : got.Get();
+    const int ternary = f.wrapped(out, x, rnd);
+    EXPECT_EQ(mpfr_flags_save(), expectedFlags);
+    EXPECT_TRUE(SameNumber(out, expected.Get()));
+    EXPECT_EQ(Sign(ternary), Sign(expectedTernary));
+    return ballTernary.has_value();
+}
+
 class BallFunctionsTest : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(BallFunctionsTest, GivesMpfrsResultTernaryAndFlags) {
@@ -240,32 +273,8 @@ TEST_P(BallFunctionsTest, GivesMpfrsResultTernaryAndFlags) {
                      mpfr_print_rnd_mode(rnd) + ", x of " + std::to_string(mpfr_get_prec(x.Get())) +
                      " bits, exponent " + std::to_string(mpfr_get_exp(x.Get())));
 
-        Number expected(bits);
-        mpfr_flags_restore(before, MPFR_FLAGS_ALL);
-        const int expectedTernary = f.oracle(expected.Get(), x.Get(), rnd);
-        const mpfr_flags_t expectedFlags = mpfr_flags_save();
-
-        Number got(bits);
-        mpfr_set_nan(got.Get());
-        mpfr_flags_restore(before, MPFR_FLAGS_ALL);
-        const std::optional<int> ballTernary = RoundedFromBall(c.f, got.Get(), x.Get(), rnd);
-        if (ballTernary) {
+        if (ExpectMpfrsCall(f, c.f, x.Get(), bits, rnd, before, aliased))
             ++fromBall;
-            EXPECT_TRUE(SameNumber(got.Get(), expected.Get()));
-            EXPECT_EQ(Sign(*ballTernary), Sign(expectedTernary));
-            EXPECT_EQ(mpfr_flags_save(), expectedFlags);
-        } else {
-            EXPECT_TRUE(mpfr_nan_p(got.Get())) << "refused, yet written";
-            EXPECT_EQ(mpfr_flags_save(), before) << "refused, yet flagged";
-        }
-
-        // The composed call, into its own argument now and then.
-        mpfr_flags_restore(before, MPFR_FLAGS_ALL);
-        mpfr_ptr out = aliased ? x.Get() : got.Get();
-        const int ternary = f.wrapped(out, x.Get(), rnd);
-        EXPECT_EQ(mpfr_flags_save(), expectedFlags);
-        EXPECT_TRUE(SameNumber(out, expected.Get()));
-        EXPECT_EQ(Sign(ternary), Sign(expectedTernary));
         if (::testing::Test::HasFailure())
             break;
     }
@@ -384,30 +393,8 @@ TEST_P(BallEdgeTest, GivesMpfrsResultTernaryAndFlags) {
         for (const mpfr_flags_t before : {mpfr_flags_t{0}, mpfr_flags_t{MPFR_FLAGS_ALL}}) {
             SCOPED_TRACE(std::string(mpfr_print_rnd_mode(rnd)) + ", flags " +
                          std::to_string(before));
-            Number expected(c.bits);
-            mpfr_flags_restore(before, MPFR_FLAGS_ALL);
-            const int expectedTernary = f.oracle(expected.Get(), x.Get(), rnd);
-            const mpfr_flags_t expectedFlags = mpfr_flags_save();
-
-            Number got(c.bits);
-            mpfr_set_nan(got.Get());
-            mpfr_flags_restore(before, MPFR_FLAGS_ALL);
-            const std::optional<int> ballTernary = RoundedFromBall(c.f, got.Get(), x.Get(), rnd);
-            EXPECT_EQ(ballTernary.has_value(), c.fromBall && rnd != MPFR_RNDF);
-            if (ballTernary) {
-                EXPECT_TRUE(SameNumber(got.Get(), expected.Get()));
-                EXPECT_EQ(Sign(*ballTernary), Sign(expectedTernary));
-                EXPECT_EQ(mpfr_flags_save(), expectedFlags);
-            } else {
-                EXPECT_TRUE(mpfr_nan_p(got.Get())) << "refused, yet written";
-                EXPECT_EQ(mpfr_flags_save(), before) << "refused, yet flagged";
-            }
-
-            mpfr_flags_restore(before, MPFR_FLAGS_ALL);
-            const int ternary = f.wrapped(got.Get(), x.Get(), rnd);
-            EXPECT_EQ(mpfr_flags_save(), expectedFlags);
-            EXPECT_TRUE(SameNumber(got.Get(), expected.Get()));
-            EXPECT_EQ(Sign(ternary), Sign(expectedTernary));
+            EXPECT_EQ(ExpectMpfrsCall(f, c.f, x.Get(), c.bits, rnd, before, false),
+                      c.fromBall && rnd != MPFR_RNDF);
         }
     }
     mpfr_clear_flags();
