@@ -1,9 +1,10 @@
 #pragma once
 // An exact expression's text read once: its literals read and its
 // operations in the order the grammar applies them, run again for every
-// evaluation of the same text. Each step is the very operator the grammar
-// applies, so a value is the grammar's own; a failure is thrown as the
-// operator throws it, and the caller lets the grammar report it.
+// evaluation of the same text. Each step is the operator the grammar
+// applies, in its in-place form, so a value is the grammar's own; a failure
+// is thrown as the operator throws it, and the caller lets the grammar
+// report it.
 
 #include <cstddef>
 #include <cstdint>
@@ -96,22 +97,22 @@ Number CompiledForm<Number>::Run(const BreakTest& breakTest) {
                 break;
             case Operation::Add: {
                 const Number& y = RightOperand(step, top);
-                stack_[top - 1] = std::move(stack_[top - 1]) + y;
+                stack_[top - 1] += y;
                 break;
             }
             case Operation::Subtract: {
                 const Number& y = RightOperand(step, top);
-                stack_[top - 1] = std::move(stack_[top - 1]) - y;
+                stack_[top - 1] -= y;
                 break;
             }
             case Operation::Multiply: {
                 const Number& y = RightOperand(step, top);
-                stack_[top - 1] = std::move(stack_[top - 1]) * y;
+                stack_[top - 1] *= y;
                 break;
             }
             case Operation::Divide: {
                 const Number& y = RightOperand(step, top);
-                stack_[top - 1] = std::move(stack_[top - 1]) / y;
+                stack_[top - 1] /= y;
                 break;
             }
         }

@@ -197,17 +197,29 @@ void Integer::SetValue(mpz_srcptr value) {
     }
 }
 
+// Each as the operator gives it (which leaves the units out), computed in
+// this value's own storage: no value made and moved in.
 Integer& Integer::operator+=(const Integer& y) {
-    return *this = *this + y;
+    if (!SmallArithmetic(*this, *this, y, std::plus<>()))
+        mpz_add(Get(), Get(), y.Get());
+    units_ = {};
+    return *this;
 }
 Integer& Integer::operator-=(const Integer& y) {
-    return *this = *this - y;
+    if (!SmallArithmetic(*this, *this, y, std::minus<>()))
+        mpz_sub(Get(), Get(), y.Get());
+    units_ = {};
+    return *this;
 }
 Integer& Integer::operator*=(const Integer& y) {
     return *this = *this * y;
 }
 Integer& Integer::operator/=(const Integer& y) {
-    return *this = *this / y;
+    if (mpz_sgn(y.Get()) == 0)
+        throw MathException(err::kOutOfRange);
+    mpz_fdiv_q(Get(), Get(), y.Get());
+    units_ = {};
+    return *this;
 }
 
 std::int32_t Integer::ToLong() const {

@@ -168,11 +168,17 @@ Rational Combined(const Rational& x, const Rational& y, Operation operation) {
     return r;
 }
 
-// The same into a left operand that is going away: its limbs hold the result.
-Rational CombinedInto(Rational&& x, const Rational& y, Operation operation) {
+// The same into x's own limbs; x is left as it was where the operation
+// throws (units that do not match, a result past the size ceiling).
+void CombineInPlace(Rational& x, const Rational& y, Operation operation) {
     CompoundNumberMeasure units = MeasureOf(operation, x, y);
     Operate(x, x, y, operation);
     x.SetMeasure(std::move(units));
+}
+
+// The same into a left operand that is going away.
+Rational CombinedInto(Rational&& x, const Rational& y, Operation operation) {
+    CombineInPlace(x, y, operation);
     return std::move(x);
 }
 
@@ -283,17 +289,25 @@ void Rational::SetLowestTerms(std::int64_t num, std::int64_t den) {
         mpq_set_si(value_, static_cast<long>(num), static_cast<unsigned long>(den));
 }
 
+// Each as the operator gives it, computed in this value's own limbs: no
+// value made and moved in.
 Rational& Rational::operator+=(const Rational& y) {
-    return *this = *this + y;
+    CombineInPlace(*this, y, Operation::Add);
+    return *this;
 }
 Rational& Rational::operator-=(const Rational& y) {
-    return *this = *this - y;
+    CombineInPlace(*this, y, Operation::Subtract);
+    return *this;
 }
 Rational& Rational::operator*=(const Rational& y) {
-    return *this = *this * y;
+    CombineInPlace(*this, y, Operation::Multiply);
+    return *this;
 }
 Rational& Rational::operator/=(const Rational& y) {
-    return *this = *this / y;
+    if (IsZero(y))
+        throw MathException(err::kOutOfRange);
+    CombineInPlace(*this, y, Operation::Divide);
+    return *this;
 }
 
 Rational Rational::WithoutMeasure() const {

@@ -154,6 +154,9 @@ TEST(IntegerTest, DivisionAndRemainderAgreeForEverySign) {
         const Integer q = x / y;
         const Integer r = x % y;
         EXPECT_EQ(q, c.quotient) << c.x << " / " << c.y;
+        Integer inPlace = x;
+        inPlace /= y;
+        EXPECT_EQ(inPlace, c.quotient) << c.x << " /= " << c.y;
         EXPECT_EQ(r, c.remainder) << c.x << " % " << c.y;
         EXPECT_EQ(Dec(q * y + r), Dec(x)) << c.x << ", " << c.y;
     }
@@ -182,6 +185,12 @@ TEST_P(IntegerArithmeticTest, ArithmeticAgreesWithTheReference) {
     z -= y;
     z += y;
     EXPECT_EQ(Dec(z), c.product) << label;
+    // An operand that is the target itself.
+    Integer twice = x;
+    twice += twice;
+    EXPECT_EQ(Dec(twice), Dec(x + x)) << label;
+    twice -= twice;
+    EXPECT_EQ(Dec(twice), "0") << label;
     EXPECT_EQ(Dec(-(x * y)), Dec(Integer() - z)) << label;
     EXPECT_EQ(Dec(Abs(x * y)), Dec(Abs(Integer() - z))) << label;
 }

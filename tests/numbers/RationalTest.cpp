@@ -134,6 +134,14 @@ TEST_P(RationalArithmeticTest, ArithmeticAgreesWithTheReference) {
     z *= y;
     z /= y;
     EXPECT_EQ(z.ToText(), x.ToText()) << label;
+    // An operand that is the target itself.
+    Rational twice = x;
+    twice += twice;
+    EXPECT_EQ(twice.ToText(), (x + x).ToText()) << label;
+    twice *= twice;
+    EXPECT_EQ(twice.ToText(), ((x + x) * (x + x)).ToText()) << label;
+    twice -= twice;
+    EXPECT_EQ(twice.ToText(), u"0") << label;
 }
 
 // A result of small operands keeps parts of up to 64 bits in limbs of its
