@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Writes the differential tables of what a result shows, against mpmath's
 correctly rounded digits: the Real table (digits_table_real.py), the Complex
-one (digits_table_complex.py) and the angle-measure ones
-(digits_table_angles.py).
+one (digits_table_complex.py), the angle-measure ones
+(digits_table_angles.py) and the loops' (digits_table_loops.py).
 
     tools/gen_digits_table.py inc            -> tests/formula/tree/DisplayedDigitsExpected.inc
     tools/gen_digits_table.py tsv N [SEED]   -> build/digits_table.tsv (N expressions,
@@ -10,6 +10,9 @@ one (digits_table_complex.py) and the angle-measure ones
     tools/gen_digits_table.py tsv-complex N [SEED]
                                              -> build/digits_table_complex.tsv (N Complex
                                                 expressions in every angle measure)
+    tools/gen_digits_table.py tsv-loops N [SEED]
+                                             -> build/digits_table_loops.tsv (N integrals,
+                                                sums and products of small bodies)
     tools/gen_digits_table.py tsv-angles N [SEED]
                                              -> build/digits_table_angles.tsv and
                                                 build/digits_table_angles_complex.tsv (N
@@ -39,6 +42,13 @@ def main():
         os.makedirs("build", exist_ok=True)
         path = os.path.join("build", "digits_table_complex.tsv")
         digits_table_complex.write_tsv(path, int(sys.argv[2]), seed, jobs)
+        print("wrote", path)
+    elif len(sys.argv) >= 3 and sys.argv[1] == "tsv-loops":
+        import digits_table_loops
+
+        os.makedirs("build", exist_ok=True)
+        path = os.path.join("build", "digits_table_loops.tsv")
+        digits_table_loops.write_tsv(path, int(sys.argv[2]), seed, jobs)
         print("wrote", path)
     elif len(sys.argv) >= 3 and sys.argv[1] == "tsv-angles":
         import digits_table_angles
