@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <optional>
 
@@ -48,15 +49,122 @@ std::int64_t FirstGrowthBits(std::int64_t start) {
 // Rounds `fine` (which is `fineTernary` away from the exact value) to nearest
 // at r's precision, as if the exact value were rounded, and tells on which
 // side of the exact value r lies.
-int RoundTowardExact(Real& r, const Real& fine, int fineTernary) {
-    const int ternary = mpfr_set(r.Mpfr(), fine.Mpfr(), MPFR_RNDN);
+int RoundTowardExact(mpfr_ptr r, mpfr_srcptr fine, int fineTernary) {
+    const int ternary = mpfr_set(r, fine, MPFR_RNDN);
     if (ternary == 0)
         return fineTernary;
     // `fine` halfway between two values of r's precision: the exact value lies
     // on the side away from where `fine` was rounded to.
-    if (fineTernary != 0 && mpfr_min_prec(fine.Mpfr()) == r.GetPrecisionBits() + 1)
-        return mpfr_set(r.Mpfr(), fine.Mpfr(), fineTernary > 0 ? MPFR_RNDD : MPFR_RNDU);
+    if (fineTernary != 0 && mpfr_min_prec(fine) == mpfr_get_prec(r) + 1)
+        return mpfr_set(r, fine, fineTernary > 0 ? MPFR_RNDD : MPFR_RNDU);
     return ternary;
+}
+
+// The steps growth takes from one evaluation `fine` that is a regular
+// number below the top of the exponent range (where no rounding up
+// overflows), read from its limbs: RoundTowardExact's side and value at
+// each step, the same bits and inexact flag, without MPFR's call. Growth
+// tries several steps, and only the one it keeps need be made.
+class FineSteps {
+public:
+    FineSteps(mpfr_srcptr fine, int fineTernary)
+        : fine_(fine),
+          limbs_(static_cast<const mp_limb_t*>(mpfr_custom_get_significand(fine))),
+          size_((mpfr_get_prec(fine) + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS),
+          significant_(mpfr_min_prec(fine)),
+          fineTernary_(fineTernary),
+          up_(mpfr_signbit(fine) ? -1 : 1) {}
+
+    // The precision that holds fine exactly.
+    mpfr_prec_t Significant() const { return significant_; }
+
+    // What RoundTowardExact returns at `bits`, no more than fine's precision.
+    int SideAt(mpfr_prec_t bits) const {
+        if (significant_ <= bits)
+            return fineTernary_;
+        if (significant_ == bits + 1) {
+            if (fineTernary_ != 0)
+                return fineTernary_ > 0 ? -1 : 1;
+            // A tie, to even.
+            return Bit(bits - 1) ? up_ : -up_;
+        }
+        return Bit(bits) ? up_ : -up_;
+    }
+
+    // The value RoundTowardExact gives at `bits`, whose side is `side`.
+    Real RoundedAt(mpfr_prec_t bits, int side) const {
+        Real r(static_cast<std::int32_t>(bits));
+        auto* const result = static_cast<mp_limb_t*>(mpfr_custom_get_significand(r.Mpfr()));
+        const mpfr_prec_t resultSize = (bits + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
+        for (mpfr_prec_t i = 1; i <= resultSize; ++i)
+            result[resultSize - i] = limbs_[size_ - i];
+        const mp_limb_t unit = mp_limb_t{1}
+                               << static_cast<unsigned>(resultSize * GMP_NUMB_BITS - bits);
+        result[0] &= ~(unit - 1);
+        mpfr_exp_t exponent = mpfr_get_exp(fine_);
+        if (significant_ > bits) {
+            mpfr_set_inexflag();
+            if (side == up_ && mpn_add_1(result, result, resultSize, unit) != 0) {
+                result[resultSize - 1] = mp_limb_t{1} << (GMP_NUMB_BITS - 1);
+                ++exponent;
+            }
+        }
+        mpfr_custom_init_set(r.Mpfr(), up_ < 0 ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND, exponent,
+                             bits, result);
+        return r;
+    }
+
+private:
+    // The mantissa's `index`th bit, the top one the 0th.
+    bool Bit(mpfr_prec_t index) const {
+        const mp_limb_t limb = limbs_[size_ - 1 - index / GMP_NUMB_BITS];
+        return ((limb >> (GMP_NUMB_BITS - 1 - index % GMP_NUMB_BITS)) & 1) != 0;
+    }
+
+    mpfr_srcptr fine_;
+    const mp_limb_t* limbs_;
+    mpfr_prec_t size_;
+    mpfr_prec_t significant_;
+    int fineTernary_;
+    // The side of a rounding away from zero.
+    int up_;
+};
+
+// Growth's evaluations: a number whose limbs lie in the object up to the
+// size of most of them, so that one costs no allocation, and none of what
+// a Real carries.
+class WorkingNumber {
+public:
+    explicit WorkingNumber(std::int64_t bits) {
+        const auto precision = static_cast<mpfr_prec_t>(CheckedPrecisionBits(bits));
+        const std::size_t limbs =
+            (mpfr_custom_get_size(precision) + sizeof(mp_limb_t) - 1) / sizeof(mp_limb_t);
+        mp_limb_t* significand = local_;
+        if (limbs > kLocalLimbs) {
+            heap_ = std::make_unique_for_overwrite<mp_limb_t[]>(limbs);
+            significand = heap_.get();
+        }
+        mpfr_custom_init(significand, precision);
+        mpfr_custom_init_set(value_, MPFR_ZERO_KIND, 0, precision, significand);
+    }
+    WorkingNumber(const WorkingNumber&) = delete;
+    WorkingNumber& operator=(const WorkingNumber&) = delete;
+    mpfr_ptr Get() { return value_; }
+
+private:
+    // 1,024 bits: growth's first evaluation up to about 300 digits.
+    static constexpr std::size_t kLocalLimbs = 16;
+
+    mpfr_t value_;
+    mp_limb_t local_[kLocalLimbs];
+    std::unique_ptr<mp_limb_t[]> heap_;
+};
+
+// r at `bits` set from `fine` with RoundTowardExact.
+Real RoundedToward(std::int64_t bits, mpfr_srcptr fine, int fineTernary) {
+    Real r(static_cast<std::int32_t>(bits));
+    RoundTowardExact(r.Mpfr(), fine, fineTernary);
+    return r;
 }
 
 // Growth: the result at `start` bits, or at start + 5k for the first k at
@@ -73,33 +181,47 @@ Real Grow(std::int64_t start, const Compute& compute) {
     std::int64_t candidate = start;
     std::int64_t working = FirstGrowthBits(start);
     for (;;) {
-        Real fine(CheckedPrecisionBits(working));
-        const int fineTernary = compute(fine.Mpfr());
-        RequireNumber(fine);
-        if (fine.IsZero()) {
+        WorkingNumber number(working);
+        mpfr_ptr fine = number.Get();
+        const int fineTernary = compute(fine);
+        if (!mpfr_number_p(fine))
+            throw MathException(err::kOutOfRange);
+        if (mpfr_zero_p(fine)) {
             // Nothing to refine.
-            Real r(CheckedPrecisionBits(start));
-            compute(r.Mpfr());
-            return r;
+            return [&] {
+                Real r(CheckedPrecisionBits(start));
+                compute(r.Mpfr());
+                return r;
+            }();
         }
+        const FineSteps steps(fine, fineTernary);
+        // Where rounding up may overflow, MPFR rounds each step.
+        const bool atTop = mpfr_get_exp(fine) >= mpfr_get_emax();
         for (; candidate <= working; candidate += 5) {
             // A `fine` below the exact value that every step holds whole
             // (1 for coth of a huge argument) falls below it at each: only
             // the last step below the ceiling takes it, and it alone need
             // be made.
-            if (fineTernary < 0 && mpfr_min_prec(fine.Mpfr()) <= candidate) {
+            if (fineTernary < 0 && steps.Significant() <= candidate) {
                 const std::int64_t last = LastGrowthStep(start);
-                if (last <= working) {
-                    Real r(static_cast<std::int32_t>(last));
-                    mpfr_set(r.Mpfr(), fine.Mpfr(), MPFR_RNDN);
-                    return r;
-                }
+                if (last <= working)
+                    return RoundedToward(last, fine, 0);
                 candidate += ((working - candidate) / 5 + 1) * 5;
                 break;
             }
-            Real r(static_cast<std::int32_t>(candidate));
-            if (RoundTowardExact(r, fine, fineTernary) >= 0 || candidate + 5 >= ceiling)
-                return r;
+            const bool lastStep = candidate + 5 >= ceiling;
+            if (atTop) {
+                WorkingNumber r(candidate);
+                if (RoundTowardExact(r.Get(), fine, fineTernary) >= 0 || lastStep)
+                    return RoundedToward(candidate, fine, fineTernary);
+                continue;
+            }
+            const int side = steps.SideAt(candidate);
+            if (side >= 0 || lastStep)
+                return steps.RoundedAt(candidate, side);
+            // The step MPFR would have rounded, and raised the flag for.
+            if (steps.Significant() > candidate)
+                mpfr_set_inexflag();
         }
         // Past the ceiling no step is needed.
         working = std::min(RoundUpToLimb(working + (working - start)), RoundUpToLimb(ceiling));
