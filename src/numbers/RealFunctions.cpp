@@ -31,17 +31,17 @@ constexpr std::int64_t kSteepLimbs = 2;
 constexpr std::int64_t kDearLimbs = 16;
 
 std::int64_t RoundUpToLimb(std::int64_t bits) {
-    const std::int64_t limb = mp_bits_per_limb;
+    constexpr std::int64_t limb = GMP_NUMB_BITS;
     return (bits + limb - 1) / limb * limb;
 }
 
 // The precision of the one evaluation growth from `start` starts with.
 std::int64_t FirstGrowthBits(std::int64_t start) {
     const std::int64_t least = start + kGrowthGuardBits;
-    if (least <= kSteepLimbs * mp_bits_per_limb)
-        return least % mp_bits_per_limb == 0 ? least - 1 : least;
+    if (least <= kSteepLimbs * GMP_NUMB_BITS)
+        return least % GMP_NUMB_BITS == 0 ? least - 1 : least;
     const std::int64_t fewer = RoundUpToLimb(start + kLimbGuardBits + 1) - 1;
-    if (fewer <= kDearLimbs * mp_bits_per_limb)
+    if (fewer <= kDearLimbs * GMP_NUMB_BITS)
         return fewer;
     return RoundUpToLimb(least + 1) - 1;
 }
@@ -91,8 +91,10 @@ public:
         return Bit(bits) ? up_ : -up_;
     }
 
-    // The value RoundTowardExact gives at `bits`, whose side is `side`.
-    Real RoundedAt(mpfr_prec_t bits, int side) const {
+    // The value RoundTowardExact gives at `bits`, whose side is `side`;
+    // `roundedBefore`: a step before it was rounded, and raised MPFR's
+    // inexact flag had it been made.
+    Real RoundedAt(mpfr_prec_t bits, int side, bool roundedBefore) const {
         Real r(static_cast<std::int32_t>(bits));
         auto* const result = static_cast<mp_limb_t*>(mpfr_custom_get_significand(r.Mpfr()));
         const mpfr_prec_t resultSize = (bits + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
@@ -102,8 +104,9 @@ public:
                                << static_cast<unsigned>(resultSize * GMP_NUMB_BITS - bits);
         result[0] &= ~(unit - 1);
         mpfr_exp_t exponent = mpfr_get_exp(fine_);
-        if (significant_ > bits) {
+        if (significant_ > bits || roundedBefore)
             mpfr_set_inexflag();
+        if (significant_ > bits) {
             if (side == up_ && mpn_add_1(result, result, resultSize, unit) != 0) {
                 result[resultSize - 1] = mp_limb_t{1} << (GMP_NUMB_BITS - 1);
                 ++exponent;
@@ -197,12 +200,16 @@ Real Grow(std::int64_t start, const Compute& compute) {
         const FineSteps steps(fine, fineTernary);
         // Where rounding up may overflow, MPFR rounds each step.
         const bool atTop = mpfr_get_exp(fine) >= mpfr_get_emax();
+        // A step not taken that MPFR would have rounded, raising its flag.
+        bool rounded = false;
         for (; candidate <= working; candidate += 5) {
             // A `fine` below the exact value that every step holds whole
             // (1 for coth of a huge argument) falls below it at each: only
             // the last step below the ceiling takes it, and it alone need
             // be made.
             if (fineTernary < 0 && steps.Significant() <= candidate) {
+                if (rounded)
+                    mpfr_set_inexflag();
                 const std::int64_t last = LastGrowthStep(start);
                 if (last <= working)
                     return RoundedToward(last, fine, 0);
@@ -218,11 +225,11 @@ Real Grow(std::int64_t start, const Compute& compute) {
             }
             const int side = steps.SideAt(candidate);
             if (side >= 0 || lastStep)
-                return steps.RoundedAt(candidate, side);
-            // The step MPFR would have rounded, and raised the flag for.
-            if (steps.Significant() > candidate)
-                mpfr_set_inexflag();
+                return steps.RoundedAt(candidate, side, rounded);
+            rounded = rounded || steps.Significant() > candidate;
         }
+        if (rounded)
+            mpfr_set_inexflag();
         // Past the ceiling no step is needed.
         working = std::min(RoundUpToLimb(working + (working - start)), RoundUpToLimb(ceiling));
     }
