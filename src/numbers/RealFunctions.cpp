@@ -1,6 +1,7 @@
 #include "numbers/RealFunctions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -71,12 +72,20 @@ public:
         : fine_(fine),
           limbs_(static_cast<const mp_limb_t*>(mpfr_custom_get_significand(fine))),
           size_((mpfr_get_prec(fine) + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS),
-          significant_(mpfr_min_prec(fine)),
+          significant_(SignificantBits(limbs_, size_)),
           fineTernary_(fineTernary),
           up_(mpfr_signbit(fine) ? -1 : 1) {}
 
     // The precision that holds fine exactly.
     mpfr_prec_t Significant() const { return significant_; }
+
+    // Whether rounding up at some step of `least` bits or more may reach
+    // the next power of two: only where the mantissa's first `least` bits
+    // are all 1s.
+    bool MayCarryFrom(mpfr_prec_t least) const {
+        const mp_limb_t top = limbs_[size_ - 1];
+        return ~top == 0 || std::countl_one(top) >= least;
+    }
 
     // What RoundTowardExact returns at `bits`, no more than fine's precision.
     int SideAt(mpfr_prec_t bits) const {
@@ -118,6 +127,14 @@ public:
     }
 
 private:
+    // mpfr_min_prec of a regular number, without its call.
+    static mpfr_prec_t SignificantBits(const mp_limb_t* limbs, mpfr_prec_t size) {
+        mpfr_prec_t low = 0;
+        while (limbs[low] == 0)
+            ++low;
+        return (size - low) * GMP_NUMB_BITS - std::countr_zero(limbs[low]);
+    }
+
     // The mantissa's `index`th bit, the top one the 0th.
     bool Bit(mpfr_prec_t index) const {
         const mp_limb_t limb = limbs_[size_ - 1 - index / GMP_NUMB_BITS];
@@ -199,7 +216,7 @@ Real Grow(std::int64_t start, const Compute& compute) {
         }
         const FineSteps steps(fine, fineTernary);
         // Where rounding up may overflow, MPFR rounds each step.
-        const bool atTop = mpfr_get_exp(fine) >= mpfr_get_emax();
+        const bool atTop = steps.MayCarryFrom(candidate) && mpfr_get_exp(fine) >= mpfr_get_emax();
         // A step not taken that MPFR would have rounded, raising its flag.
         bool rounded = false;
         for (; candidate <= working; candidate += 5) {
