@@ -61,11 +61,12 @@ int RoundTowardExact(mpfr_ptr r, mpfr_srcptr fine, int fineTernary) {
     return ternary;
 }
 
-// The steps growth takes from one evaluation `fine` that is a regular
-// number below the top of the exponent range (where no rounding up
-// overflows), read from its limbs: RoundTowardExact's side and value at
-// each step, the same bits and inexact flag, without MPFR's call. Growth
-// tries several steps, and only the one it keeps need be made.
+// The steps growth takes from one evaluation `fine`, a regular number none
+// of whose steps rounds up past the top of the exponent range (where
+// MayCarryFrom says one may, MPFR rounds), read from its limbs:
+// RoundTowardExact's side and value at each step, the same bits and
+// inexact flag, without MPFR's call. Growth tries several steps, and only
+// the one it keeps need be made.
 class FineSteps {
 public:
     FineSteps(mpfr_srcptr fine, int fineTernary)
