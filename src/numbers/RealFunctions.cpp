@@ -1,7 +1,9 @@
 #include "numbers/RealFunctions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <optional>
 
@@ -30,17 +32,17 @@ constexpr std::int64_t kSteepLimbs = 2;
 constexpr std::int64_t kDearLimbs = 16;
 
 std::int64_t RoundUpToLimb(std::int64_t bits) {
-    const std::int64_t limb = mp_bits_per_limb;
+    constexpr std::int64_t limb = GMP_NUMB_BITS;
     return (bits + limb - 1) / limb * limb;
 }
 
 // The precision of the one evaluation growth from `start` starts with.
 std::int64_t FirstGrowthBits(std::int64_t start) {
     const std::int64_t least = start + kGrowthGuardBits;
-    if (least <= kSteepLimbs * mp_bits_per_limb)
-        return least % mp_bits_per_limb == 0 ? least - 1 : least;
+    if (least <= kSteepLimbs * GMP_NUMB_BITS)
+        return least % GMP_NUMB_BITS == 0 ? least - 1 : least;
     const std::int64_t fewer = RoundUpToLimb(start + kLimbGuardBits + 1) - 1;
-    if (fewer <= kDearLimbs * mp_bits_per_limb)
+    if (fewer <= kDearLimbs * GMP_NUMB_BITS)
         return fewer;
     return RoundUpToLimb(least + 1) - 1;
 }
@@ -48,15 +50,142 @@ std::int64_t FirstGrowthBits(std::int64_t start) {
 // Rounds `fine` (which is `fineTernary` away from the exact value) to nearest
 // at r's precision, as if the exact value were rounded, and tells on which
 // side of the exact value r lies.
-int RoundTowardExact(Real& r, const Real& fine, int fineTernary) {
-    const int ternary = mpfr_set(r.Mpfr(), fine.Mpfr(), MPFR_RNDN);
+int RoundTowardExact(mpfr_ptr r, mpfr_srcptr fine, int fineTernary) {
+    const int ternary = mpfr_set(r, fine, MPFR_RNDN);
     if (ternary == 0)
         return fineTernary;
     // `fine` halfway between two values of r's precision: the exact value lies
     // on the side away from where `fine` was rounded to.
-    if (fineTernary != 0 && mpfr_min_prec(fine.Mpfr()) == r.GetPrecisionBits() + 1)
-        return mpfr_set(r.Mpfr(), fine.Mpfr(), fineTernary > 0 ? MPFR_RNDD : MPFR_RNDU);
+    if (fineTernary != 0 && mpfr_min_prec(fine) == mpfr_get_prec(r) + 1)
+        return mpfr_set(r, fine, fineTernary > 0 ? MPFR_RNDD : MPFR_RNDU);
     return ternary;
+}
+
+// The steps growth takes from one evaluation `fine`, a regular number none
+// of whose steps rounds up past the top of the exponent range (where
+// MayCarryFrom says one may, MPFR rounds), read from its limbs:
+// RoundTowardExact's side and value at each step, the same bits and
+// inexact flag, without MPFR's call. Growth tries several steps, and only
+// the one it keeps need be made.
+class FineSteps {
+public:
+    FineSteps(mpfr_srcptr fine, int fineTernary)
+        : fine_(fine),
+          limbs_(static_cast<const mp_limb_t*>(mpfr_custom_get_significand(fine))),
+          size_((mpfr_get_prec(fine) + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS),
+          significant_(SignificantBits(limbs_, size_)),
+          fineTernary_(fineTernary),
+          up_(mpfr_signbit(fine) ? -1 : 1) {}
+
+    // The precision that holds fine exactly.
+    mpfr_prec_t Significant() const { return significant_; }
+
+    // Whether rounding up at some step of `least` bits or more may reach
+    // the next power of two: only where the mantissa's first `least` bits
+    // are all 1s.
+    bool MayCarryFrom(mpfr_prec_t least) const {
+        const mp_limb_t top = limbs_[size_ - 1];
+        return ~top == 0 || std::countl_one(top) >= least;
+    }
+
+    // What RoundTowardExact returns at `bits`, no more than fine's precision.
+    int SideAt(mpfr_prec_t bits) const {
+        if (significant_ <= bits)
+            return fineTernary_;
+        if (significant_ == bits + 1) {
+            if (fineTernary_ != 0)
+                return fineTernary_ > 0 ? -1 : 1;
+            // A tie, to even.
+            return Bit(bits - 1) ? up_ : -up_;
+        }
+        return Bit(bits) ? up_ : -up_;
+    }
+
+    // The value RoundTowardExact gives at `bits`, whose side is `side`;
+    // `roundedBefore`: a step before it was rounded, and raised MPFR's
+    // inexact flag had it been made.
+    Real RoundedAt(mpfr_prec_t bits, int side, bool roundedBefore) const {
+        Real r(static_cast<std::int32_t>(bits));
+        auto* const result = static_cast<mp_limb_t*>(mpfr_custom_get_significand(r.Mpfr()));
+        const mpfr_prec_t resultSize = (bits + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
+        for (mpfr_prec_t i = 1; i <= resultSize; ++i)
+            result[resultSize - i] = limbs_[size_ - i];
+        const mp_limb_t unit = mp_limb_t{1}
+                               << static_cast<unsigned>(resultSize * GMP_NUMB_BITS - bits);
+        result[0] &= ~(unit - 1);
+        mpfr_exp_t exponent = mpfr_get_exp(fine_);
+        if (significant_ > bits || roundedBefore)
+            mpfr_set_inexflag();
+        if (significant_ > bits) {
+            if (side == up_ && mpn_add_1(result, result, resultSize, unit) != 0) {
+                result[resultSize - 1] = mp_limb_t{1} << (GMP_NUMB_BITS - 1);
+                ++exponent;
+            }
+        }
+        mpfr_custom_init_set(r.Mpfr(), up_ < 0 ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND, exponent,
+                             bits, result);
+        return r;
+    }
+
+private:
+    // mpfr_min_prec of a regular number, without its call.
+    static mpfr_prec_t SignificantBits(const mp_limb_t* limbs, mpfr_prec_t size) {
+        mpfr_prec_t low = 0;
+        while (limbs[low] == 0)
+            ++low;
+        return (size - low) * GMP_NUMB_BITS - std::countr_zero(limbs[low]);
+    }
+
+    // The mantissa's `index`th bit, the top one the 0th.
+    bool Bit(mpfr_prec_t index) const {
+        const mp_limb_t limb = limbs_[size_ - 1 - index / GMP_NUMB_BITS];
+        return ((limb >> (GMP_NUMB_BITS - 1 - index % GMP_NUMB_BITS)) & 1) != 0;
+    }
+
+    mpfr_srcptr fine_;
+    const mp_limb_t* limbs_;
+    mpfr_prec_t size_;
+    mpfr_prec_t significant_;
+    int fineTernary_;
+    // The side of a rounding away from zero.
+    int up_;
+};
+
+// Growth's evaluations: a number whose limbs lie in the object up to the
+// size of most of them, so that one costs no allocation, and none of what
+// a Real carries.
+class WorkingNumber {
+public:
+    explicit WorkingNumber(std::int64_t bits) {
+        const auto precision = static_cast<mpfr_prec_t>(CheckedPrecisionBits(bits));
+        const std::size_t limbs =
+            (mpfr_custom_get_size(precision) + sizeof(mp_limb_t) - 1) / sizeof(mp_limb_t);
+        mp_limb_t* significand = local_;
+        if (limbs > kLocalLimbs) {
+            heap_ = std::make_unique_for_overwrite<mp_limb_t[]>(limbs);
+            significand = heap_.get();
+        }
+        mpfr_custom_init(significand, precision);
+        mpfr_custom_init_set(value_, MPFR_ZERO_KIND, 0, precision, significand);
+    }
+    WorkingNumber(const WorkingNumber&) = delete;
+    WorkingNumber& operator=(const WorkingNumber&) = delete;
+    mpfr_ptr Get() { return value_; }
+
+private:
+    // 1,024 bits: growth's first evaluation up to about 300 digits.
+    static constexpr std::size_t kLocalLimbs = 16;
+
+    mpfr_t value_;
+    mp_limb_t local_[kLocalLimbs];
+    std::unique_ptr<mp_limb_t[]> heap_;
+};
+
+// r at `bits` set from `fine` with RoundTowardExact.
+Real RoundedToward(std::int64_t bits, mpfr_srcptr fine, int fineTernary) {
+    Real r(static_cast<std::int32_t>(bits));
+    RoundTowardExact(r.Mpfr(), fine, fineTernary);
+    return r;
 }
 
 // Growth: the result at `start` bits, or at start + 5k for the first k at
@@ -73,34 +202,52 @@ Real Grow(std::int64_t start, const Compute& compute) {
     std::int64_t candidate = start;
     std::int64_t working = FirstGrowthBits(start);
     for (;;) {
-        Real fine(CheckedPrecisionBits(working));
-        const int fineTernary = compute(fine.Mpfr());
-        RequireNumber(fine);
-        if (fine.IsZero()) {
+        WorkingNumber number(working);
+        mpfr_ptr fine = number.Get();
+        const int fineTernary = compute(fine);
+        if (!mpfr_number_p(fine))
+            throw MathException(err::kOutOfRange);
+        if (mpfr_zero_p(fine)) {
             // Nothing to refine.
-            Real r(CheckedPrecisionBits(start));
-            compute(r.Mpfr());
-            return r;
+            return [&] {
+                Real r(CheckedPrecisionBits(start));
+                compute(r.Mpfr());
+                return r;
+            }();
         }
+        const FineSteps steps(fine, fineTernary);
+        // Where rounding up may overflow, MPFR rounds each step.
+        const bool atTop = steps.MayCarryFrom(candidate) && mpfr_get_exp(fine) >= mpfr_get_emax();
+        // A step not taken that MPFR would have rounded, raising its flag.
+        bool rounded = false;
         for (; candidate <= working; candidate += 5) {
             // A `fine` below the exact value that every step holds whole
             // (1 for coth of a huge argument) falls below it at each: only
             // the last step below the ceiling takes it, and it alone need
             // be made.
-            if (fineTernary < 0 && mpfr_min_prec(fine.Mpfr()) <= candidate) {
+            if (fineTernary < 0 && steps.Significant() <= candidate) {
+                if (rounded)
+                    mpfr_set_inexflag();
                 const std::int64_t last = LastGrowthStep(start);
-                if (last <= working) {
-                    Real r(static_cast<std::int32_t>(last));
-                    mpfr_set(r.Mpfr(), fine.Mpfr(), MPFR_RNDN);
-                    return r;
-                }
+                if (last <= working)
+                    return RoundedToward(last, fine, 0);
                 candidate += ((working - candidate) / 5 + 1) * 5;
                 break;
             }
-            Real r(static_cast<std::int32_t>(candidate));
-            if (RoundTowardExact(r, fine, fineTernary) >= 0 || candidate + 5 >= ceiling)
-                return r;
+            const bool lastStep = candidate + 5 >= ceiling;
+            if (atTop) {
+                WorkingNumber r(candidate);
+                if (RoundTowardExact(r.Get(), fine, fineTernary) >= 0 || lastStep)
+                    return RoundedToward(candidate, fine, fineTernary);
+                continue;
+            }
+            const int side = steps.SideAt(candidate);
+            if (side >= 0 || lastStep)
+                return steps.RoundedAt(candidate, side, rounded);
+            rounded = rounded || steps.Significant() > candidate;
         }
+        if (rounded)
+            mpfr_set_inexflag();
         // Past the ceiling no step is needed.
         working = std::min(RoundUpToLimb(working + (working - start)), RoundUpToLimb(ceiling));
     }
