@@ -51,6 +51,8 @@ CompactBody::Node CompactBody::Variable(std::int32_t digits) {
     Step step;
     step.kind = Kind::Variable;
     step.digits = digits;
+    if (digits >= 0 && digits <= kMaxPrecisionDigits)
+        step.workingBits = DigitsToBits(digits);
     return Append(step, Real());
 }
 
@@ -94,6 +96,8 @@ CompactBody::Node CompactBody::Call(UnaryFunction<Real> function, Node argument,
     step.function = static_cast<std::int32_t>(unary_.size());
     step.workingBits = workingBits;
     step.literalBits = literalBits;
+    auto* const* plain = function.target<Real (*)(const Real&)>();
+    unaryPlain_.push_back(plain != nullptr ? *plain : nullptr);
     unary_.push_back(std::move(function));
     return Append(step, Real());
 }
@@ -142,7 +146,7 @@ namespace {
 // needs four limbs, and with three allowed it went through the operator.
 constexpr mpfr_prec_t kShortBits = 6 * GMP_NUMB_BITS - 1;
 
-std::size_t LimbsOf(mpfr_prec_t bits) {
+constexpr std::size_t LimbsOf(mpfr_prec_t bits) {
     return static_cast<std::size_t>((bits + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
 }
 
@@ -267,8 +271,51 @@ bool CompactBody::SubtractInPlace(const Real& x, const Real& y, Real& value, Rea
     return true;
 }
 
-// x * y as Real's operator makes it (at the larger precision plus two, exact
-// there), in place; false where the operator must make it.
+namespace {
+
+// x * y, regular and short, exactly into `value` at `bits`, which hold it,
+// from the significands: neither a copy of an operand nor the library's
+// checks. False, the value unset, where its exponent leaves MPFR's range.
+bool ExactProductAt(const Real& x, const Real& y, Real& value, mpfr_prec_t bits) {
+    constexpr mp_limb_t kTop = mp_limb_t{1} << (GMP_NUMB_BITS - 1);
+    auto nx = static_cast<mp_size_t>(LimbsOf(mpfr_get_prec(x.Mpfr())));
+    auto ny = static_cast<mp_size_t>(LimbsOf(mpfr_get_prec(y.Mpfr())));
+    const auto* sx = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
+    const auto* sy = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(y.Mpfr()));
+    if (nx < ny) {
+        std::swap(nx, ny);
+        std::swap(sx, sy);
+    }
+    // Significands lie in [1/2, 1), their product in [1/4, 1).
+    mp_limb_t exact[2 * LimbsOf(kShortBits)];
+    const mp_size_t n = nx + ny;
+    mpn_mul(exact, sx, nx, sy, ny);
+    std::int64_t exponent = std::int64_t{mpfr_get_exp(x.Mpfr())} + mpfr_get_exp(y.Mpfr());
+    if ((exact[n - 1] & kTop) == 0) {
+        mpn_lshift(exact, exact, n, 1);
+        --exponent;
+    }
+    if (exponent < mpfr_get_emin() || exponent > mpfr_get_emax())
+        return false;
+    // Every set bit lies in the top `bits`; the limbs below them are 0.
+    Prepare(value, bits);
+    const auto m = static_cast<mp_size_t>(LimbsOf(bits));
+    auto* target = static_cast<mp_limb_t*>(mpfr_custom_get_significand(value.Mpfr()));
+    for (mp_size_t i = 0; i < m; ++i)
+        target[i] = i + n >= m ? exact[i + n - m] : 0;
+    const bool negative = (mpfr_signbit(x.Mpfr()) != 0) != (mpfr_signbit(y.Mpfr()) != 0);
+    mpfr_custom_init_set(value.Mpfr(), negative ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND,
+                         static_cast<mpfr_exp_t>(exponent), bits, target);
+    return true;
+}
+
+}  // namespace
+
+// x * y as Real's operator makes it: exact, at the larger precision plus
+// two, grown in steps of 5 bits as far as the exact product needs (the
+// square of a rounded variable needs about twice its bits); false where the
+// operator must make it (a product beyond the short numbers or the growth
+// ceiling, or one no precision holds).
 bool CompactBody::MultiplyInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
                                   Real& wideY) {
     if (!PlainRegular(x) || !PlainRegular(y))
@@ -277,14 +324,42 @@ bool CompactBody::MultiplyInPlace(const Real& x, const Real& y, Real& value, Rea
     const mpfr_prec_t start = std::max(px, py) + 2;
     if (start > kShortBits)
         return false;
-    if (px + py > start &&
-        static_cast<mpfr_prec_t>(mpfr_min_prec(x.Mpfr()) + mpfr_min_prec(y.Mpfr())) > start)
+    // The product of odd significands of a and b bits has a + b - 1 or
+    // a + b bits: exact at the start where that holds them.
+    const std::int64_t need = px + py > start ? std::int64_t{mpfr_min_prec(x.Mpfr())} +
+                                                    std::int64_t{mpfr_min_prec(y.Mpfr())}
+                                              : 0;
+    if (need <= start) {
+        if (ExactProductAt(x, y, value, start))
+            return true;
+        Prepare(value, start);
+        mpfr_mul(value.Mpfr(), Widened(x, start, wideX), Widened(y, start, wideY), MPFR_RNDN);
+        if (!mpfr_number_p(value.Mpfr()))
+            throw MathException(err::kOutOfRange);
+        return true;
+    }
+    const mpfr_prec_t most = GrownBits(start, need);
+    const std::int64_t ceiling = GrowthCeiling(start);
+    if (most > kShortBits || need - 2 >= ceiling)
         return false;
-    Prepare(value, start);
-    mpfr_mul(value.Mpfr(), Widened(x, start, wideX), Widened(y, start, wideY), MPFR_RNDN);
-    if (!mpfr_number_p(value.Mpfr()))
-        throw MathException(err::kOutOfRange);
-    return true;
+    // Beyond the exponent range no precision makes it exact.
+    if (!ExactProductAt(x, y, value, most))
+        return false;
+    // The exact product keeps the first grown precision that holds it.
+    const mpfr_prec_t bits =
+        GrownBits(start, need - 1) == most ? most : GrownBits(start, mpfr_min_prec(value.Mpfr()));
+    if (bits >= ceiling)
+        return false;
+    if (bits == most)
+        return true;
+    if (LimbsOf(bits) == LimbsOf(most)) {
+        // Held exactly: the same significand read at fewer bits.
+        mpfr_custom_init_set(value.Mpfr(), mpfr_custom_get_kind(value.Mpfr()),
+                             mpfr_custom_get_exp(value.Mpfr()), bits,
+                             mpfr_custom_get_significand(value.Mpfr()));
+        return true;
+    }
+    return ExactProductAt(x, y, value, bits);
 }
 
 // x / y as Real's operator makes it (rounded once at the larger precision
@@ -381,6 +456,12 @@ const Real& CompactBody::RoundedArgument(const Step& step) {
         std::max(step.workingBits, std::min(argument.GetPrecisionBits(), step.literalBits));
     if (argument.GetPrecisionBits() == bits)
         return argument;
+    // Rounded once straight into the slot, as a copy set to the bits is.
+    if (argument.GetMeasure().IsEmpty()) {
+        Prepare(argument_, bits);
+        mpfr_set(argument_.Mpfr(), argument.Mpfr(), MPFR_RNDN);
+        return argument_;
+    }
     argument_ = argument;
     argument_.SetPrecisionBits(bits);
     return argument_;
@@ -532,9 +613,17 @@ template <bool kTrackRounding, bool kCount>
         case Kind::Variable:
             ReadVariable<kTrackRounding, kCount>(i, variable, rounded);
             break;
-        case Kind::Negate:
-            value = -*operands_[step.x];
+        case Kind::Negate: {
+            // Into the slot at the operand's precision, exact: no copy.
+            const Real& x = *operands_[step.x];
+            if (x.GetMeasure().IsEmpty() && !x.IsNaN()) {
+                Prepare(value, mpfr_get_prec(x.Mpfr()));
+                mpfr_neg(value.Mpfr(), x.Mpfr(), MPFR_RNDN);
+            } else {
+                value = -x;
+            }
             break;
+        }
         case Kind::Add:
         case Kind::Subtract:
             AddOrSubtract<kTrackRounding, kCount>(i, rounded);
@@ -553,7 +642,9 @@ template <bool kTrackRounding, bool kCount>
             const Real* argument = nullptr;
             Made<kTrackRounding>(rounded, [&] {
                 argument = &RoundedArgument(step);
-                value = unary_[step.function](*argument);
+                const auto f = static_cast<std::size_t>(step.function);
+                value =
+                    unaryPlain_[f] != nullptr ? unaryPlain_[f](*argument) : unary_[f](*argument);
             });
             NoteSaturation(step, *argument);
             break;
@@ -587,8 +678,21 @@ template <bool kTrackRounding, bool kCount>
     }
     Real& value = values_[i];
     operands_[i] = &value;
+    // Rounded or widened straight into the slot: a copy limited or set to
+    // the digits' bits rounds it once so too.
+    const bool limited = filedDigits_ > step.digits;
+    if (step.workingBits > 0 && variable.GetMeasure().IsEmpty() &&
+        (!limited || step.workingBits < variable.GetPrecisionBits())) {
+        Prepare(value, step.workingBits);
+        if (limited)
+            Made<kTrackRounding || kCount>(
+                rounded, [&] { mpfr_set(value.Mpfr(), variable.Mpfr(), MPFR_RNDN); });
+        else
+            mpfr_set(value.Mpfr(), variable.Mpfr(), MPFR_RNDN);
+        return;
+    }
     value = variable;
-    if (filedDigits_ > step.digits)
+    if (limited)
         Made<kTrackRounding || kCount>(rounded, [&] { value.LimitPrecisionDigits(step.digits); });
     else
         value.SetPrecisionDigits(step.digits);

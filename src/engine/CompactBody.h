@@ -157,8 +157,9 @@ private:
         Kind kind = Kind::Constant;
         Node x = -1;
         Node y = -1;
-        // Variable: the working digits it is read at. Calls: the index of
-        // the callback, the working bits and literal bits of the argument.
+        // Variable: the working digits it is read at, and their bits (0
+        // where they have none). Calls: the index of the callback, the
+        // working bits and literal bits of the argument.
         std::int32_t digits = 0;
         std::int32_t function = -1;
         std::int32_t workingBits = 0;
@@ -219,6 +220,9 @@ private:
     std::vector<Real> wideX_;
     std::vector<Real> wideY_;
     std::vector<UnaryFunction<Real>> unary_;
+    // Each unary callback's plain function where it holds one, called
+    // without the wrapper's dispatch; null otherwise.
+    std::vector<Real (*)(const Real&)> unaryPlain_;
     std::vector<AngleFunction<Real>> angle_;
     std::vector<BinaryFunction<Real>> binary_;
     Real argument_;
