@@ -53,6 +53,10 @@ CompactBody::Node CompactBody::Variable(std::int32_t digits) {
     step.digits = digits;
     if (digits >= 0 && digits <= kMaxPrecisionDigits)
         step.workingBits = DigitsToBits(digits);
+    for (std::size_t j = 0; j < nodes_.size() && step.same < 0; ++j) {
+        if (nodes_[j].kind == Kind::Variable && nodes_[j].digits == digits)
+            step.same = static_cast<Node>(j);
+    }
     return Append(step, Real());
 }
 
@@ -326,9 +330,12 @@ bool CompactBody::MultiplyInPlace(const Real& x, const Real& y, Real& value, Rea
         return false;
     // The product of odd significands of a and b bits has a + b - 1 or
     // a + b bits: exact at the start where that holds them.
-    const std::int64_t need = px + py > start ? std::int64_t{mpfr_min_prec(x.Mpfr())} +
-                                                    std::int64_t{mpfr_min_prec(y.Mpfr())}
-                                              : 0;
+    std::int64_t need = 0;
+    if (px + py > start) {
+        // A square, the variable read twice, asks once.
+        const std::int64_t leastX = mpfr_min_prec(x.Mpfr());
+        need = leastX + (&x == &y ? leastX : std::int64_t{mpfr_min_prec(y.Mpfr())});
+    }
     if (need <= start) {
         if (ExactProductAt(x, y, value, start))
             return true;
@@ -611,7 +618,18 @@ template <bool kTrackRounding, bool kCount>
         case Kind::Constant:
             break;
         case Kind::Variable:
-            ReadVariable<kTrackRounding, kCount>(i, variable, rounded);
+            if (step.same < 0) {
+                ReadVariable<kTrackRounding, kCount>(i, variable, rounded);
+            } else {
+                // Read again as before in this term: its value, and its
+                // rounding (which raised the inexact flag then).
+                const auto same = static_cast<std::size_t>(step.same);
+                operands_[i] = operands_[same];
+                if constexpr (kTrackRounding)
+                    rounded = rounded_[same] != 0;
+                else if constexpr (kCount)
+                    rounded = errors_[same] != 0;
+            }
             break;
         case Kind::Negate: {
             // Into the slot at the operand's precision, exact: no copy.

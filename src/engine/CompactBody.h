@@ -164,6 +164,9 @@ private:
         std::int32_t function = -1;
         std::int32_t workingBits = 0;
         std::int32_t literalBits = 0;
+        // Variable: an earlier read at the same digits, whose value and
+        // rounding it takes; -1 for none.
+        Node same = -1;
         AngleMeasure angle = ANGLE_RADIANS;
         FastChange fastChange = FastChange::None;
         SeriesRule series = SeriesRule::None;
