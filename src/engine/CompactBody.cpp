@@ -22,7 +22,18 @@ double CompactBody::CountCap(std::int32_t workingBits) {
 }
 
 CompactBody::CompactBody(std::int32_t workingBits)
-    : workingBits_(workingBits), countCap_(CountCap(workingBits)) {}
+    : workingBits_(workingBits), countCap_(CountCap(workingBits)) {
+    // A body is read again at every evaluation: room for a usual one at
+    // once, not grown node by node.
+    constexpr std::size_t kUsualNodes = 16;
+    nodes_.reserve(kUsualNodes);
+    errors_.reserve(kUsualNodes);
+    values_.reserve(kUsualNodes);
+    rounded_.reserve(kUsualNodes);
+    wideX_.reserve(kUsualNodes);
+    wideY_.reserve(kUsualNodes);
+    operands_.reserve(kUsualNodes);
+}
 
 CompactBody::Node CompactBody::Append(Step step, Real initial) {
     nodes_.push_back(step);
@@ -203,6 +214,24 @@ void Prepare(Real& value, mpfr_prec_t bits) {
     Reshape(value, bits);
     if (!value.GetMeasure().IsEmpty())
         value.SetMeasure(CompoundNumberMeasure());
+}
+
+// -x, plain and no NaN, exactly at its precision in `value`; a regular one's
+// significand copied here, no library call.
+void Negated(const Real& x, Real& value) {
+    const mpfr_prec_t bits = mpfr_get_prec(x.Mpfr());
+    Prepare(value, bits);
+    if (!mpfr_regular_p(x.Mpfr())) {
+        mpfr_neg(value.Mpfr(), x.Mpfr(), MPFR_RNDN);
+        return;
+    }
+    const auto* source = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
+    auto* target = static_cast<mp_limb_t*>(mpfr_custom_get_significand(value.Mpfr()));
+    for (std::size_t i = 0; i < LimbsOf(bits); ++i)
+        target[i] = source[i];
+    mpfr_custom_init_set(value.Mpfr(),
+                         mpfr_signbit(x.Mpfr()) != 0 ? MPFR_REGULAR_KIND : -MPFR_REGULAR_KIND,
+                         mpfr_get_exp(x.Mpfr()), bits, target);
 }
 
 // The bits an exact result keeps when it started at `start` and grew in
@@ -635,8 +664,7 @@ template <bool kTrackRounding, bool kCount>
             // Into the slot at the operand's precision, exact: no copy.
             const Real& x = *operands_[step.x];
             if (x.GetMeasure().IsEmpty() && !x.IsNaN()) {
-                Prepare(value, mpfr_get_prec(x.Mpfr()));
-                mpfr_neg(value.Mpfr(), x.Mpfr(), MPFR_RNDN);
+                Negated(x, value);
             } else {
                 value = -x;
             }
