@@ -97,7 +97,11 @@ CompactBody::Node CompactBody::Arithmetic(Operation operation, Node x, Node y) {
     step.x = x;
     step.y = y;
     hasSums_ = hasSums_ || step.kind == Kind::Add || step.kind == Kind::Subtract;
-    return Append(step, Real());
+    const Node node = Append(step, Real());
+    const auto i = static_cast<std::size_t>(node);
+    wideX_[i].steady = nodes_[static_cast<std::size_t>(x)].kind == Kind::Constant;
+    wideY_[i].steady = nodes_[static_cast<std::size_t>(y)].kind == Kind::Constant;
+    return node;
 }
 
 CompactBody::Node CompactBody::Call(UnaryFunction<Real> function, Node argument,
@@ -207,6 +211,15 @@ mpfr_srcptr CompactBody::Widened(const Real& x, mpfr_prec_t bits, Real& wide) {
     return wide.Mpfr();
 }
 
+mpfr_srcptr CompactBody::Widened(const Real& x, mpfr_prec_t bits, WideSlot& wide) {
+    if (wide.filled && mpfr_get_prec(wide.value.Mpfr()) == bits)
+        return wide.value.Mpfr();
+    const mpfr_srcptr widened = Widened(x, bits, wide.value);
+    // Whatever it held, it now holds x at its precision.
+    wide.filled = wide.steady && widened != x.Mpfr();
+    return widened;
+}
+
 namespace {
 
 // The result slot at `bits`, plain.
@@ -250,7 +263,8 @@ bool PlainRegular(const Real& x) {
 // one, grown in steps of 5 bits as far as the exact sum needs; false where
 // the operator must make it (a sum beyond the short numbers or the growth
 // ceiling, or one no precision holds).
-bool CompactBody::AddInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY) {
+bool CompactBody::AddInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                             WideSlot& wideY) {
     if (!PlainRegular(x) || !PlainRegular(y))
         return false;
     const mpfr_prec_t start = std::max(mpfr_get_prec(x.Mpfr()), mpfr_get_prec(y.Mpfr())) + 1;
@@ -289,8 +303,8 @@ bool CompactBody::AddInPlace(const Real& x, const Real& y, Real& value, Real& wi
 
 // x - y as Real's operator makes it: rounded once at the larger precision
 // plus one.
-bool CompactBody::SubtractInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
-                                  Real& wideY, bool& rounded) {
+bool CompactBody::SubtractInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                                  WideSlot& wideY, bool& rounded) {
     if (!PlainRegular(x) || !PlainRegular(y))
         return false;
     const mpfr_prec_t bits = std::max(mpfr_get_prec(x.Mpfr()), mpfr_get_prec(y.Mpfr())) + 1;
@@ -349,8 +363,8 @@ bool ExactProductAt(const Real& x, const Real& y, Real& value, mpfr_prec_t bits)
 // square of a rounded variable needs about twice its bits); false where the
 // operator must make it (a product beyond the short numbers or the growth
 // ceiling, or one no precision holds).
-bool CompactBody::MultiplyInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
-                                  Real& wideY) {
+bool CompactBody::MultiplyInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                                  WideSlot& wideY) {
     if (!PlainRegular(x) || !PlainRegular(y))
         return false;
     const mpfr_prec_t px = mpfr_get_prec(x.Mpfr()), py = mpfr_get_prec(y.Mpfr());
@@ -400,8 +414,8 @@ bool CompactBody::MultiplyInPlace(const Real& x, const Real& y, Real& value, Rea
 
 // x / y as Real's operator makes it (rounded once at the larger precision
 // plus two), in place; false where the operator must make it.
-bool CompactBody::DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY,
-                                bool& rounded) {
+bool CompactBody::DivideInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                                WideSlot& wideY, bool& rounded) {
     if (!PlainRegular(x) || !PlainRegular(y))
         return false;
     const mpfr_prec_t bits = std::max(mpfr_get_prec(x.Mpfr()), mpfr_get_prec(y.Mpfr())) + 2;

@@ -176,16 +176,26 @@ private:
                                          const BallSeries& variable, std::int64_t bits,
                                          const SeriesCheck& check) const;
 
+    // An operand widened to an operation's precision. A constant's is made
+    // once and taken again while the precision holds.
+    struct WideSlot {
+        Real value;
+        bool steady = false;
+        bool filled = false;
+    };
+    static mpfr_srcptr Widened(const Real& x, mpfr_prec_t bits, WideSlot& wide);
+
     Node Append(Step step, Real initial);
     // Each computes in place where it can (false where Real's operator must)
     // and tells whether it rounded; a sum and a product there are exact.
-    static bool AddInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY);
-    static bool SubtractInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY,
-                                bool& rounded);
-    static bool MultiplyInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
-                                Real& wideY);
-    static bool DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY,
-                              bool& rounded);
+    static bool AddInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                           WideSlot& wideY);
+    static bool SubtractInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                                WideSlot& wideY, bool& rounded);
+    static bool MultiplyInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                                WideSlot& wideY);
+    static bool DivideInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                              WideSlot& wideY, bool& rounded);
     void NoteExponent(const Real& x);
     // Evaluate's steps. Tracking what each value holds of a rounding, they
     // note the sums as the grammar outside loops does: the magnitudes only
@@ -220,8 +230,8 @@ private:
     // Where each node's value is read: its own, or the variable itself.
     std::vector<const Real*> operands_;
     // Each node's operands widened to its precision.
-    std::vector<Real> wideX_;
-    std::vector<Real> wideY_;
+    std::vector<WideSlot> wideX_;
+    std::vector<WideSlot> wideY_;
     std::vector<UnaryFunction<Real>> unary_;
     // Each unary callback's plain function where it holds one, called
     // without the wrapper's dispatch; null otherwise.
