@@ -502,9 +502,9 @@ bool CompactBody::ProductInPlace(Real& acc, mpfr_srcptr y) {
 
 const Real& CompactBody::RoundedArgument(const Step& step) {
     const Real& argument = *operands_[step.x];
-    const std::int32_t bits =
-        std::max(step.workingBits, std::min(argument.GetPrecisionBits(), step.literalBits));
-    if (argument.GetPrecisionBits() == bits)
+    const auto own = static_cast<std::int32_t>(mpfr_get_prec(argument.Mpfr()));
+    const std::int32_t bits = std::max(step.workingBits, std::min(own, step.literalBits));
+    if (own == bits)
         return argument;
     // Rounded once straight into the slot, as a copy set to the bits is.
     if (argument.GetMeasure().IsEmpty()) {
@@ -562,7 +562,7 @@ const Real& CompactBody::Evaluate(const Real& variable, bool noteEverySum, doubl
         mpfr_set_inexflag();
     // A binding keeps its value under the value's own digits and is read at
     // the working digits as a value cache derives it.
-    if (variable.GetPrecisionBits() != filedBits_) {
+    if (mpfr_get_prec(variable.Mpfr()) != filedBits_) {
         filedBits_ = variable.GetPrecisionBits();
         filedDigits_ = variable.GetPrecisionDigits();
     }
@@ -742,7 +742,7 @@ template <bool kTrackRounding, bool kCount>
     // the digits' bits rounds it once so too.
     const bool limited = filedDigits_ > step.digits;
     if (step.workingBits > 0 && variable.GetMeasure().IsEmpty() &&
-        (!limited || step.workingBits < variable.GetPrecisionBits())) {
+        (!limited || step.workingBits < mpfr_get_prec(variable.Mpfr()))) {
         Prepare(value, step.workingBits);
         if (limited)
             Made<kTrackRounding || kCount>(
@@ -784,7 +784,9 @@ template <bool kTrackRounding, bool kCount>
 
 template <bool kTrackRounding, bool kCount>
 void CompactBody::Run(const Real& variable) {
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    // The nodes never change while they run.
+    const std::size_t count = nodes_.size();
+    for (std::size_t i = 0; i < count; ++i) {
         const Step& step = nodes_[i];
         if (step.kind == Kind::Constant)
             continue;
