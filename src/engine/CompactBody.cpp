@@ -22,7 +22,18 @@ double CompactBody::CountCap(std::int32_t workingBits) {
 }
 
 CompactBody::CompactBody(std::int32_t workingBits)
-    : workingBits_(workingBits), countCap_(CountCap(workingBits)) {}
+    : workingBits_(workingBits), countCap_(CountCap(workingBits)) {
+    // A body is read again at every evaluation: room for a usual one at
+    // once, not grown node by node.
+    constexpr std::size_t kUsualNodes = 16;
+    nodes_.reserve(kUsualNodes);
+    errors_.reserve(kUsualNodes);
+    values_.reserve(kUsualNodes);
+    rounded_.reserve(kUsualNodes);
+    wideX_.reserve(kUsualNodes);
+    wideY_.reserve(kUsualNodes);
+    operands_.reserve(kUsualNodes);
+}
 
 CompactBody::Node CompactBody::Append(Step step, Real initial) {
     nodes_.push_back(step);
@@ -51,6 +62,12 @@ CompactBody::Node CompactBody::Variable(std::int32_t digits) {
     Step step;
     step.kind = Kind::Variable;
     step.digits = digits;
+    if (digits >= 0 && digits <= kMaxPrecisionDigits)
+        step.workingBits = DigitsToBits(digits);
+    for (std::size_t j = 0; j < nodes_.size() && step.same < 0; ++j) {
+        if (nodes_[j].kind == Kind::Variable && nodes_[j].digits == digits)
+            step.same = static_cast<Node>(j);
+    }
     return Append(step, Real());
 }
 
@@ -80,7 +97,11 @@ CompactBody::Node CompactBody::Arithmetic(Operation operation, Node x, Node y) {
     step.x = x;
     step.y = y;
     hasSums_ = hasSums_ || step.kind == Kind::Add || step.kind == Kind::Subtract;
-    return Append(step, Real());
+    const Node node = Append(step, Real());
+    const auto i = static_cast<std::size_t>(node);
+    wideX_[i].steady = nodes_[static_cast<std::size_t>(x)].kind == Kind::Constant;
+    wideY_[i].steady = nodes_[static_cast<std::size_t>(y)].kind == Kind::Constant;
+    return node;
 }
 
 CompactBody::Node CompactBody::Call(UnaryFunction<Real> function, Node argument,
@@ -94,6 +115,8 @@ CompactBody::Node CompactBody::Call(UnaryFunction<Real> function, Node argument,
     step.function = static_cast<std::int32_t>(unary_.size());
     step.workingBits = workingBits;
     step.literalBits = literalBits;
+    auto* const* plain = function.target<Real (*)(const Real&)>();
+    unaryPlain_.push_back(plain != nullptr ? *plain : nullptr);
     unary_.push_back(std::move(function));
     return Append(step, Real());
 }
@@ -142,7 +165,7 @@ namespace {
 // needs four limbs, and with three allowed it went through the operator.
 constexpr mpfr_prec_t kShortBits = 6 * GMP_NUMB_BITS - 1;
 
-std::size_t LimbsOf(mpfr_prec_t bits) {
+constexpr std::size_t LimbsOf(mpfr_prec_t bits) {
     return static_cast<std::size_t>((bits + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS);
 }
 
@@ -188,6 +211,15 @@ mpfr_srcptr CompactBody::Widened(const Real& x, mpfr_prec_t bits, Real& wide) {
     return wide.Mpfr();
 }
 
+mpfr_srcptr CompactBody::Widened(const Real& x, mpfr_prec_t bits, WideSlot& wide) {
+    if (wide.filled && mpfr_get_prec(wide.value.Mpfr()) == bits)
+        return wide.value.Mpfr();
+    const mpfr_srcptr widened = Widened(x, bits, wide.value);
+    // Whatever it held, it now holds x at its precision.
+    wide.filled = wide.steady && widened != x.Mpfr();
+    return widened;
+}
+
 namespace {
 
 // The result slot at `bits`, plain.
@@ -195,6 +227,24 @@ void Prepare(Real& value, mpfr_prec_t bits) {
     Reshape(value, bits);
     if (!value.GetMeasure().IsEmpty())
         value.SetMeasure(CompoundNumberMeasure());
+}
+
+// -x, plain and no NaN, exactly at its precision in `value`; a regular one's
+// significand copied here, no library call.
+void Negated(const Real& x, Real& value) {
+    const mpfr_prec_t bits = mpfr_get_prec(x.Mpfr());
+    Prepare(value, bits);
+    if (!mpfr_regular_p(x.Mpfr())) {
+        mpfr_neg(value.Mpfr(), x.Mpfr(), MPFR_RNDN);
+        return;
+    }
+    const auto* source = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
+    auto* target = static_cast<mp_limb_t*>(mpfr_custom_get_significand(value.Mpfr()));
+    for (std::size_t i = 0; i < LimbsOf(bits); ++i)
+        target[i] = source[i];
+    mpfr_custom_init_set(value.Mpfr(),
+                         mpfr_signbit(x.Mpfr()) != 0 ? MPFR_REGULAR_KIND : -MPFR_REGULAR_KIND,
+                         mpfr_get_exp(x.Mpfr()), bits, target);
 }
 
 // The bits an exact result keeps when it started at `start` and grew in
@@ -213,7 +263,8 @@ bool PlainRegular(const Real& x) {
 // one, grown in steps of 5 bits as far as the exact sum needs; false where
 // the operator must make it (a sum beyond the short numbers or the growth
 // ceiling, or one no precision holds).
-bool CompactBody::AddInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY) {
+bool CompactBody::AddInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                             WideSlot& wideY) {
     if (!PlainRegular(x) || !PlainRegular(y))
         return false;
     const mpfr_prec_t start = std::max(mpfr_get_prec(x.Mpfr()), mpfr_get_prec(y.Mpfr())) + 1;
@@ -252,8 +303,8 @@ bool CompactBody::AddInPlace(const Real& x, const Real& y, Real& value, Real& wi
 
 // x - y as Real's operator makes it: rounded once at the larger precision
 // plus one.
-bool CompactBody::SubtractInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
-                                  Real& wideY, bool& rounded) {
+bool CompactBody::SubtractInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                                  WideSlot& wideY, bool& rounded) {
     if (!PlainRegular(x) || !PlainRegular(y))
         return false;
     const mpfr_prec_t bits = std::max(mpfr_get_prec(x.Mpfr()), mpfr_get_prec(y.Mpfr())) + 1;
@@ -267,30 +318,104 @@ bool CompactBody::SubtractInPlace(const Real& x, const Real& y, Real& value, Rea
     return true;
 }
 
-// x * y as Real's operator makes it (at the larger precision plus two, exact
-// there), in place; false where the operator must make it.
-bool CompactBody::MultiplyInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
-                                  Real& wideY) {
+namespace {
+
+// x * y, regular and short, exactly into `value` at `bits`, which hold it,
+// from the significands: neither a copy of an operand nor the library's
+// checks. False, the value unset, where its exponent leaves MPFR's range.
+bool ExactProductAt(const Real& x, const Real& y, Real& value, mpfr_prec_t bits) {
+    constexpr mp_limb_t kTop = mp_limb_t{1} << (GMP_NUMB_BITS - 1);
+    auto nx = static_cast<mp_size_t>(LimbsOf(mpfr_get_prec(x.Mpfr())));
+    auto ny = static_cast<mp_size_t>(LimbsOf(mpfr_get_prec(y.Mpfr())));
+    const auto* sx = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(x.Mpfr()));
+    const auto* sy = static_cast<const mp_limb_t*>(mpfr_custom_get_significand(y.Mpfr()));
+    if (nx < ny) {
+        std::swap(nx, ny);
+        std::swap(sx, sy);
+    }
+    // Significands lie in [1/2, 1), their product in [1/4, 1).
+    mp_limb_t exact[2 * LimbsOf(kShortBits)];
+    const mp_size_t n = nx + ny;
+    mpn_mul(exact, sx, nx, sy, ny);
+    std::int64_t exponent = std::int64_t{mpfr_get_exp(x.Mpfr())} + mpfr_get_exp(y.Mpfr());
+    if ((exact[n - 1] & kTop) == 0) {
+        mpn_lshift(exact, exact, n, 1);
+        --exponent;
+    }
+    if (exponent < mpfr_get_emin() || exponent > mpfr_get_emax())
+        return false;
+    // Every set bit lies in the top `bits`; the limbs below them are 0.
+    Prepare(value, bits);
+    const auto m = static_cast<mp_size_t>(LimbsOf(bits));
+    auto* target = static_cast<mp_limb_t*>(mpfr_custom_get_significand(value.Mpfr()));
+    for (mp_size_t i = 0; i < m; ++i)
+        target[i] = i + n >= m ? exact[i + n - m] : 0;
+    const bool negative = (mpfr_signbit(x.Mpfr()) != 0) != (mpfr_signbit(y.Mpfr()) != 0);
+    mpfr_custom_init_set(value.Mpfr(), negative ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND,
+                         static_cast<mpfr_exp_t>(exponent), bits, target);
+    return true;
+}
+
+}  // namespace
+
+// x * y as Real's operator makes it: exact, at the larger precision plus
+// two, grown in steps of 5 bits as far as the exact product needs (the
+// square of a rounded variable needs about twice its bits); false where the
+// operator must make it (a product beyond the short numbers or the growth
+// ceiling, or one no precision holds).
+bool CompactBody::MultiplyInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                                  WideSlot& wideY) {
     if (!PlainRegular(x) || !PlainRegular(y))
         return false;
     const mpfr_prec_t px = mpfr_get_prec(x.Mpfr()), py = mpfr_get_prec(y.Mpfr());
     const mpfr_prec_t start = std::max(px, py) + 2;
     if (start > kShortBits)
         return false;
-    if (px + py > start &&
-        static_cast<mpfr_prec_t>(mpfr_min_prec(x.Mpfr()) + mpfr_min_prec(y.Mpfr())) > start)
+    // The product of odd significands of a and b bits has a + b - 1 or
+    // a + b bits: exact at the start where that holds them.
+    std::int64_t need = 0;
+    if (px + py > start) {
+        // A square, the variable read twice, asks once.
+        const std::int64_t leastX = mpfr_min_prec(x.Mpfr());
+        need = leastX + (&x == &y ? leastX : std::int64_t{mpfr_min_prec(y.Mpfr())});
+    }
+    if (need <= start) {
+        if (ExactProductAt(x, y, value, start))
+            return true;
+        Prepare(value, start);
+        mpfr_mul(value.Mpfr(), Widened(x, start, wideX), Widened(y, start, wideY), MPFR_RNDN);
+        if (!mpfr_number_p(value.Mpfr()))
+            throw MathException(err::kOutOfRange);
+        return true;
+    }
+    const mpfr_prec_t most = GrownBits(start, need);
+    const std::int64_t ceiling = GrowthCeiling(start);
+    if (most > kShortBits || need - 2 >= ceiling)
         return false;
-    Prepare(value, start);
-    mpfr_mul(value.Mpfr(), Widened(x, start, wideX), Widened(y, start, wideY), MPFR_RNDN);
-    if (!mpfr_number_p(value.Mpfr()))
-        throw MathException(err::kOutOfRange);
-    return true;
+    // Beyond the exponent range no precision makes it exact.
+    if (!ExactProductAt(x, y, value, most))
+        return false;
+    // The exact product keeps the first grown precision that holds it.
+    const mpfr_prec_t bits =
+        GrownBits(start, need - 1) == most ? most : GrownBits(start, mpfr_min_prec(value.Mpfr()));
+    if (bits >= ceiling)
+        return false;
+    if (bits == most)
+        return true;
+    if (LimbsOf(bits) == LimbsOf(most)) {
+        // Held exactly: the same significand read at fewer bits.
+        mpfr_custom_init_set(value.Mpfr(), mpfr_custom_get_kind(value.Mpfr()),
+                             mpfr_custom_get_exp(value.Mpfr()), bits,
+                             mpfr_custom_get_significand(value.Mpfr()));
+        return true;
+    }
+    return ExactProductAt(x, y, value, bits);
 }
 
 // x / y as Real's operator makes it (rounded once at the larger precision
 // plus two), in place; false where the operator must make it.
-bool CompactBody::DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY,
-                                bool& rounded) {
+bool CompactBody::DivideInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                                WideSlot& wideY, bool& rounded) {
     if (!PlainRegular(x) || !PlainRegular(y))
         return false;
     const mpfr_prec_t bits = std::max(mpfr_get_prec(x.Mpfr()), mpfr_get_prec(y.Mpfr())) + 2;
@@ -377,10 +502,16 @@ bool CompactBody::ProductInPlace(Real& acc, mpfr_srcptr y) {
 
 const Real& CompactBody::RoundedArgument(const Step& step) {
     const Real& argument = *operands_[step.x];
-    const std::int32_t bits =
-        std::max(step.workingBits, std::min(argument.GetPrecisionBits(), step.literalBits));
-    if (argument.GetPrecisionBits() == bits)
+    const auto own = static_cast<std::int32_t>(mpfr_get_prec(argument.Mpfr()));
+    const std::int32_t bits = std::max(step.workingBits, std::min(own, step.literalBits));
+    if (own == bits)
         return argument;
+    // Rounded once straight into the slot, as a copy set to the bits is.
+    if (argument.GetMeasure().IsEmpty()) {
+        Prepare(argument_, bits);
+        mpfr_set(argument_.Mpfr(), argument.Mpfr(), MPFR_RNDN);
+        return argument_;
+    }
     argument_ = argument;
     argument_.SetPrecisionBits(bits);
     return argument_;
@@ -431,7 +562,7 @@ const Real& CompactBody::Evaluate(const Real& variable, bool noteEverySum, doubl
         mpfr_set_inexflag();
     // A binding keeps its value under the value's own digits and is read at
     // the working digits as a value cache derives it.
-    if (variable.GetPrecisionBits() != filedBits_) {
+    if (mpfr_get_prec(variable.Mpfr()) != filedBits_) {
         filedBits_ = variable.GetPrecisionBits();
         filedDigits_ = variable.GetPrecisionDigits();
     }
@@ -530,11 +661,29 @@ template <bool kTrackRounding, bool kCount>
         case Kind::Constant:
             break;
         case Kind::Variable:
-            ReadVariable<kTrackRounding, kCount>(i, variable, rounded);
+            if (step.same < 0) {
+                ReadVariable<kTrackRounding, kCount>(i, variable, rounded);
+            } else {
+                // Read again as before in this term: its value, and its
+                // rounding (which raised the inexact flag then).
+                const auto same = static_cast<std::size_t>(step.same);
+                operands_[i] = operands_[same];
+                if constexpr (kTrackRounding)
+                    rounded = rounded_[same] != 0;
+                else if constexpr (kCount)
+                    rounded = errors_[same] != 0;
+            }
             break;
-        case Kind::Negate:
-            value = -*operands_[step.x];
+        case Kind::Negate: {
+            // Into the slot at the operand's precision, exact: no copy.
+            const Real& x = *operands_[step.x];
+            if (x.GetMeasure().IsEmpty() && !x.IsNaN()) {
+                Negated(x, value);
+            } else {
+                value = -x;
+            }
             break;
+        }
         case Kind::Add:
         case Kind::Subtract:
             AddOrSubtract<kTrackRounding, kCount>(i, rounded);
@@ -553,7 +702,9 @@ template <bool kTrackRounding, bool kCount>
             const Real* argument = nullptr;
             Made<kTrackRounding>(rounded, [&] {
                 argument = &RoundedArgument(step);
-                value = unary_[step.function](*argument);
+                const auto f = static_cast<std::size_t>(step.function);
+                value =
+                    unaryPlain_[f] != nullptr ? unaryPlain_[f](*argument) : unary_[f](*argument);
             });
             NoteSaturation(step, *argument);
             break;
@@ -587,8 +738,21 @@ template <bool kTrackRounding, bool kCount>
     }
     Real& value = values_[i];
     operands_[i] = &value;
+    // Rounded or widened straight into the slot: a copy limited or set to
+    // the digits' bits rounds it once so too.
+    const bool limited = filedDigits_ > step.digits;
+    if (step.workingBits > 0 && variable.GetMeasure().IsEmpty() &&
+        (!limited || step.workingBits < mpfr_get_prec(variable.Mpfr()))) {
+        Prepare(value, step.workingBits);
+        if (limited)
+            Made<kTrackRounding || kCount>(
+                rounded, [&] { mpfr_set(value.Mpfr(), variable.Mpfr(), MPFR_RNDN); });
+        else
+            mpfr_set(value.Mpfr(), variable.Mpfr(), MPFR_RNDN);
+        return;
+    }
     value = variable;
-    if (filedDigits_ > step.digits)
+    if (limited)
         Made<kTrackRounding || kCount>(rounded, [&] { value.LimitPrecisionDigits(step.digits); });
     else
         value.SetPrecisionDigits(step.digits);
@@ -620,7 +784,9 @@ template <bool kTrackRounding, bool kCount>
 
 template <bool kTrackRounding, bool kCount>
 void CompactBody::Run(const Real& variable) {
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    // The nodes never change while they run.
+    const std::size_t count = nodes_.size();
+    for (std::size_t i = 0; i < count; ++i) {
         const Step& step = nodes_[i];
         if (step.kind == Kind::Constant)
             continue;

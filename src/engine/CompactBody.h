@@ -157,12 +157,16 @@ private:
         Kind kind = Kind::Constant;
         Node x = -1;
         Node y = -1;
-        // Variable: the working digits it is read at. Calls: the index of
-        // the callback, the working bits and literal bits of the argument.
+        // Variable: the working digits it is read at, and their bits (0
+        // where they have none). Calls: the index of the callback, the
+        // working bits and literal bits of the argument.
         std::int32_t digits = 0;
         std::int32_t function = -1;
         std::int32_t workingBits = 0;
         std::int32_t literalBits = 0;
+        // Variable: an earlier read at the same digits, whose value and
+        // rounding it takes; -1 for none.
+        Node same = -1;
         AngleMeasure angle = ANGLE_RADIANS;
         FastChange fastChange = FastChange::None;
         SeriesRule series = SeriesRule::None;
@@ -172,16 +176,26 @@ private:
                                          const BallSeries& variable, std::int64_t bits,
                                          const SeriesCheck& check) const;
 
+    // An operand widened to an operation's precision. A constant's is made
+    // once and taken again while the precision holds.
+    struct WideSlot {
+        Real value;
+        bool steady = false;
+        bool filled = false;
+    };
+    static mpfr_srcptr Widened(const Real& x, mpfr_prec_t bits, WideSlot& wide);
+
     Node Append(Step step, Real initial);
     // Each computes in place where it can (false where Real's operator must)
     // and tells whether it rounded; a sum and a product there are exact.
-    static bool AddInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY);
-    static bool SubtractInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY,
-                                bool& rounded);
-    static bool MultiplyInPlace(const Real& x, const Real& y, Real& value, Real& wideX,
-                                Real& wideY);
-    static bool DivideInPlace(const Real& x, const Real& y, Real& value, Real& wideX, Real& wideY,
-                              bool& rounded);
+    static bool AddInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                           WideSlot& wideY);
+    static bool SubtractInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                                WideSlot& wideY, bool& rounded);
+    static bool MultiplyInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                                WideSlot& wideY);
+    static bool DivideInPlace(const Real& x, const Real& y, Real& value, WideSlot& wideX,
+                              WideSlot& wideY, bool& rounded);
     void NoteExponent(const Real& x);
     // Evaluate's steps. Tracking what each value holds of a rounding, they
     // note the sums as the grammar outside loops does: the magnitudes only
@@ -216,9 +230,12 @@ private:
     // Where each node's value is read: its own, or the variable itself.
     std::vector<const Real*> operands_;
     // Each node's operands widened to its precision.
-    std::vector<Real> wideX_;
-    std::vector<Real> wideY_;
+    std::vector<WideSlot> wideX_;
+    std::vector<WideSlot> wideY_;
     std::vector<UnaryFunction<Real>> unary_;
+    // Each unary callback's plain function where it holds one, called
+    // without the wrapper's dispatch; null otherwise.
+    std::vector<Real (*)(const Real&)> unaryPlain_;
     std::vector<AngleFunction<Real>> angle_;
     std::vector<BinaryFunction<Real>> binary_;
     Real argument_;

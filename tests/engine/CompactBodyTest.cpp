@@ -69,6 +69,12 @@ TEST_F(CompactBodyTest, EveryTermAsTheGrammarComputesIt) {
         u"sum(n, 1, 30, 1/(1 + 1/(n*n*n)) + 1/((n + 0.5) + (-n)))",
         u"prod(n, 1, 20, 1 + pow(10, -25*n))",
         u"sum(n, 1, 40, n*n*n*n*n*n*n*n*n*n*n - n)",
+        // Products of rounded operands that grow exact across limbs, or
+        // past every short number; signs on the variable read at its own
+        // digits and at an argument's, read twice.
+        u"sum(n, 1, 40, (n/3)*(n/7) - (-n/9)*(n*0.1))",
+        u"int(t, 0, 2, sin(t*t*t) - t*(-t))",
+        u"sum(n, 1, 30, 1/(n/7*(n/7)) + cos(-n/3*(n/3)*(n/3)*(n/3)))",
         u"sum(n, 1, 20, 0.1*n - 0.1*n + (n - n)*n)",
         // Constants and literals of many digits, in and out of arguments.
         u"sum(n, 1, 40, exp(-n*0.1)*cos(n*pi/7))",
