@@ -53,6 +53,18 @@ double Log10Abs(const Real& x) {
     return std::log10(m) + static_cast<double>(exponent) * std::log10(2.0);
 }
 
+// |x| of a number, x itself or a view of its digits with the sign dropped:
+// no copy.
+mpfr_srcptr Absolute(mpfr_srcptr x, mpfr_t view) {
+    if (mpfr_signbit(x) == 0)
+        return x;
+    const bool zero = mpfr_zero_p(x) != 0;
+    mpfr_custom_init_set(view, zero ? MPFR_ZERO_KIND : MPFR_REGULAR_KIND,
+                         zero ? 0 : mpfr_custom_get_exp(x), mpfr_get_prec(x),
+                         mpfr_custom_get_significand(x));
+    return view;
+}
+
 bool SmallerError(const Interval& a, const Interval& b) {
     return mpfr_cmpabs(a.error.Mpfr(), b.error.Mpfr()) < 0;
 }
@@ -69,28 +81,38 @@ Interval Estimate(const GaussKronrodRule& rule, std::int32_t bits, const Real& p
     mpfr_div_2ui(half.Mpfr(), half.Mpfr(), 1, MPFR_RNDN);
     mpfr_add(mid.Mpfr(), p.Mpfr(), q.Mpfr(), MPFR_RNDN);
     mpfr_div_2ui(mid.Mpfr(), mid.Mpfr(), 1, MPFR_RNDN);
+    // The integrand reads the node's value only: one measure serves them all.
+    x.SetMeasure(variableMeasure);
     const auto& nodes = rule.Nodes();
     for (std::size_t k = 0; k < nodes.size(); ++k) {
+        mpfr_mul(t.Mpfr(), half.Mpfr(), nodes[k].Mpfr(), MPFR_RNDN);
         for (const int side : {1, -1}) {
             if (side < 0 && nodes[k].IsZero())
                 break;
-            mpfr_mul(t.Mpfr(), half.Mpfr(), nodes[k].Mpfr(), MPFR_RNDN);
             if (side > 0)
                 mpfr_add(x.Mpfr(), mid.Mpfr(), t.Mpfr(), MPFR_RNDN);
             else
                 mpfr_sub(x.Mpfr(), mid.Mpfr(), t.Mpfr(), MPFR_RNDN);
-            x.SetMeasure(variableMeasure);
-            mpfr_set(y.Mpfr(), f(x).Mpfr(), MPFR_RNDN);
-            if (y.IsNaN() || y.IsInf())
+            // The value at the rule's bits, where MPFR's fma is quickest: a
+            // narrower one widened exactly, with no rounding to do.
+            const Real& value = f(x);
+            mpfr_srcptr v = nullptr;
+            if (mpfr_get_prec(value.Mpfr()) > bits) {
+                mpfr_set(y.Mpfr(), value.Mpfr(), MPFR_RNDN);
+                v = y.Mpfr();
+            } else {
+                v = CompactBody::Widened(value, bits, y);
+            }
+            if (mpfr_nan_p(v) || mpfr_inf_p(v))
                 throw MathException(err::kOutOfRange);
-            mpfr_fma(in.result.Mpfr(), rule.KronrodWeights()[k].Mpfr(), y.Mpfr(), in.result.Mpfr(),
+            mpfr_fma(in.result.Mpfr(), rule.KronrodWeights()[k].Mpfr(), v, in.result.Mpfr(),
                      MPFR_RNDN);
             // Half the nodes are the Kronrod rule's alone: their term is an
             // exact 0, which leaves g as it is.
             if (!rule.GaussWeights()[k].IsZero())
-                mpfr_fma(g.Mpfr(), rule.GaussWeights()[k].Mpfr(), y.Mpfr(), g.Mpfr(), MPFR_RNDN);
-            mpfr_abs(y.Mpfr(), y.Mpfr(), MPFR_RNDN);
-            mpfr_fma(in.magnitude.Mpfr(), rule.KronrodWeights()[k].Mpfr(), y.Mpfr(),
+                mpfr_fma(g.Mpfr(), rule.GaussWeights()[k].Mpfr(), v, g.Mpfr(), MPFR_RNDN);
+            mpfr_t absolute;
+            mpfr_fma(in.magnitude.Mpfr(), rule.KronrodWeights()[k].Mpfr(), Absolute(v, absolute),
                      in.magnitude.Mpfr(), MPFR_RNDN);
         }
     }
@@ -162,10 +184,11 @@ Real Evaluation::Integrate(BindingScope& binding, const std::u16string& variable
         return Estimate(rule, bits, p, q, variableMeasure, [&](const Real& x) -> const Real& {
             BreakTest();
             const Real& value = LoopBodyValue(body, binding, x);
+            // The values are added: their units must agree.
             if (!bodyMeasure)
                 bodyMeasure = value.GetMeasure();
-            else
-                MeasureSum(*bodyMeasure, value.GetMeasure());
+            else if (*bodyMeasure != value.GetMeasure())
+                throw MathException(err::kUnitsMismatch);
             return value;
         });
     };
