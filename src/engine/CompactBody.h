@@ -107,7 +107,7 @@ public:
     static double CountCap(std::int32_t workingBits);
     // The largest binary exponent of a regular operand of a sum or
     // difference in the last evaluation, as the grammar notes magnitudes.
-    std::optional<std::int64_t> LargestExponent() const { return largest_; }
+    const std::optional<std::int64_t>& LargestExponent() const { return largest_; }
     // Every sum and difference of the last evaluation where they were noted
     // as outside loops; none otherwise.
     const std::vector<SumNote>& Sums() const { return sums_; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -370,14 +371,16 @@ std::unique_ptr<CompactBody> Evaluation::CompileDerivativeBody(std::int32_t star
 }
 
 void Evaluation::NoteCompactEvaluation(const CompactBody& body) {
-    NoteSaturation(body.Saturation());
-    if (const auto largest = body.LargestExponent()) {
+    // Most terms saturate nothing and note no sum: told without a call.
+    if (body.Saturation().resolution == Resolution::Saturated)
+        NoteSaturation(body.Saturation());
+    if (const std::optional<std::int64_t>& largest = body.LargestExponent()) {
         if (!pass_.saw[0] || *largest > pass_.largest[0])
             pass_.largest[0] = *largest;
         pass_.saw[0] = true;
     }
-    for (const CompactBody::SumNote& sum : body.Sums())
-        NoteSumTops(sum.value, {std::max(sum.x, sum.y), std::min(sum.x, sum.y), {}, sum.rounded});
+    if (!body.Sums().empty())
+        NoteCompactSums(body);
     using Source = CompactBody::MeasureSource;
     if (body.WrittenMeasureEffect() == Source::LastBefore)
         passUnits_.writtenMeasure = passUnits_.lastUnitMeasure;
@@ -387,11 +390,15 @@ void Evaluation::NoteCompactEvaluation(const CompactBody& body) {
         passUnits_.lastUnitMeasure.Clear();
 }
 
+[[gnu::noinline]] void Evaluation::NoteCompactSums(const CompactBody& body) {
+    for (const CompactBody::SumNote& sum : body.Sums())
+        NoteSumTops(sum.value, {std::max(sum.x, sum.y), std::min(sum.x, sum.y), {}, sum.rounded});
+}
+
 const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value,
                                       double* count) {
-    if (count != nullptr)
-        *count = kGrammarReadTerm;
     if (body.compact && value.GetMeasure().IsEmpty()) {
+        // Evaluate gives every counted term its count.
         try {
             const Real& result = EvaluateCompact(*body.compact, value, count);
             if (compactBodies_) {
@@ -404,13 +411,21 @@ const Real& Evaluation::LoopBodyValue(LoopBody& body, BindingScope& binding, con
             if (count != nullptr)
                 *count = CompactBody::kNoCount;
         }
+    } else if (count != nullptr) {
+        *count = kGrammarReadTerm;
     }
+    return ReadLoopBody(body, binding, value, count != nullptr);
+}
+
+// Kept apart, so that the compact form's term saves no registers for it.
+[[gnu::noinline]] const Real& Evaluation::ReadLoopBody(LoopBody& body, BindingScope& binding,
+                                                       const Real& value, bool counted) {
     binding.Bind(body.variable, value);
     tokens_.SetPosition(body.start);
     body.parsed = ParseExpression<Real>();
     if (!body.compiled) {
         body.compiled = true;
-        body.compact = CompileBody(body.start, body.variable, count != nullptr);
+        body.compact = CompileBody(body.start, body.variable, counted);
     }
     return body.parsed;
 }

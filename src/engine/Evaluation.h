@@ -952,9 +952,15 @@ private:
     const Real& LoopBodyValue(LoopBody& body, BindingScope& binding, const Real& value,
                               double* count = nullptr);
     static constexpr double kGrammarReadTerm = -1;
+    // LoopBodyValue's reading by the grammar, out of the way of the compact
+    // form's.
+    const Real& ReadLoopBody(LoopBody& body, BindingScope& binding, const Real& value,
+                             bool counted);
     // The magnitudes and unit measures of the compact body's last evaluation,
     // noted as the grammar notes them.
     void NoteCompactEvaluation(const CompactBody& body);
+    // Its sums', where it noted any.
+    void NoteCompactSums(const CompactBody& body);
     // Adaptive integration of the body that starts at `bodyStart` over
     // [a, b], rebinding the variable through `binding`.
     Real Integrate(BindingScope& binding, const std::u16string& variable, const Real& a,
