@@ -78,7 +78,7 @@ void StepByOne(Real& v, Real& one, bool& whole) {
     const mpfr_srcptr x = v.Mpfr();
     whole = whole || (v.GetMeasure().IsEmpty() && mpfr_integer_p(x));
     if (whole && (mpfr_zero_p(x) || mpfr_get_exp(x) < static_cast<mpfr_exp_t>(mpfr_get_prec(x)))) {
-        if (one.GetPrecisionBits() != v.GetPrecisionBits())
+        if (mpfr_get_prec(one.Mpfr()) != mpfr_get_prec(x))
             one = Real(v.GetPrecisionBits(), 1);
         mpfr_add(v.Mpfr(), x, one.Mpfr(), MPFR_RNDN);
         return;
