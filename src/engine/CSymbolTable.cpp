@@ -288,9 +288,8 @@ void CSymbolTable::CollectKeysOf(const FormulaWindowRef& window,
 // --- Changing
 
 void CSymbolTable::UseName(ParserExpression& record, std::u16string_view name) {
-    if (record.UsesName(name))
+    if (!record.AddUsedName(name))
         return;
-    record.AddUsedName(name);
     auto it = users_.find(name);
     if (it == users_.end())
         it = users_.emplace(std::u16string(name), std::unordered_set<std::uint64_t>()).first;
