@@ -288,13 +288,24 @@ void CSymbolTable::CollectKeysOf(const FormulaWindowRef& window,
 // --- Changing
 
 void CSymbolTable::UseName(ParserExpression& record, std::u16string_view name) {
-    if (record.UsesName(name))
+    if (!record.AddUsedName(name))
         return;
-    record.AddUsedName(name);
+    UsersOf(name).insert(KeyIndex::Pack(record.GetKey()));
+}
+
+std::unordered_set<std::uint64_t>& CSymbolTable::UsersOf(std::u16string_view name) {
+    for (const RecentUsers& recent : recentUsers_) {
+        if (recent.keys != nullptr && std::u16string_view(recent.name) == name)
+            return *recent.keys;
+    }
     auto it = users_.find(name);
     if (it == users_.end())
         it = users_.emplace(std::u16string(name), std::unordered_set<std::uint64_t>()).first;
-    it->second.insert(KeyIndex::Pack(record.GetKey()));
+    RecentUsers& recent = recentUsers_[recentUsersNext_];
+    recentUsersNext_ = (recentUsersNext_ + 1) % recentUsers_.size();
+    recent.name.assign(name);
+    recent.keys = &it->second;
+    return it->second;
 }
 
 void CSymbolTable::AddUsedName(std::u16string_view name, const ExpressionKey& key) {

@@ -10,6 +10,7 @@
 // the caller holds the engine's table lock for every call. Records handed out
 // point into the table and stay valid until their list changes.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -389,6 +390,8 @@ private:
     }
     // The record uses the name: noted on it and in the users index.
     void UseName(ParserExpression& record, std::u16string_view name);
+    // The users index's entry of the name, made where there is none.
+    std::unordered_set<std::uint64_t>& UsersOf(std::u16string_view name);
     // RemoveAt without the pending key, the failed copy and the users index.
     void RemoveFirstAt(const ExpressionKey& key);
     // The users index: the names of the record (or of every record at the
@@ -464,6 +467,15 @@ private:
     // Name -> the keys (packed) of the records that use it.
     std::unordered_map<std::u16string, std::unordered_set<std::uint64_t>, NameHash, std::equal_to<>>
         users_;
+    // The entries of the last names UseName filed a key under: a text
+    // evaluated again notes the same few names at every evaluation. An entry
+    // stays in its node until the index is made again (RebuildUses).
+    struct RecentUsers {
+        std::u16string name;
+        std::unordered_set<std::uint64_t>* keys = nullptr;
+    };
+    std::array<RecentUsers, 4> recentUsers_{};
+    std::size_t recentUsersNext_ = 0;
     std::uint64_t dependencyVisits_ = 0;
     std::uint64_t definitionGeneration_ = 0;
 };

@@ -114,11 +114,15 @@ public:
         bool rounded = true;
     };
 
+    DefinitionMemo() = default;
+    // The recent finds point into this memo's own tree.
+    DefinitionMemo(const DefinitionMemo&) = delete;
+    DefinitionMemo& operator=(const DefinitionMemo&) = delete;
+
     // Forgets everything when the definitions' generation moved on.
     void Follow(std::uint64_t generation) {
         if (generation != generation_) {
-            outcomes_.clear();
-            bytes_ = 0;
+            Clear();
             generation_ = generation;
         }
     }
@@ -126,8 +130,19 @@ public:
     // The outcome filed under the key, or null; it holds only where the
     // evaluation stands in its entry state.
     const Outcome* Find(const Key& key) const {
+        // The few definitions a text reads again at every evaluation are
+        // found without the tree's comparisons.
+        for (std::size_t i = 0; i < recentCount_; ++i) {
+            if (recent_[i].key == key)
+                return recent_[i].outcome;
+        }
         const auto it = outcomes_.find(key);
-        return it != outcomes_.end() ? &it->second : nullptr;
+        if (it == outcomes_.end())
+            return nullptr;
+        recent_[recentNext_] = {key, &it->second};
+        recentNext_ = (recentNext_ + 1) % recent_.size();
+        recentCount_ = std::max(recentCount_, recentNext_ == 0 ? recent_.size() : recentNext_);
+        return &it->second;
     }
 
     // Files an outcome of an evaluation that began at `generation`; nothing
@@ -136,10 +151,8 @@ public:
         if (generation != generation_)
             return;
         const std::size_t bytes = BytesOf(outcome.value);
-        if (outcomes_.size() >= kMaxOutcomes || bytes_ + bytes > kMaxBytes) {
-            outcomes_.clear();
-            bytes_ = 0;
-        }
+        if (outcomes_.size() >= kMaxOutcomes || bytes_ + bytes > kMaxBytes)
+            Clear();
         if (bytes > kMaxBytes)
             return;
         const auto [it, inserted] = outcomes_.try_emplace(key);
@@ -150,6 +163,13 @@ public:
     }
 
 private:
+    void Clear() {
+        outcomes_.clear();
+        bytes_ = 0;
+        recentCount_ = 0;
+        recentNext_ = 0;
+    }
+
     // Bounds on what is kept, far above what one document uses at a few
     // precisions; past them everything is dropped and made again.
     static constexpr std::size_t kMaxOutcomes = 1 << 14;
@@ -174,6 +194,16 @@ private:
     std::uint64_t generation_ = 0;
     std::map<Key, Outcome> outcomes_;
     std::size_t bytes_ = 0;
+    // The last keys found and their outcomes, whose nodes stay in place
+    // until the tree is cleared (an outcome filed again is assigned in its
+    // node).
+    struct Recent {
+        Key key;
+        const Outcome* outcome = nullptr;
+    };
+    mutable std::array<Recent, 4> recent_{};
+    mutable std::size_t recentCount_ = 0;
+    mutable std::size_t recentNext_ = 0;
 };
 
 }  // namespace tq

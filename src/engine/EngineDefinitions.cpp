@@ -246,9 +246,10 @@ void Evaluation::JoinCheckNotes(const CheckNotes& notes) {
 // What the evaluation of the text did, done again without reading it: the
 // notices, the notes and the state it left, and the store of its value.
 template <typename Number>
-Number Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
-                                    const DefinitionMemo::Outcome& outcome,
-                                    const CriticalSectionGuard* held, const UnitNames* unit) {
+const Number& Evaluation::ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
+                                           const DefinitionMemo::Outcome& outcome,
+                                           const CriticalSectionGuard* held,
+                                           const UnitNames* unit) {
     if constexpr (EngineNumber<Number>::kFloating)
         JoinOwnBound(StartOwnBound(), {outcome.roundings, outcome.roundingsShift, outcome.zerosHeld,
                                        outcome.rounded});
@@ -540,7 +541,7 @@ void Evaluation::StoreFunctionValue(const ExpressionKey& key, Number value) {
 #define TQ_INSTANTIATE_DEFINITIONS(Number)                                                  \
     template Number Evaluation::EvaluateDefinition<Number>(const CVariableExpression&);     \
     template Number Evaluation::EvaluateDefinitionText<Number>(const CVariableExpression&); \
-    template Number Evaluation::ReplayDefinition<Number>(                                   \
+    template const Number& Evaluation::ReplayDefinition<Number>(                            \
         const ExpressionKey&, const FormulaWindowRef&, const DefinitionMemo::Outcome&,      \
         const CriticalSectionGuard*, const UnitNames*);                                     \
     template const DefinitionMemo::Outcome* Evaluation::FiledOutcome<Number>(               \

@@ -77,6 +77,16 @@ std::u16string AddUsedAlias(CSymbolTable& table, const Record& record, std::u16s
     return other;
 }
 
+// A replayed value into the caller's: a Rational's assignment copies it in
+// place; the other types take a copy as their moves always did.
+template <typename Number>
+void TakeReplayed(Number& value, const Number& filed) {
+    if constexpr (std::is_same_v<Number, Rational>)
+        value = filed;
+    else
+        value = Number(filed);
+}
+
 }  // namespace
 
 template <typename Number>
@@ -203,8 +213,9 @@ bool Evaluation::LookUpResolved(const ResolvedName& known, std::u16string_view n
         // Read in place: a replay neither files names nor clears them.
         const UserValue& found = *user;
         const UnitNames names{found.category, found.name};
-        value = ReplayDefinition<Number>(found.key, found.window, *filed, &*lock,
-                                         found.kind == EXPRESSION_USER_UNIT ? &names : nullptr);
+        TakeReplayed(
+            value, ReplayDefinition<Number>(found.key, found.window, *filed, &*lock,
+                                            found.kind == EXPRESSION_USER_UNIT ? &names : nullptr));
         return true;
     }
     if (const auto* call = std::get_if<BuiltinCall>(&known.meaning)) {
@@ -394,7 +405,7 @@ void Evaluation::ValueOfFound(FoundName& found, Number& value) {
         value = ValueOf<Number>(*variable);
     } else if (auto* filed = std::get_if<FiledDefinition>(&found.meaning)) {
         // As ValueOf does for a user variable or unit.
-        value = ReplayDefinition<Number>(filed->key, filed->window, *filed->outcome);
+        TakeReplayed(value, ReplayDefinition<Number>(filed->key, filed->window, *filed->outcome));
         if (filed->unit) {
             passUnits_.unitCategoryText = std::move(filed->category);
             passUnits_.unitNameText = std::move(filed->name);

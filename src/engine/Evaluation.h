@@ -826,12 +826,13 @@ private:
         const std::u16string& name;
     };
     // `held`: the table lock, where the caller holds it (the store takes it
-    // otherwise). `unit`: the names a unit's use leaves.
+    // otherwise). `unit`: the names a unit's use leaves. The value is the
+    // memo's own, to be copied before the memo changes.
     template <typename Number>
-    Number ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
-                            const DefinitionMemo::Outcome& outcome,
-                            const CriticalSectionGuard* held = nullptr,
-                            const UnitNames* unit = nullptr);
+    const Number& ReplayDefinition(const ExpressionKey& key, const FormulaWindowRef& window,
+                                   const DefinitionMemo::Outcome& outcome,
+                                   const CriticalSectionGuard* held = nullptr,
+                                   const UnitNames* unit = nullptr);
     // What the memo holds for the definition in the present state, when a
     // use here may replay it; null otherwise.
     template <typename Number>

@@ -129,9 +129,11 @@ bool ParserExpression::UsesName(std::u16string_view name) const {
     return std::find(namesUsed_.begin(), namesUsed_.end(), name) != namesUsed_.end();
 }
 
-void ParserExpression::AddUsedName(std::u16string_view name) {
-    if (!UsesName(name))
-        namesUsed_.emplace_back(name);
+bool ParserExpression::AddUsedName(std::u16string_view name) {
+    if (UsesName(name))
+        return false;
+    namesUsed_.emplace_back(name);
+    return true;
 }
 
 void ParserExpression::SetError(const ParserException& error, std::int32_t position) {

@@ -82,8 +82,8 @@ public:
     void ClearValueCaches();
 
     bool UsesName(std::u16string_view name) const;
-    // Adds the name unless it is already there.
-    void AddUsedName(std::u16string_view name);
+    // Adds the name unless it is already there; whether it was added.
+    bool AddUsedName(std::u16string_view name);
     const std::vector<std::u16string>& GetNamesUsed() const { return namesUsed_; }
 
     // Unit category and units of the last computed value.

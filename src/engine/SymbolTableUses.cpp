@@ -59,6 +59,8 @@ void CSymbolTable::ForgetUsesAt(const ExpressionKey& key) {
 
 void CSymbolTable::RebuildUses() {
     users_.clear();
+    for (RecentUsers& recent : recentUsers_)
+        recent.keys = nullptr;
     unitLists_.clear();
     for (const ParserExpression& r : results_)
         NoteUses(r);
