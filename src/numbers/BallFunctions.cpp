@@ -2,7 +2,6 @@
 
 #include <arb.h>
 
-#include <algorithm>
 #include <optional>
 
 namespace tq {
@@ -27,18 +26,7 @@ constexpr slong kWindowBits = 60;
 class Ball {
 public:
     Ball() { arb_init(value_); }
-    // arb_clear, without its calls where neither exponent is a big integer
-    // (as in every ball rounded here): then only a midpoint of more limbs
-    // than the ball holds inline owns memory.
-    ~Ball() {
-        arf_ptr mid = arb_midref(value_);
-        if (COEFF_IS_MPZ(ARF_EXP(mid)) || COEFF_IS_MPZ(MAG_EXP(arb_radref(value_)))) {
-            arb_clear(value_);
-            return;
-        }
-        if (ARF_HAS_PTR(mid))
-            flint_free(ARF_PTR_D(mid));
-    }
+    ~Ball() { arb_clear(value_); }
     Ball(const Ball&) = delete;
     Ball& operator=(const Ball&) = delete;
     arb_ptr Get() { return value_; }
@@ -190,9 +178,8 @@ std::optional<int> RoundedFromBall(BallFunction f, mpfr_ptr out, mpfr_srcptr x, 
     const mp_size_t copied = resultSize < size ? resultSize : size;
     for (mp_size_t i = 1; i <= copied; ++i)
         result[resultSize - i] = limbs[size - i];
-    // Arb keeps no zero limbs below a mantissa.
-    if (copied < resultSize)
-        std::fill(result, result + (resultSize - copied), mp_limb_t{0});
+    for (mp_size_t i = 0; i < resultSize - copied; ++i)
+        result[i] = 0;
     const mp_limb_t unit = mp_limb_t{1}
                            << (static_cast<unsigned>(resultSize * GMP_NUMB_BITS - bits));
     result[0] &= ~(unit - 1);
