@@ -51,8 +51,16 @@ void SetReduced(Rational& r, std::int64_t num, std::int64_t den) {
         num = -num;
         den = -den;
     }
-    const std::int64_t divisor = std::gcd(num, den);
-    r.SetLowestTerms(num / divisor, den / divisor);
+    // A unit numerator or a whole number, as most small results are, is in
+    // lowest terms already.
+    if (num == 0) {
+        den = 1;
+    } else if (num != 1 && num != -1 && den != 1) {
+        const std::int64_t divisor = std::gcd(num, den);
+        num /= divisor;
+        den /= divisor;
+    }
+    r.SetLowestTerms(num, den);
 }
 
 enum class Operation { Add, Subtract, Multiply, Divide };
@@ -171,6 +179,11 @@ Rational Combined(const Rational& x, const Rational& y, Operation operation) {
 // The same into x's own limbs; x is left as it was where the operation
 // throws (units that do not match, a result past the size ceiling).
 void CombineInPlace(Rational& x, const Rational& y, Operation operation) {
+    // Two plain numbers, the commonest case: no units to combine or move.
+    if (x.GetMeasure().IsEmpty() && y.GetMeasure().IsEmpty()) {
+        Operate(x, x, y, operation);
+        return;
+    }
     CompoundNumberMeasure units = MeasureOf(operation, x, y);
     Operate(x, x, y, operation);
     x.SetMeasure(std::move(units));
