@@ -503,6 +503,31 @@ CASES = [
     (R, "sin(pow(10, 9000))", 0, (15,), lambda: sine_of_huge(9000)),
     (R, "arcsin(root(760718600000000, pow(91510445.84983892, 11)))", 0, (15, 50),
      lambda: OUT_OF_RANGE),
+    # A term a sum absorbed, or a function's value rounded onto 1, errs
+    # alike at every precision that still absorbs it: a logarithm of it,
+    # inverted, shows a real part of that error alone (0.5 for 5e39) until
+    # the precision holds the term.
+    (C, "1/ln(1 + pow(10, -40) + pow(10, -40)*j)", 0, (15,),
+     lambda: 1 / mpmath.log(1 + mpf(10) ** -40 + mpc(0, 1) * mpf(10) ** -40)),
+    (C, "1/ln((1 + pow(10, -40))*(1 + pow(10, -30)*j))", 0, (15,),
+     lambda: 1 / mpmath.log((1 + mpf(10) ** -40) * (1 + mpc(0, 1) * mpf(10) ** -30))),
+    (C, "1/ln(tanh(406.46861202 - 7.7389983702820328031*j))", 0, (15, 50),
+     lambda: 1 / mpmath.log(mpmath.tanh(mpc("406.46861202", "-7.7389983702820328031")))),
+    (C, "log(tanh(406.46861202 - 7.7389983702820328031*j), "
+        "arcoth((0.000000000115400379549065 - 0.0007667019451101*j) * 0.000000000000000000625))",
+     0, (15,),
+     lambda: mpmath.log(mpmath.acoth(mpc("0.000000000115400379549065", "-0.0007667019451101")
+                                     * mpf("0.000000000000000000625")))
+     / mpmath.log(mpmath.tanh(mpc("406.46861202", "-7.7389983702820328031")))),
+    # Off the real axis too, tanh within reach of 1 holds what a difference
+    # from 1 shows only at the precision that resolves it.
+    (C, "log(sin(log(154740000000000000000000000000000000000000000000000000, 200000000000000000)), "
+        "tanh(775631920000000000000000000000000000000000000000000000) - "
+        "tanh(361.77756 - 0.0000000012824813*j))", 0, (15, 50),
+     lambda: mpmath.log(mpmath.tanh(mpf("775631920000000000000000000000000000000000000000000000"))
+                        - mpmath.tanh(mpc("361.77756", "-0.0000000012824813")))
+     / mpmath.log(mpmath.sin(mpmath.log(mpf("200000000000000000"))
+                             / mpmath.log(mpf("154740000000000000000000000000000000000000000000000000"))))),
 ]
 
 

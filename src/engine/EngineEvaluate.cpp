@@ -512,6 +512,7 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     if (VouchedFor(s.last, s.precision))
         return std::move(*s.last.values);
     const std::int32_t asked = DigitsTheBoundAsks(s.last, s.precision);
+    s.asked = asked;
     ++confirmingEvaluations_;
     for (std::int32_t round = 0;
          round <= kMaxCheckRounds ||
@@ -616,6 +617,23 @@ std::int32_t Evaluation::BlockedCheckDigits(ConfirmRounds<Values>& s, std::int32
     return next;
 }
 
+// Where two rounds that agree are believed. What a function or a sum
+// absorbed (tanh of 400 - 7j rounded to 1, 1 + 10^-40) errs alike at every
+// precision that still absorbs it: such a value holds only from several times
+// the first precision, and where the bound could not vouch for it, only from
+// as far as the bound asked.
+template <typename Values>
+std::int32_t Evaluation::BelievedFrom(const ConfirmRounds<Values>& s,
+                                      const Attempt<Values>& attempt) const {
+    const Attempt<Values>& last = s.last;
+    const bool absorbed = attempt.absorbed || last.absorbed;
+    const bool termAbsorbed = attempt.termAbsorbed && last.termAbsorbed;
+    std::int32_t from = absorbed ? s.zeroFloor : 0;
+    if ((absorbed || termAbsorbed) && s.asked > 0)
+        from = std::max(from, std::min(s.asked, s.ceiling));
+    return from;
+}
+
 // A round's attempt against the last: a failure believed, or a value that
 // holds or whose residues settled; otherwise no value, and the rounds go on.
 template <typename Values>
@@ -657,10 +675,11 @@ std::optional<Values> Evaluation::JudgeRound(ConfirmRounds<Values>& s, Attempt<V
     // precisions (a function grown just past 1, then 1 taken away): it
     // holds only once it no longer cancels. The later evaluation alone must
     // not: its guard digits hold what the earlier's lost.
-    const bool absorbed = attempt.absorbed || last.absorbed;
-    if (verdict.alike && (!absorbed || s.digits >= s.zeroFloor) &&
-        (verdict.bothZero || !attempt.cancelled) && !Blocked(attempt, s.ceiling) &&
-        !Blocked(last, s.ceiling))
+    const std::int32_t believedFrom = BelievedFrom(s, attempt);
+    if (verdict.alike && s.digits < believedFrom)
+        s.confirmTo = std::max(s.confirmTo, believedFrom);
+    if (verdict.alike && s.digits >= believedFrom && (verdict.bothZero || !attempt.cancelled) &&
+        !Blocked(attempt, s.ceiling) && !Blocked(last, s.ceiling))
         return std::move(*attempt.values);
     return SettledResidues(s, attempt, verdict, unconfirmed);
 }

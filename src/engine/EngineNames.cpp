@@ -739,14 +739,14 @@ void Evaluation::NoteResolving(FastChange f, const Complex& argument, bool exact
             NoteResolving(FastChange::Circular, argument.ImagPart(), exactArgument);
             break;
         case FastChange::Saturating:
-            // Far out along the real axis tanh and coth lie nearer +-1 than
-            // any digit the check may take: a pole met there (arcoth) is no
-            // pole of the value, as along the axis itself.
+            // Far out along the real axis tanh and coth saturate as on the
+            // axis itself: within the check's reach the difference from +-1
+            // is resolved (ln of tanh(360 - j) is all of it), beyond it a
+            // pole met there (arcoth) is no pole of the value.
             if (reading_.integralHolds == 0) {
                 const ResolvingBits r =
                     ResolvingBitsOf(f, argument.RealPart(), GetAngleMeasure(), ShownBits());
-                if (r.resolution == Resolution::Saturated && r.bits > DigitsToBits(kMaxCheckDigits))
-                    NoteSaturation(r);
+                NoteSaturation(r);
             }
             NoteResolving(FastChange::Periodic, argument.ImagPart(), exactArgument);
             break;

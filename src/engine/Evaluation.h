@@ -752,6 +752,9 @@ private:
         std::vector<std::int32_t> falling;
         // Where a blocked attempt's rounds are confirmed up to.
         std::int32_t confirmTo = 0;
+        // The digits the first attempt's bound asked for; 0 where it could
+        // not tell.
+        std::int32_t asked = 0;
         // Every part not yet alike fell at all but one of the rounds a
         // residue needs: the next round is a step of a few digits.
         bool oneFallShort = false;
@@ -765,6 +768,8 @@ private:
     std::int32_t NextCheckDigits(ConfirmRounds<Values>& s, std::int32_t round, std::int32_t asked);
     template <typename Values>
     std::int32_t BlockedCheckDigits(ConfirmRounds<Values>& s, std::int32_t next) const;
+    template <typename Values>
+    std::int32_t BelievedFrom(const ConfirmRounds<Values>& s, const Attempt<Values>& attempt) const;
     template <typename Values>
     std::optional<Values> JudgeRound(ConfirmRounds<Values>& s, Attempt<Values>& attempt,
                                      const PartsAlike<Values>& alike,
