@@ -528,6 +528,16 @@ CASES = [
                         - mpmath.tanh(mpc("361.77756", "-0.0000000012824813")))
      / mpmath.log(mpmath.sin(mpmath.log(mpf("200000000000000000"))
                              / mpmath.log(mpf("154740000000000000000000000000000000000000000000000000"))))),
+    # A branch point or pole met by a value that saturated to it beyond
+    # reach, off the axis by less than a rounding: the value's distance from
+    # it was lost with the saturation (root(arcoth(coth(z)), 3) showed the
+    # cube root of z + 0.104 + 0.785j). Within reach it is resolved.
+    (C, "arcosh(coth(-216004018.354483 + 0.000000000701544931392438496*j))", 0, (15,),
+     lambda: DIGITS_UNCONFIRMED),
+    (C, "root(arcoth(coth(-840000 - 8222.0225488*j)), 3)", 0, (15,), lambda: DIGITS_UNCONFIRMED),
+    (C, "arcosh(coth(-2160.354483 + 0.000000000701544931392438496*j))", 0, (15,),
+     lambda: [v * mpmath.acosh(mpmath.coth(mpc("-2160.354483", "0.000000000701544931392438496")))
+              for v in (1, -1)]),
 ]
 
 

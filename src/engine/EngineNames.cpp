@@ -757,6 +757,20 @@ void Evaluation::NoteResolving(FastChange f, const Complex& argument, bool exact
         case FastChange::Periodic:
             NoteResolving(f, argument.RealPart(), exactArgument);
             break;
+        case FastChange::BranchAtOne: {
+            // After a saturation beyond the check's reach, an argument within
+            // a few units of a branch point both along and off the axis
+            // (arcosh of coth(-2e8 + 7e-10 j)) lost its distance from it:
+            // what the value makes of that distance lies beyond reach too,
+            // as on the axis.
+            const Real& y = argument.ImagPart();
+            if (pass_.resolving.saturatedBeyondReach && reading_.postingHolds == 0 &&
+                mpfr_regular_p(y.Mpfr()) && mpfr_get_exp(y.Mpfr()) <= 8 - y.GetPrecisionBits() &&
+                ResolvingBitsOf(f, argument.RealPart(), GetAngleMeasure(), ShownBits())
+                        .resolution == Resolution::Unresolved)
+                throw MathException(err::kDigitsUnconfirmed);
+            break;
+        }
         default:
             break;
     }
