@@ -448,6 +448,13 @@ Complex Reciprocal(const Complex& z) {
     return Complex(x / m2, -y / m2);
 }
 
+// Near 0, where both squares of cot's and coth's denominator would leave the
+// exponent range (and the quotient fail as a division by 0): tan and tanh
+// are z to the last bit there, and their reciprocal scales.
+bool BelowSquares(const Real& v, std::int32_t bits) {
+    return !mpfr_regular_p(v.Mpfr()) || mpfr_get_exp(v.Mpfr()) < mpfr_get_emin() / 2 + bits + 2;
+}
+
 // Far from the imaginary axis tanh, coth, sech and csch are functions of
 // e^-|x|: sinh^2 x + cos^2 y, which tanh divides by, would overflow (and pass
 // the growth ceiling long before) where tanh is within e^-2|x| of +-1, and
@@ -803,6 +810,8 @@ Complex Cot(const Complex& z, AngleMeasure a) {
     if (FarFromImaginaryAxis(y, z.GetPrecisionBits()))
         return Rounded(TimesJ(FarTanhOrCoth(TimesJ(z), a, true)), z.GetPrecisionBits());
     const Real s = Sin(x, a), c = Cos(x, a), sh = Sinh(y, a), ch = Cosh(y, a);
+    if (BelowSquares(s, z.GetPrecisionBits()) && BelowSquares(sh, z.GetPrecisionBits()))
+        return Rounded(Reciprocal(Tan(z, a)), z.GetPrecisionBits());
     const Complex numerator(s * c, -(sh * ch));
     return Rounded(DividedBy(numerator, Square(s) + Square(sh)), z.GetPrecisionBits());
 }
@@ -858,14 +867,7 @@ Complex Coth(const Complex& z, AngleMeasure a) {
     if (FarFromImaginaryAxis(x, z.GetPrecisionBits()))
         return FarTanhOrCoth(z, a, true);
     const Real sh = Sinh(x, a), ch = Cosh(x, a), s = Sin(y, a), c = Cos(y, a);
-    // Near 0, where both squares would leave the exponent range (and the
-    // quotient fail as a division by 0), tanh is z to the last bit and
-    // its reciprocal scales.
-    const auto belowSquares = [&](const Real& v) {
-        return !mpfr_regular_p(v.Mpfr()) ||
-               mpfr_get_exp(v.Mpfr()) < mpfr_get_emin() / 2 + z.GetPrecisionBits() + 2;
-    };
-    if (belowSquares(sh) && belowSquares(s))
+    if (BelowSquares(sh, z.GetPrecisionBits()) && BelowSquares(s, z.GetPrecisionBits()))
         return Rounded(Reciprocal(Tanh(z, a)), z.GetPrecisionBits());
     const Complex numerator(sh * ch, -(s * c));
     return Rounded(DividedBy(numerator, Square(sh) + Square(s)), z.GetPrecisionBits());
