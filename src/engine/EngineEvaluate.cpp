@@ -511,14 +511,13 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
     s.last = TryAt(working, once);
     if (VouchedFor(s.last, s.precision))
         return std::move(*s.last.values);
-    const std::int32_t asked = DigitsTheBoundAsks(s.last, s.precision);
-    s.asked = asked;
+    s.asked = DigitsTheBoundAsks(s.last, s.precision);
     ++confirmingEvaluations_;
     for (std::int32_t round = 0;
          round <= kMaxCheckRounds ||
          (round <= kMaxBlockedRounds && (Blocked(s.last, s.ceiling) || s.digits < s.confirmTo));
          ++round) {
-        const std::int32_t next = NextCheckDigits(s, round, asked);
+        const std::int32_t next = NextCheckDigits(s, round);
         if (next <= s.digits)
             break;
         s.digits = next;
@@ -544,8 +543,7 @@ Values Evaluation::Confirm(Values (Evaluation::*once)(), const PartsAlike<Values
 // every literal's and as far as the bound asked, a few digits where one
 // fall is short, and where the last attempt is blocked, as far as it needs.
 template <typename Values>
-std::int32_t Evaluation::NextCheckDigits(ConfirmRounds<Values>& s, std::int32_t round,
-                                         std::int32_t asked) {
+std::int32_t Evaluation::NextCheckDigits(ConfirmRounds<Values>& s, std::int32_t round) {
     // The first check must also pass the precision of every literal: a
     // part of the evaluation that does not follow the working precision
     // would otherwise err alike twice.
@@ -557,8 +555,8 @@ std::int32_t Evaluation::NextCheckDigits(ConfirmRounds<Values>& s, std::int32_t 
     // cancelled, a function near a pole), the first check goes as far
     // as that asks, below where zeros are believed: its own bound then
     // vouches at once.
-    if (round == 0 && asked <= s.zeroFloor)
-        next = std::max(next, asked);
+    if (round == 0 && s.asked <= s.zeroFloor)
+        next = std::max(next, s.asked);
     // A round that went as far as a known need asked is confirmed a quarter
     // above it, not at twice or at the ceiling: its own evaluation tells
     // whether a need beyond it was met. Not below where zeros, failures and

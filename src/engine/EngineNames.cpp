@@ -765,7 +765,8 @@ void Evaluation::NoteResolving(FastChange f, const Complex& argument, bool exact
             // as on the axis.
             const Real& y = argument.ImagPart();
             if (pass_.resolving.saturatedBeyondReach && reading_.postingHolds == 0 &&
-                mpfr_regular_p(y.Mpfr()) && mpfr_get_exp(y.Mpfr()) <= 8 - y.GetPrecisionBits() &&
+                mpfr_regular_p(y.Mpfr()) &&
+                mpfr_get_exp(y.Mpfr()) <= kBranchPointUnitsBits - y.GetPrecisionBits() &&
                 ResolvingBitsOf(f, argument.RealPart(), GetAngleMeasure(), ShownBits())
                         .resolution == Resolution::Unresolved)
                 throw MathException(err::kDigitsUnconfirmed);

@@ -765,7 +765,7 @@ private:
     Values Confirm(Values (Evaluation::*once)(), const PartsAlike<Values>& alike,
                    const SettleUnconfirmed<Values>& unconfirmed);
     template <typename Values>
-    std::int32_t NextCheckDigits(ConfirmRounds<Values>& s, std::int32_t round, std::int32_t asked);
+    std::int32_t NextCheckDigits(ConfirmRounds<Values>& s, std::int32_t round);
     template <typename Values>
     std::int32_t BlockedCheckDigits(ConfirmRounds<Values>& s, std::int32_t next) const;
     template <typename Values>

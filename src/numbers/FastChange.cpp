@@ -80,7 +80,7 @@ ResolvingBits ResolvingBitsOf(FastChange f, const Real& x, AngleMeasure m, std::
             Real distance(x.GetPrecisionBits() + 2);
             mpfr_abs(distance.Mpfr(), x.Mpfr(), MPFR_RNDN);
             mpfr_sub_ui(distance.Mpfr(), distance.Mpfr(), 1, MPFR_RNDN);
-            if (!distance.IsZero() && mpfr_get_exp(distance.Mpfr()) > 8 - have)
+            if (!distance.IsZero() && mpfr_get_exp(distance.Mpfr()) > kBranchPointUnitsBits - have)
                 return {};
             return {Resolution::Unresolved, 0};
         }

@@ -25,6 +25,10 @@ enum class FastChange : std::uint8_t {
     BranchAtOne,    // the inverse functions with a branch point at 1 or -1
 };
 
+// An argument within 2^kBranchPointUnitsBits units of its last bit of a
+// branch point at +-1 lies on it for all its precision tells.
+inline constexpr std::int64_t kBranchPointUnitsBits = 8;
+
 // What a result computed from x at x's precision holds.
 enum class Resolution : std::uint8_t {
     Resolved,
